@@ -1,0 +1,32 @@
+# pammaro_library(<name> SOURCES ... [DEPS ...]): one static library per folder.
+function(pammaro_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/source)
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# Class implementations register themselves from static binders, so programs link the
+# class libraries whole: a class that only archives name must still be creatable.
+function(pammaro_link_whole target)
+  foreach(lib ${ARGN})
+    target_link_libraries(${target} PRIVATE
+      "-Wl,--whole-archive" "$<TARGET_FILE:${lib}>" "-Wl,--no-whole-archive" ${lib})
+  endforeach()
+endfunction()
+
+# pammaro_test(<name> SOURCES ... LIBS ... [GL]): one GoogleTest executable, registered with ctest.
+function(pammaro_test name)
+  cmake_parse_arguments(ARG "GL" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  pammaro_link_whole(${name} ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "CI=1")
+  if(ARG_GL)
+    set_tests_properties(${name} PROPERTIES LABELS gl)
+  endif()
+endfunction()

@@ -1,0 +1,130 @@
+#pragma once
+// Archive: the .ar serialiser; one serialize operation per class reads and writes both directions.
+#include <cstdint>
+
+#include "core/lang/Array.h"
+#include "core/lang/Object.h"
+
+class Archive {
+ public:
+  enum Mode : int32_t { IDLE = 0, LOAD = 1, SAVE = 2 };
+  enum class RefKind : uint8_t { Object, StringBuffer };
+
+  static constexpr int32_t FILE_BUFFER_SIZE = 262144;
+  static constexpr int32_t SAVE_TABLE_SLOTS = 711573;
+  static constexpr int32_t DEFAULT_LOAD_ENTRIES = 100000;
+  static constexpr int32_t SCENE_VERSION = 149;
+  static constexpr int32_t SCENE_MIN_VERSION = 139;
+  // Records nest by recursion: deeper nesting would exhaust the stack.
+  static constexpr int32_t MAX_OBJECT_NESTING = 8192;
+
+  // A load source: a file path, or a memory block (data, size) that the archive does not own.
+  struct Source {
+    const char* path = nullptr;
+    const void* data = nullptr;
+    int32_t size = 0;
+    static Source file(const char* p) { return Source{p, nullptr, 0}; }
+    static Source memory(const void* d, int32_t n) { return Source{nullptr, d, n}; }
+  };
+
+  Archive();
+  ~Archive();
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+
+  bool Open(const Source& source);
+  void LoadOpen(int32_t minVersion, int32_t currentVersion, bool stateOnly = false);
+  void LoadClose();
+  void SaveOpen(int32_t version, bool stateOnly = false);
+  void SaveClose();
+  void WriteFile(const char* path);
+
+  void SerializeBytes(void* address, int32_t n);
+  // Stores or loads an object reference; a loaded object starts uncounted.
+  void SerializeObject(eObject** address);
+  // As SerializeObject, but a loaded object that is not of the expected class is fatal.
+  void SerializeObject(eObject** address, const eTypeInfo* expected);
+  template <typename T>
+  void serializeRef(eRefPtr<T>& ref) {
+    eObject* object = ref.get();
+    SerializeObject(&object, T::staticTypeInfo());
+    if (isLoading()) ref = static_cast<T*>(object);
+  }
+  template <typename T>
+  void serializePtr(T*& ptr) {
+    eObject* object = ptr;
+    SerializeObject(&object, T::staticTypeInfo());
+    if (isLoading()) ptr = static_cast<T*>(object);
+  }
+  void AddReference(eObject* object);
+  eObject* GetLoadedObject(int32_t i) const;
+
+  void serializeInt(int32_t& v) { SerializeBytes(&v, 4); }
+  void serializeUInt(uint32_t& v) { SerializeBytes(&v, 4); }
+  void serializeFloat(float& v) { SerializeBytes(&v, 4); }
+  void serializeBool(bool& v);
+  void serializeByte(uint8_t& v) { SerializeBytes(&v, 1); }
+  void serializeShort(int16_t& v) { SerializeBytes(&v, 2); }
+  void serializeUShort(uint16_t& v) { SerializeBytes(&v, 2); }
+  // A count read from the archive: fatal when negative or larger than the bytes left could hold.
+  void serializeCount(int32_t& count, int32_t bytesPerElement);
+
+  Mode mode() const { return m_mode; }
+  bool isLoading() const { return m_mode == LOAD; }
+  bool isSaving() const { return m_mode == SAVE; }
+  int32_t version() const { return m_version; }
+  bool stateOnly() const { return m_stateOnly; }
+  const char* name() const;
+  int32_t length() const { return m_length; }
+  const uint8_t* buffer() const { return m_buffer; }
+  int32_t referenceCount() const { return m_refCount; }
+
+  // The reference table, shared by objects and string buffers.
+  int32_t findSavedReference(const void* p) const;  // index, or -1
+  void addSavedReference(const void* p);
+  void addLoadedReference(void* p, RefKind kind);
+  void* loadedReference(int32_t index, RefKind kind) const;  // fatal when absent or of another kind
+  // Fatal when fewer than n bytes remain to be read.
+  void checkRemaining(int64_t n) const;
+  [[noreturn]] void failRead() const;
+
+ private:
+  struct SaveSlot {
+    const void* object;
+    int32_t index;
+  };
+  struct LoadEntry {
+    void* pointer;
+    RefKind kind;
+  };
+
+  void serializeNested(eObject* object);
+  void readBytes(uint8_t* dst, int32_t n);
+  void writeBytes(const uint8_t* src, int32_t n);
+  void refill();
+  int64_t bytesRemaining() const;
+  void freeBuffer();
+  void clearTables();
+
+  Mode m_mode = IDLE;
+  int32_t m_length = 0;
+  int32_t m_cursor = 0;
+  int32_t m_capacity = 0;
+  uint8_t* m_buffer = nullptr;
+  bool m_ownsBuffer = false;
+  int32_t m_version = 0;
+  bool m_stateOnly = false;
+  SaveSlot* m_saveTable = nullptr;
+  eArray<int32_t> m_usedSaveSlots;  // cleared per save instead of the whole table
+  eArray<LoadEntry> m_loadTable;
+  int32_t m_refCount = 0;
+  char* m_name = nullptr;
+  int32_t m_file = -1;
+  int32_t m_fileSize = -1;
+  int32_t m_bytesRead = 0;
+  int32_t m_nesting = 0;
+};
+
+void serializeRange(Archive& ar, int32_t range[2]);
+void saveArchive(const char* path, eObject* root, int32_t version, bool stateOnly = false);
+eObject* loadArchive(const Archive::Source& source, int32_t minVersion, int32_t currentVersion);

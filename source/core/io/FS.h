@@ -1,0 +1,56 @@
+#pragma once
+// eFS: the file layer over raw files and the packed group stream.
+#include <cstddef>
+#include <cstdint>
+
+namespace eFS {
+using Handle = int32_t;
+constexpr Handle NO_HANDLE = -1;
+
+struct StreamProgressCallback {
+  virtual void progress(int32_t bytesDone, int32_t bytesTotal) = 0;
+
+ protected:
+  ~StreamProgressCallback() = default;
+};
+
+struct FileOpenCallback {
+  virtual void fileOpened() = 0;
+
+ protected:
+  ~FileOpenCallback() = default;
+};
+
+// A stream item while a packed stream is open, else a file from the game directory or the
+// remote common path; a missing file throws eFileNotFoundException.
+Handle openFile(const char* path);
+void closeFile(Handle handle);
+int32_t readFile(Handle handle, void* destination, int32_t n);
+int32_t getFileSize(Handle handle);
+// A whole file in a new buffer (freed with freeBuffer), with a zero behind it when asked.
+uint8_t* loadFile(const char* path, int32_t* outSize, bool zeroTerminate);
+void* allocBuffer(size_t size);
+void freeBuffer(void* block);
+
+bool isStreamOpen();
+void enableStreams();
+bool streamsEnabled();
+void setStreamProgressCallback(StreamProgressCallback* callback);
+void setFileOpenCallback(FileOpenCallback* callback);
+void copyFile(const char* source, const char* destination);
+void makeDirectory(const char* path);
+void noteLoadTestEntry(const char* text);
+
+// Packed group streams.
+void beginGroup(const char* name, const char* language);
+void endGroup();
+void startLang();
+// Hands out up to *length bytes of the open item straight from the stream's buffer.
+void grabStreamData(Handle handle, const uint8_t** data, int32_t* length);
+void skipStreamBytes(int32_t n);
+void alignStreamItem();
+void refillStream();
+}  // namespace eFS
+
+// Writes a whole buffer: the old file stays intact unless the new one is complete.
+bool writeFile(const char* path, const void* data, int32_t n);

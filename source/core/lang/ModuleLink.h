@@ -1,0 +1,11 @@
+#pragma once
+// Module link functions: each runs once, pulls its module's classes in and sets up what the module shares.
+#include <cstdint>
+
+uint32_t linkEngineModule();
+uint32_t linkScriptModule();
+uint32_t linkGameplayModule();
+uint32_t linkGameModule();
+uint32_t linkTitleModule();
+uint32_t linkUIModule();
+uint32_t linkEffectsModule();

@@ -1,0 +1,155 @@
+#include "core/math/Crc32.h"
+
+#include <bit>
+#include <cstring>
+
+#include "core/lang/String.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define E_CRC32_CLMUL 1
+#endif
+
+static_assert(std::endian::native == std::endian::little, "words are read in host order");
+
+namespace {
+// Entry i: the most-significant-bit-first table entry of i, its bytes reversed.
+uint32_t s_table[256];
+
+// Words processed per step of the block loop.
+constexpr int STRIDE_WORDS = 4;
+// s_ahead[j][k][b]: S4 applied j + 1 times to the byte b at byte position k.
+uint32_t s_ahead[STRIDE_WORDS][4][256];
+
+// One shift step of the register; S4 below is four of them.
+uint32_t shiftStep(uint32_t c) { return (c >> 8) ^ s_table[c & 0xFF]; }
+
+uint32_t shift4Slow(uint32_t c) { return shiftStep(shiftStep(shiftStep(shiftStep(c)))); }
+
+// S4 applied j + 1 times to c.
+inline uint32_t ahead(int j, uint32_t c) {
+  return s_ahead[j][0][c & 0xFF] ^ s_ahead[j][1][(c >> 8) & 0xFF] ^ s_ahead[j][2][(c >> 16) & 0xFF] ^
+         s_ahead[j][3][c >> 24];
+}
+
+inline uint32_t loadWord(const uint8_t* p) {
+  uint32_t w;
+  memcpy(&w, p, 4);
+  return w;
+}
+
+#ifdef E_CRC32_CLMUL
+// x^k mod the polynomial.
+uint32_t xPowerMod(int k) {
+  uint32_t r = 1;
+  for (int i = 0; i < k; ++i) r = (r & 0x80000000u) ? (r << 1) ^ eCrc32::POLYNOMIAL : r << 1;
+  return r;
+}
+
+// The register c is the byte-reversed remainder, mod the polynomial, of the words read big-endian, most
+// significant bit first. Carry-less multiplication folds 64-byte blocks in that domain: four 128-bit lanes,
+// each moved 512 bits on per block by x^512 and x^576 mod P, then merged by x^128 and x^192.
+constexpr int FOLD_BLOCK_BYTES = 64;
+uint64_t s_fold512[2];
+uint64_t s_fold128[2];
+bool s_haveClmul = false;
+
+// The 16 bytes at chunk i of p, the first byte in the top bits.
+__attribute__((target("pclmul,ssse3"))) inline __m128i loadChunk(const uint8_t* p, int i, __m128i flip = __m128i{}) {
+  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  return _mm_shuffle_epi8(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p) + i), flip), reverse);
+}
+
+__attribute__((target("pclmul,ssse3"))) inline __m128i foldLane(__m128i lane, __m128i k, __m128i data) {
+  return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(lane, k, 0x11), _mm_clmulepi64_si128(lane, k, 0x00)),
+                       data);
+}
+
+// Answers the register after the whole blocks at p (the first word complemented) and advances p past them.
+__attribute__((target("pclmul,ssse3"))) uint32_t foldBlocks(const uint8_t*& p, size_t blocks) {
+  __m128i l0 = loadChunk(p, 0, _mm_set_epi32(0, 0, 0, -1));
+  __m128i l1 = loadChunk(p, 1), l2 = loadChunk(p, 2), l3 = loadChunk(p, 3);
+  p += FOLD_BLOCK_BYTES;
+  const __m128i k512 = _mm_set_epi64x(int64_t(s_fold512[1]), int64_t(s_fold512[0]));
+  for (size_t b = 1; b < blocks; ++b, p += FOLD_BLOCK_BYTES) {
+    l0 = foldLane(l0, k512, loadChunk(p, 0));
+    l1 = foldLane(l1, k512, loadChunk(p, 1));
+    l2 = foldLane(l2, k512, loadChunk(p, 2));
+    l3 = foldLane(l3, k512, loadChunk(p, 3));
+  }
+  const __m128i k128 = _mm_set_epi64x(int64_t(s_fold128[1]), int64_t(s_fold128[0]));
+  __m128i a = foldLane(foldLane(foldLane(l0, k128, l1), k128, l2), k128, l3);
+  // a is congruent to the blocks; its four words in stream order give the register.
+  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  uint8_t bytes[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), _mm_shuffle_epi8(a, reverse));
+  uint32_t c = loadWord(bytes);
+  for (int i = 4; i < 16; i += 4) c = ahead(0, c) ^ loadWord(bytes + i);
+  return c;
+}
+#endif
+}  // namespace
+
+void eCrc32::initTable() {
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i << 24;
+    for (int bit = 0; bit < 8; ++bit) c = (c & 0x80000000u) ? (c << 1) ^ POLYNOMIAL : c << 1;
+    s_table[i] = byteSwap32(c);
+  }
+  for (int k = 0; k < 4; ++k)
+    for (uint32_t b = 0; b < 256; ++b) {
+      uint32_t c = b << (8 * k);
+      for (int j = 0; j < STRIDE_WORDS; ++j) s_ahead[j][k][b] = c = shift4Slow(c);
+    }
+#ifdef E_CRC32_CLMUL
+  s_fold512[0] = xPowerMod(512), s_fold512[1] = xPowerMod(576);
+  s_fold128[0] = xPowerMod(128), s_fold128[1] = xPowerMod(192);
+  __builtin_cpu_init();
+  s_haveClmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+#endif
+}
+
+uint32_t eCrc32::tableEntry(int index) { return s_table[index & 0xFF]; }
+
+void eCrc32::padToWords(void* buffer, int32_t n) {
+  if (n > 0 && n % 4) memset(static_cast<uint8_t*>(buffer) + n, 0, size_t(4 - n % 4));
+}
+
+uint32_t eCrc32::computeWords(const void* buffer, int32_t n) {
+  if (n < 4) return 0;
+  const uint8_t* p = static_cast<const uint8_t*>(buffer);
+  const uint8_t* end = p + (size_t(n) + 3) / 4 * 4;
+  uint32_t c;
+#ifdef E_CRC32_CLMUL
+  if (s_haveClmul && end - p >= FOLD_BLOCK_BYTES) {
+    c = foldBlocks(p, size_t(end - p) / FOLD_BLOCK_BYTES);
+  } else
+#endif
+  {
+    c = ~loadWord(p);
+    p += 4;
+  }
+  // c := S4(c) ^ w for each word, four words at a time: S4^4(c) ^ S4^3(w0) ^ S4^2(w1) ^ S4(w2) ^ w3.
+  while (end - p >= 4 * STRIDE_WORDS) {
+    c = ahead(3, c) ^ ahead(2, loadWord(p)) ^ ahead(1, loadWord(p + 4)) ^ ahead(0, loadWord(p + 8)) ^
+        loadWord(p + 12);
+    p += 4 * STRIDE_WORDS;
+  }
+  for (; p < end; p += 4) c = ahead(0, c) ^ loadWord(p);
+  return ~c;
+}
+
+uint32_t eCrc32::computeBlock(void* buffer, int32_t n) {
+  padToWords(buffer, n);
+  return computeWords(buffer, n);
+}
+
+void eCrc32::addInt(uint32_t& crc, uint32_t value) { crc = ahead(0, crc) ^ value; }
+
+void eCrc32::addIntArray(uint32_t& crc, const int32_t* values, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) addInt(crc, uint32_t(values[i]));
+}
+
+void eCrc32::addString(uint32_t& crc, const eString& s) {
+  for (int i = 0; i < s.length(); ++i) addInt(crc, uint32_t(int32_t(static_cast<signed char>(s[i]))));
+}

@@ -1,0 +1,29 @@
+#pragma once
+// eCrc32: the engine's CRC-32 over little-endian 32-bit words, in a block form and a running form.
+#include <cstdint>
+
+class eString;
+
+inline uint32_t byteSwap32(uint32_t v) { return __builtin_bswap32(v); }
+
+namespace eCrc32 {
+constexpr uint32_t POLYNOMIAL = 0x04C11DB7;
+
+// Builds the tables; runs once before anything is checksummed.
+void initTable();
+uint32_t tableEntry(int index);
+
+// Zero bytes after the n bytes up to the next multiple of 4.
+void padToWords(void* buffer, int32_t n);
+// The CRC of the words holding n bytes; 0 below one word. Reads the padding after the n bytes.
+uint32_t computeWords(const void* buffer, int32_t n);
+// Pads, then computeWords; the buffer needs room for the padding.
+uint32_t computeBlock(void* buffer, int32_t n);
+
+inline void reset(uint32_t& crc) { crc = 0; }
+void addInt(uint32_t& crc, uint32_t value);
+void addIntArray(uint32_t& crc, const int32_t* values, int32_t count);
+// Each character sign-extended to 32 bits.
+void addString(uint32_t& crc, const eString& s);
+inline void finish(uint32_t& crc) { crc = ~crc; }
+}  // namespace eCrc32

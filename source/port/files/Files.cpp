@@ -1,0 +1,297 @@
+#include "port/files/Files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+namespace {
+constexpr int MAX_TEMPORARY_NAME_TRIES = 100;
+constexpr mode_t NEW_FILE_MODE = 0666;
+
+// Keeps errno across probes that are expected to fail.
+struct KeepErrno {
+  int saved = errno;
+  ~KeepErrno() { errno = saved; }
+};
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool isAbsolute(const char* path) {
+  if (isSeparator(path[0])) return true;
+  const unsigned char drive = static_cast<unsigned char>(path[0]) | 0x20;
+  return drive >= 'a' && drive <= 'z' && path[1] == ':';
+}
+
+// The path's components with "." dropped and ".." applied; false when ".." climbs above the start.
+bool splitComponents(const char* path, std::vector<std::string>* components) {
+  std::string current;
+  auto finish = [&]() {
+    if (current == "..") {
+      if (components->empty()) return false;
+      components->pop_back();
+    } else if (!current.empty() && current != ".") {
+      components->push_back(current);
+    }
+    current.clear();
+    return true;
+  };
+  for (const char* p = path; *p; ++p) {
+    if (!isSeparator(*p)) {
+      current += *p;
+    } else if (!finish()) {
+      return false;
+    }
+  }
+  return finish();
+}
+
+std::string hostRoot(const char* root) {
+  std::string base = root ? root : "";
+  for (char& c : base)
+    if (c == '\\') c = '/';
+  if (!base.empty() && base.back() != '/') base += '/';
+  return base;
+}
+
+bool statPath(const std::string& path, struct stat* st) {
+  KeepErrno keep;
+  return stat(path.c_str(), st) == 0;
+}
+
+bool equalsNoCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+    if (x >= 'A' && x <= 'Z') x |= 0x20;
+    if (y >= 'A' && y <= 'Z') y |= 0x20;
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
+// The entry of directory dir (ending in '/', or empty for the current directory) whose name
+// matches without regard to case; of several, the first in byte order, so the choice is stable.
+std::string findNoCase(const std::string& dir, const std::string& name, bool wantDirectory) {
+  KeepErrno keep;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return {};
+  std::string best;
+  while (const dirent* entry = readdir(d)) {
+    if (!equalsNoCase(entry->d_name, name.c_str())) continue;
+    if (!best.empty() && strcmp(entry->d_name, best.c_str()) >= 0) continue;
+    struct stat st;
+    if (wantDirectory && (!statPath(dir + entry->d_name, &st) || !S_ISDIR(st.st_mode))) continue;
+    best = entry->d_name;
+  }
+  closedir(d);
+  return best;
+}
+}  // namespace
+
+portPathStatus portResolvePath(const char* root, const char* path, bool lastMayBeMissing, std::string* hostPath) {
+  std::vector<std::string> components;
+  if (!path || isAbsolute(path) || !splitComponents(path, &components)) return portPathStatus::Refused;
+  const std::string base = hostRoot(root);
+  std::string exact = base;
+  for (size_t i = 0; i < components.size(); ++i) exact += (i ? "/" : "") + components[i];
+  struct stat st;
+  if (statPath(exact, &st)) {
+    *hostPath = exact;
+    return portPathStatus::Found;
+  }
+  std::string resolved = base;
+  for (size_t i = 0; i < components.size(); ++i) {
+    const bool last = i + 1 == components.size();
+    std::string name = components[i];
+    if (!statPath(resolved + name, &st) || (!last && !S_ISDIR(st.st_mode))) {
+      std::string match = findNoCase(resolved, name, !last);
+      if (!match.empty())
+        name = match;
+      else if (!(last && lastMayBeMissing))
+        return portPathStatus::Missing;
+    }
+    resolved += name;
+    if (!last) resolved += '/';
+  }
+  *hostPath = resolved;
+  return portPathStatus::Found;
+}
+
+int portFileOpenRead(const char* hostPath) {
+  int fd = open(hostPath, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
+}
+
+int64_t portFileSize(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 ? int64_t(st.st_size) : -1;
+}
+
+int64_t portFileRead(int fd, void* destination, int64_t n) {
+  auto* dst = static_cast<uint8_t*>(destination);
+  int64_t total = 0;
+  while (total < n) {
+    ssize_t got = read(fd, dst + total, size_t(n - total));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    total += got;
+  }
+  return total;
+}
+
+void portFileClose(int fd) {
+  if (fd >= 0) close(fd);
+}
+
+// ---- whole-file replacement ----
+
+portFileReplacer::~portFileReplacer() { discard(); }
+
+bool portFileReplacer::open(const char* hostPath) {
+  discard();
+  m_target = hostPath;
+  for (int attempt = 0; attempt < MAX_TEMPORARY_NAME_TRIES; ++attempt) {
+    m_temporary = m_target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NEW_FILE_MODE);
+    if (m_fd >= 0) return true;
+    if (errno != EEXIST) break;
+  }
+  m_temporary.clear();
+  return false;
+}
+
+bool portFileReplacer::write(const void* data, int64_t n) {
+  if (m_fd < 0) return false;
+  const auto* src = static_cast<const uint8_t*>(data);
+  for (int64_t done = 0; done < n;) {
+    ssize_t put = ::write(m_fd, src + done, size_t(n - done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += put;
+  }
+  return true;
+}
+
+bool portFileReplacer::commit() {
+  if (m_fd < 0 || fsync(m_fd) != 0) return false;
+  int fd = m_fd;
+  m_fd = -1;
+  if (close(fd) != 0 || rename(m_temporary.c_str(), m_target.c_str()) != 0) return false;
+  m_temporary.clear();
+  KeepErrno keep;
+  const size_t slash = m_target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : m_target.substr(0, slash + 1);
+  int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return true;
+}
+
+void portFileReplacer::discard() {
+  KeepErrno keep;
+  if (m_fd >= 0) close(m_fd);
+  m_fd = -1;
+  if (!m_temporary.empty()) unlink(m_temporary.c_str());
+  m_temporary.clear();
+}
+
+// ---- asynchronous reads ----
+
+portAsyncRead::~portAsyncRead() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_quit = true;
+  }
+  m_changed.notify_all();
+  if (m_worker.joinable()) m_worker.join();
+}
+
+int portAsyncRead::start(int fd, void* buffer, int32_t n, int64_t offset) {
+  if (fd < 0) return EBADF;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_busy) return EBUSY;
+  if (!m_worker.joinable()) {
+    try {
+      m_worker = std::thread(&portAsyncRead::work, this);
+    } catch (const std::system_error& e) {
+      return e.code().value();
+    }
+  }
+  m_fd = fd;
+  m_buffer = buffer;
+  m_size = n;
+  m_offset = offset;
+  m_result = 0;
+  m_error = 0;
+  m_busy = true;
+  m_changed.notify_all();
+  return 0;
+}
+
+int32_t portAsyncRead::await(int* error) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_changed.wait(lock, [this] { return !m_busy; });
+  *error = m_error;
+  return m_result;
+}
+
+bool portAsyncRead::busy() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_busy;
+}
+
+void portAsyncRead::work() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  for (;;) {
+    m_changed.wait(lock, [this] { return m_quit || (m_busy && m_fd >= 0); });
+    if (!m_busy) return;
+    const int fd = m_fd;
+    auto* dst = static_cast<uint8_t*>(m_buffer);
+    const int32_t n = m_size;
+    const int64_t offset = m_offset;
+    m_fd = -1;
+    lock.unlock();
+    int32_t total = 0;
+    int error = 0;
+    while (total < n) {
+      ssize_t got = pread(fd, dst + total, size_t(n - total), off_t(offset + total));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        error = errno;
+        break;
+      }
+      if (got == 0) break;
+      total += int32_t(got);
+    }
+    lock.lock();
+    m_result = error ? -1 : total;
+    m_error = error;
+    m_busy = false;
+    m_changed.notify_all();
+  }
+}
+
+// ---- page-aligned memory ----
+
+void* portPageAlloc(size_t size) {
+  void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return block == MAP_FAILED ? nullptr : block;
+}
+
+int portPageFree(void* block, size_t size) { return munmap(block, size) == 0 ? 0 : errno; }

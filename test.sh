@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh
+build=${BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)"
+cd "$build"
+# Tests labelled gl need a display; the rest run without one.
+ctest --output-on-failure -j"$(nproc)" -LE gl
+if [ -n "$(ctest -N -L gl | grep 'Test *#')" ]; then
+  xvfb-run -a ctest --output-on-failure -j"$(nproc)" -L gl
+fi

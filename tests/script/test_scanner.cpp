@@ -1,0 +1,292 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/platform/Log.h"
+#include "engine/script/scanner/ErrorList.h"
+#include "engine/script/scanner/Preprocessor.h"
+#include "engine/script/scanner/Scanner.h"
+#include "engine/script/scanner/SymbolTable.h"
+
+using testing::HasSubstr;
+
+namespace {
+struct Scanned {
+  int code;
+  TokenValue value;
+  TokenLocation location;
+  std::string text;
+};
+
+class ScannerTest : public testing::Test {
+ protected:
+  void TearDown() override { clearDiagnostics(); }
+
+  static void clearDiagnostics() {
+    try {
+      stageSummary("test", "test");
+    } catch (const eErrorfException&) {
+    }
+  }
+
+  // Every token of the inline source up to and including the end token.
+  std::vector<Scanned> scan(const std::string& source) {
+    m_name = "?" + source;
+    Scanner scanner(m_symbols, m_name.c_str());
+    std::vector<Scanned> tokens;
+    for (;;) {
+      Scanned t{};
+      t.code = scanner.nextToken(&t.value, &t.location);
+      t.text = tokenToText(t.code, t.value).c_str();
+      tokens.push_back(t);
+      if (t.code == END_OF_INPUT) return tokens;
+    }
+  }
+
+  std::vector<int> codes(const std::string& source) {
+    std::vector<int> result;
+    for (const Scanned& t : scan(source)) result.push_back(t.code);
+    return result;
+  }
+
+  ScriptSymbols m_symbols;
+  std::string m_name;
+};
+
+TEST_F(ScannerTest, NumbersTakeSuffixesExponentsAndFractions) {
+  struct Case {
+    const char* source;
+    int code;
+    double value;
+  };
+  const Case cases[] = {
+      {"2s", INT_LITERAL, 60},      {"0.5s", FLOAT_LITERAL, 15},   {"1m", INT_LITERAL, 1800},
+      {"3f", INT_LITERAL, 3},       {"4S", INT_LITERAL, 120},      {"2M", INT_LITERAL, 3600},
+      {".5", FLOAT_LITERAL, 0.5},   {"1e5", FLOAT_LITERAL, 1e5},   {"2E3", FLOAT_LITERAL, 2000},
+      {"7.", FLOAT_LITERAL, 7},     {"1.5f", FLOAT_LITERAL, 1.5},  {"0042", INT_LITERAL, 42},
+      {"99999999999", INT_LITERAL, 2147483647},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Scanned> t = scan(c.source);
+    ASSERT_EQ(t.size(), 2u) << c.source;
+    EXPECT_EQ(t[0].code, c.code) << c.source;
+    if (c.code == INT_LITERAL)
+      EXPECT_EQ(t[0].value.intValue, int32_t(c.value)) << c.source;
+    else
+      EXPECT_FLOAT_EQ(t[0].value.floatValue, float(c.value)) << c.source;
+  }
+  EXPECT_EQ(diagnosticCount(), 0);
+}
+
+TEST_F(ScannerTest, NumbersEndWhereTheirSyntaxEnds) {
+  const std::vector<Scanned> t = scan("1e-5 a.b 1.2.3");
+  ASSERT_EQ(t.size(), 9u);
+  EXPECT_EQ(t[0].code, FLOAT_LITERAL);
+  EXPECT_FLOAT_EQ(t[0].value.floatValue, 1.0f);
+  EXPECT_EQ(t[1].code, '-');
+  EXPECT_EQ(t[2].code, INT_LITERAL);
+  EXPECT_EQ(t[3].code, IDENTIFIER);
+  EXPECT_EQ(t[4].code, '.');
+  EXPECT_EQ(t[5].code, IDENTIFIER);
+  EXPECT_FLOAT_EQ(t[6].value.floatValue, 1.2f);
+  EXPECT_FLOAT_EQ(t[7].value.floatValue, 0.3f);
+}
+
+TEST_F(ScannerTest, BadSuffixIsReportedAndSkipped) {
+  testing::internal::CaptureStdout();
+  const std::vector<Scanned> t = scan("x 12abc");
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(t.size(), 4u);
+  EXPECT_EQ(t[1].code, INT_LITERAL);
+  EXPECT_EQ(t[1].value.intValue, 12);
+  EXPECT_EQ(t[2].code, IDENTIFIER);
+  EXPECT_EQ(t[2].text, "bc");
+  EXPECT_EQ(diagnosticCount(), 1);
+  EXPECT_THAT(out, HasSubstr("?x 12abc(1,2):  bad suffix 'a'."));
+}
+
+TEST_F(ScannerTest, NumberTextIsBounded) {
+  const std::string longest(Scanner::MAX_NUMBER_LENGTH, '7');
+  EXPECT_EQ(scan(longest)[0].code, INT_LITERAL);
+
+  const std::string tooLong = "a " + std::string(Scanner::MAX_NUMBER_LENGTH + 1, '1');
+  try {
+    scan(tooLong);
+    FAIL() << "no fatal error";
+  } catch (const eErrorfException& e) {
+    EXPECT_EQ(std::string(e.getMessage().c_str()), "?" + tooLong + "(1,2): number too long (MAX_NUMBER_LENGTH = 256)");
+  }
+}
+
+TEST_F(ScannerTest, CommentsAndDollarEndTheScannedText) {
+  EXPECT_EQ(codes("x = 1 ; comment\ny"), (std::vector<int>{IDENTIFIER, '=', INT_LITERAL, IDENTIFIER, 0}));
+  EXPECT_EQ(codes("a // c\n/* b \n */ c / d"), (std::vector<int>{IDENTIFIER, IDENTIFIER, '/', IDENTIFIER, 0}));
+  EXPECT_EQ(codes("a /* never closed\n b"), (std::vector<int>{IDENTIFIER, 0}));
+  EXPECT_EQ(codes("a $ b"), (std::vector<int>{IDENTIFIER, 0}));
+  EXPECT_EQ(codes(std::string("a \0 b", 5)), (std::vector<int>{IDENTIFIER, 0}));
+  EXPECT_EQ(scan("/* 1\n2\n3 */ z")[0].location.firstLine, 3);
+}
+
+TEST_F(ScannerTest, EndOfInputStaysEnd) {
+  Scanner scanner(m_symbols, "?a $ b");
+  TokenValue v;
+  TokenLocation l;
+  EXPECT_EQ(scanner.nextToken(&v, &l), IDENTIFIER);
+  EXPECT_EQ(scanner.nextToken(&v, &l), 0);
+  EXPECT_EQ(scanner.nextToken(&v, &l), 0);
+  scanner.reset();
+  EXPECT_EQ(scanner.nextToken(&v, &l), IDENTIFIER);
+  EXPECT_EQ(scanner.line(), 1);
+}
+
+TEST_F(ScannerTest, OperatorsTakeTheLongestMatch) {
+  EXPECT_EQ(codes(">>>= >> >= > << <= < == = != ! && & || | ++ + -- - ~ #"),
+            (std::vector<int>{TOK_USHR, '=', TOK_SHR, TOK_GE, TOK_GT, TOK_SHL, TOK_LE, TOK_LT, TOK_EQ, '=', TOK_NE,
+                              '!', TOK_AND_AND, '&', TOK_OR_OR, '|', TOK_INC, '+', TOK_DEC, '-', '~', '#', 0}));
+  EXPECT_EQ(codes("a<b"), (std::vector<int>{IDENTIFIER, TOK_LT, IDENTIFIER, 0}));
+}
+
+TEST_F(ScannerTest, KeywordsAndTypeNamesComeFromTheSymbolTable) {
+  const std::vector<Scanned> t = scan("gadget node actor void int vec3f return state hero hero");
+  EXPECT_EQ(t[0].code, TOK_GADGET);
+  EXPECT_EQ(t[1].code, TOK_NODE);
+  EXPECT_EQ(t[2].code, TOK_ACTOR);
+  EXPECT_EQ(t[3].code, TOK_VOID);
+  EXPECT_EQ(t[4].code, TYPE_NAME);
+  EXPECT_EQ(t[4].value.symbol->data, 5);
+  EXPECT_EQ(t[5].code, TYPE_NAME);
+  EXPECT_EQ(t[5].value.symbol->data, 16);
+  EXPECT_EQ(t[6].code, areturn);
+  EXPECT_EQ(t[6].text, "areturn");
+  EXPECT_EQ(t[7].code, TOK_STATE);
+  EXPECT_EQ(t[8].code, IDENTIFIER);
+  EXPECT_EQ(t[8].value.symbol, t[9].value.symbol);
+  EXPECT_EQ(std::string(t[8].value.symbol->name), "hero");
+}
+
+TEST_F(ScannerTest, IdentifiersTakeAtSignsUnderscoresDigitsAndHighBytes) {
+  const std::vector<Scanned> t = scan("@a_1 _x J\xC3\xBCrgen");
+  ASSERT_EQ(t.size(), 4u);
+  EXPECT_EQ(t[0].text, "@a_1");
+  EXPECT_EQ(t[1].text, "_x");
+  EXPECT_EQ(t[2].text, "J\xC3\xBCrgen");
+}
+
+TEST_F(ScannerTest, StringsAreInternedAndKeepTheirCharacters) {
+  const std::vector<Scanned> t = scan("\"a\\n $ ; b\" \"a\\n $ ; b\" \"\"");
+  EXPECT_EQ(t[0].code, STRING_LITERAL);
+  EXPECT_EQ(t[0].text, "a\\n $ ; b");
+  EXPECT_EQ(t[0].value.string, t[1].value.string);
+  EXPECT_EQ(t[2].text, "");
+  EXPECT_EQ(t[3].code, 0);
+}
+
+TEST_F(ScannerTest, BrokenStringsReturnTheirTextAndReport) {
+  testing::internal::CaptureStdout();
+  const std::vector<Scanned> broken = scan("\"ab\r\ncd");
+  const std::vector<Scanned> unterminated = scan("x \"abc");
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(broken.size(), 3u);
+  EXPECT_EQ(broken[0].text, "ab");
+  EXPECT_EQ(broken[1].text, "cd");
+  EXPECT_EQ(broken[1].location.firstLine, 2);
+  EXPECT_EQ(unterminated[1].text, "abc");
+  EXPECT_EQ(unterminated[2].code, 0);
+  EXPECT_EQ(diagnosticCount(), 2);
+  EXPECT_THAT(out, HasSubstr("(1,0):  end-of-line while parsing string literal."));
+  EXPECT_THAT(out, HasSubstr("(1,2):  end-of-file while parsing string literal."));
+}
+
+TEST_F(ScannerTest, LocationsSpanTheToken) {
+  const std::vector<Scanned> t = scan("ab\n\t \"x y\" >>>");
+  EXPECT_EQ(t[0].location.firstLine, 1);
+  EXPECT_EQ(t[0].location.firstColumn, 0);
+  EXPECT_EQ(t[0].location.lastColumn, 1);
+  EXPECT_EQ(t[1].location.firstLine, 2);
+  EXPECT_EQ(t[1].location.firstColumn, 2);
+  EXPECT_EQ(t[1].location.lastLine, 2);
+  EXPECT_EQ(t[1].location.lastColumn, 6);
+  EXPECT_EQ(t[1].location.text, m_name.c_str() + 1 + 5);
+  EXPECT_EQ(t[2].location.firstColumn, 8);
+  EXPECT_EQ(t[2].location.lastColumn, 10);
+  EXPECT_STREQ(t[2].location.fileName, m_name.c_str());
+}
+
+TEST_F(ScannerTest, TokenTextsForDiagnostics) {
+  const std::vector<Scanned> t = scan("1.5 -7 \"s\" name [ <= while");
+  std::vector<std::string> texts;
+  for (const Scanned& s : t) texts.push_back(s.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"1.500000", "-", "7", "s", "name", "[", "<=", "while", ""}));
+}
+
+TEST_F(ScannerTest, PrintsItsPosition) {
+  Scanner scanner(m_symbols, "?a\nb");
+  TokenValue v;
+  TokenLocation l;
+  scanner.nextToken(&v, &l);
+  scanner.nextToken(&v, &l);
+  std::ostringstream out;
+  scanner.printPosition(out);
+  const std::string separator = " // ---------------------------------------------------------------------------\n";
+  EXPECT_EQ(out.str(), separator + "Scanner: file: ?a\nb(2).\n" + separator);
+}
+
+TEST(SymbolTable, HashesSignedCharactersAndShadowsOlderEntries) {
+  EXPECT_EQ(SymbolTable::hash("ab"), 97u * 31 + 98);
+  EXPECT_EQ(SymbolTable::hash("\xE9"), 0xFFFFFFE9u);
+  SymbolTable table;
+  EXPECT_EQ(table.find("x"), nullptr);
+  SymbolEntry* first = table.add("x", IDENTIFIER);
+  SymbolEntry* second = table.add("x", TYPE_NAME, 3);
+  EXPECT_EQ(table.find("x"), second);
+  EXPECT_NE(first, second);
+  table.clear();
+  EXPECT_EQ(table.find("x"), nullptr);
+}
+
+TEST_F(ScannerTest, StageSummaryCollectsNineteenDiagnostics) {
+  for (int i = 1; i <= 25; ++i) addDiagnostic(eString::format("e%i", i));
+  std::string expected = "e1";
+  for (int i = 2; i <= MAX_COLLECTED_DIAGNOSTICS; ++i) expected += "\ne" + std::to_string(i);
+  expected += "\n  --- more --- \n\nparse - 25 error(s)\n\nwhile compiling 'a.def'";
+  try {
+    stageSummary("parse", "a.def");
+    FAIL() << "no fatal error";
+  } catch (const eErrorfException& e) {
+    EXPECT_EQ(std::string(e.getMessage().c_str()), expected);
+  }
+  EXPECT_EQ(diagnosticCount(), 0);
+  EXPECT_NO_THROW(stageSummary("parse", "a.def"));
+}
+
+TEST_F(ScannerTest, PreprocessorReportsErrorsAtTheCurrentLine) {
+  Preprocessor pp(m_symbols, "?a\n b c");
+  TokenRecord record{};
+  record.code = pp.nextToken(&record.value, &record.location);
+  record.code = pp.nextToken(&record.value, &record.location);
+  EXPECT_EQ(record.code, IDENTIFIER);
+  EXPECT_EQ(pp.line(), 2);
+  try {
+    pp.reportError("bad thing.");
+    FAIL() << "no fatal error";
+  } catch (const eErrorfException& e) {
+    EXPECT_EQ(std::string(e.getMessage().c_str()), "Preprocessor error:\n?a\n b c(2): bad thing.");
+  }
+  try {
+    pp.reportError("bad token.", &record);
+    FAIL() << "no fatal error";
+  } catch (const eErrorfException& e) {
+    EXPECT_EQ(std::string(e.getMessage().c_str()),
+              "Preprocessor error:\n?a\n b c(2): bad token.\ntoken:\n?a\n b c(2,1).");
+  }
+  std::ostringstream out;
+  pp.printPosition(out);
+  EXPECT_THAT(out.str(), HasSubstr("Preprocessor: file: ?a\n b c(2).\n\n"));
+  pp.reset();
+  EXPECT_EQ(pp.nextToken(&record.value, &record.location), IDENTIFIER);
+  EXPECT_EQ(pp.line(), 1);
+}
+}  // namespace

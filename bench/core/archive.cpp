@@ -2,8 +2,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "core/io/Archive.h"
 
 namespace {
@@ -43,12 +45,17 @@ class Bulk : public eRefCounter {
   }
   eTypeInfo* getTypeInfo() const override { return staticTypeInfo(); }
   void serialize(Archive& ar) override {
-    int32_t n = int32_t(bytes.size());
-    ar.serializeCount(n, 1);
-    bytes.resize(size_t(n));
-    ar.SerializeBytes(bytes.data(), n);
+    ar.serializeCount(size, 1);
+    if (ar.isLoading()) bytes.reset(new uint8_t[size_t(size)]);
+    ar.SerializeBytes(bytes.get(), size);
   }
-  std::vector<uint8_t> bytes;
+  void fill(int32_t n) {
+    size = n;
+    bytes.reset(new uint8_t[size_t(n)]);
+    memset(bytes.get(), 0x5A, size_t(n));
+  }
+  int32_t size = 0;
+  std::unique_ptr<uint8_t[]> bytes;
 };
 
 // The root of the small-object graph: it holds every node, each of which refers to the one before,
@@ -72,11 +79,16 @@ class Chain : public eRefCounter {
   std::vector<eRefPtr<Small>> nodes;
 };
 
-std::vector<uint8_t> saveBytes(eObject* root) {
-  Archive ar;
+int32_t save(Archive& ar, eObject* root) {
   ar.SaveOpen(Archive::SCENE_VERSION);
   ar.SerializeObject(&root);
   ar.SaveClose();
+  return ar.length();
+}
+
+std::vector<uint8_t> saveBytes(eObject* root) {
+  Archive ar;
+  save(ar, root);
   return std::vector<uint8_t>(ar.buffer(), ar.buffer() + ar.length());
 }
 
@@ -100,7 +112,10 @@ void reportBytes(benchmark::State& state, size_t bytes) {
 void BM_SaveSmallObjects(benchmark::State& state) {
   eRefPtr<Chain> graph = makeGraph();
   size_t bytes = 0;
-  for (auto _ : state) bytes = saveBytes(graph.get()).size();
+  for (auto _ : state) {
+    Archive ar;
+    bytes = size_t(save(ar, graph.get()));
+  }
   reportBytes(state, bytes);
 }
 
@@ -127,14 +142,17 @@ void BM_MemcpySmall(benchmark::State& state) {
 
 void BM_SaveBulk(benchmark::State& state) {
   eRefPtr<Bulk> bulk(new Bulk);
-  bulk->bytes.assign(BULK_BYTES, 0x5A);
-  for (auto _ : state) benchmark::DoNotOptimize(saveBytes(bulk.get()).size());
+  bulk->fill(BULK_BYTES);
+  for (auto _ : state) {
+    Archive ar;
+    benchmark::DoNotOptimize(save(ar, bulk.get()));
+  }
   reportBytes(state, BULK_BYTES);
 }
 
 void BM_LoadBulk(benchmark::State& state) {
   eRefPtr<Bulk> bulk(new Bulk);
-  bulk->bytes.assign(BULK_BYTES, 0x5A);
+  bulk->fill(BULK_BYTES);
   std::vector<uint8_t> bytes = saveBytes(bulk.get());
   for (auto _ : state) {
     eObject* root = loadArchive(Archive::Source::memory(bytes.data(), int32_t(bytes.size())), 139, 149);
@@ -143,11 +161,13 @@ void BM_LoadBulk(benchmark::State& state) {
   reportBytes(state, BULK_BYTES);
 }
 
+// Like a load, the copy goes into a newly allocated block each time.
 void BM_MemcpyBulk(benchmark::State& state) {
-  std::vector<uint8_t> src(BULK_BYTES, 0x5A), dst(BULK_BYTES);
+  std::vector<uint8_t> src(BULK_BYTES, 0x5A);
   for (auto _ : state) {
-    memcpy(dst.data(), src.data(), BULK_BYTES);
-    benchmark::DoNotOptimize(dst.data());
+    std::unique_ptr<uint8_t[]> dst(new uint8_t[BULK_BYTES]);
+    memcpy(dst.get(), src.data(), BULK_BYTES);
+    benchmark::DoNotOptimize(dst.get());
   }
   reportBytes(state, BULK_BYTES);
 }
@@ -159,3 +179,7 @@ BENCHMARK(BM_MemcpySmall)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveBulk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBulk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyBulk)->Unit(benchmark::kMillisecond);
+BENCH_RATIO(BM_SaveSmallObjects, BM_MemcpySmall)
+BENCH_RATIO(BM_LoadSmallObjects, BM_MemcpySmall)
+BENCH_RATIO(BM_SaveBulk, BM_MemcpyBulk)
+BENCH_RATIO(BM_LoadBulk, BM_MemcpyBulk)

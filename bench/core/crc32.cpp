@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "core/math/Crc32.h"
 
 namespace {
@@ -47,26 +47,6 @@ void BM_memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_memcpy);
 
-// All three in turn on each iteration; the counters are the time ratios (below 1: ours is faster).
-void BM_crc32Ratios(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  eCrc32::initTable();
-  std::vector<uint8_t> buffer = makeBuffer();
-  std::vector<uint8_t> copy(buffer.size());
-  Clock::duration ours{}, zlib{}, plain{};
-  for (auto _ : state) {
-    Clock::time_point t0 = Clock::now();
-    benchmark::DoNotOptimize(eCrc32::computeBlock(buffer.data(), int32_t(buffer.size())));
-    Clock::time_point t1 = Clock::now();
-    benchmark::DoNotOptimize(crc32(0, buffer.data(), uInt(buffer.size())));
-    Clock::time_point t2 = Clock::now();
-    memcpy(copy.data(), buffer.data(), buffer.size());
-    benchmark::ClobberMemory();
-    Clock::time_point t3 = Clock::now();
-    ours += t1 - t0, zlib += t2 - t1, plain += t3 - t2;
-  }
-  state.counters["ours/zlib"] = double(ours.count()) / double(zlib.count());
-  state.counters["ours/memcpy"] = double(ours.count()) / double(plain.count());
-}
-BENCHMARK(BM_crc32Ratios);
+BENCH_RATIO(BM_crc32Block, BM_zlibCrc32)
+BENCH_RATIO(BM_crc32Block, BM_memcpy)
 }  // namespace

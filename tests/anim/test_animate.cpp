@@ -11,8 +11,8 @@ namespace {
 class AnimHolder : public eRefCounter {
  public:
   static eTypeInfo* staticTypeInfo() {
-    static eTypeInfo record("TestAnimHolder", 0x7E57A101u, eRefCounter::staticTypeInfo(),
-                            &eCreateInstance<AnimHolder>, &defaultClassHandler, eTypeInfo::CLASS);
+    static eTypeInfo record("TestAnimHolder", 0x7E57A101u, eRefCounter::staticTypeInfo(), &eCreateInstance<AnimHolder>,
+                            &defaultClassHandler, eTypeInfo::CLASS);
     static bool registered = (eObject::registerTypeInfo(&record), true);
     (void)registered;
     return &record;
@@ -70,12 +70,10 @@ TEST(Animate, LoopTypesShapeInTrackAndUnwrappedTimes) {
     float startTime, advanceBy;
     float inTime, outTime;
   } cases[] = {
-      {LOOP_REPEAT, 0, 25, 15, 35},
-      {LOOP_SINGLE, 0, 25, 20, 35},
+      {LOOP_REPEAT, 0, 25, 15, 35}, {LOOP_SINGLE, 0, 25, 20, 35},
       {LOOP_QUARTZ, 0, 25, 25, 25},  // the interval start is not added while advancing
       {LOOP_REPEAT, 25, 0, 15, 35},  // a start past the end is wrapped into the track
-      {LOOP_SINGLE, 25, 0, 15, 35},
-      {LOOP_SINGLE, 5, 0, 15, 15},
+      {LOOP_SINGLE, 25, 0, 15, 35}, {LOOP_SINGLE, 5, 0, 15, 15},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "loop " << c.loopType << " start " << c.startTime);

@@ -319,8 +319,7 @@ TEST(LeafCtrl, CloneCopiesKeysDeeply) {
 
 TEST(EulerRotation, StaticXYZMatchesRotationsAboutXThenYThenZ) {
   EXPECT_EQ(EULER_ORDER_XYZ, 36);
-  eRefPtr<eXYZEulerRotation> onlyX(
-      new eXYZEulerRotation(constantFloat(E_PI / 2), constantFloat(0), constantFloat(0)));
+  eRefPtr<eXYZEulerRotation> onlyX(new eXYZEulerRotation(constantFloat(E_PI / 2), constantFloat(0), constantFloat(0)));
   float s = std::sin(E_PI / 4), c = std::cos(E_PI / 4);
   expectQuatNear(onlyX->evaluate(0), eQuat{s, 0, 0, -c});
 
@@ -415,8 +414,8 @@ TEST(MultiCtrl, SRPBlendSlerpsRotationAndMixesTheRest) {
   quarter.setAxisAngle(0, 0, 1, E_PI / 2);
   eRefPtr<eMultiSRPCtrl> m(new eMultiSRPCtrl);
   m->subCtrls.append(new eSRPCombineCtrl(constantFloat(1), nullptr, nullptr));
-  m->subCtrls.append(new eSRPCombineCtrl(
-      constantFloat(3), new eRotationLeafCtrl(quarter), new ePoint3LeafCtrl(ePoint3{4, 0, 0})));
+  m->subCtrls.append(
+      new eSRPCombineCtrl(constantFloat(3), new eRotationLeafCtrl(quarter), new ePoint3LeafCtrl(ePoint3{4, 0, 0})));
   eAnimate anim;
   anim.addTrack(new eTrack("a", 0, 10, LOOP_REPEAT));
   anim.addTrack(new eTrack("b", 0, 10, LOOP_REPEAT));
@@ -508,7 +507,8 @@ TEST(MultiCtrl, FingerprintEqualityAndPrint) {
             "[eMultiCtrl<eFloatCtrl>]3 keys\n"
             "  [eLeafCtrl<eFloatKey>]const value: 1\n"
             "  [eLeafCtrl<eFloatKey>]const value: 2\n"
-            "  [eLeafCtrl<eFloatKey>] " + address.str() + " <instance>\n");
+            "  [eLeafCtrl<eFloatKey>] " +
+                address.str() + " <instance>\n");
 }
 
 TEST(MultiCtrl, ReorderSubCtrlsKeepsWhatItNames) {
@@ -592,7 +592,8 @@ TEST(SRPCombineCtrl, ComposesPartsAndDefaultsTheMissingOnes) {
   anim.advance(20);
   EXPECT_FLOAT_EQ(c->evaluateAnim(anim).scale, 3);
 
-  eRefPtr<eSRPCombineCtrl> other(new eSRPCombineCtrl(ramp(0, 1, 10, 3), nullptr, new ePoint3LeafCtrl(ePoint3{1, 2, 3})));
+  eRefPtr<eSRPCombineCtrl> other(
+      new eSRPCombineCtrl(ramp(0, 1, 10, 3), nullptr, new ePoint3LeafCtrl(ePoint3{1, 2, 3})));
   EXPECT_TRUE(c->equals(other.get()));
   other->rotationCtrl = new eRotationLeafCtrl(eQuat::identity());
   EXPECT_FALSE(c->equals(other.get()));

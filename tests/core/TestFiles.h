@@ -3,12 +3,14 @@
 // remote common path point at its "game/" and "remote/" sub-folders.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "core/io/Paths.h"
+#include "core/platform/Log.h"
 
 class TestFiles {
  public:
@@ -58,3 +60,13 @@ class TestFiles {
   eString m_oldRemoteCommonPath;
   std::filesystem::path m_root;
 };
+
+// The message of the engine exception that f throws, or "<no error>".
+inline std::string engineErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const eException& e) {
+    return e.getMessage().c_str();
+  }
+  return "<no error>";
+}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/TestFiles.h"
 #include "core/platform/Log.h"
 #include "engine/script/scanner/ErrorList.h"
 #include "engine/script/scanner/Preprocessor.h"
@@ -23,14 +24,7 @@ struct Scanned {
 
 class ScannerTest : public testing::Test {
  protected:
-  void TearDown() override { clearDiagnostics(); }
-
-  static void clearDiagnostics() {
-    try {
-      stageSummary("test", "test");
-    } catch (const eErrorfException&) {
-    }
-  }
+  void TearDown() override { discardDiagnostics(); }
 
   // Every token of the inline source up to and including the end token.
   std::vector<Scanned> scan(const std::string& source) {
@@ -113,12 +107,7 @@ TEST_F(ScannerTest, NumberTextIsBounded) {
   EXPECT_EQ(scan(longest)[0].code, INT_LITERAL);
 
   const std::string tooLong = "a " + std::string(Scanner::MAX_NUMBER_LENGTH + 1, '1');
-  try {
-    scan(tooLong);
-    FAIL() << "no fatal error";
-  } catch (const eErrorfException& e) {
-    EXPECT_EQ(std::string(e.getMessage().c_str()), "?" + tooLong + "(1,2): number too long (MAX_NUMBER_LENGTH = 256)");
-  }
+  EXPECT_EQ(engineErrorOf([&] { scan(tooLong); }), "?" + tooLong + "(1,2): number too long (MAX_NUMBER_LENGTH = 256)");
 }
 
 TEST_F(ScannerTest, CommentsAndDollarEndTheScannedText) {
@@ -137,6 +126,8 @@ TEST_F(ScannerTest, EndOfInputStaysEnd) {
   EXPECT_EQ(scanner.nextToken(&v, &l), IDENTIFIER);
   EXPECT_EQ(scanner.nextToken(&v, &l), 0);
   EXPECT_EQ(scanner.nextToken(&v, &l), 0);
+  EXPECT_STREQ(l.fileName, "?a $ b");
+  EXPECT_EQ(l.firstColumn, 2);
   scanner.reset();
   EXPECT_EQ(scanner.nextToken(&v, &l), IDENTIFIER);
   EXPECT_EQ(scanner.line(), 1);
@@ -212,7 +203,6 @@ TEST_F(ScannerTest, LocationsSpanTheToken) {
   EXPECT_EQ(t[1].location.text, m_name.c_str() + 1 + 5);
   EXPECT_EQ(t[2].location.firstColumn, 8);
   EXPECT_EQ(t[2].location.lastColumn, 10);
-  EXPECT_STREQ(t[2].location.fileName, m_name.c_str());
 }
 
 TEST_F(ScannerTest, TokenTextsForDiagnostics) {
@@ -234,6 +224,20 @@ TEST_F(ScannerTest, PrintsItsPosition) {
   EXPECT_EQ(out.str(), separator + "Scanner: file: ?a\nb(2).\n" + separator);
 }
 
+TEST_F(ScannerTest, LoadsFilesThroughTheFileLayer) {
+  TestFiles files;
+  files.write("scripts/a.def", "actor a\n{ }");
+  Scanner scanner(m_symbols, "scripts/a.def");
+  TokenValue v;
+  TokenLocation l;
+  EXPECT_EQ(scanner.nextToken(&v, &l), TOK_ACTOR);
+  EXPECT_EQ(scanner.nextToken(&v, &l), IDENTIFIER);
+  EXPECT_EQ(scanner.nextToken(&v, &l), '{');
+  EXPECT_EQ(l.firstLine, 2);
+  EXPECT_STREQ(l.fileName, "scripts/a.def");
+  EXPECT_EQ(engineErrorOf([&] { Scanner missing(m_symbols, "scripts/none.def"); }), "File not found: scripts/none.def");
+}
+
 TEST(SymbolTable, HashesSignedCharactersAndShadowsOlderEntries) {
   EXPECT_EQ(SymbolTable::hash("ab"), 97u * 31 + 98);
   EXPECT_EQ(SymbolTable::hash("\xE9"), 0xFFFFFFE9u);
@@ -252,12 +256,7 @@ TEST_F(ScannerTest, StageSummaryCollectsNineteenDiagnostics) {
   std::string expected = "e1";
   for (int i = 2; i <= MAX_COLLECTED_DIAGNOSTICS; ++i) expected += "\ne" + std::to_string(i);
   expected += "\n  --- more --- \n\nparse - 25 error(s)\n\nwhile compiling 'a.def'";
-  try {
-    stageSummary("parse", "a.def");
-    FAIL() << "no fatal error";
-  } catch (const eErrorfException& e) {
-    EXPECT_EQ(std::string(e.getMessage().c_str()), expected);
-  }
+  EXPECT_EQ(engineErrorOf([] { stageSummary("parse", "a.def"); }), expected);
   EXPECT_EQ(diagnosticCount(), 0);
   EXPECT_NO_THROW(stageSummary("parse", "a.def"));
 }
@@ -269,19 +268,9 @@ TEST_F(ScannerTest, PreprocessorReportsErrorsAtTheCurrentLine) {
   record.code = pp.nextToken(&record.value, &record.location);
   EXPECT_EQ(record.code, IDENTIFIER);
   EXPECT_EQ(pp.line(), 2);
-  try {
-    pp.reportError("bad thing.");
-    FAIL() << "no fatal error";
-  } catch (const eErrorfException& e) {
-    EXPECT_EQ(std::string(e.getMessage().c_str()), "Preprocessor error:\n?a\n b c(2): bad thing.");
-  }
-  try {
-    pp.reportError("bad token.", &record);
-    FAIL() << "no fatal error";
-  } catch (const eErrorfException& e) {
-    EXPECT_EQ(std::string(e.getMessage().c_str()),
-              "Preprocessor error:\n?a\n b c(2): bad token.\ntoken:\n?a\n b c(2,1).");
-  }
+  EXPECT_EQ(engineErrorOf([&] { pp.reportError("bad thing."); }), "Preprocessor error:\n?a\n b c(2): bad thing.");
+  EXPECT_EQ(engineErrorOf([&] { pp.reportError("bad token.", &record); }),
+            "Preprocessor error:\n?a\n b c(2): bad token.\ntoken:\n?a\n b c(2,1).");
   std::ostringstream out;
   pp.printPosition(out);
   EXPECT_THAT(out.str(), HasSubstr("Preprocessor: file: ?a\n b c(2).\n\n"));

@@ -21,8 +21,7 @@ enum ObjectTag : int32_t { TAG_NEW = 0, TAG_NULL = 1, TAG_FIRST_INDEX = 2 };
 
 char* copyText(const char* s) {
   size_t n = strlen(s) + 1;
-  char* p = static_cast<char*>(malloc(n));
-  if (!p) eFatal("Failed to allocate %u bytes\n", unsigned(n));
+  char* p = static_cast<char*>(memAllocChecked(n));
   memcpy(p, s, n);
   return p;
 }
@@ -71,8 +70,7 @@ bool Archive::Open(const Source& source) {
   if (source.path) {
     m_name = copyText(source.path);
     if (!eFS::isStreamOpen()) {
-      m_buffer = static_cast<uint8_t*>(malloc(FILE_BUFFER_SIZE));
-      if (!m_buffer) eFatal("Failed to allocate %u bytes\n", unsigned(FILE_BUFFER_SIZE));
+      m_buffer = static_cast<uint8_t*>(memAllocChecked(FILE_BUFFER_SIZE));
       m_ownsBuffer = true;
       m_capacity = FILE_BUFFER_SIZE;
     }
@@ -122,7 +120,7 @@ void Archive::SaveOpen(int32_t version, bool stateOnly) {
   clearTables();
   if (!m_saveTable) {
     m_saveTable = static_cast<SaveSlot*>(calloc(SAVE_TABLE_SLOTS, sizeof(SaveSlot)));
-    if (!m_saveTable) eFatal("Failed to allocate %u bytes\n", unsigned(SAVE_TABLE_SLOTS * sizeof(SaveSlot)));
+    if (!m_saveTable) memAllocFailed(SAVE_TABLE_SLOTS * sizeof(SaveSlot));
   }
   m_mode = SAVE;
   m_stateOnly = stateOnly;
@@ -222,7 +220,7 @@ void Archive::writeBytes(const uint8_t* src, int32_t n) {
     if (grown > INT32_MAX) grown = INT32_MAX;
     if (needed > grown) eFatal("%s: archive larger than 2 GB.", name());
     auto* b = static_cast<uint8_t*>(realloc(m_ownsBuffer ? m_buffer : nullptr, size_t(grown)));
-    if (!b) eFatal("Failed to allocate %u bytes\n", unsigned(grown));
+    if (!b) memAllocFailed(size_t(grown));
     m_buffer = b;
     m_ownsBuffer = true;
     m_capacity = int32_t(grown);

@@ -32,6 +32,7 @@ namespace eFS {
 
 Handle openRawFile(const char* path, bool asynchronous) {
   if (!path) path = "";
+  const int callerErrno = errno;  // the tries' failures are answered here, not left for later reports
   for (const eString& root : {getGameDirectory(), getRemoteCommonPath()}) {
     std::string hostPath;
     const portPathStatus status = portResolvePath(root.c_str(), path, false, &hostPath);
@@ -39,6 +40,7 @@ Handle openRawFile(const char* path, bool asynchronous) {
     if (status == portPathStatus::Missing) continue;
     const int fd = portFileOpenRead(hostPath.c_str());
     if (fd < 0) continue;
+    errno = callerErrno;
     if (asynchronous) {
       s_async.file = fd;
       s_async.position = 0;
@@ -47,6 +49,7 @@ Handle openRawFile(const char* path, bool asynchronous) {
     if (s_fileOpenCallback) s_fileOpenCallback->fileOpened();
     return fd;
   }
+  errno = callerErrno;
   throw eFileNotFoundException(path);
 }
 
@@ -162,7 +165,6 @@ bool writeFile(const char* path, const void* data, int32_t n) {
   if (!path || portResolvePath(getGameDirectory().c_str(), path, true, &hostPath) != portPathStatus::Found ||
       !out.open(hostPath.c_str()))
     eFatal("cannot create file '%s'.\n", path ? path : "");
-  if (n <= 0) errno = 0;  // nothing failed in the C library: no stale cause in the report
   if (n <= 0 || !out.write(data, n) || !out.commit()) eFatal("cannot save file '%s'.", path);
   return true;
 }

@@ -173,7 +173,8 @@ void beginGroup(const char* name, const char* language) {
   s_stream.buffer = static_cast<uint8_t*>(portPageAlloc(STREAM_BUFFER_SIZE));
   if (!s_stream.buffer) eStreamStartFatal("eFS::beginGroup(): %s: no memory.", file);
   const int64_t fileSize = rawFileSize(s_stream.file);
-  if (fileSize < MIN_STREAM_SIZE) eStreamStartFatal("eFS::beginGroup(): %s: stream broken (has %i bytes).", file, int(fileSize));
+  if (fileSize < MIN_STREAM_SIZE)
+    eStreamStartFatal("eFS::beginGroup(): %s: stream broken (has %i bytes).", file, int(fileSize));
   if (fileSize > INT32_MAX) eStreamStartFatal("%s: stream larger than INT32_MAX (%i) bytes.", file, INT32_MAX);
 
   const int32_t firstRead = int32_t(fileSize < FIRST_READ_SIZE ? fileSize : FIRST_READ_SIZE);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
@@ -11,9 +13,7 @@
 E_IMPLEMENT_TABLE_CLASS(eObject, eObject, &defaultClassHandler)
 E_IMPLEMENT_TABLE_CLASS(eRefCounter, eRefCounter, &defaultClassHandler)
 
-void eArrayAllocFailed(uint64_t bytes) {
-  eFatal("Failed to allocate %u bytes\n", unsigned(bytes > UINT32_MAX ? UINT32_MAX : bytes));
-}
+void eArrayAllocFailed(uint64_t bytes) { memAllocFailed(size_t(bytes)); }
 
 eObject::eObject(const eObject* source, Cloner& cloner) {
   ++s_liveCount;
@@ -40,26 +40,35 @@ void eRefCounter::ref() {
 // ---- registry ----
 
 namespace {
-eArray<eTypeInfo*>* s_registry = nullptr;
+// The registry in registration order, with look-up indices that keep the first record per key.
+struct Registry {
+  eArray<eTypeInfo*> records;
+  std::unordered_map<uint32_t, eTypeInfo*> byUid;
+  std::unordered_map<std::string_view, eTypeInfo*> byName;
+};
+Registry* s_registry = nullptr;
 }
 
 int defaultClassHandler(eObject*, eMsg*) { return -1; }
 
 uint32_t eObject::registerTypeInfo(eTypeInfo* record) {
   eClassTable::registerAll();
-  if (!s_registry) s_registry = new eArray<eTypeInfo*>();
-  for (eTypeInfo* r : *s_registry) {
-    if (r == record) {
+  if (!s_registry) s_registry = new Registry;
+  auto sameName = s_registry->byName.find(record->name);
+  if (sameName != s_registry->byName.end()) {
+    if (sameName->second == record) {
       printf("Object::registerTypeInfo(): class/interface %s registered more than once.\n", record->name);
       return record->uid;
     }
-    if (strcmp(r->name, record->name) == 0)
-      eFatal("Object::registerTypeInfo(): class/interface %s is duplicated.", record->name);
-    if (record->uid != eTypeInfo::NO_UID && record->uid == r->uid)
-      eFatal("Object::registerTypeInfo(): class/interface %s has duplicated uid 0x%04X (see class/interface %s).",
-             record->name, record->uid, r->name);
+    eFatal("Object::registerTypeInfo(): class/interface %s is duplicated.", record->name);
   }
-  s_registry->append(record);
+  auto sameUid = s_registry->byUid.find(record->uid);
+  if (record->uid != eTypeInfo::NO_UID && sameUid != s_registry->byUid.end())
+    eFatal("Object::registerTypeInfo(): class/interface %s has duplicated uid 0x%04X (see class/interface %s).",
+           record->name, record->uid, sameUid->second->name);
+  s_registry->records.append(record);
+  s_registry->byName.emplace(record->name, record);
+  s_registry->byUid.emplace(record->uid, record);
   return record->uid;
 }
 
@@ -69,21 +78,21 @@ void eObject::freeRegistry() {
 }
 
 eTypeInfo* eTypeInfo::getTypeInfo(uint32_t uid) {
-  if (s_registry)
-    for (eTypeInfo* r : *s_registry)
-      if (r->uid == uid) return r;
+  if (s_registry) {
+    auto found = s_registry->byUid.find(uid);
+    if (found != s_registry->byUid.end()) return found->second;
+  }
   eFatal("TypeInfo::getTypeInfo(): TypeInfo for Index 0x%08X not found.", uid);
 }
 
 eTypeInfo* eTypeInfo::findByName(const char* name) {
-  if (s_registry)
-    for (eTypeInfo* r : *s_registry)
-      if (strcmp(r->name, name) == 0) return r;
-  return nullptr;
+  if (!s_registry) return nullptr;
+  auto found = s_registry->byName.find(name);
+  return found != s_registry->byName.end() ? found->second : nullptr;
 }
 
-int eTypeInfo::registryCount() { return s_registry ? s_registry->count() : 0; }
-eTypeInfo* eTypeInfo::registryAt(int i) { return (*s_registry)[i]; }
+int eTypeInfo::registryCount() { return s_registry ? s_registry->records.count() : 0; }
+eTypeInfo* eTypeInfo::registryAt(int i) { return s_registry->records[i]; }
 
 bool eTypeInfo::isKindOf(const eTypeInfo* other) const {
   for (const eTypeInfo* r = this; r; r = r->base)

@@ -33,9 +33,8 @@ typename eStringCore<D, C>::Buffer* eStringCore<D, C>::emptyBuffer() {
 template <typename D, typename C>
 typename eStringCore<D, C>::Buffer* eStringCore<D, C>::newBuffer(size_t n) {
   size_t bytes = sizeof(Buffer) + (n + 1) * sizeof(C);
-  if (n >= size_t(INT32_MAX) - 1) eFatal("Failed to allocate %u bytes\n", unsigned(bytes));
-  auto* b = static_cast<Buffer*>(malloc(bytes));
-  if (!b) eFatal("Failed to allocate %u bytes\n", unsigned(bytes));
+  if (n >= size_t(INT32_MAX) - 1) memAllocFailed(bytes);
+  auto* b = static_cast<Buffer*>(memAllocChecked(bytes));
   b->refCount = 1;
   b->length = 0;
   b->capacity = int32_t(n + 1);

@@ -361,6 +361,10 @@ struct eCosineEase {
 // The current value; an ended ease makes its target the next start.
 float computeCosineEase(eCosineEase& ease);
 
+// The records are file and message layouts.
+static_assert(sizeof(ePoint3) == 12 && sizeof(eQuat) == 16 && sizeof(eAxisAngle16) == 16);
+static_assert(sizeof(eSRP) == 32 && sizeof(eMatrix4) == 64 && sizeof(eBox3) == 24 && sizeof(eSphere) == 16);
+
 // Sines in tenths of a degree: read the sine at i and the cosine at i + 900, i in [0, 3600).
 constexpr int DEGREE_SINE_TABLE_SIZE = 4500;
 extern float degreeSineTable[DEGREE_SINE_TABLE_SIZE];

@@ -173,7 +173,7 @@ void* s_leakCheckPointer = nullptr;
 
 void* countedAlloc(size_t size) {
   void* p = malloc(size ? size : 1);
-  if (!p) eFatal("Failed to allocate %u bytes\n", unsigned(size));
+  if (!p) memAllocFailed(size);
   s_liveAllocations.fetch_add(1, std::memory_order_relaxed);
   return p;
 }
@@ -185,6 +185,12 @@ void countedFree(void* p) noexcept {
 }  // namespace
 
 void* memAlloc(size_t size) { return malloc(size); }
+void memAllocFailed(size_t size) { eFatal("Failed to allocate %zu bytes\n", size); }
+void* memAllocChecked(size_t size) {
+  void* p = malloc(size ? size : 1);
+  if (!p) memAllocFailed(size);
+  return p;
+}
 void memFree(void* block) { free(block); }
 void memSetLeakCheckPointer(void* address) { s_leakCheckPointer = address; }
 long memLiveAllocations() { return s_liveAllocations.load(std::memory_order_relaxed); }
@@ -195,3 +201,11 @@ void operator delete(void* p) noexcept { countedFree(p); }
 void operator delete[](void* p) noexcept { countedFree(p); }
 void operator delete(void* p, size_t) noexcept { countedFree(p); }
 void operator delete[](void* p, size_t) noexcept { countedFree(p); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  void* p = malloc(size ? size : 1);
+  if (p) s_liveAllocations.fetch_add(1, std::memory_order_relaxed);
+  return p;
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { countedFree(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { countedFree(p); }

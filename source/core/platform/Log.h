@@ -98,6 +98,9 @@ class eDebugStreambuf : public std::streambuf {
 
 void* memAlloc(size_t size);
 void memFree(void* block);
+// malloc whose failure is the fatal "Failed to allocate" error.
+void* memAllocChecked(size_t size);
+[[noreturn]] void memAllocFailed(size_t size);
 inline void memCheckpoint(const char*) {}
 inline void memEnableLeakCheck() {}
 void memSetLeakCheckPointer(void* address);

@@ -8,6 +8,8 @@ const char* const INI_STAGE = "preprocess";
 
 eIniTokens::eIniTokens(const char* fileName) : m_fileName(fileName), m_preprocessor(m_symbols, fileName) {}
 
+eIniTokens::~eIniTokens() { discardDiagnostics(); }
+
 int eIniTokens::next() {
   m_code = m_preprocessor.nextToken(&m_value, &m_location);
   return m_code;

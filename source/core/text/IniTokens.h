@@ -7,6 +7,10 @@
 class eIniTokens {
  public:
   explicit eIniTokens(const char* fileName);
+  eIniTokens(const eIniTokens&) = delete;
+  eIniTokens& operator=(const eIniTokens&) = delete;
+  // Diagnostics left by a fatal error inside the scanner must not reach the next reader.
+  ~eIniTokens();
 
   // Reads the next token and answers its code (0 at the end).
   int next();

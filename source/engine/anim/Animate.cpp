@@ -261,8 +261,7 @@ void eAnimate::serialize(Archive& ar) {
   ar.serializeInt(m_activeSlotCount);
   if (ar.isLoading()) {
     if (m_activeSlotCount < 1 || m_activeSlotCount > SLOT_COUNT)
-      eFatal("%s: blend slot count %i outside 1 to SLOT_COUNT (%i).", ar.name(), m_activeSlotCount,
-             SLOT_COUNT);
+      eFatal("%s: blend slot count %i outside 1 to SLOT_COUNT (%i).", ar.name(), m_activeSlotCount, SLOT_COUNT);
     m_newestSlot = m_activeSlotCount - 1;
   }
   for (int i = 0; i < m_activeSlotCount; ++i) serializeSlot(ar, slotByAge(i));
@@ -278,16 +277,17 @@ void eAnimate::dumpSlot(std::ostream& os, const eBlendSlot& slot) const {
   os << std::fixed << std::setprecision(1) << std::left << std::setfill('.') << std::setw(15)
      << (track ? track->name.c_str() : "") << std::right << std::setfill(' ');
   os << " t=" << std::setw(5) << slot.time << " itt=(" << std::setw(5) << slot.prevInTime << ", " << std::setw(5)
-     << slot.inTime << ")" << " ott=(" << std::setw(5) << slot.prevOutTime << ", " << std::setw(5) << slot.outTime
-     << ")" << " bt=" << std::setw(5) << slot.blendTime << " bs=" << std::setw(5) << slot.blendStart
-     << " bef=" << std::setw(3) << slot.blendEaseFrom << " bet=" << std::setw(3) << slot.blendEaseTo << " w="
-     << std::setprecision(3) << std::setw(5) << slot.blendFactor << " id=" << std::setw(3) << slot.trackIndex
-     << "\n";
+     << slot.inTime << ")"
+     << " ott=(" << std::setw(5) << slot.prevOutTime << ", " << std::setw(5) << slot.outTime << ")"
+     << " bt=" << std::setw(5) << slot.blendTime << " bs=" << std::setw(5) << slot.blendStart << " bef=" << std::setw(3)
+     << slot.blendEaseFrom << " bet=" << std::setw(3) << slot.blendEaseTo << " w=" << std::setprecision(3)
+     << std::setw(5) << slot.blendFactor << " id=" << std::setw(3) << slot.trackIndex << "\n";
   os << std::setprecision(6) << std::defaultfloat;
 }
 
 void eAnimate::dump(std::ostream& os) const {
-  os << "Animate: [rate: " << currentRate() << ", startFrame: " << m_startFrame << "]" << "\n";
+  os << "Animate: [rate: " << currentRate() << ", startFrame: " << m_startFrame << "]"
+     << "\n";
   for (int i = 0; i < m_activeSlotCount; ++i) {
     os << " - ";
     dumpSlot(os, slotByAge(i));
@@ -296,7 +296,8 @@ void eAnimate::dump(std::ostream& os) const {
 }
 
 void eAnimate::dumpTracks(std::ostream& os) const {
-  os << "Tracks: " << "\n";
+  os << "Tracks: "
+     << "\n";
   for (int i = 0; i < m_tracks.count(); ++i) {
     os << std::setw(2) << i << ": ";
     if (m_tracks[i]) m_tracks[i]->dump(os);

@@ -11,10 +11,10 @@ class Archive;
 struct eBlendSlot {
   int32_t trackIndex = 0;
   float weight = 1;
-  float time = 0;         // time since the slot started, in scaled frames
-  float inTime = 0;       // time inside the track, loop type applied
+  float time = 0;    // time since the slot started, in scaled frames
+  float inTime = 0;  // time inside the track, loop type applied
   float prevInTime = 0;
-  float outTime = 0;      // unwrapped time: interval start + time
+  float outTime = 0;  // unwrapped time: interval start + time
   float prevOutTime = 0;
   float blendTime = 0;    // length of the blend-in; <= 0 is full weight at once
   float blendStart = 0;   // value of time at which the blend-in begins

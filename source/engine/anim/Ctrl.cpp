@@ -8,10 +8,22 @@
 
 E_IMPLEMENT_TABLE_CLASS(eCtrlBase, eCtrlBase, &defaultClassHandler)
 
-template <> eTypeInfo* eCtrl<eSRP>::staticTypeInfo() { return &eClassTable::record(eClassRow::eCtrl_eSRP); }
-template <> eTypeInfo* eCtrl<ePoint3>::staticTypeInfo() { return &eClassTable::record(eClassRow::eCtrl_ePoint3); }
-template <> eTypeInfo* eCtrl<eQuat>::staticTypeInfo() { return &eClassTable::record(eClassRow::eCtrl_eQuat); }
-template <> eTypeInfo* eCtrl<float>::staticTypeInfo() { return &eClassTable::record(eClassRow::eCtrl_float); }
+template <>
+eTypeInfo* eCtrl<eSRP>::staticTypeInfo() {
+  return &eClassTable::record(eClassRow::eCtrl_eSRP);
+}
+template <>
+eTypeInfo* eCtrl<ePoint3>::staticTypeInfo() {
+  return &eClassTable::record(eClassRow::eCtrl_ePoint3);
+}
+template <>
+eTypeInfo* eCtrl<eQuat>::staticTypeInfo() {
+  return &eClassTable::record(eClassRow::eCtrl_eQuat);
+}
+template <>
+eTypeInfo* eCtrl<float>::staticTypeInfo() {
+  return &eClassTable::record(eClassRow::eCtrl_float);
+}
 
 static eClassBinder s_binderSRPCtrl(eCtrl<eSRP>::staticTypeInfo(), nullptr, &defaultClassHandler);
 static eClassBinder s_binderPoint3Ctrl(eCtrl<ePoint3>::staticTypeInfo(), nullptr, &defaultClassHandler);
@@ -32,7 +44,8 @@ void printCtrlOr(std::ostream& os, const eCtrlBase* part, int indent, const char
 }
 
 void eCtrlBase::print(std::ostream& os, int indent) const {
-  os << ctrlIndent(indent) << "[" << getTypeInfo()->name << "] - ??? " << "\n";
+  os << ctrlIndent(indent) << "[" << getTypeInfo()->name << "] - ??? "
+     << "\n";
 }
 
 template <typename T>

@@ -49,10 +49,14 @@ class eCtrl : public eCtrlBase {
   virtual T evaluateDeltaAnim(const eAnimate& anim) const;
 };
 
-template <> eTypeInfo* eCtrl<eSRP>::staticTypeInfo();
-template <> eTypeInfo* eCtrl<ePoint3>::staticTypeInfo();
-template <> eTypeInfo* eCtrl<eQuat>::staticTypeInfo();
-template <> eTypeInfo* eCtrl<float>::staticTypeInfo();
+template <>
+eTypeInfo* eCtrl<eSRP>::staticTypeInfo();
+template <>
+eTypeInfo* eCtrl<ePoint3>::staticTypeInfo();
+template <>
+eTypeInfo* eCtrl<eQuat>::staticTypeInfo();
+template <>
+eTypeInfo* eCtrl<float>::staticTypeInfo();
 
 extern template class eCtrl<eSRP>;
 extern template class eCtrl<ePoint3>;

@@ -7,20 +7,23 @@
 #include "core/lang/ClassTable.h"
 #include "engine/anim/Track.h"
 
-template <> eTypeInfo* eLeafCtrl<eFloatKey>::staticTypeInfo() {
+template <>
+eTypeInfo* eLeafCtrl<eFloatKey>::staticTypeInfo() {
   return &eClassTable::record(eClassRow::eLeafCtrl_eFloatKey);
 }
-template <> eTypeInfo* eLeafCtrl<ePoint3Key>::staticTypeInfo() {
+template <>
+eTypeInfo* eLeafCtrl<ePoint3Key>::staticTypeInfo() {
   return &eClassTable::record(eClassRow::eLeafCtrl_ePoint3Key);
 }
-template <> eTypeInfo* eLeafCtrl<eRotationKey>::staticTypeInfo() {
+template <>
+eTypeInfo* eLeafCtrl<eRotationKey>::staticTypeInfo() {
   return &eClassTable::record(eClassRow::eLeafCtrl_eRotationKey);
 }
 
 static eClassBinder s_binderFloatLeaf(eLeafCtrl<eFloatKey>::staticTypeInfo(), &eCreateInstance<eLeafCtrl<eFloatKey>>,
                                       &defaultClassHandler);
-static eClassBinder s_binderPoint3Leaf(eLeafCtrl<ePoint3Key>::staticTypeInfo(),
-                                       &eCreateInstance<eLeafCtrl<ePoint3Key>>, &defaultClassHandler);
+static eClassBinder s_binderPoint3Leaf(eLeafCtrl<ePoint3Key>::staticTypeInfo(), &eCreateInstance<eLeafCtrl<ePoint3Key>>,
+                                       &defaultClassHandler);
 static eClassBinder s_binderRotationLeaf(eLeafCtrl<eRotationKey>::staticTypeInfo(),
                                          &eCreateInstance<eLeafCtrl<eRotationKey>>, &defaultClassHandler);
 
@@ -114,7 +117,10 @@ struct KeyOps<eRotationKey> : RotationOps {};
 
 template <typename Key>
 eLeafCtrl<Key>::eLeafCtrl(const eLeafCtrl* source, Cloner& cloner)
-    : eCtrl<T>(source, cloner), beforeType(source->beforeType), afterType(source->afterType), keys(source->keys),
+    : eCtrl<T>(source, cloner),
+      beforeType(source->beforeType),
+      afterType(source->afterType),
+      keys(source->keys),
       constant(source->constant) {}
 
 template <typename Key>
@@ -133,7 +139,7 @@ void eLeafCtrl<Key>::serialize(Archive& ar) {
     keys.setCapacity(n);
     for (int i = 0; i < n; ++i) keys.append(Key());
   }
-  ar.SerializeBytes(keys.data(), int32_t(int64_t(n) * int64_t(sizeof(Key))));
+  if (n > 0) ar.SerializeBytes(keys.data(), int32_t(int64_t(n) * int64_t(sizeof(Key))));
   KeyOps<Key>::serializeValue(ar, constant);
 }
 
@@ -144,11 +150,11 @@ void eLeafCtrl<Key>::print(std::ostream& os, int indent) const {
     os << "const value: " << constant << "\n";
     return;
   }
-  os << keys.count() << " items" << "\n";
+  os << keys.count() << " items"
+     << "\n";
   for (int i = 0; i < keys.count(); ++i) {
     const Key& k = keys[i];
-    os << "#" << i << ": " << k.time << " -- val: " << k.value << ", inT: " << k.inT << ", outT: " << k.outT
-       << "\n";
+    os << "#" << i << ": " << k.time << " -- val: " << k.value << ", inT: " << k.inT << ", outT: " << k.outT << "\n";
   }
 }
 

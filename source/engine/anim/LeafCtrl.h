@@ -51,7 +51,10 @@ class eLeafCtrl : public eCtrl<typename Key::Value> {
   eLeafCtrl() = default;
   explicit eLeafCtrl(const T& value) : constant(value) {}
   eLeafCtrl(const eLeafCtrl& other)
-      : eCtrl<T>(other), beforeType(other.beforeType), afterType(other.afterType), keys(other.keys),
+      : eCtrl<T>(other),
+        beforeType(other.beforeType),
+        afterType(other.afterType),
+        keys(other.keys),
         constant(other.constant) {}
   eLeafCtrl(const eLeafCtrl* source, Cloner& cloner);
 
@@ -78,9 +81,12 @@ class eLeafCtrl : public eCtrl<typename Key::Value> {
   T interpolate(float t) const;
 };
 
-template <> eTypeInfo* eLeafCtrl<eFloatKey>::staticTypeInfo();
-template <> eTypeInfo* eLeafCtrl<ePoint3Key>::staticTypeInfo();
-template <> eTypeInfo* eLeafCtrl<eRotationKey>::staticTypeInfo();
+template <>
+eTypeInfo* eLeafCtrl<eFloatKey>::staticTypeInfo();
+template <>
+eTypeInfo* eLeafCtrl<ePoint3Key>::staticTypeInfo();
+template <>
+eTypeInfo* eLeafCtrl<eRotationKey>::staticTypeInfo();
 
 extern template class eLeafCtrl<eFloatKey>;
 extern template class eLeafCtrl<ePoint3Key>;

@@ -7,16 +7,20 @@
 #include "core/platform/Log.h"
 #include "engine/anim/Animate.h"
 
-template <> eTypeInfo* eMultiCtrl<eSRP>::staticTypeInfo() {
+template <>
+eTypeInfo* eMultiCtrl<eSRP>::staticTypeInfo() {
   return &eClassTable::record(eClassRow::eMultiCtrl_eSRPCtrl);
 }
-template <> eTypeInfo* eMultiCtrl<float>::staticTypeInfo() {
+template <>
+eTypeInfo* eMultiCtrl<float>::staticTypeInfo() {
   return &eClassTable::record(eClassRow::eMultiCtrl_eFloatCtrl);
 }
-template <> eTypeInfo* eMultiCtrl<ePoint3>::staticTypeInfo() {
+template <>
+eTypeInfo* eMultiCtrl<ePoint3>::staticTypeInfo() {
   return &eClassTable::record(eClassRow::eMultiCtrl_ePoint3Ctrl);
 }
-template <> eTypeInfo* eMultiCtrl<eQuat>::staticTypeInfo() {
+template <>
+eTypeInfo* eMultiCtrl<eQuat>::staticTypeInfo() {
   return &eClassTable::record(eClassRow::eMultiCtrl_eRotationCtrl);
 }
 
@@ -24,10 +28,10 @@ static eClassBinder s_binderMultiSRP(eMultiCtrl<eSRP>::staticTypeInfo(), &eCreat
                                      &defaultClassHandler);
 static eClassBinder s_binderMultiFloat(eMultiCtrl<float>::staticTypeInfo(), &eCreateInstance<eMultiCtrl<float>>,
                                        &defaultClassHandler);
-static eClassBinder s_binderMultiPoint3(eMultiCtrl<ePoint3>::staticTypeInfo(),
-                                        &eCreateInstance<eMultiCtrl<ePoint3>>, &defaultClassHandler);
-static eClassBinder s_binderMultiRotation(eMultiCtrl<eQuat>::staticTypeInfo(),
-                                          &eCreateInstance<eMultiCtrl<eQuat>>, &defaultClassHandler);
+static eClassBinder s_binderMultiPoint3(eMultiCtrl<ePoint3>::staticTypeInfo(), &eCreateInstance<eMultiCtrl<ePoint3>>,
+                                        &defaultClassHandler);
+static eClassBinder s_binderMultiRotation(eMultiCtrl<eQuat>::staticTypeInfo(), &eCreateInstance<eMultiCtrl<eQuat>>,
+                                          &defaultClassHandler);
 
 namespace {
 // Added to the element count in the fingerprint, per value type.
@@ -65,13 +69,15 @@ void eMultiCtrl<T>::serialize(Archive& ar) {
 
 template <typename T>
 void eMultiCtrl<T>::print(std::ostream& os, int indent) const {
-  os << ctrlIndent(indent) << "[" << getTypeInfo()->name << "]" << subCtrls.count() << " keys" << "\n";
+  os << ctrlIndent(indent) << "[" << getTypeInfo()->name << "]" << subCtrls.count() << " keys"
+     << "\n";
   for (int i = 0; i < subCtrls.count(); ++i) {
     const Sub* sub = subCtrls[i].get();
     if (!sub) continue;
     if (i > 0 && sub == subCtrls[i - 1].get())
       os << ctrlIndent(indent + 2) << "[" << sub->getTypeInfo()->name << "] " << static_cast<const void*>(sub)
-         << " <instance>" << "\n";
+         << " <instance>"
+         << "\n";
     else
       sub->print(os, indent + 2);
   }

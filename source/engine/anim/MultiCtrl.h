@@ -39,10 +39,14 @@ class eMultiCtrl : public eCtrl<T> {
   eArray<eRefPtr<Sub>> subCtrls;
 };
 
-template <> eTypeInfo* eMultiCtrl<eSRP>::staticTypeInfo();
-template <> eTypeInfo* eMultiCtrl<float>::staticTypeInfo();
-template <> eTypeInfo* eMultiCtrl<ePoint3>::staticTypeInfo();
-template <> eTypeInfo* eMultiCtrl<eQuat>::staticTypeInfo();
+template <>
+eTypeInfo* eMultiCtrl<eSRP>::staticTypeInfo();
+template <>
+eTypeInfo* eMultiCtrl<float>::staticTypeInfo();
+template <>
+eTypeInfo* eMultiCtrl<ePoint3>::staticTypeInfo();
+template <>
+eTypeInfo* eMultiCtrl<eQuat>::staticTypeInfo();
 
 extern template class eMultiCtrl<eSRP>;
 extern template class eMultiCtrl<float>;

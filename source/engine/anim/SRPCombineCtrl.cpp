@@ -8,7 +8,9 @@
 E_IMPLEMENT_TABLE_CLASS(eSRPCombineCtrl, eSRPCombineCtrl, &defaultClassHandler)
 
 eSRPCombineCtrl::eSRPCombineCtrl(const eSRPCombineCtrl* source, Cloner& cloner)
-    : eCtrl<eSRP>(source, cloner), scaleCtrl(source->scaleCtrl), rotationCtrl(source->rotationCtrl),
+    : eCtrl<eSRP>(source, cloner),
+      scaleCtrl(source->scaleCtrl),
+      rotationCtrl(source->rotationCtrl),
       positionCtrl(source->positionCtrl) {}
 
 eObject* eSRPCombineCtrl::clone(Cloner& cloner) { return new eSRPCombineCtrl(this, cloner); }

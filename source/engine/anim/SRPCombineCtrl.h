@@ -19,7 +19,7 @@ class eSRPCombineCtrl : public eCtrl<eSRP> {
   eSRP evaluate(float t) const override;
   eSRP evaluateAnim(const eAnimate& anim) const override;
 
-  eRefPtr<eFloatCtrl> scaleCtrl;     // null: scale 1
+  eRefPtr<eFloatCtrl> scaleCtrl;        // null: scale 1
   eRefPtr<eRotationCtrl> rotationCtrl;  // null: identity
   eRefPtr<ePoint3Ctrl> positionCtrl;    // null: origin
 };

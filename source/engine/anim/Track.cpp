@@ -15,7 +15,10 @@ float positiveFmod(float a, float b) {
 }
 
 eTrack::eTrack(const eTrack* source, Cloner& cloner)
-    : eRefCounter(source, cloner), name(source->name), start(source->start), end(source->end),
+    : eRefCounter(source, cloner),
+      name(source->name),
+      start(source->start),
+      end(source->end),
       loopType(source->loopType) {}
 
 eObject* eTrack::clone(Cloner& cloner) { return new eTrack(this, cloner); }
@@ -30,7 +33,11 @@ void eTrack::serialize(Archive& ar) {
 void eTrack::dump(std::ostream& os) const {
   static const char LETTERS[] = "SRQ";
   char letter = loopType >= 0 && loopType < 3 ? LETTERS[loopType] : '?';
-  os << "(" << "name: " << name << ", " << "interval: " << "(" << start << ", " << end << ")" << ", "
+  os << "("
+     << "name: " << name << ", "
+     << "interval: "
+     << "(" << start << ", " << end << ")"
+     << ", "
      << "LT: " << letter << ") ";
 }
 

@@ -51,7 +51,8 @@ void eXYZEulerRotation::serialize(Archive& ar) {
 }
 
 void eXYZEulerRotation::print(std::ostream& os, int indent) const {
-  os << ctrlIndent(indent) << "[" << getTypeInfo()->name << "]" << "\n";
+  os << ctrlIndent(indent) << "[" << getTypeInfo()->name << "]"
+     << "\n";
   printCtrlOr(os, X.get(), indent, "no X ctrl");
   printCtrlOr(os, Y.get(), indent, "no Y ctrl");
   printCtrlOr(os, Z.get(), indent, "no Z ctrl");

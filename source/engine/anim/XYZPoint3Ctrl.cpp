@@ -23,7 +23,8 @@ void eXYZPoint3Ctrl::serialize(Archive& ar) {
 }
 
 void eXYZPoint3Ctrl::print(std::ostream& os, int indent) const {
-  os << ctrlIndent(indent) << "[" << getTypeInfo()->name << "]" << "\n";
+  os << ctrlIndent(indent) << "[" << getTypeInfo()->name << "]"
+     << "\n";
   printCtrlOr(os, X.get(), indent, "no X ctrl");
   printCtrlOr(os, Y.get(), indent, "no Y ctrl");
   printCtrlOr(os, Z.get(), indent, "no Z ctrl");

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -75,22 +76,42 @@ bool equalsNoCase(const char* a, const char* b) {
   }
 }
 
-// The entry of directory dir (ending in '/', or empty for the current directory) whose name
-// matches without regard to case; of several, the first in byte order, so the choice is stable.
-std::string findNoCase(const std::string& dir, const std::string& name, bool wantDirectory) {
+// The entries of directory dir (ending in '/', or empty for the current directory) that match
+// name: the exact name first, then the others without regard to case, in byte order.
+std::vector<std::string> candidatesFor(const std::string& dir, const std::string& name) {
   KeepErrno keep;
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return {};
-  std::string best;
-  while (const dirent* entry = readdir(d)) {
-    if (!equalsNoCase(entry->d_name, name.c_str())) continue;
-    if (!best.empty() && strcmp(entry->d_name, best.c_str()) >= 0) continue;
-    struct stat st;
-    if (wantDirectory && (!statPath(dir + entry->d_name, &st) || !S_ISDIR(st.st_mode))) continue;
-    best = entry->d_name;
+  std::vector<std::string> others;
+  struct stat st;
+  const bool exact = statPath(dir + name, &st);
+  if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
+    while (const dirent* entry = readdir(d))
+      if (equalsNoCase(entry->d_name, name.c_str()) && name != entry->d_name) others.push_back(entry->d_name);
+    closedir(d);
   }
-  closedir(d);
-  return best;
+  std::sort(others.begin(), others.end());
+  if (exact) others.insert(others.begin(), name);
+  return others;
+}
+
+// Walks the components from index i under dir, trying every matching entry, so that folders
+// differing only in case are all searched; with missingLast the last component need not exist.
+bool resolveFrom(const std::string& dir, const std::vector<std::string>& components, size_t i, bool missingLast,
+                 std::string* hostPath) {
+  const bool last = i + 1 == components.size();
+  for (const std::string& name : candidatesFor(dir, components[i])) {
+    struct stat st;
+    if (!statPath(dir + name, &st)) continue;
+    if (last) {
+      *hostPath = dir + name;
+      return true;
+    }
+    if (S_ISDIR(st.st_mode) && resolveFrom(dir + name + '/', components, i + 1, missingLast, hostPath)) return true;
+  }
+  if (last && missingLast) {
+    *hostPath = dir + components[i];
+    return true;
+  }
+  return false;
 }
 }  // namespace
 
@@ -105,29 +126,18 @@ portPathStatus portResolvePath(const char* root, const char* path, bool lastMayB
     *hostPath = exact;
     return portPathStatus::Found;
   }
-  std::string resolved = base;
-  for (size_t i = 0; i < components.size(); ++i) {
-    const bool last = i + 1 == components.size();
-    std::string name = components[i];
-    if (!statPath(resolved + name, &st) || (!last && !S_ISDIR(st.st_mode))) {
-      std::string match = findNoCase(resolved, name, !last);
-      if (!match.empty())
-        name = match;
-      else if (!(last && lastMayBeMissing))
-        return portPathStatus::Missing;
-    }
-    resolved += name;
-    if (!last) resolved += '/';
-  }
-  *hostPath = resolved;
-  return portPathStatus::Found;
+  if (components.empty()) return portPathStatus::Missing;
+  if (resolveFrom(base, components, 0, false, hostPath)) return portPathStatus::Found;
+  if (lastMayBeMissing && resolveFrom(base, components, 0, true, hostPath)) return portPathStatus::Found;
+  return portPathStatus::Missing;
 }
 
 int portFileOpenRead(const char* hostPath) {
-  int fd = open(hostPath, O_RDONLY | O_CLOEXEC);
+  // Non-blocking only while opening, so that a named pipe cannot hold the caller.
+  int fd = open(hostPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
     close(fd);
     errno = EISDIR;
     return -1;
@@ -214,77 +224,40 @@ void portFileReplacer::discard() {
 // ---- asynchronous reads ----
 
 portAsyncRead::~portAsyncRead() {
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_quit = true;
-  }
-  m_changed.notify_all();
   if (m_worker.joinable()) m_worker.join();
 }
 
 int portAsyncRead::start(int fd, void* buffer, int32_t n, int64_t offset) {
   if (fd < 0) return EBADF;
-  std::lock_guard<std::mutex> lock(m_mutex);
-  if (m_busy) return EBUSY;
-  if (!m_worker.joinable()) {
-    try {
-      m_worker = std::thread(&portAsyncRead::work, this);
-    } catch (const std::system_error& e) {
-      return e.code().value();
-    }
-  }
-  m_fd = fd;
-  m_buffer = buffer;
-  m_size = n;
-  m_offset = offset;
+  if (m_worker.joinable()) return EBUSY;
   m_result = 0;
   m_error = 0;
-  m_busy = true;
-  m_changed.notify_all();
+  try {
+    m_worker = std::thread([this, fd, dst = static_cast<uint8_t*>(buffer), n, offset] {
+      int32_t total = 0;
+      while (total < n) {
+        ssize_t got = pread(fd, dst + total, size_t(n - total), off_t(offset + total));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+          m_error = errno;
+          m_result = -1;
+          return;
+        }
+        if (got == 0) break;
+        total += int32_t(got);
+      }
+      m_result = total;
+    });
+  } catch (const std::system_error& e) {
+    return e.code().value();
+  }
   return 0;
 }
 
 int32_t portAsyncRead::await(int* error) {
-  std::unique_lock<std::mutex> lock(m_mutex);
-  m_changed.wait(lock, [this] { return !m_busy; });
+  if (m_worker.joinable()) m_worker.join();
   *error = m_error;
   return m_result;
-}
-
-bool portAsyncRead::busy() {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return m_busy;
-}
-
-void portAsyncRead::work() {
-  std::unique_lock<std::mutex> lock(m_mutex);
-  for (;;) {
-    m_changed.wait(lock, [this] { return m_quit || (m_busy && m_fd >= 0); });
-    if (!m_busy) return;
-    const int fd = m_fd;
-    auto* dst = static_cast<uint8_t*>(m_buffer);
-    const int32_t n = m_size;
-    const int64_t offset = m_offset;
-    m_fd = -1;
-    lock.unlock();
-    int32_t total = 0;
-    int error = 0;
-    while (total < n) {
-      ssize_t got = pread(fd, dst + total, size_t(n - total), off_t(offset + total));
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        error = errno;
-        break;
-      }
-      if (got == 0) break;
-      total += int32_t(got);
-    }
-    lock.lock();
-    m_result = error ? -1 : total;
-    m_error = error;
-    m_busy = false;
-    m_changed.notify_all();
-  }
 }
 
 // ---- page-aligned memory ----

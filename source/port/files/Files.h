@@ -1,10 +1,8 @@
 #pragma once
 // Files over POSIX: data paths resolved like Windows paths, plain and asynchronous reads,
 // whole-file replacement and page-aligned memory.
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -38,7 +36,8 @@ class portFileReplacer {
   std::string m_temporary;
 };
 
-// One read at a time into a caller's buffer, done by pread on a worker thread.
+// One read at a time into a caller's buffer, done by pread on a thread of its own that lives
+// only until the read is awaited, so nothing is left to join at exit or after a fork.
 class portAsyncRead {
  public:
   ~portAsyncRead();
@@ -47,19 +46,9 @@ class portAsyncRead {
   // Waits for the last read started: the bytes read, or -1 with *error set. Until the next
   // start, further calls give the same result.
   int32_t await(int* error);
-  bool busy();
 
  private:
-  void work();
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
   std::thread m_worker;
-  bool m_quit = false;
-  bool m_busy = false;
-  int m_fd = -1;
-  void* m_buffer = nullptr;
-  int32_t m_size = 0;
-  int64_t m_offset = 0;
   int32_t m_result = 0;
   int m_error = 0;
 };

@@ -48,12 +48,17 @@ void stageSummary(const char* stage, const char* fileName) {
   if (s_errors.count == 0) return;
   const eString report = s_errors.collected + "\n\n" + stage + eString::format(" - %i error(s)", s_errors.count) +
                          "\n\nwhile compiling '" + fileName + "'";
-  s_errors.count = 0;
-  s_errors.collected.clear();
+  discardDiagnostics();
   eLogf_SetLocation("errmgr", __LINE__);
   eLogf_Error("%s", report.c_str());
 }
 
 int diagnosticCount() { return s_errors.count; }
+
+void discardDiagnostics() {
+  s_errors.count = 0;
+  s_errors.collected.clear();
+}
+
 void setErrorColumnOffset(int offset) { s_errors.columnOffset = offset; }
 int errorColumnOffset() { return s_errors.columnOffset; }

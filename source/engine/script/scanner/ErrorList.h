@@ -13,6 +13,8 @@ void addDiagnostic(const eString& text);
 // With diagnostics pending: fatal report naming the stage, the count and the file being compiled.
 void stageSummary(const char* stage, const char* fileName);
 int diagnosticCount();
+// Drops the collected diagnostics of a stage that a fatal error has already ended.
+void discardDiagnostics();
 
 // Added to every printed column.
 void setErrorColumnOffset(int offset);

@@ -1,0 +1,22 @@
+#pragma once
+// What the engine reads of the application frame: the debug key table, the dump switches and the viewport.
+#include <cstdint>
+
+constexpr int DEBUG_KEY_COUNT = 256;
+
+// Press counters by key code; bit 0 is the key's toggle.
+inline int32_t debugKeyPressCounts[DEBUG_KEY_COUNT] = {};
+inline int32_t getKeyPressCount(int key) { return debugKeyPressCounts[key & (DEBUG_KEY_COUNT - 1)]; }
+inline bool isKeyToggled(int key) { return (getKeyPressCount(key) & 1) != 0; }
+
+// Set from the command line: "-edv"/"-ddv", "-edx"/"-ddx", "-edc".
+inline bool dumpVisibilityCtrls = false;
+inline bool dumpTransforms = false;
+inline bool dumpControllers = false;
+
+// The window size less twice the border, in pixels.
+inline int32_t viewportWidthPixels = 640;
+inline int32_t viewportHeightPixels = 480;
+inline int getViewportWidth() { return viewportWidthPixels; }
+inline int getViewportHeight() { return viewportHeightPixels; }
+inline float getViewportAspect() { return float(viewportWidthPixels) / float(viewportHeightPixels); }

@@ -1,0 +1,114 @@
+#pragma once
+// eALBox: the axis-aligned collision box of a node in its scene's sweep-and-prune lists.
+#include <cstdint>
+
+#include "core/lang/Object.h"
+#include "core/math/Maths.h"
+#include "engine/scene/AxisList.h"
+
+class eCollisionMgr;
+class eDrawContext;
+class eNode;
+class eScene;
+
+// Minimum x, y, z, then maximum x, y, z.
+struct eALBoxCoords {
+  float v[6];
+};
+
+// True for the nodes whose boxes collect the boxes they overlap: observers, actors and rain.
+bool isActiveNode(const eNode* node);
+
+class eALBox : public eRefCounter {
+  E_DECLARE_CLASS(eALBox)
+ public:
+  enum Kind : uint8_t { PASSIVE = 0, ACTIVE = 1, STATIC = 2, REQUEST = 3 };
+  // The pair bits in a nibble aligned to bit 0.
+  static constexpr uint8_t TOUCH = 0x01;
+  static constexpr uint8_t OVERLAP_X = 0x04;
+  static constexpr uint8_t OVERLAP_Y = 0x10;
+  static constexpr uint8_t OVERLAP_Z = 0x40;
+  static constexpr uint8_t OVERLAP_ALL = 0x54;
+  static constexpr uint8_t PAIR_BITS = 0x55;
+  // Archives from this version on store the colliders.
+  static constexpr int32_t VERSION_COLLIDERS = 135;
+  // Links of the archive form.
+  static constexpr int32_t LINK_HEAD = -1;
+  static constexpr int32_t LINK_TAIL = 1;
+
+  eALBox();
+  eALBox(eNode* node, const eALBoxCoords& box);
+  eALBox(const eALBox* source, Cloner& cloner);
+  ~eALBox() override;
+
+  void serialize(Archive& ar) override;
+  eObject* clone(Cloner& cloner) override { return new eALBox(this, cloner); }
+  virtual void overlapBegin(eALBox* other);
+  virtual void overlapEnd(eALBox* other);
+  // A node that held a box of this scene left it.
+  virtual void forgetNode(eNode*) {}
+
+  void bindToNode(eNode* node, const eALBoxCoords& box);
+  eALBoxCoords getBox() const;
+  void setBox(const eALBoxCoords& box);
+  void setBoxCoords(float minX, float minY, float minZ, float maxX, float maxY, float maxZ) {
+    setBox(eALBoxCoords{{minX, minY, minZ, maxX, maxY, maxZ}});
+  }
+  void setCenter(float x, float y, float z);
+  void setCenter(const ePoint3& p) { setCenter(p.x, p.y, p.z); }
+  // Registers with the scene that holds the owner; nothing when it is in no scene.
+  void registerInScene();
+  void registerIn(eScene* scene);
+  void unregister();
+  void draw(eDrawContext& ctx);
+
+  static bool canCollect(const eALBox* a, const eALBox* b) { return a->m_kind != PASSIVE && a->m_kind >= b->m_kind; }
+  static uint8_t pairBits(const eALBox* a, const eALBox* b);
+  static bool isTouching(const eALBox* a, const eALBox* b) { return (pairBits(a, b) & TOUCH) != 0; }
+  static void togglePairAxis(eALBox* high, eALBox* low, int axis);
+  static void setPair(eALBox* a, eALBox* b, uint8_t nibble);
+
+  eScene* scene() const { return m_scene; }
+  bool isRegistered() const { return m_scene != nullptr; }
+  eNode* owner() const { return m_owner; }
+  int32_t id() const { return m_id; }
+  uint8_t kind() const { return m_kind; }
+  void setKind(uint8_t kind) { m_kind = kind; }
+  const eArray<eNode*>& colliders() const { return m_colliders; }
+  eALBoxEndpoints& endpoints(int axis) { return m_ends[axis]; }
+
+  static int liveCount() { return s_liveCount; }
+
+ protected:
+  friend class eCollisionMgr;
+
+  void assignId(eCollisionMgr& mgr);
+  void registerDynamic(eCollisionMgr& mgr);
+  void registerStatic(eCollisionMgr& mgr);
+  void unregisterStatic(eCollisionMgr& mgr);
+  void endAllOverlaps(eCollisionMgr& mgr);
+  void writeId();
+  void unlinkEnds();
+  // The pair nibble with a lower box, in this box's table.
+  uint8_t lowerPair(int32_t lowId) const { return uint8_t((m_pairs[lowId >> 1] >> (lowId & 1)) & PAIR_BITS); }
+  void setLowerPair(int32_t lowId, uint8_t nibble);
+  void serializeEntry(Archive& ar, AxisListEntry& e, int32_t links[2]);
+  int32_t encodeLink(const AxisListEntry* e) const;
+
+  eScene* m_scene = nullptr;
+  eCollisionMgr* m_table = nullptr;  // the manager whose table holds this box's id
+  eNode* m_owner = nullptr;  // not counted
+  eALBoxEndpoints m_ends[3];
+  eArray<uint8_t> m_pairs;
+  int32_t m_id = -1;
+  eArray<eNode*> m_colliders;  // not counted
+  uint8_t m_kind = PASSIVE;
+  // The archived links, resolved into pointers by the collision manager after loading.
+  int32_t m_links[3][2][2] = {};
+
+ private:
+  static inline int s_liveCount = 0;
+};
+
+// Sends "touch" or "untouch" between the box's owner and the node when the pair's touch bit changes.
+void sendTouchMessages(eALBox* box, eNode* node, bool touch);

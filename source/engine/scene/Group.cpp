@@ -1,0 +1,378 @@
+#include "engine/scene/Group.h"
+
+#include <ostream>
+#include <utility>
+
+#include "core/io/Archive.h"
+#include "core/lang/ClassTable.h"
+#include "core/lang/Cloner.h"
+#include "core/lang/Message.h"
+#include "core/platform/Log.h"
+#include "engine/app/AppFrame.h"
+#include "engine/physics/IsectAction.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/ALBox.h"
+#include "engine/scene/ActorHooks.h"
+#include "engine/scene/Scene.h"
+
+E_IMPLEMENT_TABLE_CLASS(eGroup, eGroup, &eGroup::classHandler)
+
+namespace {
+constexpr int KEY_SHOW_DISABLED = 118;  // 'v'
+constexpr int KEY_BOXES = 74;           // 'J'
+// Parent chains are walked at most this far; a longer one is a broken or cyclic tree.
+constexpr int MAX_TREE_DEPTH = 8192;
+
+// Registers the collision boxes of a subtree that enters a scene.
+class eAttachToScene : public eTraverseAction {
+ public:
+  explicit eAttachToScene(eScene* scene) : m_scene(scene) {}
+  int visit(eNode* node) override {
+    if (eALBox* box = node->getALBox()) box->registerIn(m_scene);
+    node->setCachedTransform(nullptr);
+    node->getParentTransform();
+    return CONTINUE;
+  }
+
+ private:
+  eScene* m_scene;
+};
+
+// Unregisters the collision boxes of a subtree that leaves a scene; zones forget the actors in it.
+class eDetachFromScene : public eTraverseAction {
+ public:
+  explicit eDetachFromScene(eScene* scene) : m_scene(scene) {}
+  int visit(eNode* node) override {
+    if (eALBox* box = node->getALBox()) box->unregister();
+    node->setCachedTransform(nullptr);
+    if (isActor(node)) m_scene->collisionMgr().forgetNode(node);
+    return CONTINUE;
+  }
+
+ private:
+  eScene* m_scene;
+};
+
+class eFindByName : public eTraverseAction {
+ public:
+  explicit eFindByName(const eString& name) : m_name(name) {}
+  int visit(eNode* node) override {
+    if (!(node->name() == m_name)) return CONTINUE;
+    found = node;
+    return STOP;
+  }
+  eNode* found = nullptr;
+
+ private:
+  const eString& m_name;
+};
+
+class eFindByType : public eTraverseAction {
+ public:
+  explicit eFindByType(const eTypeInfo* type) : m_type(type) {}
+  int visit(eNode* node) override {
+    if (!node->isKindOf(m_type)) return CONTINUE;
+    found = node;
+    return STOP;
+  }
+  eNode* found = nullptr;
+
+ private:
+  const eTypeInfo* m_type;
+};
+
+eString2* stringPayload(eMsg* msg) {
+  if (!msg->isKindOf<eRefMsg>()) return nullptr;
+  eRefCounter* value = static_cast<eRefMsg*>(msg)->value.get();
+  return value && value->isKindOf<eString2>() ? static_cast<eString2*>(value) : nullptr;
+}
+
+eNode* nodePayload(eMsg* msg) {
+  if (!msg->isKindOf<eRefMsg>()) return nullptr;
+  eRefCounter* value = static_cast<eRefMsg*>(msg)->value.get();
+  return value && value->isKindOf<eNode>() ? static_cast<eNode*>(value) : nullptr;
+}
+}  // namespace
+
+eScene* findSceneOf(eNode* node) {
+  int depth = 0;
+  for (eNode* n = node; n && depth < MAX_TREE_DEPTH; n = n->parent(), ++depth)
+    if (n->isKindOf<eScene>()) return static_cast<eScene*>(n);
+  return nullptr;
+}
+
+// ---- construction ----
+
+eGroup::eGroup(const eString& name, eGroup* parent) : eNode(name, nullptr) {
+  ++s_liveCount;
+  if (parent) attachTo(parent, -1);
+}
+
+eGroup::eGroup(const eGroup* source, Cloner& cloner) : eNode(source, cloner) {
+  ++s_liveCount;
+  m_children.setCapacity(source->m_children.count());
+  for (const eRefPtr<eNode>& c : source->m_children) attachChild(cloner.cloneAs(c.get()), -1);
+}
+
+eGroup::~eGroup() {
+  --s_liveCount;
+  for (eRefPtr<eNode>& c : m_children) c->setParent(nullptr);
+  m_children.freeStorage();
+}
+
+// ---- tree ----
+
+bool eGroup::attachChild(eNode* node, int index) {
+  if (node->parent() == this) return true;
+  eRefPtr<eNode> hold(node);
+  node->detach();
+  m_children.append(node);
+  if (index >= 0)
+    for (int k = m_children.count() - 1; k > index; --k) std::swap(m_children[k], m_children[k - 1]);
+  node->setParent(this);
+  if (eScene* scene = findSceneOf(this)) {
+    eAttachToScene action(scene);
+    node->accept(action);
+  }
+  hold.release();
+  invalidateBound();
+  updateDrawPassFlags();
+  updateCollisionMask();
+  return true;
+}
+
+void eGroup::detachChild(eNode* node) {
+  int i = indexOfChild(node);
+  if (i < 0) return;
+  if (eScene* scene = findSceneOf(this)) {
+    eDetachFromScene action(scene);
+    node->accept(action);
+  }
+  node->setParent(nullptr);
+  m_children.removeOrdered(i);
+  invalidateBound();
+  updateDrawPassFlags();
+  updateCollisionMask();
+}
+
+int eGroup::indexOfChild(const eNode* node) const {
+  for (int i = 0; i < m_children.count(); ++i)
+    if (m_children[i].get() == node) return i;
+  return -1;
+}
+
+eNode* eGroup::findChild(const eString& name) const {
+  for (const eRefPtr<eNode>& c : m_children)
+    if (c->name() == name) return c.get();
+  return nullptr;
+}
+
+eNode* eGroup::findByName(const eString& name) {
+  eFindByName action(name);
+  accept(action);
+  return action.found;
+}
+
+eNode* eGroup::findByType(const eTypeInfo* type) {
+  eFindByType action(type);
+  accept(action);
+  return action.found;
+}
+
+void eGroup::reattach(int index) {
+  eGroup* p = parent();
+  if (!p) return;
+  eRefPtr<eNode> hold(this);
+  detach();
+  p->attachChild(this, index);
+}
+
+uint32_t eGroup::collectDrawPassFlags() const {
+  uint32_t bits = 0;
+  for (const eRefPtr<eNode>& c : m_children) bits |= c->flags();
+  return bits & DRAW_PASS_BITS;
+}
+
+void eGroup::updateDrawPassFlags() { setDrawPassFlags(collectDrawPassFlags()); }
+
+uint8_t eGroup::computeCollisionMask() {
+  if (m_children.isEmpty()) return 0xFF;
+  uint8_t mask = 0xFF;
+  for (const eRefPtr<eNode>& c : m_children) mask &= uint8_t(c->collisionMask());
+  return mask;
+}
+
+void eGroup::updateCollisionMask() {
+  uint8_t old = uint8_t(collisionMask());
+  uint8_t low = computeCollisionMask();
+  setNoCollideLowByte(low);
+  if (parent() && low != old) parent()->updateCollisionMask();
+}
+
+void eGroup::childHook() {
+  for (eRefPtr<eNode>& c : m_children) c->childHook();
+}
+
+// ---- walks ----
+
+void eGroup::update(eAnimate* anim, float step, float time, const eSRP* parentWorld, bool moved) {
+  eNode::update(anim, step, time, parentWorld, moved);
+  updateChildren(anim, step, time, parentWorld, moved);
+}
+
+void eGroup::updateChildren(eAnimate* anim, float step, float time, const eSRP* parentWorld, bool moved) {
+  for (int i = 0; i < m_children.count(); ++i) {
+    eNode* c = m_children[i].get();
+    uint32_t f = c->flags();
+    if (!(f & UPDATABLE) || !c->isFrameVisible()) continue;
+    if (!(f & ENABLED) && !isKeyToggled(KEY_SHOW_DISABLED)) continue;
+    c->update(anim, step, time, parentWorld, moved);
+  }
+}
+
+void eGroup::innerDraw(eDrawContext& ctx) {
+  drawDebug(ctx);
+  for (int i = 0; i < m_children.count(); ++i) {
+    eNode* c = m_children[i].get();
+    if (!(renderFeatureMask & RENDER_FEATURE_ACTORS) && isExactlyActor(c)) continue;
+    if (!c->isFrameVisible() || !c->hasFlags(ctx.passFilter)) continue;
+    if (c->hasFlags(NEVER_CULLED) || (ctx.cullState & eObserver::CULL_MASK) == eObserver::VF_INSIDE) {
+      c->outerDraw(ctx);
+      continue;
+    }
+    int cull = c->cullTest(ctx);
+    if (!(cull & eObserver::CULL_MASK)) continue;
+    uint32_t saved = ctx.cullState;
+    ctx.cullState = uint32_t(cull);
+    c->outerDraw(ctx);
+    ctx.cullState = saved;
+  }
+}
+
+int eGroup::accept(eTraverseAction& action) {
+  int r = action.visit(this);
+  if (r == eTraverseAction::DETACH) return r;
+  if (r == eTraverseAction::SKIP_CHILDREN) return eTraverseAction::CONTINUE;
+  if (r != eTraverseAction::CONTINUE) return eTraverseAction::STOP;
+  for (int i = 0; i < m_children.count();) {
+    int a = m_children[i]->accept(action);
+    if (a == eTraverseAction::DETACH)
+      detachChild(m_children[i].get());
+    else if (a == eTraverseAction::STOP)
+      return eTraverseAction::STOP;
+    else
+      ++i;
+  }
+  return eTraverseAction::CONTINUE;
+}
+
+void eGroup::acceptIsect(eIsectAction& action) { action.visitGroup(this); }
+
+void eGroup::computeBound() {
+  eSphere bound{{0, 0, 0}, -1};
+  if (m_children.count() == 1) {
+    bound = m_children[0]->getBound();
+  } else if (m_children.count() > 1) {
+    eBox3 box = eBox3::empty();
+    for (eRefPtr<eNode>& c : m_children) {
+      const eSphere& s = c->getBound();
+      if (s.radius >= 0) box.extendBySphere(s);
+    }
+    if (!box.isEmpty()) {
+      bound = eSphere{box.getCenter(), 0};
+      for (eRefPtr<eNode>& c : m_children) {
+        const eSphere& s = c->boundAsIs();
+        if (s.radius >= 0) bound.extend(s);
+      }
+    }
+  }
+  setBoundSphere(bound);
+}
+
+void eGroup::commit() {
+  eNode::commit();
+  for (eRefPtr<eNode>& c : m_children)
+    if (!c->hasFlags(NOT_COMMITTED)) c->commit();
+}
+
+void eGroup::restart(eAnimate* anim) {
+  eNode::restart(anim);
+  for (int i = 0; i < m_children.count(); ++i) m_children[i]->restart(anim);
+}
+
+void eGroup::print(std::ostream& os, int indent) {
+  os << std::string(size_t(indent), ' ') << "+ Group" << toString() << "\n";
+  printVisibilityCtrl(os);
+  printChildren(os, indent);
+}
+
+void eGroup::printChildren(std::ostream& os, int indent) {
+  for (eRefPtr<eNode>& c : m_children) {
+    if (isKeyToggled(KEY_BOXES) && !c->isCollidable()) continue;
+    if (!c->hasFlags(ENABLED) && !isKeyToggled(KEY_SHOW_DISABLED)) continue;
+    c->print(os, indent + 4);
+  }
+}
+
+// ---- messages ----
+
+int eGroup::receiveMsg(eMsg* msg) { return handleGroupMsg(this, msg); }
+
+int eGroup::classHandler(eObject*, eMsg* msg) { return handleGroupMsg(nullptr, msg); }
+
+int eGroup::handleGroupMsg(eGroup* group, eMsg* msg) {
+  if (!group) return eNode::handleNodeMsg(nullptr, msg);
+  if (msg->is("findAndDetachChild")) {
+    if (eString2* name = stringPayload(msg))
+      if (eNode* found = group->findByName(name->getValue())) found->detach();
+    return 1;
+  }
+  if (msg->is("detachChild")) {
+    if (eString2* name = stringPayload(msg)) {
+      if (eNode* found = group->findChild(name->getValue())) group->detachChild(found);
+    } else if (eNode* node = nodePayload(msg)) {
+      group->detachChild(node);
+    }
+    return 1;
+  }
+  if (msg->is("reattachMe")) {
+    group->reattach(-1);
+    return 1;
+  }
+  if (msg->is("reattachAsFirst")) {
+    group->reattach(0);
+    return 1;
+  }
+  return eNode::handleNodeMsg(group, msg);
+}
+
+// ---- archive ----
+
+void eGroup::serialize(Archive& ar) {
+  eNode::serialize(ar);
+  int32_t n = m_children.count();
+  if (ar.isSaving()) {
+    ar.serializeInt(n);
+    for (eRefPtr<eNode>& c : m_children) ar.serializeRef(c);
+  } else if (ar.isLoading()) {
+    ar.serializeCount(n, 4);
+    m_children.freeStorage();
+    m_children.setCapacity(n);
+    for (int i = 0; i < n; ++i) {
+      eRefPtr<eNode> c;
+      ar.serializeRef(c);
+      if (!c) continue;
+      if (c->parent() != this)
+        eFatal("%s: node \"%s\" is a child of \"%s\" but names another parent.", ar.name(), c->name().c_str(),
+               name().c_str());
+      int depth = 0;
+      for (eNode* p = this; p; p = p->parent())
+        if (p == c.get() || ++depth > MAX_TREE_DEPTH)
+          eFatal("%s: node \"%s\" is its own ancestor or nested deeper than MAX_TREE_DEPTH (%i).", ar.name(),
+                 c->name().c_str(), MAX_TREE_DEPTH);
+      m_children.append(c);
+    }
+    if (ar.version() < VERSION_DRAW_PASS_DA && (collectDrawPassFlags() & (DRAW_PASS_D1 | DRAW_PASS_D2)))
+      setFlags(DRAW_PASS_DA);
+  }
+}

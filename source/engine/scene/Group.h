@@ -1,0 +1,66 @@
+#pragma once
+// eGroup: a node with an ordered array of children; the tree walks of update, draw, commit and traversal.
+#include "engine/scene/Node.h"
+
+class eScene;
+
+class eGroup : public eNode {
+  E_DECLARE_CLASS(eGroup)
+ public:
+  eGroup() { ++s_liveCount; }
+  eGroup(const eString& name, eGroup* parent);
+  eGroup(const eGroup* source, Cloner& cloner);
+  ~eGroup() override;
+
+  int receiveMsg(eMsg* msg) override;
+  void serialize(Archive& ar) override;
+  eObject* clone(Cloner& cloner) override { return new eGroup(this, cloner); }
+  void childHook() override;
+  void print(std::ostream& os, int indent) override;
+  void update(eAnimate* anim, float step, float time, const eSRP* parentWorld, bool moved) override;
+  void innerDraw(eDrawContext& ctx) override;
+  int accept(eTraverseAction& action) override;
+  void acceptIsect(eIsectAction& action) override;
+  void computeBound() override;
+  void commit() override;
+  void restart(eAnimate* anim) override;
+  // Answers true; a node that already is a child stays where it is.
+  virtual bool attachChild(eNode* node, int index = -1);
+  // Nothing for a node that is not a direct child.
+  virtual void detachChild(eNode* node);
+  virtual void updateDrawPassFlags();
+  virtual void updateCollisionMask();
+  virtual uint8_t computeCollisionMask();
+
+  static int handleGroupMsg(eGroup* group, eMsg* msg);
+  static int classHandler(eObject* object, eMsg* msg);
+
+  int childCount() const { return m_children.count(); }
+  eNode* child(int i) const { return m_children[i].get(); }
+  // The child at i, or null outside 0 .. count - 1.
+  eNode* getIthChild(int i) const { return i >= 0 && i < m_children.count() ? m_children[i].get() : nullptr; }
+  int indexOfChild(const eNode* node) const;
+  bool isChild(const eNode* node) const { return node && node->parent() == this; }
+  eNode* findChild(const eString& name) const;
+  // Depth first, this group included.
+  eNode* findByName(const eString& name);
+  eNode* findByType(const eTypeInfo* type);
+  uint32_t collectDrawPassFlags() const;
+
+  static int liveCount() { return s_liveCount; }
+
+ protected:
+  // Updates the children that are updatable, enabled and visible in this frame.
+  void updateChildren(eAnimate* anim, float step, float time, const eSRP* parentWorld, bool moved);
+  // The group part of print: the children at indent + 4.
+  void printChildren(std::ostream& os, int indent);
+  void reattach(int index);
+
+  eArray<eRefPtr<eNode>> m_children;
+
+ private:
+  static inline int s_liveCount = 0;
+};
+
+// The scene that holds the node: the node itself or its nearest ancestor that is an eScene; null when none.
+eScene* findSceneOf(eNode* node);

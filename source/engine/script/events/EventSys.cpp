@@ -1,0 +1,170 @@
+#include "engine/script/events/EventSys.h"
+
+#include <utility>
+
+#include "core/io/Archive.h"
+#include "core/lang/ClassTable.h"
+#include "core/lang/Cloner.h"
+#include "core/lang/Message.h"
+
+E_IMPLEMENT_TABLE_CLASS(eActionTable, eActionTable, &defaultClassHandler)
+E_IMPLEMENT_TABLE_CLASS(eEventSys, eEventSys, &defaultClassHandler)
+
+// ---- eAction ----
+
+eAction::eAction(eRefCounter* target, const eString& message, eRefCounter* parameter, float delay, bool once)
+    : m_target(target), m_message(message), m_parameter(parameter), m_delay(delay), m_once(once ? 1 : 0) {}
+
+eAction::eAction(const eAction& other, Cloner& cloner) : eAction(other) {
+  m_target = cloner.cloneAs(other.m_target.get());
+  m_parameter = cloner.cloneAs(other.m_parameter.get());
+}
+
+void eAction::setTargetNode(eRefCounter* node) {
+  m_target = node;
+  m_targetKind = TARGET_NODE;
+}
+
+void eAction::setTargetName(const eString& name) {
+  m_target.release();
+  m_targetName = name;
+  resolveTargetKind();
+}
+
+void eAction::resolveTargetKind() {
+  if (m_targetName.equals("$observer"))
+    m_targetKind = TARGET_OBSERVER;
+  else if (m_targetName.equals("$hero"))
+    m_targetKind = TARGET_HERO;
+  else
+    m_targetKind = TARGET_NODE;
+}
+
+// The player table that resolves "$observer" and "$hero" belongs to the game shell; without it those
+// actions send nothing.
+void eAction::exec(eObject* sender, eObject* /*activator*/) {
+  if (m_targetKind != TARGET_NODE || !m_target || !sender) return;
+  eRefCounter* target = m_target.get();
+  if (m_parameter) {
+    eRefMsg msg(m_message, m_parameter.get());
+    msg.ref();
+    sender->sendMsg(target, &msg);
+  } else {
+    eMsg msg(m_message);
+    msg.ref();
+    sender->sendMsg(target, &msg);
+  }
+}
+
+void eAction::fire(eObject* sender, eObject* activator) {
+  if (!m_enabled) return;
+  if (eEventSys* es = eEventSys::current()) es->schedule(this, sender, activator, m_delay);
+  if (m_once) m_enabled = 0;
+}
+
+void eAction::serialize(Archive& ar) {
+  ar.serializeRef(m_target);
+  if (m_target)
+    m_targetName.clear();
+  else if (ar.version() >= VERSION_TARGET_NAME)
+    serializeString(ar, m_targetName);
+  else if (ar.isLoading())
+    m_targetName = "$observer";
+  if (ar.isLoading()) resolveTargetKind();
+  serializeString(ar, m_message);
+  ar.serializeRef(m_parameter);
+  ar.serializeFloat(m_delay);
+  ar.serializeByte(m_once);
+  ar.serializeByte(m_enabled);
+}
+
+// ---- eActionTable ----
+
+void eActionTable::serialize(Archive& ar) {
+  int32_t n = m_actions.count();
+  if (ar.isLoading()) {
+    ar.serializeCount(n, 4);
+    m_actions.freeStorage();
+    m_actions.setCapacity(n);
+    for (int i = 0; i < n; ++i) {
+      m_actions.append(eAction());
+      m_actions[i].serialize(ar);
+    }
+  } else {
+    ar.serializeInt(n);
+    for (eAction& a : m_actions) a.serialize(ar);
+  }
+}
+
+void eActionTable::enableAll() {
+  for (eAction& a : m_actions) a.setEnabled(true);
+}
+
+void eActionTable::copyFrom(const eActionTable& source, Cloner& cloner) {
+  m_actions.freeStorage();
+  for (const eAction& a : source.m_actions) m_actions.append(eAction(a, cloner));
+}
+
+int eActionTable::fireAll(eObject* sender, eObject* activator) {
+  for (int i = 0; i < m_actions.count(); ++i) m_actions[i].fire(sender, activator);
+  return 0;
+}
+
+// ---- eEventSys ----
+
+eEventSys::~eEventSys() {
+  if (s_current == this) s_current = nullptr;
+}
+
+void eEventSys::reset() {
+  m_clock = 0;
+  m_queue.freeStorage();
+}
+
+void eEventSys::schedule(eExecable* executable, eObject* sender, eObject* activator, float delay) {
+  if (!(delay > 0)) {
+    executable->exec(sender, activator);
+    return;
+  }
+  LatentAction a;
+  a.due = m_clock + delay;
+  a.sender = sender;
+  a.activator = activator;
+  a.executable = executable;
+  push(a);
+}
+
+void eEventSys::update(float dt) {
+  m_clock += dt;
+  while (m_queue.count() > 0 && m_clock > m_queue[0].due) {
+    LatentAction& root = m_queue[0];
+    root.executable->exec(root.sender, root.activator);
+    popRoot();
+  }
+}
+
+// Heap positions are 1-based in the comments' sense: element k lives at index k - 1.
+void eEventSys::push(const LatentAction& action) {
+  m_queue.append(action);
+  int i = m_queue.count();
+  while (i > 1 && m_queue[i - 1].due < m_queue[i / 2 - 1].due) {
+    std::swap(m_queue[i - 1], m_queue[i / 2 - 1]);
+    i /= 2;
+  }
+}
+
+void eEventSys::popRoot() {
+  int n = m_queue.count();
+  if (n > 1) m_queue[0] = m_queue[n - 1];
+  m_queue.pop();
+  --n;
+  int i = 1;
+  for (;;) {
+    int c = 2 * i;
+    if (c > n) break;
+    if (c + 1 <= n && m_queue[c - 1].due > m_queue[c].due) ++c;
+    if (m_queue[c - 1].due >= m_queue[i - 1].due) break;
+    std::swap(m_queue[c - 1], m_queue[i - 1]);
+    i = c;
+  }
+}

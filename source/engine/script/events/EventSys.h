@@ -1,0 +1,116 @@
+#pragma once
+// The event system: actions that send a named message to a target, tables of them, and the clock and queue of delayed calls.
+#include <cstdint>
+
+#include "core/lang/Array.h"
+#include "core/lang/Object.h"
+#include "core/lang/String.h"
+
+// Something the event system can run: sender is on whose behalf, activator what caused it.
+class eExecable {
+ public:
+  virtual void exec(eObject* sender, eObject* activator) = 0;
+
+ protected:
+  ~eExecable() = default;
+};
+
+class eAction : public eExecable {
+ public:
+  enum TargetKind : uint8_t { TARGET_NODE = 0, TARGET_OBSERVER = 1, TARGET_HERO = 2 };
+  // Archives after this version store the target name.
+  static constexpr int32_t VERSION_TARGET_NAME = 104;
+
+  eAction() = default;
+  eAction(eRefCounter* target, const eString& message, eRefCounter* parameter, float delay, bool once);
+  eAction(const eAction& other) = default;
+  eAction& operator=(const eAction& other) = default;
+  eAction(const eAction& other, Cloner& cloner);
+  virtual ~eAction() = default;
+
+  void setTargetNode(eRefCounter* node);
+  void setTargetName(const eString& name);
+  void exec(eObject* sender, eObject* activator) override;
+  void fire(eObject* sender, eObject* activator);
+  void serialize(Archive& ar);
+
+  eRefCounter* target() const { return m_target.get(); }
+  const eString& message() const { return m_message; }
+  eRefCounter* parameter() const { return m_parameter.get(); }
+  float delay() const { return m_delay; }
+  bool isOnce() const { return m_once != 0; }
+  bool isEnabled() const { return m_enabled != 0; }
+  void setEnabled(bool on) { m_enabled = on ? 1 : 0; }
+  uint8_t targetKind() const { return m_targetKind; }
+  const eString& targetName() const { return m_targetName; }
+
+ private:
+  void resolveTargetKind();
+
+  eRefPtr<eRefCounter> m_target;
+  eString m_message;
+  eRefPtr<eRefCounter> m_parameter;
+  float m_delay = 0;
+  uint8_t m_once = 0;
+  uint8_t m_enabled = 1;
+  uint8_t m_targetKind = TARGET_NODE;
+  eString m_targetName;
+};
+
+class eActionTable : public eRefCounter {
+  E_DECLARE_CLASS(eActionTable)
+ public:
+  eActionTable() = default;
+
+  void serialize(Archive& ar) override;
+  virtual void enableAll();
+  // The re-arming of a restart.
+  void restart() { enableAll(); }
+
+  void append(const eAction& action) { m_actions.append(action); }
+  void add(const eAction& action) { append(action); }
+  void clear() { m_actions.freeStorage(); }
+  void copyFrom(const eActionTable& source) { m_actions = source.m_actions; }
+  void copyFrom(const eActionTable& source, Cloner& cloner);
+  int fireAll(eObject* sender, eObject* activator);
+
+  int count() const { return m_actions.count(); }
+  eAction& at(int i) { return m_actions[i]; }
+  const eAction& at(int i) const { return m_actions[i]; }
+
+ private:
+  eArray<eAction> m_actions;
+};
+
+class eEventSys : public eObject {
+  E_DECLARE_CLASS(eEventSys)
+ public:
+  struct LatentAction : eAction {
+    float due = 0;
+    eObject* sender = nullptr;
+    eObject* activator = nullptr;
+    eExecable* executable = nullptr;  // not kept alive
+  };
+
+  eEventSys() = default;
+  ~eEventSys() override;
+
+  void update(float dt);
+  void schedule(eExecable* executable, eObject* sender, eObject* activator, float delay);
+  void reset();
+  float clock() const { return m_clock; }
+  int pendingCount() const { return m_queue.count(); }
+
+  // The event system of the current scene, which the scene keeps up to date; null when there is none.
+  static eEventSys* current() { return s_current; }
+  static void setCurrent(eEventSys* eventSys) { s_current = eventSys; }
+
+ private:
+  void push(const LatentAction& action);
+  void popRoot();
+
+  float m_clock = 0;
+  eArray<LatentAction> m_queue;  // a binary min-heap on the due time
+
+  static inline eEventSys* s_current = nullptr;
+};

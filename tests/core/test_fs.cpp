@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/io/FS.h"
+#include "core/platform/Log.h"
+#include "core/TestFiles.h"
+
+namespace {
+std::string loadText(const char* path) {
+  int32_t size = -1;
+  uint8_t* data = eFS::loadFile(path, &size, false);
+  std::string text(reinterpret_cast<const char*>(data), size_t(size));
+  eFS::freeBuffer(data);
+  return text;
+}
+
+struct CountingOpenCallback : eFS::FileOpenCallback {
+  void fileOpened() override { ++opened; }
+  int opened = 0;
+};
+}  // namespace
+
+TEST(FS, WindowsPathsResolveWhateverTheirSeparatorsAndCase) {
+  TestFiles files;
+  files.write("Levels/Castle/Misc.ini", "castle");
+  files.write("levels/castle/misc.ini.bak", "backup");
+  for (const char* path : {"Levels/Castle/Misc.ini", "levels\\castle\\misc.INI", "LEVELS//castle\\\\MISC.ini",
+                           "./Levels/Tower/../Castle/./misc.ini"})
+    EXPECT_EQ(loadText(path), "castle") << path;
+}
+
+TEST(FS, GameDirectoryComesFirstThenTheRemoteCommonPath) {
+  TestFiles files;
+  files.write("both.txt", "local");
+  files.writeRemote("both.txt", "remote");
+  files.writeRemote("Particle/Torch.ar", "torch");
+  EXPECT_EQ(loadText("both.txt"), "local");
+  EXPECT_EQ(loadText("particle\\torch.ar"), "torch");
+}
+
+TEST(FS, MissingAbsoluteAndClimbingPathsAreNotFound) {
+  TestFiles files;
+  files.write("sub/inside.txt", "in");
+  TestFiles::writeAt(files.root() / "outside.txt", "secret");
+  const std::string absolute = (files.gameDirectory() / "sub/inside.txt").string();
+  for (const std::string& path : {std::string("nothing\\Here.ar"), absolute, std::string("\\sub\\inside.txt"),
+                                  std::string("C:\\sub\\inside.txt"), std::string("../outside.txt"),
+                                  std::string("sub/../../outside.txt"), std::string("sub"), std::string("")}) {
+    EXPECT_EQ(engineErrorOf([&] { eFS::openFile(path.c_str()); }), "File not found: " + path);
+    EXPECT_THROW(eFS::loadFile(path.c_str(), nullptr, false), eFileNotFoundException) << path;
+  }
+  EXPECT_EQ(loadText("sub/x/../../sub/inside.txt"), "in");
+}
+
+TEST(FS, LoadFileReadsWholeFilesAndRefusesEmptyOnes) {
+  TestFiles files;
+  files.write("text.ini", "key=1");
+  files.write("empty.txt", "");
+  int32_t size = 0;
+  uint8_t* data = eFS::loadFile("text.ini", &size, true);
+  EXPECT_EQ(size, 5);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(data)), "key=1");
+  eFS::freeBuffer(data);
+  EXPECT_EQ(engineErrorOf([] { eFS::loadFile("empty.txt", nullptr, true); }),
+            "file 'empty.txt' was null - not reading");
+}
+
+TEST(FS, RawReadsAreExact) {
+  TestFiles files;
+  files.write("data.bin", "0123456789");
+  CountingOpenCallback callback;
+  eFS::setFileOpenCallback(&callback);
+  eFS::Handle file = eFS::openFile("DATA.bin");
+  eFS::setFileOpenCallback(nullptr);
+  EXPECT_EQ(callback.opened, 1);
+  EXPECT_EQ(eFS::getFileSize(file), 10);
+  char part[16] = {};
+  EXPECT_EQ(eFS::readFile(file, part, 4), 4);
+  EXPECT_EQ(std::string(part, 4), "0123");
+  EXPECT_EQ(engineErrorOf([&] { eFS::readFile(file, part, 7); }), "Unable to read file - no data.");
+  eFS::closeFile(file);
+}
+
+TEST(FS, WriteFileReplacesWholeFilesOnly) {
+  TestFiles files;
+  files.write("Saves/slot.sav", "old");
+  EXPECT_TRUE(writeFile("saves\\SLOT.sav", "new data", 8));
+  EXPECT_EQ(TestFiles::read(files.gameDirectory() / "Saves/slot.sav"), "new data");
+  EXPECT_TRUE(writeFile("saves/fresh.sav", "x", 1));
+  EXPECT_EQ(TestFiles::read(files.gameDirectory() / "Saves/fresh.sav"), "x");
+
+  EXPECT_EQ(engineErrorOf([] { writeFile("saves/slot.sav", "", 0); }), "cannot save file 'saves/slot.sav'.");
+  EXPECT_EQ(TestFiles::read(files.gameDirectory() / "Saves/slot.sav"), "new data");
+
+  std::filesystem::create_directories(files.gameDirectory() / "taken/inner");
+  EXPECT_EQ(engineErrorOf([] { writeFile("taken", "data", 4); }), "cannot save file 'taken'.");
+  EXPECT_TRUE(std::filesystem::is_directory(files.gameDirectory() / "taken/inner"));
+
+  for (const char* path : {"../escape.sav", "/tmp/escape.sav", "no/such/dir.sav"})
+    EXPECT_EQ(engineErrorOf([&] { writeFile(path, "data", 4); }), std::string("cannot create file '") + path + "'.\n");
+  EXPECT_FALSE(std::filesystem::exists(files.root() / "escape.sav"));
+
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(files.gameDirectory()))
+    entries += entry.is_regular_file();
+  EXPECT_EQ(entries, 2u) << "a temporary file was left behind";
+}

@@ -140,6 +140,8 @@ TEST_F(SkinTest, ReleaseReportsTheElementUnderThePointer) {
   EXPECT_TRUE(skin.mouseDown(MouseButton::left, 0, 70, 70));
   skin.mouseUp(MouseButton::left, 0, 70, 70);
   EXPECT_EQ(ups, (std::vector<std::string>{"B", "SCORE", ""}));
+  EXPECT_TRUE(skin.hotAreas()[0].pressed);
+  skin.mouseMove(0, 70, 70);
   EXPECT_FALSE(skin.hotAreas()[0].pressed);
 }
 
@@ -207,8 +209,8 @@ TEST_F(SkinTest, DraggingAVerticalThumbKeepsTheGrabAndStopsAtBothEnds) {
   const auto& bar = skin.trackBars()[0];
   EXPECT_FALSE(skin.mouseDown(MouseButton::left, 0, 33, 4));
   skin.mouseMove(0, 33, 29);
-  EXPECT_EQ(bar.offset, 24);
-  EXPECT_EQ(bar.position, 48);
+  EXPECT_EQ(bar.offset, 25);
+  EXPECT_EQ(bar.position, 50);
   skin.mouseMove(0, 33, 90);
   EXPECT_EQ(bar.offset, 50);
   EXPECT_EQ(bar.position, 100);

@@ -50,7 +50,7 @@ struct ItemHeader {
 };
 static_assert(sizeof(ItemHeader) == ITEM_HEADER_SIZE);
 
-// Bytes are counted from the header on, across the common part and the chosen language block.
+// The group file read as one run of bytes: the common part, then the chosen language block.
 struct Stream {
   eFS::Handle file = eFS::NO_HANDLE;
   eString fileName;
@@ -65,7 +65,7 @@ struct Stream {
   bool movedToLang = false;
   int32_t progressTotal = 0;
   int32_t progressDone = 0;
-  int64_t consumed = 0;
+  int64_t consumed = 0;  // bytes taken from the run, the stream header included
   ItemHeader item = {};
   bool itemOpen = false;
   int32_t itemLeft = 0;
@@ -164,6 +164,7 @@ namespace eFS {
 
 void beginGroup(const char* name, const char* language) {
   if (!streamsEnabled()) return;
+  if (!name) name = "";
   if (!language) language = "";
   const eString fileName = eString(name) + STREAM_EXTENSION;
   const char* file = fileName.c_str();

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int WINDOW_WIDTH = 460;
+constexpr int WINDOW_WIDTH = 500;
 constexpr int WINDOW_HEIGHT = 340;
 constexpr int ROW = 30;
 constexpr int BOX_TOP = 90;
@@ -36,7 +36,7 @@ ConfigureWindow::ConfigureWindow(launcher::Launcher& launcher, launcher::Configu
       configure_(configure),
       loading_(loading),
       videoModeLabel_(20, 14, 250, 22),
-      refreshLabel_(290, 14, 150, 22),
+      refreshLabel_(290, 14, 200, 22),
       modes_(20, 38, 250, 26),
       refresh_(290, 38, 150, 26),
       windowed_(20, BOX_TOP, 24, 24),
@@ -44,14 +44,14 @@ ConfigureWindow::ConfigureWindow(launcher::Launcher& launcher, launcher::Configu
       hqt_(20, BOX_TOP + 2 * ROW, 24, 24),
       hqae_(20, BOX_TOP + 3 * ROW, 24, 24),
       hgd_(20, BOX_TOP + 4 * ROW, 24, 24),
-      windowedLabel_(50, BOX_TOP, 390, 24),
-      shadowsLabel_(50, BOX_TOP + ROW, 390, 24),
-      hqtLabel_(50, BOX_TOP + 2 * ROW, 390, 24),
-      hqaeLabel_(50, BOX_TOP + 3 * ROW, 390, 24),
-      hgdLabel_(50, BOX_TOP + 4 * ROW, 390, 24),
+      windowedLabel_(50, BOX_TOP, 430, 24),
+      shadowsLabel_(50, BOX_TOP + ROW, 430, 24),
+      hqtLabel_(50, BOX_TOP + 2 * ROW, 430, 24),
+      hqaeLabel_(50, BOX_TOP + 3 * ROW, 430, 24),
+      hgdLabel_(50, BOX_TOP + 4 * ROW, 430, 24),
       languageLabel_(20, 250, 250, 22),
       languages_(20, 274, 200, 26),
-      quit_(330, 290, 110, 32) {
+      quit_(370, 290, 110, 32) {
   end();
   set_modal();
   for (const char* item : launcher::LANGUAGE_ITEMS) languages_.add(item, 0, nullptr);

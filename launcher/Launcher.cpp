@@ -108,8 +108,8 @@ std::string Launcher::translate(std::string_view key) const {
 void Launcher::getPath() {
   std::string answer = launcherIniValue("installPath", NOT_INSTALLED);
   if (answer.empty()) answer = NOT_INSTALLED;
-  if (lastRegistryAnswer_ && *lastRegistryAnswer_ == answer) return;
-  lastRegistryAnswer_ = answer;
+  if (lastInstallAnswer_ && *lastInstallAnswer_ == answer) return;
+  lastInstallAnswer_ = answer;
   std::string folder = answer;
   for (char& c : folder)
     if (c == '\\') c = '/';

@@ -45,14 +45,13 @@ public:
   const std::string& language() const { return language_; }
   std::string translate(std::string_view key) const;
   const std::string& title() const { return title_; }
-  void setTitle(std::string title) { title_ = std::move(title); }
 
-  // Finds the installation folder; empty when the game is not installed or incomplete.
+  // The installation folder: installPath of launcher.Ini, taken from the launcher's folder, kept only when it
+  // holds the game and the launcher holds data/libgl_modelist.so; empty otherwise. An unchanged
+  // installPath keeps the former answer until it is forgotten.
   void getPath();
-  void forgetRegistryAnswer() { lastRegistryAnswer_.reset(); }
+  void forgetInstallAnswer() { lastInstallAnswer_.reset(); }
   const std::string& installFolder() const { return installFolder_; }
-
-  Settings& settings() { return settings_; }
 
   void showMessage(const std::string& text) const;
   void requestEnd() { ending_ = true; }
@@ -67,7 +66,7 @@ private:
   IniFile texts_;
   std::string title_ = "Pammaro";
   std::string installFolder_;
-  std::optional<std::string> lastRegistryAnswer_;
+  std::optional<std::string> lastInstallAnswer_;
   bool ending_ = false;
 };
 

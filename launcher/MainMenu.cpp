@@ -16,7 +16,7 @@ MainMenu::MainMenu(Launcher& launcher) : launcher_(launcher) {
 }
 
 void MainMenu::updateSkin() {
-  launcher_.forgetRegistryAnswer();
+  launcher_.forgetInstallAnswer();
   if (launcher_.ending()) return;
   std::string name = launcher_.language() + (launcher_.installFolder().empty() ? "_disabled" : "_play");
   std::string file = launcher_.path("data/" + name + ".ini");

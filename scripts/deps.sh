@@ -7,7 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   xvfb xauth
   libgl-dev libglu1-mesa-dev freeglut3-dev libglew-dev
-  libxrandr-dev libfltk1.3-dev libjpeg-dev
+  libxrandr-dev libxext-dev libfltk1.3-dev libjpeg-dev libfreetype-dev fonts-dejavu-core
+  libode-dev
 )
 
 missing=()

@@ -125,7 +125,7 @@ TEST_F(ConfigureTest, ReadsTheSavedModeAndSwitchesBack) {
 }
 
 TEST_F(ConfigureTest, TheShownRefreshRateIsTheOneWritten) {
-  writeText(dataRoot() + "user.ini", "-w=1024\r\n-h=768\r\n-bpp=32\r\n-rate=100\r\n");
+  writeText(dataRoot() + "user.ini", "-fs\r\n-w=1024\r\n-h=768\r\n-bpp=32\r\n-rate=100\r\n");
   Launcher app(launcherFolder);
   auto configure = open(app);
   ASSERT_EQ(configure->rateItem(), 0);

@@ -107,11 +107,11 @@ TEST_F(LauncherTest, TheGameCountsAsInstalledOnlyWithItsProgramAndTheModeLibrary
   installStubGame();
   app.getPath();
   EXPECT_EQ(app.installFolder(), "") << "the last answer is kept until it is forgotten";
-  app.forgetRegistryAnswer();
+  app.forgetInstallAnswer();
   app.getPath();
   EXPECT_EQ(app.installFolder(), install + "/");
   std::filesystem::remove(folder + "data/libgl_modelist.so");
-  app.forgetRegistryAnswer();
+  app.forgetInstallAnswer();
   app.getPath();
   EXPECT_EQ(app.installFolder(), "");
 }

@@ -6,20 +6,31 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Configure.h"
 #include "DisplayModeInterface.h"
 #include "LauncherTestSupport.h"
 #include "Launcher.h"
+#include "Picture.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr int XVFB_START_TIMEOUT_MS = 20000;
+constexpr int WINDOW_POLLS = 400;
+constexpr auto WINDOW_POLL_INTERVAL = std::chrono::milliseconds(50);
+constexpr int JPEG_TOLERANCE = 3;
 
 // An Xvfb server of our own with one 1024 x 768 x 24 screen, so the desktop size is known.
 class Xvfb1024Test : public launcher_test::TempFolderTest {
@@ -130,4 +141,100 @@ TEST_F(Xvfb1024Test, TheConfigurationListsTheModesItLoadsFromTheLibrary) {
   EXPECT_EQ(configure.modeItems(), (std::vector<std::string>{"  640 x 480   32   bpp", "  800 x 600   32   bpp",
                                                              " 1024 x 768   32   bpp"}));
   EXPECT_EQ(configure.modeItems()[static_cast<size_t>(configure.modeItem())], "  800 x 600   32   bpp");
+}
+
+namespace {
+
+// Ends a started program when the test leaves, also through a failed assertion.
+struct ProcessGuard {
+  pid_t pid;
+  ~ProcessGuard() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+};
+
+// Windows of the launcher come and go while the test walks the tree.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+Window findViewableWindow(Display* display, Window parent, const std::string& title) {
+  Window root = 0, up = 0, found = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    char* name = nullptr;
+    XWindowAttributes attributes;
+    if (XFetchName(display, children[i], &name) && name) {
+      if (title == name && XGetWindowAttributes(display, children[i], &attributes) &&
+          attributes.map_state == IsViewable)
+        found = children[i];
+      XFree(name);
+    }
+    if (!found) found = findViewableWindow(display, children[i], title);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+TEST_F(Xvfb1024Test, TheMainMenuShowsItsSkinInTheShapeOfItsMask) {
+  namespace fs = std::filesystem;
+  std::string folder = path("launcher") + "/";
+  fs::create_directories(folder);
+  fs::copy(LAUNCHER_FOLDER "data", folder + "data", fs::copy_options::recursive);
+  fs::copy_file(LAUNCHER_PROGRAM, folder + "launcher");
+  fs::create_directories(path("game"));
+  fs::copy_file(STUB_GAME, path("game/VimboDwenn"));
+  launcher_test::writeText(folder + "launcher.Ini", "[Launcher]\r\ninstallPath=../game\r\n");
+  launcher::Picture skin = launcher::loadPicture(folder + "data/en_play_up.jpg");
+
+  std::string program = folder + "launcher";
+  char* argv[] = {program.data(), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  ProcessGuard guard{pid};
+
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  XSetErrorHandler(ignoreXError);
+  Window window = 0;
+  XImage* image = nullptr;
+  const int samples[][2] = {{240, 150}, {240, 368}, {40, 210}, {240, 60}, {440, 400}};
+  for (int poll = 0; poll < WINDOW_POLLS; ++poll) {
+    std::this_thread::sleep_for(WINDOW_POLL_INTERVAL);
+    if (!window) window = findViewableWindow(display, DefaultRootWindow(display), "Main Menu");
+    XWindowAttributes attributes;
+    if (!window || !XGetWindowAttributes(display, window, &attributes) || attributes.width != skin.width ||
+        attributes.height != skin.height)
+      continue;
+    if (image) XDestroyImage(image);
+    image = XGetImage(display, window, 0, 0, static_cast<unsigned>(skin.width), static_cast<unsigned>(skin.height),
+                      AllPlanes, ZPixmap);
+    bool drawn = image != nullptr;
+    for (const auto& s : samples)
+      drawn = drawn && XGetPixel(image, s[0], s[1]) != 0;
+    if (drawn) break;
+  }
+  ASSERT_NE(window, 0u) << "the main menu did not show";
+  ASSERT_NE(image, nullptr);
+  for (const auto& s : samples) {
+    unsigned long pixel = XGetPixel(image, s[0], s[1]);
+    const uint8_t* expected = skin.pixel(s[0], s[1]);
+    EXPECT_NEAR(static_cast<int>((pixel >> 16) & 0xFF), expected[0], JPEG_TOLERANCE) << s[0] << "," << s[1];
+    EXPECT_NEAR(static_cast<int>((pixel >> 8) & 0xFF), expected[1], JPEG_TOLERANCE) << s[0] << "," << s[1];
+    EXPECT_NEAR(static_cast<int>(pixel & 0xFF), expected[2], JPEG_TOLERANCE) << s[0] << "," << s[1];
+  }
+  XDestroyImage(image);
+
+  int rectangles = 0, ordering = 0;
+  XRectangle* shape = XShapeGetRectangles(display, window, ShapeBounding, &rectangles, &ordering);
+  EXPECT_EQ(rectangles, skin.height) << "one run of the rounded mask per row";
+  ASSERT_NE(shape, nullptr);
+  EXPECT_GT(shape[0].x, 0) << "the top corners are cut out";
+  EXPECT_EQ(shape[skin.height / 2].width, skin.width);
+  XFree(shape);
+  XCloseDisplay(display);
 }

@@ -119,6 +119,21 @@ TEST_F(SkinTest, BadLinesFailNamingTheFileAndTheFaultAndKeepTheOldSkin) {
   }
 }
 
+TEST_F(SkinTest, OldVersionsAndGifPicturesAreReportedAndTheLoadGoesOn) {
+  launcher_test::writeSolidBmp(path("mask.bmp"), 20, 10, BLACK);
+  launcher_test::writeText(path("old.ini"), "[Version]\r\nVer=200\r\n[BITMAPINFO]\r\nMaskBitmap=mask.bmp\r\n"
+                                            "MouseOnBitmap=hover.gif\r\n");
+  Skin skin;
+  std::vector<std::string> messages;
+  skin.onMessage = [&](const std::string& text) { messages.push_back(text); };
+  skin.loadSkinFile(path("old.ini"));
+  EXPECT_EQ(messages, (std::vector<std::string>{"Skin File is an old version.\rPlease use skin builder to update it.",
+                                                "No GIF support!"}));
+  EXPECT_EQ(skin.version(), 200);
+  EXPECT_TRUE(skin.hoverPictures());
+  EXPECT_EQ(skin.width(), 20);
+}
+
 TEST_F(SkinTest, WithoutPicturesTheFirstPictureLoadFails) {
   launcher_test::writeText(path("empty.ini"), "[Version]\r\nVer=210\r\n");
   Skin skin;
@@ -143,6 +158,8 @@ TEST_F(SkinTest, ReleaseReportsTheElementUnderThePointer) {
   EXPECT_TRUE(skin.hotAreas()[0].pressed);
   skin.mouseMove(0, 70, 70);
   EXPECT_FALSE(skin.hotAreas()[0].pressed);
+  skin.mouseMove(0, 125, 15);
+  EXPECT_EQ(skin.hintText(), "score");
 }
 
 TEST_F(SkinTest, RightPressNeitherTogglesNorMovesTheWindow) {

@@ -219,7 +219,7 @@ TEST(Group, ArchiveRoundTripAndBrokenTrees) {
   EXPECT_EQ(innerBack->child(0)->parent(), innerBack);
   EXPECT_EQ(saveToBytes(back.get()), bytes);
 
-  // A group that lists itself as its own child, and a child that names another parent.
+  // A group that lists itself as its own child.
   eRefPtr<eGroup> loop(new eGroup("loop", nullptr));
   std::vector<uint8_t> self = saveToBytes(loop.get());
   int32_t zero = 0, selfRef = 2;  // the count, then a reference to the object entered first
@@ -229,5 +229,5 @@ TEST(Group, ArchiveRoundTripAndBrokenTrees) {
   memcpy(&self[countAt], &one, 4);
   self.insert(self.end(), reinterpret_cast<uint8_t*>(&selfRef), reinterpret_cast<uint8_t*>(&selfRef) + 4);
   std::string message = fatalMessageOf([&] { loadFromBytes<eGroup>(self); });
-  EXPECT_NE(message.find("names another parent"), std::string::npos) << message;
+  EXPECT_NE(message.find("appears twice in the tree"), std::string::npos) << message;
 }

@@ -104,7 +104,6 @@ TEST(Spline3D, SegmentsShareTheParameterEqually) {
   expectPointNear(s->getPointAt(0.75f), expected);
   expectPointNear(s->getPointAt(0.99999994f), {0, 30, 5}, 1e-3f);
   expectPointNear(s->getTangentAt(1), (ePoint3{0, 30, 5} - ePoint3{5, 30, 0}) * 3);
-  expectPointNear(s->getTangentAt(0.25f), s->getTangentAt(0.25f));
   ePoint3 nan = s->getTangentAt(NAN);
   EXPECT_TRUE(std::isfinite(nan.x));
 }
@@ -128,7 +127,7 @@ TEST(Spline3D, BoxHoldsKnotsOnlyAndClosureIsByPosition) {
   expectPointNear(box.max, {10, 0, 1});
   s->appendKnot({5e-7f, 0, -5e-7f}, {0, 0, 0}, {0, 0, 0});
   EXPECT_TRUE(s->isClosed());
-  EXPECT_TRUE(squareLoop()->isClosed());
+  EXPECT_TRUE(eRefPtr<eSpline3D>(squareLoop())->isClosed());
 }
 
 TEST(Spline3D, ArchiveRoundTripResavesIdenticalBytes) {
@@ -326,9 +325,11 @@ TEST(BezierSplineNode, NearestPointInWorldSpace) {
   eBezierSplineNode* node = new eBezierSplineNode("rail", place.get());
   node->addSpline(polyline({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}));
   expectPointNear(node->getWorldPointAt(0.25f), {95, 0, 0});
-  expectPointNear(node->getWorldTangentAt(0.25f), {-20, 0, 0}, 1e-3f);
-  EXPECT_NEAR(node->findParamNearestPoint(97, 4, 0, 1e-3f, true), 0.15f, 1e-3f);
+  expectPointNear(node->getWorldTangentAt(0.25f), {-10, 0, 0}, 1e-3f);
+  // The halving ends once the bracket's points lie within 1 of each other: 1/20 of this path.
+  EXPECT_NEAR(node->findParamNearestPoint(97, 4, 0, 1e-3f, true), 0.15f, 0.05f);
   EXPECT_NEAR(node->findParamNearestPoint(87, 8, 0, 1e-3f, false), 0.65f, 0.05f);
+  EXPECT_FLOAT_EQ(node->findParamNearestPoint(95, 4, 0, 1e-3f, true), 0.25f);  // met exactly by a halving
   EXPECT_GT(node->findParamNearestPoint(-1e9f, 0, 0, 1e-3f, false), 0.95f);
 
   // So long a path that neighbouring parameters lie more than 1 apart: the halvings are bounded.

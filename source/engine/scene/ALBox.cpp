@@ -144,12 +144,17 @@ void eALBox::assignId(eCollisionMgr& mgr) {
   m_pairs.freeStorage();
   m_pairs.setCapacity((m_id + 1) / 2);
   for (int i = 0; i < (m_id + 1) / 2; ++i) m_pairs.append(0);
+  bindPairTable();
   mgr.setBoxSlot(m_id, this);
   m_table = &mgr;
 }
 
 void eALBox::writeId() {
   for (eALBoxEndpoints& e : m_ends) e.min.boxId = e.max.boxId = int16_t(m_id);
+}
+
+void eALBox::bindPairTable() {
+  for (eALBoxEndpoints& e : m_ends) e.min.pairs = e.max.pairs = m_pairs.data();
 }
 
 void eALBox::registerDynamic(eCollisionMgr& mgr) {
@@ -194,6 +199,7 @@ void eALBox::unregister() {
     endAllOverlaps(mgr);
     unlinkEnds();
     m_pairs.freeStorage();
+    bindPairTable();
     m_id = -1;
     m_table = nullptr;
   }
@@ -266,17 +272,15 @@ void eALBox::setPair(eALBox* a, eALBox* b, uint8_t nibble) {
 }
 
 void eALBox::togglePairAxis(eALBox* high, eALBox* low, int axis) {
-  int32_t j = low->m_id;
-  int shift = j & 1;
-  uint8_t& byte = high->m_pairs[j >> 1];
-  uint8_t old = uint8_t((byte >> shift) & PAIR_BITS);
-  uint8_t bit = uint8_t(OVERLAP_X << (2 * axis));
-  uint8_t now = uint8_t(old ^ bit);
-  byte = uint8_t(byte ^ (bit << shift));
-  if ((now & OVERLAP_ALL) == OVERLAP_ALL) {
+  int change = flipPairBit(high->m_pairs.data(), low->m_id, uint8_t(OVERLAP_X << (2 * axis)));
+  if (change) overlapChanged(high, low, change);
+}
+
+void eALBox::overlapChanged(eALBox* high, eALBox* low, int change) {
+  if (change > 0) {
     high->overlapBegin(low);
     low->overlapBegin(high);
-  } else if ((old & OVERLAP_ALL) == OVERLAP_ALL) {
+  } else {
     high->overlapEnd(low);
     low->overlapEnd(high);
     sendTouchMessages(high, low->m_owner, false);

@@ -66,6 +66,18 @@ class eALBox : public eRefCounter {
   static uint8_t pairBits(const eALBox* a, const eALBox* b);
   static bool isTouching(const eALBox* a, const eALBox* b) { return (pairBits(a, b) & TOUCH) != 0; }
   static void togglePairAxis(eALBox* high, eALBox* low, int axis);
+  // Flips bits of a pair in the higher box's table: +1 when the pair came to overlap on all axes, -1 when it
+  // stopped, else 0.
+  static int flipPairBit(uint8_t* highPairs, int32_t lowId, uint8_t axisBits) {
+    int shift = lowId & 1;
+    uint8_t& byte = highPairs[lowId >> 1];
+    uint8_t all = uint8_t(OVERLAP_ALL << shift);
+    bool was = (byte & all) == all;
+    byte = uint8_t(byte ^ (axisBits << shift));
+    return int((byte & all) == all) - int(was);
+  }
+  // The overlap callbacks of a pair that began (+1) or ended (-1) to overlap on all axes.
+  static void overlapChanged(eALBox* high, eALBox* low, int change);
   static void setPair(eALBox* a, eALBox* b, uint8_t nibble);
 
   eScene* scene() const { return m_scene; }
@@ -88,6 +100,8 @@ class eALBox : public eRefCounter {
   void unregisterStatic(eCollisionMgr& mgr);
   void endAllOverlaps(eCollisionMgr& mgr);
   void writeId();
+  // Points the end points at the pair table.
+  void bindPairTable();
   void unlinkEnds();
   // The pair nibble with a lower box, in this box's table.
   uint8_t lowerPair(int32_t lowId) const { return uint8_t((m_pairs[lowId >> 1] >> (lowId & 1)) & PAIR_BITS); }

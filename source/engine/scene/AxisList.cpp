@@ -4,64 +4,38 @@
 #include "engine/scene/CollisionMgr.h"
 
 namespace {
-// The pair of the two entries' boxes flips on the entry's axis; passes within one box are ignored.
-inline void pass(eCollisionMgr& mgr, const AxisListEntry* e, const AxisListEntry* q) {
+// The pair of the two entries' boxes flips its bit of the entries' axis when mask is all ones; passes within
+// one box are ignored. Branch-free but for the rare change of a whole overlap.
+inline void pass(eCollisionMgr& mgr, const AxisListEntry* e, const AxisListEntry* q, uint8_t mask) {
   if (e->boxId == q->boxId) return;
-  eALBox* a = mgr.boxAt(e->boxId);
-  eALBox* b = mgr.boxAt(q->boxId);
-  if (!a || !b) return;
-  if (a->id() > b->id())
-    eALBox::togglePairAxis(a, b, e->axis);
-  else
-    eALBox::togglePairAxis(b, a, e->axis);
+  bool eHigh = e->boxId > q->boxId;
+  const AxisListEntry* high = eHigh ? e : q;
+  int32_t low = eHigh ? q->boxId : e->boxId;
+  int change = eALBox::flipPairBit(high->pairs, low, uint8_t((eALBox::OVERLAP_X << (2 * e->axis)) & mask));
+  if (change) eALBox::overlapChanged(mgr.boxAt(high->boxId), mgr.boxAt(low), change);
 }
+
+inline uint8_t maskIfDiffer(uint8_t a, uint8_t b) { return uint8_t(-int(a != b)); }
 }  // namespace
 
-void AxisListEntry::unlink() {
-  if (!next) return;
-  prev->next = next;
-  next->prev = prev;
-  next = prev = nullptr;
-}
-
-void AxisListEntry::linkBefore(AxisListEntry* q) {
-  prev = q->prev;
-  next = q;
-  q->prev->next = this;
-  q->prev = this;
-}
-
-void AxisListEntry::linkAfter(AxisListEntry* q) {
-  prev = q;
-  next = q->next;
-  q->next->prev = this;
-  q->next = this;
-}
-
-void AxisListEntry::moveTo(eCollisionMgr& mgr, float x) {
-  if (x == value) return;
-  if (!next) {
-    value = x;
-    return;
-  }
-  if (x < prev->value) {
+void AxisListEntry::walkTo(eCollisionMgr& mgr, float x) {
+  if (x < value) {
     AxisListEntry* q = prev;
     while (q->value >= x) {
-      if (q->isMax != isMax) pass(mgr, this, q);
+      pass(mgr, this, q, maskIfDiffer(q->isMax, isMax));
       q = q->prev;
     }
     unlink();
     linkAfter(q);
-  } else if (x >= next->value) {
+  } else {
     AxisListEntry* q = next;
     while (q->value < x) {
-      if (q->isMax != isMax) pass(mgr, this, q);
+      pass(mgr, this, q, maskIfDiffer(q->isMax, isMax));
       q = q->next;
     }
     unlink();
     linkBefore(q);
   }
-  value = x;
 }
 
 void eALBoxEndpoints::insertAround(eALBoxEndpoints& other) {
@@ -96,14 +70,14 @@ void AxisList::insert(eCollisionMgr& mgr, eALBoxEndpoints& pair) {
   AxisListEntry* m = &pair.min;
   AxisListEntry* q = m_head->next;
   while (q->value <= m->value && q != m_tail) {
-    pass(mgr, q, m);
+    pass(mgr, q, m, 0xFF);
     q = q->next;
   }
   m->linkBefore(q);
   AxisListEntry* big = &pair.max;
   q = m->next;
   while (q->value <= big->value && q != m_tail) {
-    if (!q->isMax) pass(mgr, q, big);
+    pass(mgr, q, big, maskIfDiffer(q->isMax, 1));
     q = q->next;
   }
   big->linkBefore(q);

@@ -11,6 +11,7 @@ struct AxisListEntry {
   int16_t boxId = -1;
   uint8_t isMax = 0;
   uint8_t axis = 0;
+  uint8_t* pairs = nullptr;  // the box's pair table, read when this box has the higher id of a pair
 
   AxisListEntry() = default;
   AxisListEntry(const AxisListEntry&) = delete;
@@ -18,11 +19,34 @@ struct AxisListEntry {
   ~AxisListEntry() { unlink(); }
 
   bool isLinked() const { return next != nullptr; }
-  void unlink();
-  void linkBefore(AxisListEntry* q);
-  void linkAfter(AxisListEntry* q);
-  // Moves a linked entry to x, passing every end of the other kind on the way.
-  void moveTo(eCollisionMgr& mgr, float x);
+  void unlink() {
+    if (!next) return;
+    prev->next = next;
+    next->prev = prev;
+    next = prev = nullptr;
+  }
+  void linkBefore(AxisListEntry* q) {
+    prev = q->prev;
+    next = q;
+    q->prev->next = this;
+    q->prev = this;
+  }
+  void linkAfter(AxisListEntry* q) {
+    prev = q;
+    next = q->next;
+    q->next->prev = this;
+    q->next = this;
+  }
+  // Moves a linked entry to x, passing every end of the other kind on the way. Sorted order bounds the
+  // walk's side: below the value only the entries before can be passed, above only those after.
+  void moveTo(eCollisionMgr& mgr, float x) {
+    if (x == value) return;
+    if (next && (x < value ? x < prev->value : x >= next->value)) walkTo(mgr, x);
+    value = x;
+  }
+
+ private:
+  void walkTo(eCollisionMgr& mgr, float x);
 };
 
 // The two ends of one axis of a box.

@@ -155,6 +155,7 @@ void eCollisionMgr::enterLoadedBox(eALBox* box, const char* source) {
   }
   m_boxes[id] = box;
   box->m_table = this;
+  box->bindPairTable();
 }
 
 void eCollisionMgr::rebuildLists(const char* source) {

@@ -1,7 +1,9 @@
 #include "engine/scene/Group.h"
 
 #include <ostream>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
@@ -20,8 +22,6 @@ E_IMPLEMENT_TABLE_CLASS(eGroup, eGroup, &eGroup::classHandler)
 namespace {
 constexpr int KEY_SHOW_DISABLED = 118;  // 'v'
 constexpr int KEY_BOXES = 74;           // 'J'
-// Parent chains are walked at most this far; a longer one is a broken or cyclic tree.
-constexpr int MAX_TREE_DEPTH = 8192;
 
 // Registers the collision boxes of a subtree that enters a scene.
 class eAttachToScene : public eTraverseAction {
@@ -96,7 +96,7 @@ eNode* nodePayload(eMsg* msg) {
 
 eScene* findSceneOf(eNode* node) {
   int depth = 0;
-  for (eNode* n = node; n && depth < MAX_TREE_DEPTH; n = n->parent(), ++depth)
+  for (eNode* n = node; n && depth < eGroup::MAX_TREE_DEPTH; n = n->parent(), ++depth)
     if (n->isKindOf<eScene>()) return static_cast<eScene*>(n);
   return nullptr;
 }
@@ -348,6 +348,28 @@ int eGroup::handleGroupMsg(eGroup* group, eMsg* msg) {
 
 // ---- archive ----
 
+// Records may reach a group again through any reference; what is loaded must still be a tree.
+void eGroup::checkLoadedSubtree(const char* source) {
+  struct Item {
+    eNode* node;
+    int depth;
+  };
+  std::unordered_set<const eNode*> seen;
+  std::vector<Item> pending{{this, 0}};
+  while (!pending.empty()) {
+    Item item = pending.back();
+    pending.pop_back();
+    if (!seen.insert(item.node).second)
+      eFatal("%s: node \"%s\" appears twice in the tree below \"%s\".", source, item.node->name().c_str(),
+             name().c_str());
+    if (item.depth > MAX_TREE_DEPTH)
+      eFatal("%s: the tree below \"%s\" is deeper than MAX_TREE_DEPTH (%i).", source, name().c_str(), MAX_TREE_DEPTH);
+    if (!item.node->isKindOf<eGroup>()) continue;
+    auto* g = static_cast<eGroup*>(item.node);
+    for (eRefPtr<eNode>& c : g->m_children) pending.push_back(Item{c.get(), item.depth + 1});
+  }
+}
+
 void eGroup::serialize(Archive& ar) {
   eNode::serialize(ar);
   int32_t n = m_children.count();
@@ -361,17 +383,9 @@ void eGroup::serialize(Archive& ar) {
     for (int i = 0; i < n; ++i) {
       eRefPtr<eNode> c;
       ar.serializeRef(c);
-      if (!c) continue;
-      if (c->parent() != this)
-        eFatal("%s: node \"%s\" is a child of \"%s\" but names another parent.", ar.name(), c->name().c_str(),
-               name().c_str());
-      int depth = 0;
-      for (eNode* p = this; p; p = p->parent())
-        if (p == c.get() || ++depth > MAX_TREE_DEPTH)
-          eFatal("%s: node \"%s\" is its own ancestor or nested deeper than MAX_TREE_DEPTH (%i).", ar.name(),
-                 c->name().c_str(), MAX_TREE_DEPTH);
-      m_children.append(c);
+      if (c) m_children.append(c);
     }
+    checkLoadedSubtree(ar.name());
     if (ar.version() < VERSION_DRAW_PASS_DA && (collectDrawPassFlags() & (DRAW_PASS_D1 | DRAW_PASS_D2)))
       setFlags(DRAW_PASS_DA);
   }

@@ -7,6 +7,9 @@ class eScene;
 class eGroup : public eNode {
   E_DECLARE_CLASS(eGroup)
  public:
+  // The recursive walks go at most this deep.
+  static constexpr int MAX_TREE_DEPTH = 8192;
+
   eGroup() { ++s_liveCount; }
   eGroup(const eString& name, eGroup* parent);
   eGroup(const eGroup* source, Cloner& cloner);
@@ -55,6 +58,7 @@ class eGroup : public eNode {
   // The group part of print: the children at indent + 4.
   void printChildren(std::ostream& os, int indent);
   void reattach(int index);
+  void checkLoadedSubtree(const char* source);
 
   eArray<eRefPtr<eNode>> m_children;
 

@@ -7,6 +7,7 @@
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
 #include "core/lang/Message.h"
+#include "core/platform/Log.h"
 #include "engine/anim/Animate.h"
 #include "engine/app/AppFrame.h"
 #include "engine/physics/IsectAction.h"
@@ -272,6 +273,13 @@ int eNode::handleNodeMsg(eNode* node, eMsg* msg) {
 void eNode::serialize(Archive& ar) {
   serializeString(ar, m_name);
   ar.serializePtr(m_parent);
+  if (ar.isLoading()) {
+    int depth = 0;
+    for (const eNode* p = m_parent; p; p = p->parent())
+      if (p == this || ++depth > eGroup::MAX_TREE_DEPTH)
+        eFatal("%s: node \"%s\" is its own ancestor or nested deeper than MAX_TREE_DEPTH (%i).", ar.name(),
+               m_name.c_str(), eGroup::MAX_TREE_DEPTH);
+  }
   ar.serializeUInt(m_colorMask);
   if (ar.isLoading()) m_box.release();
   ar.serializeRef(m_box);

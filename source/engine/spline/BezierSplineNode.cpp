@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ostream>
+#include <string>
 
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"

@@ -1,0 +1,8 @@
+#pragma once
+// The OpenGL entry points of geometry drawing, and the process switches that decide which GL objects it makes.
+#include <GL/glew.h>
+
+// True when GL_ARB_vertex_buffer_object is usable; the GL set-up sets it, "-novbo" and Intel drivers clear it.
+inline bool vboAvailable = false;
+// Set once the process is exiting: GL objects are forgotten instead of deleted.
+inline bool glObjectsAbandoned = false;

@@ -1,0 +1,65 @@
+#pragma once
+// eTriStripifier: turns an indexed triangle list into triangle strips of at most MAX_STRIP_VERTICES,
+// greedily, each strip grown forwards then backwards from the best of a triangle's three rotations.
+#include <cstdint>
+#include <memory>
+
+#include "core/lang/Array.h"
+
+class eTriStripifier {
+ public:
+  static constexpr int MAX_STRIP_VERTICES = 200;
+  static constexpr int MAX_STRIP_TRIANGLES = MAX_STRIP_VERTICES - 2;
+
+  struct Strip {
+    int32_t vertexCount = 0;
+    int32_t frontCount = 0;  // vertices added in front of the first triangle
+    uint16_t ring[MAX_STRIP_VERTICES];
+    int32_t triangleCount = 0;
+    int32_t triangles[MAX_STRIP_TRIANGLES];
+
+    // Vertex j of the strip, 0 being the first.
+    uint16_t vertex(int j) const { return ring[(j - frontCount + MAX_STRIP_VERTICES) % MAX_STRIP_VERTICES]; }
+  };
+
+  // Decides which triangles a strip may take.
+  class StripValidator {
+   public:
+    virtual ~StripValidator() = default;
+    virtual void start(Strip& strip, int triangle) = 0;
+    virtual bool accept(Strip& strip, int triangle, int newVertex) = 0;
+  };
+
+  eTriStripifier(const uint16_t* indices, int32_t triangleCount, int32_t vertexCount,
+                 StripValidator* validator = nullptr);
+  eTriStripifier(const eTriStripifier&) = delete;
+  eTriStripifier& operator=(const eTriStripifier&) = delete;
+  ~eTriStripifier();
+
+  void buildAdjacency();
+  void run();
+  // Grows one strip from triangle t in rotation r; the triangles are left unmarked.
+  std::unique_ptr<Strip> main(int t, int r);
+
+  int stripCount() const { return m_strips.count(); }
+  const Strip& strip(int i) const { return *m_strips[i]; }
+  int32_t totalVertexCount() const { return m_totalVertices; }
+
+ private:
+  struct TriangleRecord {
+    bool used = false;
+    eArray<int32_t> neighbours;  // triangles sharing a vertex, in increasing order
+  };
+
+  const uint16_t* corner(int t) const { return m_indices + 3 * t; }
+  void growForward(Strip& strip, int t);
+  void growBackward(Strip& strip, int t);
+
+  StripValidator* m_validator;
+  const uint16_t* m_indices;
+  int32_t m_triangleCount;
+  int32_t m_vertexCount;
+  TriangleRecord* m_records;
+  eArray<Strip*> m_strips;
+  int32_t m_totalVertices = 0;
+};

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "SceneTestUtil.h"
+#include "engine/scene/ALBox.h"
+#include "engine/scene/CollisionMgr.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/runtime/Actor.h"
+
+namespace {
+eALBoxCoords cube(float x, float y, float z, float half = 1) {
+  return eALBoxCoords{{x - half, y - half, z - half, x + half, y + half, z + half}};
+}
+
+// A box that records its overlap events.
+class RecBox : public eALBox {
+ public:
+  void overlapBegin(eALBox* other) override {
+    events.push_back("begin");
+    eALBox::overlapBegin(other);
+  }
+  void overlapEnd(eALBox* other) override {
+    events.push_back("end");
+    eALBox::overlapEnd(other);
+  }
+  std::vector<std::string> events;
+};
+
+bool overlapsAll(const eALBox* a, const eALBox* b) {
+  return (eALBox::pairBits(a, b) & eALBox::OVERLAP_ALL) == eALBox::OVERLAP_ALL;
+}
+
+bool contains(const eArray<eNode*>& list, const eNode* n) { return list.indexOf(const_cast<eNode*>(n)) >= 0; }
+
+// Every pair's bits and every active box's colliders agree with a direct test of the coordinates.
+void expectConsistent(eCollisionMgr& mgr) {
+  int registered = 0;
+  for (int i = 0; i < mgr.boxCount(); ++i) {
+    eALBox* a = mgr.boxAt(i);
+    if (!a || !a->isRegistered()) continue;
+    ++registered;
+    eALBoxCoords ca = a->getBox();
+    for (int j = 0; j < mgr.boxCount(); ++j) {
+      eALBox* b = mgr.boxAt(j);
+      if (!b || b == a || !b->isRegistered()) continue;
+      eALBoxCoords cb = b->getBox();
+      bool overlap = true;
+      for (int axis = 0; axis < 3; ++axis)
+        overlap = overlap && ca.v[axis] < cb.v[axis + 3] && cb.v[axis] < ca.v[axis + 3];
+      ASSERT_EQ(overlapsAll(a, b), overlap) << "boxes " << i << " and " << j;
+      if (a->kind() != eALBox::PASSIVE && a->kind() >= b->kind()) {
+        ASSERT_EQ(contains(a->colliders(), b->owner()), overlap) << "colliders of " << i << " for " << j;
+      }
+    }
+  }
+  for (int axis = 0; axis < 3; ++axis) ASSERT_TRUE(mgr.axis(axis).isConsistent(2 * registered));
+}
+
+struct BroadPhase : testing::Test {
+  eRefPtr<eScene> scene{new eScene};
+  eCollisionMgr& mgr = scene->collisionMgr();
+
+  Actor* actor(const char* name, const eALBoxCoords& box) {
+    Actor* a = new Actor(name, scene.get());
+    new eALBox(a, box);
+    return a;
+  }
+  eNode* passive(const char* name, const eALBoxCoords& box) {
+    eNode* n = new RecorderNode(name, scene.get());
+    new eALBox(n, box);
+    return n;
+  }
+};
+}  // namespace
+
+TEST_F(BroadPhase, TouchingFacesOverlapOnlyWhenTheNewMaximumMeetsTheOldMinimum) {
+  Actor* a = actor("a", eALBoxCoords{{0, 0, 0, 1, 1, 1}});
+  Actor* right = actor("right", eALBoxCoords{{1, 0, 0, 2, 1, 1}});
+  Actor* left = actor("left", eALBoxCoords{{-1, 0, 0, 0, 1, 1}});
+  EXPECT_FALSE(overlapsAll(a->getALBox(), right->getALBox()));
+  EXPECT_TRUE(overlapsAll(a->getALBox(), left->getALBox()));
+  EXPECT_TRUE(contains(a->getALBox()->colliders(), left));
+}
+
+TEST_F(BroadPhase, AJumpPastAnotherBoxBeginsAndEndsTheOverlapInOneMove) {
+  eNode* n = new eNode("n", scene.get());
+  auto* box = new RecBox;
+  box->bindToNode(n, cube(-5, 0, 0));
+  passive("fixed", cube(0, 0, 0));
+  box->setBox(cube(5, 0, 0));
+  EXPECT_EQ(box->events, (std::vector<std::string>{"begin", "end"}));
+  expectConsistent(mgr);
+}
+
+TEST_F(BroadPhase, KindsDecideWhoCollectsWhom) {
+  Actor* a = actor("a", cube(0, 0, 0));
+  Actor* b = actor("b", cube(0.5f, 0, 0));
+  eNode* p = passive("p", cube(0, 0.5f, 0));
+  eNode* q = passive("q", cube(0, 0, 0.5f));
+  EXPECT_TRUE(contains(a->getALBox()->colliders(), b));
+  EXPECT_TRUE(contains(a->getALBox()->colliders(), p));
+  EXPECT_TRUE(contains(b->getALBox()->colliders(), a));
+  EXPECT_TRUE(p->getALBox()->colliders().isEmpty());
+  EXPECT_TRUE(overlapsAll(p->getALBox(), q->getALBox()));
+  EXPECT_EQ(a->getALBox()->kind(), eALBox::ACTIVE);
+  EXPECT_EQ(p->getALBox()->kind(), eALBox::PASSIVE);
+}
+
+TEST_F(BroadPhase, UntouchFollowsOnlyATouch) {
+  auto* a = static_cast<RecorderNode*>(passive("a", cube(0, 0, 0)));
+  auto* b = static_cast<RecorderNode*>(passive("b", cube(0.5f, 0, 0)));
+  b->getALBox()->setBox(cube(10, 0, 0));
+  EXPECT_TRUE(a->received.empty());
+  b->getALBox()->setBox(cube(0.5f, 0, 0));
+
+  sendTouchMessages(a->getALBox(), b, true);
+  EXPECT_EQ(a->received, (std::vector<std::string>{"touch"}));
+  EXPECT_EQ(a->senders.back(), b);
+  EXPECT_EQ(b->received, (std::vector<std::string>{"touch"}));
+  EXPECT_EQ(b->senders.back(), a);
+  sendTouchMessages(a->getALBox(), b, true);  // already touching: nothing more
+  EXPECT_EQ(a->received.size(), 1u);
+
+  b->getALBox()->setBox(cube(10, 0, 0));
+  EXPECT_EQ(a->received, (std::vector<std::string>{"touch", "untouch"}));
+  EXPECT_EQ(b->received, (std::vector<std::string>{"touch", "untouch"}));
+  EXPECT_FALSE(eALBox::isTouching(a->getALBox(), b->getALBox()));
+}
+
+TEST_F(BroadPhase, LeavingTheSceneEndsOverlapsSilentlyAndFreesTheId) {
+  Actor* a = actor("a", cube(0, 0, 0));
+  auto* b = static_cast<RecorderNode*>(passive("b", cube(0.5f, 0, 0)));
+  sendTouchMessages(a->getALBox(), b, true);
+  b->received.clear();
+  int32_t freedId = b->getALBox()->id();
+  eRefPtr<eNode> keep(b);
+  b->detach();
+  EXPECT_FALSE(b->getALBox()->isRegistered());
+  EXPECT_FALSE(contains(a->getALBox()->colliders(), b));
+  EXPECT_TRUE(b->received.empty());
+  eNode* c = passive("c", cube(50, 0, 0));
+  EXPECT_EQ(c->getALBox()->id(), freedId);
+  EXPECT_FALSE(overlapsAll(a->getALBox(), c->getALBox()));  // the reused id starts with clear pair bits
+  expectConsistent(mgr);
+}
+
+TEST_F(BroadPhase, CoordinatesAreClampedInsideTheGuards) {
+  eNode* n = passive("n", cube(0, 0, 0));
+  passive("m", cube(3, 0, 0));
+  float nan = std::nanf("");
+  n->getALBox()->setBoxCoords(nan, -1e30f, -INFINITY, 1e30f, nan, INFINITY);
+  eALBoxCoords c = n->getALBox()->getBox();
+  EXPECT_EQ(c.v[0], 0);
+  EXPECT_EQ(c.v[1], -AxisList::MAX_COORD);
+  EXPECT_EQ(c.v[2], -AxisList::MAX_COORD);
+  EXPECT_EQ(c.v[3], AxisList::MAX_COORD);
+  EXPECT_EQ(c.v[5], AxisList::MAX_COORD);
+  expectConsistent(mgr);
+  n->getALBox()->setCenter(nan, 0, 0);
+  expectConsistent(mgr);
+}
+
+TEST_F(BroadPhase, RandomMovesKeepPairsAndCollidersExact) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> place(-20, 20), step(-3, 3), size(0.5f, 4);
+  std::vector<eALBox*> boxes;
+  for (int i = 0; i < 40; ++i) {
+    float h = size(random);
+    eALBoxCoords c = cube(place(random), place(random), place(random), h);
+    eNode* n = i % 3 ? static_cast<eNode*>(actor("a", c)) : passive("p", c);
+    boxes.push_back(n->getALBox());
+  }
+  expectConsistent(mgr);
+  for (int round = 0; round < 150; ++round) {
+    for (eALBox* b : boxes) {
+      eALBoxCoords c = b->getBox();
+      if (round % 10 == 9) {
+        float h = size(random);
+        b->setBox(cube(place(random), place(random), place(random), h));  // a jump
+      } else {
+        b->setCenter((c.v[0] + c.v[3]) / 2 + step(random), (c.v[1] + c.v[4]) / 2 + step(random),
+                     (c.v[2] + c.v[5]) / 2 + step(random));
+      }
+    }
+    expectConsistent(mgr);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST_F(BroadPhase, StaticBoxesTakeOverTheTemplateState) {
+  Actor* entry = actor("entry", cube(0, 0, 0));
+  eNode* wall = passive("wall", cube(0.5f, 0, 0));
+  mgr.setTemplateBox(entry->getALBox());
+  eNode* projectile = new eNode("projectile", nullptr);
+  auto* box = new eALBox;
+  box->setKind(eALBox::STATIC);
+  box->bindToNode(projectile, cube(100, 100, 100));
+  scene->attachChild(projectile);
+  mgr.setTemplateBox(nullptr);
+  ASSERT_TRUE(box->isRegistered());
+  EXPECT_EQ(box->getBox().v[0], -1);
+  EXPECT_TRUE(overlapsAll(box, entry->getALBox()));
+  EXPECT_TRUE(overlapsAll(box, wall->getALBox()));
+  EXPECT_TRUE(contains(box->colliders(), wall));
+  EXPECT_TRUE(contains(box->colliders(), entry));
+  expectConsistent(mgr);
+
+  wall->getALBox()->setBox(cube(30, 0, 0));
+  EXPECT_FALSE(contains(box->colliders(), wall));
+  projectile->detach();
+  EXPECT_FALSE(contains(entry->getALBox()->colliders(), projectile));
+  expectConsistent(mgr);
+}
+
+TEST_F(BroadPhase, FlushedRequestsMakeStaticAndRequestBoxes) {
+  eNode* target = passive("target", cube(0, 0, 0));
+  eNode* decor = new eNode("decor", scene.get());
+  eRefPtr<AxisListEntryRequest> request(new AxisListEntryRequest);
+  request->node = target;
+  request->nodes.append(decor);
+  request->box = cube(0, 0, 0, 2);
+  mgr.queueAxisListRequest(request.get());
+  mgr.setTemplateBox(target->getALBox());
+  int32_t end = mgr.boxCount();
+  mgr.flushRequests();
+  EXPECT_EQ(mgr.templateBox(), nullptr);
+  EXPECT_EQ(decor->getALBox()->kind(), eALBox::STATIC);
+  EXPECT_FALSE(decor->getALBox()->isRegistered());
+  EXPECT_EQ(decor->getALBox()->id(), end);
+  EXPECT_EQ(target->getALBox()->kind(), eALBox::REQUEST);
+  EXPECT_TRUE(target->getALBox()->isRegistered());
+  EXPECT_EQ(target->getALBox()->id(), end + 1);
+  Actor* visitor = actor("visitor", cube(1, 1, 1));
+  EXPECT_TRUE(contains(target->getALBox()->colliders(), visitor));
+  expectConsistent(mgr);
+}
+
+TEST_F(BroadPhase, ArchivedListsComeBackWorkingAndBadRecordsAreFatal) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> place(-10, 10);
+  for (int i = 0; i < 12; ++i) {
+    auto* watcher = new eObserver;
+    scene->attachChild(watcher);
+    new eALBox(watcher, cube(place(random), place(random), place(random), 3));
+    passive("p", cube(place(random), place(random), place(random), 2));
+  }
+  passive("marker", eALBoxCoords{{12345.5f, 0, 0, 12346.5f, 1, 1}});
+  std::vector<uint8_t> bytes = saveToBytes(scene.get());
+  {
+    eRefPtr<eScene> back = loadFromBytes<eScene>(bytes);
+    eScene::setCurrent(scene.get());
+    EXPECT_EQ(saveToBytes(back.get()), bytes);
+    expectConsistent(back->collisionMgr());
+    for (int i = 0; i < back->childCount(); ++i)
+      back->child(i)->getALBox()->setCenter(place(random), place(random), place(random));
+    expectConsistent(back->collisionMgr());
+  }
+
+  // The marker's minimum x entry: value, id, is max 0, axis 0, then its two links.
+  float marker = 12345.5f;
+  auto at = std::search(bytes.begin(), bytes.end(), reinterpret_cast<uint8_t*>(&marker),
+                        reinterpret_cast<uint8_t*>(&marker) + 4);
+  ASSERT_NE(at, bytes.end());
+  size_t entry = size_t(at - bytes.begin());
+  auto corrupt = [&](long offset, int32_t value, size_t width) {
+    std::vector<uint8_t> bad = bytes;
+    memcpy(&bad[size_t(long(entry) + offset)], &value, width);
+    return fatalMessageOf([&] { loadFromBytes<eScene>(bad); });
+  };
+  EXPECT_NE(corrupt(12, 77, 4).find("has a broken link 77"), std::string::npos);
+  EXPECT_NE(corrupt(4, 500, 2).find("mislabelled end point"), std::string::npos);
+  EXPECT_NE(corrupt(-4, 40000, 4).find("outside 0 .. MAX_BOXES"), std::string::npos);
+  EXPECT_NE(corrupt(8, 1, 4).find("broken"), std::string::npos);
+  eScene::setCurrent(scene.get());
+}

@@ -39,7 +39,7 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  StdoutStreambuf out;
+  static StdoutStreambuf out;  // the streams outlive main
   std::cout.rdbuf(&out);
   std::cerr.rdbuf(&out);
   benchmark::Initialize(&argc, argv);

@@ -134,7 +134,7 @@ TEST(Registry, HoldsTheTableInOrderWithExactNames) {
 }
 
 TEST(Registry, BoundClassesCreateInstancesOfTheirOwnClass) {
-  for (const char* name : {"eObject", "eRefCounter", "eMsg", "eRefMsg", "eFloat", "eInt", "eFloatTriple"}) {
+  for (const char* name : {"eObject", "eRefCounter", "eMsg", "eRefMsg", "eFloat", "eInt", "eFloatTriple", "eFloatPair"}) {
     eTypeInfo* r = eTypeInfo::findByName(name);
     eObject* o = r->createInstance();
     ASSERT_NE(o, nullptr) << name;

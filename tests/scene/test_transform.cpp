@@ -135,6 +135,11 @@ TEST(Pivot, PlayPicksTracksByIndexOrNameAndReportsMisses) {
     EXPECT_EQ(p->anim().newestSlot().trackIndex, c.track < 0 ? 1 : c.track) << out;
   }
 
+  p->receiveMsg(floatMsg("setRate", 2).get());
+  EXPECT_EQ(p->anim().getRate(), 2);
+  p->receiveMsg(eRefPtr<eMsg>(new eRefMsg("setRate", new eFloatPair(3, 0))).get());
+  EXPECT_EQ(p->anim().getRate(), 3);
+
   p->setKeepOnRestart();
   p->anim().playTrack(1, 0, 0, 0);
   p->receiveMsg(floatMsg("play", 0).get());

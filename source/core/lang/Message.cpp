@@ -17,6 +17,7 @@ E_IMPLEMENT_TABLE_CLASS(eRangeMsg, eRangeMsg, &defaultClassHandler)
 E_IMPLEMENT_TABLE_CLASS(eFloat, eFloat, &defaultClassHandler)
 E_IMPLEMENT_TABLE_CLASS(eFloatTriple, eFloatTriple, &defaultClassHandler)
 E_IMPLEMENT_TABLE_CLASS(eInt, eInt, &defaultClassHandler)
+E_IMPLEMENT_TABLE_CLASS(eFloatPair, eFloatPair, &defaultClassHandler)
 
 void eMsg::serialize(Archive& ar) {
   serializeString(ar, m_name);
@@ -57,6 +58,11 @@ void eFloatTriple::serialize(Archive& ar) {
 }
 
 void eInt::serialize(Archive& ar) { ar.serializeInt(value); }
+
+void eFloatPair::serialize(Archive& ar) {
+  ar.serializeFloat(first);
+  ar.serializeFloat(second);
+}
 
 // ---- message shortcuts of eObject ----
 

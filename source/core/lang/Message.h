@@ -141,6 +141,19 @@ class eFloatTriple : public eRefCounter {
   ePoint3 value{};
 };
 
+class eFloatPair : public eRefCounter {
+  E_DECLARE_CLASS(eFloatPair)
+ public:
+  eFloatPair() = default;
+  eFloatPair(float a, float b) : first(a), second(b) {}
+  eFloatPair(const eFloatPair* source, Cloner& cloner)
+      : eRefCounter(source, cloner), first(source->first), second(source->second) {}
+  void serialize(Archive& ar) override;
+  eObject* clone(Cloner& cloner) override { return new eFloatPair(this, cloner); }
+  float first = 0;
+  float second = 0;
+};
+
 class eInt : public eRefCounter {
   E_DECLARE_CLASS(eInt)
  public:

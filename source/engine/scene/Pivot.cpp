@@ -251,7 +251,10 @@ int ePivot::handlePivotMsg(ePivot* pivot, eMsg* msg) {
     return -1;
   }
   if (msg->is("setRate") && msg->isKindOf<eRefMsg>()) {
-    if (eFloat* f = payloadAs<eFloat>(msg)) pivot->m_anim.setRate(f->value, 0);
+    if (eFloatPair* pair = payloadAs<eFloatPair>(msg))
+      pivot->m_anim.setRate(pair->first, pair->second);
+    else if (eFloat* f = payloadAs<eFloat>(msg))
+      pivot->m_anim.setRate(f->value, 0);
     return 1;
   }
   return handleTransformMsg(pivot, msg);

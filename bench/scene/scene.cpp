@@ -3,7 +3,7 @@
 //
 // Two layouts of the boxes. "level": actor-sized boxes (100 units) walk circles at 5 to 20 units per step
 // (150 to 600 units a second) over a level 8,000 units square, on ground between 0 and 300 high that rises
-// by 1 in 20. "dense": small boxes (4 units) packed into 200 x 200 x 20, each moving a fifth of its size per
+// by 1 in 20. "dense": small boxes (4 units) packed into 200 x 200 x 20, each moving 0.2 to 0.8 units per
 // step and swinging vertically: the hard case for an incremental sweep and prune, whose work grows with the
 // end points that each move passes. "props" is the level with 2,000 boxes of props standing still among the
 // movers, as levels have; they are in both broad phases.

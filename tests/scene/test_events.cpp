@@ -35,7 +35,8 @@ TEST(EventSys, ImmediateDelayedAndOnceOnlyActions) {
 
 TEST(EventSys, TablesRearmAndArchiveTheirActions) {
   eRefPtr<eScene> scene(new eScene);
-  RecorderNode* target = new RecorderNode("target", scene.get());
+  eRefPtr<RecorderNode> holder(new RecorderNode);
+  RecorderNode* target = holder.get();
   eRefPtr<eActionTable> table(new eActionTable);
   table->append(eAction(target, "once", nullptr, 0, true));
   eAction named;
@@ -57,5 +58,4 @@ TEST(EventSys, TablesRearmAndArchiveTheirActions) {
   EXPECT_STREQ(back->at(1).targetName().c_str(), "$observer");
   EXPECT_EQ(back->at(1).targetKind(), eAction::TARGET_OBSERVER);
   EXPECT_EQ(saveToBytes(back.get()), bytes);
-  eScene::setCurrent(scene.get());
 }

@@ -195,7 +195,7 @@ TEST(Group, DrawWalkCullsByPassMaskAndView) {
   ctx.sphereResult = 0x80;
   g->innerDraw(ctx);
   EXPECT_EQ(tested->draws, 1);
-  EXPECT_EQ(ctx.cullState, 0u);  // restored after each child
+  EXPECT_EQ(ctx.cullState, uint32_t(eObserver::VF_ISECT));  // restored after each child
 
   ctx.cullState = 0x40;  // the group lies wholly inside: no tests below it
   ctx.sphereTests = 0;
@@ -230,4 +230,12 @@ TEST(Group, ArchiveRoundTripAndBrokenTrees) {
   self.insert(self.end(), reinterpret_cast<uint8_t*>(&selfRef), reinterpret_cast<uint8_t*>(&selfRef) + 4);
   std::string message = fatalMessageOf([&] { loadFromBytes<eGroup>(self); });
   EXPECT_NE(message.find("appears twice in the tree"), std::string::npos) << message;
+
+  // A node that names itself as its parent.
+  eRefPtr<eGroup> own(new eGroup("own", nullptr));
+  own->setParent(own.get());
+  std::vector<uint8_t> ownBytes = saveToBytes(own.get());
+  own->setParent(nullptr);
+  message = fatalMessageOf([&] { loadFromBytes<eGroup>(ownBytes); });
+  EXPECT_NE(message.find("is its own ancestor"), std::string::npos) << message;
 }

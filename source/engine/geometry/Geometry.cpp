@@ -7,7 +7,6 @@
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
 #include "engine/app/AppFrame.h"
-#include "engine/geometry/DrawServices.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Transform.h"
@@ -146,7 +145,7 @@ void eGeometry::drawDebugBox(eDrawContext& ctx) {
     ctx.setColor(1, 1, 1);
     ctx.drawBitmapText(m_boxBound.min, name().c_str());
   }
-  eDrawServices::endDebugDraw(ctx);
+  ctx.endDebugDraw();
 }
 
 // ---- archive and text ----

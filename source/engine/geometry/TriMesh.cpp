@@ -1,5 +1,6 @@
 #include "engine/geometry/TriMesh.h"
 
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -8,7 +9,6 @@
 #include "core/lang/Cloner.h"
 #include "core/platform/Log.h"
 #include "engine/app/AppFrame.h"
-#include "engine/geometry/DrawServices.h"
 #include "engine/geometry/GeoEdge.h"
 #include "engine/geometry/GeoGL.h"
 #include "engine/render/DrawContext.h"
@@ -129,17 +129,17 @@ void eTriMesh::stripify() {
 // ---- drawing ----
 
 void eTriMesh::innerDraw(eDrawContext& ctx) {
-  bool wireframe = drawServices::wireframe(ctx);
+  bool wireframe = ctx.wireframe;
   if (wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   if ((ctx.cullState & eObserver::CULL_MASK) == eObserver::VF_INSIDE) {
-    ++drawServices::stats(ctx).visibleObjects;
+    ++ctx.stats.visibleObjects;
     eGeometry::innerDraw(ctx);
     drawGeometry(ctx);
   } else {
     refreshBoxBound();
-    int cull = drawServices::testBox(ctx, m_boxBound);
+    int cull = ctx.testBox(m_boxBound);
     if (cull != eObserver::VF_OUTSIDE) {
-      ++drawServices::stats(ctx).visibleObjects;
+      ++ctx.stats.visibleObjects;
       uint32_t saved = ctx.cullState;
       ctx.cullState = uint32_t(cull);
       eGeometry::innerDraw(ctx);
@@ -172,9 +172,9 @@ void eTriMesh::drawGeometry(eDrawContext& ctx) {
   ctx.loadTransform();
   if (m_modifier) m_modifier->apply(m_geoSet.get(), ctx);
   int layers = material && m_geoSet->texCoordSetCount() >= 1 ? material->layerCount() : 1;
-  drawServices::Statistics& stats = drawServices::stats(ctx);
+  eDrawStatistics& stats = ctx.stats;
   for (int i = 0; i < layers; ++i) {
-    drawServices::setMaterial(ctx, material, i);
+    ctx.setMaterial(material, i);
     (blended ? stats.blendedTriangles : stats.opaqueTriangles) += m_geoSet->getNumTriangles();
     if (m_geoSet->isIndexed()) stats.indices += m_geoSet->indexCount();
     stats.vertices += m_geoSet->vertexCount();

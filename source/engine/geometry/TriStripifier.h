@@ -3,6 +3,7 @@
 // greedily, each strip grown forwards then backwards from the best of a triangle's three rotations.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/lang/Array.h"
 
@@ -36,6 +37,7 @@ class eTriStripifier {
   eTriStripifier& operator=(const eTriStripifier&) = delete;
   ~eTriStripifier();
 
+  // Indexes the triangles by their directed edges.
   void buildAdjacency();
   void run();
   // Grows one strip from triangle t in rotation r; the triangles are left unmarked.
@@ -46,12 +48,16 @@ class eTriStripifier {
   int32_t totalVertexCount() const { return m_totalVertices; }
 
  private:
-  struct TriangleRecord {
-    bool used = false;
-    eArray<int32_t> neighbours;  // triangles sharing a vertex, in increasing order
+  // A directed edge of a triangle, listed under its first vertex, with the triangle's third vertex.
+  struct Edge {
+    uint16_t to;
+    uint16_t third;
+    int32_t triangle;
   };
 
   const uint16_t* corner(int t) const { return m_indices + 3 * t; }
+  // The edges of from's list to search for the directed edge from -> to; the triangles come in increasing order.
+  inline const Edge* edgesFrom(int from, int to, const Edge** end) const;
   void growForward(Strip& strip, int t);
   void growBackward(Strip& strip, int t);
 
@@ -59,7 +65,9 @@ class eTriStripifier {
   const uint16_t* m_indices;
   int32_t m_triangleCount;
   int32_t m_vertexCount;
-  TriangleRecord* m_records;
+  std::vector<uint8_t> m_used;
+  std::vector<int32_t> m_edgeStart;
+  std::unique_ptr<Edge[]> m_edges;
   eArray<Strip*> m_strips;
   int32_t m_totalVertices = 0;
 };

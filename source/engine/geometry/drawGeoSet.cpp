@@ -7,7 +7,6 @@
 #include "core/lang/ClassTable.h"
 #include "core/platform/Log.h"
 #include "engine/app/AppFrame.h"
-#include "engine/geometry/DrawServices.h"
 #include "engine/geometry/GeoGL.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/Modifier.h"
@@ -277,9 +276,9 @@ void eGeoSet::createDisplayLists(eTriMesh* mesh, eModifier* modifier) {
   int n = displayListCount();
   uint32_t base = glGenLists(n);
   if (!base) return;
-  eDrawContext* ctx = eDrawServices::globalContext();
+  eDrawContext* ctx = eDrawContext::global();
   for (int i = 0; i < n; ++i) {
-    if (mesh && ctx) eDrawServices::setMaterial(*ctx, mesh->material(), i);
+    if (mesh && ctx) ctx->setMaterial(mesh->material(), i);
     glNewList(base + uint32_t(i), GL_COMPILE);
     drawArrays(i, false);
     glEndList();

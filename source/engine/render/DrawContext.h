@@ -1,76 +1,208 @@
 #pragma once
-// eDrawContext: what the scene graph's draw walk asks of the renderer's one draw context.
-// The state and the sphere test are here; the GL work is left to the operations a renderer overrides.
-#include <cmath>
+// eDrawContext: the one context every frame is drawn through. It caches the GL state (material and
+// layer, texture, blending, alpha test, culling, texture matrix, material colours, fog, the loaded
+// transform), carries what a node needs to know of the frame, counts the frame's statistics, answers
+// view tests and batches one display list under many matrices.
 #include <cstdint>
 
+#include "core/lang/Object.h"
 #include "core/math/MatrixStack.h"
+#include "engine/material/MaterialContext.h"
 #include "engine/scene/Observer.h"
 
+class eDrawContext;
 class eEnvironment;
 class eFogEnv;
+class eGeoSet;
+class eMaterial;
+class eMaterialState;
 class eScene;
+class eTexture;
+class eTexTransform;
 class eTransform;
 
 // Render features a developer tool toggles: 0x01 actors, 0x02 multi-transforms, 0x04 proxies, 0x40 external references.
 inline uint32_t renderFeatureMask = 0x7F;
 constexpr uint32_t RENDER_FEATURE_ACTORS = 0x01;
 
-class eDrawContext {
+// The night fog colour and factor that fogs blend towards, written by the light controls.
+inline float nightFogColor[3] = {0, 0, 0};
+inline float nightFogFactor = 0;
+// The depth mask that an opaque material restores; depthless drawing clears it while it draws.
+inline bool opaqueDepthWrite = true;
+
+// One slot of the multi-transform buffer: one display list under up to MAX_MATRICES matrices.
+struct eMXBatch {
+  static constexpr int MAX_MATRICES = 40;
+  // Element 11 of a queued matrix (zero in an affine one) holds the draw alpha it was queued with.
+  static constexpr int ALPHA_ELEMENT = 11;
+
+  // Draws the queued matrices; release also frees the slot.
+  void flush(eDrawContext& ctx, bool release);
+  bool isEmpty() const { return !geoSet; }
+
+  float matrices[MAX_MATRICES][16];
+  eMaterial* material = nullptr;
+  eGeoSet* geoSet = nullptr;
+  eEnvironment* environment = nullptr;
+  int32_t count = 0;
+};
+
+// Counters of the frame, zeroed by eDrawContext::resetCounters.
+struct eDrawStatistics {
+  int32_t bindRequests = 0;
+  int32_t materialChanges = 0;
+  int32_t visibleObjects = 0;
+  int32_t opaqueTriangles = 0;
+  int32_t blendedTriangles = 0;
+  int32_t strips = 0;
+  int32_t vertices = 0;
+  int32_t indices = 0;
+  int32_t environments = 0;
+  int32_t lights = 0;
+  int32_t fogs = 0;
+};
+
+class eDrawContext : public eRefCounter, public eMaterialContext {
  public:
-  struct Statistics {
-    int32_t environments = 0;
-    int32_t lights = 0;
-    int32_t fogs = 0;
-  };
+  static constexpr int MAX_MX_BATCHES = 64;
+  // The pass bits every frame starts with: the opaque and the blended pass.
+  static constexpr uint32_t FRAME_PASS_FLAGS = 0x30000000;
+  static constexpr uint32_t NO_MATERIAL_FLAGS = 0x10;
+  static constexpr uint32_t INITIAL_APPLIED_FLAGS = 0x30;
+  static constexpr int32_t DEFAULT_TEXTURE_PARAMS = 4;
+  // GL faces, as glCullFace takes them.
+  static constexpr uint32_t FACE_FRONT = 0x0404;
+  static constexpr uint32_t FACE_BACK = 0x0405;
+  // The statistics lines' place on the screen.
+  static constexpr int STATISTICS_X = 300;
+  static constexpr int STATISTICS_Y = 40;
+  static constexpr int STATISTICS_LINE_HEIGHT = 20;
 
-  virtual ~eDrawContext() = default;
+  eDrawContext();
+  ~eDrawContext() override;
+  eDrawContext(const eDrawContext&) = delete;
+  eDrawContext& operator=(const eDrawContext&) = delete;
 
-  // Multiplies the global draw alpha; answers the previous one.
-  virtual float multiplyAlpha(float factor) {
-    float previous = globalAlpha;
-    globalAlpha = previous * factor;
-    return previous;
-  }
-  virtual void restoreAlpha(float alpha) { globalAlpha = alpha; }
-  // The bounding-sphere test of the current observer under the matrix stack's top.
-  virtual int testSphere(const ePoint3& centre, float radius) {
-    if (std::signbit(radius)) return eObserver::VF_OUTSIDE;
-    if (!observer) return eObserver::VF_ISECT;
-    const eMatrixStackEntry& top = matrixStack.top();
-    return observer->classifySphere(top.matrix.transformPointCopy(centre), radius * std::fabs(top.scale));
-  }
-  virtual void setFog(eFogEnv* fog) { currentFog = fog; }
+  // The context registered by the last construction, or null.
+  static eDrawContext* global() { return s_global; }
+
+  void beginFrame(eObserver* frameObserver);
+  void endFrame();
+  void resetCounters();
+  void printStatistics();
+
+  // Materials and colours.
+  void setMaterial(eMaterial* material, int layer);
+  // Binds no material: before drawing that changes GL state itself.
+  virtual void unbindMaterial();
+  void endDebugDraw() {}
+  void forgetMaterial(eMaterial* material) override;
+  void setMaterialState(eMaterialState* state);
+  bool isLightingEnabled() const;
+  void setAmbientColor(const float rgba[4]);
+  const float* ambientColor() const { return m_ambient; }
+  // Answers the draw alpha before the call; blending is forced while it is below 1.
+  virtual float multiplyAlpha(float factor);
+  virtual void restoreAlpha(float alpha);
+  void setForceBlend(bool on);
+  eMaterial* currentMaterial() const { return m_material; }
+  int currentLayer() const { return m_layer; }
+  uint32_t appliedFlags() const { return m_appliedFlags; }
+
+  // Textures.
+  void setTextureParams(int32_t bits) override;
+  void setTexTransform(eTexTransform* transform) override;
+  int32_t textureParams() const { return m_textureParams; }
+
+  // Transforms and culling.
+  virtual void loadTransform();
+  void invalidateLoadedTransform() { m_loadedTransform = nullptr; }
+  void loadMatrixStackTop();
+  const eMatrix4& currentMatrix() const { return matrixStack.top().matrix; }
+  void setCullFace(uint32_t face);
+  void updateCullFace();
+  void setMirrored(bool on);
+  bool isMirrored() const { return m_mirrored; }
+  uint32_t cullFace() const { return m_cullFace; }
+  // The projection of the frame, kept for the full-screen effects.
+  virtual void setPerspective(float fovy, float aspect, float nearDistance, float farDistance);
+  virtual void setOrtho(float left, float right, float bottom, float top, float nearDistance, float farDistance);
+  const eMatrix4& projection() const { return m_projection; }
+
+  // Environment, lights and fog.
   eEnvironment* getEnvironment() const { return environment; }
   void setEnvironment(eEnvironment* env) { environment = env; }
+  virtual void setFog(eFogEnv* fog);
+  virtual void setLighting(bool on);
+  virtual void enableLight(int slot, bool on);
 
-  virtual void loadTransform() {}
-  virtual void unbindMaterial() {}
-  virtual void flushMultiXforms(eEnvironment*) {}
-  virtual void setLighting(bool) {}
-  virtual void enableLight(int, bool) {}
-  virtual void setPerspective(float, float, float, float) {}
-  virtual void setOrtho(float, float, float, float, float, float) {}
-  virtual void setColor(float, float, float) {}
-  virtual void setLineWidth(float) {}
-  // Debug shapes, under the matrix stack's top.
-  virtual void drawDebugBox(const eBox3&, bool) {}
-  virtual void drawDebugSphere(const ePoint3&, float, bool) {}
-  virtual void drawDebugAxes(float) {}
-  virtual void drawDebugLine(const ePoint3&, const ePoint3&) {}
-  virtual void drawBitmapText(const ePoint3&, const char*) {}
+  // View tests in the current transform's space.
+  virtual int testSphere(const ePoint3& centre, float radius);
+  int testBox(const eBox3& box);
 
-  uint32_t passFilter = 0;  // the node flags the current pass requires
-  uint32_t cullState = 0;   // the view test of the nearest tested ancestor
+  // Multi-transform batches.
+  void addMultiXform(eGeoSet* geoSet, eMaterial* material);
+  virtual void flushMultiXforms(eEnvironment* env);
+  void dumpMultiXformBuffer();
+  int usedBatches() const { return m_usedBatches; }
+  const eMXBatch& batch(int i) const { return m_batches[i]; }
+
+  // Debug drawing under the current GL matrices.
+  virtual void setColor(float r, float g, float b);
+  virtual void setLineWidth(float width);
+  virtual void drawDebugLine(const ePoint3& from, const ePoint3& to);
+  virtual void drawDebugBox(const eBox3& box, bool solid);
+  virtual void drawDebugSphere(const ePoint3& centre, float radius, bool solid);
+  virtual void drawDebugAxes(float length);
+  virtual void drawBitmapText(const ePoint3& position, const char* text);
+
+  // The frame: the node flags a child must all carry to be drawn, and the view test of the subtree.
+  uint32_t passFilter = 0;
+  uint32_t cullState = eObserver::VF_ISECT;
   eObserver* observer = nullptr;
   eTransform* currentTransform = nullptr;
   eScene* scene = nullptr;
   eEnvironment* environment = nullptr;
   eFogEnv* currentFog = nullptr;
   int32_t frameNumber = 0;
+  // Simulated time since the launch in ticks of 1/30 s.
   float currentTime = 0;
   float globalAlpha = 1;
+  // GL_LIGHTING as environment drawing left it; every frame starts with it off.
   bool lightingOn = true;
+  // Debug switches.
+  bool lightMarkers = false;
+  bool wireframe = false;
+  bool forestAxes = false;
   eMatrixStack matrixStack;
-  Statistics stats;
+  eDrawStatistics stats;
+
+ private:
+  void applyFogColor(const float rgb[3]);
+  void applyBlendMode(uint32_t mode);
+  void switchLights(bool on);
+
+  eMaterial* m_material = nullptr;
+  int m_layer = -1;
+  // None: no texture is taken as applied, so the next textured bind applies its texture.
+  eTexture* m_texture = nullptr;
+  uint32_t m_appliedFlags = INITIAL_APPLIED_FLAGS;
+  float m_alphaRef = -1;
+  eMaterialState* m_state = nullptr;
+  bool m_forceBlend = false;
+  bool m_mirrored = false;
+  uint32_t m_cullFace = FACE_BACK;
+  eTransform* m_loadedTransform = nullptr;
+  int32_t m_textureParams = DEFAULT_TEXTURE_PARAMS;
+  eTexTransform* m_texTransform = nullptr;
+  float m_ambient[4] = {0, 0, 0, 0};
+  float m_fogColor[3] = {0, 0, 0};
+  eMatrix4 m_projection = eMatrix4::identity();
+  int m_usedBatches = 0;
+  int m_batchCursor = 0;
+  eMXBatch m_batches[MAX_MX_BATCHES];
+
+  static inline eDrawContext* s_global = nullptr;
+  static inline bool s_fogMaxUntested = true;
 };

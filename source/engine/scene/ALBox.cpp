@@ -326,10 +326,13 @@ void eALBox::draw(eDrawContext& ctx) {
   ctx.unbindMaterial();
   ctx.matrixStack.push();
   ctx.matrixStack.loadBase();
+  // The box is drawn in world space, whatever transform is loaded: load it, and have the next draw reload.
+  ctx.invalidateLoadedTransform();
   ctx.loadTransform();
   ctx.setColor(c[0], c[1], c[2]);
   ctx.drawDebugBox(eBox3{{b.v[0], b.v[1], b.v[2]}, {b.v[3], b.v[4], b.v[5]}}, false);
   ctx.matrixStack.pop();
+  ctx.invalidateLoadedTransform();
 }
 
 // ---- archive ----

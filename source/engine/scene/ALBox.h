@@ -87,7 +87,6 @@ class eALBox : public eRefCounter {
   uint8_t kind() const { return m_kind; }
   void setKind(uint8_t kind) { m_kind = kind; }
   const eArray<eNode*>& colliders() const { return m_colliders; }
-  eALBoxEndpoints& endpoints(int axis) { return m_ends[axis]; }
 
   static int liveCount() { return s_liveCount; }
 

@@ -18,7 +18,6 @@ struct AxisListEntry {
   AxisListEntry& operator=(const AxisListEntry&) = delete;
   ~AxisListEntry() { unlink(); }
 
-  bool isLinked() const { return next != nullptr; }
   void unlink() {
     if (!next) return;
     prev->next = next;

@@ -44,8 +44,6 @@ class eCollisionMgr : public eObject {
   eALBox* boxAt(int32_t id) const { return id >= 0 && id < m_boxes.count() ? m_boxes[id] : nullptr; }
   void setBoxSlot(int32_t id, eALBox* box) { m_boxes[id] = box; }
   AxisList& axis(int i) { return m_axes[i]; }
-  int32_t highestId() const { return m_highestId; }
-  const eArray<int32_t>& freeIds() const { return m_freeIds; }
 
  private:
   void makeStaticBox(eNode* node, const eALBoxCoords& box);

@@ -29,7 +29,7 @@ constexpr int KEY_TRACE = 94;         // '^'
 constexpr int KEY_BOXES = 74;         // 'J'
 constexpr int KEY_SPHERES = 58;       // ':'
 constexpr int KEY_ENVIRONMENTS = 68;  // 'D'
-constexpr float OPAQUE_ALPHA = 0.999999;
+constexpr double OPAQUE_ALPHA = 0.999999;
 
 // Collision categories in the order toString prints them.
 struct Category {
@@ -193,7 +193,7 @@ void eNode::innerDraw(eDrawContext& ctx) { drawDebug(ctx); }
 
 void eNode::outerDraw(eDrawContext& ctx) {
   double alpha = m_alpha;
-  if (alpha >= double(OPAQUE_ALPHA)) {
+  if (alpha >= OPAQUE_ALPHA) {
     innerDraw(ctx);
   } else if (alpha > 0) {
     float previous = ctx.multiplyAlpha(m_alpha);
@@ -380,6 +380,8 @@ void eNode::drawDebug(eDrawContext& ctx) {
   ctx.matrixStack.push();
   ctx.matrixStack.loadBase();
   if (eTransform* t = getParentTransform()) ctx.matrixStack.multiplySRP(t->world());
+  // The sphere is drawn in world space, whatever transform is loaded: load it, and have the next draw reload.
+  ctx.invalidateLoadedTransform();
   ctx.loadTransform();
   ctx.setColor(r, g, b);
   ctx.drawDebugSphere(s.centre, s.radius, false);
@@ -388,6 +390,7 @@ void eNode::drawDebug(eDrawContext& ctx) {
     ctx.drawBitmapText(s.centre, m_name.c_str());
   }
   ctx.matrixStack.pop();
+  ctx.invalidateLoadedTransform();
 }
 
 // ---- eString2 ----

@@ -1,5 +1,6 @@
 #include "engine/script/events/EventSys.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "core/io/Archive.h"
@@ -8,7 +9,28 @@
 #include "core/lang/Message.h"
 
 E_IMPLEMENT_TABLE_CLASS(eActionTable, eActionTable, &defaultClassHandler)
-E_IMPLEMENT_TABLE_CLASS(eEventSys, eEventSys, &defaultClassHandler)
+// The class handler, which reads option texts, is bound by the script runtime.
+E_IMPLEMENT_TABLE_CLASS(eEventSys, eEventSys, nullptr)
+
+ePlayerTable playerTable;
+
+namespace {
+eRefCounter* asCounted(eObject* object) {
+  return object && object->isKindOf<eRefCounter>() ? static_cast<eRefCounter*>(object) : nullptr;
+}
+
+eObject* playerTarget(uint8_t kind, eObject* activator) {
+  auto pick = [kind](const ePlayerTable::Entry& e) { return kind == eAction::TARGET_OBSERVER ? e.observer : e.hero; };
+  for (int i = 0; i < playerTable.count && i < ePlayerTable::MAX_PLAYERS; ++i) {
+    const ePlayerTable::Entry& e = playerTable.entries[i];
+    if (e.hero == activator) {
+      if (eObject* t = pick(e)) return t;
+      break;
+    }
+  }
+  return pick(playerTable.entries[0]);
+}
+}  // namespace
 
 // ---- eAction ----
 
@@ -40,11 +62,20 @@ void eAction::resolveTargetKind() {
     m_targetKind = TARGET_NODE;
 }
 
-// The player table that resolves "$observer" and "$hero" belongs to the game shell; without it those
-// actions send nothing.
-void eAction::exec(eObject* sender, eObject* /*activator*/) {
-  if (m_targetKind != TARGET_NODE || !m_target || !sender) return;
-  eRefCounter* target = m_target.get();
+void eAction::exec(eObject* sender, eObject* activator) {
+  if (m_targetKind != TARGET_HERO && ignoresEvents && ignoresEvents(activator)) return;
+  eObject* target = m_targetKind == TARGET_NODE ? m_target.get() : playerTarget(m_targetKind, activator);
+  if (!target || !sender) return;
+  if (eEventSys::eventSysLog) {
+    const char* name = nodeName ? nodeName(target) : nullptr;
+    if (name)
+      printf("EventSys: sending '%s' to %s", m_message.c_str(), name);
+    else
+      printf("EventSys: sending '%s' to 0x%08X / class %s", m_message.c_str(), unsigned(uintptr_t(target)),
+             target->getTypeInfo()->name);
+    if (m_parameter) printf(" (param: %s)", m_parameter->getTypeInfo()->name);
+    printf("\n");
+  }
   if (m_parameter) {
     eRefMsg msg(m_message, m_parameter.get());
     msg.ref();
@@ -58,7 +89,7 @@ void eAction::exec(eObject* sender, eObject* /*activator*/) {
 
 void eAction::fire(eObject* sender, eObject* activator) {
   if (!m_enabled) return;
-  if (eEventSys* es = eEventSys::current()) es->schedule(this, sender, activator, m_delay);
+  if (eEventSys* es = eEventSys::current()) es->scheduleAction(*this, sender, activator, m_delay);
   if (m_once) m_enabled = 0;
 }
 
@@ -131,21 +162,41 @@ void eEventSys::schedule(eExecable* executable, eObject* sender, eObject* activa
   a.sender = sender;
   a.activator = activator;
   a.executable = executable;
-  push(a);
+  a.heldExecutable = executable->execHolder();
+  a.heldSender = asCounted(sender);
+  push(std::move(a));
+}
+
+void eEventSys::scheduleAction(const eAction& action, eObject* sender, eObject* activator, float delay) {
+  if (!(delay > 0)) {
+    const_cast<eAction&>(action).exec(sender, activator);
+    return;
+  }
+  LatentAction a;
+  static_cast<eAction&>(a) = action;
+  a.due = m_clock + delay;
+  a.sender = sender;
+  a.activator = activator;
+  a.heldSender = asCounted(sender);
+  a.heldActivator = asCounted(activator);
+  push(std::move(a));
 }
 
 void eEventSys::update(float dt) {
   m_clock += dt;
   while (m_queue.count() > 0 && m_clock > m_queue[0].due) {
     LatentAction& root = m_queue[0];
-    root.executable->exec(root.sender, root.activator);
+    if (root.executable)
+      root.executable->exec(root.sender, root.activator);
+    else
+      root.exec(root.sender, root.activator);
     popRoot();
   }
 }
 
 // Heap positions are 1-based in the comments' sense: element k lives at index k - 1.
-void eEventSys::push(const LatentAction& action) {
-  m_queue.append(action);
+void eEventSys::push(LatentAction&& action) {
+  m_queue.append(std::move(action));
   int i = m_queue.count();
   while (i > 1 && m_queue[i - 1].due < m_queue[i / 2 - 1].due) {
     std::swap(m_queue[i - 1], m_queue[i / 2 - 1]);
@@ -155,7 +206,7 @@ void eEventSys::push(const LatentAction& action) {
 
 void eEventSys::popRoot() {
   int n = m_queue.count();
-  if (n > 1) m_queue[0] = m_queue[n - 1];
+  if (n > 1) m_queue[0] = std::move(m_queue[n - 1]);
   m_queue.pop();
   --n;
   int i = 1;

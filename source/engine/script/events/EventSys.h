@@ -1,5 +1,6 @@
 #pragma once
-// The event system: actions that send a named message to a target, tables of them, and the clock and queue of delayed calls.
+// The event system: actions that send a named message to a target, tables of them, and the clock and queue of
+// delayed calls that actions and script "after" bodies share.
 #include <cstdint>
 
 #include "core/lang/Array.h"
@@ -10,10 +11,24 @@
 class eExecable {
  public:
   virtual void exec(eObject* sender, eObject* activator) = 0;
+  // The counted object that keeps this executable alive while a delayed call to it waits; null when none.
+  virtual eRefCounter* execHolder() { return nullptr; }
 
  protected:
   ~eExecable() = default;
 };
+
+// The players whose heroes and observers "$hero" and "$observer" targets name; the game shell fills it in.
+struct ePlayerTable {
+  static constexpr int MAX_PLAYERS = 4;
+  struct Entry {
+    eObject* hero = nullptr;
+    eObject* observer = nullptr;
+  };
+  Entry entries[MAX_PLAYERS];
+  int count = 0;
+};
+extern ePlayerTable playerTable;
 
 class eAction : public eExecable {
  public:
@@ -43,6 +58,11 @@ class eAction : public eExecable {
   void setEnabled(bool on) { m_enabled = on ? 1 : 0; }
   uint8_t targetKind() const { return m_targetKind; }
   const eString& targetName() const { return m_targetName; }
+
+  // What actions ask of the layers above, which install the answers: whether an activator's touches trigger
+  // only "$hero" actions, and a target's node name (null when it is not a node).
+  static inline bool (*ignoresEvents)(const eObject* activator) = nullptr;
+  static inline const char* (*nodeName)(const eObject* target) = nullptr;
 
  private:
   void resolveTargetKind();
@@ -85,11 +105,17 @@ class eActionTable : public eRefCounter {
 class eEventSys : public eObject {
   E_DECLARE_CLASS(eEventSys)
  public:
+  // A delayed call. An action is queued as a copy of itself (its action part, which holds target and parameter),
+  // any other executable with counted references on its holder and on a counted sender, so that nothing it
+  // runs can have been freed.
   struct LatentAction : eAction {
     float due = 0;
     eObject* sender = nullptr;
     eObject* activator = nullptr;
-    eExecable* executable = nullptr;  // not kept alive
+    eExecable* executable = nullptr;  // null: run the action part
+    eRefPtr<eRefCounter> heldExecutable;
+    eRefPtr<eRefCounter> heldSender;
+    eRefPtr<eRefCounter> heldActivator;
   };
 
   eEventSys() = default;
@@ -97,16 +123,22 @@ class eEventSys : public eObject {
 
   void update(float dt);
   void schedule(eExecable* executable, eObject* sender, eObject* activator, float delay);
+  // Schedules a copy of the action.
+  void scheduleAction(const eAction& action, eObject* sender, eObject* activator, float delay);
   void reset();
   float clock() const { return m_clock; }
   int pendingCount() const { return m_queue.count(); }
+
+  // Every executed action is logged to standard output ("-eslog", off by "-noeslog"; the script runtime's
+  // option handler).
+  static inline bool eventSysLog = false;
 
   // The event system of the current scene, which the scene keeps up to date; null when there is none.
   static eEventSys* current() { return s_current; }
   static void setCurrent(eEventSys* eventSys) { s_current = eventSys; }
 
  private:
-  void push(const LatentAction& action);
+  void push(LatentAction&& action);
   void popRoot();
 
   float m_clock = 0;

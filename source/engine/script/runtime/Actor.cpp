@@ -1,9 +1,35 @@
 #include "engine/script/runtime/Actor.h"
 
 #include "core/lang/ClassTable.h"
+#include "core/lang/Cloner.h"
 #include "engine/scene/ActorHooks.h"
+#include "engine/script/runtime/Gadget.h"
+#include "engine/script/vm/Script.h"
 
-eTypeInfo* Actor::staticTypeInfo() { return &eClassTable::record(eClassRow::Actor); }
+// Interim: the actor as a plain pivot that knows its class by name, until the script machine links.
+E_IMPLEMENT_TABLE_CLASS(Actor, Actor, &Actor::classHandler)
+
+eArray<Actor*> theActors;
+
+namespace {
+struct InstallActorHooks {
+  InstallActorHooks() {
+    theActorHooks.hasScriptClass = [](const ePivot* actor, const eString& name) {
+      return static_cast<const Actor*>(actor)->hasScriptClass(name);
+    };
+  }
+} s_installActorHooks;
+}  // namespace
+
+Actor::Actor() : stackTop(stack), frameTop(frames) { ++s_liveCount; }
+Actor::Actor(const eString& name, eGroup* parent) : ePivot(name, parent), stackTop(stack), frameTop(frames) {
+  ++s_liveCount;
+}
+Actor::Actor(const Actor* source, Cloner& cloner)
+    : ePivot(source, cloner), className(source->className), stackTop(stack), frameTop(frames) {
+  ++s_liveCount;
+}
+Actor::~Actor() { --s_liveCount; }
 
 void Actor::setScriptClasses(std::initializer_list<const char*> names) {
   m_scriptClasses.freeStorage();
@@ -16,18 +42,19 @@ bool Actor::hasScriptClass(const eString& name) const {
   return false;
 }
 
-void Actor::startScript() {}
-
-void Actor::postRestart() {}
-
-namespace {
-struct InstallActorHooks {
-  InstallActorHooks() {
-    theActorHooks.hasScriptClass = [](const ePivot* actor, const eString& name) {
-      return static_cast<const Actor*>(actor)->hasScriptClass(name);
-    };
-    theActorHooks.startScript = [](ePivot* actor) { static_cast<Actor*>(actor)->startScript(); };
-    theActorHooks.postRestart = [](ePivot* actor) { static_cast<Actor*>(actor)->postRestart(); };
-  }
-} s_installActorHooks;
-}  // namespace
+int Actor::receiveMsg(eMsg* msg) { return handleMsg(this, msg); }
+int Actor::classHandler(eObject* object, eMsg* msg) {
+  return handleMsg(object && object->isKindOf<Actor>() ? static_cast<Actor*>(object) : nullptr, msg);
+}
+int Actor::handleMsg(Actor* actor, eMsg* msg) { return ePivot::handlePivotMsg(actor, msg); }
+void Actor::serialize(Archive& ar) { ePivot::serialize(ar); }
+bool Actor::queryFlag() { return true; }
+void Actor::print(std::ostream& os, int indent) { ePivot::print(os, indent); }
+void Actor::outerDraw(eDrawContext& ctx) { ePivot::outerDraw(ctx); }
+void Actor::begin() { ePivot::begin(); }
+void Actor::end() { ePivot::end(); }
+void Actor::restart(eAnimate* anim) { ePivot::restart(anim); }
+void Actor::updateDrawPassFlags() { ePivot::updateDrawPassFlags(); }
+uint8_t Actor::computeCollisionMask() { return ePivot::computeCollisionMask(); }
+void Actor::onAnimTime(float) {}
+void Actor::updateKeepFlag() { ePivot::updateKeepFlag(); }

@@ -1,27 +1,180 @@
 #pragma once
-// Actor: the scene node that a compiled script class drives. Until the script machine is built, an actor knows
-// its script class only by the names of the class and of the classes it extends.
+// Actor: the scene node that a compiled script class drives; it holds the class's gadgets, node slots, field
+// cells and active state path, and the registers of the script machine.
+#include <cstdint>
 #include <initializer_list>
 
 #include "engine/scene/Pivot.h"
+#include "engine/script/runtime/ScriptCell.h"
+#include "engine/script/runtime/Signal.h"
+#include "engine/script/vm/Machine.h"
+
+class eCollision;
+class Fnct;
+class Gadget;
+class Script;
+class State;
+
+// A native message listener that a gadget installed on its actor.
+struct ActorMsgHandler {
+  using Callback = int (*)(eObject* receiver, eMsg* msg);
+  const char* name;  // null: any message
+  eObject* receiver;
+  Callback callback;
+  const eTypeInfo* paramType;  // the payload class of a reference message; null: a message of another class
+};
 
 class Actor : public ePivot {
+  E_DECLARE_CLASS(Actor)
  public:
-  static eTypeInfo* staticTypeInfo();
-  eTypeInfo* getTypeInfo() const override { return staticTypeInfo(); }
+  static constexpr int STACK_CELLS = MACHINE_STACK_CELLS;
+  static constexpr int MAX_FRAMES = MACHINE_MAX_FRAMES;
+  static constexpr int MAX_STATE_LEVELS = 12;
+  // runFlags bits 1-15: the dump flags.
+  static constexpr uint32_t RUN_DUMP_BITS = 0xFFFE;
 
-  Actor() = default;
-  Actor(const eString& name, eGroup* parent) : ePivot(name, parent) {}
+  // Node flag bits of actors.
+  static constexpr uint32_t BEGUN = 0x00000200;
+  static constexpr uint32_t KILLER_ACTIVE = 0x01000000;
+  static constexpr uint32_t EVENTS_IGNORED = 0x08000000;
 
-  // Binds the script class: its name first, then the classes it extends; none unbinds it.
-  void setScriptClasses(std::initializer_list<const char*> names);
-  bool hasScriptClass(const eString& name) const;
-  // Nothing while the actor is kept on restart; the script's begin code runs once scripts exist.
+  // throwerIndex values.
+  static constexpr int16_t NO_THROWER = -1;
+  static constexpr int16_t RETURNED_TO_FACTORY = -2;
+
+  // Fade-out band beyond the degradation distance.
+  static constexpr float DEGRADATION_BAND = 512;
+  static constexpr float TWO_SIDED_ALPHA = -1;
+
+  Actor();
+  Actor(const eString& name, eGroup* parent);
+  Actor(const Actor* source, Cloner& cloner);
+  ~Actor() override;
+
+  int receiveMsg(eMsg* msg) override;
+  void serialize(Archive& ar) override;
+  eObject* clone(Cloner& cloner) override { return new Actor(this, cloner); }
+  bool queryFlag() override;
+  void print(std::ostream& os, int indent) override;
+  void outerDraw(eDrawContext& ctx) override;
+  void begin() override;
+  void end() override;
+  void restart(eAnimate* anim) override;
+  void updateDrawPassFlags() override;
+  uint8_t computeCollisionMask() override;
+  void onAnimTime(float dt) override;
+  void updateKeepFlag() override;
+
+  // The message handler; with no actor only class messages are answered.
+  static int handleMsg(Actor* actor, eMsg* msg);
+  static int classHandler(eObject* object, eMsg* msg);
+
+  // Binding a class: creates the class's gadgets and sizes the node slots.
+  void setScript(Script* script);
+  Script* script() const { return m_script.get(); }
+  void loadScriptByName();
+  void registerMsgHandler(eObject* receiver, ActorMsgHandler::Callback callback, const char* name,
+                          const eTypeInfo* paramType);
+  Gadget* findGadget(const eTypeInfo* type) const;
   void startScript();
-  void postRestart();
+  void runRestartFunction();
+  void runScriptFunction(int index);
+  void invokeScriptFunction(int index, ScriptCell value);
+  void resetMachine();
 
+  // "A::B": the active path from level 1 on, name by name; the path may go deeper than the name.
+  bool isInState(const char* qualifiedName) const;
+  bool isInTerminalState() const;
+  bool hasScriptClass(const eString& name) const;
+  bool hasScriptClass(const Script* script) const;
+  // Interim, until the script machine links: the class's name and the names of the classes it extends.
+  void setScriptClasses(std::initializer_list<const char*> names);
+  bool hasNonSimulatedScript() const;
+  // The class name; an inline class's first line only; with cut, up to the first '?' after the first character.
+  eString getScriptName(bool cut) const;
+
+  void addCollisionGadget(eCollision* gadget) { m_collisionGadgets.append(gadget); }
+
+  void setDegradationDist(float d);
+  void setNoDegradation() { setDegradationDist(0); }
+  void enableTwoSidedAlphaDrawing() { setDegradationDist(TWO_SIDED_ALPHA); }
+  float degradationDist() const { return m_degradationDist; }
+  void setEventsIgnored(bool on) { on ? setFlags(EVENTS_IGNORED) : clearFlags(EVENTS_IGNORED); }
+  void setKillerActive(bool on) { on ? setFlags(KILLER_ACTIVE) : clearFlags(KILLER_ACTIVE); }
+  bool isBegun() const { return hasFlags(BEGUN); }
+
+  // Signals: the script's signal statement, and one arrival at received signal j.
+  void emitSignal(int index);
+  void handleSignal(int j);
+  // Wires the class's received signals to the emitting actors of their masks; undone by unlinkSignals.
+  void linkSignalReceivers();
+  void unlinkSignals();
+
+  // Field cells, editable values and save games.
+  void initFieldCells(bool atBegin);
+  void parseEditables(bool atBegin);
+  int copyFieldsToSaveGame(int32_t* buffer, int position, int capacity) const;
+  int copySaveGameToFields(const int32_t* buffer, int position, int capacity);
+  uint32_t addToSaveGameCrc(uint32_t crc) const;
+
+  // The model switcher, a gadget of class eModelLinkCtor.
+  Gadget* modelLink() const { return m_modelLink; }
+  void setModelLink(Gadget* link) { m_modelLink = link; }
+  Actor* owner() const { return m_owner; }
+  void setOwner(Actor* owner) { m_owner = owner; }
+  int16_t throwerIndex() const { return m_throwerIndex; }
+  void setThrowerIndex(int16_t index) { m_throwerIndex = index; }
+  float powerUpScale() const { return m_powerUpScale; }
+  void setPowerUpScale(float s) { m_powerUpScale = s; }
+
+  eArray<SignalReceiver>& signalCounters() { return m_signalCounters; }
+  eArray<SignalSource>& signalSources() { return m_signalSources; }
+  const eArray<ActorMsgHandler>& msgHandlers() const { return m_msgHandlers; }
+
+  static int liveCount() { return s_liveCount; }
+  // The class of a class key, compiled on first use; the script compiler installs it.
+  static inline eRefPtr<Script> (*scriptClassFinder)(const eString& key) = nullptr;
+  // Switches of the dump: the pivot part of each actor ("-eds"/"-dds"), its script ("-edn"/"-ddn").
+  static inline bool dumpSubtree = true;
+  static inline bool dumpScript = false;
+  // "-noxrefs": classes marked xref are built from their mesh.
+  static inline bool noXrefs = false;
+
+  // The class name: a .def path or an inline class beginning with '?'; editable values follow a further '?'.
   eString className;
 
+  // The script machine's stacks and the active state path.
+  ScriptCell* stackTop;
+  ScriptCell stack[STACK_CELLS];
+  CallFrame frames[MAX_FRAMES];
+  CallFrame* frameTop;
+  int activeDepth = 0;
+  State* activePath[MAX_STATE_LEVELS] = {};
+  uint32_t runFlags = 0;
+  eArray<eRefPtr<Gadget>> gadgets;
+  eArray<eNode*> nodes;        // not counted
+  eArray<ScriptCell> cells;
+
  private:
+  void buildCollisionBox();
+  void drawFaded(eDrawContext& ctx, float alpha);
+
+  eRefPtr<Script> m_script;
+  int16_t m_throwerIndex = NO_THROWER;
+  eArray<ActorMsgHandler> m_msgHandlers;
+  Gadget* m_modelLink = nullptr;  // not counted
+  eArray<eCollision*> m_collisionGadgets;  // not counted
+  Actor* m_owner = nullptr;               // not counted
+  eArray<SignalReceiver> m_signalCounters;
+  eArray<SignalSource> m_signalSources;
+  eArray<Actor*> m_signalEmitters;     // the actors whose sources hold this one
+  eArray<Actor*> m_signalReceiversOf;  // the actors this one's sources hold
   eArray<eString> m_scriptClasses;
+  float m_powerUpScale = 1;
+  float m_degradationDist = 0;
+
+  static inline int s_liveCount = 0;
 };
+
+// Begun actors in begin order.
+extern eArray<Actor*> theActors;

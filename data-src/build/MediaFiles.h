@@ -1,0 +1,9 @@
+#pragma once
+// The demo-data builder: one writer per kind of data, each writing its files below media/.
+#include <cstdint>
+
+// Writes one file whole below the media folder (the game directory while building), making its folders.
+void writeMediaFile(const char* path, const void* data, int32_t n);
+
+void writeConfigFile();
+void writeLanguageFiles();

@@ -1,0 +1,68 @@
+#include <string>
+#include <vector>
+
+#include "MediaFiles.h"
+#include "core/lang/String.h"
+
+namespace {
+// The same languages as MEDIA_LANGUAGES in CMakeLists.txt.
+constexpr const char* LANGUAGES[] = {"pl", "en", "de", "es", "it", "fr", "nl"};
+constexpr int LANGUAGE_COUNT = int(sizeof LANGUAGES / sizeof LANGUAGES[0]);
+
+struct LanguageText {
+  const char* tag;
+  int audioFlag;
+  const char16_t* texts[LANGUAGE_COUNT];  // in the order of LANGUAGES
+};
+
+// Every tag the program asks for.
+const LanguageText TEXTS[] = {
+    {"mp_waiting_for_server", 0,
+     {u"Oczekiwanie na serwer", u"Waiting for the server", u"Warten auf den Server", u"Esperando al servidor",
+      u"In attesa del server", u"En attente du serveur", u"Wachten op de server"}},
+};
+
+// UTF-16 little-endian with a byte-order mark, every line ending in CR LF.
+class LanguageFile {
+ public:
+  LanguageFile() { put(u"\uFEFF"); }
+  void comment(const char16_t* text) {
+    put(u"// ");
+    put(text);
+    put(u"\r\n");
+  }
+  void entry(const char* tag, int audioFlag, const char16_t* text) {
+    put(eWString::eWStringFromChars(tag).c_str());
+    put(u", ");
+    put(eWString::eWStringFromInt(audioFlag).c_str());
+    put(u",\"");
+    put(text);
+    put(u"\"\r\n");
+  }
+  void write(const std::string& path) const {
+    writeMediaFile(path.c_str(), m_bytes.data(), int32_t(m_bytes.size()));
+  }
+
+ private:
+  void put(const char16_t* text) {
+    for (; *text; ++text) {
+      m_bytes.push_back(char(*text & 0xFF));
+      m_bytes.push_back(char(*text >> 8));
+    }
+  }
+  std::vector<char> m_bytes;
+};
+}  // namespace
+
+void writeLanguageFiles() {
+  for (int i = 0; i < LANGUAGE_COUNT; ++i) {
+    const std::string code = LANGUAGES[i];
+    LanguageFile file;
+    file.comment(u"tag, audio flag (1: the text has a recorded voice), \"text\"");
+    for (const LanguageText& text : TEXTS) file.entry(text.tag, text.audioFlag, text.texts[i]);
+    file.write("localization/" + code + "/lang_" + code + ".ini");
+  }
+  LanguageFile extra;
+  extra.comment(u"texts shared by every language; a tag may stand either here or in the language files");
+  extra.write("localization/lang_extra.ini");
+}

@@ -1,0 +1,24 @@
+// pammaro_media <media folder>: writes the demo data.
+#include <cstdio>
+
+#include "MediaFiles.h"
+#include "core/io/Paths.h"
+#include "core/platform/Log.h"
+#include "port/dirs/Dirs.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: pammaro_media <media folder>\n");
+    return 2;
+  }
+  eLogf_SetNoMessageBox();
+  try {
+    if (!portMakeDirectories(argv[1])) eFatal("cannot create folder '%s'.", argv[1]);
+    setGameDirectory(argv[1]);
+    writeConfigFile();
+    writeLanguageFiles();
+  } catch (const eException&) {
+    return 1;  // the reporter has printed the message
+  }
+  return 0;
+}

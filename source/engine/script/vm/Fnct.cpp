@@ -1,0 +1,309 @@
+#include "engine/script/vm/Fnct.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "core/platform/Log.h"
+#include "engine/script/runtime/Actor.h"
+#include "engine/script/vm/Builtins.h"
+#include "engine/script/vm/Bytecode.h"
+#include "engine/script/vm/Machine.h"
+#include "engine/script/vm/Script.h"
+#include "engine/script/vm/ScriptApi.h"
+
+namespace {
+const char* const s_blockNames[Fnct::BLOCK_COUNT] = {"<enter>",      "<update>",         "<leave>",    "<beginSession>",
+                                                     "<endSession>", "<restartSession>", "<statecode>"};
+// Printed after "status" and "send" by the opcode's low three bits.
+const char* const s_paramSuffixes[8] = {"", "g", "ag", "n", "t", "f", "ff", "fff"};
+
+std::ostream& defaultColor(std::ostream& os) {
+  if (&os == &std::cout) {
+    os.flush();
+    fflush(stdout);
+    restoreConsoleColor();
+  }
+  return os;
+}
+
+[[noreturn]] void unknownOp(const char* file, int op) {
+  eLogf_SetLocation(file, __LINE__);
+  eLogf_Error("unknown op 0x%02X", op);
+}
+
+// A state of the class by table index: its qualified name, or its number without a script.
+eString stateText(const Script* script, int index) {
+  const State* s = script ? script->stateAt(index) : nullptr;
+  if (!s) return eString::eStringFromInt(index);
+  eString text = s->getQualifiedName(script);
+  if (s->name().length() > 0 && s->name()[0] == '@') text += "/" + eString::eStringFromInt(index);
+  return text;
+}
+
+eString quoted(const eString& s) {
+  eString out("\"");
+  for (int i = 0; i < s.length(); ++i) {
+    if (s[i] == '\\')
+      out += "\\\\";
+    else if (s[i] == '\n')
+      out += "\\n";
+    else
+      out += s[i];
+  }
+  return out + "\"";
+}
+
+ShiftRequest shiftFrom(const Instruction& ins, const State* state) {
+  ShiftRequest r;
+  const int entry = ins.operands[0];
+  if (state && entry < state->shiftTable().count()) {
+    r.target = state->shiftTable()[entry].target;
+    r.commonAncestor = state->shiftTable()[entry].commonAncestor;
+  } else {
+    r.target = int16_t(entry);
+  }
+  r.blendArgs = uint8_t(ins.opcode - OP_SHIFT0);
+  if (r.blendArgs >= 1) r.blend = float(ins.operands[1]);
+  if (r.blendArgs >= 2) r.easeFrom = uint8_t(ins.operands[2]);
+  if (r.blendArgs >= 3) r.easeTo = uint8_t(ins.operands[3]);
+  r.origin = state;
+  return r;
+}
+
+// The instruction text after the offset column.
+void writeInstruction(std::ostream& os, const Instruction& ins, const uint8_t* code, const Script* script,
+                      const State* state) {
+  const int op = ins.opcode;
+  const int a = ins.operands[0];
+  const char* name = opcodeNames[op];
+  auto hex3 = [&os](long v) {
+    char buf[16];
+    snprintf(buf, sizeof buf, " [0x%03lX]", v);
+    os << buf;
+  };
+  auto stringAt = [script](int i) -> eString {
+    return script && i < script->stringConstCount() ? script->stringConst(i) : "#" + eString::eStringFromInt(i);
+  };
+  if (op == OP_BAD || (op >= OP_PAD0 && op < OP_STATUS)) return;
+  if (op >= OP_SHIFT0 && op <= OP_SHIFT3) {
+    ShiftRequest r = shiftFrom(ins, state);
+    os << "shift " << stateText(script, r.target).c_str();
+    if (r.blendArgs >= 1) {
+      os << " [" << ins.operands[1];
+      for (int e = 2; e <= r.blendArgs; ++e) os << ", " << ins.operands[e];
+      os << "]";
+    }
+    if (r.commonAncestor >= 0) os << "(using " << stateText(script, r.commonAncestor).c_str() << ")";
+    os << "[tId=" << r.target << ", pId=" << r.commonAncestor << "]";
+  } else if (op == OP_INVOKE) {
+    os << "invoke " << (a < BUILTIN_FUNCTION_COUNT ? builtinFunctions[a].name : "?");
+  } else if (op == OP_FN_INVOKE) {
+    os << "fn_invoke #" << a << " (" << ins.operands[1] << " cells, retType=" << nameOfType(ins.operands[2]) << ")";
+  } else if (op == OP_INVOKE_SIMPLE_MEMBER || op == OP_INVOKE_STACK_MEMBER) {
+    os << name << " " << (a < nativeSymbolTable.count() ? nativeSymbolTable[a].name : "?");
+  } else if (op == OP_PUSH_F) {
+    os << "push_f " << ins.floatValue;
+  } else if (op == OP_PUSH_I) {
+    os << "push_i " << ins.intValue;
+  } else if (op == OP_PUSH_T) {
+    os << "push_t ";
+    if (script && a < script->stringConstCount())
+      os << quoted(script->stringConst(a)).c_str();
+    else
+      os << a;
+  } else if (op >= OP_LOAD && op < OP_GET_FIELD) {
+    os << name << " #" << a - LOCAL_BIAS;
+  } else if ((op >= OP_GET_FIELD && op < OP_YIELD) || (op >= OP_GET_GADGET && op <= OP_GET_SPECIAL)) {
+    os << name << " #" << a;
+  } else if (op == OP_AFTER || (op >= OP_BF && op <= OP_B)) {
+    os << name << " +" << a;
+    hex3(long(ins.next - code) + a);
+  } else if (op == OP_BK) {
+    os << name << " -" << a;
+    hex3(long(ins.next - code) - a);
+  } else if (op == OP_SIGNAL) {
+    os << "signal ";
+    if (script && a < script->signalNames().count())
+      os << script->signalNames()[a].c_str();
+    else
+      os << "#" << a;
+    os << "()";
+  } else if (op == OP_MDL_SHOW || op == OP_MDL_HIDE) {
+    os << (op == OP_MDL_SHOW ? "show " : "hide ");
+    if (script && a < script->modelNodes().count())
+      os << script->modelNodes()[a].name.c_str();
+    else
+      os << "#" << a;
+  } else if (op == OP_CAST || op == OP_NEW) {
+    os << (op == OP_CAST ? "cast #" : "new #") << a << " "
+       << (a < scriptTypeList.count() && scriptTypeList[a] ? scriptTypeList[a]->name.c_str() : "?");
+  } else if (op >= OP_STATUS) {
+    os << (op < OP_SEND ? "status " : "send ") << stringAt(a).c_str() << "(" << s_paramSuffixes[op & 7] << ")";
+  } else {
+    os << name;
+  }
+}
+}  // namespace
+
+Fnct::Fnct(const eString& name, const ScriptType* returnType) : returnType(returnType), name(name) {
+  setCode(nullptr, 0);
+}
+
+Fnct::~Fnct() { free(code); }
+
+void Fnct::setCode(const uint8_t* bytes, int length) {
+  uint8_t* buffer = static_cast<uint8_t*>(memAllocChecked(size_t(length) + CODE_TAIL));
+  if (length > 0) memcpy(buffer, bytes, size_t(length));
+  memset(buffer + length, CODE_END, CODE_TAIL);
+  free(code);
+  code = buffer;
+  codeLength = length;
+}
+
+const char* Fnct::blockName(int kind) { return kind >= 0 && kind < BLOCK_COUNT ? s_blockNames[kind] : nullptr; }
+
+eString Fnct::printedName() const {
+  const char* block = blockName(blockKind);
+  return block ? eString(block) : name;
+}
+
+int Fnct::paramCells() const {
+  int n = 0;
+  for (const ScriptType* t : params) n += t ? t->cells() : 0;
+  return n;
+}
+
+void Fnct::dump(std::ostream& os, int indent, bool showAddresses, const Script* script, const State* state) const {
+  const eString pad = eString::eStringFill(' ', indent);
+  os << pad.c_str() << "numLocals = " << localCells << "\n";
+  const uint8_t* p = code;
+  const uint8_t* end = code + codeLength;
+  while (p < end) {
+    Instruction ins;
+    if (!decodeInstruction(p, ins)) unknownOp("Fnct_dump", ins.opcode);
+    char buf[32];
+    os << pad.c_str();
+    if (showAddresses) {
+      snprintf(buf, sizeof buf, "0x%08X", unsigned(uintptr_t(p)));
+      os << buf;
+    }
+    snprintf(buf, sizeof buf, "| 0x%03X: ", unsigned(p - code));
+    os << buf;
+    writeInstruction(os, ins, code, script, state);
+    os << "\n";
+    p = ins.next;
+  }
+}
+
+void Fnct::dumpHead(std::ostream& os, int indent) const {
+  os << eString::eStringFill(' ', indent).c_str() << nameOfType(returnCode()) << " " << colorLightGreen << name.c_str()
+     << defaultColor;
+  if (params.isEmpty()) {
+    os << "()\n";
+    return;
+  }
+  os << "( ";
+  for (int i = 0; i < params.count(); ++i)
+    os << (i ? ", " : "") << (params[i] ? params[i]->name.c_str() : "<error>");
+  os << " )\n";
+}
+
+int Fnct::traverse(CodeAction2& action, const State* state) const {
+  const uint8_t* p = code;
+  const uint8_t* end = code + codeLength;
+  while (p < end) {
+    Instruction ins;
+    if (!decodeInstruction(p, ins)) unknownOp("Fnct_traverse", ins.opcode);
+    p = ins.next;
+    const int op = ins.opcode;
+    const int a = ins.operands[0];
+    int answer = 0;
+    if (op == OP_NOP) {
+      answer = action.onNop();
+    } else if (op == OP_END) {
+      answer = action.onEnd();
+    } else if (op >= OP_SHIFT0 && op <= OP_SHIFT3) {
+      answer = action.onShift(shiftFrom(ins, state), op);
+    } else if (op == OP_INVOKE) {
+      answer = action.onInvoke(a);
+    } else if (op == OP_FN_INVOKE) {
+      answer = action.onFnInvoke(a, ins.operands[1], ins.operands[2]);
+    } else if (op == OP_INVOKE_SIMPLE_MEMBER || op == OP_INVOKE_STACK_MEMBER) {
+      answer = action.onInvokeMember(a);
+    } else if (op == OP_PUSH_F) {
+      answer = action.onPushFloat(ins.floatValue);
+    } else if (op == OP_PUSH_I) {
+      answer = action.onPushInt(ins.intValue);
+    } else if (op == OP_PUSH_T) {
+      answer = action.onPushString(a);
+    } else if (op >= OP_LOAD && op < OP_STORE) {
+      answer = action.onLoad(a - LOCAL_BIAS);
+    } else if (op >= OP_STORE && op < OP_GET_FIELD) {
+      answer = action.onStore(a - LOCAL_BIAS);
+    } else if (op >= OP_GET_FIELD && op < OP_PUT_FIELD) {
+      answer = action.onGetField(a);
+    } else if (op >= OP_PUT_FIELD && op < OP_YIELD) {
+      answer = action.onPutField(a);
+    } else if (op == OP_OWNER) {
+      answer = action.onOwner();
+    } else if (op == OP_SUPER) {
+      answer = action.onSuper();
+    } else if (op == OP_AFTER) {
+      answer = action.onAfter(a);
+      if (answer == 1) p += a;
+    } else if (op == OP_GET_GADGET) {
+      answer = action.onGetGadget(a);
+    } else if (op == OP_GET_GLOBAL_GADGET) {
+      answer = action.onGetGlobalGadget(a);
+    } else if (op == OP_GET_NODE) {
+      answer = action.onGetNode(a);
+    } else if (op == OP_GET_GLOBAL_NODE) {
+      answer = action.onGetGlobalNode(a);
+    } else if (op == OP_GET_SPECIAL) {
+      answer = action.onGetSpecial(a);
+    } else if (op == OP_SIGNAL) {
+      answer = action.onSignal(a);
+    } else if (op == OP_MDL_SHOW || op == OP_MDL_HIDE) {
+      answer = action.onShowHide(a, op);
+    } else if (op >= OP_BF && op <= OP_BK) {
+      answer = action.onBranch(a, op);
+      if (answer == 1) p += a;
+    } else if (op == OP_CAST) {
+      answer = action.onCast(a);
+    } else if (op == OP_NEW) {
+      answer = action.onNew(a);
+    } else if (op >= OP_STATUS && op < OP_SEND) {
+      answer = action.onStatus(a, op);
+    } else if (op >= OP_SEND) {
+      answer = action.onSend(a, op);
+    } else {
+      answer = action.onOther(op);
+    }
+    if (answer == 2) return 2;
+  }
+  return 0;
+}
+
+void Fnct::exec(eObject* sender, eObject* activator) {
+  if (!sender || !sender->isKindOf<Actor>()) return;
+  Actor* actor = static_cast<Actor*>(sender);
+  const uintptr_t packed = reinterpret_cast<uintptr_t>(activator);
+  Script* script = actor->script();
+  State* state = script ? script->stateAt(int(packed % AFTER_STATE_LIMIT)) : nullptr;
+  const uintptr_t offset = packed / AFTER_STATE_LIMIT;
+  if (!state || offset >= uintptr_t(codeLength)) return;
+  runAfterBody(this, actor, state, int(offset));
+}
+
+int CodeAction2::visit(const Fnct* fnct, const State* state) { return fnct ? fnct->traverse(*this, state) : 0; }
+
+int CodeAction2::visitRoutines(const State* state) {
+  static const int kinds[] = {Fnct::BLOCK_ENTER, Fnct::BLOCK_UPDATE, Fnct::BLOCK_LEAVE, Fnct::BLOCK_STATECODE};
+  for (int kind : kinds)
+    if (visit(state->routine(kind), state) == 2) return 2;
+  for (const eRefPtr<When>& w : state->handlers())
+    if (w && visit(w->handler(), state) == 2) return 2;
+  return 0;
+}

@@ -1,0 +1,130 @@
+#pragma once
+// Fnct: a compiled script routine, owning its bytecode; its disassembler and its instruction walker.
+#include <cstdint>
+#include <iosfwd>
+
+#include "core/lang/Array.h"
+#include "core/lang/Object.h"
+#include "core/lang/String.h"
+#include "engine/script/events/EventSys.h"
+#include "engine/script/vm/ScriptType.h"
+
+class Actor;
+class CodeAction2;
+class Script;
+class State;
+
+// A request to change state, as a shift instruction makes it.
+struct ShiftRequest {
+  int16_t target = 0;           // index in the class's state table
+  int16_t commonAncestor = -1;  // -1: none
+  float blend = 0;
+  uint8_t easeFrom = 0;
+  uint8_t easeTo = 0;
+  uint8_t blendArgs = 0;  // 0 to 3
+  const State* origin = nullptr;  // the state whose code made the request
+};
+
+class Fnct : public eRefCounter, public eExecable {
+ public:
+  enum BlockKind : uint16_t {
+    BLOCK_ENTER = 0,
+    BLOCK_UPDATE = 1,
+    BLOCK_LEAVE = 2,
+    BLOCK_BEGIN_SESSION = 3,
+    BLOCK_END_SESSION = 4,
+    BLOCK_RESTART_SESSION = 5,
+    BLOCK_STATECODE = 6,
+    BLOCK_COUNT = 7,
+    FIRST_FUNCTION = 7,  // 7 + n: the n-th named function of the class
+    BLOCK_WHEN = 0xFFFE,
+    BLOCK_HANDLE = 0xFFFF,
+  };
+  // Set at construction, cleared once code has been generated.
+  static constexpr uint16_t FLAG_NO_CODE = 0x20;
+  // Bytes of CODE_END kept behind the code: the machine finds the code end there, and a cut-off operand reads
+  // no further than the buffer.
+  static constexpr int CODE_TAIL = 8;
+  static constexpr uint8_t CODE_END = 0xFF;
+
+  Fnct(const eString& name, const ScriptType* returnType);
+  ~Fnct() override;
+
+  void setCode(const uint8_t* bytes, int length);
+
+  // The block's name for blocks, else the routine's name.
+  eString printedName() const;
+  static const char* blockName(int kind);
+  bool isNamedFunction() const { return blockKind >= FIRST_FUNCTION && blockKind < BLOCK_WHEN; }
+  int functionIndex() const { return blockKind - FIRST_FUNCTION; }
+  int returnCode() const { return returnType ? returnType->code : TYPE_VOID; }
+  int returnCells() const { return returnType ? returnType->cells() : 0; }
+  int paramCells() const;
+
+  // "numLocals = n", then one line per instruction.
+  void dump(std::ostream& os, int indent, bool showAddresses, const Script* script, const State* state) const;
+  // The function head: return type, name in light green, parameter types.
+  void dumpHead(std::ostream& os, int indent) const;
+  // 2 when a callback stopped the walk, else 0.
+  int traverse(CodeAction2& action, const State* state) const;
+
+  // Runs a delayed "after" body: the sender is the actor, the activator carries the packed start.
+  void exec(eObject* sender, eObject* activator) override;
+  eRefCounter* execHolder() override { return this; }
+
+  uint16_t localCells = 0;
+  const ScriptType* returnType;
+  eString name;
+  uint16_t blockKind = BLOCK_HANDLE;
+  uint16_t flags = FLAG_NO_CODE;
+  eArray<const ScriptType*> params;
+  int32_t codeLength = 0;
+  uint8_t* code = nullptr;
+};
+
+// "after" bodies start at (state index) + (offset from the code start) * AFTER_STATE_LIMIT.
+constexpr int AFTER_STATE_LIMIT = 4096;
+constexpr int32_t AFTER_OFFSET_LIMIT = 1 << 20;
+inline uintptr_t packAfterStart(int stateIndex, int offset) { return uintptr_t(stateIndex + offset * AFTER_STATE_LIMIT); }
+
+// Visitor of a routine's instructions, one operation per kind; answering 2 stops the walk.
+class CodeAction2 {
+ public:
+  virtual ~CodeAction2() = default;
+  virtual int onNop() { return 0; }
+  virtual int onEnd() { return 0; }
+  virtual int onStatus(int /*messageIndex*/, int /*opcode*/) { return 0; }
+  virtual int onSend(int /*messageIndex*/, int /*opcode*/) { return 0; }
+  virtual int onShift(const ShiftRequest& /*request*/, int /*opcode*/) { return 0; }
+  virtual int onOwner() { return 0; }
+  virtual int onSuper() { return 0; }
+  // Answering 1 skips the body.
+  virtual int onAfter(int /*bodyLength*/) { return 0; }
+  virtual int onShowHide(int /*modelEntry*/, int /*opcode*/) { return 0; }
+  virtual int onReserved(int /*a*/, int /*b*/) { return 0; }
+  virtual int onSignal(int /*signalIndex*/) { return 0; }
+  // Answering 1 moves the walk forward by the offset.
+  virtual int onBranch(int /*offset*/, int /*opcode*/) { return 0; }
+  virtual int onOther(int /*opcode*/) { return 0; }
+  virtual int onInvoke(int /*builtinIndex*/) { return 0; }
+  virtual int onFnInvoke(int /*functionIndex*/, int /*argCells*/, int /*returnType*/) { return 0; }
+  virtual int onInvokeMember(int /*symbolIndex*/) { return 0; }
+  virtual int onPushFloat(float /*value*/) { return 0; }
+  virtual int onPushInt(int32_t /*value*/) { return 0; }
+  virtual int onPushString(int /*stringIndex*/) { return 0; }
+  virtual int onLoad(int /*local*/) { return 0; }
+  virtual int onStore(int /*local*/) { return 0; }
+  virtual int onGetField(int /*cell*/) { return 0; }
+  virtual int onPutField(int /*cell*/) { return 0; }
+  virtual int onGetGadget(int /*slot*/) { return 0; }
+  virtual int onGetGlobalGadget(int /*index*/) { return 0; }
+  virtual int onGetGlobalNode(int /*index*/) { return 0; }
+  virtual int onGetNode(int /*slot*/) { return 0; }
+  virtual int onGetSpecial(int /*index*/) { return 0; }
+  virtual int onCast(int /*classIndex*/) { return 0; }
+  virtual int onNew(int /*classIndex*/) { return 0; }
+  // Walks the routine when it is present.
+  virtual int visit(const Fnct* fnct, const State* state);
+  // The state's enter, update, leave and statecode routines, then each of its handlers' code.
+  virtual int visitRoutines(const State* state);
+};

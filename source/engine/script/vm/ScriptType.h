@@ -1,0 +1,69 @@
+#pragma once
+// ScriptType: a type that scripts can name, by type code: the built-in value types and class types; the
+// cell counts that size values on the machine's stack.
+#include <cstdint>
+
+#include "core/lang/Array.h"
+#include "core/lang/Object.h"
+#include "core/lang/String.h"
+
+class Script;
+
+enum ScriptTypeCode : int32_t {
+  TYPE_ERROR = 0,
+  TYPE_VOID = 1,
+  TYPE_BOOL = 2,
+  TYPE_BYTE = 3,
+  TYPE_SHORT = 4,
+  TYPE_INT = 5,
+  TYPE_FLOAT = 6,
+  TYPE_GADGET = 7,
+  TYPE_NODE = 8,
+  TYPE_ACTOR = 9,
+  TYPE_OBJECT = 10,
+  TYPE_CHAR = 11,
+  TYPE_WCHAR = 12,
+  TYPE_STR = 13,
+  TYPE_WSTR = 14,
+  TYPE_VEC2F = 15,
+  TYPE_VEC3F = 16,
+  TYPE_VEC4F = 17,
+  TYPE_PT2F = 18,
+  TYPE_PT3F = 19,
+  TYPE_PLANEF = 20,
+  TYPE_LINEF = 21,
+  TYPE_QUATF = 22,
+  TYPE_REF = 23,   // a script or native class
+  TYPE_LIST = 24,  // only the argument of the print built-ins
+};
+
+constexpr int BUILTIN_TYPE_COUNT = 23;
+constexpr int SCRIPT_TYPE_NAME_COUNT = 25;
+// The cell count of types that never sit in a cell.
+constexpr uint8_t NO_CELLS = 255;
+
+extern const char* const scriptTypeNames[SCRIPT_TYPE_NAME_COUNT];
+extern const uint8_t scriptTypeCells[SCRIPT_TYPE_NAME_COUNT];
+
+// The cells of a type code; 0 for codes outside the table.
+inline int cellsOfType(int code) {
+  return code >= 0 && code < SCRIPT_TYPE_NAME_COUNT && scriptTypeCells[code] != NO_CELLS ? scriptTypeCells[code] : 0;
+}
+inline const char* nameOfType(int code) {
+  return code >= 0 && code < SCRIPT_TYPE_NAME_COUNT ? scriptTypeNames[code] : "<error>";
+}
+
+struct ScriptType {
+  eString name;
+  int32_t code = TYPE_ERROR;
+  const eTypeInfo* nativeClass = nullptr;
+  eRefPtr<Script> script;
+
+  int cells() const { return cellsOfType(code); }
+};
+
+// The built-in record of a code below BUILTIN_TYPE_COUNT.
+ScriptType* builtinScriptType(int code);
+
+// The class types that "cast" and "new" name by index.
+extern eArray<ScriptType*> scriptTypeList;

@@ -14,15 +14,9 @@ constexpr int32_t BULK_BYTES = 64 << 20;
 
 // A small node of a linked graph: a value, a name and a reference to the next node.
 class Small : public eRefCounter {
+  E_DECLARE_LOCAL_CLASS(Small, "BenchSmall", 0x7E5BE001u, eRefCounter)
+
  public:
-  static eTypeInfo* staticTypeInfo() {
-    static eTypeInfo record("BenchSmall", 0x7E5BE001u, eRefCounter::staticTypeInfo(), &eCreateInstance<Small>,
-                            &defaultClassHandler, eTypeInfo::CLASS);
-    static bool registered = (eObject::registerTypeInfo(&record), true);
-    (void)registered;
-    return &record;
-  }
-  eTypeInfo* getTypeInfo() const override { return staticTypeInfo(); }
   void serialize(Archive& ar) override {
     ar.serializeInt(value);
     serializeString(ar, name);
@@ -35,15 +29,9 @@ class Small : public eRefCounter {
 
 // One object holding a large block of raw bytes.
 class Bulk : public eRefCounter {
+  E_DECLARE_LOCAL_CLASS(Bulk, "BenchBulk", 0x7E5BE002u, eRefCounter)
+
  public:
-  static eTypeInfo* staticTypeInfo() {
-    static eTypeInfo record("BenchBulk", 0x7E5BE002u, eRefCounter::staticTypeInfo(), &eCreateInstance<Bulk>,
-                            &defaultClassHandler, eTypeInfo::CLASS);
-    static bool registered = (eObject::registerTypeInfo(&record), true);
-    (void)registered;
-    return &record;
-  }
-  eTypeInfo* getTypeInfo() const override { return staticTypeInfo(); }
   void serialize(Archive& ar) override {
     ar.serializeCount(size, 1);
     if (ar.isLoading()) bytes.reset(new uint8_t[size_t(size)]);
@@ -61,15 +49,9 @@ class Bulk : public eRefCounter {
 // The root of the small-object graph: it holds every node, each of which refers to the one before,
 // so serialisation depth stays bounded.
 class Chain : public eRefCounter {
+  E_DECLARE_LOCAL_CLASS(Chain, "BenchChain", 0x7E5BE003u, eRefCounter)
+
  public:
-  static eTypeInfo* staticTypeInfo() {
-    static eTypeInfo record("BenchChain", 0x7E5BE003u, eRefCounter::staticTypeInfo(), &eCreateInstance<Chain>,
-                            &defaultClassHandler, eTypeInfo::CLASS);
-    static bool registered = (eObject::registerTypeInfo(&record), true);
-    (void)registered;
-    return &record;
-  }
-  eTypeInfo* getTypeInfo() const override { return staticTypeInfo(); }
   void serialize(Archive& ar) override {
     int32_t n = int32_t(nodes.size());
     ar.serializeCount(n, 4);

@@ -17,6 +17,21 @@ constexpr int INSTRUCTIONS_PER_ITERATION = 20;
 
 const ScriptType* intType() { return builtinScriptType(TYPE_INT); }
 
+// while (test) body: the test, "bf" past the loop, the body, "bk" to the test.
+BytecodeWriter whileLoop(const BytecodeWriter& test, const BytecodeWriter& body) {
+  for (int bfBytes = 1; bfBytes <= 2; ++bfBytes) {
+    for (int bkBytes = 1; bkBytes <= 2; ++bkBytes) {
+      const int back = test.size() + 1 + bfBytes + body.size() + 1 + bkBytes;
+      const int over = body.size() + 1 + bkBytes;
+      if (BytecodeWriter::indexSize(back) != bkBytes || BytecodeWriter::indexSize(over) != bfBytes) continue;
+      BytecodeWriter code;
+      code.append(test).jump(OP_BF, over).append(body).jump(OP_BK, back);
+      return code;
+    }
+  }
+  return BytecodeWriter();
+}
+
 // f(a, b) = a + b * 3, and a loop that calls it LOOP_COUNT times and keeps the sum in field 0.
 struct VmLoop {
   eRefPtr<Script> script = new Script;
@@ -44,12 +59,7 @@ struct VmLoop {
     body.op(OP_LOAD).local(I).op(OP_PUSH_I1).op(OP_IADD).op(OP_STORE).local(I);
     BytecodeWriter test;
     test.op(OP_LOAD).local(I).op(OP_PUSH_I).i32(LOOP_COUNT).op(OP_ILT);
-    BytecodeWriter code;
-    code.append(test);
-    code.op(OP_BF).index(body.size() + 1 + BytecodeWriter::indexSize(code.size() + body.size() + 6));
-    code.append(body);
-    const int back = code.size() + 1 + 2;
-    code.op(OP_BK).index(back);
+    BytecodeWriter code = whileLoop(test, body);
     code.op(OP_LOAD).local(ACC).op(OP_PUT_FIELD).index(0);
     loop->localCells = 2;
     loop->setCode(code.data(), code.size());

@@ -7,3 +7,5 @@ void writeMediaFile(const char* path, const void* data, int32_t n);
 
 void writeConfigFile();
 void writeLanguageFiles();
+// The four font archives; with a path, also a C++ source holding them as the built-in byte blocks.
+void writeFonts(const char* blockSource);

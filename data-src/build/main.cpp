@@ -1,14 +1,15 @@
-// pammaro_media <media folder>: writes the demo data.
+// pammaro_media <media folder> [<font block source>]: writes the demo data.
 #include <cstdio>
 
+#include "DemoLevel.h"
 #include "MediaFiles.h"
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
 #include "port/dirs/Dirs.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: pammaro_media <media folder>\n");
+  if (argc != 2 && argc != 3) {
+    fprintf(stderr, "usage: pammaro_media <media folder> [<font block source>]\n");
     return 2;
   }
   eLogf_SetNoMessageBox();
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
     setGameDirectory(argv[1]);
     writeConfigFile();
     writeLanguageFiles();
+    writeFonts(argc == 3 ? argv[2] : nullptr);
+    writeDemoLevel();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message
   }

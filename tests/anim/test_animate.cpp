@@ -9,15 +9,9 @@
 namespace {
 // An archived owner of an animation, as a pivot is.
 class AnimHolder : public eRefCounter {
+  E_DECLARE_LOCAL_CLASS(AnimHolder, "TestAnimHolder", 0x7E57A101u, eRefCounter)
+
  public:
-  static eTypeInfo* staticTypeInfo() {
-    static eTypeInfo record("TestAnimHolder", 0x7E57A101u, eRefCounter::staticTypeInfo(), &eCreateInstance<AnimHolder>,
-                            &defaultClassHandler, eTypeInfo::CLASS);
-    static bool registered = (eObject::registerTypeInfo(&record), true);
-    (void)registered;
-    return &record;
-  }
-  eTypeInfo* getTypeInfo() const override { return staticTypeInfo(); }
   void serialize(Archive& ar) override { anim.serialize(ar); }
   eAnimate anim;
 };

@@ -11,15 +11,9 @@
 namespace {
 // A test class with a plain value, a string, and two object references.
 class Item : public eRefCounter {
+  E_DECLARE_LOCAL_CLASS(Item, "TestArchiveItem", 0x7E57A001u, eRefCounter)
+
  public:
-  static eTypeInfo* staticTypeInfo() {
-    static eTypeInfo record("TestArchiveItem", 0x7E57A001u, eRefCounter::staticTypeInfo(), &eCreateInstance<Item>,
-                            &defaultClassHandler, eTypeInfo::CLASS);
-    static bool registered = (eObject::registerTypeInfo(&record), true);
-    (void)registered;
-    return &record;
-  }
-  eTypeInfo* getTypeInfo() const override { return staticTypeInfo(); }
   void serialize(Archive& ar) override {
     ar.serializeInt(value);
     serializeString(ar, label);

@@ -116,15 +116,9 @@ TEST(GeoArray, CloneCopiesAndKeepsTheClass) {
 
 // Holds positions in the vertex-set form of arrays.
 class PositionHolder : public eRefCounter {
+  E_DECLARE_LOCAL_CLASS(PositionHolder, "TestPositionHolder", 0x7E57B001u, eRefCounter)
+
  public:
-  static eTypeInfo* staticTypeInfo() {
-    static eTypeInfo record("TestPositionHolder", 0x7E57B001u, eRefCounter::staticTypeInfo(),
-                            &eCreateInstance<PositionHolder>, &defaultClassHandler, eTypeInfo::CLASS);
-    static bool registered = (eObject::registerTypeInfo(&record), true);
-    (void)registered;
-    return &record;
-  }
-  eTypeInfo* getTypeInfo() const override { return staticTypeInfo(); }
   void serialize(Archive& ar) override {
     ar.serializeRef(plain);
     e3fXArray::serializeRef(ar, first);

@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Zone.h"
 #include "engine/script/runtime/Actor.h"
+#include "engine/script/vm/Script.h"
 
 namespace {
 eALBoxCoords cubeAt(const ePoint3& p) { return eALBoxCoords{{p.x - 1, p.y - 1, p.z - 1, p.x + 1, p.y + 1, p.z + 1}}; }
@@ -17,6 +18,8 @@ struct Zones : testing::Test {
   RecorderNode* log = new RecorderNode("log", scene.get());
   eBoxZone* zone = nullptr;
   float clock = 0;
+  eRefPtr<Script> creature = makeClass("Creature", nullptr);
+  eArray<eRefPtr<Script>> classes;
 
   void SetUp() override { zone = addZone(scene.get(), eBox3{{0, 0, 0}, {10, 10, 60}}); }
 
@@ -27,9 +30,22 @@ struct Zones : testing::Test {
     parent->attachChild(z);
     return z;
   }
+  static Script* makeClass(const char* name, Script* base) {
+    Script* s = new Script;
+    s->setName(name);
+    s->setExtendsScript(base);
+    return s;
+  }
+  // The class of that name, extending Creature.
+  Script* classNamed(const char* name) {
+    for (const eRefPtr<Script>& s : classes)
+      if (s->name().equals(name)) return s.get();
+    classes.append(makeClass(name, creature.get()));
+    return classes.last().get();
+  }
   Actor* addActor(const char* name, const char* scriptClass, const ePoint3& at) {
     Actor* a = new Actor(name, scene.get());
-    a->setScriptClasses({scriptClass, "Creature"});
+    a->setScript(classNamed(scriptClass));
     a->setPosition(at);
     a->computeWorldSRP();
     new eALBox(a, cubeAt(at));

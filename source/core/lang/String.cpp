@@ -115,6 +115,20 @@ D eStringCore<D, C>::mid(int pos, int n) const {
 template class eStringCore<eString, char>;
 template class eStringCore<eWString, char16_t>;
 
+namespace {
+// Concatenation: the result starts on the left operand's buffer and appends the right text.
+template <typename S>
+S joined(S left, const S& right) {
+  left.append(right);
+  return left;
+}
+template <typename S, typename C>
+S joined(S left, const C* right) {
+  left.appendChars(right);
+  return left;
+}
+}  // namespace
+
 // ---- eString ----
 
 eString eString::eStringFromInt(int v) { return format("%i", v); }
@@ -162,31 +176,11 @@ void eString::toUpper() {
   for (char* p = m_buf->chars(); *p; ++p) *p = char(toupper((unsigned char)*p));
 }
 
-eString operator+(const eString& a, const eString& b) {
-  eString r(a);
-  r.append(b);
-  return r;
-}
-eString operator+(const eString& a, const char* b) {
-  eString r(a);
-  r.appendChars(b);
-  return r;
-}
-eString operator+(const eString& a, char b) {
-  eString r(a);
-  r.appendChar(b);
-  return r;
-}
-eString operator+(const char* a, const eString& b) {
-  eString r(a);
-  r.append(b);
-  return r;
-}
-eString operator+(char a, const eString& b) {
-  eString r(&a, 1);
-  r.append(b);
-  return r;
-}
+eString operator+(const eString& a, const eString& b) { return joined(eString(a), b); }
+eString operator+(const eString& a, const char* b) { return joined(eString(a), b); }
+eString operator+(const eString& a, char b) { return joined(eString(a), eString(&b, 1)); }
+eString operator+(const char* a, const eString& b) { return joined(eString(a), b); }
+eString operator+(char a, const eString& b) { return joined(eString(&a, 1), b); }
 
 std::ostream& operator<<(std::ostream& os, const eString& s) {
   return os.write(s.c_str(), s.length());
@@ -294,31 +288,11 @@ bool eWString::startsWith(const char16_t* text) const {
   return n <= size_t(length()) && charsEqual(c_str(), text, n);
 }
 
-eWString operator+(const eWString& a, const eWString& b) {
-  eWString r(a);
-  r.append(b);
-  return r;
-}
-eWString operator+(const eWString& a, const char16_t* b) {
-  eWString r(a);
-  r.appendChars(b);
-  return r;
-}
-eWString operator+(const eWString& a, char16_t b) {
-  eWString r(a);
-  r.appendChar(b);
-  return r;
-}
-eWString operator+(const char16_t* a, const eWString& b) {
-  eWString r(a);
-  r.append(b);
-  return r;
-}
-eWString operator+(char16_t a, const eWString& b) {
-  eWString r(&a, 1);
-  r.append(b);
-  return r;
-}
+eWString operator+(const eWString& a, const eWString& b) { return joined(eWString(a), b); }
+eWString operator+(const eWString& a, const char16_t* b) { return joined(eWString(a), b); }
+eWString operator+(const eWString& a, char16_t b) { return joined(eWString(a), eWString(&b, 1)); }
+eWString operator+(const char16_t* a, const eWString& b) { return joined(eWString(a), b); }
+eWString operator+(char16_t a, const eWString& b) { return joined(eWString(&a, 1), b); }
 
 void widenString(char16_t* dst, const char* src) {
   do {

@@ -69,6 +69,18 @@ eObject* eCreateInstance() {
   static eTypeInfo* staticTypeInfo();          \
   eTypeInfo* getTypeInfo() const override { return staticTypeInfo(); }
 
+// A class with a record of its own outside the table (tests, tools): registered on first use.
+#define E_DECLARE_LOCAL_CLASS(Class, Name, Uid, Base)                                                   \
+ public:                                                                                                \
+  static eTypeInfo* staticTypeInfo() {                                                                  \
+    static eTypeInfo record(Name, Uid, Base::staticTypeInfo(), &eCreateInstance<Class>,                 \
+                            &defaultClassHandler, eTypeInfo::CLASS);                                    \
+    static const bool registered = (eObject::registerTypeInfo(&record), true);                          \
+    (void)registered;                                                                                   \
+    return &record;                                                                                     \
+  }                                                                                                     \
+  eTypeInfo* getTypeInfo() const override { return staticTypeInfo(); }
+
 // A class whose record is a row of the registered-class table.
 #define E_IMPLEMENT_TABLE_CLASS(Class, Row, Handler)                                 \
   eTypeInfo* Class::staticTypeInfo() { return &eClassTable::record(eClassRow::Row); } \

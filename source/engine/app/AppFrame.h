@@ -8,6 +8,9 @@ constexpr int DEBUG_KEY_COUNT = 256;
 inline int32_t debugKeyPressCounts[DEBUG_KEY_COUNT] = {};
 inline int32_t getKeyPressCount(int key) { return debugKeyPressCounts[key & (DEBUG_KEY_COUNT - 1)]; }
 inline bool isKeyToggled(int key) { return (getKeyPressCount(key) & 1) != 0; }
+// Counters keep 8 bits: 255 wraps to 0.
+inline void setKeyPressCount(int key, int n) { debugKeyPressCounts[key & (DEBUG_KEY_COUNT - 1)] = n & 0xFF; }
+inline void clearKeyPressCount(int key) { setKeyPressCount(key, 0); }
 
 // Set from the command line: "-edv"/"-ddv", "-edx"/"-ddx", "-edc".
 inline bool dumpVisibilityCtrls = false;
@@ -20,3 +23,7 @@ inline int32_t viewportHeightPixels = 480;
 inline int getViewportWidth() { return viewportWidthPixels; }
 inline int getViewportHeight() { return viewportHeightPixels; }
 inline float getViewportAspect() { return float(viewportWidthPixels) / float(viewportHeightPixels); }
+
+// The virtual screen of 2D overlays ("-aspect="): its aspect and its width in units, 448 high.
+inline float virtualScreenAspect = 4.0f / 3.0f;
+inline float virtualScreenWidthUnits = 448.0f * 4.0f / 3.0f;

@@ -31,39 +31,26 @@ bool isActiveNode(const eNode* node) {
 
 // ---- construction ----
 
-static void initEnds(eALBoxEndpoints* ends) {
-  for (int axis = 0; axis < 3; ++axis) {
-    ends[axis].min.axis = ends[axis].max.axis = uint8_t(axis);
-    ends[axis].min.isMax = 0;
-    ends[axis].max.isMax = 1;
-  }
-}
-
-eALBox::eALBox() {
-  ++s_liveCount;
-  initEnds(m_ends);
-}
+eALBox::eALBox() { ++s_liveCount; }
 
 eALBox::eALBox(eNode* node, const eALBoxCoords& box) : eALBox() { bindToNode(node, box); }
 
-eALBox::eALBox(const eALBox* source, Cloner& cloner) : eRefCounter(source, cloner), m_kind(source->m_kind) {
+eALBox::eALBox(const eALBox* source, Cloner& cloner)
+    : eRefCounter(source, cloner), m_coords(source->m_coords), m_kind(source->m_kind) {
   ++s_liveCount;
   m_owner = cloner.cloneAs(source->m_owner);
-  for (int axis = 0; axis < 3; ++axis) {
-    m_ends[axis].min.value = source->m_ends[axis].min.value;
-    m_ends[axis].max.value = source->m_ends[axis].max.value;
-  }
-  initEnds(m_ends);
 }
 
 eALBox::~eALBox() {
   --s_liveCount;
   if (m_scene) {
     eCollisionMgr& mgr = m_scene->collisionMgr();
-    if (m_kind == STATIC)
+    if (m_kind == STATIC) {
       unregisterStatic(mgr);
-    else
+    } else {
       endAllOverlaps(mgr);
+      unlinkEnds(mgr);
+    }
     m_scene = nullptr;
   }
   if (m_table && m_table->boxAt(m_id) == this) m_table->setBoxSlot(m_id, nullptr);
@@ -74,11 +61,7 @@ void eALBox::bindToNode(eNode* node, const eALBoxCoords& box) {
   node->setALBox(this);
   m_owner = node;
   if (m_kind < STATIC) m_kind = isActiveNode(node) ? ACTIVE : PASSIVE;
-  initEnds(m_ends);
-  for (int axis = 0; axis < 3; ++axis) {
-    m_ends[axis].min.value = AxisList::clampCoord(box.v[axis]);
-    m_ends[axis].max.value = AxisList::clampCoord(box.v[axis + 3]);
-  }
+  for (int i = 0; i < 6; ++i) m_coords.v[i] = AxisList::clampCoord(box.v[i]);
   if (m_kind == STATIC) {
     if (eScene* scene = findSceneOf(node)) assignId(scene->collisionMgr());
   } else {
@@ -88,26 +71,19 @@ void eALBox::bindToNode(eNode* node, const eALBoxCoords& box) {
 
 // ---- coordinates ----
 
-eALBoxCoords eALBox::getBox() const {
-  eALBoxCoords c;
-  for (int axis = 0; axis < 3; ++axis) {
-    c.v[axis] = m_ends[axis].min.value;
-    c.v[axis + 3] = m_ends[axis].max.value;
-  }
-  return c;
-}
+eALBoxCoords eALBox::getBox() const { return m_coords; }
 
+// Each axis's minimum end moves first, then its maximum end. The scene is looked up for every end, as the
+// overlap messages of one may take the box out of its scene.
 void eALBox::setBox(const eALBoxCoords& box) {
-  if (m_scene) {
-    eCollisionMgr& mgr = m_scene->collisionMgr();
-    for (int axis = 0; axis < 3; ++axis) {
-      m_ends[axis].min.moveTo(mgr, AxisList::clampCoord(box.v[axis]));
-      m_ends[axis].max.moveTo(mgr, AxisList::clampCoord(box.v[axis + 3]));
-    }
-  } else {
-    for (int axis = 0; axis < 3; ++axis) {
-      m_ends[axis].min.value = AxisList::clampCoord(box.v[axis]);
-      m_ends[axis].max.value = AxisList::clampCoord(box.v[axis + 3]);
+  for (int axis = 0; axis < 3; ++axis) {
+    for (int isMax = 0; isMax < 2; ++isMax) {
+      float x = AxisList::clampCoord(box.v[axis + 3 * isMax]);
+      if (m_scene) {
+        eCollisionMgr& mgr = m_scene->collisionMgr();
+        mgr.axis(axis).moveTo(mgr, AxisList::endOf(m_id, isMax), x);
+      }
+      m_coords.v[axis + 3 * isMax] = x;
     }
   }
 }
@@ -116,7 +92,7 @@ void eALBox::setCenter(float x, float y, float z) {
   const float centre[3] = {x, y, z};
   eALBoxCoords c;
   for (int axis = 0; axis < 3; ++axis) {
-    float half = (m_ends[axis].max.value - m_ends[axis].min.value) / 2;
+    float half = (m_coords.v[axis + 3] - m_coords.v[axis]) / 2;
     c.v[axis] = centre[axis] - half;
     c.v[axis + 3] = centre[axis] + half;
   }
@@ -144,17 +120,8 @@ void eALBox::assignId(eCollisionMgr& mgr) {
   m_pairs.freeStorage();
   m_pairs.setCapacity((m_id + 1) / 2);
   for (int i = 0; i < (m_id + 1) / 2; ++i) m_pairs.append(0);
-  bindPairTable();
   mgr.setBoxSlot(m_id, this);
   m_table = &mgr;
-}
-
-void eALBox::writeId() {
-  for (eALBoxEndpoints& e : m_ends) e.min.boxId = e.max.boxId = int16_t(m_id);
-}
-
-void eALBox::bindPairTable() {
-  for (eALBoxEndpoints& e : m_ends) e.min.pairs = e.max.pairs = m_pairs.data();
 }
 
 void eALBox::registerDynamic(eCollisionMgr& mgr) {
@@ -163,13 +130,13 @@ void eALBox::registerDynamic(eCollisionMgr& mgr) {
   mgr.insertBox(this);
 }
 
-// A static box takes over the sweep-and-prune state of the template box, around which it is linked; without
-// a template it is inserted like any other box.
+// A static box takes over the sweep-and-prune state of the template box, around which it is listed; without
+// a listed template it is inserted like any other box.
 void eALBox::registerStatic(eCollisionMgr& mgr) {
   if (m_id < 0 || mgr.boxAt(m_id) != this) assignId(mgr);
   writeId();
   eALBox* t = mgr.templateBox();
-  if (!t || t == this || !t->isRegistered() || t->scene() != m_scene) {
+  if (!t || t == this || t->scene() != m_scene || !mgr.isListed(t)) {
     mgr.insertBox(this);
     return;
   }
@@ -183,11 +150,9 @@ void eALBox::registerStatic(eCollisionMgr& mgr) {
       other->overlapBegin(this);
     }
   }
-  for (int axis = 0; axis < 3; ++axis) {
-    m_ends[axis].min.value = t->m_ends[axis].min.value;
-    m_ends[axis].max.value = t->m_ends[axis].max.value;
-    m_ends[axis].insertAround(t->m_ends[axis]);
-  }
+  m_coords = t->m_coords;
+  for (int axis = 0; axis < 3; ++axis)
+    mgr.axis(axis).insertAround(m_id, m_coords.v[axis], m_coords.v[axis + 3], t->m_id);
 }
 
 void eALBox::unregister() {
@@ -197,9 +162,8 @@ void eALBox::unregister() {
     unregisterStatic(mgr);
   } else {
     endAllOverlaps(mgr);
-    unlinkEnds();
+    unlinkEnds(mgr);
     m_pairs.freeStorage();
-    bindPairTable();
     m_id = -1;
     m_table = nullptr;
   }
@@ -217,7 +181,7 @@ void eALBox::unregisterStatic(eCollisionMgr& mgr) {
     }
     setPair(this, other, 0);
   }
-  unlinkEnds();
+  unlinkEnds(mgr);
   m_colliders.freeStorage();
 }
 
@@ -232,11 +196,8 @@ void eALBox::endAllOverlaps(eCollisionMgr& mgr) {
   mgr.releaseId(m_id);
 }
 
-void eALBox::unlinkEnds() {
-  for (eALBoxEndpoints& e : m_ends) {
-    e.min.unlink();
-    e.max.unlink();
-  }
+void eALBox::unlinkEnds(eCollisionMgr& mgr) {
+  for (int axis = 0; axis < 3; ++axis) mgr.axis(axis).remove(m_id);
 }
 
 // ---- pairs ----
@@ -337,23 +298,20 @@ void eALBox::draw(eDrawContext& ctx) {
 
 // ---- archive ----
 
-int32_t eALBox::encodeLink(const AxisListEntry* e) const {
-  if (!e) return 0;
-  if (e->boxId < 0) return e->isMax ? LINK_HEAD : LINK_TAIL;
-  return e->isMax ? e->boxId + 2 : -(e->boxId + 2);
+static int32_t encodeLink(int32_t end) {
+  int32_t id = AxisList::boxOf(end);
+  if (id < 0) return AxisList::isMaxOf(end) ? eALBox::LINK_HEAD : eALBox::LINK_TAIL;
+  return AxisList::isMaxOf(end) ? id + 2 : -(id + 2);
 }
 
-void eALBox::serializeEntry(Archive& ar, AxisListEntry& e, int32_t links[2]) {
-  ar.serializeFloat(e.value);
-  ar.serializeShort(e.boxId);
-  ar.serializeByte(e.isMax);
-  ar.serializeByte(e.axis);
-  if (ar.isSaving()) {
-    links[0] = encodeLink(e.prev);
-    links[1] = encodeLink(e.next);
-  }
-  ar.serializeInt(links[0]);
-  ar.serializeInt(links[1]);
+void eALBox::encodeLinks(int axis, int isMax, int32_t links[2]) const {
+  links[0] = links[1] = 0;
+  if (!m_scene) return;
+  const AxisList& list = m_scene->collisionMgr().axis(axis);
+  int32_t p = list.positionOf(AxisList::endOf(m_id, isMax));
+  if (p == AxisList::UNLINKED) return;
+  links[0] = encodeLink(list.at(p - 1).end);
+  links[1] = encodeLink(list.at(p + 1).end);
 }
 
 void eALBox::serialize(Archive& ar) {
@@ -363,9 +321,25 @@ void eALBox::serialize(Archive& ar) {
   int32_t reserved = 0;
   ar.serializeInt(reserved);
   ar.serializeInt(m_id);
+  eALBoxLinks links;
   for (int axis = 0; axis < 3; ++axis) {
-    serializeEntry(ar, m_ends[axis].min, m_links[axis][0]);
-    serializeEntry(ar, m_ends[axis].max, m_links[axis][1]);
+    for (int isMax = 0; isMax < 2; ++isMax) {
+      int16_t endId = m_endId;
+      uint8_t maxByte = uint8_t(isMax), axisByte = uint8_t(axis);
+      ar.serializeFloat(m_coords.v[axis + 3 * isMax]);
+      ar.serializeShort(endId);
+      ar.serializeByte(maxByte);
+      ar.serializeByte(axisByte);
+      int32_t* link = links.link[axis][isMax];
+      if (ar.isSaving()) encodeLinks(axis, isMax, link);
+      ar.serializeInt(link[0]);
+      ar.serializeInt(link[1]);
+      if (ar.isLoading()) {
+        if (axis == 0 && isMax == 0) m_endId = endId;
+        if (maxByte != isMax || axisByte != axis || endId != m_endId)
+          eFatal("%s: collision box %i has a mislabelled end point.", ar.name(), m_id);
+      }
+    }
   }
   int32_t n = m_pairs.count();
   if (ar.isLoading()) {
@@ -395,6 +369,6 @@ void eALBox::serialize(Archive& ar) {
   }
   if (ar.isLoading()) {
     if (m_kind == PASSIVE) m_colliders.freeStorage();
-    if (m_scene) m_scene->collisionMgr().enterLoadedBox(this, ar.name());
+    if (m_scene) m_scene->collisionMgr().enterLoadedBox(this, links, ar.name());
   }
 }

@@ -4,7 +4,6 @@
 
 #include "core/lang/Object.h"
 #include "core/math/Maths.h"
-#include "engine/scene/AxisList.h"
 
 class eCollisionMgr;
 class eDrawContext;
@@ -14,6 +13,11 @@ class eScene;
 // Minimum x, y, z, then maximum x, y, z.
 struct eALBoxCoords {
   float v[6];
+};
+
+// The archived links of a box's end points, by axis, then minimum and maximum, then previous and next entry.
+struct eALBoxLinks {
+  int32_t link[3][2][2];
 };
 
 // True for the nodes whose boxes collect the boxes they overlap: observers, actors and rain.
@@ -98,26 +102,23 @@ class eALBox : public eRefCounter {
   void registerStatic(eCollisionMgr& mgr);
   void unregisterStatic(eCollisionMgr& mgr);
   void endAllOverlaps(eCollisionMgr& mgr);
-  void writeId();
-  // Points the end points at the pair table.
-  void bindPairTable();
-  void unlinkEnds();
+  void writeId() { m_endId = int16_t(m_id); }
+  void unlinkEnds(eCollisionMgr& mgr);
   // The pair nibble with a lower box, in this box's table.
   uint8_t lowerPair(int32_t lowId) const { return uint8_t((m_pairs[lowId >> 1] >> (lowId & 1)) & PAIR_BITS); }
   void setLowerPair(int32_t lowId, uint8_t nibble);
-  void serializeEntry(Archive& ar, AxisListEntry& e, int32_t links[2]);
-  int32_t encodeLink(const AxisListEntry* e) const;
+  // The archived links of an end point to its neighbours in its list; 0 and 0 when it is in none.
+  void encodeLinks(int axis, int isMax, int32_t links[2]) const;
 
   eScene* m_scene = nullptr;
   eCollisionMgr* m_table = nullptr;  // the manager whose table holds this box's id
   eNode* m_owner = nullptr;  // not counted
-  eALBoxEndpoints m_ends[3];
+  eALBoxCoords m_coords{};   // the end points' values, which the scene's axis lists keep sorted
+  int16_t m_endId = -1;      // the box id written into the archived end points: the id of the last registration
   eArray<uint8_t> m_pairs;
   int32_t m_id = -1;
   eArray<eNode*> m_colliders;  // not counted
   uint8_t m_kind = PASSIVE;
-  // The archived links, resolved into pointers by the collision manager after loading.
-  int32_t m_links[3][2][2] = {};
 
  private:
   static inline int s_liveCount = 0;

@@ -1,96 +1,113 @@
 #include "engine/scene/AxisList.h"
 
+#include <algorithm>
+
 #include "engine/scene/ALBox.h"
 #include "engine/scene/CollisionMgr.h"
 
-namespace {
-// The pair of the two entries' boxes flips its bit of the entries' axis when mask is all ones; passes within
-// one box are ignored. Branch-free but for the rare change of a whole overlap.
-inline void pass(eCollisionMgr& mgr, const AxisListEntry* e, const AxisListEntry* q, uint8_t mask) {
-  if (e->boxId == q->boxId) return;
-  bool eHigh = e->boxId > q->boxId;
-  const AxisListEntry* high = eHigh ? e : q;
-  int32_t low = eHigh ? q->boxId : e->boxId;
-  int change = eALBox::flipPairBit(high->pairs, low, uint8_t((eALBox::OVERLAP_X << (2 * e->axis)) & mask));
-  if (change) eALBox::overlapChanged(mgr.boxAt(high->boxId), mgr.boxAt(low), change);
+AxisList::AxisList(int axis)
+    : m_axisBit(uint8_t(eALBox::OVERLAP_X << (2 * axis))),
+      m_ends{AxisEnd{HEAD_VALUE, HEAD_END}, AxisEnd{TAIL_VALUE, TAIL_END}} {}
+
+// The pair of the two ends' boxes flips the given bits; passes within one box are ignored.
+inline void AxisList::pass(eCollisionMgr& mgr, int32_t e, int32_t q, uint8_t bits) {
+  int32_t a = boxOf(e), b = boxOf(q);
+  if (a == b) return;
+  int32_t high = std::max(a, b), low = std::min(a, b);
+  int change = eALBox::flipPairBit(mgr.pairTable(high), low, bits);
+  if (change) eALBox::overlapChanged(mgr.boxAt(high), mgr.boxAt(low), change);
 }
 
-inline uint8_t maskIfDiffer(uint8_t a, uint8_t b) { return uint8_t(-int(a != b)); }
-}  // namespace
-
-void AxisListEntry::walkTo(eCollisionMgr& mgr, float x) {
-  if (x < value) {
-    AxisListEntry* q = prev;
-    while (q->value >= x) {
-      pass(mgr, this, q, maskIfDiffer(q->isMax, isMax));
-      q = q->prev;
-    }
-    unlink();
-    linkAfter(q);
-  } else {
-    AxisListEntry* q = next;
-    while (q->value < x) {
-      pass(mgr, this, q, maskIfDiffer(q->isMax, isMax));
-      q = q->next;
-    }
-    unlink();
-    linkBefore(q);
+// The entry walks through the array, each entry it passes taking its place. Flipping the pair bit of an end
+// of the other kind is branch-free; before the rare change of a whole overlap the entry is stored where it
+// has got to, as the overlap messages may move boxes, and it is looked up again afterwards.
+void AxisList::walkTo(eCollisionMgr& mgr, int32_t p, float x) {
+  const AxisEnd e = m_ends[size_t(p)];
+  const int32_t id = boxOf(e.end);
+  const int32_t step = x < e.value ? -1 : 1;
+  AxisEnd* a = m_ends.data();
+  while (step < 0 ? a[p - 1].value >= x : a[p + 1].value < x) {
+    const AxisEnd q = a[p + step];
+    a[p] = q;
+    m_at[size_t(q.end)] = p;
+    p += step;
+    int32_t other = boxOf(q.end);
+    if (other == id) continue;
+    int32_t high = std::max(id, other), low = std::min(id, other);
+    uint8_t bits = uint8_t(m_axisBit & -((q.end ^ e.end) & 1));
+    int change = eALBox::flipPairBit(mgr.pairTable(high), low, bits);
+    if (!change) continue;
+    a[p] = e;
+    m_at[size_t(e.end)] = p;
+    eALBox::overlapChanged(mgr.boxAt(high), mgr.boxAt(low), change);
+    p = positionOf(e.end);
+    if (p == UNLINKED) return;
+    a = m_ends.data();
   }
+  a[p] = AxisEnd{x, e.end};
+  m_at[size_t(e.end)] = p;
 }
 
-void eALBoxEndpoints::insertAround(eALBoxEndpoints& other) {
-  min.linkBefore(&other.min);
-  max.linkAfter(&other.max);
+void AxisList::insert(eCollisionMgr& mgr, int32_t boxId, float min, float max) {
+  const int32_t minEnd = endOf(boxId, 0), maxEnd = endOf(boxId, 1);
+  int32_t i = 1;
+  for (; i < size() - 1 && m_ends[size_t(i)].value <= min; ++i) pass(mgr, m_ends[size_t(i)].end, minEnd, m_axisBit);
+  int32_t j = i;
+  for (; j < size() - 1 && m_ends[size_t(j)].value <= max; ++j)
+    if (!isMaxOf(m_ends[size_t(j)].end)) pass(mgr, m_ends[size_t(j)].end, maxEnd, m_axisBit);
+  insertAt(i, j, boxId, min, max);
 }
 
-AxisList::AxisList() : m_head(new AxisListEntry), m_tail(new AxisListEntry) {
-  m_head->value = HEAD_VALUE;
-  m_head->isMax = 1;
-  m_tail->value = TAIL_VALUE;
-  m_tail->isMax = 0;
-  m_head->next = m_tail;
-  m_tail->prev = m_head;
+void AxisList::insertAround(int32_t boxId, float min, float max, int32_t aroundId) {
+  insertAt(positionOf(endOf(aroundId, 0)), positionOf(endOf(aroundId, 1)) + 1, boxId, min, max);
 }
 
-// Entries still linked are cut loose, so that their boxes never reach the freed guards.
-AxisList::~AxisList() {
-  AxisListEntry* e = m_head->next;
-  while (e && e != m_tail) {
-    AxisListEntry* next = e->next;
-    e->next = e->prev = nullptr;
-    e = next;
-  }
-  m_head->next = nullptr;
-  m_tail->prev = nullptr;
-  delete m_head;
-  delete m_tail;
+void AxisList::insertAt(int32_t i, int32_t j, int32_t boxId, float min, float max) {
+  m_ends.resize(m_ends.size() + 2);
+  auto at = m_ends.begin();
+  std::copy_backward(at + j, m_ends.end() - 2, m_ends.end());
+  std::copy_backward(at + i, at + j, at + j + 1);
+  m_ends[size_t(i)] = AxisEnd{min, endOf(boxId, 0)};
+  m_ends[size_t(j) + 1] = AxisEnd{max, endOf(boxId, 1)};
+  if (m_at.size() < size_t(endOf(boxId, 1)) + 1) m_at.resize(size_t(endOf(boxId, 1)) + 1, UNLINKED);
+  renumber(i);
 }
 
-void AxisList::insert(eCollisionMgr& mgr, eALBoxEndpoints& pair) {
-  AxisListEntry* m = &pair.min;
-  AxisListEntry* q = m_head->next;
-  while (q->value <= m->value && q != m_tail) {
-    pass(mgr, q, m, 0xFF);
-    q = q->next;
-  }
-  m->linkBefore(q);
-  AxisListEntry* big = &pair.max;
-  q = m->next;
-  while (q->value <= big->value && q != m_tail) {
-    pass(mgr, q, big, maskIfDiffer(q->isMax, 1));
-    q = q->next;
-  }
-  big->linkBefore(q);
+void AxisList::remove(int32_t boxId) {
+  // Unsigned, an unlinked end comes after every position.
+  int32_t from = int32_t(std::min(uint32_t(positionOf(endOf(boxId, 0))), uint32_t(positionOf(endOf(boxId, 1)))));
+  if (from == UNLINKED) return;
+  auto kept = std::remove_if(m_ends.begin() + from, m_ends.end(),
+                             [boxId](const AxisEnd& e) { return boxOf(e.end) == boxId; });
+  m_ends.erase(kept, m_ends.end());
+  m_at[size_t(endOf(boxId, 0))] = m_at[size_t(endOf(boxId, 1))] = UNLINKED;
+  renumber(from);
+}
+
+void AxisList::assign(const std::vector<AxisEnd>& ends) {
+  clear();
+  m_ends.insert(m_ends.begin() + 1, ends.begin(), ends.end());
+  int32_t last = -1;
+  for (const AxisEnd& e : ends) last = std::max(last, e.end);
+  m_at.assign(size_t(last + 1), UNLINKED);
+  renumber(1);
+}
+
+void AxisList::clear() {
+  m_ends.erase(m_ends.begin() + 1, m_ends.end() - 1);
+  m_at.clear();
+}
+
+void AxisList::renumber(int32_t from) {
+  for (int32_t p = from; p < size() - 1; ++p) place(p);
 }
 
 bool AxisList::isConsistent(int n) const {
-  const AxisListEntry* p = m_head;
-  for (int steps = 0; steps <= n; ++steps) {
-    const AxisListEntry* q = p->next;
-    if (!q || q->prev != p) return false;
-    if (q == m_tail) return steps == n;
-    if (p != m_head && !(q->value >= p->value)) return false;
-    p = q;
+  if (size() != n + 2 || m_ends.front().end != HEAD_END || m_ends.back().end != TAIL_END) return false;
+  for (int32_t p = 1; p < size() - 1; ++p) {
+    const AxisEnd& e = m_ends[size_t(p)];
+    if (e.end < 0 || positionOf(e.end) != p) return false;
+    if (p > 1 && !(e.value >= m_ends[size_t(p) - 1].value)) return false;
   }
-  return false;
+  return true;
 }

@@ -1,87 +1,80 @@
 #pragma once
-// AxisListEntry and AxisList: the sorted, doubly linked end points of the collision boxes along one axis.
+// AxisList: the end points of the collision boxes along one axis, sorted in one array between two guards.
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class eCollisionMgr;
 
-struct AxisListEntry {
-  AxisListEntry* next = nullptr;
-  AxisListEntry* prev = nullptr;
-  float value = 0;
-  int16_t boxId = -1;
-  uint8_t isMax = 0;
-  uint8_t axis = 0;
-  uint8_t* pairs = nullptr;  // the box's pair table, read when this box has the higher id of a pair
-
-  AxisListEntry() = default;
-  AxisListEntry(const AxisListEntry&) = delete;
-  AxisListEntry& operator=(const AxisListEntry&) = delete;
-  ~AxisListEntry() { unlink(); }
-
-  void unlink() {
-    if (!next) return;
-    prev->next = next;
-    next->prev = prev;
-    next = prev = nullptr;
-  }
-  void linkBefore(AxisListEntry* q) {
-    prev = q->prev;
-    next = q;
-    q->prev->next = this;
-    q->prev = this;
-  }
-  void linkAfter(AxisListEntry* q) {
-    prev = q;
-    next = q->next;
-    q->next->prev = this;
-    q->next = this;
-  }
-  // Moves a linked entry to x, passing every end of the other kind on the way. Sorted order bounds the
-  // walk's side: below the value only the entries before can be passed, above only those after.
-  void moveTo(eCollisionMgr& mgr, float x) {
-    if (x == value) return;
-    if (next && (x < value ? x < prev->value : x >= next->value)) walkTo(mgr, x);
-    value = x;
-  }
-
- private:
-  void walkTo(eCollisionMgr& mgr, float x);
-};
-
-// The two ends of one axis of a box.
-struct eALBoxEndpoints {
-  AxisListEntry min;
-  AxisListEntry max;
-
-  // Links min just before the other's min and max just after the other's max.
-  void insertAround(eALBoxEndpoints& other);
+// One end point. end is 2 * box id + 1 for a maximum, 2 * box id for a minimum; the guards have box id -1.
+struct AxisEnd {
+  float value;
+  int32_t end;
 };
 
 class AxisList {
  public:
-  // The guards: -1.0e15 and 1.0e15 rounded to single precision.
+  // The guards: -1.0e15 and 1.0e15 rounded to single precision; the head is a maximum, the tail a minimum.
   static constexpr float HEAD_VALUE = -999999986991104.0f;
   static constexpr float TAIL_VALUE = 999999986991104.0f;
+  static constexpr int32_t HEAD_END = -1;
+  static constexpr int32_t TAIL_END = -2;
   // Box coordinates are clamped to this magnitude, strictly inside the guards; NaN becomes 0.
   static constexpr float MAX_COORD = 1.0e14f;
+  // The position of an end point that is not in the list.
+  static constexpr int32_t UNLINKED = -1;
 
-  AxisList();
-  ~AxisList();
+  explicit AxisList(int axis);
   AxisList(const AxisList&) = delete;
   AxisList& operator=(const AxisList&) = delete;
 
   static float clampCoord(float x) { return x == x ? (x < -MAX_COORD ? -MAX_COORD : (x > MAX_COORD ? MAX_COORD : x)) : 0.0f; }
+  static int32_t endOf(int32_t boxId, int isMax) { return 2 * boxId + isMax; }
+  static int32_t boxOf(int32_t end) { return end >> 1; }
+  static int isMaxOf(int32_t end) { return end & 1; }
 
-  AxisListEntry* head() { return m_head; }
-  AxisListEntry* tail() { return m_tail; }
-  AxisListEntry* first() { return m_head->next; }
-  bool isEmpty() const { return m_head->next == m_tail; }
-  // Links a box's two ends into the list, passing the entries below them.
-  void insert(eCollisionMgr& mgr, eALBoxEndpoints& pair);
-  // True when the list runs from head to tail through exactly n entries in order of value.
+  // The entries in order, the head guard first and the tail guard last.
+  int32_t size() const { return int32_t(m_ends.size()); }
+  const AxisEnd& at(int32_t position) const { return m_ends[size_t(position)]; }
+  bool isEmpty() const { return m_ends.size() == 2; }
+  int32_t positionOf(int32_t end) const { return uint32_t(end) < m_at.size() ? m_at[end] : UNLINKED; }
+  bool isLinked(int32_t boxId) const { return boxId >= 0 && positionOf(endOf(boxId, 0)) != UNLINKED; }
+
+  // Inserts a box's two ends, passing the entries below them.
+  void insert(eCollisionMgr& mgr, int32_t boxId, float min, float max);
+  // Inserts a box's ends just before the minimum and just after the maximum of another box.
+  void insertAround(int32_t boxId, float min, float max, int32_t aroundId);
+  // Removes a box's ends; a box that is not in the list is left alone.
+  void remove(int32_t boxId);
+  // Removes one entry.
+  void removeAt(int32_t position);
+  // Replaces the entries, which must be in order.
+  void assign(const std::vector<AxisEnd>& ends);
+  void clear();
+  // Moves an end point of a listed box to x, passing every end of the other kind on the way. Sorted order
+  // bounds the walk's side: below the value only the entries before can be passed, above only those after.
+  void moveTo(eCollisionMgr& mgr, int32_t end, float x) {
+    int32_t p = positionOf(end);
+    if (p == UNLINKED) return;
+    AxisEnd* e = &m_ends[size_t(p)];
+    if (x < e->value ? x < e[-1].value : x >= e[1].value)
+      walkTo(mgr, p, x);
+    else
+      e->value = x;
+  }
+  // True when the list holds exactly n entries between the guards, in order of value, each where its box
+  // finds it.
   bool isConsistent(int n) const;
 
  private:
-  AxisListEntry* m_head;
-  AxisListEntry* m_tail;
+  void walkTo(eCollisionMgr& mgr, int32_t p, float x);
+  void pass(eCollisionMgr& mgr, int32_t e, int32_t q, uint8_t bits);
+  // Opens room for a box's ends before the entries at positions i <= j and stores them there.
+  void insertAt(int32_t i, int32_t j, int32_t boxId, float min, float max);
+  void place(int32_t position) { m_at[size_t(m_ends[size_t(position)].end)] = position; }
+  void renumber(int32_t from);
+
+  uint8_t m_axisBit;  // the pair bit of this axis
+  std::vector<AxisEnd> m_ends;
+  std::vector<int32_t> m_at;  // the position of each end, by end
 };

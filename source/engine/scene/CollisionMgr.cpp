@@ -43,18 +43,17 @@ void eCollisionMgr::releaseId(int32_t id) {
 }
 
 void eCollisionMgr::insertBox(eALBox* box) {
-  for (int axis = 0; axis < 3; ++axis) m_axes[axis].insert(*this, box->m_ends[axis]);
+  for (int axis = 0; axis < 3; ++axis)
+    m_axes[axis].insert(*this, box->m_id, box->m_coords.v[axis], box->m_coords.v[axis + 3]);
 }
 
 void eCollisionMgr::reset() {
   for (AxisList& list : m_axes) {
     while (!list.isEmpty()) {
-      AxisListEntry* e = list.first();
-      eALBox* box = boxAt(e->boxId);
-      if (box && box->isRegistered() && box->m_table == this)
-        box->unregister();
-      else
-        e->unlink();
+      int32_t id = AxisList::boxOf(list.at(1).end);
+      eALBox* box = boxAt(id);
+      if (box && box->isRegistered() && box->m_table == this) box->unregister();
+      list.remove(id);  // the ends of a box that is gone
     }
   }
   for (eALBox*& box : m_boxes) {
@@ -68,6 +67,7 @@ void eCollisionMgr::reset() {
   m_freeIds.append(0);
   m_highestId = 0;
   m_loading = false;
+  m_loadedLinks.clear();
 }
 
 void eCollisionMgr::forgetNode(eNode* node) {
@@ -135,7 +135,7 @@ void eCollisionMgr::serialize(Archive& ar) {
   }
 }
 
-void eCollisionMgr::enterLoadedBox(eALBox* box, const char* source) {
+void eCollisionMgr::enterLoadedBox(eALBox* box, const eALBoxLinks& links, const char* source) {
   int32_t id = box->m_id;
   if (!m_loading) eFatal("%s: collision box %i belongs to a scene that is not being loaded.", source, id);
   if (id < 0 || id >= MAX_BOXES)
@@ -144,64 +144,81 @@ void eCollisionMgr::enterLoadedBox(eALBox* box, const char* source) {
   if (m_boxes[id]) eFatal("%s: two collision boxes have the id %i.", source, id);
   if (box->m_pairs.count() != (id + 1) / 2)
     eFatal("%s: collision box %i has %i pair bytes, not %i.", source, id, box->m_pairs.count(), (id + 1) / 2);
-  for (int axis = 0; axis < 3; ++axis) {
-    AxisListEntry* ends[2] = {&box->m_ends[axis].min, &box->m_ends[axis].max};
-    for (int end = 0; end < 2; ++end) {
-      AxisListEntry* e = ends[end];
-      if (e->boxId != id || e->axis != axis || e->isMax != end)
-        eFatal("%s: collision box %i has a mislabelled end point.", source, id);
-      e->value = AxisList::clampCoord(e->value);
-    }
-  }
+  if (box->m_endId != id) eFatal("%s: collision box %i has a mislabelled end point.", source, id);
+  for (float& v : box->m_coords.v) v = AxisList::clampCoord(v);
   m_boxes[id] = box;
   box->m_table = this;
-  box->bindPairTable();
+  if (int32_t(m_loadedLinks.size()) <= id) m_loadedLinks.resize(size_t(id) + 1);
+  m_loadedLinks[size_t(id)] = links;
 }
+
+namespace {
+// An end that no link reaches.
+constexpr int32_t NO_END = INT32_MIN;
+}  // namespace
 
 void eCollisionMgr::rebuildLists(const char* source) {
   m_loading = false;
-  int registered = 0;
-  for (int32_t id = 0; id < m_boxes.count(); ++id) {
-    eALBox* box = m_boxes[id];
-    if (!box) continue;
+  std::vector<eALBoxLinks> links;
+  links.swap(m_loadedLinks);
+  int32_t count = m_boxes.count();
+  links.resize(size_t(count));
+  int32_t registered = 0;
+  // The neighbours of every end, by axis and end.
+  std::vector<int32_t> prev[3], next[3];
+  for (int axis = 0; axis < 3; ++axis) {
+    prev[axis].assign(size_t(2 * count), NO_END);
+    next[axis].assign(size_t(2 * count), NO_END);
+  }
+  for (int32_t id = 0; id < count; ++id) {
+    if (!m_boxes[id]) continue;
     ++registered;
     for (int axis = 0; axis < 3; ++axis) {
-      AxisListEntry* ends[2] = {&box->m_ends[axis].min, &box->m_ends[axis].max};
-      for (int end = 0; end < 2; ++end) {
-        AxisListEntry* e = ends[end];
+      for (int isMax = 0; isMax < 2; ++isMax) {
         for (int side = 0; side < 2; ++side) {
-          int32_t link = box->m_links[axis][end][side];
-          AxisListEntry* target = nullptr;
+          int32_t link = links[size_t(id)].link[axis][isMax][side];
+          int32_t target = NO_END;
           if (link == eALBox::LINK_HEAD) {
-            target = m_axes[axis].head();
+            target = AxisList::HEAD_END;
           } else if (link == eALBox::LINK_TAIL) {
-            target = m_axes[axis].tail();
+            target = AxisList::TAIL_END;
           } else if (link != 0) {
-            eALBox* other = boxAt(std::abs(link) - 2);
-            if (other) target = link > 0 ? &other->m_ends[axis].max : &other->m_ends[axis].min;
+            int32_t other = int32_t(std::abs(int64_t(link)) - 2);
+            if (boxAt(other)) target = AxisList::endOf(other, link > 0);
           }
-          if (!target) eFatal("%s: collision box %i has a broken link %i.", source, id, link);
-          if (side == 0) {
-            e->prev = target;
-            if (target == m_axes[axis].head()) target->next = e;
-          } else {
-            e->next = target;
-            if (target == m_axes[axis].tail()) target->prev = e;
-          }
+          if (target == NO_END) eFatal("%s: collision box %i has a broken link %i.", source, id, link);
+          (side == 0 ? prev : next)[axis][size_t(AxisList::endOf(id, isMax))] = target;
         }
       }
     }
   }
-  for (int axis = 0; axis < 3; ++axis) {
-    if (m_axes[axis].isConsistent(2 * registered)) continue;
-    for (int a = 0; a < 3; ++a) {
-      AxisList& list = m_axes[a];
-      list.head()->next = list.tail();
-      list.tail()->prev = list.head();
-    }
-    for (eALBox* box : m_boxes)
-      if (box)
-        for (eALBoxEndpoints& e : box->m_ends) e.min.next = e.min.prev = e.max.next = e.max.prev = nullptr;
-    eFatal("%s: the collision box list of axis %c is broken.", source, "xyz"[axis]);
+  std::vector<AxisEnd> order[3];
+  for (int axis = 0; axis < 3; ++axis)
+    if (!followLinks(axis, prev[axis], next[axis], 2 * registered, order[axis]))
+      eFatal("%s: the collision box list of axis %c is broken.", source, "xyz"[axis]);
+  for (int axis = 0; axis < 3; ++axis) m_axes[axis].assign(order[axis]);
+}
+
+// The guards' links are those of the last ends that link to them.
+bool eCollisionMgr::followLinks(int axis, const std::vector<int32_t>& prev, const std::vector<int32_t>& next,
+                                int32_t count, std::vector<AxisEnd>& order) const {
+  int32_t headNext = AxisList::TAIL_END, tailPrev = AxisList::HEAD_END;
+  for (int32_t end = 0; end < int32_t(prev.size()); ++end) {
+    if (prev[size_t(end)] == AxisList::HEAD_END) headNext = end;
+    if (next[size_t(end)] == AxisList::TAIL_END) tailPrev = end;
   }
+  auto valueOf = [&](int32_t end) {
+    return m_boxes[AxisList::boxOf(end)]->m_coords.v[axis + 3 * AxisList::isMaxOf(end)];
+  };
+  int32_t p = AxisList::HEAD_END;
+  for (int32_t steps = 0; steps <= count; ++steps) {
+    int32_t q = p == AxisList::HEAD_END ? headNext : next[size_t(p)];
+    int32_t back = q == AxisList::TAIL_END ? tailPrev : (q == AxisList::HEAD_END ? NO_END : prev[size_t(q)]);
+    if (back != p) return false;
+    if (q == AxisList::TAIL_END) return steps == count;
+    if (p != AxisList::HEAD_END && !(valueOf(q) >= valueOf(p))) return false;
+    order.push_back(AxisEnd{valueOf(q), q});
+    p = q;
+  }
+  return false;
 }

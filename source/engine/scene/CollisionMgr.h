@@ -1,8 +1,10 @@
 #pragma once
 // eCollisionMgr: a scene's broad phase: the box table, the free ids, the three axis lists and the static requests.
 #include <cstdint>
+#include <vector>
 
 #include "engine/scene/ALBox.h"
+#include "engine/scene/AxisList.h"
 
 // A request for a box made after the scene began: a request box for a node and static boxes for others.
 class AxisListEntryRequest : public eRefCounter {
@@ -33,10 +35,10 @@ class eCollisionMgr : public eObject {
   void setTemplateBox(eALBox* box) { m_templateBox = box; }
   eALBox* templateBox() const { return m_templateBox; }
   void flushRequests();
-  // Turns the archived links of the loaded boxes into pointers; a broken link or list is fatal naming the source.
+  // Lists the loaded boxes in the order of their archived links; a broken link or list is fatal naming the source.
   void rebuildLists(const char* source);
   // Enters a loaded box at its id; a bad or taken id is fatal naming the source.
-  void enterLoadedBox(eALBox* box, const char* source);
+  void enterLoadedBox(eALBox* box, const eALBoxLinks& links, const char* source);
   // Tells every registered box that the node left the scene.
   void forgetNode(eNode* node);
 
@@ -44,15 +46,24 @@ class eCollisionMgr : public eObject {
   eALBox* boxAt(int32_t id) const { return id >= 0 && id < m_boxes.count() ? m_boxes[id] : nullptr; }
   void setBoxSlot(int32_t id, eALBox* box) { m_boxes[id] = box; }
   AxisList& axis(int i) { return m_axes[i]; }
+  const AxisList& axis(int i) const { return m_axes[i]; }
+  bool isListed(const eALBox* box) const { return m_axes[0].isLinked(box->id()); }
+  // The pair table of a listed box.
+  uint8_t* pairTable(int32_t id) const { return m_boxes[id]->m_pairs.data(); }
 
  private:
   void makeStaticBox(eNode* node, const eALBoxCoords& box);
+  // The loaded boxes' ends on one axis in the order of their archived links; false when the links do not
+  // make one list from head to tail in order of value.
+  bool followLinks(int axis, const std::vector<int32_t>& prev, const std::vector<int32_t>& next, int32_t count,
+                   std::vector<AxisEnd>& order) const;
 
   eArray<int32_t> m_freeIds;
   int32_t m_highestId = 0;
-  AxisList m_axes[3];
+  AxisList m_axes[3] = {AxisList(0), AxisList(1), AxisList(2)};
   eArray<eALBox*> m_boxes;  // not counted
   eArray<eRefPtr<AxisListEntryRequest>> m_requests;
   eALBox* m_templateBox = nullptr;
   bool m_loading = false;  // between reading this record and rebuilding the lists
+  std::vector<eALBoxLinks> m_loadedLinks;  // by id, while loading
 };

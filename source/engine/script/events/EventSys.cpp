@@ -144,12 +144,32 @@ int eActionTable::fireAll(eObject* sender, eObject* activator) {
 // ---- eEventSys ----
 
 eEventSys::~eEventSys() {
+  reset();
+  for (LatentAction* a : m_spare) delete a;
   if (s_current == this) s_current = nullptr;
 }
 
 void eEventSys::reset() {
   m_clock = 0;
-  m_queue.freeStorage();
+  ++m_resets;
+  for (const HeapEntry& e : m_heap) recycle(e.action);
+  m_heap.freeStorage();
+}
+
+eEventSys::LatentAction* eEventSys::takeAction() {
+  if (m_spare.count() == 0) return new LatentAction;
+  LatentAction* a = m_spare.last();
+  m_spare.pop();
+  return a;
+}
+
+void eEventSys::recycle(LatentAction* a) {
+  if (!a->executable) static_cast<eAction&>(*a) = eAction();
+  a->executable = nullptr;
+  a->heldExecutable.release();
+  a->heldSender.release();
+  a->heldActivator.release();
+  m_spare.append(a);
 }
 
 void eEventSys::schedule(eExecable* executable, eObject* sender, eObject* activator, float delay) {
@@ -157,14 +177,14 @@ void eEventSys::schedule(eExecable* executable, eObject* sender, eObject* activa
     executable->exec(sender, activator);
     return;
   }
-  LatentAction a;
-  a.due = m_clock + delay;
-  a.sender = sender;
-  a.activator = activator;
-  a.executable = executable;
-  a.heldExecutable = executable->execHolder();
-  a.heldSender = asCounted(sender);
-  push(std::move(a));
+  LatentAction* a = takeAction();
+  a->due = m_clock + delay;
+  a->sender = sender;
+  a->activator = activator;
+  a->executable = executable;
+  a->heldExecutable = executable->execHolder();
+  a->heldSender = asCounted(sender);
+  push(a);
 }
 
 void eEventSys::scheduleAction(const eAction& action, eObject* sender, eObject* activator, float delay) {
@@ -172,50 +192,56 @@ void eEventSys::scheduleAction(const eAction& action, eObject* sender, eObject* 
     const_cast<eAction&>(action).exec(sender, activator);
     return;
   }
-  LatentAction a;
-  static_cast<eAction&>(a) = action;
-  a.due = m_clock + delay;
-  a.sender = sender;
-  a.activator = activator;
-  a.heldSender = asCounted(sender);
-  a.heldActivator = asCounted(activator);
-  push(std::move(a));
+  LatentAction* a = takeAction();
+  static_cast<eAction&>(*a) = action;
+  a->due = m_clock + delay;
+  a->sender = sender;
+  a->activator = activator;
+  a->heldSender = asCounted(sender);
+  a->heldActivator = asCounted(activator);
+  push(a);
 }
 
 void eEventSys::update(float dt) {
   m_clock += dt;
-  while (m_queue.count() > 0 && m_clock > m_queue[0].due) {
-    LatentAction& root = m_queue[0];
-    if (root.executable)
-      root.executable->exec(root.sender, root.activator);
+  while (m_heap.count() > 0 && m_clock > m_heap[0].due) {
+    LatentAction* root = m_heap[0].action;
+    uint32_t resets = m_resets;
+    // A reset from inside the call recycles the root; these keep what it runs alive until it returns.
+    eRefPtr<eRefCounter> executable = root->heldExecutable;
+    eRefPtr<eRefCounter> sender = root->heldSender;
+    if (root->executable)
+      root->executable->exec(root->sender, root->activator);
     else
-      root.exec(root.sender, root.activator);
+      root->exec(root->sender, root->activator);
+    if (resets != m_resets) break;
     popRoot();
+    recycle(root);
   }
 }
 
 // Heap positions are 1-based in the comments' sense: element k lives at index k - 1.
-void eEventSys::push(LatentAction&& action) {
-  m_queue.append(std::move(action));
-  int i = m_queue.count();
-  while (i > 1 && m_queue[i - 1].due < m_queue[i / 2 - 1].due) {
-    std::swap(m_queue[i - 1], m_queue[i / 2 - 1]);
+void eEventSys::push(LatentAction* action) {
+  m_heap.append(HeapEntry{action->due, action});
+  int i = m_heap.count();
+  while (i > 1 && m_heap[i - 1].due < m_heap[i / 2 - 1].due) {
+    std::swap(m_heap[i - 1], m_heap[i / 2 - 1]);
     i /= 2;
   }
 }
 
 void eEventSys::popRoot() {
-  int n = m_queue.count();
-  if (n > 1) m_queue[0] = std::move(m_queue[n - 1]);
-  m_queue.pop();
+  int n = m_heap.count();
+  if (n > 1) m_heap[0] = m_heap[n - 1];
+  m_heap.pop();
   --n;
   int i = 1;
   for (;;) {
     int c = 2 * i;
     if (c > n) break;
-    if (c + 1 <= n && m_queue[c - 1].due > m_queue[c].due) ++c;
-    if (m_queue[c - 1].due >= m_queue[i - 1].due) break;
-    std::swap(m_queue[c - 1], m_queue[i - 1]);
+    if (c + 1 <= n && m_heap[c - 1].due > m_heap[c].due) ++c;
+    if (m_heap[c - 1].due >= m_heap[i - 1].due) break;
+    std::swap(m_heap[c - 1], m_heap[i - 1]);
     i = c;
   }
 }

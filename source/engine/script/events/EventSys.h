@@ -119,6 +119,8 @@ class eEventSys : public eObject {
   };
 
   eEventSys() = default;
+  eEventSys(const eEventSys&) = delete;
+  eEventSys& operator=(const eEventSys&) = delete;
   ~eEventSys() override;
 
   void update(float dt);
@@ -127,7 +129,7 @@ class eEventSys : public eObject {
   void scheduleAction(const eAction& action, eObject* sender, eObject* activator, float delay);
   void reset();
   float clock() const { return m_clock; }
-  int pendingCount() const { return m_queue.count(); }
+  int pendingCount() const { return m_heap.count(); }
 
   // Every executed action is logged to standard output ("-eslog", off by "-noeslog"; the script runtime's
   // option handler).
@@ -138,11 +140,20 @@ class eEventSys : public eObject {
   static void setCurrent(eEventSys* eventSys) { s_current = eventSys; }
 
  private:
-  void push(LatentAction&& action);
+  struct HeapEntry {
+    float due;
+    LatentAction* action;
+  };
+
+  LatentAction* takeAction();
+  void recycle(LatentAction* action);
+  void push(LatentAction* action);
   void popRoot();
 
   float m_clock = 0;
-  eArray<LatentAction> m_queue;  // a binary min-heap on the due time
+  eArray<HeapEntry> m_heap;        // a binary min-heap on the due time
+  eArray<LatentAction*> m_spare;   // emptied actions, reused by later calls
+  uint32_t m_resets = 0;
 
   static inline eEventSys* s_current = nullptr;
 };

@@ -2,7 +2,6 @@
 // Actor: the scene node that a compiled script class drives; it holds the class's gadgets, node slots, field
 // cells and active state path, and the registers of the script machine.
 #include <cstdint>
-#include <initializer_list>
 
 #include "engine/scene/Pivot.h"
 #include "engine/script/runtime/ScriptCell.h"
@@ -87,8 +86,6 @@ class Actor : public ePivot {
   bool isInTerminalState() const;
   bool hasScriptClass(const eString& name) const;
   bool hasScriptClass(const Script* script) const;
-  // Interim, until the script machine links: the class's name and the names of the classes it extends.
-  void setScriptClasses(std::initializer_list<const char*> names);
   bool hasNonSimulatedScript() const;
   // The class name; an inline class's first line only; with cut, up to the first '?' after the first character.
   eString getScriptName(bool cut) const;
@@ -169,7 +166,6 @@ class Actor : public ePivot {
   eArray<SignalSource> m_signalSources;
   eArray<Actor*> m_signalEmitters;     // the actors whose sources hold this one
   eArray<Actor*> m_signalReceiversOf;  // the actors this one's sources hold
-  eArray<eString> m_scriptClasses;
   float m_powerUpScale = 1;
   float m_degradationDist = 0;
 

@@ -242,7 +242,53 @@ void resetMachineStacks(Actor* actor) {
 }
 
 namespace {
-int execute(ShiftRequest& request, Actor* owner, Registers r, int entryDepth, bool fresh, bool afterBody) {
+// Fewer cells than this in use leave room for every instruction; beyond it the exact limit of the opcode is checked.
+constexpr int FAST_STACK_LIMIT = [] {
+  int least = MACHINE_STACK_CELLS;
+  for (int op = 0; op < 256; ++op)
+    if (s_limits.maxUsed[op] < least) least = s_limits.maxUsed[op];
+  return least + 1;
+}();
+
+// Merging the copies of the dispatch jump would undo the threading.
+__attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest& request, Actor* owner, Registers r,
+                                                                     int entryDepth, bool fresh, bool afterBody) {
+  // One entry per opcode; the threaded dispatch jumps from each instruction straight to the next one's code.
+  static const void* const dispatch[256] = {
+      &&L_UNKNOWN, &&L_NOP, &&L_END, &&L_SHIFT, &&L_SHIFT, &&L_SHIFT, &&L_SHIFT, &&L_I2F,  // 0
+      &&L_I2S, &&L_I2B, &&L_F2I, &&L_INVOKE, &&L_FN_INVOKE, &&L_SIMPLE_MEMBER, &&L_STACK_MEMBER, &&L_DUP,  // 8
+      &&L_POP1, &&L_POP2, &&L_POP3, &&L_POP4, &&L_PUSH_I, &&L_PUSH_I, &&L_PUSH_0, &&L_PUSH_I1,  // 16
+      &&L_PUSH_T, &&L_RETURN, &&L_LOAD1, &&L_LOADN, &&L_LOADN, &&L_LOADN, &&L_STORE1, &&L_STOREN,  // 24
+      &&L_STOREN, &&L_STOREN, &&L_GET_FIELD1, &&L_GET_FIELDN, &&L_GET_FIELDN, &&L_GET_FIELDN, &&L_PUT_FIELD1, &&L_PUT_FIELDN,  // 32
+      &&L_PUT_FIELDN, &&L_PUT_FIELDN, &&L_YIELD, &&L_OWNER, &&L_SUPER, &&L_AFTER, &&L_GET_GADGET, &&L_GET_GLOBAL_GADGET,  // 40
+      &&L_GET_NODE, &&L_GET_GLOBAL_NODE, &&L_GET_SPECIAL, &&L_GET_OBJ, &&L_PRINT_I, &&L_PRINT_T, &&L_PRINT_F, &&L_PRINT_Z,  // 48
+      &&L_PRINT_V2, &&L_PRINT_V3, &&L_PRINT_V4, &&L_PRINT_V2, &&L_PRINT_V3, &&L_PRINT_PL, &&L_PRINT_V3, &&L_PRINT_Q,  // 56
+      &&L_PRINT_R, &&L_PRINT_NL, &&L_SIGNAL, &&L_MDL, &&L_MDL, &&L_BF, &&L_BT, &&L_B,  // 64
+      &&L_BK, &&L_FDIV, &&L_FMUL, &&L_FREM, &&L_FADD, &&L_FSUB, &&L_FNEG, &&L_IDIV,  // 72
+      &&L_IMUL, &&L_IREM, &&L_IADD, &&L_ISUB, &&L_IAND, &&L_IOR, &&L_IXOR, &&L_ISAR,  // 80
+      &&L_ISAR, &&L_ISAL, &&L_INEG, &&L_INOT, &&L_ZNOT, &&L_FLT, &&L_FLE, &&L_FGT,  // 88
+      &&L_FGE, &&L_FNE, &&L_FEQ, &&L_ILT, &&L_ILE, &&L_IGT, &&L_IGE, &&L_INE,  // 96
+      &&L_IEQ, &&L_MUL_Q3, &&L_ADD_33, &&L_SUB_33, &&L_MUL_3F, &&L_MUL_F3, &&L_DOT_33, &&L_CAST,  // 104
+      &&L_NEW, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 112
+      &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_BAD_PARAM, &&L_BAD_PARAM,  // 120
+      &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_BAD_PARAM, &&L_BAD_PARAM,  // 128
+      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 136
+      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 144
+      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 152
+      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 160
+      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 168
+      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 176
+      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 184
+      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 192
+      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 200
+      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 208
+      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 216
+      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 224
+      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 232
+      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 240
+      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_CODE_END   /// 248
+  };
+
   Fnct* fnct = r.fnct;
   State* state = r.state;
   Actor* actor = r.actor;
@@ -253,39 +299,50 @@ int execute(ShiftRequest& request, Actor* owner, Registers r, int entryDepth, bo
   ScriptCell* top = r.top;
   ScriptCell* const stackBase = owner->stack;
   ScriptCell* const stackEnd = owner->stack + MACHINE_STACK_CELLS;
+  ScriptCell* const fastLimit = owner->stack + FAST_STACK_LIMIT;
   const uint8_t* at = pc;  // the instruction that runs
+  uint8_t op = 0;
   int depthBeforeCall = 0;
 
 #define REGS (Registers{fnct, state, actor, script, pc, end, base, top})
 #define OVERFLOW() stackOverflow(owner, REGS, at)
 #define FAULT(what) codeFault(what, REGS, at)
-#define POP_F() cellToFloat(*--top)
-#define POP_I() cellToInt(*--top)
-#define PUSH_F(v) (*top++ = cellFromFloat(v))
-#define PUSH_I(v) (*top++ = cellFromInt(v))
-#define FLOAT_OP(expr)              \
-  {                                 \
-    float b = POP_F(), a = POP_F(); \
-    PUSH_F(expr);                   \
-  }                                 \
-  break
-#define INT_OP(expr)                \
-  {                                 \
-    int32_t b = POP_I(), a = POP_I(); \
-    PUSH_I(expr);                   \
-  }                                 \
-  break
-#define FLOAT_CMP(expr)             \
-  {                                 \
-    float b = POP_F(), a = POP_F(); \
-    PUSH_I((expr) ? 1 : 0);         \
-  }                                 \
-  break
+#define NEXT()                                                   \
+  do {                                                           \
+    at = pc;                                                     \
+    op = *pc++;                                                  \
+    if (__builtin_expect(top >= fastLimit, 0)) goto checkStack;  \
+    goto* dispatch[op];                                          \
+  } while (0)
+#define INT_BINARY(expr)                     \
+  {                                          \
+    const int32_t b = cellToInt(top[-1]);    \
+    const int32_t a = cellToInt(top[-2]);    \
+    top[-2] = cellFromInt(expr);             \
+    --top;                                   \
+  }                                          \
+  NEXT()
+#define FLOAT_BINARY(expr)                   \
+  {                                          \
+    const float b = cellToFloat(top[-1]);    \
+    const float a = cellToFloat(top[-2]);    \
+    top[-2] = cellFromFloat(expr);           \
+    --top;                                   \
+  }                                          \
+  NEXT()
+#define FLOAT_COMPARE(expr)                  \
+  {                                          \
+    const float b = cellToFloat(top[-1]);    \
+    const float a = cellToFloat(top[-2]);    \
+    top[-2] = (expr) ? 1 : 0;                \
+    --top;                                   \
+  }                                          \
+  NEXT()
   // Before native code runs: a run it starts begins above this routine's cells.
-#define BEFORE_CALL()                                                       \
-  do {                                                                      \
-    owner->stackTop = top;                                                  \
-    depthBeforeCall = frameCount(owner);                                    \
+#define BEFORE_CALL()                                                           \
+  do {                                                                          \
+    owner->stackTop = top;                                                      \
+    depthBeforeCall = frameCount(owner);                                        \
     if (!afterBody && !isStateCurrent(actor, state)) reportExternalShift(REGS); \
   } while (0)
   // After native code that may have changed the actor's states.
@@ -295,11 +352,11 @@ int execute(ShiftRequest& request, Actor* owner, Registers r, int entryDepth, bo
       goto abandon;                                                                            \
   } while (0)
   // Saves the caller as a frame, checking room for the frame and the callee's locals first.
-#define PUSH_FRAME(callee, frameTopCell)                                                         \
-  do {                                                                                           \
+#define PUSH_FRAME(callee, frameTopCell)                                                                \
+  do {                                                                                                  \
     if (owner->frameTop >= owner->frames + MACHINE_MAX_FRAMES || top + (callee)->localCells > stackEnd) \
-      OVERFLOW();                                                                                \
-    *owner->frameTop++ = CallFrame{fnct, state, base, pc, end, actor, script, (frameTopCell)};     \
+      OVERFLOW();                                                                                       \
+    *owner->frameTop++ = CallFrame{fnct, state, base, pc, end, actor, script, (frameTopCell)};          \
   } while (0)
   // Enters a routine whose target and arguments lie below the current top.
 #define ENTER(callee)                                      \
@@ -313,671 +370,672 @@ int execute(ShiftRequest& request, Actor* owner, Registers r, int entryDepth, bo
 #define RESTORE(f)                                                                                      \
   (fnct = (f).fnct, state = (f).state, base = (f).base, pc = (f).pc, end = (f).end, actor = (f).actor, \
    script = (f).script)
+  // A local operand's cells, checked against the stack.
+#define LOCAL_CELLS(n)                                                      \
+  ({                                                                        \
+    ScriptCell* p_ = base + (readIndex(pc) - LOCAL_BIAS);                   \
+    if (p_ < stackBase || p_ + (n) > stackEnd) FAULT("local operand out of range"); \
+    p_;                                                                     \
+  })
+#define FIELD_CELLS(n)                                                                      \
+  ({                                                                                        \
+    const int cell_ = readIndex(pc);                                                        \
+    if (cell_ + (n) > actor->cells.count()) FAULT("field cell out of range");                \
+    actor->cells.data() + cell_;                                                            \
+  })
 
   if (fresh) {
     if (top + fnct->localCells > stackEnd) OVERFLOW();
     for (int i = 0; i < fnct->localCells; ++i) *top++ = 0;
   }
+  NEXT();
 
+checkStack:
+  if (top > stackBase + s_limits.maxUsed[op]) OVERFLOW();
+  goto* dispatch[op];
+
+L_NOP:
+  NEXT();
+L_MDL:
+  ++pc;
+  NEXT();
+L_END:
+  owner->stackTop = base;
+  return RUN_FINISHED;
+
+L_SHIFT: {
+  const int entry = readIndex(pc);
+  ShiftRequest req;
+  req.blendArgs = uint8_t(op - OP_SHIFT0);
+  if (op >= OP_SHIFT1) req.blend = float(readShortOffset(pc));
+  if (op >= OP_SHIFT2) req.easeFrom = readByte(pc);
+  if (op >= OP_SHIFT3) req.easeTo = readByte(pc);
+  if (afterBody) eFatal("%s: 'shift' with 'after' is not supported.", owner->name().c_str());
+  const State* definer = shiftTableState(fnct, state, script);
+  if (entry >= definer->shiftTable().count()) FAULT("shift table index out of range");
+  req.target = definer->shiftTable()[entry].target;
+  req.commonAncestor = definer->shiftTable()[entry].commonAncestor;
+  req.origin = definer;
+  Actor* const requester = actor;
+  // Unwinds to the entry depth, or to a caller of another actor, which gets the default result and goes on.
   for (;;) {
-    at = pc;
-    const uint8_t op = *pc++;
-    if (top > stackBase + s_limits.maxUsed[op]) OVERFLOW();
-    switch (op) {
-      case OP_NOP:
-        break;
-      case OP_MDL_SHOW:
-      case OP_MDL_HIDE:
-        ++pc;
-        break;
-      case OP_END:
-        owner->stackTop = base;
-        return RUN_FINISHED;
-
-      case OP_SHIFT0:
-      case OP_SHIFT1:
-      case OP_SHIFT2:
-      case OP_SHIFT3: {
-        const int entry = readIndex(pc);
-        ShiftRequest req;
-        req.blendArgs = uint8_t(op - OP_SHIFT0);
-        if (op >= OP_SHIFT1) req.blend = float(readShortOffset(pc));
-        if (op >= OP_SHIFT2) req.easeFrom = readByte(pc);
-        if (op >= OP_SHIFT3) req.easeTo = readByte(pc);
-        if (afterBody) eFatal("%s: 'shift' with 'after' is not supported.", owner->name().c_str());
-        const State* definer = shiftTableState(fnct, state, script);
-        if (entry >= definer->shiftTable().count()) FAULT("shift table index out of range");
-        req.target = definer->shiftTable()[entry].target;
-        req.commonAncestor = definer->shiftTable()[entry].commonAncestor;
-        req.origin = definer;
-        Actor* requester = actor;
-        for (;;) {
-          if (frameCount(owner) <= entryDepth) {
-            owner->stackTop = base;
-            request = req;
-            return req.blendArgs;
-          }
-          const CallFrame f = *--owner->frameTop;
-          const int calleeType = fnct->returnCode();
-          RESTORE(f);
-          top = f.top;
-          if (actor != requester) {
-            top = pushDefault(top, calleeType);
-            BEFORE_CALL();
-            const_cast<State*>(req.origin)->performShift(req, requester);
-            AFTER_CALL();
-            break;
-          }
-        }
-        break;
-      }
-
-      case OP_I2F:
-        top[-1] = cellFromFloat(float(cellToInt(top[-1])));
-        break;
-      case OP_I2S:
-        top[-1] = cellFromInt(int16_t(top[-1]));
-        break;
-      case OP_I2B:
-        top[-1] = cellFromInt(int8_t(top[-1]));
-        break;
-      case OP_F2I:
-        top[-1] = cellFromInt(floatToInt(cellToFloat(top[-1])));
-        break;
-
-      case OP_INVOKE: {
-        const int index = readIndex(pc);
-        if (index >= BUILTIN_FUNCTION_COUNT) FAULT("built-in index out of range");
-        const BuiltinFunction& b = builtinFunctions[index];
-        if (b.returnType == TYPE_STR || !b.routine) eFatal("< NOT implemented!!! >");
-        ScriptCell arg = 0;
-        if (b.argumentType != TYPE_VOID) arg = *--top;
-        BEFORE_CALL();
-        ScriptCell result = b.routine(&arg);
-        if (b.returnType != TYPE_VOID) *top++ = resultCell(b.returnType, result);
-        AFTER_CALL();
-        break;
-      }
-
-      case OP_FN_INVOKE: {
-        const int fn = readIndex(pc);
-        const int argCells = readIndex(pc);
-        const int returnType = readByte(pc);
-        ScriptCell* targetCell = top - argCells - 1;
-        if (targetCell < stackBase) FAULT("argument cells out of range");
-        Actor* target = cellToObject<Actor>(*targetCell);
-        Script* targetScript = target ? target->script() : nullptr;
-        Fnct* callee = nullptr;
-        State* calleeState = nullptr;
-        if (targetScript) {
-          calleeState = target->activeDepth > 0 ? target->activePath[target->activeDepth - 1] : targetScript;
-          const uint16_t slot = calleeState ? calleeState->functionSlot(fn) : State::NO_ROUTINE;
-          if (slot != State::NO_ROUTINE) callee = targetScript->function(slot);
-          if (callee && target == actor) {
-            bool mapped = false;
-            for (int k = target->activeDepth - 1; k >= 0 && !mapped; --k)
-              mapped = target->activePath[k] && targetScript->function(target->activePath[k]->functionSlot(fn)) == callee;
-            if (!mapped) callee = nullptr;
-          }
-        }
-        if (!callee) {
-          top = pushDefault(targetCell, returnType);
-          break;
-        }
-        PUSH_FRAME(callee, targetCell);
-        if (target != actor) {
-          actor = target;
-          state = calleeState;
-          script = targetScript;
-        }
-        ENTER(callee);
-        break;
-      }
-
-      case OP_INVOKE_SIMPLE_MEMBER: {
-        const int index = readIndex(pc);
-        if (index >= nativeSymbolTable.count()) FAULT("native symbol index out of range");
-        const NativeSymbol& sym = nativeSymbolTable[index];
-        const int returnType = machineType(sym.returnType());
-        eObject* object = cellToObject<eObject>(*--top);
-        ScriptCell arg = 0;
-        if (sym.argumentType() > TYPE_VOID) arg = *--top;
-        if (!object) {
-          top = pushDefault(top, returnType);
-          break;
-        }
-        BEFORE_CALL();
-        ScriptCell result = sym.simpleProc()(object, arg);
-        if (returnType != TYPE_VOID) *top++ = resultCell(returnType, result);
-        AFTER_CALL();
-        break;
-      }
-
-      case OP_INVOKE_STACK_MEMBER: {
-        const int index = readIndex(pc);
-        if (index >= nativeSymbolTable.count()) FAULT("native symbol index out of range");
-        const NativeSymbol& sym = nativeSymbolTable[index];
-        eObject* object = cellToObject<eObject>(*--top);
-        if (!object) {
-          uint32_t digits = (sym.signature & ~STACK_PROC_BIT) / SIGNATURE_DIGITS;
-          for (; digits; digits /= SIGNATURE_DIGITS) top -= cellsOfType(machineType(int(digits % SIGNATURE_DIGITS)));
-          if (top < stackBase) FAULT("argument cells out of range");
-          top = pushDefault(top, machineType(sym.returnType()));
-          break;
-        }
-        BEFORE_CALL();
-        top = sym.stackProc()(object, top);
-        if (top < stackBase || top > stackEnd) OVERFLOW();
-        AFTER_CALL();
-        break;
-      }
-
-      case OP_DUP:
-        top[0] = top[-1];
-        ++top;
-        break;
-      case OP_POP:
-      case OP_POP + 1:
-      case OP_POP + 2:
-      case OP_POP + 3:
-        top -= op - OP_POP + 1;
-        break;
-      case OP_PUSH_F:
-      case OP_PUSH_I:
-        PUSH_I(readInt32(pc));
-        break;
-      case OP_PUSH_0:
-        *top++ = 0;
-        break;
-      case OP_PUSH_I1:
-        *top++ = 1;
-        break;
-      case OP_PUSH_T: {
-        const int index = readIndex(pc);
-        if (index >= script->stringConstCount()) FAULT("string constant index out of range");
-        *top++ = cellFromString(script->stringConst(index));
-        break;
-      }
-
-      case OP_RETURN: {
-        const int cells = fnct->returnCells();
-        if (frameCount(owner) <= entryDepth) {
-          top = base;
-          owner->stackTop = base;
-          return RUN_FINISHED;
-        }
-        const CallFrame f = *--owner->frameTop;
-        memmove(f.top, top - cells, sizeof(ScriptCell) * size_t(cells));
-        RESTORE(f);
-        top = f.top + cells;
-        break;
-      }
-
-      case OP_LOAD:
-      case OP_LOAD + 1:
-      case OP_LOAD + 2:
-      case OP_LOAD + 3: {
-        const int n = op - OP_LOAD + 1;
-        const ScriptCell* p = base + (readIndex(pc) - LOCAL_BIAS);
-        if (p < stackBase || p + n > stackEnd) FAULT("local operand out of range");
-        for (int i = 0; i < n; ++i) *top++ = p[i];
-        break;
-      }
-      case OP_STORE:
-      case OP_STORE + 1:
-      case OP_STORE + 2:
-      case OP_STORE + 3: {
-        const int n = op - OP_STORE + 1;
-        ScriptCell* p = base + (readIndex(pc) - LOCAL_BIAS);
-        if (p < stackBase || p + n > stackEnd) FAULT("local operand out of range");
-        top -= n;
-        for (int i = 0; i < n; ++i) p[i] = top[i];
-        break;
-      }
-      case OP_GET_FIELD:
-      case OP_GET_FIELD + 1:
-      case OP_GET_FIELD + 2:
-      case OP_GET_FIELD + 3: {
-        const int n = op - OP_GET_FIELD + 1;
-        const int cell = readIndex(pc);
-        if (cell + n > actor->cells.count()) FAULT("field cell out of range");
-        const ScriptCell* p = actor->cells.data() + cell;
-        for (int i = 0; i < n; ++i) *top++ = p[i];
-        break;
-      }
-      case OP_PUT_FIELD:
-      case OP_PUT_FIELD + 1:
-      case OP_PUT_FIELD + 2:
-      case OP_PUT_FIELD + 3: {
-        const int n = op - OP_PUT_FIELD + 1;
-        const int cell = readIndex(pc);
-        if (cell + n > actor->cells.count()) FAULT("field cell out of range");
-        ScriptCell* p = actor->cells.data() + cell;
-        top -= n;
-        for (int i = 0; i < n; ++i) p[i] = top[i];
-        break;
-      }
-
-      case OP_YIELD:
-        if (afterBody) eFatal("%s: 'yield' with 'after' is not supported.", owner->name().c_str());
-        if (owner->frameTop >= owner->frames + MACHINE_MAX_FRAMES) OVERFLOW();
-        *owner->frameTop++ = CallFrame{fnct, state, base, pc, end, actor, script, top};
-        owner->stackTop = top;
-        return RUN_YIELDED;
-
-      case OP_OWNER: {
-        for (State* s = state->getParentState(script); s; s = s->getParentState(script)) {
-          if (Fnct* update = s->routine(Fnct::BLOCK_UPDATE)) {
-            *top++ = cellFromObject(actor);
-            PUSH_FRAME(update, top - 1);
-            state = s;
-            ENTER(update);
-            break;
-          }
-        }
-        break;
-      }
-
-      case OP_SUPER: {
-        State* found = nullptr;
-        for (State* s = state; s; s = s->extendsBase())
-          if (routineOfKind(s, fnct, script) == fnct) found = s;
-        if (!found) break;
-        Fnct* callee = nullptr;
-        State* calleeState = state;
-        if (fnct->blockKind == Fnct::BLOCK_ENTER || fnct->blockKind == Fnct::BLOCK_LEAVE) {
-          for (State* s = found->extendsBase(); s && !callee; s = s->extendsBase()) callee = s->routine(fnct->blockKind);
-        } else {
-          for (State* b = found->extendsBase(); b && !callee; b = b->getParentState(script)) {
-            for (State* s = b; s && !callee; s = s->extendsBase()) {
-              callee = routineOfKind(s, fnct, script);
-              calleeState = s;
-            }
-          }
-        }
-        if (!callee) break;
-        *top++ = cellFromObject(actor);
-        PUSH_FRAME(callee, top - 1);
-        state = calleeState;
-        ENTER(callee);
-        break;
-      }
-
-      case OP_AFTER: {
-        const int length = readIndex(pc);
-        const float delay = POP_F();
-        const int offset = int(pc - fnct->code);
-        if (state->index() >= AFTER_STATE_LIMIT || offset >= AFTER_OFFSET_LIMIT)
-          FAULT("'after' beyond AFTER_STATE_LIMIT or AFTER_OFFSET_LIMIT");
-        if (pc + length > end) FAULT("'after' body beyond the code end");
-        if (!afterBody && !isStateCurrent(actor, state)) reportExternalShift(REGS);
-        owner->stackTop = top;
-        eObject* packed = reinterpret_cast<eObject*>(packAfterStart(state->index(), offset));
-        if (eScene* scene = eScene::current())
-          scene->eventSys().schedule(fnct, actor, packed, delay);
-        else if (!(delay > 0))
-          fnct->exec(actor, packed);
-        pc += length;
-        break;
-      }
-
-      case OP_GET_GADGET: {
-        const int slot = readIndex(pc);
-        if (slot >= actor->gadgets.count()) FAULT("gadget slot out of range");
-        *top++ = cellFromObject(actor->gadgets[slot].get());
-        break;
-      }
-      case OP_GET_GLOBAL_GADGET: {
-        const int index = readIndex(pc);
-        if (index >= theStaticPool.gadgetCount()) FAULT("static gadget index out of range");
-        *top++ = cellFromObject(theStaticPool.gadget(index));
-        break;
-      }
-      case OP_GET_NODE: {
-        const int slot = readIndex(pc);
-        if (slot >= actor->nodes.count()) FAULT("node slot out of range");
-        *top++ = cellFromObject(actor->nodes[slot]);
-        break;
-      }
-      case OP_GET_GLOBAL_NODE: {
-        const int index = readIndex(pc);
-        if (index >= theStaticPool.nodeCount()) FAULT("static node index out of range");
-        eNode** target = theStaticPool.node(index).target;
-        *top++ = cellFromObject(target ? *target : nullptr);
-        break;
-      }
-      case OP_GET_SPECIAL:
-        readIndex(pc);
-        PUSH_F(sceneStepTime());
-        break;
-      case OP_GET_OBJ:
-        *top++ = cellFromObject(actor);
-        break;
-
-      case OP_PRINT_I:
-        printInt(POP_I());
-        break;
-      case OP_PRINT_T:
-        printText(cellToString(*--top).c_str());
-        break;
-      case OP_PRINT_F:
-        printFloat(POP_F());
-        break;
-      case OP_PRINT_Z:
-        printBool((POP_I() & 1) != 0);
-        break;
-      case OP_PRINT_V2:
-      case OP_PRINT_P2: {
-        top -= 2;
-        float v[2] = {cellToFloat(top[0]), cellToFloat(top[1])};
-        printVec2(v);
-        break;
-      }
-      case OP_PRINT_V3:
-      case OP_PRINT_P3:
-      case OP_PRINT_LN: {
-        top -= 3;
-        float v[3] = {cellToFloat(top[0]), cellToFloat(top[1]), cellToFloat(top[2])};
-        printVec3(v);
-        break;
-      }
-      case OP_PRINT_V4:
-      case OP_PRINT_PL:
-      case OP_PRINT_Q: {
-        top -= 4;
-        float v[4] = {cellToFloat(top[0]), cellToFloat(top[1]), cellToFloat(top[2]), cellToFloat(top[3])};
-        if (op == OP_PRINT_V4)
-          printVec4(v);
-        else if (op == OP_PRINT_PL)
-          printPlane(v);
-        else
-          printQuat(eQuat{v[0], v[1], v[2], v[3]});
-        break;
-      }
-      case OP_PRINT_R:
-        printObject(cellToObject<eObject>(*--top));
-        break;
-      case OP_PRINT_NL:
-        printNewline();
-        break;
-
-      case OP_SIGNAL: {
-        const int index = readIndex(pc);
-        BEFORE_CALL();
-        actor->emitSignal(index);
-        AFTER_CALL();
-        break;
-      }
-
-      case OP_BF:
-      case OP_BT:
-      case OP_B: {
-        const int distance = readIndex(pc);
-        if (pc + distance > end) FAULT("branch beyond the code end");
-        if (op == OP_B || (op == OP_BF) == (POP_I() == 0)) pc += distance;
-        break;
-      }
-      case OP_BK: {
-        const int distance = readIndex(pc);
-        if (pc - distance < fnct->code) FAULT("branch before the code start");
-        pc -= distance;
-        break;
-      }
-
-      case OP_FDIV:
-        FLOAT_OP(a / b);
-      case OP_FMUL:
-        FLOAT_OP(a * b);
-      case OP_FREM:
-        FLOAT_OP(std::fmod(a, b));
-      case OP_FADD:
-        FLOAT_OP(a + b);
-      case OP_FSUB:
-        FLOAT_OP(a - b);
-      case OP_FNEG:
-        top[-1] = cellFromFloat(-cellToFloat(top[-1]));
-        break;
-
-      case OP_IDIV: {
-        const int32_t b = POP_I(), a = POP_I();
-        if (b == 0) FAULT("integer division by zero");
-        if (b == -1 && a == INT32_MIN) FAULT("integer division overflow (-2147483648 / -1)");
-        PUSH_I(a / b);
-        break;
-      }
-      case OP_IREM: {
-        const int32_t b = POP_I(), a = POP_I();
-        if (b == 0) FAULT("integer remainder by zero");
-        PUSH_I(b == -1 ? 0 : a % b);
-        break;
-      }
-      case OP_IMUL:
-        INT_OP(wrapMul(a, b));
-      case OP_IADD:
-        INT_OP(wrapAdd(a, b));
-      case OP_ISUB:
-        INT_OP(wrapSub(a, b));
-      case OP_IAND:
-        INT_OP(a & b);
-      case OP_IOR:
-        INT_OP(a | b);
-      case OP_IXOR:
-        INT_OP(a ^ b);
-      case OP_ISHR:
-      case OP_ISAR:
-        INT_OP(a >> (b & 31));
-      case OP_ISAL:
-        INT_OP(int32_t(uint32_t(a) << (b & 31)));
-      case OP_INEG:
-        top[-1] = cellFromInt(wrapSub(0, cellToInt(top[-1])));
-        break;
-      case OP_INOT:
-        top[-1] = cellFromInt(~cellToInt(top[-1]));
-        break;
-      case OP_ZNOT:
-        top[-1] = cellToInt(top[-1]) == 0 ? 1 : 0;
-        break;
-
-      case OP_FLT:
-        FLOAT_CMP(a < b);
-      case OP_FLE:
-        FLOAT_CMP(a <= b);
-      case OP_FGT:
-        FLOAT_CMP(a > b);
-      case OP_FGE:
-        FLOAT_CMP(a >= b);
-      case OP_FNE:
-        FLOAT_CMP(a != b);
-      case OP_FEQ:
-        FLOAT_CMP(a == b);
-      case OP_ILT:
-        INT_OP(a < b ? 1 : 0);
-      case OP_ILE:
-        INT_OP(a <= b ? 1 : 0);
-      case OP_IGT:
-        INT_OP(a > b ? 1 : 0);
-      case OP_IGE:
-        INT_OP(a >= b ? 1 : 0);
-      case OP_INE:
-        INT_OP(a != b ? 1 : 0);
-      case OP_IEQ:
-        INT_OP(a == b ? 1 : 0);
-
-      case OP_MUL_Q3: {
-        top -= 7;
-        eQuat q{cellToFloat(top[0]), cellToFloat(top[1]), cellToFloat(top[2]), cellToFloat(top[3])};
-        ePoint3 v = q.rotateVector(ePoint3{cellToFloat(top[4]), cellToFloat(top[5]), cellToFloat(top[6])});
-        PUSH_F(v.x);
-        PUSH_F(v.y);
-        PUSH_F(v.z);
-        break;
-      }
-      case OP_ADD_33:
-      case OP_SUB_33: {
-        top -= 3;
-        const float sign = op == OP_ADD_33 ? 1.0f : -1.0f;
-        for (int i = 0; i < 3; ++i) top[i - 3] = cellFromFloat(cellToFloat(top[i - 3]) + sign * cellToFloat(top[i]));
-        break;
-      }
-      case OP_MUL_3F: {
-        const float s = POP_F();
-        for (int i = 1; i <= 3; ++i) top[-i] = cellFromFloat(cellToFloat(top[-i]) * s);
-        break;
-      }
-      case OP_MUL_F3: {
-        const float s = cellToFloat(top[-4]);
-        for (int i = 0; i < 3; ++i) top[i - 4] = cellFromFloat(s * cellToFloat(top[i - 3]));
-        --top;
-        break;
-      }
-      case OP_DOT_33: {
-        top -= 6;
-        float d = 0;
-        for (int i = 0; i < 3; ++i) d += cellToFloat(top[i]) * cellToFloat(top[i + 3]);
-        PUSH_F(d);
-        break;
-      }
-
-      case OP_CAST: {
-        const int index = readIndex(pc);
-        if (index >= scriptTypeList.count() || !scriptTypeList[index]) FAULT("class index out of range");
-        const ScriptType* type = scriptTypeList[index];
-        eObject* object = cellToObject<eObject>(top[-1]);
-        bool keep = false;
-        if (object && type->script)
-          keep = object->getTypeInfo() == Actor::staticTypeInfo() && static_cast<Actor*>(object)->script() &&
-                 static_cast<Actor*>(object)->script()->isKindOf(type->script.get());
-        else if (object && type->nativeClass)
-          keep = object->isKindOf(type->nativeClass);
-        if (!keep) top[-1] = 0;
-        break;
-      }
-      case OP_NEW: {
-        const int index = readIndex(pc);
-        if (index >= scriptTypeList.count() || !scriptTypeList[index]) FAULT("class index out of range");
-        const ScriptType* type = scriptTypeList[index];
-        BEFORE_CALL();
-        eObject* object = type->nativeClass ? type->nativeClass->createInstance() : nullptr;
-        if (object && type->script && object->isKindOf<Actor>()) {
-          Actor* created = static_cast<Actor*>(object);
-          created->className = type->script->fileName();
-          created->setScript(type->script.get());
-          created->begin();
-          created->restart(nullptr);
-          created->startScript();
-        }
-        *top++ = cellFromObject(object);
-        AFTER_CALL();
-        break;
-      }
-
-      case OP_STATUS + PARAM_NONE:
-      case OP_STATUS + PARAM_REF:
-      case OP_STATUS + PARAM_STR:
-      case OP_STATUS + PARAM_FLOAT:
-      case OP_STATUS + PARAM_FLOAT2:
-      case OP_STATUS + PARAM_FLOAT3:
-      case OP_SEND + PARAM_NONE:
-      case OP_SEND + PARAM_REF:
-      case OP_SEND + PARAM_STR:
-      case OP_SEND + PARAM_FLOAT:
-      case OP_SEND + PARAM_FLOAT2:
-      case OP_SEND + PARAM_FLOAT3: {
-        const int kind = op & 7;
-        const int nameIndex = readIndex(pc);
-        if (nameIndex >= script->stringConstCount()) FAULT("message name index out of range");
-        ScriptCell* targetCell = top - s_paramCells[kind] - 1;
-        eObject* target = cellToObject<eObject>(targetCell[0]);
-        const bool refMissing = kind == PARAM_REF && !targetCell[1];
-        eRefPtr<eRefCounter> parameter;
-        if (target && !refMissing) parameter = boxParameter(kind, targetCell + 1);
-        top = targetCell;
-        const eString& name = script->stringConst(nameIndex);
-        if (op < OP_SEND) {
-          bool answer = false;
-          if (target && !refMissing && target->isKindOf<Gadget>()) {
-            BEFORE_CALL();
-            answer = static_cast<Gadget*>(target)->status(name, parameter.get());
-            *top++ = answer ? 1 : 0;
-            AFTER_CALL();
-          } else {
-            *top++ = 0;
-          }
-        } else if (target && !refMissing) {
-          BEFORE_CALL();
-          if (kind == PARAM_NONE) {
-            eMsg msg(name);
-            msg.ref();
-            actor->sendMsg(target, &msg);
-          } else {
-            eRefMsg msg(name, parameter.get());
-            msg.ref();
-            actor->sendMsg(target, &msg);
-          }
-          AFTER_CALL();
-        }
-        break;
-      }
-      case OP_STATUS + 6:
-      case OP_STATUS + 7:
-      case OP_SEND + 6:
-      case OP_SEND + 7:
-        readIndex(pc);
-        eFatal("Unknown param type (%i).", op & 7);
-
-      case CODE_END_SENTINEL:
-        if (at != end) unknownOp(op);
-        {
-          // Falling off the end returns a zero-filled result.
-          const int cells = fnct->returnCells();
-          if (frameCount(owner) <= entryDepth) {
-            owner->stackTop = base;
-            return RUN_FINISHED;
-          }
-          const CallFrame f = *--owner->frameTop;
-          for (int i = 0; i < cells; ++i) f.top[i] = 0;
-          RESTORE(f);
-          top = f.top + cells;
-        }
-        break;
-
-      default:
-        unknownOp(op);
+    if (frameCount(owner) <= entryDepth) {
+      owner->stackTop = base;
+      request = req;
+      return req.blendArgs;
     }
-    continue;
+    const int calleeType = fnct->returnCode();
+    const CallFrame f = *--owner->frameTop;
+    RESTORE(f);
+    top = f.top;
+    if (actor != requester) {
+      top = pushDefault(top, calleeType);
+      BEFORE_CALL();
+      const_cast<State*>(req.origin)->performShift(req, requester);
+      AFTER_CALL();
+      NEXT();
+    }
+  }
+}
 
-  abandon:
-    // The state this code belongs to is no longer active: drop the code of this actor down to the entry depth; a
-    // caller of another actor gets the default result and goes on.
-    for (Actor* dropped = actor;;) {
-      if (frameCount(owner) <= entryDepth) {
-        if (owner->stackTop > base) owner->stackTop = base;
-        return RUN_ABANDONED;
+L_I2F:
+  top[-1] = cellFromFloat(float(cellToInt(top[-1])));
+  NEXT();
+L_I2S:
+  top[-1] = cellFromInt(int16_t(top[-1]));
+  NEXT();
+L_I2B:
+  top[-1] = cellFromInt(int8_t(top[-1]));
+  NEXT();
+L_F2I:
+  top[-1] = cellFromInt(floatToInt(cellToFloat(top[-1])));
+  NEXT();
+
+L_INVOKE: {
+  const int index = readIndex(pc);
+  if (index >= BUILTIN_FUNCTION_COUNT) FAULT("built-in index out of range");
+  const BuiltinFunction& b = builtinFunctions[index];
+  if (b.returnType == TYPE_STR || !b.routine) eFatal("< NOT implemented!!! >");
+  ScriptCell arg = 0;
+  if (b.argumentType != TYPE_VOID) arg = *--top;
+  BEFORE_CALL();
+  const ScriptCell result = b.routine(&arg);
+  if (b.returnType != TYPE_VOID) *top++ = resultCell(b.returnType, result);
+  AFTER_CALL();
+  NEXT();
+}
+
+L_FN_INVOKE: {
+  const int fn = readIndex(pc);
+  const int argCells = readIndex(pc);
+  const int returnType = readByte(pc);
+  ScriptCell* const targetCell = top - argCells - 1;
+  if (targetCell < stackBase) FAULT("argument cells out of range");
+  Actor* const target = cellToObject<Actor>(*targetCell);
+  Script* const targetScript = target ? target->script() : nullptr;
+  Fnct* callee = nullptr;
+  State* calleeState = nullptr;
+  if (targetScript) {
+    const int depth = target->activeDepth;
+    calleeState = depth > 0 ? target->activePath[depth - 1] : targetScript;
+    const uint16_t slot = calleeState ? calleeState->functionSlot(fn) : State::NO_ROUTINE;
+    if (slot != State::NO_ROUTINE) callee = targetScript->function(slot);
+    if (callee && target == actor) {
+      bool mapped = false;
+      for (int k = depth - 1; k >= 0 && !mapped; --k) {
+        const State* s = target->activePath[k];
+        mapped = s && targetScript->function(s->functionSlot(fn)) == callee;
       }
-      const CallFrame f = *--owner->frameTop;
-      const int calleeType = fnct->returnCode();
-      RESTORE(f);
-      top = f.top;
-      if (actor != dropped) {
-        top = pushDefault(top, calleeType);
-        break;
+      if (!mapped) callee = nullptr;
+    }
+  }
+  if (!callee) {
+    top = pushDefault(targetCell, returnType);
+    NEXT();
+  }
+  PUSH_FRAME(callee, targetCell);
+  if (target != actor) {
+    actor = target;
+    state = calleeState;
+    script = targetScript;
+  }
+  ENTER(callee);
+  NEXT();
+}
+
+L_SIMPLE_MEMBER: {
+  const int index = readIndex(pc);
+  if (index >= nativeSymbolTable.count()) FAULT("native symbol index out of range");
+  const NativeSymbol& sym = nativeSymbolTable[index];
+  const int returnType = machineType(sym.returnType());
+  eObject* const object = cellToObject<eObject>(*--top);
+  ScriptCell arg = 0;
+  if (sym.argumentType() > TYPE_VOID) arg = *--top;
+  if (!object) {
+    top = pushDefault(top, returnType);
+    NEXT();
+  }
+  BEFORE_CALL();
+  const ScriptCell result = sym.simpleProc()(object, arg);
+  if (returnType != TYPE_VOID) *top++ = resultCell(returnType, result);
+  AFTER_CALL();
+  NEXT();
+}
+
+L_STACK_MEMBER: {
+  const int index = readIndex(pc);
+  if (index >= nativeSymbolTable.count()) FAULT("native symbol index out of range");
+  const NativeSymbol& sym = nativeSymbolTable[index];
+  eObject* const object = cellToObject<eObject>(*--top);
+  if (!object) {
+    for (uint32_t digits = (sym.signature & ~STACK_PROC_BIT) / SIGNATURE_DIGITS; digits; digits /= SIGNATURE_DIGITS)
+      top -= cellsOfType(machineType(int(digits % SIGNATURE_DIGITS)));
+    if (top < stackBase) FAULT("argument cells out of range");
+    top = pushDefault(top, machineType(sym.returnType()));
+    NEXT();
+  }
+  BEFORE_CALL();
+  top = sym.stackProc()(object, top);
+  if (top < stackBase || top > stackEnd) OVERFLOW();
+  AFTER_CALL();
+  NEXT();
+}
+
+L_DUP:
+  top[0] = top[-1];
+  ++top;
+  NEXT();
+L_POP1:
+  --top;
+  NEXT();
+L_POP2:
+  top -= 2;
+  NEXT();
+L_POP3:
+  top -= 3;
+  NEXT();
+L_POP4:
+  top -= 4;
+  NEXT();
+L_PUSH_I:
+  *top++ = cellFromInt(readInt32(pc));
+  NEXT();
+L_PUSH_0:
+  *top++ = 0;
+  NEXT();
+L_PUSH_I1:
+  *top++ = 1;
+  NEXT();
+L_PUSH_T: {
+  const int index = readIndex(pc);
+  if (index >= script->stringConstCount()) FAULT("string constant index out of range");
+  *top++ = cellFromString(script->stringConst(index));
+  NEXT();
+}
+
+L_RETURN: {
+  const int cells = fnct->returnCells();
+  if (frameCount(owner) <= entryDepth) {
+    owner->stackTop = base;
+    return RUN_FINISHED;
+  }
+  const CallFrame& f = *--owner->frameTop;
+  const ScriptCell* result = top - cells;
+  for (int i = 0; i < cells; ++i) f.top[i] = result[i];
+  top = f.top + cells;
+  RESTORE(f);
+  NEXT();
+}
+
+L_LOAD1:
+  *top = *LOCAL_CELLS(1);
+  ++top;
+  NEXT();
+L_LOADN: {
+  const int n = op - OP_LOAD + 1;
+  const ScriptCell* p = LOCAL_CELLS(n);
+  for (int i = 0; i < n; ++i) *top++ = p[i];
+  NEXT();
+}
+L_STORE1:
+  *LOCAL_CELLS(1) = *--top;
+  NEXT();
+L_STOREN: {
+  const int n = op - OP_STORE + 1;
+  ScriptCell* p = LOCAL_CELLS(n);
+  top -= n;
+  for (int i = 0; i < n; ++i) p[i] = top[i];
+  NEXT();
+}
+L_GET_FIELD1:
+  *top = *FIELD_CELLS(1);
+  ++top;
+  NEXT();
+L_GET_FIELDN: {
+  const int n = op - OP_GET_FIELD + 1;
+  const ScriptCell* p = FIELD_CELLS(n);
+  for (int i = 0; i < n; ++i) *top++ = p[i];
+  NEXT();
+}
+L_PUT_FIELD1:
+  *FIELD_CELLS(1) = *--top;
+  NEXT();
+L_PUT_FIELDN: {
+  const int n = op - OP_PUT_FIELD + 1;
+  ScriptCell* p = FIELD_CELLS(n);
+  top -= n;
+  for (int i = 0; i < n; ++i) p[i] = top[i];
+  NEXT();
+}
+
+L_YIELD:
+  if (afterBody) eFatal("%s: 'yield' with 'after' is not supported.", owner->name().c_str());
+  if (owner->frameTop >= owner->frames + MACHINE_MAX_FRAMES) OVERFLOW();
+  *owner->frameTop++ = CallFrame{fnct, state, base, pc, end, actor, script, top};
+  owner->stackTop = top;
+  return RUN_YIELDED;
+
+L_OWNER:
+  for (State* s = state->getParentState(script); s; s = s->getParentState(script)) {
+    if (Fnct* update = s->routine(Fnct::BLOCK_UPDATE)) {
+      *top++ = cellFromObject(actor);
+      PUSH_FRAME(update, top - 1);
+      state = s;
+      ENTER(update);
+      break;
+    }
+  }
+  NEXT();
+
+L_SUPER: {
+  State* found = nullptr;
+  for (State* s = state; s; s = s->extendsBase())
+    if (routineOfKind(s, fnct, script) == fnct) found = s;
+  Fnct* callee = nullptr;
+  State* calleeState = state;
+  if (found && (fnct->blockKind == Fnct::BLOCK_ENTER || fnct->blockKind == Fnct::BLOCK_LEAVE)) {
+    for (State* s = found->extendsBase(); s && !callee; s = s->extendsBase()) callee = s->routine(fnct->blockKind);
+  } else if (found) {
+    for (State* b = found->extendsBase(); b && !callee; b = b->getParentState(script))
+      for (State* s = b; s && !callee; s = s->extendsBase()) {
+        callee = routineOfKind(s, fnct, script);
+        calleeState = s;
       }
+  }
+  if (callee) {
+    *top++ = cellFromObject(actor);
+    PUSH_FRAME(callee, top - 1);
+    state = calleeState;
+    ENTER(callee);
+  }
+  NEXT();
+}
+
+L_AFTER: {
+  const int length = readIndex(pc);
+  const float delay = cellToFloat(*--top);
+  const int offset = int(pc - fnct->code);
+  if (state->index() >= AFTER_STATE_LIMIT || offset >= AFTER_OFFSET_LIMIT)
+    FAULT("'after' beyond AFTER_STATE_LIMIT or AFTER_OFFSET_LIMIT");
+  if (pc + length > end) FAULT("'after' body beyond the code end");
+  if (!afterBody && !isStateCurrent(actor, state)) reportExternalShift(REGS);
+  owner->stackTop = top;
+  eObject* const packed = reinterpret_cast<eObject*>(packAfterStart(state->index(), offset));
+  if (eScene* scene = eScene::current())
+    scene->eventSys().schedule(fnct, actor, packed, delay);
+  else if (!(delay > 0))
+    fnct->exec(actor, packed);
+  pc += length;
+  NEXT();
+}
+
+L_GET_GADGET: {
+  const int slot = readIndex(pc);
+  if (slot >= actor->gadgets.count()) FAULT("gadget slot out of range");
+  *top++ = cellFromObject(actor->gadgets[slot].get());
+  NEXT();
+}
+L_GET_GLOBAL_GADGET: {
+  const int index = readIndex(pc);
+  if (index >= theStaticPool.gadgetCount()) FAULT("static gadget index out of range");
+  *top++ = cellFromObject(theStaticPool.gadget(index));
+  NEXT();
+}
+L_GET_NODE: {
+  const int slot = readIndex(pc);
+  if (slot >= actor->nodes.count()) FAULT("node slot out of range");
+  *top++ = cellFromObject(actor->nodes[slot]);
+  NEXT();
+}
+L_GET_GLOBAL_NODE: {
+  const int index = readIndex(pc);
+  if (index >= theStaticPool.nodeCount()) FAULT("static node index out of range");
+  eNode** const target = theStaticPool.node(index).target;
+  *top++ = cellFromObject(target ? *target : nullptr);
+  NEXT();
+}
+L_GET_SPECIAL:
+  readIndex(pc);
+  *top++ = cellFromFloat(sceneStepTime());
+  NEXT();
+L_GET_OBJ:
+  *top++ = cellFromObject(actor);
+  NEXT();
+
+L_PRINT_I:
+  printInt(cellToInt(*--top));
+  NEXT();
+L_PRINT_T:
+  printText(cellToString(*--top).c_str());
+  NEXT();
+L_PRINT_F:
+  printFloat(cellToFloat(*--top));
+  NEXT();
+L_PRINT_Z:
+  printBool((cellToInt(*--top) & 1) != 0);
+  NEXT();
+L_PRINT_V2: {
+  top -= 2;
+  const float v[2] = {cellToFloat(top[0]), cellToFloat(top[1])};
+  printVec2(v);
+  NEXT();
+}
+L_PRINT_V3: {
+  top -= 3;
+  const float v[3] = {cellToFloat(top[0]), cellToFloat(top[1]), cellToFloat(top[2])};
+  printVec3(v);
+  NEXT();
+}
+L_PRINT_V4:
+L_PRINT_PL:
+L_PRINT_Q: {
+  top -= 4;
+  const float v[4] = {cellToFloat(top[0]), cellToFloat(top[1]), cellToFloat(top[2]), cellToFloat(top[3])};
+  if (op == OP_PRINT_V4)
+    printVec4(v);
+  else if (op == OP_PRINT_PL)
+    printPlane(v);
+  else
+    printQuat(eQuat{v[0], v[1], v[2], v[3]});
+  NEXT();
+}
+L_PRINT_R:
+  printObject(cellToObject<eObject>(*--top));
+  NEXT();
+L_PRINT_NL:
+  printNewline();
+  NEXT();
+
+L_SIGNAL: {
+  const int index = readIndex(pc);
+  BEFORE_CALL();
+  actor->emitSignal(index);
+  AFTER_CALL();
+  NEXT();
+}
+
+L_BF: {
+  const int distance = readIndex(pc);
+  if (pc + distance > end) FAULT("branch beyond the code end");
+  if (cellToInt(*--top) == 0) pc += distance;
+  NEXT();
+}
+L_BT: {
+  const int distance = readIndex(pc);
+  if (pc + distance > end) FAULT("branch beyond the code end");
+  if (cellToInt(*--top) != 0) pc += distance;
+  NEXT();
+}
+L_B: {
+  const int distance = readIndex(pc);
+  if (pc + distance > end) FAULT("branch beyond the code end");
+  pc += distance;
+  NEXT();
+}
+L_BK: {
+  const int distance = readIndex(pc);
+  if (pc - distance < fnct->code) FAULT("branch before the code start");
+  pc -= distance;
+  NEXT();
+}
+
+L_FDIV:
+  FLOAT_BINARY(a / b);
+L_FMUL:
+  FLOAT_BINARY(a * b);
+L_FREM:
+  FLOAT_BINARY(std::fmod(a, b));
+L_FADD:
+  FLOAT_BINARY(a + b);
+L_FSUB:
+  FLOAT_BINARY(a - b);
+L_FNEG:
+  top[-1] = cellFromFloat(-cellToFloat(top[-1]));
+  NEXT();
+
+L_IDIV: {
+  const int32_t b = cellToInt(top[-1]);
+  const int32_t a = cellToInt(top[-2]);
+  if (b == 0) FAULT("integer division by zero");
+  if (b == -1 && a == INT32_MIN) FAULT("integer division overflow (-2147483648 / -1)");
+  top[-2] = cellFromInt(a / b);
+  --top;
+  NEXT();
+}
+L_IREM: {
+  const int32_t b = cellToInt(top[-1]);
+  const int32_t a = cellToInt(top[-2]);
+  if (b == 0) FAULT("integer remainder by zero");
+  top[-2] = cellFromInt(b == -1 ? 0 : a % b);
+  --top;
+  NEXT();
+}
+L_IMUL:
+  INT_BINARY(wrapMul(a, b));
+L_IADD:
+  INT_BINARY(wrapAdd(a, b));
+L_ISUB:
+  INT_BINARY(wrapSub(a, b));
+L_IAND:
+  INT_BINARY(a & b);
+L_IOR:
+  INT_BINARY(a | b);
+L_IXOR:
+  INT_BINARY(a ^ b);
+L_ISAR:
+  INT_BINARY(a >> (b & 31));
+L_ISAL:
+  INT_BINARY(int32_t(uint32_t(a) << (b & 31)));
+L_INEG:
+  top[-1] = cellFromInt(wrapSub(0, cellToInt(top[-1])));
+  NEXT();
+L_INOT:
+  top[-1] = cellFromInt(~cellToInt(top[-1]));
+  NEXT();
+L_ZNOT:
+  top[-1] = cellToInt(top[-1]) == 0 ? 1 : 0;
+  NEXT();
+
+L_FLT:
+  FLOAT_COMPARE(a < b);
+L_FLE:
+  FLOAT_COMPARE(a <= b);
+L_FGT:
+  FLOAT_COMPARE(a > b);
+L_FGE:
+  FLOAT_COMPARE(a >= b);
+L_FNE:
+  FLOAT_COMPARE(a != b);
+L_FEQ:
+  FLOAT_COMPARE(a == b);
+L_ILT:
+  INT_BINARY(a < b ? 1 : 0);
+L_ILE:
+  INT_BINARY(a <= b ? 1 : 0);
+L_IGT:
+  INT_BINARY(a > b ? 1 : 0);
+L_IGE:
+  INT_BINARY(a >= b ? 1 : 0);
+L_INE:
+  INT_BINARY(a != b ? 1 : 0);
+L_IEQ:
+  INT_BINARY(a == b ? 1 : 0);
+
+L_MUL_Q3: {
+  top -= 7;
+  const eQuat q{cellToFloat(top[0]), cellToFloat(top[1]), cellToFloat(top[2]), cellToFloat(top[3])};
+  const ePoint3 v = q.rotateVector(ePoint3{cellToFloat(top[4]), cellToFloat(top[5]), cellToFloat(top[6])});
+  *top++ = cellFromFloat(v.x);
+  *top++ = cellFromFloat(v.y);
+  *top++ = cellFromFloat(v.z);
+  NEXT();
+}
+L_ADD_33:
+L_SUB_33: {
+  top -= 3;
+  const float sign = op == OP_ADD_33 ? 1.0f : -1.0f;
+  for (int i = 0; i < 3; ++i) top[i - 3] = cellFromFloat(cellToFloat(top[i - 3]) + sign * cellToFloat(top[i]));
+  NEXT();
+}
+L_MUL_3F: {
+  const float f = cellToFloat(*--top);
+  for (int i = 1; i <= 3; ++i) top[-i] = cellFromFloat(cellToFloat(top[-i]) * f);
+  NEXT();
+}
+L_MUL_F3: {
+  const float f = cellToFloat(top[-4]);
+  for (int i = 0; i < 3; ++i) top[i - 4] = cellFromFloat(f * cellToFloat(top[i - 3]));
+  --top;
+  NEXT();
+}
+L_DOT_33: {
+  top -= 6;
+  float d = 0;
+  for (int i = 0; i < 3; ++i) d += cellToFloat(top[i]) * cellToFloat(top[i + 3]);
+  *top++ = cellFromFloat(d);
+  NEXT();
+}
+
+L_CAST: {
+  const int index = readIndex(pc);
+  if (index >= scriptTypeList.count() || !scriptTypeList[index]) FAULT("class index out of range");
+  const ScriptType* type = scriptTypeList[index];
+  eObject* const object = cellToObject<eObject>(top[-1]);
+  bool keep = false;
+  if (object && type->script)
+    keep = object->getTypeInfo() == Actor::staticTypeInfo() && static_cast<Actor*>(object)->script() &&
+           static_cast<Actor*>(object)->script()->isKindOf(type->script.get());
+  else if (object && type->nativeClass)
+    keep = object->isKindOf(type->nativeClass);
+  if (!keep) top[-1] = 0;
+  NEXT();
+}
+L_NEW: {
+  const int index = readIndex(pc);
+  if (index >= scriptTypeList.count() || !scriptTypeList[index]) FAULT("class index out of range");
+  const ScriptType* type = scriptTypeList[index];
+  BEFORE_CALL();
+  eObject* const object = type->nativeClass ? type->nativeClass->createInstance() : nullptr;
+  if (object && type->script && object->isKindOf<Actor>()) {
+    Actor* created = static_cast<Actor*>(object);
+    created->className = type->script->fileName();
+    created->setScript(type->script.get());
+    created->begin();
+    created->restart(nullptr);
+    created->startScript();
+  }
+  *top++ = cellFromObject(object);
+  AFTER_CALL();
+  NEXT();
+}
+
+L_MESSAGE: {
+  const int kind = op & 7;
+  const int nameIndex = readIndex(pc);
+  if (nameIndex >= script->stringConstCount()) FAULT("message name index out of range");
+  ScriptCell* const targetCell = top - s_paramCells[kind] - 1;
+  if (targetCell < stackBase) FAULT("argument cells out of range");
+  eObject* const target = cellToObject<eObject>(targetCell[0]);
+  const bool refMissing = kind == PARAM_REF && !targetCell[1];
+  eRefPtr<eRefCounter> parameter;
+  if (target && !refMissing) parameter = boxParameter(kind, targetCell + 1);
+  top = targetCell;
+  const eString& name = script->stringConst(nameIndex);
+  if (op < OP_SEND) {
+    if (target && !refMissing && target->isKindOf<Gadget>()) {
+      BEFORE_CALL();
+      const bool answer = static_cast<Gadget*>(target)->status(name, parameter.get());
+      *top++ = answer ? 1 : 0;
+      AFTER_CALL();
+    } else {
+      *top++ = 0;
+    }
+  } else if (target && !refMissing) {
+    BEFORE_CALL();
+    if (kind == PARAM_NONE) {
+      eMsg msg(name);
+      msg.ref();
+      actor->sendMsg(target, &msg);
+    } else {
+      eRefMsg msg(name, parameter.get());
+      msg.ref();
+      actor->sendMsg(target, &msg);
+    }
+    AFTER_CALL();
+  }
+  NEXT();
+}
+L_BAD_PARAM:
+  eFatal("Unknown param type (%i).", op & 7);
+
+L_CODE_END: {
+  if (at != end) unknownOp(op);
+  // Falling off the end returns a zero-filled result.
+  const int cells = fnct->returnCells();
+  if (frameCount(owner) <= entryDepth) {
+    owner->stackTop = base;
+    return RUN_FINISHED;
+  }
+  const CallFrame& f = *--owner->frameTop;
+  for (int i = 0; i < cells; ++i) f.top[i] = 0;
+  top = f.top + cells;
+  RESTORE(f);
+  NEXT();
+}
+
+L_UNKNOWN:
+  unknownOp(op);
+
+abandon:
+  // The state this code belongs to is no longer active: the code of this actor is dropped down to the entry
+  // depth; a caller of another actor gets the default result and goes on.
+  for (Actor* const dropped = actor;;) {
+    if (frameCount(owner) <= entryDepth) {
+      if (owner->stackTop > base) owner->stackTop = base;
+      return RUN_ABANDONED;
+    }
+    const int calleeType = fnct->returnCode();
+    const CallFrame f = *--owner->frameTop;
+    RESTORE(f);
+    top = f.top;
+    if (actor != dropped) {
+      top = pushDefault(top, calleeType);
+      NEXT();
     }
   }
 #undef REGS
 #undef OVERFLOW
 #undef FAULT
-#undef POP_F
-#undef POP_I
-#undef PUSH_F
-#undef PUSH_I
-#undef FLOAT_OP
-#undef INT_OP
-#undef FLOAT_CMP
+#undef NEXT
+#undef INT_BINARY
+#undef FLOAT_BINARY
+#undef FLOAT_COMPARE
 #undef BEFORE_CALL
 #undef AFTER_CALL
 #undef PUSH_FRAME
 #undef ENTER
 #undef RESTORE
+#undef LOCAL_CELLS
+#undef FIELD_CELLS
 }
 }  // namespace

@@ -1,0 +1,156 @@
+#include "DemoLevel.h"
+
+#include <cstdint>
+
+#include "MediaFiles.h"
+#include "core/io/Archive.h"
+#include "engine/geometry/Primitives.h"
+#include "engine/material/Material.h"
+#include "engine/render/Light.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+constexpr float GROUND_HALF_SIZE = 1500;
+constexpr int32_t GROUND_TEXTURE_SIZE = 128;
+constexpr int32_t GROUND_TILE = 16;
+constexpr int32_t BRICK_TEXTURE_SIZE = 64;
+constexpr int32_t BRICK_HEIGHT = 8;
+constexpr int32_t BRICK_WIDTH = 16;
+constexpr float SKY[3] = {0.45f, 0.6f, 0.8f};
+constexpr float FOG_START = 3000;
+constexpr float FOG_END = 12000;
+constexpr ePoint3 OBSERVER_POSITION{0, -1800, 700};
+constexpr ePoint3 OBSERVER_TARGET{0, 0, 100};
+constexpr float DEGREES_TO_ANGLE16 = 65536.0f / 360.0f;
+
+uint32_t rgba(int r, int g, int b) { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | 0xFF000000u; }
+
+eRefPtr<eBitmap> groundBitmap() {
+  eRefPtr<eBitmap> b = new eBitmap(GROUND_TEXTURE_SIZE, GROUND_TEXTURE_SIZE, eBitmap::RGBA8);
+  for (int32_t y = 0; y < GROUND_TEXTURE_SIZE; ++y)
+    for (int32_t x = 0; x < GROUND_TEXTURE_SIZE; ++x) {
+      bool dark = ((x / GROUND_TILE) + (y / GROUND_TILE)) % 2 != 0;
+      int shade = (x * 7 + y * 13) % 24;
+      b->setPixel(x, y, dark ? rgba(60 + shade, 110 + shade, 50) : rgba(120 + shade, 170 + shade, 90));
+    }
+  return b;
+}
+
+eRefPtr<eBitmap> brickBitmap() {
+  eRefPtr<eBitmap> b = new eBitmap(BRICK_TEXTURE_SIZE, BRICK_TEXTURE_SIZE, eBitmap::RGBA8);
+  for (int32_t y = 0; y < BRICK_TEXTURE_SIZE; ++y) {
+    int32_t row = y / BRICK_HEIGHT;
+    int32_t offset = row % 2 ? BRICK_WIDTH / 2 : 0;
+    for (int32_t x = 0; x < BRICK_TEXTURE_SIZE; ++x) {
+      bool mortar = y % BRICK_HEIGHT == 0 || (x + offset) % BRICK_WIDTH == 0;
+      int shade = ((x + offset) / BRICK_WIDTH * 37 + row * 23) % 40;
+      b->setPixel(x, y, mortar ? rgba(200, 200, 190) : rgba(150 + shade, 60 + shade / 2, 40));
+    }
+  }
+  return b;
+}
+
+eRefPtr<eMaterial> litMaterial(const char* name, eBitmap* bitmap) {
+  eRefPtr<eMaterial> m = new eMaterial(bitmap);
+  m->setName(name);
+  auto* state = new eMaterialState;
+  state->ambient = {0.6f, 0.6f, 0.6f, 1};
+  state->diffuse = {0.9f, 0.9f, 0.9f, 1};
+  m->setState(state);
+  return m;
+}
+
+// The box builder gives no normals: each triangle gets its face normal.
+void addFaceNormals(eGeoSet* set) {
+  set->addArrays(eGeoSet::HAS_NORMALS);
+  e3fXArray* p = set->positions();
+  for (int32_t v = 0; v + 2 < set->vertexCount(); v += 3) {
+    ePoint3 a{(*p)[v].x, (*p)[v].y, (*p)[v].z};
+    ePoint3 b{(*p)[v + 1].x, (*p)[v + 1].y, (*p)[v + 1].z};
+    ePoint3 c{(*p)[v + 2].x, (*p)[v + 2].y, (*p)[v + 2].z};
+    ePoint3 n = (b - a).cross(c - a).normalized();
+    for (int32_t k = 0; k < 3; ++k) set->normals()->set(v + k, {n.x, n.y, n.z, 0});
+  }
+}
+
+void addBox(eGroup* parent, const char* name, eMaterial* material, const ePoint3& position, float yawDegrees,
+            const ePoint3& halfSize) {
+  auto* t = new eTransform(name, parent);
+  eSRP srp = eSRP::identity();
+  srp.rot.setAxisAngle16(ePoint3{0, 0, 1}, int32_t(yawDegrees * DEGREES_TO_ANGLE16));
+  srp.pos = position;
+  t->setSRP(srp);
+  eBox3 box{{-halfSize.x, -halfSize.y, 0}, {halfSize.x, halfSize.y, 2 * halfSize.z}};
+  auto* mesh = new egeo::Box(eString(name) + "_mesh", t, material, box);
+  addFaceNormals(mesh->geoSet());
+}
+
+void addLights(eEnvironment* env) {
+  auto* sun = new eDirectionalLight;
+  sun->setName("sun");
+  sun->direction = ePoint3{0.35f, -0.55f, 0.75f}.normalized();
+  float sunDiffuse[4] = {1, 0.95f, 0.85f, 1};
+  float sunAmbient[4] = {0.2f, 0.2f, 0.22f, 1};
+  for (int i = 0; i < 4; ++i) sun->diffuse[i] = sunDiffuse[i], sun->ambient[i] = sunAmbient[i];
+
+  auto* sky = new eAmbientLight;
+  sky->setName("sky");
+  float skyAmbient[4] = {0.1f, 0.12f, 0.18f, 1};
+  for (int i = 0; i < 4; ++i) sky->ambient[i] = skyAmbient[i];
+
+  auto* lamp = new eOmniLight;
+  lamp->setName("lamp");
+  lamp->position = {450, -350, 260};
+  lamp->quadraticAttenuation = 1.0f / (900.0f * 900.0f);
+  float lampDiffuse[4] = {1, 0.6f, 0.3f, 1};
+  float noAmbient[4] = {0, 0, 0, 1};
+  for (int i = 0; i < 4; ++i) lamp->diffuse[i] = lampDiffuse[i], lamp->ambient[i] = noAmbient[i];
+
+  for (eLight* light : {static_cast<eLight*>(sun), static_cast<eLight*>(sky), static_cast<eLight*>(lamp)}) {
+    env->attachChild(light);
+    env->addLight(light);
+  }
+}
+}  // namespace
+
+eRefPtr<eScene> buildDemoLevel() {
+  eRefPtr<eScene> scene = new eScene;
+  scene->setName("demo");
+  scene->setBackgroundColor(SKY[0], SKY[1], SKY[2]);
+  scene->setAmbientColor(0.1f, 0.1f, 0.1f, 1);
+
+  auto* env = new eEnvironment("global_env");
+  scene->attachChild(env);
+  auto* fog = new eFogEnv;
+  for (int i = 0; i < 3; ++i) fog->color[i] = SKY[i];
+  fog->start = FOG_START;
+  fog->end = FOG_END;
+  env->setFog(fog);
+  env->setFlags(eEnvironment::FOG_ON);
+  addLights(env);
+
+  eRefPtr<eMaterial> ground = litMaterial("ground", groundBitmap().get());
+  new egeo::Plane("ground", env, ground.get(), GROUND_HALF_SIZE, GROUND_HALF_SIZE, false, 1, egeo::Plane::FACING_Z);
+  eRefPtr<eMaterial> bricks = litMaterial("bricks", brickBitmap().get());
+  addBox(env, "crate", bricks.get(), {-350, 150, 0}, 20, {150, 150, 150});
+  addBox(env, "pillar", bricks.get(), {300, 350, 0}, 0, {80, 80, 400});
+  addBox(env, "step", bricks.get(), {150, -250, 0}, -35, {220, 90, 50});
+
+  auto* observer = new eObserver(OBSERVER_POSITION, 0, 0);
+  observer->setName(DEMO_OBSERVER_NAME);
+  observer->lookAlong(OBSERVER_TARGET - OBSERVER_POSITION);
+  scene->attachChild(observer);
+  return scene;
+}
+
+void writeDemoLevel() {
+  eRefPtr<eScene> scene = buildDemoLevel();
+  Archive ar;
+  ar.SaveOpen(Archive::SCENE_VERSION);
+  eObject* root = scene.get();
+  ar.SerializeObject(&root);
+  ar.SaveClose();
+  writeMediaFile(DEMO_LEVEL_PATH, ar.buffer(), ar.length());
+}

@@ -1,0 +1,392 @@
+#include "engine/app/Application.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/io/Archive.h"
+#include "core/io/Paths.h"
+#include "core/lang/Message.h"
+#include "core/lang/TypeInfo.h"
+#include "core/platform/Log.h"
+#include "engine/app/AppFrame.h"
+#include "engine/app/GlutDriver.h"
+#include "engine/app/theLang.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/GLUtil.h"
+#include "engine/render/capture.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Trash.h"
+
+eApplication* theApplication = nullptr;
+int liveApplicationCount = 0;
+float scaledFrameTime = 0;
+int64_t frameStartTime = 0;
+float subStepSeconds = 0;
+float drawSeconds = 0;
+
+namespace {
+constexpr const char* EMPTY_LEVEL = "levels/empty.ar";
+constexpr int SCENE_TIME_TRACE_TICKS = 2;
+constexpr int LOAD_RULE_WIDTH = 78;
+// The draw passes of a view: opaque geometry, then blended.
+constexpr uint32_t VIEW_PASSES[] = {eNode::DRAW_PASS_DA | eNode::DRAW_PASS_D1,
+                                    eNode::DRAW_PASS_DA | eNode::DRAW_PASS_D2};
+
+int64_t microseconds() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// One view of the scene through the observer; split-screen views come with the multiplayer game.
+void drawView(eDrawContext& ctx, eScene* scene, eObserver* observer) {
+  ctx.scene = scene;
+  ctx.setAmbientColor(scene->ambientColor());
+  ctx.beginFrame(observer);
+  ctx.matrixStack.push();
+  for (uint32_t pass : VIEW_PASSES) {
+    ctx.passFilter = pass;
+    ctx.cullState = eObserver::VF_ISECT;
+    scene->outerDraw(ctx);
+    ctx.flushMultiXforms(nullptr);
+  }
+  ctx.matrixStack.pop();
+  theTrash.draw(ctx);
+  ctx.endFrame();
+}
+
+float elapsedSeconds(int64_t sinceMicroseconds) { return float(microseconds() - sinceMicroseconds) * 1e-6f; }
+
+bool readsAs(const char* text, const char* format, int* value) {
+  char tail = 0;
+  return sscanf(text, format, value, &tail) == 1;
+}
+}  // namespace
+
+eVirtualAspect parseAspectOption(const char* option) {
+  const char* value = option + strlen("-aspect=");
+  char* end = nullptr;
+  const double w = strtod(value, &end);
+  const bool hasColon = end != value && *end == ':';
+  const char* hText = hasColon ? end + 1 : nullptr;
+  const double h = hasColon ? strtod(hText, &end) : 0;
+  if (!hasColon || end == hText || *end || !(w > 0) || !(h > 0))
+    eFatal("%s: wrong format, '-aspect=w:h' expected.", option);
+  const float aspect = float(w / h);
+  return {aspect, aspect * VIRTUAL_SCREEN_HEIGHT};
+}
+
+int eApplication::subStepCount(float g) {
+  if (!(g > 0)) return 0;
+  const float n = std::ceil(g * SUB_STEPS_PER_SECOND);
+  return n < float(MAX_SUB_STEPS) ? int(n) : MAX_SUB_STEPS;
+}
+
+eApplication::eApplication() {
+  if (!hasGameWindow()) return;
+  m_scene = new eScene;
+  eScene::setCurrent(m_scene.get());
+  theApplication = this;
+  ++liveApplicationCount;
+  eLogf_SetDefaultFileName();
+  m_drawContext = new eDrawContext;
+}
+
+eApplication::~eApplication() {
+  if (theApplication == this) {
+    --liveApplicationCount;
+    theApplication = nullptr;
+  }
+  if (m_scene && eScene::current() == m_scene.get()) eScene::setCurrent(nullptr);
+  m_scene = nullptr;
+  m_postDrawCallbacks.freeStorage();
+  eLogf_Exit();
+  m_drawContext = nullptr;
+  m_observer = nullptr;
+}
+
+// ---- options ----
+
+bool eApplication::parseOption(const char* text) {
+  const size_t length = strlen(text);
+  auto is = [text](const char* option) { return strcmp(text, option) == 0; };
+  auto begins = [text](const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; };
+
+  if (is("-noproxy")) return m_noProxies = true;
+  if (is("-ml") || is("-nosound") || is("-evrf") || is("-evlf") || is("-evf")) return true;
+  if (begins("-k") && length == 3) {
+    setKeyPressCount(uint8_t(text[2]), 1);
+    return true;
+  }
+  if (begins("-k") && length > 4 && text[3] == '=') {
+    char key = 0;
+    int count = 0;
+    char tail = 0;
+    if (sscanf(text, "-k%c=%i%c", &key, &count, &tail) != 2) eFatal("-k option format must be -kx or -kx=n");
+    setKeyPressCount(uint8_t(key), count);
+    return true;
+  }
+  if (begins("-glevm=")) {
+    int unused = 0;
+    if (!readsAs(text, "-glevm=%i%c", &unused)) eFatal("-glevm option format must be -glevm=n");
+    return true;
+  }
+  if (begins("-ml=0x")) {
+    unsigned long long address = 0;
+    char tail = 0;
+    if (sscanf(text + 6, "%llx%c", &address, &tail) == 1)
+      printf(" mem leak chk ptr set to: 0x%llx\n", address);
+    else
+      printf(" cannot parse mem leak chk ptr \"%s\".\n", text);
+    return true;
+  }
+  if (is("-edv")) return dumpVisibilityCtrls = true;
+  if (is("-ddv")) return !(dumpVisibilityCtrls = false);
+  if (is("-edc")) return dumpControllers = true;
+  if (is("-edx")) return dumpTransforms = true;
+  if (is("-ddx")) return !(dumpTransforms = false);
+  if (begins("-fdt=")) {
+    m_fixedFrameTime = float(atof(text + 5));
+    return true;
+  }
+  if (begins("-animspeed=")) {
+    float speed = 0;
+    char tail = 0;
+    if (sscanf(text, "-animspeed=%f%c", &speed, &tail) != 1) eFatal("-animspeed format must be -animspeed=f");
+    m_animSpeed = speed;
+    return true;
+  }
+  if (is("-write")) return m_capturing = true;
+  if (begins("-z") || begins("-Z")) {
+    for (const char* p = text + 2; *p; ++p) {
+      if (*p >= '0' && *p <= '9')
+        theTrash.enableCategory(*p - '0');
+      else
+        printf("WARNING: option \"%s\": '%c' is no debug shape category.\n", text, *p);
+    }
+    if (text[1] == 'Z') setKeyPressCount('Z', 1);
+    return true;
+  }
+  if (is("-dvis")) {
+    enableRenderFeature(10);
+    enableRenderFeature(8);
+    return true;
+  }
+  if (begins("-aspect=")) {
+    const eVirtualAspect v = parseAspectOption(text);
+    virtualScreenAspect = v.aspect;
+    virtualScreenWidthUnits = v.width;
+    return true;
+  }
+  return false;
+}
+
+void eApplication::offerToClasses(char* option) {
+  eRefPtr<eRefMsg> msg(new eRefMsg("parseOption", new eString2(eString(option))));
+  msg->setSender(this);
+  bool taken = false;
+  for (int i = 0; i < eTypeInfo::registryCount(); ++i) {
+    eClassHandler handler = eTypeInfo::registryAt(i)->classHandler();
+    if (!handler) continue;
+    const int answer = handler(nullptr, msg.get());
+    if (answer == -1) continue;
+    taken = true;
+    if (answer == 0) break;
+  }
+  if (!taken) printf("WARNING: option \"%s\" not recognized by any class.\n", option);
+}
+
+void eApplication::init(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (!parseOption(argv[i])) offerToClasses(argv[i]);
+}
+
+// ---- run ----
+
+bool eApplication::start() {
+  srand(unsigned(microseconds()));
+  theLang.load();
+  createObserver();
+  return true;
+}
+
+void eApplication::createObserver() {
+  if (m_observer) m_observer->detach();
+  m_observer = new eObserver(ePoint3{0, 0, 0}, 0, 0);
+  m_observer->setName("$observer");
+  if (m_scene) m_scene->attachChild(m_observer.get());
+  m_observer->setFov(OBSERVER_FOV);
+  m_observer->setClipPlanes(OBSERVER_NEAR, OBSERVER_FAR);
+  m_observer->setPosition(ePoint3{0, -1536, 768});
+  m_observer->setAngles(OBSERVER_PITCH, 0);
+}
+
+void eApplication::runStartScene() {}
+
+void eApplication::shutdown() {}
+
+void eApplication::tick(float dt) {
+  (void)rand();
+  frameStartTime = microseconds();
+  dt = dt < MIN_FRAME_TIME ? MIN_FRAME_TIME : dt > MAX_FRAME_TIME ? MAX_FRAME_TIME : dt;
+  if (m_capturing) dt = CAPTURE_FRAME_TIME;
+  beginFrame();
+  updateFrame(dt);
+  endFrame();
+}
+
+void eApplication::updateFrame(float dt) {
+  const float* clear = m_scene ? m_scene->backgroundColor() : nullptr;
+  clear ? clearFrame(clear[0], clear[1], clear[2]) : clearFrame(0.5f, 0.5f, 0.5f);
+  float d = m_timeScale * dt;
+  scaledFrameTime = d;
+
+  const bool mayStep = m_freezeFlags == 0 || m_pendingSingleSteps > 0;
+  if (mayStep && m_simulatedTime == 0) {
+    step(FIRST_STEP_TIME, 0);
+    m_simulatedTime = FIRST_STEP_TIME;
+  }
+  draw();
+
+  m_lastSubStepCount = 0;
+  if (mayStep && m_stoppedFrames == 0) {
+    if (m_freezeFlags)
+      --m_pendingSingleSteps;
+    else
+      m_pendingSingleSteps = 0;
+    if (m_fixedFrameTime != 0) {
+      d = m_fixedFrameTime / TICKS_PER_SECOND;
+      if (d * FIXED_TIME_SCREENSHOT_FRAMES > m_simulatedTime) m_screenshotRequest = true;
+    }
+    const float g = m_animSpeed * d;
+    const int n = subStepCount(g);
+    const float h = n ? g / float(n) : 0;
+    m_subStepLength = h;
+    m_lastSubStepCount = n;
+    theTrash.endFrame();
+    const int64_t t0 = microseconds();
+    for (int i = 0; i < n; ++i) {
+      m_simulatedTime += h;
+      step(h, m_simulatedTime);
+    }
+    subStepSeconds = elapsedSeconds(t0);
+  }
+  if (m_stoppedFrames > 0) --m_stoppedFrames;
+}
+
+void eApplication::step(float dt, float time) {
+  if (!m_scene) return;
+  if (m_sceneTicks <= SCENE_TIME_TRACE_TICKS)
+    printf("UPDATE-UPDATE-UPDATE: getScene()->getTime() = %f\n", double(m_sceneTicks));
+  if (m_drawContext) m_drawContext->currentTime = time * TICKS_PER_SECOND;
+  m_scene->update(dt * TICKS_PER_SECOND, time * TICKS_PER_SECOND);
+  m_sceneTicks = time * TICKS_PER_SECOND;
+}
+
+void eApplication::draw() {
+  const int64_t t0 = microseconds();
+  eObserver* observer = getObserver();
+  if (m_scene && m_drawContext && observer) drawView(*m_drawContext, m_scene.get(), observer);
+  for (int i = 0; i < m_postDrawCallbacks.count(); ++i) m_postDrawCallbacks[i]->postDraw(*m_drawContext);
+  drawSeconds = elapsedSeconds(t0);
+}
+
+void eApplication::endFrame() {
+  if (m_screenshotRequest) {
+    saveScreenshot();
+    m_screenshotRequest = false;
+  }
+  swapFrameBuffers();
+}
+
+void eApplication::launch() {
+  theTrash.clear();
+  m_simulatedTime = 0;
+  m_sceneTicks = 0;
+  m_timeScale = 1;
+  m_stoppedFrames = 0;
+  if (!m_scene) return;
+  m_scene->restart(nullptr);
+  printf("  -------------------------------.launch.------------------------------\n");
+  launchScene(m_scene.get());
+}
+
+// ---- input ----
+
+void eApplication::onKey(int key) {
+  if (key < DEBUG_KEY_COUNT) setKeyPressCount(key, getKeyPressCount(key) + 1);
+  if (key == 'q') requestQuit();
+}
+
+void eApplication::onPassiveMotion(int x, int y) {
+  m_passiveX = x;
+  m_passiveY = y;
+}
+
+void eApplication::onMouseWheel(int) {}
+
+void eApplication::onMouseMotion(int, int) {}
+
+void eApplication::onMouseDown(int button, int x, int y) {
+  m_mouseButtons |= 1u << (button & 31);
+  m_dragX = x;
+  m_dragY = y;
+}
+
+void eApplication::onMouseUp(int button, int, int) { m_mouseButtons &= ~(1u << (button & 31)); }
+
+// ---- scenes ----
+
+void eApplication::loadSceneFile(const char* path) {
+  onBeforeSceneLoad();
+  if (!strcasecmp(path, EMPTY_LEVEL)) {
+    eEnvironment* env = new eEnvironment("UntitledEnvironment");
+    env->setName("global_env");
+    m_scene = new eScene;
+    m_scene->attachChild(env);
+  } else {
+    const eString file = getBuildDirectory() + path;
+    eObject* root = loadArchive(Archive::Source::file(file.c_str()), SCENE_VERSION_MIN, SCENE_VERSION);
+    eScene* scene = root && root->isKindOf<eScene>() ? static_cast<eScene*>(root) : nullptr;
+    if (!scene) eFatal("'%s' holds no scene.", file.c_str());
+    m_scene = scene;
+  }
+  eScene::setCurrent(m_scene.get());
+}
+
+int eApplication::loadScene(const char* path) {
+  if (m_scene && eScene::current() == m_scene.get()) eScene::setCurrent(nullptr);
+  m_scene = nullptr;
+  const eString rule = eString::eStringFill('=', LOAD_RULE_WIDTH);
+  printf("\n%s\n    * loading '%s'...\n%s\n\n", rule.c_str(), path, rule.c_str());
+  eLogf_Reopen();
+  loadSceneFile(path);
+  return 0;
+}
+
+void eApplication::saveScene(const char* name) {
+  if (m_observer) m_observer->detach();
+  saveArchive((getGameDirectory() + name).c_str(), m_scene.get(), SCENE_VERSION);
+  if (m_observer) m_scene->attachChild(m_observer.get());
+}
+
+void eApplication::clearScene() {
+  if (m_observer) m_observer->detach();
+  m_scene->clear();
+  if (m_observer) m_scene->attachChild(m_observer.get());
+}
+
+void eApplication::addPostDrawCallback(ePostDrawCallback* callback) { m_postDrawCallbacks.append(callback); }
+
+void eApplication::removePostDrawCallback(ePostDrawCallback* callback) {
+  for (int i = 0; i < m_postDrawCallbacks.count(); ++i) {
+    if (m_postDrawCallbacks[i] != callback) continue;
+    m_postDrawCallbacks.removeOrdered(i);
+    if (m_postDrawCallbacks.count() == 0) m_postDrawCallbacks.freeStorage();
+    return;
+  }
+}

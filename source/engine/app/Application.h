@@ -1,0 +1,159 @@
+#pragma once
+// eApplication: the engine's application. It owns the current scene, the draw context and the free
+// observer, offers the options to itself and to every class, and turns each display callback into one
+// frame of clear, draw, input, fixed simulation sub-steps and buffer swap.
+#include <cstdint>
+
+#include "core/lang/Array.h"
+#include "core/lang/Object.h"
+#include "core/lang/String.h"
+
+class eDrawContext;
+class eObserver;
+class eScene;
+
+// Called after the views of a frame are drawn.
+class ePostDrawCallback {
+ public:
+  virtual ~ePostDrawCallback() = default;
+  virtual void postDraw(eDrawContext& ctx) = 0;
+};
+
+class eApplication : public eObject {
+ public:
+  static constexpr int SPECIAL_KEY_BASE = 4096;
+  static constexpr float MIN_FRAME_TIME = 0.0001f;
+  static constexpr float MAX_FRAME_TIME = 1.0f / 15.0f;
+  static constexpr float CAPTURE_FRAME_TIME = 1.0f / 30.0f;
+  static constexpr float FIRST_STEP_TIME = 1.0f / 60.0f;
+  static constexpr float SUB_STEPS_PER_SECOND = 14.9f;
+  static constexpr float TICKS_PER_SECOND = 30;
+  // A fixed-frame-time run shoots every frame until this many frames' worth of time has passed.
+  static constexpr float FIXED_TIME_SCREENSHOT_FRAMES = 50;
+  // An extreme "-animspeed=" would ask for billions of sub-steps; beyond this a frame runs this many.
+  static constexpr int MAX_SUB_STEPS = 64;
+  static constexpr int FREEZE_USER = 1;
+  static constexpr int FREEZE_GAME = 4;
+  static constexpr float OBSERVER_FOV = 75;
+  static constexpr float OBSERVER_NEAR = 16;
+  static constexpr float OBSERVER_FAR = 220000;
+  static constexpr float OBSERVER_PITCH = 30;
+  static constexpr int SCENE_VERSION_MIN = 139;
+  static constexpr int SCENE_VERSION = 149;
+  static constexpr int PASSIVE_MOUSE_UNSET = -1000;
+  static constexpr int INITIAL_MIN_FRAME_RATE = 1000;
+
+  eApplication();
+  ~eApplication() override;
+  eApplication(const eApplication&) = delete;
+  eApplication& operator=(const eApplication&) = delete;
+
+  virtual void createObserver();
+  virtual void onKey(int key);
+  virtual void onPassiveMotion(int x, int y);
+  virtual void onMouseWheel(int steps);
+  virtual void onMouseMotion(int x, int y);
+  virtual void onMouseDown(int button, int x, int y);
+  virtual void onMouseUp(int button, int x, int y);
+  virtual void tick(float dt);
+  virtual void afterTick() {}
+  virtual void beginFrame() {}
+  virtual void updateFrame(float dt);
+  virtual void endFrame();
+  virtual void initInput() {}
+  virtual void shutdown();
+  virtual void runStartScene();
+  virtual void step(float dt, float time);
+  virtual void draw();
+  virtual eObserver* getObserver() const { return m_observer.get(); }
+  virtual bool parseOption(const char* text);
+  virtual void init(int argc, char** argv);
+  virtual bool start();
+  virtual void requestRestart() { launch(); }
+  virtual void launch();
+  virtual eString getInfoText() { return eString(); }
+  virtual void loadSceneFile(const char* path);
+  virtual void onBeforeSceneLoad() {}
+
+  void toggleFreeze() { m_freezeFlags ^= FREEZE_USER; }
+  void setFreezeMask(int flags) { m_freezeFlags = flags; }
+  void addFreezeFlags(int flags) { m_freezeFlags |= flags; }
+  void removeFreezeFlags(int flags) { m_freezeFlags &= ~flags; }
+  void setFreezeFlag(int flag, bool on) { on ? addFreezeFlags(flag) : removeFreezeFlags(flag); }
+  void setGameFreeze(bool on) { setFreezeFlag(FREEZE_GAME, on); }
+  void singleStep() { ++m_pendingSingleSteps; }
+  void setTimeScale(float factor) { m_timeScale = factor; }
+  void setSimulationStopped(int frames) { m_stoppedFrames = frames; }
+  int loadScene(const char* path);
+  void saveScene(const char* name);
+  void clearScene();
+  void addPostDrawCallback(ePostDrawCallback* callback);
+  void removePostDrawCallback(ePostDrawCallback* callback);
+
+  eScene* getScene() const { return m_scene.get(); }
+  eDrawContext* getDrawContext() const { return m_drawContext.get(); }
+  float animationSpeed() const { return m_animSpeed; }
+  float simulatedTime() const { return m_simulatedTime; }
+  float subStepLength() const { return m_subStepLength; }
+  int lastSubStepCount() const { return m_lastSubStepCount; }
+  float fixedFrameTime() const { return m_fixedFrameTime; }
+  bool isCapturing() const { return m_capturing; }
+  int freezeFlags() const { return m_freezeFlags; }
+  int postDrawCallbackCount() const { return m_postDrawCallbacks.count(); }
+
+  // The number of equal sub-steps that simulate g seconds, capped at MAX_SUB_STEPS.
+  static int subStepCount(float g);
+
+ protected:
+  eRefPtr<eObserver> m_observer;
+  eRefPtr<eDrawContext> m_drawContext;
+  eRefPtr<eScene> m_scene;
+
+ private:
+  void offerToClasses(char* option);
+
+  float m_animSpeed = 1;
+  bool m_showBuildLine = false;
+  bool m_noProxies = false;
+  eArray<ePostDrawCallback*> m_postDrawCallbacks;  // not owned
+  float m_minFrameRate = INITIAL_MIN_FRAME_RATE;
+  float m_maxFrameRate = 0;
+  float m_simulatedTime = 0;
+  // The time of the scene's last update, in ticks.
+  float m_sceneTicks = 0;
+  float m_subStepLength = 0;
+  int m_lastSubStepCount = 0;
+  uint32_t m_mouseButtons = 0;
+  int m_dragX = 0;
+  int m_dragY = 0;
+  int m_passiveX = PASSIVE_MOUSE_UNSET;
+  int m_passiveY = PASSIVE_MOUSE_UNSET;
+  int m_pendingSingleSteps = 0;
+  int m_freezeFlags = 0;
+  float m_timeScale = 1;
+  int m_stoppedFrames = 0;
+  bool m_screenshotRequest = false;
+  float m_fixedFrameTime = 0;
+  bool m_capturing = false;
+};
+
+extern eApplication* theApplication;
+extern int liveApplicationCount;
+// The last frame's measured time times the time scale, in seconds.
+extern float scaledFrameTime;
+// Microseconds at the start of every tick.
+extern int64_t frameStartTime;
+// Seconds spent in the last frame's sub-steps and in its draw.
+extern float subStepSeconds;
+extern float drawSeconds;
+
+// The game's application; until the title's own exists, the engine's with the demo level.
+eApplication* createGameApplication();
+
+// The virtual screen of "-aspect=": its aspect and its width in units (448 high).
+struct eVirtualAspect {
+  float aspect;
+  float width;
+};
+// Reads "w:h" with w > 0 and h > 0; fatal "%s: wrong format, '-aspect=w:h' expected." otherwise.
+eVirtualAspect parseAspectOption(const char* option);

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "FrameTestUtil.h"
+#include "core/platform/Log.h"
+#include "engine/app/AppFrame.h"
+#include "engine/app/GlutDriver.h"
+#include "engine/app/runGame.h"
+#include "engine/render/capture.h"
+#include "engine/scene/Scene.h"
+
+eApplication* createGameApplication() { return g_factoryFails ? nullptr : new TestApplication; }
+
+namespace {
+constexpr int WINDOW_W = 203;  // letterboxed to 201 x 150, saved 200 wide
+constexpr int WINDOW_H = 150;
+
+std::string fatalOf(void (*f)(const char*), const char* arg) {
+  try {
+    f(arg);
+  } catch (const eErrorfException& e) {
+    return e.getMessage().c_str();
+  }
+  return "<no error>";
+}
+
+struct Args {
+  explicit Args(std::vector<std::string> texts) : storage(std::move(texts)) {
+    for (std::string& s : storage) pointers.push_back(s.data());
+  }
+  int argc() const { return int(pointers.size()); }
+  char** argv() { return pointers.data(); }
+  std::vector<std::string> storage;
+  std::vector<char*> pointers;
+};
+
+int32_t le32(const std::string& b, size_t at) {
+  return int32_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16 | uint32_t(uint8_t(b[at + 3])) << 24);
+}
+
+// One GLUT game window for the whole suite, opened as the program opens it.
+class WindowTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (hasGameWindow()) return;
+    Args args({"frame_tests", "-w=" + std::to_string(WINDOW_W), "-h=" + std::to_string(WINDOW_H), "-x=0", "-y=0"});
+    int argc = args.argc();
+    testing::internal::CaptureStdout();
+    glutAppInit(argc, args.argv());
+    testing::internal::GetCapturedStdout();
+  }
+  void SetUp() override { ASSERT_TRUE(hasGameWindow()); }
+};
+}  // namespace
+
+TEST(ApplicationOptions, UnknownOptionsWarnAndTakenOnesDoNot) {
+  TestApplication app;
+  Args args({"prog", "-nosuchoption", "-lang=de", "-noproxy", "-kx=5", "-kx=", "-fluffy"});
+  testing::internal::CaptureStdout();
+  app.init(args.argc(), args.argv());
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out,
+            "WARNING: option \"-nosuchoption\" not recognized by any class.\n"
+            "WARNING: option \"-kx=\" not recognized by any class.\n"
+            "WARNING: option \"-fluffy\" not recognized by any class.\n");
+  EXPECT_EQ(getKeyPressCount('x'), 5);
+  clearKeyPressCount('x');
+}
+
+TEST(ApplicationOptions, MalformedValuesAreFatal) {
+  TestApplication app;
+  const struct {
+    const char* option;
+    const char* message;
+  } cases[] = {
+      {"-animspeed=fast", "-animspeed format must be -animspeed=f"},
+      {"-kx=five", "-k option format must be -kx or -kx=n"},
+      {"-glevm=x", "-glevm option format must be -glevm=n"},
+  };
+  for (const auto& c : cases) {
+    std::string message = "<no error>";
+    try {
+      app.parseOption(c.option);
+    } catch (const eErrorfException& e) {
+      message = e.getMessage().c_str();
+    }
+    EXPECT_EQ(message, c.message) << c.option;
+  }
+}
+
+TEST(ApplicationOptions, AspectReadsWidthToHeight) {
+  const eVirtualAspect wide = parseAspectOption("-aspect=16:9");
+  EXPECT_NEAR(wide.aspect, 1.7778f, 1e-4f);
+  EXPECT_NEAR(wide.width, 796.44f, 1e-2f);
+  EXPECT_NEAR(parseAspectOption("-aspect=4:3").width, 597.33f, 1e-2f);
+  for (const char* bad : {"-aspect=0:9", "-aspect=16:0", "-aspect=-4:3", "-aspect=16", "-aspect=a:b", "-aspect=4:3x",
+                          "-aspect=:3", "-aspect="}) {
+    EXPECT_EQ(fatalOf([](const char* o) { parseAspectOption(o); }, bad),
+              std::string(bad) + ": wrong format, '-aspect=w:h' expected.");
+  }
+}
+
+TEST(ApplicationFrame, SubStepsFollowTheSimulatedTimeAndAreCapped) {
+  const struct {
+    float g;
+    int n;
+  } cases[] = {{0, 0}, {-1, 0}, {1.0f / 30, 1}, {1.0f / 15, 1}, {4.0f / 30, 2}, {1e30f, eApplication::MAX_SUB_STEPS}};
+  for (const auto& c : cases) EXPECT_EQ(eApplication::subStepCount(c.g), c.n) << c.g;
+}
+
+TEST(ApplicationFrame, PostDrawCallbacksKeepTheirOrderWhenOneIsRemoved) {
+  struct Recorder : ePostDrawCallback {
+    void postDraw(eDrawContext&) override {}
+  } a, b, c;
+  TestApplication app;
+  app.addPostDrawCallback(&a);
+  app.addPostDrawCallback(&b);
+  app.addPostDrawCallback(&c);
+  app.removePostDrawCallback(&b);
+  app.removePostDrawCallback(&b);
+  EXPECT_EQ(app.postDrawCallbackCount(), 2);
+  app.removePostDrawCallback(&a);
+  app.removePostDrawCallback(&c);
+  EXPECT_EQ(app.postDrawCallbackCount(), 0);
+}
+
+TEST_F(WindowTest, ViewportIsTheLargestCentredFourByThreeArea) {
+  const struct {
+    int w, h, bx, by;
+  } cases[] = {{1000, 600, 100, 0}, {800, 800, 0, 100}, {0, 0, 0, 0}};
+  for (const auto& c : cases) {
+    reshapeCallback(c.w, c.h);
+    EXPECT_EQ(getLetterboxX(), c.bx) << c.w << "x" << c.h;
+    EXPECT_EQ(getLetterboxY(), c.by) << c.w << "x" << c.h;
+  }
+  reshapeCallback(1000, 600);
+  EXPECT_EQ(getViewportWidth(), 800);
+  EXPECT_EQ(getViewportHeight(), 600);
+  reshapeCallback(WINDOW_W, WINDOW_H);
+  EXPECT_EQ(getViewportWidth(), 201);
+}
+
+TEST_F(WindowTest, ExtremeAnimationSpeedRunsAtMostTheCappedSubSteps) {
+  TestApplication app;
+  app.parseOption("-animspeed=1e30");
+  app.start();
+  testing::internal::CaptureStdout();
+  app.tick(1.0f / 30);
+  app.tick(1.0f / 30);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(app.lastSubStepCount(), eApplication::MAX_SUB_STEPS);
+}
+
+TEST_F(WindowTest, FixedFrameTimeRunSavesNumberedScreenshotsOfTheViewport) {
+  FrameFolders folders;
+  const std::string folder = std::string(PICTURES_FOLDER_NAME) + "/";
+  TestFiles::writeAt(folders.gameDirectory() / folder / "Pammaro 0001.bmp", "taken");
+  resetScreenshotCounter();
+
+  TestApplication app;
+  app.parseOption("-fdt=1");
+  app.start();
+  app.getScene()->setBackgroundColor(0.25f, 0.5f, 0.75f);
+  testing::internal::CaptureStdout();
+  app.tick(0.01f);
+  testing::internal::GetCapturedStdout();
+
+  const std::string bmp = TestFiles::read(folders.gameDirectory() / folder / "Pammaro 0002.bmp");
+  ASSERT_GE(bmp.size(), 54u + 200u * 150u * 3u);
+  EXPECT_EQ(le32(bmp, 18), 200);
+  EXPECT_EQ(le32(bmp, 22), 150);
+  for (size_t at : {size_t(54), bmp.size() - 3, size_t(54 + (75 * 200 + 100) * 3)}) {
+    EXPECT_NEAR(uint8_t(bmp[at]), 191, 1) << at;  // blue, green, red
+    EXPECT_NEAR(uint8_t(bmp[at + 1]), 128, 1) << at;
+    EXPECT_NEAR(uint8_t(bmp[at + 2]), 64, 1) << at;
+  }
+}
+
+// The whole run in a fresh process: banner, window, frames, quit, "the End." and its exit code.
+TEST(GameRun, CleanQuitEndsWithTheEndAndExitCodeZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  FrameFolders folders;
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        Args args({"VimboDwenn", "-nopcf", "-w=160", "-h=120", "-nosuchoption"});
+        exit(runGame(args.argc(), args.argv()));
+      },
+      testing::ExitedWithCode(0),
+      "starting velm:gantrell\n(.|\n)*window; 160 x 120(.|\n)*"
+      "WARNING: option \"-nosuchoption\" not recognized by any class.\n(.|\n)*the End.\n$");
+}
+
+TEST(GameRun, StartUpFailuresEndWithTheirMessageAndExitCodeOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  FrameFolders folders;
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        Args args({"VimboDwenn", "-w=160", "-h=120"});
+        exit(runGame(args.argc(), args.argv()));
+      },
+      testing::ExitedWithCode(1), "File not found: gantrell2.ini");
+  g_factoryFails = true;
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        Args args({"VimboDwenn", "-nopcf", "-w=160", "-h=120"});
+        exit(runGame(args.argc(), args.argv()));
+      },
+      testing::ExitedWithCode(1), "cannot create new application\\.");
+  g_factoryFails = false;
+}

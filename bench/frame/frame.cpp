@@ -1,8 +1,17 @@
 // The demo level's frame beside an empty frame (clear and swap only), drawn through the draw context in a
-// hidden window of the game's default size.
+// hidden window of the game's default size; and the game's time from process start to its first drawn frame.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
-#include <cstdio>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "BenchRatio.h"
 #include "DemoLevel.h"
@@ -72,6 +81,70 @@ void BM_demoFrame(benchmark::State& state) {
   eScene::setCurrent(nullptr);
 }
 BENCHMARK(BM_demoFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A run with a fixed frame time saves a screenshot at the end of its first frame: its appearance marks the frame.
+constexpr const char* FIXED_FRAME_TIME_OPTION = "-fdt=1";
+constexpr const char* SCREENSHOT_FOLDER = "Pammaro/Pammaro Pictures";
+constexpr auto FIRST_FRAME_TIMEOUT = std::chrono::seconds(60);
+constexpr auto POLL_INTERVAL = std::chrono::milliseconds(1);
+
+extern "C" char** environ;
+
+bool hasFile(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    if (entry.is_regular_file(error) && entry.file_size(error) > 0) return true;
+  return false;
+}
+
+// The game with its writable root and settings in a fresh folder, so that every run starts alike.
+void BM_startToFirstFrame(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  if (!openWindow()) return state.SkipWithError("no X display");
+  const fs::path home = fs::temp_directory_path() / ("frame_bench." + std::to_string(getpid()));
+  std::vector<std::string> variables;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0 && std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0)
+      variables.push_back(*e);
+  variables.push_back("XDG_DATA_HOME=" + (home / "data").string());
+  variables.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::string program = PAMMARO_GAME_PROGRAM;
+  std::string option = FIXED_FRAME_TIME_OPTION;
+  char* argv[] = {program.data(), option.data(), nullptr};
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+
+  for (auto _ : state) {
+    fs::remove_all(home);
+    const fs::path shots = home / "data" / SCREENSHOT_FOLDER;
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv, envp.data()) != 0) {
+      state.SkipWithError("cannot start the game");
+      break;
+    }
+    bool drawn = false;
+    int status = 0;
+    while (!(drawn = hasFile(shots)) && std::chrono::steady_clock::now() - start < FIRST_FRAME_TIMEOUT &&
+           waitpid(pid, &status, WNOHANG) == 0)
+      std::this_thread::sleep_for(POLL_INTERVAL);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    if (!drawn) {
+      state.SkipWithError("the game drew no frame");
+      break;
+    }
+  }
+  posix_spawn_file_actions_destroy(&quiet);
+  fs::remove_all(home);
+}
+BENCHMARK(BM_startToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 }  // namespace
 
 BENCH_RATIO(BM_demoFrame, BM_emptyFrame)

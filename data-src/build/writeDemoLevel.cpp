@@ -21,7 +21,7 @@ constexpr int32_t BRICK_WIDTH = 16;
 constexpr float SKY[3] = {0.45f, 0.6f, 0.8f};
 constexpr float FOG_START = 3000;
 constexpr float FOG_END = 12000;
-constexpr ePoint3 OBSERVER_POSITION{0, -1800, 700};
+constexpr ePoint3 OBSERVER_POSITION{0, -1400, 550};
 constexpr ePoint3 OBSERVER_TARGET{0, 0, 100};
 constexpr float DEGREES_TO_ANGLE16 = 65536.0f / 360.0f;
 
@@ -88,8 +88,7 @@ void addBox(eGroup* parent, const char* name, eMaterial* material, const ePoint3
 }
 
 void addLights(eEnvironment* env) {
-  auto* sun = new eDirectionalLight;
-  sun->setName("sun");
+  auto* sun = new eDirectionalLight("sun", env);
   sun->direction = ePoint3{0.35f, -0.55f, 0.75f}.normalized();
   float sunDiffuse[4] = {1, 0.95f, 0.85f, 1};
   float sunAmbient[4] = {0.2f, 0.2f, 0.22f, 1};
@@ -108,10 +107,10 @@ void addLights(eEnvironment* env) {
   float noAmbient[4] = {0, 0, 0, 1};
   for (int i = 0; i < 4; ++i) lamp->diffuse[i] = lampDiffuse[i], lamp->ambient[i] = noAmbient[i];
 
-  for (eLight* light : {static_cast<eLight*>(sun), static_cast<eLight*>(sky), static_cast<eLight*>(lamp)}) {
-    env->attachChild(light);
+  env->attachChild(sky);
+  env->attachChild(lamp);
+  for (eLight* light : {static_cast<eLight*>(sun), static_cast<eLight*>(sky), static_cast<eLight*>(lamp)})
     env->addLight(light);
-  }
 }
 }  // namespace
 
@@ -135,7 +134,7 @@ eRefPtr<eScene> buildDemoLevel() {
   new egeo::Plane("ground", env, ground.get(), GROUND_HALF_SIZE, GROUND_HALF_SIZE, false, 1, egeo::Plane::FACING_Z);
   eRefPtr<eMaterial> bricks = litMaterial("bricks", brickBitmap().get());
   addBox(env, "crate", bricks.get(), {-350, 150, 0}, 20, {150, 150, 150});
-  addBox(env, "pillar", bricks.get(), {300, 350, 0}, 0, {80, 80, 400});
+  addBox(env, "pillar", bricks.get(), {300, 350, 0}, 0, {70, 70, 220});
   addBox(env, "step", bricks.get(), {150, -250, 0}, -35, {220, 90, 50});
 
   auto* observer = new eObserver(OBSERVER_POSITION, 0, 0);

@@ -18,20 +18,20 @@
 
 namespace {
 constexpr const char* DEJAVU_DIR = "/usr/share/fonts/truetype/dejavu/";
-constexpr int TEXTURE_WIDTH = 512;
-constexpr int MAX_TEXTURE_HEIGHT = eBitmap::MAX_TEXTURE_SIZE;
+constexpr int MIN_TEXTURE_WIDTH = 256;
+constexpr int MAX_TEXTURE_SIZE = eBitmap::MAX_TEXTURE_SIZE;
 constexpr int CELL_GAP = 2;
 constexpr int LABEL_PERCENT = 60;
 constexpr int BYTES_PER_SOURCE_LINE = 24;
 
-struct FontSpec {
+struct FontRecipe {
   const char* path;  // below media/, as the game reads it
   const char* face;
   int pixelSize;
   bool digitsOnly;
 };
 // In the order of the built-in font slots.
-const FontSpec FONTS[BUILT_IN_FONT_COUNT] = {
+const FontRecipe FONTS[BUILT_IN_FONT_COUNT] = {
     {"menu/fonts/fontArchive.ar", "DejaVuSans-Bold.ttf", 32, false},
     {"menu/fonts/textFontArchive.ar", "DejaVuSans.ttf", 24, false},
     {"menu/fonts/digitsFontArchive.ar", "DejaVuSansMono-Bold.ttf", 40, true},
@@ -184,6 +184,29 @@ class Renderer {
   int m_height = 0;
 };
 
+struct Place {
+  int x, y;
+};
+
+// Rows of cells from the top left; answers the power-of-two height they need.
+int packCells(const std::vector<Cell>& cells, int width, std::vector<Place>& places) {
+  places.clear();
+  int x = 0, y = 0, rowHeight = 0;
+  for (const Cell& cell : cells) {
+    if (x + cell.width > width) {
+      x = 0;
+      y += rowHeight + CELL_GAP;
+      rowHeight = 0;
+    }
+    places.push_back({x, y});
+    x += cell.width + CELL_GAP;
+    rowHeight = std::max(rowHeight, cell.height);
+  }
+  int height = 1;
+  while (height < y + rowHeight) height *= 2;
+  return height;
+}
+
 std::vector<char16_t> characterSet(bool digitsOnly) {
   std::vector<char16_t> codes;
   if (digitsOnly) {
@@ -198,38 +221,29 @@ std::vector<char16_t> characterSet(bool digitsOnly) {
 }
 
 // The bitmap stays unnamed: a named bitmap is archived by its name alone.
-eRefPtr<eFont> buildFont(Renderer& renderer, const FontSpec& spec) {
-  renderer.open(spec.face, spec.pixelSize);
+eRefPtr<eFont> buildFont(Renderer& renderer, const FontRecipe& recipe) {
+  renderer.open(recipe.face, recipe.pixelSize);
   std::vector<Cell> cells;
-  for (char16_t code : characterSet(spec.digitsOnly)) cells.push_back(renderer.letter(code));
+  for (char16_t code : characterSet(recipe.digitsOnly)) cells.push_back(renderer.letter(code));
   for (const Icon& icon : ICONS) cells.push_back(renderer.icon(icon.code, icon.label));
   cells.push_back(renderer.fallback());
   std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.code < b.code; });
   if (int(cells.size()) > eFont::MAX_GLYPHS)
-    eFatal("font '%s': %d glyphs, more than MAX_GLYPHS (%d).", spec.path, int(cells.size()), eFont::MAX_GLYPHS);
+    eFatal("font '%s': %d glyphs, more than MAX_GLYPHS (%d).", recipe.path, int(cells.size()), eFont::MAX_GLYPHS);
 
-  struct Place {
-    int x, y;
-  };
+  // The narrowest texture, from MIN_TEXTURE_WIDTH up, that is at least as wide as it is high.
   std::vector<Place> places;
-  int x = 0, y = 0, rowHeight = 0;
-  for (const Cell& cell : cells) {
-    if (x + cell.width > TEXTURE_WIDTH) {
-      x = 0;
-      y += rowHeight + CELL_GAP;
-      rowHeight = 0;
-    }
-    places.push_back({x, y});
-    x += cell.width + CELL_GAP;
-    rowHeight = std::max(rowHeight, cell.height);
-  }
-  int height = 1;
-  while (height < y + rowHeight) height *= 2;
-  if (height > MAX_TEXTURE_HEIGHT)
-    eFatal("font '%s': the glyphs need %d texture rows, more than %d.", spec.path, y + rowHeight, MAX_TEXTURE_HEIGHT);
+  int width = MIN_TEXTURE_WIDTH / 2;
+  int height = 0;
+  do {
+    width *= 2;
+    height = packCells(cells, width, places);
+  } while (height > width && width < MAX_TEXTURE_SIZE);
+  if (height > MAX_TEXTURE_SIZE)
+    eFatal("font '%s': the glyphs need a texture higher than %d.", recipe.path, MAX_TEXTURE_SIZE);
 
-  eRefPtr<eBitmap> bitmap = new eBitmap(TEXTURE_WIDTH, height, eBitmap::PAL8_RGBA8);
-  memset(bitmap->pixels(), 0, size_t(TEXTURE_WIDTH) * size_t(height));
+  eRefPtr<eBitmap> bitmap = new eBitmap(width, height, eBitmap::PAL8_RGBA8);
+  memset(bitmap->pixels(), 0, size_t(width) * size_t(height));
   uint8_t* palette = bitmap->palette();
   for (int i = 0; i < eBitmap::PALETTE_ENTRIES; ++i) {
     palette[4 * i] = palette[4 * i + 1] = palette[4 * i + 2] = 255;
@@ -239,15 +253,15 @@ eRefPtr<eFont> buildFont(Renderer& renderer, const FontSpec& spec) {
   for (size_t i = 0; i < cells.size(); ++i) {
     const Cell& cell = cells[i];
     for (int row = 0; row < cell.height; ++row)
-      memcpy(bitmap->pixels() + size_t(places[i].y + row) * TEXTURE_WIDTH + size_t(places[i].x),
+      memcpy(bitmap->pixels() + size_t(places[i].y + row) * width + size_t(places[i].x),
              cell.alpha.data() + size_t(row * cell.width), size_t(cell.width));
-    glyphs.push_back({cell.code, 0, float(places[i].x) / TEXTURE_WIDTH, float(places[i].y) / float(height),
-                      float(cell.width) / TEXTURE_WIDTH, float(cell.height) / float(height), uint16_t(TEXTURE_WIDTH),
+    glyphs.push_back({cell.code, 0, float(places[i].x) / width, float(places[i].y) / float(height),
+                      float(cell.width) / width, float(cell.height) / float(height), uint16_t(width),
                       uint16_t(height)});
   }
   eRefPtr<eFont> font = new eFont;
   font->setGlyphs(bitmap.get(), glyphs.data(), int(glyphs.size()));
-  font->setName(eString(spec.path));
+  font->setName(eString(recipe.path));
   return font;
 }
 
@@ -278,14 +292,14 @@ void writeBlockSource(const char* path, const std::vector<std::vector<uint8_t>>&
 void writeFonts(const char* blockSource) {
   Renderer renderer;
   std::vector<std::vector<uint8_t>> archives;
-  for (const FontSpec& spec : FONTS) {
-    eRefPtr<eFont> font = buildFont(renderer, spec);
+  for (const FontRecipe& recipe : FONTS) {
+    eRefPtr<eFont> font = buildFont(renderer, recipe);
     Archive ar;
     ar.SaveOpen(Archive::SCENE_VERSION);
     eObject* root = font.get();
     ar.SerializeObject(&root);
     ar.SaveClose();
-    writeMediaFile(spec.path, ar.buffer(), ar.length());
+    writeMediaFile(recipe.path, ar.buffer(), ar.length());
     archives.emplace_back(ar.buffer(), ar.buffer() + ar.length());
   }
   if (blockSource) writeBlockSource(blockSource, archives);

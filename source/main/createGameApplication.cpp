@@ -11,6 +11,11 @@ constexpr const char* DEMO_LEVEL = "levels/demo/demo.ar";
 
 class eDemoApplication : public eApplication {
  public:
+  // Like the game's own application, it takes the token of consumed options without effect.
+  bool parseOption(const char* text) override {
+    return eApplication::parseOption(text) || eString(text).equals("-fluffy");
+  }
+
   bool start() override {
     eObject* root = loadArchive(Archive::Source::file(DEMO_LEVEL), SCENE_VERSION_MIN, SCENE_VERSION);
     if (!root || !root->isKindOf<eScene>()) eFatal("'%s' holds no scene.", DEMO_LEVEL);

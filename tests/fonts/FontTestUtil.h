@@ -35,7 +35,11 @@ inline eRefPtr<eFont> makeTestFont(bool withFallback = true) {
   return font;
 }
 
-inline std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+inline std::u16string u16(const std::string& s) {
+  std::u16string out;
+  for (unsigned char c : s) out += char16_t(c);
+  return out;
+}
 inline std::string narrow(const char16_t* s) {
   std::string out;
   for (; *s; ++s) out += char(*s);

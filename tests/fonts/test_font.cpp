@@ -5,6 +5,7 @@
 
 #include "FontTestUtil.h"
 #include "core/io/Archive.h"
+#include "core/lang/Cloner.h"
 #include "core/platform/Log.h"
 #include "engine/render/TextTags.h"
 
@@ -78,7 +79,7 @@ TEST(TextTags, TableHoldsEveryTagOnceAndNoNameStartsAnother) {
 
 TEST_F(FontLayoutTest, BuildTextQuadsGivesFourVerticesPerCountedGlyph) {
   const std::u16string text = u"a&RED#b&AKEY#";
-  std::vector<float> positions(4 * 4 * 3), uv(2 * 4 * 3);
+  std::vector<float> positions(4 * 4 * 4), uv(2 * 4 * 4);
   ASSERT_EQ(font->buildTextQuads(positions.data(), uv.data(), text.c_str(), 5, 7, 2), 4 * font->countGlyphs(text.c_str()));
   const auto x = [&](int v) { return positions[4 * v]; };
   const auto y = [&](int v) { return positions[4 * v + 1]; };
@@ -201,6 +202,16 @@ std::vector<uint8_t> fontArchive(eFont* font) {
   ar.SerializeObject(&root);
   ar.SaveClose();
   return std::vector<uint8_t>(ar.buffer(), ar.buffer() + ar.length());
+}
+
+TEST(Font, ACloneIsAFontWithTheSameGlyphs) {
+  eRefPtr<eFont> font = makeTestFont();
+  Cloner cloner;
+  eRefPtr<eFont> copy = dynamic_cast<eFont*>(cloner.clone(font.get()));
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->glyphCount(), font->glyphCount());
+  EXPECT_EQ(copy->findGlyph(u'a'), font->findGlyph(u'a'));
+  EXPECT_FLOAT_EQ(copy->getTextWidth(u"ab", 1), 2 * LETTER);
 }
 
 TEST(Font, ArchiveKeepsTheGlyphTableAndChecksTheCount) {

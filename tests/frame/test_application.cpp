@@ -194,7 +194,7 @@ TEST(GameRun, CleanQuitEndsWithTheEndAndExitCodeZero) {
       },
       testing::ExitedWithCode(0),
       "starting velm:gantrell\n(.|\n)*window; 160 x 120(.|\n)*"
-      "WARNING: option \"-nosuchoption\" not recognized by any class.\n(.|\n)*the End.\n$");
+      "WARNING: option \"-nosuchoption\" not recognized by any class.\n(.|\n)*the End.\natexitCallback\n$");
 }
 
 TEST(GameRun, StartUpFailuresEndWithTheirMessageAndExitCodeOne) {

@@ -11,8 +11,8 @@
 #include "engine/material/MaterialState.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/Light.h"
-#include "engine/script/runtime/EnumMsg.h"
 #include "engine/scene/Environment.h"
+#include "engine/script/runtime/EnumMsg.h"
 
 namespace {
 using Vec4 = std::array<float, 4>;
@@ -94,7 +94,8 @@ TEST_F(LightsTest, AnOmniLightSitsInItsAncestorTransformSeenFromTheView) {
   light->setup(ctx, 7);
 
   ePoint3 world = t->world().transformPoint(light->position);
-  expectNear(lightParam(7, GL_POSITION), {world.x + VIEW_OFFSET.x, world.y + VIEW_OFFSET.y, world.z + VIEW_OFFSET.z, 1});
+  expectNear(lightParam(7, GL_POSITION),
+             {world.x + VIEW_OFFSET.x, world.y + VIEW_OFFSET.y, world.z + VIEW_OFFSET.z, 1});
   EXPECT_EQ(lightParam(7, GL_CONSTANT_ATTENUATION)[0], 0.5f);
   EXPECT_EQ(lightParam(7, GL_LINEAR_ATTENUATION)[0], 0.25f);
   EXPECT_EQ(lightParam(7, GL_QUADRATIC_ATTENUATION)[0], 0.125f);
@@ -145,6 +146,34 @@ TEST_F(LightsTest, AnAmbientLightGivesOnlyItsAmbientColour) {
   expectNear(lightParam(2, GL_AMBIENT), {0.3f, 0.2f, 0.1f, 1});
   expectNear(lightParam(2, GL_SPECULAR), {0, 0, 0, 0});
   EXPECT_TRUE(light->isInfinite());
+}
+
+TEST_F(LightsTest, LightMarkersLeaveTheMatricesAndTheLightingAsTheyWere) {
+  eRefPtr<eGroup> root = new eGroup("root", nullptr);
+  eTransform* holder = placedTransform("holder", root.get(), placedAt({10, 0, 0}, 0x1000));
+  auto* omni = new eOmniLight;
+  omni->quadraticAttenuation = 0.01f;
+  auto* aimed = new eDirectionalLight;
+  aimed->setTarget(placedTransform("target", root.get(), placedAt({0, 50, 0})));
+  auto* inItsSpace = new eDirectionalLight;
+  auto* inEyeSpace = new eDirectionalLight;
+  setNodeFlag16(inEyeSpace, true);
+  ctx.lightMarkers = true;
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_LIGHTING);
+  for (eLight* l : {static_cast<eLight*>(omni), static_cast<eLight*>(aimed), static_cast<eLight*>(inItsSpace),
+                    static_cast<eLight*>(inEyeSpace)}) {
+    l->attachTo(holder);
+    l->setup(ctx, 4);
+    GLfloat modelView[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    EXPECT_EQ(modelView[12], 0) << l->getTypeInfo()->name;
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING)) << l->getTypeInfo()->name;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << l->getTypeInfo()->name;
+  }
+  glDisable(GL_LIGHTING);
+  EXPECT_NO_THROW(ctx.matrixStack.end()) << "every push of the matrix stack is popped";
 }
 
 // Records, while the environment's subtree is drawn, which GL lights are on and where they point.

@@ -14,6 +14,7 @@
 #include "engine/app/AppFrame.h"
 #include "engine/app/GlutDriver.h"
 #include "engine/app/theLang.h"
+#include "engine/material/ResourceStorage.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/GLUtil.h"
 #include "engine/render/capture.h"
@@ -97,6 +98,7 @@ eApplication::eApplication() {
 }
 
 eApplication::~eApplication() {
+  eResourceStorage::instance().clearAll();
   if (theApplication == this) {
     --liveApplicationCount;
     theApplication = nullptr;
@@ -225,10 +227,6 @@ void eApplication::createObserver() {
   m_observer->setAngles(OBSERVER_PITCH, 0);
 }
 
-void eApplication::runStartScene() {}
-
-void eApplication::shutdown() {}
-
 void eApplication::tick(float dt) {
   (void)rand();
   frameStartTime = microseconds();
@@ -291,7 +289,8 @@ void eApplication::draw() {
   const int64_t t0 = microseconds();
   eObserver* observer = getObserver();
   if (m_scene && m_drawContext && observer) drawView(*m_drawContext, m_scene.get(), observer);
-  for (int i = 0; i < m_postDrawCallbacks.count(); ++i) m_postDrawCallbacks[i]->postDraw(*m_drawContext);
+  if (m_drawContext)
+    for (int i = 0; i < m_postDrawCallbacks.count(); ++i) m_postDrawCallbacks[i]->postDraw(*m_drawContext);
   drawSeconds = elapsedSeconds(t0);
 }
 
@@ -304,7 +303,7 @@ void eApplication::endFrame() {
 }
 
 void eApplication::launch() {
-  theTrash.clear();
+  theTrash.endFrame();
   m_simulatedTime = 0;
   m_sceneTicks = 0;
   m_timeScale = 1;

@@ -61,8 +61,10 @@ class eApplication : public eObject {
   virtual void updateFrame(float dt);
   virtual void endFrame();
   virtual void initInput() {}
-  virtual void shutdown();
-  virtual void runStartScene();
+  // Materials free their own GL objects; input comes with its devices.
+  virtual void shutdown() {}
+  // Scenes upload their textures and display lists as they are first drawn.
+  virtual void runStartScene() {}
   virtual void step(float dt, float time);
   virtual void draw();
   virtual eObserver* getObserver() const { return m_observer.get(); }

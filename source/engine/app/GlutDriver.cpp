@@ -16,6 +16,7 @@
 #include "engine/app/Application.h"
 #include "engine/app/Startup.h"
 #include "engine/app/videoModes.h"
+#include "engine/geometry/GeoGL.h"
 #include "engine/render/DrawContext.h"
 #include "port/display/Display.h"
 #include "port/dirs/Dirs.h"
@@ -94,14 +95,11 @@ bool takeOption(eVideoOptions& o, const char* a) {
   return false;
 }
 
-// Console placement and client forks ask nothing of the video mode: taken here, acted on in glutAppInit.
-enum ForkFlags { FORK_CLIENT = 1, FORK_CLIENT2 = 2, FORK_SERVER = 4 };
-int s_forkFlags = 0;
-
-bool takeProcessOption(const char* a) {
-  if (!strcmp(a, "-forkcl")) return s_forkFlags |= FORK_CLIENT, true;
-  if (!strcmp(a, "-forkcl2")) return s_forkFlags |= FORK_CLIENT | FORK_CLIENT2, true;
-  if (!strcmp(a, "-forksv")) return s_forkFlags |= FORK_SERVER, true;
+// The console window has no place of its own here: its placement options are taken without effect.
+bool takeProcessOption(eVideoOptions& o, const char* a) {
+  if (!strcmp(a, "-forkcl")) return o.forkClient = true;
+  if (!strcmp(a, "-forkcl2")) return o.forkClient = o.forkSecondClient = true;
+  if (!strcmp(a, "-forksv")) return o.forkServer = true;
   return !strcmp(a, "-scp") || !strcmp(a, "-cfs");
 }
 
@@ -125,7 +123,7 @@ void checkGLExtensions(bool noPixelBuffers, bool noVertexBuffers) {
     bool* flag;
   };
   const Check checks[] = {
-      {"GL_ARB_vertex_buffer_object", "GL_ARB_vertex_buffer_object", &hasVertexBufferObjects},
+      {"GL_ARB_vertex_buffer_object", "GL_ARB_vertex_buffer_object", &vboAvailable},
       {"WGL_ARB_pbuffer", "GL_ARB_framebuffer_object", &hasPixelBuffers},
       {"WGL_ARB_render_texture", "GL_ARB_framebuffer_object", &hasRenderTexture},
       {"WGL_ARB_pixel_format", "GL_ARB_framebuffer_object", &hasPixelFormat},
@@ -137,7 +135,7 @@ void checkGLExtensions(bool noPixelBuffers, bool noVertexBuffers) {
   }
   if (noPixelBuffers) hasPixelBuffers = hasRenderTexture = hasPixelFormat = false;
   const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
-  if (noVertexBuffers || (vendor && strstr(vendor, "Intel"))) hasVertexBufferObjects = false;
+  if (noVertexBuffers || (vendor && strstr(vendor, "Intel"))) vboAvailable = false;
 }
 
 void notifyFocus(bool restored) {
@@ -270,6 +268,11 @@ void mouseCallback(int, int, int, int) {}
 void mouseWheelCallback(int, int direction, int, int) {
   if (s_application) s_application->onMouseWheel(direction);
 }
+void atexitCallback() {
+  printf("atexitCallback\n");
+  glObjectsAbandoned = true;
+}
+
 void closeCallback() {
   if (!s_running) return;
   s_quitting = true;
@@ -285,7 +288,7 @@ eVideoOptions parseVideoOptions(int argc, char** argv) {
     if (!strcmp(argv[i], "-pal")) {
       o.pal = true;
       use60Hz = false;
-    } else if (takeOption(o, argv[i]) || takeProcessOption(argv[i])) {
+    } else if (takeOption(o, argv[i]) || takeProcessOption(o, argv[i])) {
       argv[i] = FLUFFY_OPTION;
     }
   }
@@ -344,12 +347,16 @@ void glutAppInit(int& argc, char** argv) {
     printf("game mode: %s\n", mode.c_str());
     glutGameModeString(mode.c_str());
     s_window = glutEnterGameMode();
-    std::this_thread::sleep_for(std::chrono::milliseconds(GAME_MODE_SETTLE_MS));
-    s_modeChanged = true;
-    portGetCurrentDisplayMode(&s_savedMode);
-  } else {
-    s_window = glutCreateWindow(START_WINDOW_TITLE);
+    if (s_window > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(GAME_MODE_SETTLE_MS));
+      s_modeChanged = true;
+      portGetCurrentDisplayMode(&s_savedMode);
+    } else {
+      printf("game mode %s refused by the display: playing in a window.\n", mode.c_str());
+      s_gameMode = false;
+    }
   }
+  if (!s_gameMode) s_window = glutCreateWindow(START_WINDOW_TITLE);
   glutSetWindowTitle(GAME_WINDOW_TITLE);
   initGLExtensions();
 
@@ -387,10 +394,11 @@ void glutAppInit(int& argc, char** argv) {
   setDefaultGLState();
   s_lastFrameTicks = readTimerTicks();
 
-  if (s_forkFlags & FORK_CLIENT) forkInstance("@cl");
-  if (s_forkFlags & FORK_CLIENT2) forkInstance("@cl2");
-  if (s_forkFlags & FORK_SERVER) forkInstance("@sv");
-  s_forkFlags = 0;
+  static bool s_exitHookInstalled = false;
+  if (!s_exitHookInstalled) s_exitHookInstalled = atexit(atexitCallback) == 0;
+  if (o.forkClient) forkInstance("@cl");
+  if (o.forkSecondClient) forkInstance("@cl2");
+  if (o.forkServer) forkInstance("@sv");
 }
 
 void glutAppRun(eApplication* application) {
@@ -401,8 +409,9 @@ void glutAppRun(eApplication* application) {
   s_running = true;
   s_loopFailed = false;
   glutCloseFunc(closeCallback);
-  glutMainLoop();  // ends with freeglut's windows and game mode gone
+  glutMainLoop();  // ends with freeglut's windows, contexts and game mode gone
   s_window = -1;
+  glObjectsAbandoned = true;
   s_quitting = true;
   s_application = nullptr;
   if (s_loopFailed) {

@@ -46,6 +46,9 @@ struct eVideoOptions {
   bool fullScreenWindow = false;
   bool chooseVideoMode = false;
   bool pal = false;
+  bool forkClient = false;
+  bool forkSecondClient = false;
+  bool forkServer = false;
 };
 
 // Reads the video options from index 1 and overwrites each one taken, except "-pal", with "-fluffy".
@@ -91,8 +94,8 @@ inline void disableRenderFeature(int bit) { setRenderFeature(bit, false); }
 // The gamma ramp of activation: entry i is ((i + brightness) / 255) ^ (1 / gamma), clamped.
 void buildGammaRamp(float gamma, int brightness, uint16_t ramp[3][256]);
 
-// Extensions the drawing code may use; a framebuffer object stands in for the pixel buffer.
-inline bool hasVertexBufferObjects = false;
+// Extensions the drawing code may use besides vertex buffers (vboAvailable); a framebuffer object
+// stands in for the pixel buffer.
 inline bool hasPixelBuffers = false;
 inline bool hasRenderTexture = false;
 inline bool hasPixelFormat = false;

@@ -48,19 +48,17 @@ void eTextField::setWideText(const char16_t* text) {
   m_glyphCount = n;
   if (n < 1) return;
   const char16_t* end = text;
-  for (int i = 0; i < n; ++i) {
-    if (isTagIntroducer(*end++)) {
-      int consumed = 0;
-      end += matchTextTag(end, &consumed) ? consumed : skipUnknownTag(end);
-    }
-  }
+  for (int i = 0; i < n; ++i)
+    if (isTagIntroducer(*end++)) end += textTagLength(end);
   const eWString cut(text, size_t(end - text));
   font->buildTextQuads(m_vertices[m_buffer], m_texCoords[m_buffer], cut.c_str(), x, y, scale);
 }
 
 void eTextField::setText(const char* text) {
-  const eWString wide = eWString::eWStringFromChars(text);
-  setWideText(wide.c_str());
+  eArray<char16_t> wide;
+  for (const char* p = text; *p; ++p) wide.append(char16_t(uint8_t(*p)));
+  wide.append(0);
+  setWideText(&wide[0]);
 }
 
 void eTextField::setColor(float r, float g, float b, float a, int count) {

@@ -4,6 +4,7 @@
 
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
+#include "core/lang/Cloner.h"
 #include "core/platform/Log.h"
 #include "engine/render/GLUtil.h"
 #include "engine/render/TextTags.h"
@@ -22,7 +23,17 @@ bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 }  // namespace
 
 eFont::eFont() = default;
+
+eFont::eFont(const eFont* source, Cloner& cloner)
+    : eMaterial(source, cloner), m_glyphCount(source->m_glyphCount), m_colorOverride(source->m_colorOverride),
+      m_italic(source->m_italic), m_bold(source->m_bold) {
+  memcpy(m_glyphs, source->m_glyphs, sizeof m_glyphs);
+  memcpy(m_overrideColor, source->m_overrideColor, sizeof m_overrideColor);
+}
+
 eFont::~eFont() = default;
+
+eObject* eFont::clone(Cloner& cloner) { return new eFont(this, cloner); }
 
 void eFont::serialize(Archive& ar) {
   eMaterial::serialize(ar);

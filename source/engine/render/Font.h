@@ -37,9 +37,11 @@ class eFont : public eMaterial {
   static constexpr float LINE_MARGIN = 48;
 
   eFont();
+  eFont(const eFont* source, Cloner& cloner);
   ~eFont() override;
 
   void serialize(Archive& ar) override;
+  eObject* clone(Cloner& cloner) override;
 
   int glyphCount() const { return m_glyphCount; }
   const eGlyph& glyph(int index) const { return m_glyphs[index]; }

@@ -12,6 +12,7 @@
 #include "engine/script/runtime/EnumMsg.h"
 #include "port/gl/GL.h"
 
+// eLight's record accessor is inline in its header: only the binding is here.
 static eClassBinder s_binder_eLight(eLight::staticTypeInfo(), nullptr, nullptr);
 E_IMPLEMENT_TABLE_CLASS(eOmniLight, eOmniLight, &eOmniLight::classHandler)
 E_IMPLEMENT_TABLE_CLASS(eDirectionalLight, eDirectionalLight, nullptr)
@@ -67,9 +68,10 @@ eLight::eLight() {
   ++s_liveCount;
 }
 
-eLight::eLight(const eString& name, eGroup* parent) : eNode(name, parent) {
-  setFlags(DRAW_PASS_D3);
-  ++s_liveCount;
+// Attached only once its pass bit is set, so that the parent's pass bits include it.
+eLight::eLight(const eString& name, eGroup* parent) : eLight() {
+  setName(name);
+  if (parent) attachTo(parent);
 }
 
 eLight::eLight(const eLight* source, Cloner& cloner) : eNode(source, cloner) {
@@ -131,8 +133,9 @@ int eOmniLight::receiveMsg(eMsg* msg) { return handleOmniMsg(this, msg); }
 
 int eOmniLight::classHandler(eObject*, eMsg* msg) { return handleOmniMsg(nullptr, msg); }
 
-int eOmniLight::handleOmniMsg(eOmniLight* light, eMsg* msg) {
-  // Checked through the class record: the renderer does not link the script runtime.
+// The enumeration message is checked through its class record and called through its table of virtual
+// operations, so the renderer needs no part of the script runtime (nor its type information for the sanitizer).
+__attribute__((no_sanitize("vptr"))) int eOmniLight::handleOmniMsg(eOmniLight* light, eMsg* msg) {
   if (msg->is("enum") && msg->isKindOf(&eClassTable::record(eClassRow::eEnumMsg)))
     static_cast<eEnumMsg*>(msg)->enumStackProc("setPosition", &omniSetPosition, staticTypeInfo(),
                                                SET_POSITION_SIGNATURE);

@@ -71,6 +71,7 @@ class eDirectionalLight : public eLight {
   static constexpr float MARKER_LINE_LENGTH = 100;
 
   eDirectionalLight() = default;
+  eDirectionalLight(const eString& name, eGroup* parent) : eLight(name, parent) {}
   eDirectionalLight(const eDirectionalLight* source, Cloner& cloner);
   ~eDirectionalLight() override;
 

@@ -121,6 +121,11 @@ int skipUnknownTag(const char16_t* text) {
   return text[n] ? n + 1 : n;
 }
 
+int textTagLength(const char16_t* text) {
+  int consumed = 0;
+  return matchTextTag(text, &consumed) ? consumed : skipUnknownTag(text);
+}
+
 char16_t textTagIcon(const eTextTag& tag) {
   const char* language = textLanguage();
   const bool french = strcmp(language, "fr") == 0;

@@ -25,6 +25,8 @@ constexpr char16_t UNKNOWN_TAG_CODE = u'X';
 const eTextTag* matchTextTag(const char16_t* text, int* consumed);
 // The characters an unknown tag consumes: up to and including the next '#', or to the end.
 int skipUnknownTag(const char16_t* text);
+// The characters any tag consumes after its introducer, known or not.
+int textTagLength(const char16_t* text);
 // The user interface's language code ("fr", "de", ...), which icon tags and line breaking follow; the
 // application layer installs its source. Without one the language is "".
 using eTextLanguageSource = const char* (*)();

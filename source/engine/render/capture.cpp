@@ -8,14 +8,26 @@
 #include "port/dirs/Dirs.h"
 #include "port/files/Files.h"
 #include "port/registry/Registry.h"
+#include "port/display/AviFile.h"
+#include "engine/render/GLUtil.h"
 #include "port/gl/GL.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace {
 constexpr const char* PICTURES_SHELL_FOLDER = "My Pictures";
 int32_t s_screenshotCounter = 0;
+int32_t s_captureCounter = 0;
+int32_t s_blinkCounter = 0;
+portAviFile s_movie;
+eString s_movieName;
+
+bool showAVIError(const char* text) {
+  printf("avi writter: %s\n", text);
+  return false;
+}
 
 bool fileExists(const eString& path) {
   const int fd = portFileOpenRead(path.c_str());
@@ -66,3 +78,56 @@ eString saveScreenshot() {
   bmpSave(name, *bitmap);
   return name;
 }
+
+eString getCaptureFileName() {
+  const char* name = lastLoadedLevelName.c_str();
+  for (const char* p = name; *p; ++p)
+    if (*p == '\\' || *p == '/') name = p + 1;
+  return eString::format("%s_%03i.avi", name, s_captureCounter);
+}
+
+bool startAVICapture() {
+  stopAVICapture();
+  portMakeDirectories(CAPTURE_FOLDER);
+  eString path;
+  do {
+    ++s_captureCounter;
+    path = eString(CAPTURE_FOLDER) + getCaptureFileName();
+  } while (fileExists(path));
+  s_movieName = getCaptureFileName();
+  switch (s_movie.open(path.c_str(), getViewportWidth(), getViewportHeight(), CAPTURE_FRAMES_PER_SECOND)) {
+    case portAviFile::OK:
+      return true;
+    case portAviFile::OPEN_FAILED:
+      return showAVIError(eString::format("AVI Engine failed to initialize. Check filename %s.", path.c_str()).c_str());
+    case portAviFile::STREAM_FAILED:
+      return showAVIError("AVI Stream creation failed. Check Bitmap info.");
+    case portAviFile::FORMAT_FAILED:
+      break;
+  }
+  return showAVIError("AVI Compressed Stream format setting failed.");
+}
+
+void captureAVIFrame() {
+  if (!s_movie.isOpen()) return;
+  const int32_t w = getViewportWidth();
+  const int32_t h = getViewportHeight();
+  uint8_t* pixels = new uint8_t[size_t(w) * size_t(h) * 4];
+  glFlush();
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  for (size_t i = 0, n = size_t(w) * size_t(h) * 4; i < n; i += 4) {
+    const uint8_t r = pixels[i];
+    pixels[i] = pixels[i + 2];
+    pixels[i + 2] = r;
+    pixels[i + 3] = 0;
+  }
+  s_movie.writeFrame(pixels);
+  delete[] pixels;
+  if (s_blinkCounter++ % RECORDING_NOTE_PERIOD < RECORDING_NOTE_SHOWN) printfAt(50, 20, "Recording: %s", s_movieName.c_str());
+}
+
+void stopAVICapture() { s_movie.close(); }
+bool isAVICaptureOpen() { return s_movie.isOpen(); }
+int32_t capturedAVIFrames() { return s_movie.frameCount(); }
+const eString& currentCaptureFile() { return s_movieName; }

@@ -1,5 +1,5 @@
 #pragma once
-// Screen capture: BMP screenshots of the viewport into the pictures folder.
+// Screen capture: BMP screenshots of the viewport into the pictures folder, AVI movies into "screens/".
 #include <cstdint>
 
 #include "core/lang/String.h"
@@ -17,3 +17,25 @@ eString getPicturesFolder();
 eString saveScreenshot();
 // Screenshot numbers restart at 1 with every run.
 void resetScreenshotCounter();
+
+constexpr const char* CAPTURE_FOLDER = "screens/";
+constexpr int32_t CAPTURE_FRAMES_PER_SECOND = 30;
+// The recording note shows on the first RECORDING_NOTE_SHOWN frames of every RECORDING_NOTE_PERIOD.
+constexpr int32_t RECORDING_NOTE_PERIOD = 30;
+constexpr int32_t RECORDING_NOTE_SHOWN = 20;
+
+// The file name of the level last loaded; movies are named after it.
+inline eString lastLoadedLevelName;
+
+// "<level base name>_%03i.avi" with the capture counter.
+eString getCaptureFileName();
+// Opens "screens/" + the first free capture name for frames of the viewport's size; false (after
+// showing why) when no frame can be written.
+bool startAVICapture();
+// Adds the viewport as the next frame, then shows the blinking recording note.
+void captureAVIFrame();
+void stopAVICapture();
+bool isAVICaptureOpen();
+int32_t capturedAVIFrames();
+// The name of the movie being written.
+const eString& currentCaptureFile();

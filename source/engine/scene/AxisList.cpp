@@ -18,34 +18,38 @@ inline void AxisList::pass(eCollisionMgr& mgr, int32_t e, int32_t q, uint8_t bit
   if (change) eALBox::overlapChanged(mgr.boxAt(high), mgr.boxAt(low), change);
 }
 
-// The entry walks through the array, each entry it passes taking its place. Flipping the pair bit of an end
-// of the other kind is branch-free; before the rare change of a whole overlap the entry is stored where it
-// has got to, as the overlap messages may move boxes, and it is looked up again afterwards.
+// The entry walks through the array, each entry it passes taking its place: backwards past the entries at or
+// above x, forwards past those below x. Flipping the pair bit of an end of the other kind is branch-free;
+// before the rare change of a whole overlap the entry is stored where it has got to, as the overlap
+// messages may move boxes, and it is looked up again afterwards.
 void AxisList::walkTo(eCollisionMgr& mgr, int32_t p, float x) {
   const AxisEnd e = m_ends[size_t(p)];
   const int32_t id = boxOf(e.end);
-  const int32_t step = x < e.value ? -1 : 1;
+  const bool forwards = x >= m_ends[size_t(p) + 1].value;
+  const int32_t step = forwards ? 1 : -1;
   AxisEnd* a = m_ends.data();
-  while (step < 0 ? a[p - 1].value >= x : a[p + 1].value < x) {
+  int32_t* at = m_at.data();
+  do {
     const AxisEnd q = a[p + step];
     a[p] = q;
-    m_at[size_t(q.end)] = p;
+    at[q.end] = p;
     p += step;
-    int32_t other = boxOf(q.end);
+    const int32_t other = boxOf(q.end);
     if (other == id) continue;
-    int32_t high = std::max(id, other), low = std::min(id, other);
-    uint8_t bits = uint8_t(m_axisBit & -((q.end ^ e.end) & 1));
-    int change = eALBox::flipPairBit(mgr.pairTable(high), low, bits);
+    const int32_t high = std::max(id, other), low = std::min(id, other);
+    const uint8_t bits = uint8_t(m_axisBit & -((q.end ^ e.end) & 1));
+    const int change = eALBox::flipPairBit(mgr.pairTable(high), low, bits);
     if (!change) continue;
     a[p] = e;
-    m_at[size_t(e.end)] = p;
+    at[e.end] = p;
     eALBox::overlapChanged(mgr.boxAt(high), mgr.boxAt(low), change);
     p = positionOf(e.end);
     if (p == UNLINKED) return;
     a = m_ends.data();
-  }
+    at = m_at.data();
+  } while ((a[p + step].value < x) == forwards);
   a[p] = AxisEnd{x, e.end};
-  m_at[size_t(e.end)] = p;
+  at[e.end] = p;
 }
 
 void AxisList::insert(eCollisionMgr& mgr, int32_t boxId, float min, float max) {

@@ -51,13 +51,13 @@ class AxisList {
   // Replaces the entries, which must be in order.
   void assign(const std::vector<AxisEnd>& ends);
   void clear();
-  // Moves an end point of a listed box to x, passing every end of the other kind on the way. Sorted order
-  // bounds the walk's side: below the value only the entries before can be passed, above only those after.
+  // Moves an end point of a listed box to x, passing every end of the other kind on the way. The end stays
+  // where it is unless x is below the previous entry's value or at or above the next one's.
   void moveTo(eCollisionMgr& mgr, int32_t end, float x) {
     int32_t p = positionOf(end);
     if (p == UNLINKED) return;
     AxisEnd* e = &m_ends[size_t(p)];
-    if (x < e->value ? x < e[-1].value : x >= e[1].value)
+    if ((x < e[-1].value) | (x >= e[1].value))
       walkTo(mgr, p, x);
     else
       e->value = x;

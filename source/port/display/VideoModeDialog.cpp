@@ -6,8 +6,8 @@
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
 
-#include <X11/Xlib.h>
 
 namespace {
 constexpr int DIALOG_WIDTH = 285;
@@ -15,9 +15,10 @@ constexpr int DIALOG_HEIGHT = 160;
 }  // namespace
 
 bool portVideoModeDialog(const char* const* labels, int count, int* choice, bool* fullScreen) {
-  Display* probe = XOpenDisplay(nullptr);  // FLTK ends the process when it finds no display
-  if (!probe) return false;
-  XCloseDisplay(probe);
+  // FLTK ends the process when it finds no display, so it is handed one known to open.
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  fl_open_display(display);
   bool played = false;
   Fl_Window window(DIALOG_WIDTH, DIALOG_HEIGHT, "Vimbo Dwenn Config");
   Fl_Box group(10, 10, DIALOG_WIDTH - 20, 105, "Video Options");

@@ -22,8 +22,8 @@
 #include "engine/script/events/EventSys.h"
 #include "engine/script/runtime/EnumMsg.h"
 #include "engine/script/runtime/Gadget.h"
-#include "engine/script/runtime/NodeDesc.h"
 #include "engine/script/runtime/CreateGadgetsAction.h"
+#include "engine/script/runtime/NodeDesc.h"
 #include "engine/script/runtime/ScriptOptions.h"
 #include "engine/script/vm/DumpMgr.h"
 #include "engine/script/vm/Script.h"
@@ -34,11 +34,6 @@ E_IMPLEMENT_TABLE_CLASS(Actor, Actor, &Actor::classHandler)
 eArray<Actor*> theActors;
 
 namespace {
-constexpr uint32_t CLASS_PERSISTENT = State::FLAG_PERSISTENT;
-constexpr uint32_t CLASS_SIMULATED = State::FLAG_SIMULATED;
-constexpr uint16_t FIELD_PERSISTENT = 0x4;
-constexpr uint16_t FIELD_EDITABLE = 0x10;
-constexpr uint16_t FIELD_SESSION = 0x200;
 // The debug key that shows every degraded actor at full alpha.
 constexpr int KEY_NO_DEGRADATION = 'c';
 
@@ -185,7 +180,7 @@ Gadget* Actor::findGadget(const eTypeInfo* type) const {
 void Actor::startScript() {
   if (isKeptOnRestart() || !m_script) return;
   m_script->launch(this);
-  if ((m_script->flags() & CLASS_PERSISTENT) || isInTerminalState()) setKeepOnRestart();
+  if ((m_script->flags() & State::FLAG_PERSISTENT) || isInTerminalState()) setKeepOnRestart();
 }
 
 void Actor::runRestartFunction() {
@@ -240,7 +235,7 @@ bool Actor::hasScriptClass(const eString& name) const { return m_script && m_scr
 
 bool Actor::hasScriptClass(const Script* script) const { return m_script && script && m_script->isKindOf(script); }
 
-bool Actor::hasNonSimulatedScript() const { return m_script && !(m_script->flags() & CLASS_SIMULATED); }
+bool Actor::hasNonSimulatedScript() const { return m_script && !(m_script->flags() & State::FLAG_SIMULATED); }
 
 eString Actor::getScriptName(bool cut) const {
   const char* text = className.c_str();
@@ -252,7 +247,7 @@ eString Actor::getScriptName(bool cut) const {
   return eString(text, n);
 }
 
-bool Actor::queryFlag() { return !m_script || (m_script->flags() & CLASS_SIMULATED); }
+bool Actor::queryFlag() { return !m_script || (m_script->flags() & State::FLAG_SIMULATED); }
 
 // ---- messages ----
 
@@ -411,7 +406,7 @@ void Actor::updateKeepFlag() {
     ePivot::updateKeepFlag();
     return;
   }
-  if ((m_script->flags() & CLASS_PERSISTENT) || isKeptOnRestart()) return;
+  if ((m_script->flags() & State::FLAG_PERSISTENT) || isKeptOnRestart()) return;
   if (isInTerminalState()) setKeepOnRestart();
 }
 
@@ -503,7 +498,7 @@ void Actor::initFieldCells(bool atBegin) {
   int p = 0;
   for (const Script::Field& f : fields) {
     int w = fieldWidth(f);
-    bool keep = !atBegin && (f.modifiers() & FIELD_SESSION);
+    bool keep = !atBegin && (f.modifiers() & State::FLAG_SESSION);
     for (int k = 0; k < w && !keep; ++k) {
       int c = p + k;
       if (c >= cells.count() || c >= defaults.count()) break;
@@ -565,10 +560,10 @@ void Actor::parseEditables(bool atBegin) {
       while (isdigit(uint8_t(*p))) ++p;
     }
     eString value(valueStart, size_t(p - valueStart));
-    if (atBegin || !(f.modifiers() & FIELD_SESSION)) {
+    if (atBegin || !(f.modifiers() & State::FLAG_SESSION)) {
       int code = f.type ? f.type->code : TYPE_ERROR;
       const char* typeName = nameOfType(code);
-      if (!(f.modifiers() & FIELD_EDITABLE)) {
+      if (!(f.modifiers() & State::FLAG_EDITABLE)) {
         printf("WARNING: parseEditables: field '%s %s' is not editable'd.\n", typeName, name.c_str());
       } else {
         bool stored = false;
@@ -605,7 +600,7 @@ void Actor::parseEditables(bool atBegin) {
 int Actor::copyFieldsToSaveGame(int32_t* buffer, int position, int capacity) const {
   if (!m_script) return position;
   for (const Script::Field& f : m_script->fields()) {
-    if (!(f.modifiers() & FIELD_PERSISTENT)) continue;
+    if (!(f.modifiers() & State::FLAG_PERSISTENT)) continue;
     int w = fieldWidth(f);
     if (position + w > capacity)
       eFatal("copyFieldsToSaveGame buffer overrun...\nptr=%i, width=%i, E_MAX_PERSISTENT_CELLS=%i.", position, w,
@@ -622,7 +617,7 @@ int Actor::copyFieldsToSaveGame(int32_t* buffer, int position, int capacity) con
 int Actor::copySaveGameToFields(const int32_t* buffer, int position, int capacity) {
   if (!m_script) return position;
   for (const Script::Field& f : m_script->fields()) {
-    if (!(f.modifiers() & FIELD_PERSISTENT)) continue;
+    if (!(f.modifiers() & State::FLAG_PERSISTENT)) continue;
     int w = fieldWidth(f);
     if (position + w > capacity)
       eFatal("copySaveGameToFields buffer overrun\nptr=%i, width=%i, E_MAX_PERSISTENT_CELLS=%i.", position, w,

@@ -29,8 +29,6 @@ class Actor : public ePivot {
   static constexpr int STACK_CELLS = MACHINE_STACK_CELLS;
   static constexpr int MAX_FRAMES = MACHINE_MAX_FRAMES;
   static constexpr int MAX_STATE_LEVELS = 12;
-  // runFlags bits 1-15: the dump flags.
-  static constexpr uint32_t RUN_DUMP_BITS = 0xFFFE;
 
   // Node flag bits of actors.
   static constexpr uint32_t BEGUN = 0x00000200;

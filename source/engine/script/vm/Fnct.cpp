@@ -147,7 +147,8 @@ void writeInstruction(std::ostream& os, const Instruction& ins, const uint8_t* c
 }
 }  // namespace
 
-Fnct::Fnct(const eString& name, const ScriptType* returnType) : returnType(returnType), name(name) {
+Fnct::Fnct(const eString& name, const ScriptType* returnType)
+    : returnType(returnType), name(name), m_returnCells(returnType ? returnType->cells() : 0) {
   setCode(nullptr, 0);
 }
 
@@ -160,6 +161,7 @@ void Fnct::setCode(const uint8_t* bytes, int length) {
   free(code);
   code = buffer;
   codeLength = length;
+  m_codeEnd = code + length;
 }
 
 const char* Fnct::blockName(int kind) { return kind >= 0 && kind < BLOCK_COUNT ? s_blockNames[kind] : nullptr; }

@@ -58,7 +58,9 @@ class Fnct : public eRefCounter, public eExecable {
   bool isNamedFunction() const { return blockKind >= FIRST_FUNCTION && blockKind < BLOCK_WHEN; }
   int functionIndex() const { return blockKind - FIRST_FUNCTION; }
   int returnCode() const { return returnType ? returnType->code : TYPE_VOID; }
-  int returnCells() const { return returnType ? returnType->cells() : 0; }
+  int returnCells() const { return m_returnCells; }
+  // One past the last code byte.
+  const uint8_t* codeEnd() const { return m_codeEnd; }
   int paramCells() const;
 
   // "numLocals = n", then one line per instruction.
@@ -73,13 +75,17 @@ class Fnct : public eRefCounter, public eExecable {
   eRefCounter* execHolder() override { return this; }
 
   uint16_t localCells = 0;
-  const ScriptType* returnType;
+  const ScriptType* const returnType;
   eString name;
   uint16_t blockKind = BLOCK_HANDLE;
   uint16_t flags = FLAG_NO_CODE;
   eArray<const ScriptType*> params;
   int32_t codeLength = 0;
   uint8_t* code = nullptr;
+
+ private:
+  int m_returnCells;
+  const uint8_t* m_codeEnd = nullptr;
 };
 
 // "after" bodies start at (state index) + (offset from the code start) * AFTER_STATE_LIMIT.

@@ -24,25 +24,6 @@ constexpr int OVERFLOW_STACK_COLUMNS = 55;
 // The byte behind every routine's code, an invalid opcode, tells the loop that it reached the code end.
 constexpr uint8_t CODE_END_SENTINEL = Fnct::CODE_END;
 
-// The most cells that may be in use before each opcode runs: fewer than MACHINE_STACK_LIMIT, and room for what
-// the instruction pushes.
-struct StackLimits {
-  uint8_t maxUsed[256];
-  constexpr StackLimits() : maxUsed() {
-    for (int op = 0; op < 256; ++op) {
-      int growth = 1;
-      if (op == OP_LOAD + 2 || op == OP_GET_FIELD + 2 || op == OP_FN_INVOKE || op == OP_INVOKE_SIMPLE_MEMBER ||
-          op == OP_INVOKE_STACK_MEMBER)
-        growth = 3;
-      else if (op == OP_LOAD + 3 || op == OP_GET_FIELD + 3)
-        growth = 4;
-      int room = MACHINE_STACK_CELLS - growth;
-      maxUsed[op] = uint8_t(room < MACHINE_STACK_LIMIT - 1 ? room : MACHINE_STACK_LIMIT - 1);
-    }
-    maxUsed[CODE_END_SENTINEL] = MACHINE_STACK_CELLS;
-  }
-};
-constexpr StackLimits s_limits;
 
 // The text fitted to a column: padded with blanks, or its first and last characters around "...".
 eString fitted(const eString& text, int width) {
@@ -242,14 +223,6 @@ void resetMachineStacks(Actor* actor) {
 }
 
 namespace {
-// Fewer cells than this in use leave room for every instruction; beyond it the exact limit of the opcode is checked.
-constexpr int FAST_STACK_LIMIT = [] {
-  int least = MACHINE_STACK_CELLS;
-  for (int op = 0; op < 256; ++op)
-    if (s_limits.maxUsed[op] < least) least = s_limits.maxUsed[op];
-  return least + 1;
-}();
-
 // Merging the copies of the dispatch jump would undo the threading.
 __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest& request, Actor* owner, Registers r,
                                                                      int entryDepth, bool fresh, bool afterBody) {
@@ -286,33 +259,47 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest
       &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 224
       &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 232
       &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 240
-      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_CODE_END   /// 248
+      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_CODE_END  // 248
   };
 
+  // The registers; the running code's class is its actor's, and its end follows from the routine.
   Fnct* fnct = r.fnct;
   State* state = r.state;
   Actor* actor = r.actor;
-  Script* script = r.script;
   const uint8_t* pc = r.pc;
-  const uint8_t* end = r.end;
   ScriptCell* base = r.base;
   ScriptCell* top = r.top;
   ScriptCell* const stackBase = owner->stack;
   ScriptCell* const stackEnd = owner->stack + MACHINE_STACK_CELLS;
-  ScriptCell* const fastLimit = owner->stack + FAST_STACK_LIMIT;
+  // No instruction starts while more cells are in use.
+  ScriptCell* const stackLimit = owner->stack + (MACHINE_STACK_LIMIT - 1);
+  CallFrame* const entryFrame = owner->frames + entryDepth;
+  CallFrame* const framesEnd = owner->frames + MACHINE_MAX_FRAMES;
+  CallFrame* frameTop = owner->frameTop;  // written back to the actor before native code and on the way out
   const uint8_t* at = pc;  // the instruction that runs
-  uint8_t op = 0;
-  int depthBeforeCall = 0;
 
-#define REGS (Registers{fnct, state, actor, script, pc, end, base, top})
-#define OVERFLOW() stackOverflow(owner, REGS, at)
+#define SCRIPT (actor->script())
+#define CODE_LIMIT (fnct->codeEnd())
+#define OPCODE (*at)
+#define REGS (Registers{fnct, state, actor, SCRIPT, pc, CODE_LIMIT, base, top})
+#define OVERFLOW() (owner->frameTop = frameTop, stackOverflow(owner, REGS, at))
 #define FAULT(what) codeFault(what, REGS, at)
-#define NEXT()                                                   \
-  do {                                                           \
-    at = pc;                                                     \
-    op = *pc++;                                                  \
-    if (__builtin_expect(top >= fastLimit, 0)) goto checkStack;  \
-    goto* dispatch[op];                                          \
+  // Instructions that push end with NEXT_PUSHED: the next instruction may not start with MACHINE_STACK_LIMIT or
+  // more cells in use; the others cannot raise the count.
+#define NEXT()             \
+  do {                     \
+    at = pc++;             \
+    goto* dispatch[*at];   \
+  } while (0)
+#define NEXT_PUSHED()                                                      \
+  do {                                                                     \
+    if (__builtin_expect(top > stackLimit, 0)) goto pushedPastLimit;       \
+    NEXT();                                                                \
+  } while (0)
+  // Room for n more cells, else the report at this instruction.
+#define ROOM(n)                                   \
+  do {                                            \
+    if (top + (n) > stackEnd) OVERFLOW();         \
   } while (0)
 #define INT_BINARY(expr)                     \
   {                                          \
@@ -342,21 +329,22 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest
 #define BEFORE_CALL()                                                           \
   do {                                                                          \
     owner->stackTop = top;                                                      \
-    depthBeforeCall = frameCount(owner);                                        \
+    owner->frameTop = frameTop;                                                 \
     if (!afterBody && !isStateCurrent(actor, state)) reportExternalShift(REGS); \
   } while (0)
   // After native code that may have changed the actor's states.
-#define AFTER_CALL()                                                                           \
-  do {                                                                                         \
-    if (!afterBody && (!isStateCurrent(actor, state) || frameCount(owner) != depthBeforeCall)) \
-      goto abandon;                                                                            \
+#define AFTER_CALL()                                                                      \
+  do {                                                                                    \
+    if (!afterBody && (!isStateCurrent(actor, state) || owner->frameTop != frameTop)) {   \
+      frameTop = owner->frameTop;                                                         \
+      goto abandon;                                                                       \
+    }                                                                                     \
   } while (0)
   // Saves the caller as a frame, checking room for the frame and the callee's locals first.
 #define PUSH_FRAME(callee, frameTopCell)                                                                \
   do {                                                                                                  \
-    if (owner->frameTop >= owner->frames + MACHINE_MAX_FRAMES || top + (callee)->localCells > stackEnd) \
-      OVERFLOW();                                                                                       \
-    *owner->frameTop++ = CallFrame{fnct, state, base, pc, end, actor, script, (frameTopCell)};          \
+    if (frameTop >= framesEnd || top + (callee)->localCells > stackEnd) OVERFLOW();              \
+    *frameTop++ = CallFrame{fnct, state, base, pc, CODE_LIMIT, actor, SCRIPT, (frameTopCell)};    \
   } while (0)
   // Enters a routine whose target and arguments lie below the current top.
 #define ENTER(callee)                                      \
@@ -365,17 +353,14 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest
     base = top;                                            \
     for (int i = 0; i < fnct->localCells; ++i) *top++ = 0; \
     pc = fnct->code;                                       \
-    end = fnct->code + fnct->codeLength;                   \
   } while (0)
-#define RESTORE(f)                                                                                      \
-  (fnct = (f).fnct, state = (f).state, base = (f).base, pc = (f).pc, end = (f).end, actor = (f).actor, \
-   script = (f).script)
+#define RESTORE(f) (fnct = (f).fnct, state = (f).state, base = (f).base, pc = (f).pc, actor = (f).actor)
   // A local operand's cells, checked against the stack.
-#define LOCAL_CELLS(n)                                                      \
-  ({                                                                        \
-    ScriptCell* p_ = base + (readIndex(pc) - LOCAL_BIAS);                   \
-    if (p_ < stackBase || p_ + (n) > stackEnd) FAULT("local operand out of range"); \
-    p_;                                                                     \
+#define LOCAL_CELLS(n)                                                                                        \
+  ({                                                                                                          \
+    ScriptCell* p_ = base + (readIndex(pc) - LOCAL_BIAS);                                                     \
+    if (uintptr_t(p_ - stackBase) > uintptr_t(MACHINE_STACK_CELLS - (n))) FAULT("local operand out of range"); \
+    p_;                                                                                                       \
   })
 #define FIELD_CELLS(n)                                                                      \
   ({                                                                                        \
@@ -388,11 +373,13 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest
     if (top + fnct->localCells > stackEnd) OVERFLOW();
     for (int i = 0; i < fnct->localCells; ++i) *top++ = 0;
   }
-  NEXT();
+  NEXT_PUSHED();
 
-checkStack:
-  if (top > stackBase + s_limits.maxUsed[op]) OVERFLOW();
-  goto* dispatch[op];
+pushedPastLimit:
+  // The code end is not an instruction.
+  if (pc == CODE_LIMIT) NEXT();
+  at = pc;
+  OVERFLOW();
 
 L_NOP:
   NEXT();
@@ -400,18 +387,19 @@ L_MDL:
   ++pc;
   NEXT();
 L_END:
+  owner->frameTop = frameTop;
   owner->stackTop = base;
   return RUN_FINISHED;
 
 L_SHIFT: {
   const int entry = readIndex(pc);
   ShiftRequest req;
-  req.blendArgs = uint8_t(op - OP_SHIFT0);
-  if (op >= OP_SHIFT1) req.blend = float(readShortOffset(pc));
-  if (op >= OP_SHIFT2) req.easeFrom = readByte(pc);
-  if (op >= OP_SHIFT3) req.easeTo = readByte(pc);
+  req.blendArgs = uint8_t(OPCODE - OP_SHIFT0);
+  if (OPCODE >= OP_SHIFT1) req.blend = float(readShortOffset(pc));
+  if (OPCODE >= OP_SHIFT2) req.easeFrom = readByte(pc);
+  if (OPCODE >= OP_SHIFT3) req.easeTo = readByte(pc);
   if (afterBody) eFatal("%s: 'shift' with 'after' is not supported.", owner->name().c_str());
-  const State* definer = shiftTableState(fnct, state, script);
+  const State* definer = shiftTableState(fnct, state, SCRIPT);
   if (entry >= definer->shiftTable().count()) FAULT("shift table index out of range");
   req.target = definer->shiftTable()[entry].target;
   req.commonAncestor = definer->shiftTable()[entry].commonAncestor;
@@ -419,13 +407,14 @@ L_SHIFT: {
   Actor* const requester = actor;
   // Unwinds to the entry depth, or to a caller of another actor, which gets the default result and goes on.
   for (;;) {
-    if (frameCount(owner) <= entryDepth) {
+    if (frameTop <= entryFrame) {
+      owner->frameTop = frameTop;
       owner->stackTop = base;
       request = req;
       return req.blendArgs;
     }
     const int calleeType = fnct->returnCode();
-    const CallFrame f = *--owner->frameTop;
+    const CallFrame f = *--frameTop;
     RESTORE(f);
     top = f.top;
     if (actor != requester) {
@@ -433,7 +422,7 @@ L_SHIFT: {
       BEFORE_CALL();
       const_cast<State*>(req.origin)->performShift(req, requester);
       AFTER_CALL();
-      NEXT();
+      NEXT_PUSHED();
     }
   }
 }
@@ -462,7 +451,7 @@ L_INVOKE: {
   const ScriptCell result = b.routine(&arg);
   if (b.returnType != TYPE_VOID) *top++ = resultCell(b.returnType, result);
   AFTER_CALL();
-  NEXT();
+  NEXT_PUSHED();
 }
 
 L_FN_INVOKE: {
@@ -476,31 +465,25 @@ L_FN_INVOKE: {
   Fnct* callee = nullptr;
   State* calleeState = nullptr;
   if (targetScript) {
+    // A self-call needs a state on the active path that maps the function to the routine: the innermost one
+    // does whenever the path is not empty.
     const int depth = target->activeDepth;
     calleeState = depth > 0 ? target->activePath[depth - 1] : targetScript;
-    const uint16_t slot = calleeState ? calleeState->functionSlot(fn) : State::NO_ROUTINE;
+    const uint16_t slot = calleeState && (depth > 0 || target != actor) ? calleeState->functionSlot(fn)
+                                                                         : State::NO_ROUTINE;
     if (slot != State::NO_ROUTINE) callee = targetScript->function(slot);
-    if (callee && target == actor) {
-      bool mapped = false;
-      for (int k = depth - 1; k >= 0 && !mapped; --k) {
-        const State* s = target->activePath[k];
-        mapped = s && targetScript->function(s->functionSlot(fn)) == callee;
-      }
-      if (!mapped) callee = nullptr;
-    }
   }
   if (!callee) {
     top = pushDefault(targetCell, returnType);
-    NEXT();
+    NEXT_PUSHED();
   }
   PUSH_FRAME(callee, targetCell);
   if (target != actor) {
     actor = target;
     state = calleeState;
-    script = targetScript;
   }
   ENTER(callee);
-  NEXT();
+  NEXT_PUSHED();
 }
 
 L_SIMPLE_MEMBER: {
@@ -513,13 +496,13 @@ L_SIMPLE_MEMBER: {
   if (sym.argumentType() > TYPE_VOID) arg = *--top;
   if (!object) {
     top = pushDefault(top, returnType);
-    NEXT();
+    NEXT_PUSHED();
   }
   BEFORE_CALL();
   const ScriptCell result = sym.simpleProc()(object, arg);
   if (returnType != TYPE_VOID) *top++ = resultCell(returnType, result);
   AFTER_CALL();
-  NEXT();
+  NEXT_PUSHED();
 }
 
 L_STACK_MEMBER: {
@@ -532,19 +515,19 @@ L_STACK_MEMBER: {
       top -= cellsOfType(machineType(int(digits % SIGNATURE_DIGITS)));
     if (top < stackBase) FAULT("argument cells out of range");
     top = pushDefault(top, machineType(sym.returnType()));
-    NEXT();
+    NEXT_PUSHED();
   }
   BEFORE_CALL();
   top = sym.stackProc()(object, top);
   if (top < stackBase || top > stackEnd) OVERFLOW();
   AFTER_CALL();
-  NEXT();
+  NEXT_PUSHED();
 }
 
 L_DUP:
   top[0] = top[-1];
   ++top;
-  NEXT();
+  NEXT_PUSHED();
 L_POP1:
   --top;
   NEXT();
@@ -559,27 +542,28 @@ L_POP4:
   NEXT();
 L_PUSH_I:
   *top++ = cellFromInt(readInt32(pc));
-  NEXT();
+  NEXT_PUSHED();
 L_PUSH_0:
   *top++ = 0;
-  NEXT();
+  NEXT_PUSHED();
 L_PUSH_I1:
   *top++ = 1;
-  NEXT();
+  NEXT_PUSHED();
 L_PUSH_T: {
   const int index = readIndex(pc);
-  if (index >= script->stringConstCount()) FAULT("string constant index out of range");
-  *top++ = cellFromString(script->stringConst(index));
-  NEXT();
+  if (index >= SCRIPT->stringConstCount()) FAULT("string constant index out of range");
+  *top++ = cellFromString(SCRIPT->stringConst(index));
+  NEXT_PUSHED();
 }
 
 L_RETURN: {
   const int cells = fnct->returnCells();
-  if (frameCount(owner) <= entryDepth) {
+  if (frameTop <= entryFrame) {
+    owner->frameTop = frameTop;
     owner->stackTop = base;
     return RUN_FINISHED;
   }
-  const CallFrame& f = *--owner->frameTop;
+  const CallFrame& f = *--frameTop;
   const ScriptCell* result = top - cells;
   for (int i = 0; i < cells; ++i) f.top[i] = result[i];
   top = f.top + cells;
@@ -590,18 +574,18 @@ L_RETURN: {
 L_LOAD1:
   *top = *LOCAL_CELLS(1);
   ++top;
-  NEXT();
+  NEXT_PUSHED();
 L_LOADN: {
-  const int n = op - OP_LOAD + 1;
+  const int n = OPCODE - OP_LOAD + 1;
   const ScriptCell* p = LOCAL_CELLS(n);
   for (int i = 0; i < n; ++i) *top++ = p[i];
-  NEXT();
+  NEXT_PUSHED();
 }
 L_STORE1:
   *LOCAL_CELLS(1) = *--top;
   NEXT();
 L_STOREN: {
-  const int n = op - OP_STORE + 1;
+  const int n = OPCODE - OP_STORE + 1;
   ScriptCell* p = LOCAL_CELLS(n);
   top -= n;
   for (int i = 0; i < n; ++i) p[i] = top[i];
@@ -610,18 +594,18 @@ L_STOREN: {
 L_GET_FIELD1:
   *top = *FIELD_CELLS(1);
   ++top;
-  NEXT();
+  NEXT_PUSHED();
 L_GET_FIELDN: {
-  const int n = op - OP_GET_FIELD + 1;
+  const int n = OPCODE - OP_GET_FIELD + 1;
   const ScriptCell* p = FIELD_CELLS(n);
   for (int i = 0; i < n; ++i) *top++ = p[i];
-  NEXT();
+  NEXT_PUSHED();
 }
 L_PUT_FIELD1:
   *FIELD_CELLS(1) = *--top;
   NEXT();
 L_PUT_FIELDN: {
-  const int n = op - OP_PUT_FIELD + 1;
+  const int n = OPCODE - OP_PUT_FIELD + 1;
   ScriptCell* p = FIELD_CELLS(n);
   top -= n;
   for (int i = 0; i < n; ++i) p[i] = top[i];
@@ -630,13 +614,14 @@ L_PUT_FIELDN: {
 
 L_YIELD:
   if (afterBody) eFatal("%s: 'yield' with 'after' is not supported.", owner->name().c_str());
-  if (owner->frameTop >= owner->frames + MACHINE_MAX_FRAMES) OVERFLOW();
-  *owner->frameTop++ = CallFrame{fnct, state, base, pc, end, actor, script, top};
+  if (frameTop >= framesEnd) OVERFLOW();
+  *frameTop++ = CallFrame{fnct, state, base, pc, CODE_LIMIT, actor, SCRIPT, top};
+  owner->frameTop = frameTop;
   owner->stackTop = top;
   return RUN_YIELDED;
 
 L_OWNER:
-  for (State* s = state->getParentState(script); s; s = s->getParentState(script)) {
+  for (State* s = state->getParentState(SCRIPT); s; s = s->getParentState(SCRIPT)) {
     if (Fnct* update = s->routine(Fnct::BLOCK_UPDATE)) {
       *top++ = cellFromObject(actor);
       PUSH_FRAME(update, top - 1);
@@ -645,20 +630,20 @@ L_OWNER:
       break;
     }
   }
-  NEXT();
+  NEXT_PUSHED();
 
 L_SUPER: {
   State* found = nullptr;
   for (State* s = state; s; s = s->extendsBase())
-    if (routineOfKind(s, fnct, script) == fnct) found = s;
+    if (routineOfKind(s, fnct, SCRIPT) == fnct) found = s;
   Fnct* callee = nullptr;
   State* calleeState = state;
   if (found && (fnct->blockKind == Fnct::BLOCK_ENTER || fnct->blockKind == Fnct::BLOCK_LEAVE)) {
     for (State* s = found->extendsBase(); s && !callee; s = s->extendsBase()) callee = s->routine(fnct->blockKind);
   } else if (found) {
-    for (State* b = found->extendsBase(); b && !callee; b = b->getParentState(script))
+    for (State* b = found->extendsBase(); b && !callee; b = b->getParentState(SCRIPT))
       for (State* s = b; s && !callee; s = s->extendsBase()) {
-        callee = routineOfKind(s, fnct, script);
+        callee = routineOfKind(s, fnct, SCRIPT);
         calleeState = s;
       }
   }
@@ -668,7 +653,7 @@ L_SUPER: {
     state = calleeState;
     ENTER(callee);
   }
-  NEXT();
+  NEXT_PUSHED();
 }
 
 L_AFTER: {
@@ -677,14 +662,16 @@ L_AFTER: {
   const int offset = int(pc - fnct->code);
   if (state->index() >= AFTER_STATE_LIMIT || offset >= AFTER_OFFSET_LIMIT)
     FAULT("'after' beyond AFTER_STATE_LIMIT or AFTER_OFFSET_LIMIT");
-  if (pc + length > end) FAULT("'after' body beyond the code end");
+  if (pc + length > CODE_LIMIT) FAULT("'after' body beyond the code end");
   if (!afterBody && !isStateCurrent(actor, state)) reportExternalShift(REGS);
   owner->stackTop = top;
+  owner->frameTop = frameTop;
   eObject* const packed = reinterpret_cast<eObject*>(packAfterStart(state->index(), offset));
   if (eScene* scene = eScene::current())
     scene->eventSys().schedule(fnct, actor, packed, delay);
   else if (!(delay > 0))
     fnct->exec(actor, packed);
+  frameTop = owner->frameTop;
   pc += length;
   NEXT();
 }
@@ -693,34 +680,34 @@ L_GET_GADGET: {
   const int slot = readIndex(pc);
   if (slot >= actor->gadgets.count()) FAULT("gadget slot out of range");
   *top++ = cellFromObject(actor->gadgets[slot].get());
-  NEXT();
+  NEXT_PUSHED();
 }
 L_GET_GLOBAL_GADGET: {
   const int index = readIndex(pc);
   if (index >= theStaticPool.gadgetCount()) FAULT("static gadget index out of range");
   *top++ = cellFromObject(theStaticPool.gadget(index));
-  NEXT();
+  NEXT_PUSHED();
 }
 L_GET_NODE: {
   const int slot = readIndex(pc);
   if (slot >= actor->nodes.count()) FAULT("node slot out of range");
   *top++ = cellFromObject(actor->nodes[slot]);
-  NEXT();
+  NEXT_PUSHED();
 }
 L_GET_GLOBAL_NODE: {
   const int index = readIndex(pc);
   if (index >= theStaticPool.nodeCount()) FAULT("static node index out of range");
   eNode** const target = theStaticPool.node(index).target;
   *top++ = cellFromObject(target ? *target : nullptr);
-  NEXT();
+  NEXT_PUSHED();
 }
 L_GET_SPECIAL:
   readIndex(pc);
   *top++ = cellFromFloat(sceneStepTime());
-  NEXT();
+  NEXT_PUSHED();
 L_GET_OBJ:
   *top++ = cellFromObject(actor);
-  NEXT();
+  NEXT_PUSHED();
 
 L_PRINT_I:
   printInt(cellToInt(*--top));
@@ -751,9 +738,9 @@ L_PRINT_PL:
 L_PRINT_Q: {
   top -= 4;
   const float v[4] = {cellToFloat(top[0]), cellToFloat(top[1]), cellToFloat(top[2]), cellToFloat(top[3])};
-  if (op == OP_PRINT_V4)
+  if (OPCODE == OP_PRINT_V4)
     printVec4(v);
-  else if (op == OP_PRINT_PL)
+  else if (OPCODE == OP_PRINT_PL)
     printPlane(v);
   else
     printQuat(eQuat{v[0], v[1], v[2], v[3]});
@@ -776,19 +763,19 @@ L_SIGNAL: {
 
 L_BF: {
   const int distance = readIndex(pc);
-  if (pc + distance > end) FAULT("branch beyond the code end");
+  if (pc + distance > CODE_LIMIT) FAULT("branch beyond the code end");
   if (cellToInt(*--top) == 0) pc += distance;
   NEXT();
 }
 L_BT: {
   const int distance = readIndex(pc);
-  if (pc + distance > end) FAULT("branch beyond the code end");
+  if (pc + distance > CODE_LIMIT) FAULT("branch beyond the code end");
   if (cellToInt(*--top) != 0) pc += distance;
   NEXT();
 }
 L_B: {
   const int distance = readIndex(pc);
-  if (pc + distance > end) FAULT("branch beyond the code end");
+  if (pc + distance > CODE_LIMIT) FAULT("branch beyond the code end");
   pc += distance;
   NEXT();
 }
@@ -893,7 +880,7 @@ L_MUL_Q3: {
 L_ADD_33:
 L_SUB_33: {
   top -= 3;
-  const float sign = op == OP_ADD_33 ? 1.0f : -1.0f;
+  const float sign = OPCODE == OP_ADD_33 ? 1.0f : -1.0f;
   for (int i = 0; i < 3; ++i) top[i - 3] = cellFromFloat(cellToFloat(top[i - 3]) + sign * cellToFloat(top[i]));
   NEXT();
 }
@@ -946,13 +933,13 @@ L_NEW: {
   }
   *top++ = cellFromObject(object);
   AFTER_CALL();
-  NEXT();
+  NEXT_PUSHED();
 }
 
 L_MESSAGE: {
-  const int kind = op & 7;
+  const int kind = OPCODE & 7;
   const int nameIndex = readIndex(pc);
-  if (nameIndex >= script->stringConstCount()) FAULT("message name index out of range");
+  if (nameIndex >= SCRIPT->stringConstCount()) FAULT("message name index out of range");
   ScriptCell* const targetCell = top - s_paramCells[kind] - 1;
   if (targetCell < stackBase) FAULT("argument cells out of range");
   eObject* const target = cellToObject<eObject>(targetCell[0]);
@@ -960,8 +947,8 @@ L_MESSAGE: {
   eRefPtr<eRefCounter> parameter;
   if (target && !refMissing) parameter = boxParameter(kind, targetCell + 1);
   top = targetCell;
-  const eString& name = script->stringConst(nameIndex);
-  if (op < OP_SEND) {
+  const eString& name = SCRIPT->stringConst(nameIndex);
+  if (OPCODE < OP_SEND) {
     if (target && !refMissing && target->isKindOf<Gadget>()) {
       BEFORE_CALL();
       const bool answer = static_cast<Gadget*>(target)->status(name, parameter.get());
@@ -986,43 +973,49 @@ L_MESSAGE: {
   NEXT();
 }
 L_BAD_PARAM:
-  eFatal("Unknown param type (%i).", op & 7);
+  eFatal("Unknown param type (%i).", OPCODE & 7);
 
 L_CODE_END: {
-  if (at != end) unknownOp(op);
+  if (at != CODE_LIMIT) unknownOp(OPCODE);
   // Falling off the end returns a zero-filled result.
   const int cells = fnct->returnCells();
-  if (frameCount(owner) <= entryDepth) {
+  if (frameTop <= entryFrame) {
+    owner->frameTop = frameTop;
     owner->stackTop = base;
     return RUN_FINISHED;
   }
-  const CallFrame& f = *--owner->frameTop;
+  const CallFrame& f = *--frameTop;
   for (int i = 0; i < cells; ++i) f.top[i] = 0;
   top = f.top + cells;
   RESTORE(f);
-  NEXT();
+  NEXT_PUSHED();
 }
 
 L_UNKNOWN:
-  unknownOp(op);
+  unknownOp(OPCODE);
 
 abandon:
   // The state this code belongs to is no longer active: the code of this actor is dropped down to the entry
   // depth; a caller of another actor gets the default result and goes on.
   for (Actor* const dropped = actor;;) {
-    if (frameCount(owner) <= entryDepth) {
+    if (frameTop <= entryFrame) {
+      owner->frameTop = frameTop;
       if (owner->stackTop > base) owner->stackTop = base;
       return RUN_ABANDONED;
     }
     const int calleeType = fnct->returnCode();
-    const CallFrame f = *--owner->frameTop;
+    const CallFrame f = *--frameTop;
     RESTORE(f);
     top = f.top;
     if (actor != dropped) {
+      ROOM(4);
       top = pushDefault(top, calleeType);
-      NEXT();
+      NEXT_PUSHED();
     }
   }
+#undef SCRIPT
+#undef CODE_LIMIT
+#undef OPCODE
 #undef REGS
 #undef OVERFLOW
 #undef FAULT

@@ -9,6 +9,7 @@ packages=(
   libgl-dev libglu1-mesa-dev freeglut3-dev libglew-dev
   libxrandr-dev libxext-dev libfltk1.3-dev libjpeg-dev libfreetype-dev fonts-dejavu-core
   libode-dev
+  libavformat-dev libavcodec-dev libavutil-dev
   libimagequant-dev libstb-dev
   libmeshoptimizer-dev
   liblua5.4-dev

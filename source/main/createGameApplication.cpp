@@ -3,6 +3,7 @@
 #include "core/io/Archive.h"
 #include "core/platform/Log.h"
 #include "engine/app/Application.h"
+#include "engine/render/capture.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Scene.h"
 
@@ -20,6 +21,7 @@ class eDemoApplication : public eApplication {
     eObject* root = loadArchive(Archive::Source::file(DEMO_LEVEL), SCENE_VERSION_MIN, SCENE_VERSION);
     if (!root || !root->isKindOf<eScene>()) eFatal("'%s' holds no scene.", DEMO_LEVEL);
     m_scene = static_cast<eScene*>(root);
+    lastLoadedLevelName = DEMO_LEVEL;
     eScene::setCurrent(m_scene.get());
     eObserver* levelView = static_cast<eObserver*>(m_scene->findByType(eObserver::staticTypeInfo()));
     beginScene(m_scene.get());

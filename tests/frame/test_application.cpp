@@ -182,6 +182,54 @@ TEST_F(WindowTest, FixedFrameTimeRunSavesNumberedScreenshotsOfTheViewport) {
   }
 }
 
+TEST_F(WindowTest, MoviesAreNumberedAfterTheLevelAndHoldUncompressedFrames) {
+  FrameFolders folders;
+  TestFiles::writeAt(folders.gameDirectory() / CAPTURE_FOLDER / "demo.ar_001.avi", "taken");
+  lastLoadedLevelName = "levels\\demo/demo.ar";
+  clearFrame(0.25f, 0.5f, 0.75f);
+  ASSERT_TRUE(startAVICapture());
+  EXPECT_EQ(std::string(currentCaptureFile().c_str()), "demo.ar_002.avi");
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < 3; ++i) captureAVIFrame();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(capturedAVIFrames(), 3);
+  stopAVICapture();
+
+  const std::string avi = TestFiles::read(folders.gameDirectory() / CAPTURE_FOLDER / "demo.ar_002.avi");
+  ASSERT_GT(avi.size(), 12u);
+  EXPECT_EQ(avi.substr(0, 4), "RIFF");
+  EXPECT_EQ(avi.substr(8, 4), "AVI ");
+  const size_t strf = avi.find("strf");
+  ASSERT_NE(strf, std::string::npos);
+  EXPECT_EQ(le32(avi, strf + 12), 201);       // width
+  EXPECT_EQ(le32(avi, strf + 16), 150);       // height
+  EXPECT_EQ(le32(avi, strf + 20) >> 16, 32);  // bits per pixel
+  EXPECT_EQ(le32(avi, strf + 24), 0);         // BI_RGB
+  const std::string frameTag = avi.find("00db") != std::string::npos ? "00db" : "00dc";
+  size_t frames = 0, first = std::string::npos;
+  for (size_t at = avi.find("movi"); (at = avi.find(frameTag, at + 1)) != std::string::npos;) {
+    if (le32(avi, at + 4) != 201 * 150 * 4) continue;
+    if (!frames++) first = at + 8;
+  }
+  EXPECT_EQ(frames, 3u);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NEAR(uint8_t(avi[first]), 191, 1);
+  EXPECT_NEAR(uint8_t(avi[first + 1]), 128, 1);
+  EXPECT_NEAR(uint8_t(avi[first + 2]), 64, 1);
+  EXPECT_EQ(uint8_t(avi[first + 3]), 0);
+
+  // Without a network client session a "-write" run closes its movie after the first frame.
+  TestApplication app;
+  app.parseOption("-write");
+  app.start();
+  testing::internal::CaptureStdout();
+  app.tick(0.01f);
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(app.isCapturing());
+  EXPECT_TRUE(std::filesystem::exists(folders.gameDirectory() / CAPTURE_FOLDER / "demo.ar_003.avi"));
+  lastLoadedLevelName = eString();
+}
+
 // The whole run in a fresh process: banner, window, frames, quit, "the End." and its exit code.
 TEST(GameRun, CleanQuitEndsWithTheEndAndExitCodeZero) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -38,10 +38,12 @@ inline BytecodeWriter whileLoop(const BytecodeWriter& test, const BytecodeWriter
 }
 
 inline eRefPtr<Fnct> makeFnct(const char* name, const BytecodeWriter& code, int localCells = 0,
-                              int returnType = TYPE_VOID, uint16_t kind = Fnct::BLOCK_HANDLE) {
+                              int returnType = TYPE_VOID, uint16_t kind = Fnct::BLOCK_HANDLE,
+                              std::initializer_list<int> params = {}) {
   eRefPtr<Fnct> f = new Fnct(name, typeOf(returnType));
   f->localCells = uint16_t(localCells);
   f->blockKind = kind;
+  for (int p : params) f->params.append(typeOf(p));
   f->setCode(code.data(), code.size());
   return f;
 }
@@ -73,8 +75,7 @@ class VmTest : public testing::Test {
   Fnct* addFunction(const char* name, const BytecodeWriter& code, std::initializer_list<int> params, int returnType,
                     int localCells = 0) {
     const int index = script->functions().count();
-    eRefPtr<Fnct> f = makeFnct(name, code, localCells, returnType, uint16_t(Fnct::FIRST_FUNCTION + index));
-    for (int p : params) f->params.append(typeOf(p));
+    eRefPtr<Fnct> f = makeFnct(name, code, localCells, returnType, uint16_t(Fnct::FIRST_FUNCTION + index), params);
     script->functions().append(f);
     script->functionMap().append(uint16_t(index));
     return f.get();

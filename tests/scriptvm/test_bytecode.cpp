@@ -88,7 +88,7 @@ TEST_F(Disassembly, ListsEveryOperandForm) {
   w.op(OP_FN_INVOKE).index(1).index(2).byte(TYPE_FLOAT).op(OP_INVOKE, 14);
   w.op(OP_SHIFT1, 0).blend(10).op(OP_SHIFT3, 0).blend(-200).byte(5).byte(7);
   w.op(OP_SEND + 3, 3).op(OP_STATUS + 2, 0).op(OP_SIGNAL, 0).op(OP_PAD0).op(OP_END);
-  eRefPtr<Fnct> f = makeFnct("f", w, 1);
+  eRefPtr<Fnct> f = makeFnct("f", w, 1, TYPE_VOID, Fnct::BLOCK_HANDLE, {TYPE_INT});
   std::ostringstream os;
   f->dump(os, 2, false, script.get(), script.get());
   EXPECT_EQ(os.str(),
@@ -193,7 +193,7 @@ TEST_F(Disassembly, WalkerFollowsBranchesAndBodiesOnlyWhenAsked) {
   BytecodeWriter w;
   w.jump(OP_B, 5).op(OP_PUSH_I).i32(1).jump(OP_AFTER, 1).op(OP_PUSH_0).op(OP_LOAD).local(-2);
   w.op(OP_SHIFT1, 0).blend(4).op(OP_SIGNAL, 0).op(OP_PUSH_I1);
-  eRefPtr<Fnct> f = makeFnct("f", w);
+  eRefPtr<Fnct> f = makeFnct("f", w, 0, TYPE_VOID, Fnct::BLOCK_HANDLE, {TYPE_VEC2F});
 
   Recorder plain;
   EXPECT_EQ(f->traverse(plain, script.get()), 0);
@@ -209,5 +209,33 @@ TEST_F(Disassembly, WalkerFollowsBranchesAndBodiesOnlyWhenAsked) {
   stopping.stopAtSignal = 2;
   EXPECT_EQ(f->traverse(stopping, script.get()), 2);
   EXPECT_EQ(stopping.trace, "branch71+5 int1 after1 op22 load-2 shift4:1/0/4 signal0 ");
+}
+TEST(CodeVerification, JumpsMustLandOnInstructionsAndLocalsInTheFrame) {
+  struct Case {
+    const char* what;
+    BytecodeWriter code;
+    const char* message;
+  };
+  BytecodeWriter past, inside, before, body, local, param;
+  past.jump(OP_B, 2).op(OP_NOP);
+  inside.jump(OP_BF, 1).op(OP_PUSH_I).i32(0);
+  before.op(OP_NOP).jump(OP_BK, 4);
+  body.op(OP_PUSH_0).jump(OP_AFTER, 9).op(OP_END);
+  local.op(OP_LOAD + 1).local(1);
+  param.op(OP_STORE).local(-2);
+  const Case cases[] = {
+      {"past the end", past, "bad code in 'f' at 0x000: jump outside the instructions."},
+      {"into an operand", inside, "bad code in 'f' at 0x000: jump outside the instructions."},
+      {"before the start", before, "bad code in 'f' at 0x001: jump outside the instructions."},
+      {"an after body past the end", body, "bad code in 'f' at 0x001: jump outside the instructions."},
+      {"two cells past the two locals", local, "bad code in 'f' at 0x000: local operand outside the frame."},
+      {"below the one parameter", param, "bad code in 'f' at 0x000: local operand outside the frame."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fatalMessageOf([&] { makeFnct("f", c.code, 2, TYPE_VOID, Fnct::BLOCK_HANDLE, {TYPE_INT}); }), c.message)
+        << c.what;
+  BytecodeWriter fine;
+  fine.op(OP_LOAD + 1).local(0).op(OP_LOAD).local(-1).jump(OP_B, 0);
+  EXPECT_EQ(fatalMessageOf([&] { makeFnct("f", fine, 2, TYPE_VOID, Fnct::BLOCK_HANDLE, {TYPE_INT}); }), "<no error>");
 }
 }  // namespace

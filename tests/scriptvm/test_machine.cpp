@@ -244,6 +244,18 @@ TEST_F(Machine, NoInstructionPushesPastTheLastCell) {
   GetCapturedStdout();
 }
 
+TEST_F(Machine, ParametersBelowTheStackAreAFault) {
+  BytecodeWriter w;
+  w.op(OP_LOAD).local(-1).op(OP_PUT_FIELD, 0);
+  eRefPtr<Fnct> f = makeFnct("needsOne", w, 0, TYPE_VOID, Fnct::FIRST_FUNCTION, {TYPE_INT});
+  EXPECT_EQ(fatalMessageOf([&] { run(f.get()); }),
+            "parameter cells below the stack in 'needsOne'/7 at 0.\nin actor hero\nin state Test\nin script Test\n");
+  actor->stack[0] = cellFromInt(12);
+  actor->stackTop = actor->stack + 1;
+  run(f.get());
+  EXPECT_EQ(field(0), 12);
+}
+
 TEST_F(Machine, YieldSuspendsTheWholeCallChainUntilResumed) {
   BytecodeWriter waits;
   waits.op(OP_PUSH_I).i32(1).op(OP_PUT_FIELD, 0).op(OP_YIELD).op(OP_PUSH_I).i32(2).op(OP_PUT_FIELD, 0);

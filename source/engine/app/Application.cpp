@@ -299,6 +299,12 @@ void eApplication::endFrame() {
     saveScreenshot();
     m_screenshotRequest = false;
   }
+  if (m_capturing) {
+    if (!isAVICaptureOpen()) startAVICapture();
+    // Frames go in only while a network client session has joined, and none runs yet.
+    stopAVICapture();
+    m_capturing = false;
+  }
   swapFrameBuffers();
 }
 

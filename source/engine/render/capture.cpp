@@ -124,7 +124,8 @@ void captureAVIFrame() {
   }
   s_movie.writeFrame(pixels);
   delete[] pixels;
-  if (s_blinkCounter++ % RECORDING_NOTE_PERIOD < RECORDING_NOTE_SHOWN) printfAt(50, 20, "Recording: %s", s_movieName.c_str());
+  if (s_blinkCounter++ % RECORDING_NOTE_PERIOD < RECORDING_NOTE_SHOWN) 
+    printfAt(RECORDING_NOTE_X, RECORDING_NOTE_Y, "Recording: %s", s_movieName.c_str());
 }
 
 void stopAVICapture() { s_movie.close(); }

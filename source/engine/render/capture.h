@@ -23,6 +23,8 @@ constexpr int32_t CAPTURE_FRAMES_PER_SECOND = 30;
 // The recording note shows on the first RECORDING_NOTE_SHOWN frames of every RECORDING_NOTE_PERIOD.
 constexpr int32_t RECORDING_NOTE_PERIOD = 30;
 constexpr int32_t RECORDING_NOTE_SHOWN = 20;
+constexpr int RECORDING_NOTE_X = 50;
+constexpr int RECORDING_NOTE_Y = 20;
 
 // The file name of the level last loaded; movies are named after it.
 inline eString lastLoadedLevelName;

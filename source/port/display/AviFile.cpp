@@ -31,6 +31,15 @@ portAviFile::Result portAviFile::open(const char* path, int32_t width, int32_t h
   p->bits_per_coded_sample = 32;
   p->width = width;
   p->height = height;
+  // The muxer's marker for rows stored bottom-up, as a DIB keeps them (a positive height).
+  static const char BOTTOM_UP[] = "BottomUp";
+  p->extradata = static_cast<uint8_t*>(av_mallocz(sizeof BOTTOM_UP + AV_INPUT_BUFFER_PADDING_SIZE));
+  if (!p->extradata) {
+    close();
+    return STREAM_FAILED;
+  }
+  memcpy(p->extradata, BOTTOM_UP, sizeof BOTTOM_UP);
+  p->extradata_size = int(sizeof BOTTOM_UP);
   if (avformat_write_header(context, nullptr) < 0) {
     close();
     return FORMAT_FAILED;

@@ -162,6 +162,47 @@ void Fnct::setCode(const uint8_t* bytes, int length) {
   code = buffer;
   codeLength = length;
   m_codeEnd = code + length;
+  m_paramCells = 0;
+  for (const ScriptType* t : params) m_paramCells += t ? t->cells() : 0;
+  verifyCode();
+}
+
+void Fnct::verifyCode() const {
+  // Instruction starts, up to the first opcode whose operands are unknown.
+  eArray<uint8_t> isStart(codeLength + 1);
+  for (int i = 0; i <= codeLength; ++i) isStart.append(0);
+  int decodedEnd = codeLength;
+  for (const uint8_t* p = code; p < m_codeEnd;) {
+    isStart[int(p - code)] = 1;
+    Instruction ins;
+    if (!decodeInstruction(p, ins)) {
+      decodedEnd = int(p - code);
+      break;
+    }
+    p = ins.next;
+  }
+  isStart[codeLength] = 1;
+  auto fail = [this](const uint8_t* at, const char* reason) {
+    eFatal("bad code in '%s' at 0x%03X: %s.", printedName().c_str(), unsigned(at - code), reason);
+  };
+  auto landsOnInstruction = [&](long target) { return target >= 0 && target <= decodedEnd && isStart[int(target)]; };
+  for (const uint8_t* p = code; p < code + decodedEnd;) {
+    const uint8_t* at = p;
+    Instruction ins;
+    decodeInstruction(p, ins);
+    p = ins.next;
+    const int op = ins.opcode;
+    const long next = long(ins.next - code);
+    if ((op >= OP_BF && op <= OP_B) || op == OP_AFTER) {
+      if (!landsOnInstruction(next + ins.operands[0])) fail(at, "jump outside the instructions");
+    } else if (op == OP_BK) {
+      if (!landsOnInstruction(next - ins.operands[0])) fail(at, "jump outside the instructions");
+    } else if (op >= OP_LOAD && op < OP_GET_FIELD) {
+      const int cell = ins.operands[0] - LOCAL_BIAS;
+      const int cells = (op - OP_LOAD) % 4 + 1;
+      if (cell < -m_paramCells || cell + cells > (cell < 0 ? 0 : localCells)) fail(at, "local operand outside the frame");
+    }
+  }
 }
 
 const char* Fnct::blockName(int kind) { return kind >= 0 && kind < BLOCK_COUNT ? s_blockNames[kind] : nullptr; }
@@ -171,11 +212,6 @@ eString Fnct::printedName() const {
   return block ? eString(block) : name;
 }
 
-int Fnct::paramCells() const {
-  int n = 0;
-  for (const ScriptType* t : params) n += t ? t->cells() : 0;
-  return n;
-}
 
 void Fnct::dump(std::ostream& os, int indent, bool showAddresses, const Script* script, const State* state) const {
   const eString pad = eString::eStringFill(' ', indent);

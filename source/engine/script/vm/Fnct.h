@@ -50,6 +50,8 @@ class Fnct : public eRefCounter, public eExecable {
   Fnct(const eString& name, const ScriptType* returnType);
   ~Fnct() override;
 
+  // Takes the code and verifies that its branches and "after" bodies stay on its instructions and its local
+  // operands in its frame; the locals and parameters must be final. Fatal for code that fails.
   void setCode(const uint8_t* bytes, int length);
 
   // The block's name for blocks, else the routine's name.
@@ -61,7 +63,8 @@ class Fnct : public eRefCounter, public eExecable {
   int returnCells() const { return m_returnCells; }
   // One past the last code byte.
   const uint8_t* codeEnd() const { return m_codeEnd; }
-  int paramCells() const;
+  // The cells of the parameters, as they were when the code was set.
+  int paramCells() const { return m_paramCells; }
 
   // "numLocals = n", then one line per instruction.
   void dump(std::ostream& os, int indent, bool showAddresses, const Script* script, const State* state) const;
@@ -84,7 +87,10 @@ class Fnct : public eRefCounter, public eExecable {
   uint8_t* code = nullptr;
 
  private:
+  void verifyCode() const;
+
   int m_returnCells;
+  int m_paramCells = 0;
   const uint8_t* m_codeEnd = nullptr;
 };
 

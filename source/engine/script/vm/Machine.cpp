@@ -224,7 +224,7 @@ void resetMachineStacks(Actor* actor) {
 
 namespace {
 // Merging the copies of the dispatch jump would undo the threading.
-__attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest& request, Actor* owner, Registers r,
+__attribute__((optimize("O3", "no-crossjumping", "no-gcse"))) int execute(ShiftRequest& request, Actor* owner, Registers r,
                                                                      int entryDepth, bool fresh, bool afterBody) {
   // One entry per opcode; the threaded dispatch jumps from each instruction straight to the next one's code.
   static const void* const dispatch[256] = {
@@ -297,9 +297,16 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest
     NEXT();                                                                \
   } while (0)
   // Room for n more cells, else the report at this instruction.
-#define ROOM(n)                                   \
-  do {                                            \
-    if (top + (n) > stackEnd) OVERFLOW();         \
+#define ROOM(n)                           \
+  do {                                    \
+    if (top + (n) > stackEnd) OVERFLOW(); \
+  } while (0)
+  // The default result of a call that runs nothing, in place of its target and arguments.
+#define PUSH_DEFAULT(cell, type)                           \
+  do {                                                     \
+    top = (cell);                                          \
+    ROOM(cellsOfType(machineType(type)));                  \
+    top = pushDefault(top, (type));                        \
   } while (0)
 #define INT_BINARY(expr)                     \
   {                                          \
@@ -341,10 +348,11 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest
     }                                                                                     \
   } while (0)
   // Saves the caller as a frame, checking room for the frame and the callee's locals first.
-#define PUSH_FRAME(callee, frameTopCell)                                                                \
-  do {                                                                                                  \
-    if (frameTop >= framesEnd || top + (callee)->localCells > stackEnd) OVERFLOW();              \
-    *frameTop++ = CallFrame{fnct, state, base, pc, CODE_LIMIT, actor, SCRIPT, (frameTopCell)};    \
+#define PUSH_FRAME(callee, frameTopCell)                                                      \
+  do {                                                                                        \
+    if (frameTop >= framesEnd || top + (callee)->localCells > stackEnd) OVERFLOW();           \
+    if (top - (callee)->paramCells() < stackBase) FAULT("parameter cells below the stack");   \
+    *frameTop++ = CallFrame{fnct, state, base, pc, CODE_LIMIT, actor, SCRIPT, (frameTopCell)}; \
   } while (0)
   // Enters a routine whose target and arguments lie below the current top.
 #define ENTER(callee)                                      \
@@ -355,13 +363,8 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest
     pc = fnct->code;                                       \
   } while (0)
 #define RESTORE(f) (fnct = (f).fnct, state = (f).state, base = (f).base, pc = (f).pc, actor = (f).actor)
-  // A local operand's cells, checked against the stack.
-#define LOCAL_CELLS(n)                                                                                        \
-  ({                                                                                                          \
-    ScriptCell* p_ = base + (readIndex(pc) - LOCAL_BIAS);                                                     \
-    if (uintptr_t(p_ - stackBase) > uintptr_t(MACHINE_STACK_CELLS - (n))) FAULT("local operand out of range"); \
-    p_;                                                                                                       \
-  })
+  // A local operand's cells: the code was verified to address only its frame, which lies in the stack.
+#define LOCAL_CELLS(n) (base + (readIndex(pc) - LOCAL_BIAS))
 #define FIELD_CELLS(n)                                                                      \
   ({                                                                                        \
     const int cell_ = readIndex(pc);                                                        \
@@ -371,6 +374,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest
 
   if (fresh) {
     if (top + fnct->localCells > stackEnd) OVERFLOW();
+    if (top - fnct->paramCells() < stackBase) FAULT("parameter cells below the stack");
     for (int i = 0; i < fnct->localCells; ++i) *top++ = 0;
   }
   NEXT_PUSHED();
@@ -418,7 +422,7 @@ L_SHIFT: {
     RESTORE(f);
     top = f.top;
     if (actor != requester) {
-      top = pushDefault(top, calleeType);
+      PUSH_DEFAULT(top, calleeType);
       BEFORE_CALL();
       const_cast<State*>(req.origin)->performShift(req, requester);
       AFTER_CALL();
@@ -474,7 +478,7 @@ L_FN_INVOKE: {
     if (slot != State::NO_ROUTINE) callee = targetScript->function(slot);
   }
   if (!callee) {
-    top = pushDefault(targetCell, returnType);
+    PUSH_DEFAULT(targetCell, returnType);
     NEXT_PUSHED();
   }
   PUSH_FRAME(callee, targetCell);
@@ -495,7 +499,7 @@ L_SIMPLE_MEMBER: {
   ScriptCell arg = 0;
   if (sym.argumentType() > TYPE_VOID) arg = *--top;
   if (!object) {
-    top = pushDefault(top, returnType);
+    PUSH_DEFAULT(top, returnType);
     NEXT_PUSHED();
   }
   BEFORE_CALL();
@@ -514,9 +518,10 @@ L_STACK_MEMBER: {
     for (uint32_t digits = (sym.signature & ~STACK_PROC_BIT) / SIGNATURE_DIGITS; digits; digits /= SIGNATURE_DIGITS)
       top -= cellsOfType(machineType(int(digits % SIGNATURE_DIGITS)));
     if (top < stackBase) FAULT("argument cells out of range");
-    top = pushDefault(top, machineType(sym.returnType()));
+    PUSH_DEFAULT(top, machineType(sym.returnType()));
     NEXT_PUSHED();
   }
+  ROOM(cellsOfType(machineType(sym.returnType())));
   BEFORE_CALL();
   top = sym.stackProc()(object, top);
   if (top < stackBase || top > stackEnd) OVERFLOW();
@@ -577,6 +582,7 @@ L_LOAD1:
   NEXT_PUSHED();
 L_LOADN: {
   const int n = OPCODE - OP_LOAD + 1;
+  ROOM(n);
   const ScriptCell* p = LOCAL_CELLS(n);
   for (int i = 0; i < n; ++i) *top++ = p[i];
   NEXT_PUSHED();
@@ -597,6 +603,7 @@ L_GET_FIELD1:
   NEXT_PUSHED();
 L_GET_FIELDN: {
   const int n = OPCODE - OP_GET_FIELD + 1;
+  ROOM(n);
   const ScriptCell* p = FIELD_CELLS(n);
   for (int i = 0; i < n; ++i) *top++ = p[i];
   NEXT_PUSHED();
@@ -662,7 +669,6 @@ L_AFTER: {
   const int offset = int(pc - fnct->code);
   if (state->index() >= AFTER_STATE_LIMIT || offset >= AFTER_OFFSET_LIMIT)
     FAULT("'after' beyond AFTER_STATE_LIMIT or AFTER_OFFSET_LIMIT");
-  if (pc + length > CODE_LIMIT) FAULT("'after' body beyond the code end");
   if (!afterBody && !isStateCurrent(actor, state)) reportExternalShift(REGS);
   owner->stackTop = top;
   owner->frameTop = frameTop;
@@ -763,25 +769,21 @@ L_SIGNAL: {
 
 L_BF: {
   const int distance = readIndex(pc);
-  if (pc + distance > CODE_LIMIT) FAULT("branch beyond the code end");
   if (cellToInt(*--top) == 0) pc += distance;
   NEXT();
 }
 L_BT: {
   const int distance = readIndex(pc);
-  if (pc + distance > CODE_LIMIT) FAULT("branch beyond the code end");
   if (cellToInt(*--top) != 0) pc += distance;
   NEXT();
 }
 L_B: {
   const int distance = readIndex(pc);
-  if (pc + distance > CODE_LIMIT) FAULT("branch beyond the code end");
   pc += distance;
   NEXT();
 }
 L_BK: {
   const int distance = readIndex(pc);
-  if (pc - distance < fnct->code) FAULT("branch before the code start");
   pc -= distance;
   NEXT();
 }
@@ -984,6 +986,7 @@ L_CODE_END: {
     owner->stackTop = base;
     return RUN_FINISHED;
   }
+  if (frameTop[-1].top + cells > stackEnd) OVERFLOW();
   const CallFrame& f = *--frameTop;
   for (int i = 0; i < cells; ++i) f.top[i] = 0;
   top = f.top + cells;
@@ -1008,8 +1011,7 @@ abandon:
     RESTORE(f);
     top = f.top;
     if (actor != dropped) {
-      ROOM(4);
-      top = pushDefault(top, calleeType);
+      PUSH_DEFAULT(top, calleeType);
       NEXT_PUSHED();
     }
   }
@@ -1030,5 +1032,8 @@ abandon:
 #undef RESTORE
 #undef LOCAL_CELLS
 #undef FIELD_CELLS
+#undef NEXT_PUSHED
+#undef ROOM
+#undef PUSH_DEFAULT
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/io/Archive.h"
 #include "core/platform/Log.h"
 #include "engine/app/Application.h"
+#include "engine/modules/ModuleLink.h"
 #include "engine/render/capture.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Scene.h"
@@ -38,4 +39,11 @@ class eDemoApplication : public eApplication {
 };
 }  // namespace
 
-eApplication* createGameApplication() { return new eDemoApplication; }
+eApplication* createGameApplication() {
+  linkGameplayModule();
+  linkGameModule();
+  linkTitleModule();
+  linkUIModule();
+  linkEffectsModule();
+  return new eDemoApplication;
+}

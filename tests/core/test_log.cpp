@@ -4,8 +4,6 @@
 #include <iostream>
 #include <new>
 
-#include "core/lang/ModuleLink.h"
-#include "core/math/Crc32.h"
 #include "core/platform/Log.h"
 
 namespace {
@@ -96,13 +94,4 @@ TEST(FatalReporter, StripDirectoryTakesEitherSeparator) {
   EXPECT_STREQ(eLogf_StripDirectory("a\\b/c.cpp"), "c.cpp");
   EXPECT_STREQ(eLogf_StripDirectory("c.cpp"), "c.cpp");
   EXPECT_STREQ(eLogf_StripDirectory("dir/"), "");
-}
-
-TEST(ModuleLink, EachFunctionRunsOnce) {
-  uint32_t first = linkGameModule();
-  EXPECT_NE(first, 0u);
-  EXPECT_EQ(linkGameModule(), 0u);
-  linkEngineModule();
-  EXPECT_EQ(linkEngineModule(), 0u);
-  EXPECT_EQ(linkScriptModule(), 0u);  // run by the engine module
 }

@@ -100,7 +100,7 @@ TEST_F(ActorTest, EditableValuesAndSessionFields) {
   int locked = addField(script.get(), "locked", TYPE_BOOL, EDIT);
   int count = addField(script.get(), "count", TYPE_INT, EDIT);
   int hp = addField(script.get(), "hp", TYPE_SHORT, EDIT | SESSION);
-  int fixed = addField(script.get(), "fixed", TYPE_INT, 0);
+  addField(script.get(), "fixed", TYPE_INT, 0);
   int label = addField(script.get(), "label", TYPE_STR, 0);
   auto cell = [&](Actor* a, int field) { return a->cells[script->fields()[field].cell()]; };
   script->cellDefaults()[script->fields()[count].cell()] = 5;

@@ -27,10 +27,14 @@ class Recorder : public eNode {
 class Probe : public eRefCounter, public eExecable {
  public:
   explicit Probe(int* destroyed) : m_destroyed(destroyed) {}
-  ~Probe() override { ++*m_destroyed; }
+  ~Probe() override {
+    ++*m_destroyed;
+    runsWhenDestroyed = runs;
+  }
   void exec(eObject*, eObject*) override { ++runs; }
   eRefCounter* execHolder() override { return this; }
   int runs = 0;
+  static inline int runsWhenDestroyed = 0;
 
  private:
   int* m_destroyed;
@@ -70,9 +74,11 @@ TEST_F(EventSysTest, PendingCallsHoldWhatTheyRun) {
   events.schedule(probe, scene.get(), nullptr, 1);
   probe->unref();
   EXPECT_EQ(destroyed, 0);
-  events.update(2);
-  EXPECT_EQ(probe->runs, 1);
-  EXPECT_EQ(destroyed, 1);  // released once run
+  events.update(0.5f);
+  EXPECT_EQ(probe->runs, 0);
+  events.update(1);
+  EXPECT_EQ(destroyed, 1);  // run, then released
+  EXPECT_EQ(Probe::runsWhenDestroyed, 1);
 
   eRefPtr<eActionTable> table(new eActionTable);
   table->append(eAction(target, "late", new eString2(eString("p")), 1, false));

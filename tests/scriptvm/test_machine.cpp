@@ -365,6 +365,36 @@ TEST_F(Machine, SendsBoxTheirParameters) {
   ASSERT_TRUE(target->payload && target->payload->isKindOf<eString2>());
 }
 
+// Answers "isOpen" and remembers the float it was asked with.
+class Door : public Gadget {
+ public:
+  bool status(const eString& name, eRefCounter* argument) override {
+    if (!name.equals("isOpen")) return Gadget::status(name, argument);
+    asked = argument && argument->isKindOf<eFloat>() ? static_cast<eFloat*>(argument)->value : -1;
+    return open;
+  }
+  bool open = true;
+  float asked = 0;
+};
+
+TEST_F(Machine, StatusAsksTheGadgetWithTheBoxedParameter) {
+  const int isOpen = script->addStringConst("isOpen");
+  const int isShut = script->addStringConst("isShut");
+  eRefPtr<Door> door = new Door;
+  actor->cells[0] = cellFromObject(door.get());
+  BytecodeWriter w;
+  w.op(OP_GET_FIELD, 0).op(OP_PUSH_F).f32(1.5f).op(OP_STATUS + PARAM_FLOAT, isOpen).op(OP_PUT_FIELD, 1);
+  run(w);
+  EXPECT_EQ(field(1), 1);
+  EXPECT_EQ(door->asked, 1.5f);
+  door->open = false;
+  run(w);
+  EXPECT_EQ(field(1), 0);
+  BytecodeWriter undeclared;
+  undeclared.op(OP_GET_FIELD, 0).op(OP_STATUS + PARAM_NONE, isShut);
+  EXPECT_EQ(fatalMessageOf([&] { run(undeclared); }), "Undefined status isShut");
+}
+
 TEST_F(Machine, NullTargetsAndNullReferencesSendNothingAndAnswerNoStatus) {
   eRefPtr<Recipient> target = new Recipient;
   actor->cells[0] = cellFromObject(target.get());

@@ -1,7 +1,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/lang/ModuleLink.h"
+#include "engine/modules/ModuleLink.h"
 #include "core/math/Maths.h"
 #include "core/platform/Log.h"
 #include "engine/app/Startup.h"

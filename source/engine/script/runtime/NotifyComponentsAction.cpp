@@ -1,7 +1,9 @@
 #include "engine/script/runtime/NotifyComponentsAction.h"
 
 #include <cstring>
+#include <utility>
 
+#include "core/platform/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/EnumMsg.h"
@@ -46,15 +48,19 @@ class PropBeginCompleteAndInstallListenersEnumMsg : public eEnumMsg {
   Actor* m_actor;
 };
 
+constexpr int MAX_EXTENDS_CHAIN = 64;
+
 // The state's extends chain, the farthest base first.
-int extendsChain(State* state, State** chain, int capacity) {
+int extendsChain(State* state, State** chain) {
   int n = 0;
-  for (State* s = state; s && n < capacity; s = s->extendsBase()) chain[n++] = s;
+  for (State* s = state; s; s = s->extendsBase()) {
+    if (n == MAX_EXTENDS_CHAIN)
+      eFatal("State '%s': extends chain passes MAX_EXTENDS_CHAIN (%i).", state->name().c_str(), MAX_EXTENDS_CHAIN);
+    chain[n++] = s;
+  }
   for (int i = 0; i < n / 2; ++i) std::swap(chain[i], chain[n - 1 - i]);
   return n;
 }
-
-constexpr int MAX_EXTENDS_CHAIN = 64;
 
 Gadget* gadgetAt(Actor* actor, int slot) {
   return slot >= 0 && slot < actor->gadgets.count() ? actor->gadgets[slot].get() : nullptr;
@@ -69,7 +75,7 @@ void NotifyComponentsAction::preVisit(State* state) {
   if (state->level() < Actor::MAX_STATE_LEVELS) m_actor->activePath[state->level()] = state;
   if (m_mode == BEGIN) {
     State* chain[MAX_EXTENDS_CHAIN];
-    int n = extendsChain(state, chain, MAX_EXTENDS_CHAIN);
+    int n = extendsChain(state, chain);
     for (int i = 0; i < n; ++i) {
       for (const GadgetDecl& decl : chain[i]->gadgetDecls()) {
         Gadget* g = gadgetAt(m_actor, decl.slot);
@@ -93,7 +99,7 @@ void NotifyComponentsAction::visitState(State* state) {
 void NotifyComponentsAction::notifyGadgets(State* state) {
   Script* script = m_actor->script();
   State* chain[MAX_EXTENDS_CHAIN];
-  int n = extendsChain(state, chain, MAX_EXTENDS_CHAIN);
+  int n = extendsChain(state, chain);
   for (int i = 0; i < n; ++i) {
     for (const GadgetDecl& decl : chain[i]->gadgetDecls()) {
       Gadget* g = gadgetAt(m_actor, decl.slot);

@@ -224,7 +224,7 @@ void resetMachineStacks(Actor* actor) {
 
 namespace {
 // Merging the copies of the dispatch jump would undo the threading.
-__attribute__((optimize("O3", "no-crossjumping", "no-gcse"))) int execute(ShiftRequest& request, Actor* owner, Registers r,
+__attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest& request, Actor* owner, Registers r,
                                                                      int entryDepth, bool fresh, bool afterBody) {
   // One entry per opcode; the threaded dispatch jumps from each instruction straight to the next one's code.
   static const void* const dispatch[256] = {
@@ -939,38 +939,41 @@ L_NEW: {
 }
 
 L_MESSAGE: {
-  const int kind = OPCODE & 7;
-  const int nameIndex = readIndex(pc);
-  if (nameIndex >= SCRIPT->stringConstCount()) FAULT("message name index out of range");
-  ScriptCell* const targetCell = top - s_paramCells[kind] - 1;
-  if (targetCell < stackBase) FAULT("argument cells out of range");
-  eObject* const target = cellToObject<eObject>(targetCell[0]);
-  const bool refMissing = kind == PARAM_REF && !targetCell[1];
-  eRefPtr<eRefCounter> parameter;
-  if (target && !refMissing) parameter = boxParameter(kind, targetCell + 1);
-  top = targetCell;
-  const eString& name = SCRIPT->stringConst(nameIndex);
-  if (OPCODE < OP_SEND) {
-    if (target && !refMissing && target->isKindOf<Gadget>()) {
+  // A computed goto runs no destructors: the boxed parameter lives in a block that ends first.
+  {
+    const int kind = OPCODE & 7;
+    const int nameIndex = readIndex(pc);
+    if (nameIndex >= SCRIPT->stringConstCount()) FAULT("message name index out of range");
+    ScriptCell* const targetCell = top - s_paramCells[kind] - 1;
+    if (targetCell < stackBase) FAULT("argument cells out of range");
+    eObject* const target = cellToObject<eObject>(targetCell[0]);
+    const bool refMissing = kind == PARAM_REF && !targetCell[1];
+    eRefPtr<eRefCounter> parameter;
+    if (target && !refMissing) parameter = boxParameter(kind, targetCell + 1);
+    top = targetCell;
+    const eString& name = SCRIPT->stringConst(nameIndex);
+    if (OPCODE < OP_SEND) {
+      if (target && !refMissing && target->isKindOf<Gadget>()) {
+        BEFORE_CALL();
+        const bool answer = static_cast<Gadget*>(target)->status(name, parameter.get());
+        *top++ = answer ? 1 : 0;
+        AFTER_CALL();
+      } else {
+        *top++ = 0;
+      }
+    } else if (target && !refMissing) {
       BEFORE_CALL();
-      const bool answer = static_cast<Gadget*>(target)->status(name, parameter.get());
-      *top++ = answer ? 1 : 0;
+      if (kind == PARAM_NONE) {
+        eMsg msg(name);
+        msg.ref();
+        actor->sendMsg(target, &msg);
+      } else {
+        eRefMsg msg(name, parameter.get());
+        msg.ref();
+        actor->sendMsg(target, &msg);
+      }
       AFTER_CALL();
-    } else {
-      *top++ = 0;
     }
-  } else if (target && !refMissing) {
-    BEFORE_CALL();
-    if (kind == PARAM_NONE) {
-      eMsg msg(name);
-      msg.ref();
-      actor->sendMsg(target, &msg);
-    } else {
-      eRefMsg msg(name, parameter.get());
-      msg.ref();
-      actor->sendMsg(target, &msg);
-    }
-    AFTER_CALL();
   }
   NEXT();
 }

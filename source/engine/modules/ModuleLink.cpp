@@ -1,8 +1,9 @@
-#include "core/lang/ModuleLink.h"
+#include "engine/modules/ModuleLink.h"
 
 #include "core/lang/ClassTable.h"
 #include "core/math/Crc32.h"
 #include "core/math/Maths.h"
+#include "engine/gadgets/ValueGadgets.h"
 
 namespace {
 using R = eClassRow;
@@ -97,7 +98,9 @@ uint32_t linkEngineModule() {
 
 uint32_t linkScriptModule() {
   if (!firstCall(s_guards.scriptModule)) return 0;
-  return readSlots(SCRIPT_CLASSES);
+  uint32_t sum = readSlots(SCRIPT_CLASSES);
+  registerScriptModuleGadgets();
+  return sum;
 }
 
 uint32_t linkGameplayModule() {

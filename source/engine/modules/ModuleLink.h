@@ -1,5 +1,5 @@
 #pragma once
-// Module link functions: each runs once, pulls its module's classes in and sets up what the module shares.
+// Module link functions: each runs once, pulls its module's classes in and enters its static gadgets.
 #include <cstdint>
 
 uint32_t linkEngineModule();

@@ -78,8 +78,8 @@ void BM_ScriptVmLoop(benchmark::State& state) {
     runCode(request, vm.loop.get(), &vm.actor, vm.script.get(), false, 0);
     benchmark::DoNotOptimize(vm.actor.cells[0]);
   }
-  state.counters["instructions/s"] =
-      benchmark::Counter(double(state.iterations()) * LOOP_COUNT * INSTRUCTIONS_PER_ITERATION, benchmark::Counter::kIsRate);
+  state.counters["instructions/s"] = benchmark::Counter(
+      double(state.iterations()) * LOOP_COUNT * INSTRUCTIONS_PER_ITERATION, benchmark::Counter::kIsRate);
   state.counters["calls/s"] = benchmark::Counter(double(state.iterations()) * LOOP_COUNT, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ScriptVmLoop);

@@ -56,8 +56,7 @@ class VmTest : public testing::Test {
   VmTest() {
     script->setName("Test");
     script->addState(script.get());
-    for (int i = 0; i < FIELD_COUNT; ++i)
-      script->addField(("f" + std::to_string(i)).c_str(), typeOf(TYPE_INT), 0, 0);
+    for (int i = 0; i < FIELD_COUNT; ++i) script->addField(("f" + std::to_string(i)).c_str(), typeOf(TYPE_INT), 0, 0);
     actor = makeActor("hero");
   }
 

@@ -171,8 +171,8 @@ class Recorder : public CodeAction2 {
     return 0;
   }
   int onShift(const ShiftRequest& r, int opcode) override {
-    trace += "shift" + std::to_string(opcode) + ":" + std::to_string(r.target) + "/" + std::to_string(r.commonAncestor) +
-             "/" + std::to_string(int(r.blend)) + " ";
+    trace += "shift" + std::to_string(opcode) + ":" + std::to_string(r.target) + "/" +
+             std::to_string(r.commonAncestor) + "/" + std::to_string(int(r.blend)) + " ";
     return 0;
   }
   int onLoad(int local) override {

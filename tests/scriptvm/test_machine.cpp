@@ -25,13 +25,27 @@ TEST_F(Machine, IntegerOperationsWrapAndRoundTowardZero) {
     int32_t a, b, expected;
   };
   const Case cases[] = {
-      {OP_IADD, INT_MAX32, 1, INT_MIN32}, {OP_ISUB, 3, 5, -2},         {OP_IMUL, 65536, 65536, 0},
-      {OP_IDIV, -7, 2, -3},               {OP_IDIV, 7, -2, -3},        {OP_IREM, -7, 2, -1},
-      {OP_IREM, 7, -2, 1},                {OP_IREM, INT_MIN32, -1, 0}, {OP_IAND, 12, 10, 8},
-      {OP_IOR, 12, 10, 14},               {OP_IXOR, 12, 10, 6},        {OP_ISHR, -8, 1, -4},
-      {OP_ISAR, -8, 1, -4},               {OP_ISHR, 8, 33, 4},         {OP_ISAL, 1, 31, INT_MIN32},
-      {OP_ISAL, 3, 32, 3},                {OP_ILT, -1, 0, 1},          {OP_ILE, 2, 2, 1},
-      {OP_IGT, 2, 2, 0},                  {OP_IGE, 2, 3, 0},           {OP_INE, 2, 3, 1},
+      {OP_IADD, INT_MAX32, 1, INT_MIN32},
+      {OP_ISUB, 3, 5, -2},
+      {OP_IMUL, 65536, 65536, 0},
+      {OP_IDIV, -7, 2, -3},
+      {OP_IDIV, 7, -2, -3},
+      {OP_IREM, -7, 2, -1},
+      {OP_IREM, 7, -2, 1},
+      {OP_IREM, INT_MIN32, -1, 0},
+      {OP_IAND, 12, 10, 8},
+      {OP_IOR, 12, 10, 14},
+      {OP_IXOR, 12, 10, 6},
+      {OP_ISHR, -8, 1, -4},
+      {OP_ISAR, -8, 1, -4},
+      {OP_ISHR, 8, 33, 4},
+      {OP_ISAL, 1, 31, INT_MIN32},
+      {OP_ISAL, 3, 32, 3},
+      {OP_ILT, -1, 0, 1},
+      {OP_ILE, 2, 2, 1},
+      {OP_IGT, 2, 2, 0},
+      {OP_IGE, 2, 3, 0},
+      {OP_INE, 2, 3, 1},
       {OP_IEQ, 2, 3, 0},
   };
   for (const Case& c : cases) {
@@ -44,8 +58,9 @@ TEST_F(Machine, IntegerOperationsWrapAndRoundTowardZero) {
     uint8_t op;
     int32_t a, expected;
   };
-  const Unary unary[] = {{OP_INEG, INT_MIN32, INT_MIN32}, {OP_INEG, 5, -5},       {OP_INOT, 0, -1}, {OP_ZNOT, 5, 0},
-                         {OP_ZNOT, 0, 1},                 {OP_I2S, 0x18000, -32768}, {OP_I2B, 0x1FF, -1}};
+  const Unary unary[] = {
+      {OP_INEG, INT_MIN32, INT_MIN32}, {OP_INEG, 5, -5},   {OP_INOT, 0, -1}, {OP_ZNOT, 5, 0}, {OP_ZNOT, 0, 1},
+      {OP_I2S, 0x18000, -32768},       {OP_I2B, 0x1FF, -1}};
   for (const Unary& c : unary) {
     BytecodeWriter w;
     w.op(OP_PUSH_I).i32(c.a).op(c.op).op(OP_PUT_FIELD, 0);
@@ -63,10 +78,11 @@ TEST_F(Machine, FloatOperationsFollowIeee) {
     float expected;  // a comparison's 1 or 0 is compared as an int
     bool isInt;
   };
-  const Case cases[] = {{OP_FDIV, 1, 0, inf, false},       {OP_FDIV, -1, 0, -inf, false}, {OP_FMUL, 1.5f, 4, 6, false},
-                        {OP_FREM, 7.5f, 2, 1.5f, false},   {OP_FADD, 0.25f, 0.5f, 0.75f, false},
-                        {OP_FSUB, 1, 3, -2, false},        {OP_FNE, nan, nan, 1, true},   {OP_FEQ, nan, nan, 0, true},
-                        {OP_FLT, 1, 2, 1, true},           {OP_FGE, 1, 2, 0, true}};
+  const Case cases[] = {
+      {OP_FDIV, 1, 0, inf, false},     {OP_FDIV, -1, 0, -inf, false},        {OP_FMUL, 1.5f, 4, 6, false},
+      {OP_FREM, 7.5f, 2, 1.5f, false}, {OP_FADD, 0.25f, 0.5f, 0.75f, false}, {OP_FSUB, 1, 3, -2, false},
+      {OP_FNE, nan, nan, 1, true},     {OP_FEQ, nan, nan, 0, true},          {OP_FLT, 1, 2, 1, true},
+      {OP_FGE, 1, 2, 0, true}};
   for (const Case& c : cases) {
     BytecodeWriter w;
     w.op(OP_PUSH_F).f32(c.a).op(OP_PUSH_F).f32(c.b).op(c.op).op(OP_PUT_FIELD, 0);
@@ -207,8 +223,9 @@ TEST_F(Machine, TheThirtyThirdFrameIsAStackOverflow) {
   recurse.op(OP_GET_OBJ).op(OP_FN_INVOKE).index(0).index(0).byte(TYPE_VOID).op(OP_RETURN);
   Fnct* r = addFunction("r", recurse, {}, TYPE_VOID);
   CaptureStdout();
-  EXPECT_EQ(fatalMessageOf([&] { run(r); }),
-            "stack overflow in 'r'/7 at 1.\nin actor hero\nin state Test\nin script Test\n");
+  EXPECT_EQ(
+      fatalMessageOf([&] { run(r); }),
+      "stack overflow (32 frames, MACHINE_MAX_FRAMES) in 'r'/7 at 1.\nin actor hero\nin state Test\nin script Test\n");
   GetCapturedStdout();
   EXPECT_EQ(frameUse(), MACHINE_MAX_FRAMES);
 }
@@ -426,6 +443,31 @@ TEST_F(Machine, BuiltinsTakeAndGiveCellsByTheirTypes) {
   BytecodeWriter print;
   print.op(OP_PUSH_0).op(OP_INVOKE, 0);
   EXPECT_EQ(fatalMessageOf([&] { run(print); }), "< NOT implemented!!! >");
+}
+
+TEST_F(Machine, NewBindsAndStartsAScriptClassAndCastChecksKinds) {
+  script->setFileName("scripts/Test.def");
+  ScriptType testType{"Test", TYPE_REF, Actor::staticTypeInfo(), script};
+  ScriptType nodeType{"eNode", TYPE_REF, eNode::staticTypeInfo(), nullptr};
+  ScriptType stateType{"State", TYPE_REF, State::staticTypeInfo(), nullptr};
+  const int first = scriptTypeList.count();
+  scriptTypeList.append(&testType);
+  scriptTypeList.append(&nodeType);
+  scriptTypeList.append(&stateType);
+  BytecodeWriter w;
+  w.op(OP_NEW, first).op(OP_DUP).op(OP_PUT_FIELD, 0);
+  w.op(OP_DUP).op(OP_CAST, first).op(OP_PUT_FIELD, 1).op(OP_DUP).op(OP_CAST, first + 1).op(OP_PUT_FIELD, 2);
+  w.op(OP_CAST, first + 2).op(OP_PUT_FIELD, 3);
+  run(w);
+  eRefPtr<Actor> created = cellToObject<Actor>(actor->cells[0]);
+  ASSERT_TRUE(created);
+  EXPECT_EQ(created->script(), script.get());
+  EXPECT_EQ(created->className, "scripts/Test.def");
+  EXPECT_GE(created->activeDepth, 1);
+  EXPECT_EQ(actor->cells[1], actor->cells[0]);
+  EXPECT_EQ(actor->cells[2], actor->cells[0]);
+  EXPECT_EQ(actor->cells[3], 0);
+  scriptTypeList.setCapacity(first);
 }
 
 TEST_F(Machine, GetSpecialIsTheScenesStep) {

@@ -41,10 +41,12 @@ class StateMachine : public VmTest {
   }
 
   void giveEnterLeave(State* s) {
-    s->setRoutine(State::BLOCK_ENTER, makeFnct("enter", say("+" + std::string(s->name().c_str()) + " "), 0,
-                                               TYPE_VOID, Fnct::BLOCK_ENTER).get());
-    s->setRoutine(State::BLOCK_LEAVE, makeFnct("leave", say("-" + std::string(s->name().c_str()) + " "), 0,
-                                               TYPE_VOID, Fnct::BLOCK_LEAVE).get());
+    s->setRoutine(
+        State::BLOCK_ENTER,
+        makeFnct("enter", say("+" + std::string(s->name().c_str()) + " "), 0, TYPE_VOID, Fnct::BLOCK_ENTER).get());
+    s->setRoutine(
+        State::BLOCK_LEAVE,
+        makeFnct("leave", say("-" + std::string(s->name().c_str()) + " "), 0, TYPE_VOID, Fnct::BLOCK_LEAVE).get());
   }
 
   void setBlock(State* s, int kind, const BytecodeWriter& code) {

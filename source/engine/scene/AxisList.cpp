@@ -25,7 +25,7 @@ inline void AxisList::pass(eCollisionMgr& mgr, int32_t e, int32_t q, uint8_t bit
 void AxisList::walkTo(eCollisionMgr& mgr, int32_t p, float x) {
   const AxisEnd e = m_ends[size_t(p)];
   const int32_t id = boxOf(e.end);
-  const bool forwards = x >= m_ends[size_t(p) + 1].value;
+  const bool forwards = m_ends[size_t(p) + 1].value < x;
   const int32_t step = forwards ? 1 : -1;
   AxisEnd* a = m_ends.data();
   int32_t* at = m_at.data();

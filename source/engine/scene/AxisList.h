@@ -52,12 +52,12 @@ class AxisList {
   void assign(const std::vector<AxisEnd>& ends);
   void clear();
   // Moves an end point of a listed box to x, passing every end of the other kind on the way. The end stays
-  // where it is unless x is below the previous entry's value or at or above the next one's.
+  // where it is unless x is below the previous entry's value or above the next one's.
   void moveTo(eCollisionMgr& mgr, int32_t end, float x) {
     int32_t p = positionOf(end);
     if (p == UNLINKED) return;
     AxisEnd* e = &m_ends[size_t(p)];
-    if ((x < e[-1].value) | (x >= e[1].value))
+    if ((x < e[-1].value) | (e[1].value < x))
       walkTo(mgr, p, x);
     else
       e->value = x;

@@ -2,6 +2,7 @@
 
 #include "core/platform/Log.h"
 
+// clang-format off
 const char* const opcodeNames[OPCODE_COUNT] = {
     "bad",       "nop",       "end",        "shift0",     "shift1",      "shift2",      "shift3",
     "i2f",       "i2s",       "i2b",        "f2i",        "invoke",      "fn_invoke",   "invoke_simple_member",
@@ -23,6 +24,12 @@ const char* const opcodeNames[OPCODE_COUNT] = {
     "pad-5",     "pad-6",     "status-v",   "status-r",   "status-s",    "status-f",    "status-f2",
     "status-f3", "status-?",  "status-?",   "send-v",     "send-r",      "send-s",      "send-f",
     "send-f2",   "send-f3",   "send-?",     "send-?"};
+// clang-format on
+
+BytecodeWriter& BytecodeWriter::byte(uint8_t v) {
+  m_bytes.append(v);
+  return *this;
+}
 
 BytecodeWriter& BytecodeWriter::index(int v) {
   if (v < 0 || v > MAX_INDEX_OPERAND)

@@ -104,7 +104,7 @@ enum Opcode : uint8_t {
   OP_DOT_33 = 110,
   OP_CAST = 111,
   OP_NEW = 112,
-  OP_PAD0 = 113,  // to 119: not instructions
+  OP_PAD0 = 113,    // to 119: not instructions
   OP_STATUS = 120,  // + parameter kind
   OP_SEND = 128,    // + parameter kind
   OPCODE_COUNT = 136,
@@ -162,9 +162,9 @@ inline int readShortOffset(const uint8_t*& p) {
 struct Instruction {
   uint8_t opcode = OP_BAD;
   int operandCount = 0;
-  int operands[4] = {};  // index, blend and byte operands in code order
-  int32_t intValue = 0;  // push_i
-  float floatValue = 0;  // push_f
+  int operands[4] = {};           // index, blend and byte operands in code order
+  int32_t intValue = 0;           // push_i
+  float floatValue = 0;           // push_f
   const uint8_t* next = nullptr;  // the end of the last operand
 };
 
@@ -175,10 +175,7 @@ bool decodeInstruction(const uint8_t* p, Instruction& out);
 class BytecodeWriter {
  public:
   BytecodeWriter& op(uint8_t opcode) { return byte(opcode); }
-  BytecodeWriter& byte(uint8_t v) {
-    m_bytes.append(v);
-    return *this;
-  }
+  BytecodeWriter& byte(uint8_t v);
   // 0 to MAX_INDEX_OPERAND; fatal beyond it.
   BytecodeWriter& index(int v);
   BytecodeWriter& i32(int32_t v);

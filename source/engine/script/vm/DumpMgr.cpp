@@ -47,9 +47,9 @@ eString lowered(const eString& s) {
   return t;
 }
 
-class DumpMgrTraverseScene : public eTraverseAction {
+class eDumpMgrTraverseScene : public eTraverseAction {
  public:
-  explicit DumpMgrTraverseScene(eDumpMgr& mgr) : m_mgr(mgr) {}
+  explicit eDumpMgrTraverseScene(eDumpMgr& mgr) : m_mgr(mgr) {}
   int visit(eNode* node) override {
     if (node->isKindOf<Actor>()) m_mgr.updateActorFlags(static_cast<Actor*>(node));
     return CONTINUE;
@@ -170,8 +170,7 @@ void ClassTextDumper::dumpState(const State* s, int indent) {
 
 void ClassTextDumper::dumpDeclarations(const State* s, int indent, bool nodes) {
   int total = 0;
-  for (const State* b = s; b; b = b->extendsBase())
-    total += nodes ? b->nodeDecls().count() : b->gadgetDecls().count();
+  for (const State* b = s; b; b = b->extendsBase()) total += nodes ? b->nodeDecls().count() : b->gadgetDecls().count();
   if (total == 0) return;
   openSection();
   line(indent) << "/* " << total << (nodes ? " node(s) */\n" : " gadget(s) */\n");
@@ -329,7 +328,7 @@ void dumpSceneScripts() {
   printf("%s\n", eString::eStringFill('-', SCENE_DUMP_RULE_WIDTH).c_str());
   fflush(stdout);
   if (eScene* scene = eScene::current()) {
-    DumpMgrTraverseScene action(theDumpMgr);
+    eDumpMgrTraverseScene action(theDumpMgr);
     scene->accept(action);
   }
 }

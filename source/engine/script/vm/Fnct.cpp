@@ -161,10 +161,94 @@ void Fnct::setCode(const uint8_t* bytes, int length) {
   free(code);
   code = buffer;
   codeLength = length;
-  m_codeEnd = code + length;
   m_paramCells = 0;
   for (const ScriptType* t : params) m_paramCells += t ? t->cells() : 0;
   verifyCode();
+  translateCode();
+}
+
+const uint32_t* Fnct::wordAt(int byteOffset) const {
+  int lo = 0, hi = m_wordOffsets.count() - 1;
+  while (lo <= hi) {
+    const int mid = (lo + hi) / 2;
+    if (m_wordOffsets[mid] < byteOffset) {
+      lo = mid + 1;
+    } else if (m_wordOffsets[mid] > byteOffset || (mid > 0 && m_wordOffsets[mid - 1] == byteOffset)) {
+      hi = mid - 1;
+    } else {
+      return m_words.data() + mid;
+    }
+  }
+  return nullptr;
+}
+
+// Jump targets become word indices; local operands lose their bias; the operands that do not fit beside the
+// opcode take a second word.
+void Fnct::translateCode() {
+  m_words.freeStorage();
+  m_wordOffsets.freeStorage();
+  eArray<int32_t> wordOfByte(codeLength + 1);
+  for (int i = 0; i <= codeLength; ++i) wordOfByte.append(-1);
+  auto wordsOf = [](const Instruction& ins) {
+    const int op = ins.opcode;
+    const bool twoWords = op == OP_PUSH_I || op == OP_PUSH_F || op == OP_FN_INVOKE || op == OP_AFTER ||
+                          (op >= OP_SHIFT1 && op <= OP_SHIFT3);
+    return twoWords ? 2 : 1;
+  };
+  int count = 0;
+  for (const uint8_t* p = code; p < code + codeLength;) {
+    wordOfByte[int(p - code)] = count;
+    Instruction ins;
+    const bool known = decodeInstruction(p, ins);
+    count += known ? wordsOf(ins) : 1;
+    if (!known) break;
+    p = ins.next;
+  }
+  if (wordOfByte[codeLength] < 0) wordOfByte[codeLength] = count;
+  m_words.setCapacity(count + 1);
+  m_wordOffsets.setCapacity(count + 1);
+  auto emit = [this](uint32_t word, int offset) {
+    m_words.append(word);
+    m_wordOffsets.append(offset);
+  };
+  for (const uint8_t* p = code; p < code + codeLength;) {
+    const int offset = int(p - code);
+    Instruction ins;
+    const bool known = decodeInstruction(p, ins);
+    const uint32_t op = ins.opcode;
+    const int a = ins.operands[0];
+    const int next = int(ins.next - code);
+    if (!known) {
+      emit(op, offset);
+      break;
+    }
+    if (op == OP_PUSH_I || op == OP_PUSH_F) {
+      uint32_t bits = uint32_t(ins.intValue);
+      if (op == OP_PUSH_F) memcpy(&bits, &ins.floatValue, 4);
+      emit(op, offset);
+      emit(bits, offset);
+    } else if (op == OP_FN_INVOKE) {
+      emit(op | uint32_t(a) << 8, offset);
+      emit(uint32_t(ins.operands[1]) | uint32_t(ins.operands[2]) << 16, offset);
+    } else if (op >= OP_SHIFT1 && op <= OP_SHIFT3) {
+      emit(op | uint32_t(a) << 8, offset);
+      emit(uint32_t(uint16_t(ins.operands[1])) | uint32_t(ins.operands[2]) << 16 | uint32_t(ins.operands[3]) << 24,
+           offset);
+    } else if (op == OP_AFTER) {
+      emit(op | uint32_t(wordOfByte[next + a]) << 8, offset);
+      emit(uint32_t(next), offset);
+    } else if (op >= OP_BF && op <= OP_B) {
+      emit(op | uint32_t(wordOfByte[next + a]) << 8, offset);
+    } else if (op == OP_BK) {
+      emit(op | uint32_t(wordOfByte[next - a]) << 8, offset);
+    } else if (op >= OP_LOAD && op < OP_GET_FIELD) {
+      emit(op | uint32_t(a - LOCAL_BIAS) << 8, offset);
+    } else {
+      emit(op | uint32_t(a) << 8, offset);
+    }
+    p = ins.next;
+  }
+  emit(CODE_END, codeLength);
 }
 
 void Fnct::verifyCode() const {
@@ -200,7 +284,8 @@ void Fnct::verifyCode() const {
     } else if (op >= OP_LOAD && op < OP_GET_FIELD) {
       const int cell = ins.operands[0] - LOCAL_BIAS;
       const int cells = (op - OP_LOAD) % 4 + 1;
-      if (cell < -m_paramCells || cell + cells > (cell < 0 ? 0 : localCells)) fail(at, "local operand outside the frame");
+      if (cell < -m_paramCells || cell + cells > (cell < 0 ? 0 : localCells))
+        fail(at, "local operand outside the frame");
     }
   }
 }
@@ -211,7 +296,6 @@ eString Fnct::printedName() const {
   const char* block = blockName(blockKind);
   return block ? eString(block) : name;
 }
-
 
 void Fnct::dump(std::ostream& os, int indent, bool showAddresses, const Script* script, const State* state) const {
   const eString pad = eString::eStringFill(' ', indent);
@@ -243,8 +327,7 @@ void Fnct::dumpHead(std::ostream& os, int indent) const {
     return;
   }
   os << "( ";
-  for (int i = 0; i < params.count(); ++i)
-    os << (i ? ", " : "") << (params[i] ? params[i]->name.c_str() : "<error>");
+  for (int i = 0; i < params.count(); ++i) os << (i ? ", " : "") << (params[i] ? params[i]->name.c_str() : "<error>");
   os << " )\n";
 }
 

@@ -21,7 +21,7 @@ struct ShiftRequest {
   float blend = 0;
   uint8_t easeFrom = 0;
   uint8_t easeTo = 0;
-  uint8_t blendArgs = 0;  // 0 to 3
+  uint8_t blendArgs = 0;          // 0 to 3
   const State* origin = nullptr;  // the state whose code made the request
 };
 
@@ -61,8 +61,13 @@ class Fnct : public eRefCounter, public eExecable {
   int functionIndex() const { return blockKind - FIRST_FUNCTION; }
   int returnCode() const { return returnType ? returnType->code : TYPE_VOID; }
   int returnCells() const { return m_returnCells; }
-  // One past the last code byte.
-  const uint8_t* codeEnd() const { return m_codeEnd; }
+  // The code as the machine runs it: one word per instruction (opcode in the low byte, its operand above), a
+  // second word for the operands that do not fit, and a last word with the opcode CODE_END.
+  const uint32_t* words() const { return m_words.data(); }
+  // The byte offset of the instruction that the word belongs to.
+  int byteOffsetOf(const uint32_t* word) const { return m_wordOffsets[int(word - m_words.data())]; }
+  // The word of the instruction that starts at the byte offset; null when none starts there.
+  const uint32_t* wordAt(int byteOffset) const;
   // The cells of the parameters, as they were when the code was set.
   int paramCells() const { return m_paramCells; }
 
@@ -88,16 +93,20 @@ class Fnct : public eRefCounter, public eExecable {
 
  private:
   void verifyCode() const;
+  void translateCode();
 
   int m_returnCells;
   int m_paramCells = 0;
-  const uint8_t* m_codeEnd = nullptr;
+  eArray<uint32_t> m_words;
+  eArray<int32_t> m_wordOffsets;
 };
 
 // "after" bodies start at (state index) + (offset from the code start) * AFTER_STATE_LIMIT.
 constexpr int AFTER_STATE_LIMIT = 4096;
 constexpr int32_t AFTER_OFFSET_LIMIT = 1 << 20;
-inline uintptr_t packAfterStart(int stateIndex, int offset) { return uintptr_t(stateIndex + offset * AFTER_STATE_LIMIT); }
+inline uintptr_t packAfterStart(int stateIndex, int offset) {
+  return uintptr_t(stateIndex + offset * AFTER_STATE_LIMIT);
+}
 
 // Visitor of a routine's instructions, one operation per kind; answering 2 stops the walk.
 class CodeAction2 {

@@ -24,7 +24,6 @@ constexpr int OVERFLOW_STACK_COLUMNS = 55;
 // The byte behind every routine's code, an invalid opcode, tells the loop that it reached the code end.
 constexpr uint8_t CODE_END_SENTINEL = Fnct::CODE_END;
 
-
 // The text fitted to a column: padded with blanks, or its first and last characters around "...".
 eString fitted(const eString& text, int width) {
   if (text.length() <= width) return text + eString::eStringFill(' ', width - text.length());
@@ -77,12 +76,15 @@ struct Registers {
          r.state ? r.state->getQualifiedName(script).c_str() : "", script ? script->name().c_str() : "");
 }
 
+// The value stack's report names the routine only; a full frame stack adds its limit.
 [[noreturn]] __attribute__((noinline, cold)) void stackOverflow(const Actor* owner, const Registers& r,
-                                                                 const uint8_t* at) {
+                                                                const uint8_t* at, bool framesFull) {
   eString line = actorField(r.actor) + "|" +
                  (owner == r.actor ? eString::eStringFill(' ', OVERFLOW_ACTOR_COLUMNS) : actorField(owner)) + "|  " +
                  stackPicture(owner, r.base, r.top);
   printf("%s\n", line.c_str());
+  if (framesFull)
+    codeFault(eString::format("stack overflow (%i frames, MACHINE_MAX_FRAMES)", MACHINE_MAX_FRAMES).c_str(), r, at);
   codeFault("stack overflow", r, at);
 }
 
@@ -205,15 +207,27 @@ int runCode(ShiftRequest& request, Fnct* fnct, Actor* actor, State* state, bool 
     Registers r{f.fnct, f.state, f.actor, f.script, f.pc, f.end, f.base, f.top};
     return execute(request, actor, r, 0, false, false);
   }
-  Registers r{fnct, state, actor, actor->script(), fnct->code + startOffset, fnct->code + fnct->codeLength,
-              actor->stackTop, actor->stackTop};
+  Registers r{fnct,
+              state,
+              actor,
+              actor->script(),
+              fnct->code + startOffset,
+              fnct->code + fnct->codeLength,
+              actor->stackTop,
+              actor->stackTop};
   return execute(request, actor, r, frameCount(actor), true, false);
 }
 
 void runAfterBody(Fnct* fnct, Actor* actor, State* state, int startOffset) {
   ShiftRequest request;
-  Registers r{fnct, state, actor, actor->script(), fnct->code + startOffset, fnct->code + fnct->codeLength,
-              actor->stackTop, actor->stackTop};
+  Registers r{fnct,
+              state,
+              actor,
+              actor->script(),
+              fnct->code + startOffset,
+              fnct->code + fnct->codeLength,
+              actor->stackTop,
+              actor->stackTop};
   execute(request, actor, r, frameCount(actor), true, true);
 }
 
@@ -225,8 +239,9 @@ void resetMachineStacks(Actor* actor) {
 namespace {
 // Merging the copies of the dispatch jump would undo the threading.
 __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest& request, Actor* owner, Registers r,
-                                                                     int entryDepth, bool fresh, bool afterBody) {
+                                                                    int entryDepth, bool fresh, bool afterBody) {
   // One entry per opcode; the threaded dispatch jumps from each instruction straight to the next one's code.
+  // clang-format off
   static const void* const dispatch[256] = {
       &&L_UNKNOWN, &&L_NOP, &&L_END, &&L_SHIFT, &&L_SHIFT, &&L_SHIFT, &&L_SHIFT, &&L_I2F,  // 0
       &&L_I2S, &&L_I2B, &&L_F2I, &&L_INVOKE, &&L_FN_INVOKE, &&L_SIMPLE_MEMBER, &&L_STACK_MEMBER, &&L_DUP,  // 8
@@ -261,6 +276,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest
       &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 240
       &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_CODE_END  // 248
   };
+  // clang-format on
 
   // The registers; the running code's class is its actor's, and its end follows from the routine.
   Fnct* fnct = r.fnct;
@@ -276,25 +292,26 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest
   CallFrame* const entryFrame = owner->frames + entryDepth;
   CallFrame* const framesEnd = owner->frames + MACHINE_MAX_FRAMES;
   CallFrame* frameTop = owner->frameTop;  // written back to the actor before native code and on the way out
-  const uint8_t* at = pc;  // the instruction that runs
+  const uint8_t* at = pc;                 // the instruction that runs
 
 #define SCRIPT (actor->script())
 #define CODE_LIMIT (fnct->codeEnd())
 #define OPCODE (*at)
 #define REGS (Registers{fnct, state, actor, SCRIPT, pc, CODE_LIMIT, base, top})
-#define OVERFLOW() (owner->frameTop = frameTop, stackOverflow(owner, REGS, at))
+#define OVERFLOW() (owner->frameTop = frameTop, stackOverflow(owner, REGS, at, false))
+#define FRAMES_FULL() (owner->frameTop = frameTop, stackOverflow(owner, REGS, at, true))
 #define FAULT(what) codeFault(what, REGS, at)
   // Instructions that push end with NEXT_PUSHED: the next instruction may not start with MACHINE_STACK_LIMIT or
   // more cells in use; the others cannot raise the count.
-#define NEXT()             \
-  do {                     \
-    at = pc++;             \
-    goto* dispatch[*at];   \
+#define NEXT()           \
+  do {                   \
+    at = pc++;           \
+    goto* dispatch[*at]; \
   } while (0)
-#define NEXT_PUSHED()                                                      \
-  do {                                                                     \
-    if (__builtin_expect(top > stackLimit, 0)) goto pushedPastLimit;       \
-    NEXT();                                                                \
+#define NEXT_PUSHED()                                                \
+  do {                                                               \
+    if (__builtin_expect(top > stackLimit, 0)) goto pushedPastLimit; \
+    NEXT();                                                          \
   } while (0)
   // Room for n more cells, else the report at this instruction.
 #define ROOM(n)                           \
@@ -302,35 +319,35 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest
     if (top + (n) > stackEnd) OVERFLOW(); \
   } while (0)
   // The default result of a call that runs nothing, in place of its target and arguments.
-#define PUSH_DEFAULT(cell, type)                           \
-  do {                                                     \
-    top = (cell);                                          \
-    ROOM(cellsOfType(machineType(type)));                  \
-    top = pushDefault(top, (type));                        \
+#define PUSH_DEFAULT(cell, type)          \
+  do {                                    \
+    top = (cell);                         \
+    ROOM(cellsOfType(machineType(type))); \
+    top = pushDefault(top, (type));       \
   } while (0)
-#define INT_BINARY(expr)                     \
-  {                                          \
-    const int32_t b = cellToInt(top[-1]);    \
-    const int32_t a = cellToInt(top[-2]);    \
-    top[-2] = cellFromInt(expr);             \
-    --top;                                   \
-  }                                          \
+#define INT_BINARY(expr)                  \
+  {                                       \
+    const int32_t b = cellToInt(top[-1]); \
+    const int32_t a = cellToInt(top[-2]); \
+    top[-2] = cellFromInt(expr);          \
+    --top;                                \
+  }                                       \
   NEXT()
-#define FLOAT_BINARY(expr)                   \
-  {                                          \
-    const float b = cellToFloat(top[-1]);    \
-    const float a = cellToFloat(top[-2]);    \
-    top[-2] = cellFromFloat(expr);           \
-    --top;                                   \
-  }                                          \
+#define FLOAT_BINARY(expr)                \
+  {                                       \
+    const float b = cellToFloat(top[-1]); \
+    const float a = cellToFloat(top[-2]); \
+    top[-2] = cellFromFloat(expr);        \
+    --top;                                \
+  }                                       \
   NEXT()
-#define FLOAT_COMPARE(expr)                  \
-  {                                          \
-    const float b = cellToFloat(top[-1]);    \
-    const float a = cellToFloat(top[-2]);    \
-    top[-2] = (expr) ? 1 : 0;                \
-    --top;                                   \
-  }                                          \
+#define FLOAT_COMPARE(expr)               \
+  {                                       \
+    const float b = cellToFloat(top[-1]); \
+    const float a = cellToFloat(top[-2]); \
+    top[-2] = (expr) ? 1 : 0;             \
+    --top;                                \
+  }                                       \
   NEXT()
   // Before native code runs: a run it starts begins above this routine's cells.
 #define BEFORE_CALL()                                                           \
@@ -340,18 +357,19 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest
     if (!afterBody && !isStateCurrent(actor, state)) reportExternalShift(REGS); \
   } while (0)
   // After native code that may have changed the actor's states.
-#define AFTER_CALL()                                                                      \
-  do {                                                                                    \
-    if (!afterBody && (!isStateCurrent(actor, state) || owner->frameTop != frameTop)) {   \
-      frameTop = owner->frameTop;                                                         \
-      goto abandon;                                                                       \
-    }                                                                                     \
+#define AFTER_CALL()                                                                    \
+  do {                                                                                  \
+    if (!afterBody && (!isStateCurrent(actor, state) || owner->frameTop != frameTop)) { \
+      frameTop = owner->frameTop;                                                       \
+      goto abandon;                                                                     \
+    }                                                                                   \
   } while (0)
   // Saves the caller as a frame, checking room for the frame and the callee's locals first.
-#define PUSH_FRAME(callee, frameTopCell)                                                      \
-  do {                                                                                        \
-    if (frameTop >= framesEnd || top + (callee)->localCells > stackEnd) OVERFLOW();           \
-    if (top - (callee)->paramCells() < stackBase) FAULT("parameter cells below the stack");   \
+#define PUSH_FRAME(callee, frameTopCell)                                                       \
+  do {                                                                                         \
+    if (frameTop >= framesEnd) FRAMES_FULL();                                                  \
+    if (top + (callee)->localCells > stackEnd) OVERFLOW();                                     \
+    if (top - (callee)->paramCells() < stackBase) FAULT("parameter cells below the stack");    \
     *frameTop++ = CallFrame{fnct, state, base, pc, CODE_LIMIT, actor, SCRIPT, (frameTopCell)}; \
   } while (0)
   // Enters a routine whose target and arguments lie below the current top.
@@ -365,11 +383,11 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest
 #define RESTORE(f) (fnct = (f).fnct, state = (f).state, base = (f).base, pc = (f).pc, actor = (f).actor)
   // A local operand's cells: the code was verified to address only its frame, which lies in the stack.
 #define LOCAL_CELLS(n) (base + (readIndex(pc) - LOCAL_BIAS))
-#define FIELD_CELLS(n)                                                                      \
-  ({                                                                                        \
-    const int cell_ = readIndex(pc);                                                        \
-    if (cell_ + (n) > actor->cells.count()) FAULT("field cell out of range");                \
-    actor->cells.data() + cell_;                                                            \
+#define FIELD_CELLS(n)                                                        \
+  ({                                                                          \
+    const int cell_ = readIndex(pc);                                          \
+    if (cell_ + (n) > actor->cells.count()) FAULT("field cell out of range"); \
+    actor->cells.data() + cell_;                                              \
   })
 
   if (fresh) {
@@ -395,7 +413,7 @@ L_END:
   owner->stackTop = base;
   return RUN_FINISHED;
 
-L_SHIFT: {
+L_SHIFT : {
   const int entry = readIndex(pc);
   ShiftRequest req;
   req.blendArgs = uint8_t(OPCODE - OP_SHIFT0);
@@ -444,7 +462,7 @@ L_F2I:
   top[-1] = cellFromInt(floatToInt(cellToFloat(top[-1])));
   NEXT();
 
-L_INVOKE: {
+L_INVOKE : {
   const int index = readIndex(pc);
   if (index >= BUILTIN_FUNCTION_COUNT) FAULT("built-in index out of range");
   const BuiltinFunction& b = builtinFunctions[index];
@@ -458,7 +476,7 @@ L_INVOKE: {
   NEXT_PUSHED();
 }
 
-L_FN_INVOKE: {
+L_FN_INVOKE : {
   const int fn = readIndex(pc);
   const int argCells = readIndex(pc);
   const int returnType = readByte(pc);
@@ -473,8 +491,8 @@ L_FN_INVOKE: {
     // does whenever the path is not empty.
     const int depth = target->activeDepth;
     calleeState = depth > 0 ? target->activePath[depth - 1] : targetScript;
-    const uint16_t slot = calleeState && (depth > 0 || target != actor) ? calleeState->functionSlot(fn)
-                                                                         : State::NO_ROUTINE;
+    const uint16_t slot =
+        calleeState && (depth > 0 || target != actor) ? calleeState->functionSlot(fn) : State::NO_ROUTINE;
     if (slot != State::NO_ROUTINE) callee = targetScript->function(slot);
   }
   if (!callee) {
@@ -490,7 +508,7 @@ L_FN_INVOKE: {
   NEXT_PUSHED();
 }
 
-L_SIMPLE_MEMBER: {
+L_SIMPLE_MEMBER : {
   const int index = readIndex(pc);
   if (index >= nativeSymbolTable.count()) FAULT("native symbol index out of range");
   const NativeSymbol& sym = nativeSymbolTable[index];
@@ -509,7 +527,7 @@ L_SIMPLE_MEMBER: {
   NEXT_PUSHED();
 }
 
-L_STACK_MEMBER: {
+L_STACK_MEMBER : {
   const int index = readIndex(pc);
   if (index >= nativeSymbolTable.count()) FAULT("native symbol index out of range");
   const NativeSymbol& sym = nativeSymbolTable[index];
@@ -554,14 +572,14 @@ L_PUSH_0:
 L_PUSH_I1:
   *top++ = 1;
   NEXT_PUSHED();
-L_PUSH_T: {
+L_PUSH_T : {
   const int index = readIndex(pc);
   if (index >= SCRIPT->stringConstCount()) FAULT("string constant index out of range");
   *top++ = cellFromString(SCRIPT->stringConst(index));
   NEXT_PUSHED();
 }
 
-L_RETURN: {
+L_RETURN : {
   const int cells = fnct->returnCells();
   if (frameTop <= entryFrame) {
     owner->frameTop = frameTop;
@@ -580,7 +598,7 @@ L_LOAD1:
   *top = *LOCAL_CELLS(1);
   ++top;
   NEXT_PUSHED();
-L_LOADN: {
+L_LOADN : {
   const int n = OPCODE - OP_LOAD + 1;
   ROOM(n);
   const ScriptCell* p = LOCAL_CELLS(n);
@@ -590,7 +608,7 @@ L_LOADN: {
 L_STORE1:
   *LOCAL_CELLS(1) = *--top;
   NEXT();
-L_STOREN: {
+L_STOREN : {
   const int n = OPCODE - OP_STORE + 1;
   ScriptCell* p = LOCAL_CELLS(n);
   top -= n;
@@ -601,7 +619,7 @@ L_GET_FIELD1:
   *top = *FIELD_CELLS(1);
   ++top;
   NEXT_PUSHED();
-L_GET_FIELDN: {
+L_GET_FIELDN : {
   const int n = OPCODE - OP_GET_FIELD + 1;
   ROOM(n);
   const ScriptCell* p = FIELD_CELLS(n);
@@ -611,7 +629,7 @@ L_GET_FIELDN: {
 L_PUT_FIELD1:
   *FIELD_CELLS(1) = *--top;
   NEXT();
-L_PUT_FIELDN: {
+L_PUT_FIELDN : {
   const int n = OPCODE - OP_PUT_FIELD + 1;
   ScriptCell* p = FIELD_CELLS(n);
   top -= n;
@@ -621,7 +639,7 @@ L_PUT_FIELDN: {
 
 L_YIELD:
   if (afterBody) eFatal("%s: 'yield' with 'after' is not supported.", owner->name().c_str());
-  if (frameTop >= framesEnd) OVERFLOW();
+  if (frameTop >= framesEnd) FRAMES_FULL();
   *frameTop++ = CallFrame{fnct, state, base, pc, CODE_LIMIT, actor, SCRIPT, top};
   owner->frameTop = frameTop;
   owner->stackTop = top;
@@ -639,7 +657,7 @@ L_OWNER:
   }
   NEXT_PUSHED();
 
-L_SUPER: {
+L_SUPER : {
   State* found = nullptr;
   for (State* s = state; s; s = s->extendsBase())
     if (routineOfKind(s, fnct, SCRIPT) == fnct) found = s;
@@ -663,7 +681,7 @@ L_SUPER: {
   NEXT_PUSHED();
 }
 
-L_AFTER: {
+L_AFTER : {
   const int length = readIndex(pc);
   const float delay = cellToFloat(*--top);
   const int offset = int(pc - fnct->code);
@@ -682,25 +700,25 @@ L_AFTER: {
   NEXT();
 }
 
-L_GET_GADGET: {
+L_GET_GADGET : {
   const int slot = readIndex(pc);
   if (slot >= actor->gadgets.count()) FAULT("gadget slot out of range");
   *top++ = cellFromObject(actor->gadgets[slot].get());
   NEXT_PUSHED();
 }
-L_GET_GLOBAL_GADGET: {
+L_GET_GLOBAL_GADGET : {
   const int index = readIndex(pc);
   if (index >= theStaticPool.gadgetCount()) FAULT("static gadget index out of range");
   *top++ = cellFromObject(theStaticPool.gadget(index));
   NEXT_PUSHED();
 }
-L_GET_NODE: {
+L_GET_NODE : {
   const int slot = readIndex(pc);
   if (slot >= actor->nodes.count()) FAULT("node slot out of range");
   *top++ = cellFromObject(actor->nodes[slot]);
   NEXT_PUSHED();
 }
-L_GET_GLOBAL_NODE: {
+L_GET_GLOBAL_NODE : {
   const int index = readIndex(pc);
   if (index >= theStaticPool.nodeCount()) FAULT("static node index out of range");
   eNode** const target = theStaticPool.node(index).target;
@@ -727,13 +745,13 @@ L_PRINT_F:
 L_PRINT_Z:
   printBool((cellToInt(*--top) & 1) != 0);
   NEXT();
-L_PRINT_V2: {
+L_PRINT_V2 : {
   top -= 2;
   const float v[2] = {cellToFloat(top[0]), cellToFloat(top[1])};
   printVec2(v);
   NEXT();
 }
-L_PRINT_V3: {
+L_PRINT_V3 : {
   top -= 3;
   const float v[3] = {cellToFloat(top[0]), cellToFloat(top[1]), cellToFloat(top[2])};
   printVec3(v);
@@ -741,7 +759,7 @@ L_PRINT_V3: {
 }
 L_PRINT_V4:
 L_PRINT_PL:
-L_PRINT_Q: {
+L_PRINT_Q : {
   top -= 4;
   const float v[4] = {cellToFloat(top[0]), cellToFloat(top[1]), cellToFloat(top[2]), cellToFloat(top[3])};
   if (OPCODE == OP_PRINT_V4)
@@ -759,7 +777,7 @@ L_PRINT_NL:
   printNewline();
   NEXT();
 
-L_SIGNAL: {
+L_SIGNAL : {
   const int index = readIndex(pc);
   BEFORE_CALL();
   actor->emitSignal(index);
@@ -767,22 +785,22 @@ L_SIGNAL: {
   NEXT();
 }
 
-L_BF: {
+L_BF : {
   const int distance = readIndex(pc);
   if (cellToInt(*--top) == 0) pc += distance;
   NEXT();
 }
-L_BT: {
+L_BT : {
   const int distance = readIndex(pc);
   if (cellToInt(*--top) != 0) pc += distance;
   NEXT();
 }
-L_B: {
+L_B : {
   const int distance = readIndex(pc);
   pc += distance;
   NEXT();
 }
-L_BK: {
+L_BK : {
   const int distance = readIndex(pc);
   pc -= distance;
   NEXT();
@@ -802,7 +820,7 @@ L_FNEG:
   top[-1] = cellFromFloat(-cellToFloat(top[-1]));
   NEXT();
 
-L_IDIV: {
+L_IDIV : {
   const int32_t b = cellToInt(top[-1]);
   const int32_t a = cellToInt(top[-2]);
   if (b == 0) FAULT("integer division by zero");
@@ -811,7 +829,7 @@ L_IDIV: {
   --top;
   NEXT();
 }
-L_IREM: {
+L_IREM : {
   const int32_t b = cellToInt(top[-1]);
   const int32_t a = cellToInt(top[-2]);
   if (b == 0) FAULT("integer remainder by zero");
@@ -870,7 +888,7 @@ L_INE:
 L_IEQ:
   INT_BINARY(a == b ? 1 : 0);
 
-L_MUL_Q3: {
+L_MUL_Q3 : {
   top -= 7;
   const eQuat q{cellToFloat(top[0]), cellToFloat(top[1]), cellToFloat(top[2]), cellToFloat(top[3])};
   const ePoint3 v = q.rotateVector(ePoint3{cellToFloat(top[4]), cellToFloat(top[5]), cellToFloat(top[6])});
@@ -880,24 +898,24 @@ L_MUL_Q3: {
   NEXT();
 }
 L_ADD_33:
-L_SUB_33: {
+L_SUB_33 : {
   top -= 3;
   const float sign = OPCODE == OP_ADD_33 ? 1.0f : -1.0f;
   for (int i = 0; i < 3; ++i) top[i - 3] = cellFromFloat(cellToFloat(top[i - 3]) + sign * cellToFloat(top[i]));
   NEXT();
 }
-L_MUL_3F: {
+L_MUL_3F : {
   const float f = cellToFloat(*--top);
   for (int i = 1; i <= 3; ++i) top[-i] = cellFromFloat(cellToFloat(top[-i]) * f);
   NEXT();
 }
-L_MUL_F3: {
+L_MUL_F3 : {
   const float f = cellToFloat(top[-4]);
   for (int i = 0; i < 3; ++i) top[i - 4] = cellFromFloat(f * cellToFloat(top[i - 3]));
   --top;
   NEXT();
 }
-L_DOT_33: {
+L_DOT_33 : {
   top -= 6;
   float d = 0;
   for (int i = 0; i < 3; ++i) d += cellToFloat(top[i]) * cellToFloat(top[i + 3]);
@@ -905,7 +923,7 @@ L_DOT_33: {
   NEXT();
 }
 
-L_CAST: {
+L_CAST : {
   const int index = readIndex(pc);
   if (index >= scriptTypeList.count() || !scriptTypeList[index]) FAULT("class index out of range");
   const ScriptType* type = scriptTypeList[index];
@@ -919,7 +937,7 @@ L_CAST: {
   if (!keep) top[-1] = 0;
   NEXT();
 }
-L_NEW: {
+L_NEW : {
   const int index = readIndex(pc);
   if (index >= scriptTypeList.count() || !scriptTypeList[index]) FAULT("class index out of range");
   const ScriptType* type = scriptTypeList[index];
@@ -938,7 +956,7 @@ L_NEW: {
   NEXT_PUSHED();
 }
 
-L_MESSAGE: {
+L_MESSAGE : {
   // A computed goto runs no destructors: the boxed parameter lives in a block that ends first.
   {
     const int kind = OPCODE & 7;
@@ -980,7 +998,7 @@ L_MESSAGE: {
 L_BAD_PARAM:
   eFatal("Unknown param type (%i).", OPCODE & 7);
 
-L_CODE_END: {
+L_CODE_END : {
   if (at != CODE_LIMIT) unknownOp(OPCODE);
   // Falling off the end returns a zero-filled result.
   const int cells = fnct->returnCells();
@@ -1023,6 +1041,7 @@ abandon:
 #undef OPCODE
 #undef REGS
 #undef OVERFLOW
+#undef FRAMES_FULL
 #undef FAULT
 #undef NEXT
 #undef INT_BINARY

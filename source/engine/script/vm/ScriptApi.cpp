@@ -16,7 +16,8 @@ int internScriptSymbol(const char* name, eNativeProc function, uint32_t signatur
 }
 
 int internSimpleProc(const char* name, eSimpleProc proc, uint32_t signature) {
-  if (signature > MAX_SIMPLE_SIGNATURE) eFatal("'enumSimpleProc' cannot be used with more than 1 arg.\nUse 'enumStackProc'.");
+  if (signature > MAX_SIMPLE_SIGNATURE)
+    eFatal("'enumSimpleProc' cannot be used with more than 1 arg.\nUse 'enumStackProc'.");
   return internScriptSymbol(name, reinterpret_cast<eNativeProc>(proc), signature);
 }
 

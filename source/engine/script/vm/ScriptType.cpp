@@ -3,10 +3,11 @@
 #include "engine/script/vm/Script.h"
 
 const char* const scriptTypeNames[SCRIPT_TYPE_NAME_COUNT] = {
-    "<error>", "void", "bool",  "byte",  "short", "int",   "float", "gadget", "node",   "actor", "object", "char", "wchar",
-    "str",     "wstr", "vec2f", "vec3f", "vec4f", "pt2f",  "pt3f",  "planef", "linef",  "quatf", "ref",    "list"};
+    "<error>", "void",   "bool",   "byte",  "short", "int",  "float", "gadget", "node",
+    "actor",   "object", "char",   "wchar", "str",   "wstr", "vec2f", "vec3f",  "vec4f",
+    "pt2f",    "pt3f",   "planef", "linef", "quatf", "ref",  "list"};
 
-const uint8_t scriptTypeCells[SCRIPT_TYPE_NAME_COUNT] = {NO_CELLS, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+const uint8_t scriptTypeCells[SCRIPT_TYPE_NAME_COUNT] = {NO_CELLS, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,       1,
                                                          1,        1, 2, 3, 4, 2, 3, 4, 3, 4, 1, NO_CELLS};
 
 eArray<ScriptType*> scriptTypeList;

@@ -49,12 +49,8 @@ State* State::getParentState(const Script* script) const {
 }
 
 eString State::getQualifiedName(const Script* script) const {
-  const State* chain[MAX_LEVELS + 1];
-  int n = 0;
-  for (const State* s = this; s && n <= MAX_LEVELS; s = s->getParentState(script)) chain[n++] = s;
-  eString text = chain[n - 1]->m_name;
-  for (int i = n - 2; i >= 0; --i) text += "::" + chain[i]->m_name;
-  return text;
+  const State* parent = getParentState(script);
+  return parent ? parent->getQualifiedName(script) + "::" + m_name : m_name;
 }
 
 State* State::findChild(const eString& name) const {
@@ -90,14 +86,10 @@ bool State::hasAncestor(const State* candidate, const Script* script) const {
 }
 
 void State::notifyGadgetsOfChain(void (Gadget::*operation)(State*), Actor* actor, State* subject) {
-  State* chain[MAX_LEVELS * 4];
-  int n = 0;
-  for (State* s = this; s && n < int(sizeof chain / sizeof chain[0]); s = s->extendsBase()) chain[n++] = s;
-  while (n > 0) {
-    for (const GadgetDecl& decl : chain[--n]->m_gadgetDecls)
-      if (decl.slot >= 0 && decl.slot < actor->gadgets.count() && actor->gadgets[decl.slot])
-        (actor->gadgets[decl.slot].get()->*operation)(subject);
-  }
+  if (m_extendsBase) m_extendsBase->notifyGadgetsOfChain(operation, actor, subject);
+  for (const GadgetDecl& decl : m_gadgetDecls)
+    if (decl.slot >= 0 && decl.slot < actor->gadgets.count() && actor->gadgets[decl.slot])
+      (actor->gadgets[decl.slot].get()->*operation)(subject);
 }
 
 void State::updateGadgetsOfChain(Actor* actor) {
@@ -180,16 +172,14 @@ bool State::leaveBranch(Actor* actor, State* commonAncestor) {
   return false;
 }
 
+bool State::enterAncestorsBelow(Actor* actor, const State* commonAncestor) {
+  State* parent = getParentState(actor->script());
+  if (!parent || parent == commonAncestor) return false;
+  return parent->enterAncestorsBelow(actor, commonAncestor) || parent->enter(actor);
+}
+
 bool State::activate(Actor* actor, State* commonAncestor) {
-  const Script* script = actor->script();
-  if (commonAncestor) {
-    State* between[MAX_LEVELS];
-    int n = 0;
-    for (State* s = getParentState(script); s && s != commonAncestor && n < MAX_LEVELS; s = s->getParentState(script))
-      between[n++] = s;
-    while (n > 0)
-      if (between[--n]->enter(actor)) return true;
-  }
+  if (commonAncestor && enterAncestorsBelow(actor, commonAncestor)) return true;
   for (State* s = this;;) {
     if (s->enter(actor)) return true;
     int d = s->getDefaultChild();

@@ -57,8 +57,6 @@ class State : public eRefCounter {
   };
   // A function map entry for a function the state does not define.
   static constexpr uint16_t NO_ROUTINE = 0x7FFF;
-  // Levels an actor's active state path holds.
-  static constexpr int MAX_LEVELS = 12;
   // Target slot of a class-level property.
   static constexpr int CLASS_PROPERTY = 0xFFF;
   // The block routines, by block kind.
@@ -158,8 +156,11 @@ class State : public eRefCounter {
   void setLevel(uint8_t level) { m_level = level; }
 
  private:
+  // The gadgets declared by the state and its extends bases, the farthest base first.
   void notifyGadgetsOfChain(void (Gadget::*operation)(State*), Actor* actor, State* subject);
   void updateGadgetsOfChain(Actor* actor);
+  // Enters the ancestors strictly between the common ancestor and this state, the outermost first.
+  bool enterAncestorsBelow(Actor* actor, const State* commonAncestor);
 
   eString m_name;
   eArray<eRefPtr<State>> m_children;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "VmTestUtil.h"
+#include "core/lang/ClassTable.h"
 #include "engine/script/vm/DumpMgr.h"
 
 namespace {
@@ -44,6 +45,43 @@ TEST_F(DumpMgrTest, ActorsFollowTheListsByNameFileOrClass) {
   EXPECT_EQ(actor->runFlags, RUN_STATE_CODE_PENDING | MESSAGE_DUMP);
 }
 
+// Stands in for the gadget library's animation dumper.
+class TestAnimDumper : public Gadget {
+ public:
+  void restart() override { ++restarts; }
+  int restarts = 0;
+};
+
+TEST_F(DumpMgrTest, TheAnimationListStartsAndEndsOneDumperPerActor) {
+  struct BoundDumper {
+    eTypeInfo& record = eClassTable::record(eClassRow::AnimDumper);
+    const eCreateFunction unbound = record.create;
+    BoundDumper() { record.create = &eCreateInstance<TestAnimDumper>; }
+    ~BoundDumper() { record.create = unbound; }
+  } bound;
+  eDumpMgr mgr;
+  CaptureStdout();
+  mgr.setAnimDumperFilter("\"hero\"");
+  GetCapturedStdout();
+  mgr.updateActorFlags(actor.get());
+  mgr.updateActorFlags(actor.get());
+  ASSERT_EQ(mgr.dumperCount(), 1);
+  Gadget* first = mgr.dumper(0);
+  EXPECT_EQ(first->owner(), actor.get());
+  EXPECT_EQ(static_cast<TestAnimDumper*>(first)->restarts, 1);
+  CaptureStdout();
+  mgr.setAnimDumperFilter("");
+  GetCapturedStdout();
+  mgr.updateActorFlags(actor.get());
+  EXPECT_EQ(mgr.dumperCount(), 0);
+  EXPECT_FALSE(actor->runFlags & ANIM_DUMP);
+  CaptureStdout();
+  mgr.setAnimDumperFilter("test");
+  GetCapturedStdout();
+  mgr.updateActorFlags(actor.get());
+  EXPECT_EQ(mgr.dumperCount(), 1);
+}
+
 TEST(ClassTextDump, AnEmptyClassPrintsItsHeaderAndBraces) {
   eRefPtr<Script> script = new Script;
   script->setName("Empty");
@@ -51,6 +89,8 @@ TEST(ClassTextDump, AnEmptyClassPrintsItsHeaderAndBraces) {
   std::ostringstream os;
   dumpClassText(script.get(), os);
   EXPECT_EQ(os.str(), "actor Empty level=0, index=0 // -- Empty\n{}\n");
+  EXPECT_EQ(script->findStringConst("disable"), 0);
+  EXPECT_EQ(script->findStringConst("enable"), 1);
 }
 
 TEST(ClassTextDump, PrintsSectionsAndChildStates) {

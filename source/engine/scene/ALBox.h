@@ -70,15 +70,16 @@ class eALBox : public eRefCounter {
   static uint8_t pairBits(const eALBox* a, const eALBox* b);
   static bool isTouching(const eALBox* a, const eALBox* b) { return (pairBits(a, b) & TOUCH) != 0; }
   static void togglePairAxis(eALBox* high, eALBox* low, int axis);
-  // Flips bits of a pair in the higher box's table: +1 when the pair came to overlap on all axes, -1 when it
-  // stopped, else 0.
-  static int flipPairBit(uint8_t* highPairs, int32_t lowId, uint8_t axisBits) {
-    int shift = lowId & 1;
+  // Flips an axis bit (none when axisBit is 0) of a pair in the higher box's table: +1 when the pair came to
+  // overlap on all axes, -1 when it stopped, else 0. Branch-free.
+  static int flipPairBit(uint8_t* highPairs, int32_t lowId, uint8_t axisBit) {
+    const int shift = lowId & 1;
     uint8_t& byte = highPairs[lowId >> 1];
-    uint8_t all = uint8_t(OVERLAP_ALL << shift);
-    bool was = (byte & all) == all;
-    byte = uint8_t(byte ^ (axisBits << shift));
-    return int((byte & all) == all) - int(was);
+    const int old = byte >> shift;
+    byte = uint8_t(byte ^ (axisBit << shift));
+    // The other two axis bits, and with no flip a bit that a byte never has.
+    const int others = (OVERLAP_ALL ^ axisBit) | (int(axisBit == 0) << 8);
+    return int((old & others) == others) * ((old & axisBit) ? -1 : 1);
   }
   // The overlap callbacks of a pair that began (+1) or ended (-1) to overlap on all axes.
   static void overlapChanged(eALBox* high, eALBox* low, int change);

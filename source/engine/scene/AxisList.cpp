@@ -14,7 +14,7 @@ inline void AxisList::pass(eCollisionMgr& mgr, int32_t e, int32_t q, uint8_t bit
   int32_t a = boxOf(e), b = boxOf(q);
   if (a == b) return;
   int32_t high = std::max(a, b), low = std::min(a, b);
-  int change = eALBox::flipPairBit(mgr.pairTable(high), low, bits);
+  int change = eALBox::flipPairBit(eCollisionMgr::pairTable(mgr.boxAt(high)), low, bits);
   if (change) eALBox::overlapChanged(mgr.boxAt(high), mgr.boxAt(low), change);
 }
 
@@ -27,8 +27,11 @@ void AxisList::walkTo(eCollisionMgr& mgr, int32_t p, float x) {
   const int32_t id = boxOf(e.end);
   const bool forwards = m_ends[size_t(p) + 1].value < x;
   const int32_t step = forwards ? 1 : -1;
+  const uint8_t axisBit = m_axisBit;
   AxisEnd* a = m_ends.data();
   int32_t* at = m_at.data();
+  eALBox* const* boxes = mgr.boxTable();
+  uint8_t* mine = eCollisionMgr::pairTable(boxes[id]);
   do {
     const AxisEnd q = a[p + step];
     a[p] = q;
@@ -36,17 +39,20 @@ void AxisList::walkTo(eCollisionMgr& mgr, int32_t p, float x) {
     p += step;
     const int32_t other = boxOf(q.end);
     if (other == id) continue;
-    const int32_t high = std::max(id, other), low = std::min(id, other);
-    const uint8_t bits = uint8_t(m_axisBit & -((q.end ^ e.end) & 1));
-    const int change = eALBox::flipPairBit(mgr.pairTable(high), low, bits);
+    const bool mineHigh = id > other;
+    const int32_t low = mineHigh ? other : id;
+    uint8_t* table = mineHigh ? mine : eCollisionMgr::pairTable(boxes[other]);
+    const int change = eALBox::flipPairBit(table, low, uint8_t(axisBit & -((q.end ^ e.end) & 1)));
     if (!change) continue;
     a[p] = e;
     at[e.end] = p;
-    eALBox::overlapChanged(mgr.boxAt(high), mgr.boxAt(low), change);
+    eALBox::overlapChanged(mgr.boxAt(mineHigh ? id : other), mgr.boxAt(low), change);
     p = positionOf(e.end);
     if (p == UNLINKED) return;
     a = m_ends.data();
     at = m_at.data();
+    boxes = mgr.boxTable();
+    mine = eCollisionMgr::pairTable(boxes[id]);
   } while ((a[p + step].value < x) == forwards);
   a[p] = AxisEnd{x, e.end};
   at[e.end] = p;

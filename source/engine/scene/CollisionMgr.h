@@ -48,8 +48,9 @@ class eCollisionMgr : public eObject {
   AxisList& axis(int i) { return m_axes[i]; }
   const AxisList& axis(int i) const { return m_axes[i]; }
   bool isListed(const eALBox* box) const { return m_axes[0].isLinked(box->id()); }
-  // The pair table of a listed box.
-  uint8_t* pairTable(int32_t id) const { return m_boxes[id]->m_pairs.data(); }
+  // The box table's storage, for the walks of the lists; the pair table of a listed box.
+  eALBox* const* boxTable() const { return m_boxes.data(); }
+  static uint8_t* pairTable(eALBox* box) { return box->m_pairs.data(); }
 
  private:
   void makeStaticBox(eNode* node, const eALBoxCoords& box);

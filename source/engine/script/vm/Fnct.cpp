@@ -182,8 +182,8 @@ const uint32_t* Fnct::wordAt(int byteOffset) const {
   return nullptr;
 }
 
-// Jump targets become word indices; local operands lose their bias; the operands that do not fit beside the
-// opcode take a second word.
+// Jump distances count words from the end of the jump; local operands lose their bias; the operands that do not
+// fit beside the opcode take a second word.
 void Fnct::translateCode() {
   m_words.freeStorage();
   m_wordOffsets.freeStorage();
@@ -235,12 +235,12 @@ void Fnct::translateCode() {
       emit(uint32_t(uint16_t(ins.operands[1])) | uint32_t(ins.operands[2]) << 16 | uint32_t(ins.operands[3]) << 24,
            offset);
     } else if (op == OP_AFTER) {
-      emit(op | uint32_t(wordOfByte[next + a]) << 8, offset);
+      emit(op | uint32_t(wordOfByte[next + a] - (m_words.count() + 2)) << 8, offset);
       emit(uint32_t(next), offset);
     } else if (op >= OP_BF && op <= OP_B) {
-      emit(op | uint32_t(wordOfByte[next + a]) << 8, offset);
+      emit(op | uint32_t(wordOfByte[next + a] - (m_words.count() + 1)) << 8, offset);
     } else if (op == OP_BK) {
-      emit(op | uint32_t(wordOfByte[next - a]) << 8, offset);
+      emit(op | uint32_t(wordOfByte[next - a] - (m_words.count() + 1)) << 8, offset);
     } else if (op >= OP_LOAD && op < OP_GET_FIELD) {
       emit(op | uint32_t(a - LOCAL_BIAS) << 8, offset);
     } else {
@@ -256,7 +256,7 @@ void Fnct::verifyCode() const {
   eArray<uint8_t> isStart(codeLength + 1);
   for (int i = 0; i <= codeLength; ++i) isStart.append(0);
   int decodedEnd = codeLength;
-  for (const uint8_t* p = code; p < m_codeEnd;) {
+  for (const uint8_t* p = code; p < code + codeLength;) {
     isStart[int(p - code)] = 1;
     Instruction ins;
     if (!decodeInstruction(p, ins)) {

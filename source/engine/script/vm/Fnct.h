@@ -42,9 +42,9 @@ class Fnct : public eRefCounter, public eExecable {
   };
   // Set at construction, cleared once code has been generated.
   static constexpr uint16_t FLAG_NO_CODE = 0x20;
-  // Bytes of CODE_END kept behind the code: the machine finds the code end there, and a cut-off operand reads
-  // no further than the buffer.
+  // Bytes kept behind the code, so that a cut-off operand reads no further than the buffer.
   static constexpr int CODE_TAIL = 8;
+  // The opcode, invalid in the bytecode, of the word that ends the machine's code.
   static constexpr uint8_t CODE_END = 0xFF;
 
   Fnct(const eString& name, const ScriptType* returnType);
@@ -64,6 +64,7 @@ class Fnct : public eRefCounter, public eExecable {
   // The code as the machine runs it: one word per instruction (opcode in the low byte, its operand above), a
   // second word for the operands that do not fit, and a last word with the opcode CODE_END.
   const uint32_t* words() const { return m_words.data(); }
+  const uint32_t* endWord() const { return m_words.data() + m_words.count() - 1; }
   // The byte offset of the instruction that the word belongs to.
   int byteOffsetOf(const uint32_t* word) const { return m_wordOffsets[int(word - m_words.data())]; }
   // The word of the instruction that starts at the byte offset; null when none starts there.

@@ -21,8 +21,6 @@ namespace {
 // The widths of the stack-overflow line: the actor fields and the stack picture.
 constexpr int OVERFLOW_ACTOR_COLUMNS = 30;
 constexpr int OVERFLOW_STACK_COLUMNS = 55;
-// The byte behind every routine's code, an invalid opcode, tells the loop that it reached the code end.
-constexpr uint8_t CODE_END_SENTINEL = Fnct::CODE_END;
 
 // The text fitted to a column: padded with blanks, or its first and last characters around "...".
 eString fitted(const eString& text, int width) {
@@ -62,23 +60,23 @@ struct Registers {
   State* state;
   Actor* actor;
   Script* script;
-  const uint8_t* pc;
-  const uint8_t* end;
+  const uint32_t* pc;
+  const uint32_t* end;
   ScriptCell* base;
   ScriptCell* top;
 };
 
 // Where and in what a fault of running code happened, for its report.
-[[noreturn]] __attribute__((noinline, cold)) void codeFault(const char* what, const Registers& r, const uint8_t* at) {
+[[noreturn]] __attribute__((noinline, cold)) void codeFault(const char* what, const Registers& r, const uint32_t* at) {
   const Script* script = r.script;
   eFatal("%s in '%s'/%i at %i.\nin actor %s\nin state %s\nin script %s\n", what, r.fnct->printedName().c_str(),
-         r.fnct->blockKind, int(at - r.fnct->code), r.actor->name().c_str(),
+         r.fnct->blockKind, r.fnct->byteOffsetOf(at), r.actor->name().c_str(),
          r.state ? r.state->getQualifiedName(script).c_str() : "", script ? script->name().c_str() : "");
 }
 
 // The value stack's report names the routine only; a full frame stack adds its limit.
 [[noreturn]] __attribute__((noinline, cold)) void stackOverflow(const Actor* owner, const Registers& r,
-                                                                const uint8_t* at, bool framesFull) {
+                                                                const uint32_t* at, bool framesFull) {
   eString line = actorField(r.actor) + "|" +
                  (owner == r.actor ? eString::eStringFill(' ', OVERFLOW_ACTOR_COLUMNS) : actorField(owner)) + "|  " +
                  stackPicture(owner, r.base, r.top);
@@ -207,27 +205,17 @@ int runCode(ShiftRequest& request, Fnct* fnct, Actor* actor, State* state, bool 
     Registers r{f.fnct, f.state, f.actor, f.script, f.pc, f.end, f.base, f.top};
     return execute(request, actor, r, 0, false, false);
   }
-  Registers r{fnct,
-              state,
-              actor,
-              actor->script(),
-              fnct->code + startOffset,
-              fnct->code + fnct->codeLength,
-              actor->stackTop,
-              actor->stackTop};
+  const uint32_t* start = fnct->wordAt(startOffset);
+  if (!start) eFatal("runCode: offset %i of '%s' starts no instruction.", startOffset, fnct->printedName().c_str());
+  Registers r{fnct, state, actor, actor->script(), start, fnct->endWord(), actor->stackTop, actor->stackTop};
   return execute(request, actor, r, frameCount(actor), true, false);
 }
 
 void runAfterBody(Fnct* fnct, Actor* actor, State* state, int startOffset) {
+  const uint32_t* start = fnct->wordAt(startOffset);
+  if (!start) return;
   ShiftRequest request;
-  Registers r{fnct,
-              state,
-              actor,
-              actor->script(),
-              fnct->code + startOffset,
-              fnct->code + fnct->codeLength,
-              actor->stackTop,
-              actor->stackTop};
+  Registers r{fnct, state, actor, actor->script(), start, fnct->endWord(), actor->stackTop, actor->stackTop};
   execute(request, actor, r, frameCount(actor), true, true);
 }
 
@@ -238,10 +226,10 @@ void resetMachineStacks(Actor* actor) {
 
 namespace {
 // Merging the copies of the dispatch jump would undo the threading.
+// clang-format off
 __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest& request, Actor* owner, Registers r,
                                                                     int entryDepth, bool fresh, bool afterBody) {
   // One entry per opcode; the threaded dispatch jumps from each instruction straight to the next one's code.
-  // clang-format off
   static const void* const dispatch[256] = {
       &&L_UNKNOWN, &&L_NOP, &&L_END, &&L_SHIFT, &&L_SHIFT, &&L_SHIFT, &&L_SHIFT, &&L_I2F,  // 0
       &&L_I2S, &&L_I2B, &&L_F2I, &&L_INVOKE, &&L_FN_INVOKE, &&L_SIMPLE_MEMBER, &&L_STACK_MEMBER, &&L_DUP,  // 8
@@ -276,13 +264,12 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest
       &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 240
       &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_CODE_END  // 248
   };
-  // clang-format on
 
   // The registers; the running code's class is its actor's, and its end follows from the routine.
   Fnct* fnct = r.fnct;
   State* state = r.state;
   Actor* actor = r.actor;
-  const uint8_t* pc = r.pc;
+  const uint32_t* pc = r.pc;
   ScriptCell* base = r.base;
   ScriptCell* top = r.top;
   ScriptCell* const stackBase = owner->stack;
@@ -292,21 +279,25 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest
   CallFrame* const entryFrame = owner->frames + entryDepth;
   CallFrame* const framesEnd = owner->frames + MACHINE_MAX_FRAMES;
   CallFrame* frameTop = owner->frameTop;  // written back to the actor before native code and on the way out
-  const uint8_t* at = pc;                 // the instruction that runs
+  const uint32_t* at = pc;                // the instruction that runs
+  uint32_t w = 0;                         // its first word
 
 #define SCRIPT (actor->script())
-#define CODE_LIMIT (fnct->codeEnd())
-#define OPCODE (*at)
+#define CODE_LIMIT (fnct->endWord())
+#define OPCODE (w & 0xFF)
+#define OPERAND (w >> 8)
+#define SIGNED_OPERAND (int32_t(w) >> 8)
 #define REGS (Registers{fnct, state, actor, SCRIPT, pc, CODE_LIMIT, base, top})
 #define OVERFLOW() (owner->frameTop = frameTop, stackOverflow(owner, REGS, at, false))
 #define FRAMES_FULL() (owner->frameTop = frameTop, stackOverflow(owner, REGS, at, true))
 #define FAULT(what) codeFault(what, REGS, at)
   // Instructions that push end with NEXT_PUSHED: the next instruction may not start with MACHINE_STACK_LIMIT or
   // more cells in use; the others cannot raise the count.
-#define NEXT()           \
-  do {                   \
-    at = pc++;           \
-    goto* dispatch[*at]; \
+#define NEXT()                \
+  do {                        \
+    at = pc;                  \
+    w = *pc++;                \
+    goto* dispatch[w & 0xFF]; \
   } while (0)
 #define NEXT_PUSHED()                                                \
   do {                                                               \
@@ -378,14 +369,14 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest
     fnct = (callee);                                       \
     base = top;                                            \
     for (int i = 0; i < fnct->localCells; ++i) *top++ = 0; \
-    pc = fnct->code;                                       \
+    pc = fnct->words();                                    \
   } while (0)
 #define RESTORE(f) (fnct = (f).fnct, state = (f).state, base = (f).base, pc = (f).pc, actor = (f).actor)
   // A local operand's cells: the code was verified to address only its frame, which lies in the stack.
-#define LOCAL_CELLS(n) (base + (readIndex(pc) - LOCAL_BIAS))
+#define LOCAL_CELLS (base + SIGNED_OPERAND)
 #define FIELD_CELLS(n)                                                        \
   ({                                                                          \
-    const int cell_ = readIndex(pc);                                          \
+    const int cell_ = int(OPERAND);                                           \
     if (cell_ + (n) > actor->cells.count()) FAULT("field cell out of range"); \
     actor->cells.data() + cell_;                                              \
   })
@@ -406,20 +397,22 @@ pushedPastLimit:
 L_NOP:
   NEXT();
 L_MDL:
-  ++pc;
   NEXT();
 L_END:
   owner->frameTop = frameTop;
   owner->stackTop = base;
   return RUN_FINISHED;
 
-L_SHIFT : {
-  const int entry = readIndex(pc);
+L_SHIFT: {
+  const int entry = int(OPERAND);
   ShiftRequest req;
   req.blendArgs = uint8_t(OPCODE - OP_SHIFT0);
-  if (OPCODE >= OP_SHIFT1) req.blend = float(readShortOffset(pc));
-  if (OPCODE >= OP_SHIFT2) req.easeFrom = readByte(pc);
-  if (OPCODE >= OP_SHIFT3) req.easeTo = readByte(pc);
+  if (OPCODE >= OP_SHIFT1) {
+    const uint32_t blend = *pc++;
+    req.blend = float(int16_t(blend & 0xFFFF));
+    if (OPCODE >= OP_SHIFT2) req.easeFrom = uint8_t(blend >> 16);
+    if (OPCODE >= OP_SHIFT3) req.easeTo = uint8_t(blend >> 24);
+  }
   if (afterBody) eFatal("%s: 'shift' with 'after' is not supported.", owner->name().c_str());
   const State* definer = shiftTableState(fnct, state, SCRIPT);
   if (entry >= definer->shiftTable().count()) FAULT("shift table index out of range");
@@ -462,8 +455,8 @@ L_F2I:
   top[-1] = cellFromInt(floatToInt(cellToFloat(top[-1])));
   NEXT();
 
-L_INVOKE : {
-  const int index = readIndex(pc);
+L_INVOKE: {
+  const int index = int(OPERAND);
   if (index >= BUILTIN_FUNCTION_COUNT) FAULT("built-in index out of range");
   const BuiltinFunction& b = builtinFunctions[index];
   if (b.returnType == TYPE_STR || !b.routine) eFatal("< NOT implemented!!! >");
@@ -476,10 +469,11 @@ L_INVOKE : {
   NEXT_PUSHED();
 }
 
-L_FN_INVOKE : {
-  const int fn = readIndex(pc);
-  const int argCells = readIndex(pc);
-  const int returnType = readByte(pc);
+L_FN_INVOKE: {
+  const int fn = int(OPERAND);
+  const uint32_t call = *pc++;
+  const int argCells = int(call & 0xFFFF);
+  const int returnType = int(call >> 16);
   ScriptCell* const targetCell = top - argCells - 1;
   if (targetCell < stackBase) FAULT("argument cells out of range");
   Actor* const target = cellToObject<Actor>(*targetCell);
@@ -508,8 +502,8 @@ L_FN_INVOKE : {
   NEXT_PUSHED();
 }
 
-L_SIMPLE_MEMBER : {
-  const int index = readIndex(pc);
+L_SIMPLE_MEMBER: {
+  const int index = int(OPERAND);
   if (index >= nativeSymbolTable.count()) FAULT("native symbol index out of range");
   const NativeSymbol& sym = nativeSymbolTable[index];
   const int returnType = machineType(sym.returnType());
@@ -527,8 +521,8 @@ L_SIMPLE_MEMBER : {
   NEXT_PUSHED();
 }
 
-L_STACK_MEMBER : {
-  const int index = readIndex(pc);
+L_STACK_MEMBER: {
+  const int index = int(OPERAND);
   if (index >= nativeSymbolTable.count()) FAULT("native symbol index out of range");
   const NativeSymbol& sym = nativeSymbolTable[index];
   eObject* const object = cellToObject<eObject>(*--top);
@@ -564,7 +558,7 @@ L_POP4:
   top -= 4;
   NEXT();
 L_PUSH_I:
-  *top++ = cellFromInt(readInt32(pc));
+  *top++ = cellFromInt(int32_t(*pc++));
   NEXT_PUSHED();
 L_PUSH_0:
   *top++ = 0;
@@ -572,14 +566,14 @@ L_PUSH_0:
 L_PUSH_I1:
   *top++ = 1;
   NEXT_PUSHED();
-L_PUSH_T : {
-  const int index = readIndex(pc);
+L_PUSH_T: {
+  const int index = int(OPERAND);
   if (index >= SCRIPT->stringConstCount()) FAULT("string constant index out of range");
   *top++ = cellFromString(SCRIPT->stringConst(index));
   NEXT_PUSHED();
 }
 
-L_RETURN : {
+L_RETURN: {
   const int cells = fnct->returnCells();
   if (frameTop <= entryFrame) {
     owner->frameTop = frameTop;
@@ -595,22 +589,22 @@ L_RETURN : {
 }
 
 L_LOAD1:
-  *top = *LOCAL_CELLS(1);
+  *top = *LOCAL_CELLS;
   ++top;
   NEXT_PUSHED();
-L_LOADN : {
+L_LOADN: {
   const int n = OPCODE - OP_LOAD + 1;
   ROOM(n);
-  const ScriptCell* p = LOCAL_CELLS(n);
+  const ScriptCell* p = LOCAL_CELLS;
   for (int i = 0; i < n; ++i) *top++ = p[i];
   NEXT_PUSHED();
 }
 L_STORE1:
-  *LOCAL_CELLS(1) = *--top;
+  *LOCAL_CELLS = *--top;
   NEXT();
-L_STOREN : {
+L_STOREN: {
   const int n = OPCODE - OP_STORE + 1;
-  ScriptCell* p = LOCAL_CELLS(n);
+  ScriptCell* p = LOCAL_CELLS;
   top -= n;
   for (int i = 0; i < n; ++i) p[i] = top[i];
   NEXT();
@@ -619,7 +613,7 @@ L_GET_FIELD1:
   *top = *FIELD_CELLS(1);
   ++top;
   NEXT_PUSHED();
-L_GET_FIELDN : {
+L_GET_FIELDN: {
   const int n = OPCODE - OP_GET_FIELD + 1;
   ROOM(n);
   const ScriptCell* p = FIELD_CELLS(n);
@@ -629,7 +623,7 @@ L_GET_FIELDN : {
 L_PUT_FIELD1:
   *FIELD_CELLS(1) = *--top;
   NEXT();
-L_PUT_FIELDN : {
+L_PUT_FIELDN: {
   const int n = OPCODE - OP_PUT_FIELD + 1;
   ScriptCell* p = FIELD_CELLS(n);
   top -= n;
@@ -657,7 +651,7 @@ L_OWNER:
   }
   NEXT_PUSHED();
 
-L_SUPER : {
+L_SUPER: {
   State* found = nullptr;
   for (State* s = state; s; s = s->extendsBase())
     if (routineOfKind(s, fnct, SCRIPT) == fnct) found = s;
@@ -681,10 +675,10 @@ L_SUPER : {
   NEXT_PUSHED();
 }
 
-L_AFTER : {
-  const int length = readIndex(pc);
+L_AFTER: {
+  const int32_t skip = SIGNED_OPERAND;
+  const int offset = int(*pc++);
   const float delay = cellToFloat(*--top);
-  const int offset = int(pc - fnct->code);
   if (state->index() >= AFTER_STATE_LIMIT || offset >= AFTER_OFFSET_LIMIT)
     FAULT("'after' beyond AFTER_STATE_LIMIT or AFTER_OFFSET_LIMIT");
   if (!afterBody && !isStateCurrent(actor, state)) reportExternalShift(REGS);
@@ -696,37 +690,36 @@ L_AFTER : {
   else if (!(delay > 0))
     fnct->exec(actor, packed);
   frameTop = owner->frameTop;
-  pc += length;
+  pc += skip;
   NEXT();
 }
 
-L_GET_GADGET : {
-  const int slot = readIndex(pc);
+L_GET_GADGET: {
+  const int slot = int(OPERAND);
   if (slot >= actor->gadgets.count()) FAULT("gadget slot out of range");
   *top++ = cellFromObject(actor->gadgets[slot].get());
   NEXT_PUSHED();
 }
-L_GET_GLOBAL_GADGET : {
-  const int index = readIndex(pc);
+L_GET_GLOBAL_GADGET: {
+  const int index = int(OPERAND);
   if (index >= theStaticPool.gadgetCount()) FAULT("static gadget index out of range");
   *top++ = cellFromObject(theStaticPool.gadget(index));
   NEXT_PUSHED();
 }
-L_GET_NODE : {
-  const int slot = readIndex(pc);
+L_GET_NODE: {
+  const int slot = int(OPERAND);
   if (slot >= actor->nodes.count()) FAULT("node slot out of range");
   *top++ = cellFromObject(actor->nodes[slot]);
   NEXT_PUSHED();
 }
-L_GET_GLOBAL_NODE : {
-  const int index = readIndex(pc);
+L_GET_GLOBAL_NODE: {
+  const int index = int(OPERAND);
   if (index >= theStaticPool.nodeCount()) FAULT("static node index out of range");
   eNode** const target = theStaticPool.node(index).target;
   *top++ = cellFromObject(target ? *target : nullptr);
   NEXT_PUSHED();
 }
 L_GET_SPECIAL:
-  readIndex(pc);
   *top++ = cellFromFloat(sceneStepTime());
   NEXT_PUSHED();
 L_GET_OBJ:
@@ -745,13 +738,13 @@ L_PRINT_F:
 L_PRINT_Z:
   printBool((cellToInt(*--top) & 1) != 0);
   NEXT();
-L_PRINT_V2 : {
+L_PRINT_V2: {
   top -= 2;
   const float v[2] = {cellToFloat(top[0]), cellToFloat(top[1])};
   printVec2(v);
   NEXT();
 }
-L_PRINT_V3 : {
+L_PRINT_V3: {
   top -= 3;
   const float v[3] = {cellToFloat(top[0]), cellToFloat(top[1]), cellToFloat(top[2])};
   printVec3(v);
@@ -759,7 +752,7 @@ L_PRINT_V3 : {
 }
 L_PRINT_V4:
 L_PRINT_PL:
-L_PRINT_Q : {
+L_PRINT_Q: {
   top -= 4;
   const float v[4] = {cellToFloat(top[0]), cellToFloat(top[1]), cellToFloat(top[2]), cellToFloat(top[3])};
   if (OPCODE == OP_PRINT_V4)
@@ -777,32 +770,28 @@ L_PRINT_NL:
   printNewline();
   NEXT();
 
-L_SIGNAL : {
-  const int index = readIndex(pc);
+L_SIGNAL: {
+  const int index = int(OPERAND);
   BEFORE_CALL();
   actor->emitSignal(index);
   AFTER_CALL();
   NEXT();
 }
 
-L_BF : {
-  const int distance = readIndex(pc);
-  if (cellToInt(*--top) == 0) pc += distance;
+L_BF: {
+  if (cellToInt(*--top) == 0) pc += SIGNED_OPERAND;
   NEXT();
 }
-L_BT : {
-  const int distance = readIndex(pc);
-  if (cellToInt(*--top) != 0) pc += distance;
+L_BT: {
+  if (cellToInt(*--top) != 0) pc += SIGNED_OPERAND;
   NEXT();
 }
-L_B : {
-  const int distance = readIndex(pc);
-  pc += distance;
+L_B: {
+  pc += SIGNED_OPERAND;
   NEXT();
 }
-L_BK : {
-  const int distance = readIndex(pc);
-  pc -= distance;
+L_BK: {
+  pc += SIGNED_OPERAND;
   NEXT();
 }
 
@@ -820,7 +809,7 @@ L_FNEG:
   top[-1] = cellFromFloat(-cellToFloat(top[-1]));
   NEXT();
 
-L_IDIV : {
+L_IDIV: {
   const int32_t b = cellToInt(top[-1]);
   const int32_t a = cellToInt(top[-2]);
   if (b == 0) FAULT("integer division by zero");
@@ -829,7 +818,7 @@ L_IDIV : {
   --top;
   NEXT();
 }
-L_IREM : {
+L_IREM: {
   const int32_t b = cellToInt(top[-1]);
   const int32_t a = cellToInt(top[-2]);
   if (b == 0) FAULT("integer remainder by zero");
@@ -888,7 +877,7 @@ L_INE:
 L_IEQ:
   INT_BINARY(a == b ? 1 : 0);
 
-L_MUL_Q3 : {
+L_MUL_Q3: {
   top -= 7;
   const eQuat q{cellToFloat(top[0]), cellToFloat(top[1]), cellToFloat(top[2]), cellToFloat(top[3])};
   const ePoint3 v = q.rotateVector(ePoint3{cellToFloat(top[4]), cellToFloat(top[5]), cellToFloat(top[6])});
@@ -898,24 +887,24 @@ L_MUL_Q3 : {
   NEXT();
 }
 L_ADD_33:
-L_SUB_33 : {
+L_SUB_33: {
   top -= 3;
   const float sign = OPCODE == OP_ADD_33 ? 1.0f : -1.0f;
   for (int i = 0; i < 3; ++i) top[i - 3] = cellFromFloat(cellToFloat(top[i - 3]) + sign * cellToFloat(top[i]));
   NEXT();
 }
-L_MUL_3F : {
+L_MUL_3F: {
   const float f = cellToFloat(*--top);
   for (int i = 1; i <= 3; ++i) top[-i] = cellFromFloat(cellToFloat(top[-i]) * f);
   NEXT();
 }
-L_MUL_F3 : {
+L_MUL_F3: {
   const float f = cellToFloat(top[-4]);
   for (int i = 0; i < 3; ++i) top[i - 4] = cellFromFloat(f * cellToFloat(top[i - 3]));
   --top;
   NEXT();
 }
-L_DOT_33 : {
+L_DOT_33: {
   top -= 6;
   float d = 0;
   for (int i = 0; i < 3; ++i) d += cellToFloat(top[i]) * cellToFloat(top[i + 3]);
@@ -923,8 +912,8 @@ L_DOT_33 : {
   NEXT();
 }
 
-L_CAST : {
-  const int index = readIndex(pc);
+L_CAST: {
+  const int index = int(OPERAND);
   if (index >= scriptTypeList.count() || !scriptTypeList[index]) FAULT("class index out of range");
   const ScriptType* type = scriptTypeList[index];
   eObject* const object = cellToObject<eObject>(top[-1]);
@@ -937,8 +926,8 @@ L_CAST : {
   if (!keep) top[-1] = 0;
   NEXT();
 }
-L_NEW : {
-  const int index = readIndex(pc);
+L_NEW: {
+  const int index = int(OPERAND);
   if (index >= scriptTypeList.count() || !scriptTypeList[index]) FAULT("class index out of range");
   const ScriptType* type = scriptTypeList[index];
   BEFORE_CALL();
@@ -956,11 +945,11 @@ L_NEW : {
   NEXT_PUSHED();
 }
 
-L_MESSAGE : {
+L_MESSAGE: {
   // A computed goto runs no destructors: the boxed parameter lives in a block that ends first.
   {
     const int kind = OPCODE & 7;
-    const int nameIndex = readIndex(pc);
+    const int nameIndex = int(OPERAND);
     if (nameIndex >= SCRIPT->stringConstCount()) FAULT("message name index out of range");
     ScriptCell* const targetCell = top - s_paramCells[kind] - 1;
     if (targetCell < stackBase) FAULT("argument cells out of range");
@@ -998,7 +987,7 @@ L_MESSAGE : {
 L_BAD_PARAM:
   eFatal("Unknown param type (%i).", OPCODE & 7);
 
-L_CODE_END : {
+L_CODE_END: {
   if (at != CODE_LIMIT) unknownOp(OPCODE);
   // Falling off the end returns a zero-filled result.
   const int cells = fnct->returnCells();
@@ -1039,6 +1028,8 @@ abandon:
 #undef SCRIPT
 #undef CODE_LIMIT
 #undef OPCODE
+#undef OPERAND
+#undef SIGNED_OPERAND
 #undef REGS
 #undef OVERFLOW
 #undef FRAMES_FULL
@@ -1058,4 +1049,5 @@ abandon:
 #undef ROOM
 #undef PUSH_DEFAULT
 }
+// clang-format on
 }  // namespace

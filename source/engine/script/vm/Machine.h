@@ -20,10 +20,10 @@ constexpr int MACHINE_STACK_LIMIT = MACHINE_STACK_CELLS - 1;
 struct CallFrame {
   Fnct* fnct;
   State* state;
-  ScriptCell* base;    // first local cell
-  const uint8_t* pc;   // where the routine goes on
-  const uint8_t* end;  // its code end
-  Actor* actor;        // whose code it is
+  ScriptCell* base;     // first local cell
+  const uint32_t* pc;   // the word where the routine goes on
+  const uint32_t* end;  // its code end
+  Actor* actor;         // whose code it is
   Script* script;
   ScriptCell* top;  // the stack top to go on with; a caller's lacks the target and arguments of its call
 };

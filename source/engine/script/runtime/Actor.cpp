@@ -26,6 +26,7 @@
 #include "engine/script/runtime/NodeDesc.h"
 #include "engine/script/runtime/ScriptOptions.h"
 #include "engine/script/vm/DumpMgr.h"
+#include "engine/script/vm/Machine.h"
 #include "engine/script/vm/Script.h"
 #include "engine/script/vm/ScriptType.h"
 
@@ -125,6 +126,10 @@ Actor::~Actor() {
 void Actor::setScript(Script* script) {
   gadgets.freeStorage();
   nodes.freeStorage();
+  // Suspended frames and the active path point into the old class.
+  resetMachineStacks(this);
+  activeDepth = 0;
+  for (State*& state : activePath) state = nullptr;
   m_script = script;
   if (!script) return;
   gadgets.setCapacity(script->gadgetCount());

@@ -278,3 +278,30 @@ TEST_F(BroadPhase, ArchivedListsComeBackWorkingAndBadRecordsAreFatal) {
   EXPECT_NE(corrupt(8, 1, 4).find("broken"), std::string::npos);
   eScene::setCurrent(scene.get());
 }
+
+namespace {
+// A node that leaves the scene when it is untouched, as a pickup may.
+class LeavesOnUntouch : public eNode {
+ public:
+  LeavesOnUntouch(const char* name, eGroup* parent) : eNode(name, parent) {}
+  int receiveMsg(eMsg* msg) override {
+    if (msg->is("untouch") && parent()) detach();
+    return 1;
+  }
+};
+}  // namespace
+
+TEST_F(BroadPhase, ANodeThatLeavesOnUntouchDuringItsMoveLeavesTheListsWhole) {
+  auto* wall = static_cast<RecorderNode*>(passive("wall", cube(0, 0, 0)));
+  eNode* post = passive("post", cube(20, 0, 0));
+  auto* pickup = new LeavesOnUntouch("pickup", scene.get());
+  eRefPtr<eNode> keep(pickup);
+  new eALBox(pickup, cube(0.5f, 0, 0));
+  sendTouchMessages(wall->getALBox(), pickup, true);
+  pickup->getALBox()->setBox(cube(30, 0, 0));  // the walk of its minimum ends the touch, then post is passed
+  EXPECT_FALSE(pickup->getALBox()->isRegistered());
+  EXPECT_EQ(pickup->getALBox()->getBox().v[0], 29);
+  EXPECT_EQ(wall->received.back(), "untouch");
+  post->getALBox()->setBox(cube(29, 0, 0));
+  expectConsistent(mgr);
+}

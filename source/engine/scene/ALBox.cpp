@@ -151,8 +151,7 @@ void eALBox::registerStatic(eCollisionMgr& mgr) {
     }
   }
   m_coords = t->m_coords;
-  for (int axis = 0; axis < 3; ++axis)
-    mgr.axis(axis).insertAround(m_id, m_coords.v[axis], m_coords.v[axis + 3], t->m_id);
+  mgr.insertAround(this, t);
 }
 
 void eALBox::unregister() {
@@ -185,11 +184,14 @@ void eALBox::unregisterStatic(eCollisionMgr& mgr) {
   m_colliders.freeStorage();
 }
 
+// The higher boxes' tables take over the pairs' axis bits from the lists, which this box is about to leave.
 void eALBox::endAllOverlaps(eCollisionMgr& mgr) {
   for (int32_t i = 0; i < mgr.boxCount(); ++i) {
     eALBox* other = mgr.boxAt(i);
     if (!other || other == this || !other->isRegistered()) continue;
-    if ((pairBits(this, other) & OVERLAP_ALL) != OVERLAP_ALL) continue;
+    uint8_t bits = pairBits(this, other);
+    if (i > m_id) other->setLowerPair(m_id, bits);
+    if ((bits & OVERLAP_ALL) != OVERLAP_ALL) continue;
     overlapEnd(other);
     other->overlapEnd(this);
   }
@@ -215,12 +217,17 @@ void eALBox::overlapEnd(eALBox* other) {
 
 uint8_t eALBox::pairBits(const eALBox* a, const eALBox* b) {
   if (a->m_id == b->m_id || a->m_id < 0 || b->m_id < 0) return 0;
-  return a->m_id > b->m_id ? a->lowerPair(b->m_id) : b->lowerPair(a->m_id);
+  const eALBox* high = a->m_id > b->m_id ? a : b;
+  const eALBox* low = high == a ? b : a;
+  uint8_t stored = high->lowerPair(low->m_id);
+  const eCollisionMgr* mgr = high->m_table;
+  if (!mgr || low->m_table != mgr || !mgr->isListed(high) || !mgr->isListed(low)) return stored;
+  return uint8_t((stored & TOUCH) | mgr->overlapBits(high->m_id, low->m_id));
 }
 
-void eALBox::setLowerPair(int32_t lowId, uint8_t nibble) {
+void eALBox::putNibble(uint8_t* table, int32_t lowId, uint8_t nibble) {
   int shift = lowId & 1;
-  uint8_t& byte = m_pairs[lowId >> 1];
+  uint8_t& byte = table[lowId >> 1];
   byte = uint8_t((byte & ~(PAIR_BITS << shift)) | ((nibble & PAIR_BITS) << shift));
 }
 
@@ -233,8 +240,11 @@ void eALBox::setPair(eALBox* a, eALBox* b, uint8_t nibble) {
 }
 
 void eALBox::togglePairAxis(eALBox* high, eALBox* low, int axis) {
-  int change = flipPairBit(high->m_pairs.data(), low->m_id, uint8_t(OVERLAP_X << (2 * axis)));
-  if (change) overlapChanged(high, low, change);
+  uint8_t old = high->lowerPair(low->m_id);
+  uint8_t now = uint8_t(old ^ (OVERLAP_X << (2 * axis)));
+  high->setLowerPair(low->m_id, now);
+  bool was = (old & OVERLAP_ALL) == OVERLAP_ALL, is = (now & OVERLAP_ALL) == OVERLAP_ALL;
+  if (was != is) overlapChanged(high, low, is ? 1 : -1);
 }
 
 void eALBox::overlapChanged(eALBox* high, eALBox* low, int change) {
@@ -314,6 +324,14 @@ void eALBox::encodeLinks(int axis, int isMax, int32_t links[2]) const {
   links[1] = encodeLink(list.at(p + 1).end);
 }
 
+eArray<uint8_t> eALBox::archivedPairs() const {
+  eArray<uint8_t> pairs = m_pairs;
+  if (m_table)
+    for (int32_t low = 0; low < m_id && low < m_table->boxCount(); ++low)
+      if (const eALBox* other = m_table->boxAt(low)) putNibble(pairs.data(), low, pairBits(this, other));
+  return pairs;
+}
+
 void eALBox::serialize(Archive& ar) {
   ar.serializePtr(m_scene);
   ar.serializePtr(m_owner);
@@ -347,10 +365,12 @@ void eALBox::serialize(Archive& ar) {
     m_pairs.freeStorage();
     m_pairs.setCapacity(n);
     for (int i = 0; i < n; ++i) m_pairs.append(0);
+    if (n > 0) ar.SerializeBytes(m_pairs.data(), n);
   } else {
     ar.serializeInt(n);
+    eArray<uint8_t> pairs = archivedPairs();
+    if (n > 0) ar.SerializeBytes(pairs.data(), n);
   }
-  if (n > 0) ar.SerializeBytes(m_pairs.data(), n);
   if (ar.version() >= VERSION_COLLIDERS) {
     int32_t count = m_colliders.count();
     if (ar.isLoading()) {

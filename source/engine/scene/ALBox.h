@@ -27,7 +27,9 @@ class eALBox : public eRefCounter {
   E_DECLARE_CLASS(eALBox)
  public:
   enum Kind : uint8_t { PASSIVE = 0, ACTIVE = 1, STATIC = 2, REQUEST = 3 };
-  // The pair bits in a nibble aligned to bit 0.
+  // The pair bits in a nibble aligned to bit 0. While both boxes of a pair are in their scene's lists, the
+  // axis bits follow from the lists' order and the table keeps the touch bit; a higher box's table keeps the
+  // axis bits of a lower box that left, as they are archived, until its id is handed out again.
   static constexpr uint8_t TOUCH = 0x01;
   static constexpr uint8_t OVERLAP_X = 0x04;
   static constexpr uint8_t OVERLAP_Y = 0x10;
@@ -69,18 +71,9 @@ class eALBox : public eRefCounter {
   static bool canCollect(const eALBox* a, const eALBox* b) { return a->m_kind != PASSIVE && a->m_kind >= b->m_kind; }
   static uint8_t pairBits(const eALBox* a, const eALBox* b);
   static bool isTouching(const eALBox* a, const eALBox* b) { return (pairBits(a, b) & TOUCH) != 0; }
+  // Flips the pair's bit of the axis in the higher box's table, with the overlap callbacks when that begins or
+  // ends an overlap on all axes.
   static void togglePairAxis(eALBox* high, eALBox* low, int axis);
-  // Flips an axis bit (none when axisBit is 0) of a pair in the higher box's table: +1 when the pair came to
-  // overlap on all axes, -1 when it stopped, else 0. Branch-free.
-  static int flipPairBit(uint8_t* highPairs, int32_t lowId, uint8_t axisBit) {
-    const int shift = lowId & 1;
-    uint8_t& byte = highPairs[lowId >> 1];
-    const int old = byte >> shift;
-    byte = uint8_t(byte ^ (axisBit << shift));
-    // The other two axis bits, and with no flip a bit that a byte never has.
-    const int others = (OVERLAP_ALL ^ axisBit) | (int(axisBit == 0) << 8);
-    return int((old & others) == others) * ((old & axisBit) ? -1 : 1);
-  }
   // The overlap callbacks of a pair that began (+1) or ended (-1) to overlap on all axes.
   static void overlapChanged(eALBox* high, eALBox* low, int change);
   static void setPair(eALBox* a, eALBox* b, uint8_t nibble);
@@ -107,9 +100,12 @@ class eALBox : public eRefCounter {
   void unlinkEnds(eCollisionMgr& mgr);
   // The pair nibble with a lower box, in this box's table.
   uint8_t lowerPair(int32_t lowId) const { return uint8_t((m_pairs[lowId >> 1] >> (lowId & 1)) & PAIR_BITS); }
-  void setLowerPair(int32_t lowId, uint8_t nibble);
+  void setLowerPair(int32_t lowId, uint8_t nibble) { putNibble(m_pairs.data(), lowId, nibble); }
+  static void putNibble(uint8_t* table, int32_t lowId, uint8_t nibble);
   // The archived links of an end point to its neighbours in its list; 0 and 0 when it is in none.
   void encodeLinks(int axis, int isMax, int32_t links[2]) const;
+  // The pair table as archived, with the axis bits that the lists hold.
+  eArray<uint8_t> archivedPairs() const;
 
   eScene* m_scene = nullptr;
   eCollisionMgr* m_table = nullptr;  // the manager whose table holds this box's id

@@ -5,66 +5,83 @@
 #include "engine/scene/ALBox.h"
 #include "engine/scene/CollisionMgr.h"
 
-AxisList::AxisList(int axis)
-    : m_axisBit(uint8_t(eALBox::OVERLAP_X << (2 * axis))),
-      m_ends{AxisEnd{HEAD_VALUE, HEAD_END}, AxisEnd{TAIL_VALUE, TAIL_END}} {}
+namespace {
+// The overlap test of AxisList::overlaps on the positions of the four ends.
+inline bool interleave(int32_t aMin, int32_t aMax, int32_t bMin, int32_t bMax) {
+  return (bMax < aMin) != (bMin < aMax);
+}
+}  // namespace
 
-// The pair of the two ends' boxes flips the given bits; passes within one box are ignored.
-inline void AxisList::pass(eCollisionMgr& mgr, int32_t e, int32_t q, uint8_t bits) {
-  int32_t a = boxOf(e), b = boxOf(q);
-  if (a == b) return;
-  int32_t high = std::max(a, b), low = std::min(a, b);
-  int change = eALBox::flipPairBit(eCollisionMgr::pairTable(mgr.boxAt(high)), low, bits);
-  if (change) eALBox::overlapChanged(mgr.boxAt(high), mgr.boxAt(low), change);
+AxisList::AxisList(int axis) : m_axis(axis), m_ends{AxisEnd{HEAD_VALUE, HEAD_END}, AxisEnd{TAIL_VALUE, TAIL_END}} {}
+
+bool AxisList::overlaps(int32_t a, int32_t b) const {
+  return interleave(positionOf(endOf(a, 0)), positionOf(endOf(a, 1)), positionOf(endOf(b, 0)),
+                    positionOf(endOf(b, 1)));
+}
+
+void AxisList::cover(int32_t count) {
+  if (m_at.size() < size_t(endOf(count, 0))) m_at.resize(size_t(endOf(count, 0)), UNLINKED);
 }
 
 // The entry walks through the array, each entry it passes taking its place: backwards past the entries at or
-// above x, forwards past those below x. Flipping the pair bit of an end of the other kind is branch-free;
-// before the rare change of a whole overlap the entry is stored where it has got to, as the overlap
-// messages may move boxes, and it is looked up again afterwards.
+// above x, forwards past those below x. Passing an end of the other kind of a box that overlaps on the other
+// two axes begins or ends their overlap. Levels spread widest across x and y, so the pass is tested against
+// one of those first: rarely does it need the other axis too.
 void AxisList::walkTo(eCollisionMgr& mgr, int32_t p, float x) {
   const AxisEnd e = m_ends[size_t(p)];
   const int32_t id = boxOf(e.end);
-  const bool forwards = m_ends[size_t(p) + 1].value < x;
-  const int32_t step = forwards ? 1 : -1;
-  const uint8_t axisBit = m_axisBit;
+  const int32_t step = m_ends[size_t(p) + 1].value < x ? 1 : -1;
+  const AxisList& first = mgr.axis(m_axis == 0 ? 1 : 0);
+  const AxisList& second = mgr.axis(m_axis == 2 ? 1 : 2);
+  const int32_t* firstAt = first.m_at.data();
+  int32_t min = firstAt[endOf(id, 0)], max = firstAt[endOf(id, 1)];
   AxisEnd* a = m_ends.data();
   int32_t* at = m_at.data();
-  eALBox* const* boxes = mgr.boxTable();
-  uint8_t* mine = eCollisionMgr::pairTable(boxes[id]);
   do {
     const AxisEnd q = a[p + step];
     a[p] = q;
     at[q.end] = p;
     p += step;
     const int32_t other = boxOf(q.end);
-    if (other == id) continue;
-    const bool mineHigh = id > other;
-    const int32_t low = mineHigh ? other : id;
-    uint8_t* table = mineHigh ? mine : eCollisionMgr::pairTable(boxes[other]);
-    const int change = eALBox::flipPairBit(table, low, uint8_t(axisBit & -((q.end ^ e.end) & 1)));
-    if (!change) continue;
-    a[p] = e;
-    at[e.end] = p;
-    eALBox::overlapChanged(mgr.boxAt(mineHigh ? id : other), mgr.boxAt(low), change);
-    p = positionOf(e.end);
-    if (p == UNLINKED) return;
-    a = m_ends.data();
-    at = m_at.data();
-    boxes = mgr.boxTable();
-    mine = eCollisionMgr::pairTable(boxes[id]);
-  } while ((a[p + step].value < x) == forwards);
+    const bool firstOverlaps = interleave(min, max, firstAt[endOf(other, 0)], firstAt[endOf(other, 1)]);
+    if (((q.end ^ e.end) & 1) & (other != id) & firstOverlaps && second.overlaps(id, other)) {
+      p = changeOverlap(mgr, p, e, other);
+      if (p == UNLINKED) return;
+      a = m_ends.data();
+      at = m_at.data();
+      firstAt = first.m_at.data();
+      min = firstAt[endOf(id, 0)];
+      max = firstAt[endOf(id, 1)];
+    }
+  } while ((a[p + step].value < x) == (step > 0));
   a[p] = AxisEnd{x, e.end};
   at[e.end] = p;
+}
+
+// The walking entry is stored where it has got to before the callbacks, as the overlap messages may move
+// boxes; it is looked up again afterwards.
+int32_t AxisList::changeOverlap(eCollisionMgr& mgr, int32_t p, AxisEnd e, int32_t other) {
+  m_ends[size_t(p)] = e;
+  m_at[size_t(e.end)] = p;
+  const int32_t id = boxOf(e.end);
+  const int change = overlaps(id, other) ? 1 : -1;
+  eALBox::overlapChanged(mgr.boxAt(std::max(id, other)), mgr.boxAt(std::min(id, other)), change);
+  return positionOf(e.end);
+}
+
+// The new box's pairs start clear in the tables; its ends flip their bits there as they pass entries.
+void AxisList::pass(eCollisionMgr& mgr, int32_t e, int32_t q) {
+  int32_t a = boxOf(e), b = boxOf(q);
+  eALBox::togglePairAxis(mgr.boxAt(std::max(a, b)), mgr.boxAt(std::min(a, b)), m_axis);
 }
 
 void AxisList::insert(eCollisionMgr& mgr, int32_t boxId, float min, float max) {
   const int32_t minEnd = endOf(boxId, 0), maxEnd = endOf(boxId, 1);
   int32_t i = 1;
-  for (; i < size() - 1 && m_ends[size_t(i)].value <= min; ++i) pass(mgr, m_ends[size_t(i)].end, minEnd, m_axisBit);
+  for (; i < size() - 1 && m_ends[size_t(i)].value <= min; ++i) pass(mgr, m_ends[size_t(i)].end, minEnd);
   int32_t j = i;
   for (; j < size() - 1 && m_ends[size_t(j)].value <= max; ++j)
-    if (!isMaxOf(m_ends[size_t(j)].end)) pass(mgr, m_ends[size_t(j)].end, maxEnd, m_axisBit);
+    if (!isMaxOf(m_ends[size_t(j)].end)) pass(mgr, m_ends[size_t(j)].end, maxEnd);
   insertAt(i, j, boxId, min, max);
 }
 
@@ -79,7 +96,6 @@ void AxisList::insertAt(int32_t i, int32_t j, int32_t boxId, float min, float ma
   std::copy_backward(at + i, at + j, at + j + 1);
   m_ends[size_t(i)] = AxisEnd{min, endOf(boxId, 0)};
   m_ends[size_t(j) + 1] = AxisEnd{max, endOf(boxId, 1)};
-  if (m_at.size() < size_t(endOf(boxId, 1)) + 1) m_at.resize(size_t(endOf(boxId, 1)) + 1, UNLINKED);
   renumber(i);
 }
 
@@ -95,17 +111,10 @@ void AxisList::remove(int32_t boxId) {
 }
 
 void AxisList::assign(const std::vector<AxisEnd>& ends) {
-  clear();
-  m_ends.insert(m_ends.begin() + 1, ends.begin(), ends.end());
-  int32_t last = -1;
-  for (const AxisEnd& e : ends) last = std::max(last, e.end);
-  m_at.assign(size_t(last + 1), UNLINKED);
-  renumber(1);
-}
-
-void AxisList::clear() {
   m_ends.erase(m_ends.begin() + 1, m_ends.end() - 1);
-  m_at.clear();
+  m_ends.insert(m_ends.begin() + 1, ends.begin(), ends.end());
+  std::fill(m_at.begin(), m_at.end(), UNLINKED);
+  renumber(1);
 }
 
 void AxisList::renumber(int32_t from) {

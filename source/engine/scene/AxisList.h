@@ -1,5 +1,7 @@
 #pragma once
 // AxisList: the end points of the collision boxes along one axis, sorted in one array between two guards.
+// The list order alone says which pairs overlap on the axis (AxisList::overlaps), so a move only shifts
+// entries and looks for the passes that change an overlap on all three axes.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -39,6 +41,10 @@ class AxisList {
   bool isEmpty() const { return m_ends.size() == 2; }
   int32_t positionOf(int32_t end) const { return uint32_t(end) < m_at.size() ? m_at[end] : UNLINKED; }
   bool isLinked(int32_t boxId) const { return boxId >= 0 && positionOf(endOf(boxId, 0)) != UNLINKED; }
+  // True when the ends of two listed boxes interleave as overlapping extents do: each box's minimum comes
+  // before the other's maximum. Written so that it flips whenever an end passes the other box's end of the
+  // other kind, also for a box whose maximum lies below its minimum.
+  bool overlaps(int32_t a, int32_t b) const;
 
   // Inserts a box's two ends, passing the entries below them.
   void insert(eCollisionMgr& mgr, int32_t boxId, float min, float max);
@@ -46,18 +52,19 @@ class AxisList {
   void insertAround(int32_t boxId, float min, float max, int32_t aroundId);
   // Removes a box's ends; a box that is not in the list is left alone.
   void remove(int32_t boxId);
-  // Removes one entry.
-  void removeAt(int32_t position);
+  // Gives the ends of the boxes below count a position, for a box table of count ids; the lists hold only
+  // boxes of the table.
+  void cover(int32_t count);
   // Replaces the entries, which must be in order.
   void assign(const std::vector<AxisEnd>& ends);
-  void clear();
-  // Moves an end point of a listed box to x, passing every end of the other kind on the way. The end stays
-  // where it is unless x is below the previous entry's value or above the next one's.
+  // Moves an end point of a listed box to x, passing the entries on the way. The end stays where it is
+  // unless x is below the previous entry's value or above the next one's.
   void moveTo(eCollisionMgr& mgr, int32_t end, float x) {
     int32_t p = positionOf(end);
     if (p == UNLINKED) return;
     AxisEnd* e = &m_ends[size_t(p)];
-    if ((x < e[-1].value) | (e[1].value < x))
+    // Summed, the two sides make one branch.
+    if (unsigned(x < e[-1].value) + unsigned(e[1].value < x))
       walkTo(mgr, p, x);
     else
       e->value = x;
@@ -68,13 +75,15 @@ class AxisList {
 
  private:
   void walkTo(eCollisionMgr& mgr, int32_t p, float x);
-  void pass(eCollisionMgr& mgr, int32_t e, int32_t q, uint8_t bits);
+  // The callbacks of the walking entry e at p passing an end of the other box; its position afterwards.
+  int32_t changeOverlap(eCollisionMgr& mgr, int32_t p, AxisEnd e, int32_t other);
+  void pass(eCollisionMgr& mgr, int32_t e, int32_t q);
   // Opens room for a box's ends before the entries at positions i <= j and stores them there.
   void insertAt(int32_t i, int32_t j, int32_t boxId, float min, float max);
   void place(int32_t position) { m_at[size_t(m_ends[size_t(position)].end)] = position; }
   void renumber(int32_t from);
 
-  uint8_t m_axisBit;  // the pair bit of this axis
+  int m_axis;
   std::vector<AxisEnd> m_ends;
   std::vector<int32_t> m_at;  // the position of each end, by end
 };

@@ -30,10 +30,15 @@ int32_t eCollisionMgr::allocateId(bool isStatic) {
     }
   }
   if (id >= MAX_BOXES) eFatal("eCollisionMgr: more than MAX_BOXES (%i) collision boxes.", MAX_BOXES);
-  while (m_boxes.count() <= id) m_boxes.append(nullptr);
+  growTable(id + 1);
   for (int32_t i = id + 1; i < m_boxes.count(); ++i)
     if (eALBox* box = m_boxes[i]) box->setLowerPair(id, 0);
   return id;
+}
+
+void eCollisionMgr::growTable(int32_t count) {
+  while (m_boxes.count() < count) m_boxes.append(nullptr);
+  for (AxisList& list : m_axes) list.cover(count);
 }
 
 void eCollisionMgr::releaseId(int32_t id) {
@@ -45,6 +50,18 @@ void eCollisionMgr::releaseId(int32_t id) {
 void eCollisionMgr::insertBox(eALBox* box) {
   for (int axis = 0; axis < 3; ++axis)
     m_axes[axis].insert(*this, box->m_id, box->m_coords.v[axis], box->m_coords.v[axis + 3]);
+}
+
+void eCollisionMgr::insertAround(eALBox* box, const eALBox* around) {
+  for (int axis = 0; axis < 3; ++axis)
+    m_axes[axis].insertAround(box->m_id, box->m_coords.v[axis], box->m_coords.v[axis + 3], around->m_id);
+}
+
+uint8_t eCollisionMgr::overlapBits(int32_t a, int32_t b) const {
+  uint8_t bits = 0;
+  for (int axis = 0; axis < 3; ++axis)
+    if (m_axes[axis].overlaps(a, b)) bits = uint8_t(bits | (eALBox::OVERLAP_X << (2 * axis)));
+  return bits;
 }
 
 void eCollisionMgr::reset() {
@@ -129,8 +146,7 @@ void eCollisionMgr::serialize(Archive& ar) {
   if (ar.isLoading()) {
     if (m_highestId < 0 || m_highestId >= MAX_BOXES)
       eFatal("%s: highest collision box id %i outside 0 .. MAX_BOXES (%i).", ar.name(), m_highestId, MAX_BOXES);
-    m_boxes.setCapacity(m_highestId + 1);
-    for (int32_t i = 0; i <= m_highestId; ++i) m_boxes.append(nullptr);
+    growTable(m_highestId + 1);
     m_loading = true;
   }
 }
@@ -140,7 +156,7 @@ void eCollisionMgr::enterLoadedBox(eALBox* box, const eALBoxLinks& links, const 
   if (!m_loading) eFatal("%s: collision box %i belongs to a scene that is not being loaded.", source, id);
   if (id < 0 || id >= MAX_BOXES)
     eFatal("%s: collision box id %i outside 0 .. MAX_BOXES (%i).", source, id, MAX_BOXES);
-  while (m_boxes.count() <= id) m_boxes.append(nullptr);
+  growTable(id + 1);
   if (m_boxes[id]) eFatal("%s: two collision boxes have the id %i.", source, id);
   if (box->m_pairs.count() != (id + 1) / 2)
     eFatal("%s: collision box %i has %i pair bytes, not %i.", source, id, box->m_pairs.count(), (id + 1) / 2);

@@ -30,6 +30,8 @@ class eCollisionMgr : public eObject {
   int32_t allocateId(bool isStatic);
   void releaseId(int32_t id);
   void insertBox(eALBox* box);
+  // Lists a box's ends just around those of another box.
+  void insertAround(eALBox* box, const eALBox* around);
   void reset();
   void queueAxisListRequest(AxisListEntryRequest* request) { m_requests.append(request); }
   void setTemplateBox(eALBox* box) { m_templateBox = box; }
@@ -47,13 +49,16 @@ class eCollisionMgr : public eObject {
   void setBoxSlot(int32_t id, eALBox* box) { m_boxes[id] = box; }
   AxisList& axis(int i) { return m_axes[i]; }
   const AxisList& axis(int i) const { return m_axes[i]; }
-  bool isListed(const eALBox* box) const { return m_axes[0].isLinked(box->id()); }
-  // The box table's storage, for the walks of the lists; the pair table of a listed box.
-  eALBox* const* boxTable() const { return m_boxes.data(); }
-  static uint8_t* pairTable(eALBox* box) { return box->m_pairs.data(); }
+  bool isListed(const eALBox* box) const {
+    return m_axes[0].isLinked(box->id()) && m_axes[1].isLinked(box->id()) && m_axes[2].isLinked(box->id());
+  }
+  // The axis bits of two listed boxes.
+  uint8_t overlapBits(int32_t a, int32_t b) const;
 
  private:
   void makeStaticBox(eNode* node, const eALBoxCoords& box);
+  // Extends the box table with empty slots to count ids, which the lists then have positions for.
+  void growTable(int32_t count);
   // The loaded boxes' ends on one axis in the order of their archived links; false when the links do not
   // make one list from head to tail in order of value.
   bool followLinks(int axis, const std::vector<int32_t>& prev, const std::vector<int32_t>& next, int32_t count,

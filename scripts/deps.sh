@@ -13,6 +13,7 @@ packages=(
   libimagequant-dev libstb-dev
   libmeshoptimizer-dev
   liblua5.4-dev
+  bison
 )
 
 missing=()

@@ -9,7 +9,7 @@ inline constexpr char DEMO_LEVEL_PATH[] = "levels/demo/demo.ar";
 // The name of the observer node that looks at the level.
 inline constexpr char DEMO_OBSERVER_NAME[] = "observer";
 
-// A textured ground with boxes on it, under an environment with a sun, a sky and a lamp, and an observer.
+// A textured ground with boxes on it, two of them moved by script classes, under an environment with a sun, a sky and a lamp, and an observer.
 eRefPtr<eScene> buildDemoLevel();
 // Writes the demo level to DEMO_LEVEL_PATH at the current scene archive version.
 void writeDemoLevel();

@@ -9,3 +9,5 @@ void writeConfigFile();
 void writeLanguageFiles();
 // The four font archives; with a path, also a C++ source holding them as the built-in byte blocks.
 void writeFonts(const char* blockSource);
+// Every script class of data-src/scripts under scripts/.
+void writeScripts();

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     writeConfigFile();
     writeLanguageFiles();
     writeFonts(argc == 3 ? argv[2] : nullptr);
+    writeScripts();
     writeDemoLevel();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message

@@ -10,6 +10,7 @@
 #include "engine/scene/Environment.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Scene.h"
+#include "engine/script/runtime/Actor.h"
 
 namespace {
 constexpr float GROUND_HALF_SIZE = 1500;
@@ -24,6 +25,9 @@ constexpr float FOG_END = 12000;
 constexpr ePoint3 OBSERVER_POSITION{0, -1400, 550};
 constexpr ePoint3 OBSERVER_TARGET{0, 0, 100};
 constexpr float DEGREES_TO_ANGLE16 = 65536.0f / 360.0f;
+// The scripted boxes; their classes move them around these places.
+constexpr ePoint3 BOBBER_POSITION{-650, -100, 40};
+constexpr ePoint3 PACER_POSITION{600, -150, 0};
 
 uint32_t rgba(int r, int g, int b) { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | 0xFF000000u; }
 
@@ -87,6 +91,17 @@ void addBox(eGroup* parent, const char* name, eMaterial* material, const ePoint3
   addFaceNormals(mesh->geoSet());
 }
 
+// An actor whose script class moves it; its box is drawn from the actor's own place.
+void addScriptedBox(eGroup* parent, const char* name, const char* scriptClass, eMaterial* material,
+                    const ePoint3& position, const ePoint3& halfSize) {
+  auto* actor = new Actor(name, parent);
+  actor->className = scriptClass;
+  eSRP srp = eSRP::identity();
+  srp.pos = position;
+  actor->setSRP(srp);
+  addBox(actor, (eString(name) + "_box").c_str(), material, {0, 0, 0}, 0, halfSize);
+}
+
 void addLights(eEnvironment* env) {
   auto* sun = new eDirectionalLight("sun", env);
   sun->direction = ePoint3{0.35f, -0.55f, 0.75f}.normalized();
@@ -136,6 +151,8 @@ eRefPtr<eScene> buildDemoLevel() {
   addBox(env, "crate", bricks.get(), {-350, 150, 0}, 20, {150, 150, 150});
   addBox(env, "pillar", bricks.get(), {300, 350, 0}, 0, {70, 70, 220});
   addBox(env, "step", bricks.get(), {150, -250, 0}, -35, {220, 90, 50});
+  addScriptedBox(env, "bobber", "scripts/demo/Bobber.def", bricks.get(), BOBBER_POSITION, {60, 60, 60});
+  addScriptedBox(env, "pacer", "scripts/demo/Pacer.def", bricks.get(), PACER_POSITION, {50, 50, 50});
 
   auto* observer = new eObserver(OBSERVER_POSITION, 0, 0);
   observer->setName(DEMO_OBSERVER_NAME);

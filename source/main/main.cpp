@@ -1,3 +1,8 @@
+#include "engine/app/Application.h"
+#include "engine/app/precompileScripts.h"
 #include "engine/app/runGame.h"
 
-int main(int argc, char** argv) { return runGame(argc, argv); }
+int main(int argc, char** argv) {
+  if (hasScriptCheckRequest(argc, argv)) return runScriptCheck(argc, argv, &createGameApplication);
+  return runGame(argc, argv);
+}

@@ -140,6 +140,19 @@ TEST_F(ScannerTest, OperatorsTakeTheLongestMatch) {
   EXPECT_EQ(codes("a<b"), (std::vector<int>{IDENTIFIER, TOK_LT, IDENTIFIER, 0}));
 }
 
+TEST_F(ScannerTest, EveryNamedTokenScansFromItsText) {
+  EXPECT_EQ(vreturn, 272);
+  EXPECT_EQ(TOK_LT, 283);
+  EXPECT_EQ(TOK_FUNCTION, 319);
+  for (int code = FIRST_NAMED_TOKEN; code < FLOAT_LITERAL; ++code) {
+    if (code == vreturn || code == areturn) continue;
+    const std::string text = tokenToText(code, TokenValue{}).c_str();
+    const std::vector<Scanned> t = scan(text);
+    ASSERT_EQ(t.size(), 2u) << text;
+    EXPECT_EQ(t[0].code, code) << text;
+  }
+}
+
 TEST_F(ScannerTest, KeywordsAndTypeNamesComeFromTheSymbolTable) {
   const std::vector<Scanned> t = scan("gadget node actor void int vec3f return state hero hero");
   EXPECT_EQ(t[0].code, TOK_GADGET);
@@ -227,14 +240,16 @@ TEST_F(ScannerTest, PrintsItsPosition) {
 TEST_F(ScannerTest, LoadsFilesThroughTheFileLayer) {
   TestFiles files;
   files.write("scripts/a.def", "actor a\n{ }");
-  Scanner scanner(m_symbols, "scripts/a.def");
   TokenValue v;
   TokenLocation l;
-  EXPECT_EQ(scanner.nextToken(&v, &l), TOK_ACTOR);
-  EXPECT_EQ(scanner.nextToken(&v, &l), IDENTIFIER);
-  EXPECT_EQ(scanner.nextToken(&v, &l), '{');
+  {
+    Scanner scanner(m_symbols, "scripts/a.def");
+    EXPECT_EQ(scanner.nextToken(&v, &l), TOK_ACTOR);
+    EXPECT_EQ(scanner.nextToken(&v, &l), IDENTIFIER);
+    EXPECT_EQ(scanner.nextToken(&v, &l), '{');
+  }
   EXPECT_EQ(l.firstLine, 2);
-  EXPECT_STREQ(l.fileName, "scripts/a.def");
+  EXPECT_STREQ(l.fileName, "scripts/a.def");  // the locations outlive the scanner
   EXPECT_EQ(engineErrorOf([&] { Scanner missing(m_symbols, "scripts/none.def"); }), "File not found: scripts/none.def");
 }
 
@@ -249,16 +264,6 @@ TEST(SymbolTable, HashesSignedCharactersAndShadowsOlderEntries) {
   EXPECT_NE(first, second);
   table.clear();
   EXPECT_EQ(table.find("x"), nullptr);
-}
-
-TEST_F(ScannerTest, StageSummaryCollectsNineteenDiagnostics) {
-  for (int i = 1; i <= 25; ++i) addDiagnostic(eString::format("e%i", i));
-  std::string expected = "e1";
-  for (int i = 2; i <= MAX_COLLECTED_DIAGNOSTICS; ++i) expected += "\ne" + std::to_string(i);
-  expected += "\n  --- more --- \n\nparse - 25 error(s)\n\nwhile compiling 'a.def'";
-  EXPECT_EQ(engineErrorOf([] { stageSummary("parse", "a.def"); }), expected);
-  EXPECT_EQ(diagnosticCount(), 0);
-  EXPECT_NO_THROW(stageSummary("parse", "a.def"));
 }
 
 TEST_F(ScannerTest, PreprocessorReportsErrorsAtTheCurrentLine) {

@@ -28,12 +28,13 @@ struct ReporterState {
 };
 ReporterState s_log;
 
-eDebugStreambuf s_debugStreambuf;
+// The sink outlives the standard streams, which flush into it at exit.
 struct SilenceStandardStreams {
   SilenceStandardStreams() {
-    std::cout.rdbuf(&s_debugStreambuf);
-    std::clog.rdbuf(&s_debugStreambuf);
-    std::cerr.rdbuf(&s_debugStreambuf);
+    eDebugStreambuf* sink = new eDebugStreambuf;
+    std::cout.rdbuf(sink);
+    std::clog.rdbuf(sink);
+    std::cerr.rdbuf(sink);
   }
 } s_silenceStandardStreams;
 

@@ -20,6 +20,7 @@
 #include "engine/render/capture.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/Observer.h"
+#include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Trash.h"
 
@@ -370,6 +371,7 @@ int eApplication::loadScene(const char* path) {
   printf("\n%s\n    * loading '%s'...\n%s\n\n", rule.c_str(), path, rule.c_str());
   eLogf_Reopen();
   loadSceneFile(path);
+  loadProxyObjects(m_scene.get(), ALL_PROXY_CATEGORIES, 0);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
@@ -9,27 +10,56 @@
 namespace {
 constexpr int MESSAGE_WORK_AREA = 2048;
 
+struct PendingSyntaxError {
+  bool held = false;
+  eString message;
+  eString fileName;
+  int line = 0;
+  int column = 0;
+};
+
 struct ErrorList {
   int count = 0;
   eString collected;
   int columnOffset = 0;
+  bool exitMode = false;
+  PendingSyntaxError pending;
 };
 ErrorList s_errors;
+
+void printDiagnostic(const char* fileName, int line, int column, const char* message) {
+  reportDiagnosticText(getGameDirectory() + fileName +
+                       eString::format("(%i,%i):  ", line, column + s_errors.columnOffset) + message);
+}
 }  // namespace
 
-void reportAt(const TokenLocation& location, const char* fmt, ...) {
-  char message[MESSAGE_WORK_AREA];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(message, sizeof message, fmt, ap);
-  va_end(ap);
-  const eString text = getGameDirectory() + location.fileName +
-                       eString::format("(%i,%i):  ", location.firstLine, location.firstColumn + s_errors.columnOffset) +
-                       message;
+void reportDiagnosticText(const eString& text) {
   consoleColorLightRed();
   printf("%s\n", text.c_str());
   restoreConsoleColor();
   addDiagnostic(text);
+}
+
+void vreportAtPosition(const char* fileName, int line, int column, const char* fmt, va_list args) {
+  char message[MESSAGE_WORK_AREA];
+  vsnprintf(message, sizeof message, fmt, args);
+  printDiagnostic(fileName, line, column, message);
+}
+
+void reportAtPosition(const char* fileName, int line, int column, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  vreportAtPosition(fileName, line, column, fmt, ap);
+  va_end(ap);
+}
+
+void reportAt(const TokenLocation& location, const char* fmt, ...) {
+  if (s_errors.pending.held && s_errors.pending.line != location.firstLine) flushPendingSyntaxError();
+  s_errors.pending.held = false;
+  va_list ap;
+  va_start(ap, fmt);
+  vreportAtPosition(location.fileName, location.firstLine, location.firstColumn, fmt, ap);
+  va_end(ap);
 }
 
 void addDiagnostic(const eString& text) {
@@ -44,8 +74,30 @@ void addDiagnostic(const eString& text) {
   }
 }
 
+void setPendingSyntaxError(const char* message, const TokenLocation& location) {
+  flushPendingSyntaxError();
+  PendingSyntaxError& p = s_errors.pending;
+  p.held = true;
+  p.message = message;
+  p.fileName = location.fileName ? location.fileName : "";
+  p.line = location.firstLine;
+  p.column = location.firstColumn;
+}
+
+void flushPendingSyntaxError() {
+  PendingSyntaxError& p = s_errors.pending;
+  if (!p.held) return;
+  p.held = false;
+  printDiagnostic(p.fileName.c_str(), p.line, p.column, p.message.c_str());
+}
+
 void stageSummary(const char* stage, const char* fileName) {
   if (s_errors.count == 0) return;
+  if (s_errors.exitMode) {
+    printf("%i error(s) in %s\n", s_errors.count, stage);
+    fflush(stdout);
+    exit(1);
+  }
   const eString report = s_errors.collected + "\n\n" + stage + eString::format(" - %i error(s)", s_errors.count) +
                          "\n\nwhile compiling '" + fileName + "'";
   discardDiagnostics();
@@ -58,7 +110,10 @@ int diagnosticCount() { return s_errors.count; }
 void discardDiagnostics() {
   s_errors.count = 0;
   s_errors.collected.clear();
+  s_errors.pending.held = false;
 }
 
 void setErrorColumnOffset(int offset) { s_errors.columnOffset = offset; }
 int errorColumnOffset() { return s_errors.columnOffset; }
+void setErrorExitMode(bool on) { s_errors.exitMode = on; }
+bool errorExitMode() { return s_errors.exitMode; }

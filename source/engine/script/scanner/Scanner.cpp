@@ -28,7 +28,8 @@ int32_t decimalToInt(const char* digits) {
 }
 }  // namespace
 
-Scanner::Scanner(ScriptSymbols& symbols, const char* name) : m_fileName(name), m_symbols(symbols) {
+Scanner::Scanner(ScriptSymbols& symbols, const char* name)
+    : m_fileName(name), m_locationFileName(symbols.internString(name)), m_symbols(symbols) {
   if (name[0] == '?') {
     m_buffer = name + 1;
     m_length = strlen(m_buffer);
@@ -115,7 +116,7 @@ int Scanner::nextToken(TokenValue* value, TokenLocation* location) {
     location->reserved = 0;
     location->firstLine = m_line;
     location->firstColumn = m_column;
-    location->fileName = m_fileName.c_str();
+    location->fileName = m_locationFileName;
     location->text = m_buffer + m_position;
     const int c = peek();
     if (c <= 0 || c == '$') {

@@ -63,6 +63,7 @@ class Scanner : public Tokenizer {
   size_t m_position = 0;
   bool m_ownsBuffer = false;
   eString m_fileName;
+  const char* m_locationFileName;  // interned: token locations outlive the scanner
   int m_line = 1;
   int m_column = 0;
   int m_lastLine = 1;    // position of the last character consumed

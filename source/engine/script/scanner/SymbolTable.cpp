@@ -16,32 +16,24 @@ struct Keyword {
   const char* name;
   int tokenCode;
 };
-// Entered after the type names, so "void", "gadget", "node" and "actor" scan as keywords.
+// In token-code order, entered after the type names, so "void", "gadget", "node" and "actor" scan as keywords.
 const Keyword KEYWORDS[] = {
-    {"gadget", TOK_GADGET},       {"actor", TOK_ACTOR},
-    {"enter", TOK_ENTER},         {"update", TOK_UPDATE},
-    {"leave", TOK_LEAVE},         {"if", TOK_IF},
-    {"else", TOK_ELSE},           {"true", TOK_TRUE},
-    {"false", TOK_FALSE},         {"void", TOK_VOID},
-    {"while", TOK_WHILE},         {"for", TOK_FOR},
-    {"state", TOK_STATE},         {"default", TOK_DEFAULT},
-    {"terminal", TOK_TERMINAL},   {"persistent", TOK_PERSISTENT},
-    {"simulated", TOK_SIMULATED}, {"editable", TOK_EDITABLE},
-    {"shift", TOK_SHIFT},         {"succ_of", TOK_SUCC_OF},
-    {"pred_of", TOK_PRED_OF},     {"yield", TOK_YIELD},
-    {"owner", TOK_OWNER},         {"prop", TOK_PROP},
-    {"node", TOK_NODE},           {"model_node", TOK_MODEL_NODE},
-    {"extends", TOK_EXTENDS},     {"overridden", TOK_OVERRIDDEN},
-    {"final", TOK_FINAL},         {"super", TOK_SUPER},
-    {"after", TOK_AFTER},         {"when", TOK_WHEN},
-    {"handle", TOK_HANDLE},       {"signal", TOK_SIGNAL},
-    {"send", TOK_SEND},           {"auto", TOK_AUTO},
-    {"initial", TOK_INITIAL},     {"latent", TOK_LATENT},
-    {"new", TOK_NEW},             {"class", TOK_CLASS},
-    {"null", TOK_NULL},           {"import", TOK_IMPORT},
-    {"session", TOK_SESSION},     {"beginSession", TOK_BEGIN_SESSION},
-    {"endSession", TOK_END_SESSION}, {"restartSession", TOK_RESTART_SESSION},
-    {"function", TOK_FUNCTION},
+    {"import", TOK_IMPORT}, {"actor", TOK_ACTOR}, {"extends", TOK_EXTENDS},
+    {"state", TOK_STATE}, {"auto", TOK_AUTO}, {"class", TOK_CLASS},
+    {"gadget", TOK_GADGET}, {"prop", TOK_PROP}, {"enter", TOK_ENTER},
+    {"update", TOK_UPDATE}, {"leave", TOK_LEAVE}, {"beginSession", TOK_BEGIN_SESSION},
+    {"endSession", TOK_END_SESSION}, {"restartSession", TOK_RESTART_SESSION}, {"if", TOK_IF},
+    {"else", TOK_ELSE}, {"true", TOK_TRUE}, {"false", TOK_FALSE},
+    {"null", TOK_NULL}, {"void", TOK_VOID}, {"while", TOK_WHILE},
+    {"for", TOK_FOR}, {"default", TOK_DEFAULT}, {"terminal", TOK_TERMINAL},
+    {"persistent", TOK_PERSISTENT}, {"simulated", TOK_SIMULATED}, {"editable", TOK_EDITABLE},
+    {"overridden", TOK_OVERRIDDEN}, {"final", TOK_FINAL}, {"latent", TOK_LATENT},
+    {"session", TOK_SESSION}, {"shift", TOK_SHIFT}, {"succ_of", TOK_SUCC_OF},
+    {"pred_of", TOK_PRED_OF}, {"yield", TOK_YIELD}, {"owner", TOK_OWNER},
+    {"node", TOK_NODE}, {"model_node", TOK_MODEL_NODE}, {"after", TOK_AFTER},
+    {"super", TOK_SUPER}, {"when", TOK_WHEN}, {"handle", TOK_HANDLE},
+    {"signal", TOK_SIGNAL}, {"send", TOK_SEND}, {"initial", TOK_INITIAL},
+    {"new", TOK_NEW}, {"function", TOK_FUNCTION},
 };
 }  // namespace
 
@@ -81,6 +73,14 @@ const char* ScriptSymbols::internString(const char* text) {
   SymbolEntry* entry = m_strings.find(text);
   if (!entry) entry = m_strings.add(text, STRING_LITERAL);
   return entry->name;
+}
+
+SymbolEntry* ScriptSymbols::pastedIdentifier(const char* name) {
+  SymbolEntry* entry = m_identifiers.find(name);
+  if (entry && entry->tokenCode == IDENTIFIER) return entry;
+  if (!entry) return m_identifiers.add(name, IDENTIFIER);
+  entry = m_pasted.find(name);
+  return entry ? entry : m_pasted.add(name, IDENTIFIER);
 }
 
 void ScriptSymbols::initKeywords() {

@@ -2,6 +2,9 @@
 // SymbolTable: the hashed name table of the script compiler; ScriptSymbols: one compile's tables.
 #include <cstdint>
 
+#include "core/lang/Array.h"
+#include "core/lang/String.h"
+
 struct SymbolEntry {
   char* name;     // owned by the table
   int tokenCode;
@@ -29,19 +32,31 @@ class SymbolTable {
   SymbolEntry* m_buckets[BUCKET_COUNT] = {};
 };
 
-// The identifier table (type names, keywords, identifiers) and the string-literal table.
+// The identifier table (type names, keywords, identifiers), the string-literal table and the list of
+// source files that the includes of one compile opened.
 class ScriptSymbols {
  public:
   ScriptSymbols() { initKeywords(); }
+  ScriptSymbols(const ScriptSymbols&) = delete;
+  ScriptSymbols& operator=(const ScriptSymbols&) = delete;
 
   SymbolEntry* findIdentifier(const char* name) const { return m_identifiers.find(name); }
   SymbolEntry* addIdentifier(const char* name, int tokenCode) { return m_identifiers.add(name, tokenCode); }
+  // An IDENTIFIER entry for a name made by token pasting: the scanned one when the name is a plain
+  // identifier; otherwise (a keyword or a type name) an entry that later scanning never finds.
+  SymbolEntry* pastedIdentifier(const char* name);
   // The table's copy of a string literal's text.
   const char* internString(const char* text);
+
+  // Files opened by #include, in opening order.
+  const eArray<eString>& sourceFiles() const { return m_sourceFiles; }
+  void addSourceFile(const eString& name) { m_sourceFiles.append(name); }
 
  private:
   void initKeywords();
 
   SymbolTable m_identifiers;
   SymbolTable m_strings;
+  SymbolTable m_pasted;
+  eArray<eString> m_sourceFiles;
 };

@@ -110,6 +110,8 @@ struct TokenRecord {
 
   bool operator==(const TokenRecord& o) const { return code == o.code && location == o.location; }
 };
+// Nine words: 36 bytes where pointers are 32-bit.
+static_assert(sizeof(void*) != 4 || sizeof(TokenRecord) == 36);
 
 // The text of a token for diagnostics: operators, keywords, literal values, names.
 eString tokenToText(int code, const TokenValue& value);

@@ -112,6 +112,13 @@ void Script::addState(State* state) {
   m_stateTable.append(state);
 }
 
+void Script::trimTables() {
+  m_modelNodes.setCapacity(m_modelNodes.count());
+  m_signalReceivers.setCapacity(m_signalReceivers.count());
+  m_stateTable.setCapacity(m_stateTable.count());
+  m_stringConsts.setCapacity(m_stringConsts.count());
+}
+
 const eString& Script::nodePath(int slot) const {
   static const eString s_none;
   return slot >= 0 && slot < m_nodePaths.count() ? m_nodePaths[slot] : s_none;

@@ -12,7 +12,9 @@ class Script : public State {
   static constexpr int STRING_DISABLE = 0;
   static constexpr int STRING_ENABLE = 1;
 
-  // A field: word 0 cell << 16 | name constant, word 1 modifiers | declaring state << 16, its type.
+  // A field: word 0 cell << 16 | name constant, word 1 modifiers | declaring state << 16 | FIELD_INITIALIZED,
+  // its type.
+  static constexpr uint32_t FIELD_INITIALIZED = 0x80000000u;  // given a value by this compile's <initial>
   struct Field {
     uint32_t cellAndName;
     uint32_t modifiersAndState;
@@ -47,6 +49,8 @@ class Script : public State {
   int findSignal(const char* name) const;
   int addSignal(const char* name);
   void addState(State* state);
+  // Shrinks the model-node, signal-receiver, state and string tables to their counts.
+  void trimTables();
 
   bool getBoolConst(const char* name, bool defaultValue) const;
   eString getStringProp(const char* name, const eString& defaultValue) const;
@@ -64,6 +68,7 @@ class Script : public State {
   State* stateAt(int i) const { return i >= 0 && i < m_stateTable.count() ? m_stateTable[i] : nullptr; }
   int stateCount() const { return m_stateTable.count(); }
   const eArray<Field>& fields() const { return m_fields; }
+  eArray<Field>& fields() { return m_fields; }
   eArray<uint32_t>& cellDefaults() { return m_cellDefaults; }
   const eArray<uint32_t>& cellDefaults() const { return m_cellDefaults; }
   int32_t cellCount() const { return m_cellCount; }

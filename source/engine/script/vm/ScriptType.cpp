@@ -23,3 +23,41 @@ ScriptType* builtinScriptType(int code) {
   }();
   return code >= 0 && code < BUILTIN_TYPE_COUNT ? &s_types[code] : nullptr;
 }
+
+ScriptType* nodeScriptType = nullptr;
+ScriptType* gadgetScriptType = nullptr;
+ScriptType* actorScriptType = nullptr;
+ScriptType* refCounterScriptType = nullptr;
+ScriptType* nullScriptType = nullptr;
+int32_t scriptTypeGeneration = 0;
+
+ScriptType* findScriptTypeByName(const char* name) {
+  for (ScriptType* t : scriptTypeList)
+    if (t && t->name == name) return t;
+  return nullptr;
+}
+
+ScriptType* findOrAddScriptType(const char* name, const eTypeInfo* nativeClass) {
+  ScriptType* type = findScriptTypeByName(name);
+  if (!type) {
+    type = new ScriptType;
+    type->name = name;
+    type->code = TYPE_REF;
+    type->nativeClass = nativeClass;
+    scriptTypeList.append(type);
+  }
+  type->generation = scriptTypeGeneration;
+  return type;
+}
+
+ScriptType* findScriptTypeFor(const eTypeInfo* nativeClass, const Script* script) {
+  for (ScriptType* t : scriptTypeList)
+    if (t && t->nativeClass == nativeClass && t->script.get() == script) return t;
+  return nullptr;
+}
+
+int indexOfScriptType(const ScriptType* type) {
+  for (int i = 0; i < scriptTypeList.count(); ++i)
+    if (scriptTypeList[i] == type) return i;
+  return -1;
+}

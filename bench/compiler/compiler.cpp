@@ -1,0 +1,206 @@
+// The script compiler beside Lua 5.4's: compile time per 1,000 lines of similar programs; then the same
+// programs run in the script machine and in Lua 5.4 (recursive fib, an integer loop, a float loop).
+#include <benchmark/benchmark.h>
+
+#include <lua.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "BenchRatio.h"
+#include "core/io/Paths.h"
+#include "core/platform/Log.h"
+#include "engine/material/ResourceStorage.h"
+#include "engine/script/compiler/compileScriptClass.h"
+#include "engine/script/runtime/Actor.h"
+#include "engine/script/vm/Machine.h"
+#include "engine/script/vm/Script.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr int COMPILED_FUNCTIONS = 100;  // ten lines each
+constexpr int FIB_ARGUMENT = 27;
+constexpr int LOOP_STEPS = 10000000;
+
+// A class with COMPILED_FUNCTIONS functions of integer and float arithmetic and control flow.
+std::string brulProgram() {
+  std::string s = "actor Bench {\n";
+  for (int i = 0; i < COMPILED_FUNCTIONS; ++i) {
+    const std::string n = std::to_string(i);
+    s += "  int f" + n + "(int a, float b) {\n";
+    s += "    int k = a * " + n + " + 3\n";
+    s += "    float x = b / 2.0 + 1.5\n";
+    s += "    while (k > 0) {\n";
+    s += "      if (k % 3 == 1) x = x * 1.25 else x = x - 0.5\n";
+    s += "      k = k - 1\n";
+    s += "    }\n";
+    s += "    return k + a\n";
+    s += "  }\n";
+    s += "\n";
+  }
+  return s + "}\n";
+}
+
+std::string luaProgram() {
+  std::string s;
+  for (int i = 0; i < COMPILED_FUNCTIONS; ++i) {
+    const std::string n = std::to_string(i);
+    s += "function f" + n + "(a, b)\n";
+    s += "  local k = a * " + n + " + 3\n";
+    s += "  local x = b / 2.0 + 1.5\n";
+    s += "  while k > 0 do\n";
+    s += "    if k % 3 == 1 then x = x * 1.25 else x = x - 0.5 end\n";
+    s += "    k = k - 1\n";
+    s += "  end\n";
+    s += "  return k + a\n";
+    s += "end\n";
+    s += "\n";
+  }
+  return s;
+}
+
+int lineCount(const std::string& text) {
+  int n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+// The seconds of compile per 1,000 lines of source.
+void perThousandLines(benchmark::State& state, const std::string& source) {
+  state.counters["lines"] = lineCount(source);
+  state.counters["s/1000 lines"] = benchmark::Counter(double(state.iterations()) * lineCount(source) / 1000.0,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// A game directory with the root class and the benchmark classes, for the process's whole run.
+class BenchFiles {
+ public:
+  BenchFiles() {
+    m_root = fs::temp_directory_path() / ("compiler_bench." + std::to_string(getpid()));
+    fs::create_directories(m_root / "scripts");
+    write("scripts/Actor.def", "actor Actor {\n}\n");
+    setGameDirectory((m_root.string() + "/").c_str());
+    setRemoteCommonPath((m_root.string() + "/").c_str());
+    eLogf_SetNoMessageBox();
+  }
+  ~BenchFiles() { fs::remove_all(m_root); }
+  void write(const std::string& relative, const std::string& text) const {
+    std::ofstream(m_root / relative, std::ios::binary) << text;
+  }
+
+ private:
+  fs::path m_root;
+};
+BenchFiles& benchFiles() {
+  static BenchFiles files;
+  return files;
+}
+
+void forgetClasses() {
+  eResourceStorage::instance().clearAll();
+  releaseScriptClasses();
+}
+
+void BM_CompileBrul(benchmark::State& state) {
+  const std::string source = brulProgram();
+  benchFiles().write("scripts/bench.def", source);
+  for (auto _ : state) {
+    eRefPtr<Script> script = findScriptClass("scripts/bench.def");
+    benchmark::DoNotOptimize(script.get());
+    state.PauseTiming();
+    script = nullptr;
+    forgetClasses();
+    state.ResumeTiming();
+  }
+  perThousandLines(state, source);
+}
+BENCHMARK(BM_CompileBrul)->Unit(benchmark::kMicrosecond);
+
+void BM_CompileLua(benchmark::State& state) {
+  const std::string source = luaProgram();
+  lua_State* L = luaL_newstate();
+  for (auto _ : state) {
+    if (luaL_loadbuffer(L, source.data(), source.size(), "bench") != LUA_OK) {
+      state.SkipWithError(lua_tostring(L, -1));
+      break;
+    }
+    lua_pop(L, 1);
+  }
+  perThousandLines(state, source);
+  lua_close(L);
+}
+BENCHMARK(BM_CompileLua)->Unit(benchmark::kMicrosecond);
+BENCH_RATIO(BM_CompileBrul, BM_CompileLua)
+
+// Runs the enter block of a compiled class on an actor, once per iteration.
+void runBrul(benchmark::State& state, const char* file, const std::string& source) {
+  benchFiles().write(file, source);
+  eRefPtr<Script> script = findScriptClass(file);
+  eRefPtr<Actor> actor(new Actor);
+  actor->setScript(script.get());
+  actor->begin();
+  actor->startScript();
+  Fnct* enter = script->routine(State::BLOCK_ENTER);
+  ShiftRequest request;
+  for (auto _ : state) {
+    runCode(request, enter, actor.get(), script.get(), false, 0);
+    benchmark::DoNotOptimize(actor->cells[0]);
+  }
+  state.counters["result"] = double(actor->cells[0]);
+  actor->end();
+}
+
+void runLua(benchmark::State& state, const char* source) {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  if (luaL_dostring(L, source) != LUA_OK) {
+    state.SkipWithError(lua_tostring(L, -1));
+    lua_close(L);
+    return;
+  }
+  for (auto _ : state) {
+    lua_getglobal(L, "run");
+    lua_call(L, 0, 1);
+    benchmark::DoNotOptimize(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+  }
+  lua_close(L);
+}
+
+const std::string BRUL_FIB = "actor Fib {\n  int _r\n  int fib(int n) {\n    if (n < 2) return n\n"
+                             "    return fib(n - 1) + fib(n - 2)\n  }\n  enter {\n    _r = fib(" +
+                             std::to_string(FIB_ARGUMENT) + ")\n  }\n}\n";
+const std::string LUA_FIB = "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
+                            "function run() return fib(" + std::to_string(FIB_ARGUMENT) + ") end\n";
+
+const std::string BRUL_INT_LOOP = "actor IntLoop {\n  int _r\n  enter {\n    int acc = 0\n    int i = 0\n"
+                                  "    while (i < " + std::to_string(LOOP_STEPS) + ") {\n      acc = acc + (i ^ 5)\n"
+                                  "      i = i + 1\n    }\n    _r = acc\n  }\n}\n";
+const std::string LUA_INT_LOOP = "function run()\n  local acc, i = 0, 0\n  while i < " + std::to_string(LOOP_STEPS) +
+                                 " do\n    acc = acc + (i ~ 5)\n    i = i + 1\n  end\n  return acc\n"
+                                 "end\n";
+
+const std::string BRUL_FLOAT_LOOP = "actor FloatLoop {\n  float _r\n  enter {\n    float x = 0.0\n    int i = 0\n"
+                                    "    while (i < " + std::to_string(LOOP_STEPS) + ") {\n"
+                                    "      x = x * 0.5 + 1.25\n      i = i + 1\n    }\n    _r = x\n  }\n}\n";
+const std::string LUA_FLOAT_LOOP = "function run()\n  local x, i = 0.0, 0\n  while i < " + std::to_string(LOOP_STEPS) +
+                                   " do\n    x = x * 0.5 + 1.25\n    i = i + 1\n  end\n  return x\nend\n";
+
+void BM_BrulFib(benchmark::State& state) { runBrul(state, "scripts/fib.def", BRUL_FIB); }
+void BM_LuaFib(benchmark::State& state) { runLua(state, LUA_FIB.c_str()); }
+void BM_BrulIntLoop(benchmark::State& state) { runBrul(state, "scripts/intloop.def", BRUL_INT_LOOP); }
+void BM_LuaIntLoop(benchmark::State& state) { runLua(state, LUA_INT_LOOP.c_str()); }
+void BM_BrulFloatLoop(benchmark::State& state) { runBrul(state, "scripts/floatloop.def", BRUL_FLOAT_LOOP); }
+void BM_LuaFloatLoop(benchmark::State& state) { runLua(state, LUA_FLOAT_LOOP.c_str()); }
+BENCHMARK(BM_BrulFib)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaFib)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrulIntLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaIntLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrulFloatLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaFloatLoop)->Unit(benchmark::kMillisecond);
+BENCH_RATIO(BM_BrulFib, BM_LuaFib)
+BENCH_RATIO(BM_BrulIntLoop, BM_LuaIntLoop)
+BENCH_RATIO(BM_BrulFloatLoop, BM_LuaFloatLoop)
+}  // namespace

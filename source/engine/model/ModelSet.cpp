@@ -1,0 +1,186 @@
+#include "engine/model/ModelSet.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "core/lang/ClassTable.h"
+#include "core/platform/Log.h"
+#include "engine/anim/MultiCtrl.h"
+#include "engine/material/Material.h"
+#include "engine/model/Model.h"
+#include "engine/model/ModelCache.h"
+#include "engine/model/ModelProxy.h"
+#include "engine/model/Skin.h"
+#include "engine/script/runtime/Actor.h"
+#include "engine/script/vm/Script.h"
+
+E_IMPLEMENT_TABLE_CLASS(eModelSet, eModelSet, &defaultClassHandler)
+
+#define modelFatal(...) (eLogf_SetLocation("model", __LINE__), eLogf_Error(__VA_ARGS__))
+
+eModelSetArray theModelSets;
+
+namespace {
+constexpr int MAX_SORTED_TRACKS = eMultiSRPCtrl::MAX_REORDER_TRACKS;
+
+bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+template <typename T>
+void reorderOnce(eCtrlBase* ctrl, const int16_t* map, int n, eArray<const eCtrlBase*>& done) {
+  if (!ctrl || !ctrl->isKindOf(eMultiCtrl<T>::staticTypeInfo()) || done.indexOf(ctrl) >= 0) return;
+  done.append(ctrl);
+  static_cast<eMultiCtrl<T>*>(ctrl)->reorderSubCtrls(map, n);
+}
+
+// The model's tracks in the order of the reference's, by name; an empty track where the model lacks one; the
+// per-track controllers of the model follow.
+void sortTracksInModel(eModel* model, const eModel* reference) {
+  int n = reference->tracks().count();
+  if (n > MAX_SORTED_TRACKS)
+    modelFatal("sortAnimsInModel: using %s: %i is too many tracks (max %i)", reference->name().c_str(), n,
+               MAX_SORTED_TRACKS);
+  int16_t map[MAX_SORTED_TRACKS];
+  eTrackPtrArray sorted;
+  for (int i = 0; i < n; ++i) {
+    int old = model->findTrack(reference->tracks()[i]->name.c_str());
+    map[i] = int16_t(old);
+    sorted.append(old >= 0 ? model->tracks()[old] : eRefPtr<eTrack>(new eTrack(reference->tracks()[i]->name, 0, 0, 0)));
+  }
+  model->tracks() = sorted;
+  eArray<const eCtrlBase*> done;
+  for (int x = 0; x < model->xformCount(); ++x) {
+    reorderOnce<eSRP>(model->xform(x).srpCtrl.get(), map, n, done);
+    reorderOnce<float>(model->xform(x).alphaCtrl.get(), map, n, done);
+  }
+  for (int m = 0; m < model->meshCount(); ++m) reorderOnce<float>(model->mesh(m).alphaCtrl.get(), map, n, done);
+}
+
+const char* scriptName(const Script* script) { return script ? script->name().c_str() : ""; }
+}  // namespace
+
+// ---- eModelSet ----
+
+eModelSet::~eModelSet() = default;
+
+void eModelSet::parse(const eString& text, const Script* script) {
+  std::printf("misc.models: '");
+  consoleColorLightYellow();
+  std::printf("%s", text.c_str());
+  consoleColorDefault();
+  std::printf("'\n");
+  m_name = text;
+  m_maxXformCount = 0;
+  const char* p = text.c_str();
+  while (true) {
+    while (isSpace(*p)) ++p;
+    if (!*p) break;
+    const char* begin = p;
+    while (isNameChar(*p)) ++p;
+    getOrLoadModel(eString(std::string(begin, p).c_str()), script);
+  }
+  if (m_models.count() == 0) modelFatal("%s: Invalid <misc.models = \"%s\">.", scriptName(script), text.c_str());
+}
+
+eModel* eModelSet::getOrLoadModel(const eString& name, const Script* script) {
+  if (eModel* model = findModel(name.c_str())) return model;
+  eRefPtr<eModel> model = new eModel;
+  model->load(name, script);
+  addModel(model.get());
+  return model.get();
+}
+
+void eModelSet::addModel(eModel* model) {
+  if (m_models.count() > 0) sortTracksInModel(model, m_models[0].get());
+  m_models.append(eRefPtr<eModel>(model));
+  if (model->xformCount() > m_maxXformCount) m_maxXformCount = model->xformCount();
+}
+
+eModel* eModelSet::findModel(const char* name) const {
+  for (const eRefPtr<eModel>& m : m_models)
+    if (m->name() == name) return m.get();
+  return nullptr;
+}
+
+eModel* eModelSet::getModel(int i) const {
+  int n = m_models.count();
+  if (n == 0) return nullptr;
+  int k = i % n;
+  return m_models[k < 0 ? k + n : k].get();
+}
+
+Actor* eModelSet::createInstance() {
+  eModel* model = getModel(m_instanceCounter);
+  ++m_instanceCounter;
+  auto* actor = new Actor;
+  if (model) {
+    const eModel* first = m_models[0].get();
+    if (first->xformCount() > 0) actor->setCtrl(first->xform(0).srpCtrl.get());
+    eRefPtr<eModelCache> cache = new eModelCache;
+    cache->init(actor, model, m_maxXformCount);
+    (new eModelProxy(cache.get()))->attachTo(actor);
+    addTracksTo(actor, model);
+  }
+  return actor;
+}
+
+void eModelSet::prepare() {
+  for (eRefPtr<eModel>& m : m_models) m->prepare();
+}
+
+void eModelSet::remapObjects(eMaterialProcessor& mapper) {
+  for (eRefPtr<eModel>& m : m_models)
+    for (int i = 0; i < m->meshCount(); ++i) {
+      eModel::Mesh& mesh = m->mesh(i);
+      if (!mesh.material) continue;
+      eMaterial* replacement = mapper.process(mesh.material.get());
+      if (replacement != mesh.material.get()) mesh.material = replacement;
+    }
+}
+
+void eModelSet::addTracksTo(Actor* actor, eModel* model) {
+  for (const eRefPtr<eTrack>& track : model->tracks()) actor->anim().addTrack(track.get());
+}
+
+// ---- eModelSetArray ----
+
+eModelSet* eModelSetArray::getOrCreate(const eString& models, const Script* script) {
+  if (eModelSet* set = findModelSet(models)) return set;
+  eRefPtr<eModelSet> set = new eModelSet;
+  set->parse(models, script);
+  theModelSets.append(set);
+  return set.get();
+}
+
+Actor* eModelSetArray::instantiate(const eString& models, const Script* script) {
+  return getOrCreate(models, script)->createInstance();
+}
+
+eModelSet* eModelSetArray::findModelSet(const eString& name) {
+  for (eRefPtr<eModelSet>& set : theModelSets)
+    if (set->name() == name) return set.get();
+  return nullptr;
+}
+
+eModelSet* eModelSetArray::getModelSetOf(const Actor* actor) {
+  const Script* script = actor ? actor->script() : nullptr;
+  const eString* models = script ? script->getStringPropRef(MODELS_CLASS_FIELD) : nullptr;
+  if (models) return findModelSet(*models);
+  // An actor made from a set outside any script class: the set holding its model.
+  const eModelCache* cache = getModelCache(actor);
+  if (!cache) return nullptr;
+  for (eRefPtr<eModelSet>& set : theModelSets)
+    for (int i = 0; i < set->modelCount(); ++i)
+      if (set->model(i) == cache->model()) return set.get();
+  return nullptr;
+}
+
+void eModelSetArray::prepareModels() {
+  for (eRefPtr<eModelSet>& set : theModelSets) set->prepare();
+}
+
+void eModelSetArray::clear() { theModelSets.freeStorage(); }
+
+void eModelSetArray::remapObjects(eMaterialProcessor& mapper) {
+  for (eRefPtr<eModelSet>& set : theModelSets) set->remapObjects(mapper);
+}

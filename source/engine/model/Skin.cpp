@@ -1,0 +1,290 @@
+#include "engine/model/Skin.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/io/Archive.h"
+#include "core/lang/ClassTable.h"
+#include "core/lang/Cloner.h"
+#include "core/platform/Log.h"
+#include "engine/app/AppFrame.h"
+#include "engine/geometry/GeoGL.h"
+#include "engine/geometry/GeoSet.h"
+#include "engine/geometry/TriMesh.h"
+#include "engine/model/ModelCache.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/sceneActions.h"
+
+E_IMPLEMENT_TABLE_CLASS(ePhyTriMesh, ePhyTriMesh, &defaultClassHandler)
+E_IMPLEMENT_TABLE_CLASS(eSkinModelMod, eSkinModelMod, &defaultClassHandler)
+
+namespace {
+// Debug key that shows the skinned normals of vertex-buffer meshes.
+constexpr int SKINNED_NORMALS_KEY = 'N';
+constexpr int FLOATS_PER_SKINNED_VERTEX = 6;
+constexpr int32_t BYTES_PER_BONE = 4 + int32_t(sizeof(eMatrix4));
+
+// External scene references ask the bone count of skins through the scene's hooks.
+const bool s_boneCountHookInstalled = [] {
+  theSceneActionHooks.skinningBoneCount = [](eModifier* m) {
+    return m && m->isKindOf<ePhyTriMesh>() ? static_cast<ePhyTriMesh*>(m)->bones().count() : 0;
+  };
+  return true;
+}();
+
+float* s_scratch = nullptr;
+int32_t s_scratchCapacity = 0;
+eMatrix4 s_boneMatrices[MAX_SKIN_BONES];
+
+float* scratchFor(int32_t vertices) {
+  int64_t floats = int64_t(vertices) * FLOATS_PER_SKINNED_VERTEX;
+  if (floats > s_scratchCapacity) {
+    std::free(s_scratch);
+    s_scratch = static_cast<float*>(std::malloc(size_t(floats) * sizeof(float)));
+    if (!s_scratch) memAllocFailed(size_t(floats) * sizeof(float));
+    s_scratchCapacity = int32_t(floats);
+  }
+  return s_scratch;
+}
+
+template <int BONES>
+void skinGroup(const ePhyVertex* records, const ePoint4* srcP, const ePoint4* srcN, ePoint4* dstP, ePoint4* dstN,
+               float* __restrict scratch, int32_t begin, int32_t end, const eMatrix4* __restrict m) {
+  for (int32_t v = begin; v < end; ++v) {
+    const ePhyVertex& r = records[v];
+    // The weighted sum of the bone matrices, so that the vertex is transformed once.
+    float a[12];
+    const float* first = m[r.bones[0]].m;
+    for (int k = 0; k < 3; ++k) {
+      a[4 * k] = r.weights[0] * first[4 * k];
+      a[4 * k + 1] = r.weights[0] * first[4 * k + 1];
+      a[4 * k + 2] = r.weights[0] * first[4 * k + 2];
+    }
+    a[3] = r.weights[0] * first[12], a[7] = r.weights[0] * first[13], a[11] = r.weights[0] * first[14];
+    for (int b = 1; b < BONES; ++b) {
+      const float* n = m[r.bones[b]].m;
+      float w = r.weights[b];
+      for (int k = 0; k < 3; ++k) {
+        a[4 * k] += w * n[4 * k];
+        a[4 * k + 1] += w * n[4 * k + 1];
+        a[4 * k + 2] += w * n[4 * k + 2];
+      }
+      a[3] += w * n[12], a[7] += w * n[13], a[11] += w * n[14];
+    }
+    const ePoint4 p = srcP[v];
+    const ePoint4 q = srcN[v];
+    float out[FLOATS_PER_SKINNED_VERTEX] = {
+        p.x * a[0] + p.y * a[4] + p.z * a[8] + a[3],   p.x * a[1] + p.y * a[5] + p.z * a[9] + a[7],
+        p.x * a[2] + p.y * a[6] + p.z * a[10] + a[11], q.x * a[0] + q.y * a[4] + q.z * a[8],
+        q.x * a[1] + q.y * a[5] + q.z * a[9],          q.x * a[2] + q.y * a[6] + q.z * a[10]};
+    if (scratch) std::memcpy(scratch + FLOATS_PER_SKINNED_VERTEX * v, out, sizeof(out));
+    if (dstP) {
+      dstP[v] = ePoint4{out[0], out[1], out[2], 1};
+      dstN[v] = ePoint4{out[3], out[4], out[5], 0};
+    }
+  }
+}
+}  // namespace
+
+int32_t skinScratchCapacity() { return s_scratchCapacity; }
+
+// ---- ePhyTriMesh ----
+
+ePhyTriMesh::ePhyTriMesh(const ePhyTriMesh* source, Cloner& cloner)
+    : eModifier(source, cloner),
+      m_skinVertices(source->m_skinVertices),
+      m_sourcePositions(source->m_sourcePositions),
+      m_sourceNormals(source->m_sourceNormals) {
+  m_chained = cloner.cloneAs(source->m_chained.get());
+  for (const Bone& b : source->m_bones) {
+    eObject* copy = cloner.findClone(b.node);
+    addBone(copy ? static_cast<eNode*>(copy) : b.node, b.offset);
+  }
+}
+
+ePhyTriMesh::~ePhyTriMesh() { clearBones(); }
+
+void ePhyTriMesh::addBone(eNode* node, const eMatrix4& offset) {
+  if (node) node->ref();
+  m_bones.append(Bone{node, offset});
+}
+
+void ePhyTriMesh::clearBones() {
+  for (Bone& b : m_bones)
+    if (b.node) b.node->unref();
+  m_bones.freeStorage();
+}
+
+void ePhyTriMesh::setSources(e3fXArray* positions, e3fXArray* normals) {
+  m_sourcePositions = positions;
+  m_sourceNormals = normals;
+}
+
+void ePhyTriMesh::giveArraysTo(eGeoSet* set) {
+  if (!set->skinVertices() && m_skinVertices) {
+    set->setSkinVertices(m_skinVertices.get());
+    set->setSkinSources(m_sourcePositions.get(), m_sourceNormals.get());
+  }
+  set->countSkinVerticesPerBoneCount();
+  if (m_chained || (set->skinSourcePositions() && set->skinSourceNormals())) return;
+  if (!set->positions() || !set->normals()) return;
+  Cloner cloner;
+  set->setSkinSources(cloner.cloneAs(set->positions()), cloner.cloneAs(set->normals()));
+}
+
+void ePhyTriMesh::serialize(Archive& ar) {
+  eModifier::serialize(ar);
+  bool loading = ar.isLoading();
+  if (loading) {
+    m_chained.release();
+    clearBones();
+  }
+  ar.serializeRef(m_chained);
+  int32_t count = m_bones.count();
+  ar.serializeCount(count, BYTES_PER_BONE);
+  for (int32_t i = 0; i < count; ++i) {
+    Bone b = loading ? Bone{nullptr, eMatrix4::identity()} : m_bones[i];
+    ar.serializePtr(b.node);
+    ar.SerializeBytes(b.offset.m, int32_t(sizeof(b.offset.m)));
+    if (loading) addBone(b.node, b.offset);
+  }
+  if (loading) m_skinVertices.release();
+  ar.serializeRef(m_skinVertices);
+  e3fXArray::serializeRef(ar, m_sourcePositions);
+  e3fXArray::serializeRef(ar, m_sourceNormals);
+}
+
+void ePhyTriMesh::apply(eGeoSet* set, eDrawContext& ctx) {
+  if (!set->skinVertices()) giveArraysTo(set);
+  if (m_chained) m_chained->apply(set, ctx);
+  int count = m_bones.count() < MAX_SKIN_BONES ? m_bones.count() : MAX_SKIN_BONES;
+  // The mesh is drawn in its own transform's space: bones are taken from world space into it.
+  eMatrix4 toLocal = eMatrix4::identity();
+  if (ctx.currentTransform) toLocal = ctx.currentTransform->world().toInverseMatrix();
+  for (int i = 0; i < count; ++i) {
+    const Bone& b = m_bones[i];
+    eMatrix4 world = eMatrix4::identity();
+    if (b.node && b.node->isKindOf<eTransform>()) world = static_cast<eTransform*>(b.node)->world().toMatrix();
+    s_boneMatrices[i] = b.offset * world * toLocal;
+  }
+  if (findSkinFault(set, count).isEmpty()) skin(set, s_boneMatrices);
+}
+
+void ePhyTriMesh::remapVertices(const eGeoArray<uint16_t>* indices) {
+  if (m_chained) m_chained->remapVertices(indices);
+}
+
+void ePhyTriMesh::skin(eGeoSet* set, const eMatrix4* bones) {
+  const eGeoArray<ePhyVertex>* records = set->skinVertices();
+  e3fXArray* positions = set->positions();
+  e3fXArray* normals = set->normals();
+  if (!records || !positions || !normals) return;
+  const e3fXArray* srcP = set->skinSourcePositions() && !m_chained ? set->skinSourcePositions() : positions;
+  const e3fXArray* srcN = set->skinSourceNormals() && !m_chained ? set->skinSourceNormals() : normals;
+  int32_t n = set->vertexCount();
+  for (int32_t c : {records->count(), positions->count(), normals->count(), srcP->count(), srcN->count()})
+    if (c < n) n = c;
+  if (n <= 0) return;
+
+  uint32_t vbo = set->vertexBuffer();
+  float* scratch = vbo ? scratchFor(n) : nullptr;
+  bool writeArrays = !vbo || set->hasFlags(eGeoSet::SKIN_KEEPS_ARRAYS);
+  ePoint4* dstP = writeArrays ? positions->data() : nullptr;
+  ePoint4* dstN = writeArrays ? normals->data() : nullptr;
+  const ePhyVertex* r = records->data();
+  int32_t one = set->boneCountTally(1);
+  int32_t two = one + set->boneCountTally(2);
+  int32_t three = two + set->boneCountTally(3);
+  auto clamp = [n](int32_t v) { return v < n ? v : n; };
+  skinGroup<1>(r, srcP->data(), srcN->data(), dstP, dstN, scratch, 0, clamp(one), bones);
+  skinGroup<2>(r, srcP->data(), srcN->data(), dstP, dstN, scratch, clamp(one), clamp(two), bones);
+  skinGroup<3>(r, srcP->data(), srcN->data(), dstP, dstN, scratch, clamp(two), clamp(three), bones);
+  if (!vbo) return;
+
+  if (isKeyToggled(SKINNED_NORMALS_KEY)) {
+    ePoint4* out = normals->data();
+    for (int32_t v = 0; v < n; ++v) {
+      const float* s = scratch + FLOATS_PER_SKINNED_VERTEX * v;
+      out[v] = ePoint4{s[3], s[4], s[5], 0};
+    }
+  }
+  glBindBufferARB(GL_ARRAY_BUFFER_ARB, vbo);
+  glBufferSubDataARB(GL_ARRAY_BUFFER_ARB, 0, GLsizeiptrARB(int64_t(n) * FLOATS_PER_SKINNED_VERTEX * sizeof(float)),
+                     scratch);
+  glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+}
+
+void ePhyTriMesh::unrefPhysiqueBones(eNode* root) {
+  struct Unref : eTraverseAction {
+    int visit(eNode* node) override {
+      if (!node->isKindOf<eTriMesh>()) return CONTINUE;
+      auto* mesh = static_cast<eTriMesh*>(node);
+      eRefCounter* held[2] = {mesh->modifier(), mesh->geoSet() ? mesh->geoSet()->modifier() : nullptr};
+      for (eRefCounter* m : held)
+        if (m && m->isKindOf<ePhyTriMesh>()) static_cast<ePhyTriMesh*>(m)->clearBones();
+      return CONTINUE;
+    }
+  } unref;
+  if (root) root->accept(unref);
+}
+
+// ---- eSkinModelMod ----
+
+void eSkinModelMod::apply(eGeoSet* set, eDrawContext& ctx) {
+  if (m_chained) m_chained->apply(set, ctx);
+  const eModelCache* cache = eModelCache::current();
+  if (!cache) return;
+  int count = m_modelBones.count() < MAX_SKIN_BONES ? m_modelBones.count() : MAX_SKIN_BONES;
+  for (int i = 0; i < count; ++i) {
+    const Bone& b = m_modelBones[i];
+    if (b.xform < 0 || b.xform >= cache->capacity()) return;
+    eMatrix4::multiplyTo(b.offset, cache->matrix(b.xform), s_boneMatrices[i]);
+  }
+  skin(set, s_boneMatrices);
+}
+
+// ---- building and checks ----
+
+eRefPtr<ePhyTriMesh> attachSkin(eTriMesh* mesh, const eArray<ePhyVertex>& records,
+                                const eArray<ePhyTriMesh::Bone>& bones) {
+  eGeoSet* set = mesh->geoSet();
+  if (!set || !set->positions() || !set->normals())
+    eFatal("attachSkin: mesh '%s' has no positions and normals.", mesh->name().c_str());
+  if (bones.count() > MAX_SKIN_BONES)
+    eFatal("attachSkin: mesh '%s': Too many bones. max: %i, got: %i.", mesh->name().c_str(), MAX_SKIN_BONES,
+           bones.count());
+  eRefPtr<ePhyTriMesh> skin = new ePhyTriMesh;
+  for (const ePhyTriMesh::Bone& b : bones) skin->addBone(b.node, b.offset);
+  auto* vertices = new eGeoArray<ePhyVertex>(records.count());
+  for (int32_t i = 0; i < records.count(); ++i) (*vertices)[i] = records[i];
+  Cloner cloner;
+  skin->setSkinVertices(vertices);
+  skin->setSources(cloner.cloneAs(set->positions()), cloner.cloneAs(set->normals()));
+  set->setSkinVertices(nullptr);
+  skin->giveArraysTo(set);
+  eString fault = findSkinFault(set, bones.count());
+  if (!fault.isEmpty()) eFatal("attachSkin: mesh '%s': %s.", mesh->name().c_str(), fault.c_str());
+  set->setModifier(skin.get());
+  return skin;
+}
+
+eString findSkinFault(const eGeoSet* set, int boneCount) {
+  const eGeoArray<ePhyVertex>* records = set->skinVertices();
+  if (!records) return "no skin vertices";
+  if (records->count() != set->vertexCount())
+    return eString::format("%i skin vertices for %i vertices", records->count(), set->vertexCount());
+  int previous = 1;
+  for (int32_t v = 0; v < records->count(); ++v) {
+    const ePhyVertex& r = (*records)[v];
+    if (r.boneCount < 1 || r.boneCount > 3)
+      return eString::format("vertex %i has %i bones (1 to 3)", v, int(r.boneCount));
+    if (r.boneCount < previous) return eString::format("vertex %i is not grouped by bone count", v);
+    previous = r.boneCount;
+    for (int b = 0; b < r.boneCount; ++b)
+      if (r.bones[b] >= boneCount)
+        return eString::format("vertex %i uses bone %i of %i", v, int(r.bones[b]), boneCount);
+  }
+  return eString();
+}

@@ -1,0 +1,183 @@
+#include "engine/script/compiler/Parser.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "ParserTables.h"
+#include "core/platform/Log.h"
+#include "engine/script/compiler/ParserInternal.h"
+#include "engine/script/compiler/parseActions.h"
+#include "engine/script/compiler/ScriptCompileContext.h"
+#include "engine/script/scanner/ErrorList.h"
+#include "engine/script/scanner/Preprocessor.h"
+#include "engine/script/scanner/SymbolTable.h"
+
+namespace {
+constexpr int MESSAGE_WORK_AREA = 2048;
+// Nesting of the finished tree that the later passes, which walk it recursively, accept.
+constexpr int MAX_TREE_DEPTH = 1000;
+
+struct ParserState {
+  ScriptCompileContext* context = nullptr;
+  Preprocessor* preprocessor = nullptr;
+  eString compiledFile;
+  SyntaxNode* root = nullptr;
+  SyntaxNode* classNode = nullptr;
+  std::exception_ptr tokenizerFailure;
+  // The scanner's file name of the last token and its copy in the compile context, which outlives the
+  // scanners.
+  const char* scannedFile = nullptr;
+  const char* internedFile = nullptr;
+};
+ParserState s_parser;
+
+// Reports the first node deeper than MAX_TREE_DEPTH; walks without recursion.
+void checkTreeDepth(const SyntaxNode* root) {
+  std::vector<std::pair<const SyntaxNode*, int>> pending;
+  if (root) pending.emplace_back(root, 1);
+  while (!pending.empty()) {
+    auto [node, depth] = pending.back();
+    pending.pop_back();
+    if (depth > MAX_TREE_DEPTH) {
+      reportAtNode(node, "nesting too deep (MAX_TREE_DEPTH=%i).", MAX_TREE_DEPTH);
+      return;
+    }
+    if (node->next) pending.emplace_back(node->next, depth);
+    for (const SyntaxNode* c : node->child)
+      if (c) pending.emplace_back(c, depth + 1);
+  }
+}
+
+void discardTrees() {
+  freeTree(s_parser.root);
+  freeTree(s_parser.classNode);
+  s_parser.root = s_parser.classNode = nullptr;
+}
+}  // namespace
+
+NodeList listAppend(NodeList list, SyntaxNode* node) {
+  if (!node) return list;
+  if (list.last)
+    list.last->next = node;
+  else
+    list.first = node;
+  list.last = lastSibling(node);
+  return list;
+}
+
+uint16_t takeModifiers(const TokenLocation& at, ModifierSet set, uint16_t allowed, const char* what) {
+  for (int bit = 0; bit < MODIFIER_BIT_COUNT; ++bit)
+    if (set.duplicates & (1u << bit)) reportAt(at, "duplicated modifier <%s> present.", modifierNames[bit]);
+  checkModifiers(at, set.bits, allowed, what);
+  return set.bits;
+}
+
+void refuseModifiers(const TokenLocation& at, ModifierSet set) {
+  takeModifiers(at, ModifierSet{0, set.duplicates}, 0, "");
+  rejectModifiers(at, set.bits);
+}
+
+int parserNextToken() {
+  if (s_parser.tokenizerFailure) return END_OF_INPUT;
+  TokenValue value{};
+  TokenLocation location{};
+  int code;
+  try {
+    code = s_parser.preprocessor->nextToken(&value, &location);
+  } catch (...) {
+    // Ends the parse quietly so that the parser releases its stack; the failure is rethrown afterwards.
+    s_parser.tokenizerFailure = std::current_exception();
+    return END_OF_INPUT;
+  }
+  if (location.fileName != s_parser.scannedFile) {
+    s_parser.scannedFile = location.fileName;
+    s_parser.internedFile = location.fileName ? parserIntern(location.fileName) : nullptr;
+  }
+  location.fileName = s_parser.internedFile;
+  brullval.token = value;
+  brullloc = location;
+  return code;
+}
+
+void parserSyntaxError(const char* message) {
+  if (s_parser.tokenizerFailure) return;
+  if (strcmp(message, "memory exhausted") == 0) {
+    parserReportAt(brullloc, "parser stack overflow");
+    return;
+  }
+  setPendingSyntaxError("parse error", brullloc);
+}
+
+void parserReportAt(const TokenLocation& at, const char* fmt, ...) {
+  char message[MESSAGE_WORK_AREA];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(message, sizeof message, fmt, ap);
+  va_end(ap);
+  reportAt(at, "%s", message);
+}
+
+void parserSetRoot(SyntaxNode* root, SyntaxNode* classNode) {
+  s_parser.root = root;
+  s_parser.classNode = classNode;
+}
+
+const char* parserIntern(const char* text) { return s_parser.context->symbols.internString(text); }
+
+SyntaxNode* parseScript(const char* fileName) {
+  discardTrees();
+  s_parser.tokenizerFailure = nullptr;
+  s_parser.scannedFile = s_parser.internedFile = nullptr;
+  const eString shownName = s_parser.compiledFile.length() ? s_parser.compiledFile : eString(fileName);
+  if (!s_parser.context) eFatal("%s: parse failed: no compile context.", fileName);
+  int result;
+  {
+    Preprocessor preprocessor(s_parser.context->symbols, fileName);
+    s_parser.preprocessor = &preprocessor;
+    parserResetErrorCount();
+    brullloc = TokenLocation{0, 1, 0, 1, 0, parserIntern(preprocessor.fileName().c_str()), nullptr};
+    result = brulparse();
+    s_parser.preprocessor = nullptr;
+  }
+  if (s_parser.tokenizerFailure) {
+    // The fatal error that stopped the tokenizer ends the stage.
+    discardDiagnostics();
+    discardTrees();
+    std::rethrow_exception(std::exchange(s_parser.tokenizerFailure, nullptr));
+  }
+  flushPendingSyntaxError();
+  checkTreeDepth(s_parser.root);
+  if (diagnosticCount() > 0) discardTrees();
+  stageSummary("parse", shownName.c_str());
+  if (parserErrorCount() > 0) {
+    eLogf_SetLocation("parse.y", __LINE__);
+    eLogf_Error("%s: parse failed: returns %i, yynerrs=%i\n", shownName.c_str(), result, parserErrorCount());
+  }
+  if (!s_parser.root) {
+    eLogf_SetLocation("parse.y", __LINE__);
+    eLogf_Error("%s: parse failed: actor has not been parsed.", shownName.c_str());
+  }
+  return std::exchange(s_parser.root, nullptr);
+}
+
+SyntaxNode* parsedClassNode() { return s_parser.classNode; }
+
+void setCompileContext(ScriptCompileContext* context) { s_parser.context = context; }
+ScriptCompileContext* compileContext() { return s_parser.context; }
+
+void setCompiledFileName(const char* name) { s_parser.compiledFile = name ? name : ""; }
+const char* compiledFileName() { return s_parser.compiledFile.c_str(); }
+
+void setReturnToken(int tokenCode) {
+  if (SymbolEntry* entry = s_parser.context ? s_parser.context->symbols.findIdentifier("return") : nullptr)
+    entry->tokenCode = tokenCode;
+}
+
+// The grammar's token numbers are the scanner's.
+static_assert(int(P_TOK_IMPORT) == int(TOK_IMPORT) && int(P_vreturn) == int(vreturn) &&
+              int(P_TOK_FUNCTION) == int(TOK_FUNCTION) && int(P_FLOAT_LITERAL) == int(FLOAT_LITERAL) &&
+              int(P_TYPE_NAME) == int(TYPE_NAME));

@@ -1,0 +1,49 @@
+#pragma once
+// Scope: one nesting level of declarations (the class, a state or a block) and the symbols declared in it.
+#include <cstdint>
+
+#include "core/lang/Array.h"
+#include "core/lang/Object.h"
+#include "core/lang/String.h"
+
+class State;
+struct ScriptType;
+
+// A declared name; kinds are the feature kinds (FEATURE_PROP .. FEATURE_NATIVE_FNCT).
+struct ScriptSymbol {
+  eString name;
+  ScriptType* type = nullptr;
+  int32_t kind = 0;
+  int32_t index = 0;  // gadget slot, node index or field index
+  bool overridden = false;
+  bool declaredHere = true;  // false for symbols inherited from extends-bases
+};
+
+class Scope : public eRefCounter {
+  E_DECLARE_CLASS(Scope)
+ public:
+  Scope() = default;
+  explicit Scope(State* state) : m_state(state) {}
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+  ~Scope() override;
+
+  // The state the scope belongs to; null for a block.
+  State* state() const { return m_state; }
+
+  ScriptSymbol* add(const char* name, ScriptType* type, int kind, int index);
+  // The first symbol of the name in declaration order, or null; case-sensitive.
+  ScriptSymbol* find(const char* name) const;
+
+  int count() const { return symbols.count(); }
+  ScriptSymbol* symbol(int i) const { return symbols[i]; }
+
+  eArray<ScriptSymbol*> symbols;  // owned, in declaration order
+
+ private:
+  State* m_state = nullptr;
+};
+
+// The description of a type in messages: the type name, or "actor ", "c++ gadget ", "c++ node " or
+// "c++ class " followed by the class name.
+eString describeScriptType(const ScriptType* type);

@@ -1,0 +1,79 @@
+#pragma once
+// ScriptCompileContext: the working state of one class compile: the Script being built, scopes, tables and
+// the lists the checks fill for the code generator.
+#include <cstdint>
+
+#include "core/lang/Array.h"
+#include "core/lang/Object.h"
+#include "core/lang/String.h"
+#include "engine/script/scanner/SymbolTable.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/vm/Script.h"
+#include "engine/script/vm/ScriptType.h"
+
+class Scope;
+struct SyntaxNode;
+
+// A class named by an import, by the class itself or by one of its superclasses.
+struct ImportEntry {
+  eString key;   // class key path, without ".def" for the class chain
+  eString name;  // the visible name
+  ScriptType* type = nullptr;
+};
+
+// A routine the checks recorded for the code generator.
+struct RoutineRecord {
+  State* state = nullptr;
+  SyntaxNode* tree = nullptr;
+  eRefPtr<Fnct> fnct;
+};
+
+class ScriptCompileContext {
+ public:
+  ScriptCompileContext();
+  ScriptCompileContext(const ScriptCompileContext&) = delete;
+  ScriptCompileContext& operator=(const ScriptCompileContext&) = delete;
+  ~ScriptCompileContext();
+
+  // Built-in records and the four native class types, once after each releaseScriptClasses.
+  static void initBuiltinTypes();
+
+  // A registered native class of exactly the name, else an import's visible name; null otherwise.
+  ScriptType* findType(const char* name);
+  // Imports the class of a dotted name (identifier list), resolved relative to the current key.
+  ImportEntry& declareImport(SyntaxNode* dottedName);
+  // Binds the declaration's type; without a type name nothing is done.
+  void resolveDeclaredType(SyntaxNode* declaration, const char* typeName);
+  // Makes the class and each of its extends-bases known under their names.
+  void declareClassChain(Script* built);
+
+  Scope* currentScope() const { return scopes.count() ? scopes[scopes.count() - 1].get() : nullptr; }
+
+  eRefPtr<Script> script;  // the class being built
+  eArray<eRefPtr<Scope>> scopes;  // innermost last
+  State* currentState = nullptr;
+  eString key;  // the class key being compiled
+  bool initialSeen = false;
+  int32_t gadgetCounter = 0;
+  int32_t nodeCounter = 0;
+  ScriptSymbols symbols;  // identifiers, keywords and type names; string literals
+  eArray<State*> states;  // met by the declaration passes, beside their declarations
+  eArray<SyntaxNode*> stateDecls;
+  eArray<RoutineRecord> functions;
+  eArray<ImportEntry> imports;
+  eArray<SyntaxNode*> locals;  // parameters and locals of the function being checked, innermost last
+  Fnct* currentFunction = nullptr;
+};
+
+// The class key path: normalised in lower case, with '/' separators.
+eString classKeyPath(const char* text);
+// The class key path without its ".def" ending.
+eString classKeyOfFile(const char* text);
+// An extends clause or import name (dotted identifier list) as a path relative to the current key.
+eString resolveClassPath(SyntaxNode* dottedName, const eString& currentKey);
+
+// The registered native class of the name, or null with "Class '%s' is not registered."; a class that is not
+// the required one or derived from it is reported and still returned.
+const eTypeInfo* checkNativeClass(const char* name, SyntaxNode* at, const eTypeInfo* requiredBase);
+// Reports an abstract native class.
+void checkInstantiable(SyntaxNode* at, const eTypeInfo* nativeClass);

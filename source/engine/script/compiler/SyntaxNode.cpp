@@ -1,0 +1,276 @@
+#include "engine/script/compiler/SyntaxNode.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/io/Paths.h"
+#include "core/lang/Message.h"
+#include "core/platform/Log.h"
+#include "engine/script/runtime/Actor.h"
+#include "engine/script/scanner/ErrorList.h"
+#include "engine/script/scanner/SymbolTable.h"
+#include "engine/script/vm/ScriptType.h"
+
+const char* const syntaxNodeKindNames[NODE_KIND_COUNT] = {
+    "enter_fn", "update_fn",   "leave_fn",      "begin_fn",      "end_fn",        "restart_fn", "state_fn",
+    "regular_fn", "?.fn.?",    "import",        "actor",         "state",         "gadget",     "field",
+    "prop",     "prop_list",   "node",          "model_node",    "when",          "handle",     "initial_block",
+    "initial_entry", "?.code.?", "identifier",  "literal",       "assign",        "var",        "bin_op",
+    "un_op",    "block",       "param",         "access",        "fn_invoke",     "ctor",       "return",
+    "if",       "while",       "local",         "cast",          "shift",         "yield",      "owner",
+    "super",    "after",       "signal",        "new",           "postfix",       "?.top.?",
+};
+
+const char* const unaryOpSigns[UNARY_OP_COUNT] = {"-", "+", "!", "~"};
+
+const char* const binaryOpSigns[BINARY_OP_COUNT] = {"+",  "-", "*",   "/",  "%", "^",  "&&", "||", "&", "|",
+                                                    ">>", "<<", ">>>", "<=", "<", ">=", ">",  "==", "!="};
+
+const char* const modifierNames[MODIFIER_BIT_COUNT] = {"default",    "terminal",   "persistent", "simulated",
+                                                       "editable",   "<meta new>", "overridden", "final",
+                                                       "latent",     "session"};
+
+bool dumpInlineIdentifiers = true;
+
+namespace {
+constexpr int MESSAGE_WORK_AREA = 2048;
+}  // namespace
+
+const char* syntaxNodeKindName(int kind) {
+  return kind >= 0 && kind < NODE_KIND_COUNT ? syntaxNodeKindNames[kind] : "?";
+}
+
+float SyntaxNode::floatValue() const {
+  float f;
+  memcpy(&f, &value, sizeof f);
+  return f;
+}
+
+void SyntaxNode::setFloatValue(float f) { memcpy(&value, &f, sizeof f); }
+
+SyntaxNode* initNode(const TokenLocation& at, int kind, int typeCode, SyntaxNode* c0, SyntaxNode* c1,
+                     SyntaxNode* c2, SyntaxNode* c3) {
+  SyntaxNode* node = new SyntaxNode;
+  node->kind = kind;
+  node->type = kind == NODE_LITERAL && typeCode == TYPE_REF ? getNullType() : getBasicType(typeCode);
+  node->child[0] = c0;
+  node->child[1] = c1;
+  node->child[2] = c2;
+  node->child[3] = c3;
+  setNodePosition(node, at);
+  return node;
+}
+
+SyntaxNode* makeNode(const TokenLocation& at, int kind, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2,
+                     SyntaxNode* c3) {
+  return initNode(at, kind, TYPE_VOID, c0, c1, c2, c3);
+}
+
+SyntaxNode* makeNode(int kind, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2, SyntaxNode* c3) {
+  return makeNode(TokenLocation{}, kind, c0, c1, c2, c3);
+}
+
+SyntaxNode* makeNodeAux(const TokenLocation& at, int kind, int op, SyntaxNode* c0, SyntaxNode* c1) {
+  SyntaxNode* node = makeNode(at, kind, c0, c1);
+  node->op = uint8_t(op);
+  return node;
+}
+
+SyntaxNode* makeNodeSymbol(const TokenLocation& at, int kind, SymbolEntry* symbol, SyntaxNode* c0,
+                           SyntaxNode* c1) {
+  SyntaxNode* node = makeNode(at, kind, c0, c1);
+  node->symbol = symbol;
+  return node;
+}
+
+SyntaxNode* makeNodeName(const TokenLocation& at, int kind, const char* name) {
+  SyntaxNode* node = makeNode(at, kind);
+  node->name = name;
+  return node;
+}
+
+SyntaxNode* makeLiteralText(const TokenLocation& at, int kind, int typeCode, const char* text) {
+  SyntaxNode* node = initNode(at, kind, typeCode);
+  node->text = text;
+  return node;
+}
+
+SyntaxNode* makeLiteralFloat(const TokenLocation& at, int kind, int typeCode, float value) {
+  SyntaxNode* node = initNode(at, kind, typeCode);
+  node->setFloatValue(value);
+  return node;
+}
+
+SyntaxNode* makeLiteralInt(const TokenLocation& at, int kind, int typeCode, int32_t value) {
+  SyntaxNode* node = initNode(at, kind, typeCode);
+  node->value = value;
+  return node;
+}
+
+void setNodeType(SyntaxNode* node, int typeCode) { node->type = getBasicType(typeCode); }
+
+void setNodeType(SyntaxNode* node, ScriptType* type) { node->type = type; }
+
+void setNodePosition(SyntaxNode* node, const TokenLocation& at) {
+  node->line = at.firstLine;
+  node->column = at.firstColumn;
+  node->file = at.fileName;
+}
+
+void freeTree(SyntaxNode* node) {
+  // Iterative, so that long lists and deep trees of malformed input cannot exhaust the stack.
+  std::vector<SyntaxNode*> pending;
+  if (node) pending.push_back(node);
+  while (!pending.empty()) {
+    SyntaxNode* n = pending.back();
+    pending.pop_back();
+    if (n->next) pending.push_back(n->next);
+    for (SyntaxNode* c : n->child)
+      if (c) pending.push_back(c);
+    delete n;
+  }
+}
+
+int countChildren(const SyntaxNode* node) {
+  for (int i = 4; i > 0; --i)
+    if (node->child[i - 1]) return i;
+  return 0;
+}
+
+int listLength(const SyntaxNode* first) {
+  int n = 0;
+  for (; first; first = first->next) ++n;
+  return n;
+}
+
+SyntaxNode* lastSibling(SyntaxNode* first) {
+  if (!first) return nullptr;
+  while (first->next) first = first->next;
+  return first;
+}
+
+SyntaxNode* findByKind(SyntaxNode* first, int kind) {
+  for (; first; first = first->next)
+    if (first->kind == kind) return first;
+  return nullptr;
+}
+
+void splitByKind(SyntaxNode* first, int kind, SyntaxNode** below, SyntaxNode** rest) {
+  SyntaxNode** tails[2] = {below, rest};
+  *below = *rest = nullptr;
+  while (first) {
+    SyntaxNode* next = first->next;
+    first->next = nullptr;
+    SyntaxNode**& tail = tails[first->kind < kind ? 0 : 1];
+    *tail = first;
+    tail = &first->next;
+    first = next;
+  }
+}
+
+void reportAtNode(const SyntaxNode* node, const char* fmt, ...) {
+  char message[MESSAGE_WORK_AREA];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(message, sizeof message, fmt, ap);
+  va_end(ap);
+  const eString text = getGameDirectory() + (node->file ? node->file : "") +
+                       eString::format("(%i,%i):  ", node->line, node->column + errorColumnOffset()) + message;
+  printf("%s\n", text.c_str());
+  addDiagnostic(text);
+}
+
+namespace {
+void printIndent(int indent) { printf("%*s", 4 * indent, ""); }
+
+bool isInlineIdentifier(const SyntaxNode* c) {
+  return c && c->kind == NODE_IDENTIFIER && countChildren(c) == 0 && c->name && !c->next;
+}
+
+void printLiteral(const SyntaxNode* node) {
+  printf(" '");
+  switch (node->type ? node->type->code : TYPE_ERROR) {
+    case TYPE_BOOL:
+      printf("%s", node->value ? "true" : "false");
+      break;
+    case TYPE_INT:
+      printf("%i", node->value);
+      break;
+    case TYPE_FLOAT:
+      printf("%.2f", double(node->floatValue()));
+      break;
+    case TYPE_STR:
+      for (const char* p = node->text ? node->text : ""; *p; ++p) {
+        if (*p == '\\')
+          printf("\\\\");
+        else if (*p == '\n')
+          printf("\\n");
+        else
+          putchar(*p);
+      }
+      break;
+    case TYPE_REF:
+      printf("<=null=>");
+      break;
+    default:
+      break;
+  }
+  printf("'");
+}
+
+void dumpNode(const SyntaxNode* node, int indent) {
+  printIndent(indent);
+  consoleColorLightGreen();
+  printf("%s", syntaxNodeKindName(node->kind));
+  restoreConsoleColor();
+  for (int bit = 0; bit < MODIFIER_BIT_COUNT; ++bit)
+    if (node->modifiers & (1u << bit)) printf(" [%s]", modifierNames[bit]);
+  printf(" (%s)", node->type ? node->type->name.c_str() : "");
+  const int children = countChildren(node);
+  int first = 0;
+  if (dumpInlineIdentifiers)
+    for (; first < children && isInlineIdentifier(node->child[first]); ++first)
+      printf(" \"%s\"", node->child[first]->name);
+  if (node->name) printf(", name = '%s'", node->name);
+  if (node->symbol) printf(", symbol = '%s'", node->symbol->name);
+  if (node->kind == NODE_LITERAL) printLiteral(node);
+  if (node->kind == NODE_BIN_OP && node->op < BINARY_OP_COUNT) printf(" '%s'", binaryOpSigns[node->op]);
+  if (node->kind == NODE_UN_OP && node->op < UNARY_OP_COUNT) printf(" '%s'", unaryOpSigns[node->op]);
+  printf("\n");
+  if (first == children) return;
+  printIndent(indent);
+  printf("{\n");
+  for (int i = first; i < children; ++i) {
+    if (node->child[i]) {
+      dumpTree(node->child[i], indent + 1);
+    } else {
+      printIndent(indent + 1);
+      printf("<null>\n");
+    }
+  }
+  printIndent(indent);
+  printf("} // %s\n", syntaxNodeKindName(node->kind));
+}
+}  // namespace
+
+void dumpTree(const SyntaxNode* first, int indent) {
+  for (; first; first = first->next) dumpNode(first, indent);
+}
+
+bool isSameOrBase(const eTypeInfo* a, const eTypeInfo* b) { return a == b || (a && b && b->isKindOf(a)); }
+
+ScriptType* getNullType() { return nullScriptType; }
+
+ScriptType* getBasicType(int typeCode) {
+  return typeCode >= 0 && typeCode < BUILTIN_TYPE_COUNT ? builtinScriptType(typeCode) : nullptr;
+}
+
+bool matchesMessageHandler(const ActorMsgHandler& handler, const eMsg* msg) {
+  if (!handler.name) return true;
+  if (!msg->is(handler.name)) return false;
+  if (const eRefMsg* ref = dynamic_cast<const eRefMsg*>(msg))
+    return handler.paramType && (!ref->value || ref->value->isKindOf(handler.paramType));
+  return !handler.paramType;
+}

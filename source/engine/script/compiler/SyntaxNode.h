@@ -1,0 +1,189 @@
+#pragma once
+// SyntaxNode: the syntax tree of a script class, shared by the parser, the checks and the code generator;
+// node construction, sibling lists, positioned compile errors and the tree dump.
+#include <cstdint>
+
+#include "engine/script/scanner/Token.h"
+
+struct ScriptType;
+struct SymbolEntry;
+struct ActorMsgHandler;
+class eTypeInfo;
+class eMsg;
+
+// Node kinds; the numbers index syntaxNodeKindNames.
+enum SyntaxNodeKind : int32_t {
+  NODE_ENTER_FN = 0,
+  NODE_UPDATE_FN = 1,
+  NODE_LEAVE_FN = 2,
+  NODE_BEGIN_FN = 3,
+  NODE_END_FN = 4,
+  NODE_RESTART_FN = 5,
+  NODE_STATE_FN = 6,
+  NODE_REGULAR_FN = 7,
+  NODE_FN_END = 8,  // "?.fn.?": bounds the routine kinds
+  NODE_IMPORT = 9,
+  NODE_ACTOR = 10,
+  NODE_STATE = 11,
+  NODE_GADGET = 12,
+  NODE_FIELD = 13,
+  NODE_PROP = 14,
+  NODE_PROP_LIST = 15,
+  NODE_NODE = 16,
+  NODE_MODEL_NODE = 17,
+  NODE_WHEN = 18,
+  NODE_HANDLE = 19,
+  NODE_INITIAL_BLOCK = 20,
+  NODE_INITIAL_ENTRY = 21,
+  NODE_CODE_END = 22,  // "?.code.?": bounds the declaration kinds
+  NODE_IDENTIFIER = 23,
+  NODE_LITERAL = 24,
+  NODE_ASSIGN = 25,
+  NODE_VAR = 26,
+  NODE_BIN_OP = 27,
+  NODE_UN_OP = 28,
+  NODE_BLOCK = 29,
+  NODE_PARAM = 30,
+  NODE_ACCESS = 31,
+  NODE_FN_INVOKE = 32,
+  NODE_CTOR = 33,
+  NODE_RETURN = 34,
+  NODE_IF = 35,
+  NODE_WHILE = 36,
+  NODE_LOCAL = 37,
+  NODE_CAST = 38,
+  NODE_SHIFT = 39,
+  NODE_YIELD = 40,
+  NODE_OWNER = 41,
+  NODE_SUPER = 42,
+  NODE_AFTER = 43,
+  NODE_SIGNAL = 44,
+  NODE_NEW = 45,
+  NODE_POSTFIX = 46,
+  NODE_TOP_END = 47,  // "?.top.?"
+  NODE_KIND_COUNT = 48,
+};
+
+extern const char* const syntaxNodeKindNames[NODE_KIND_COUNT];
+// The kind's printed name; "?" outside the table.
+const char* syntaxNodeKindName(int kind);
+
+// Operator codes of "un_op" (the parser never builds UNOP_PLUS).
+enum UnaryOp : uint8_t { UNOP_NEG = 0, UNOP_PLUS = 1, UNOP_NOT = 2, UNOP_INV = 3, UNARY_OP_COUNT = 4 };
+extern const char* const unaryOpSigns[UNARY_OP_COUNT];
+
+// Operator codes of "bin_op".
+enum BinaryOp : uint8_t {
+  BINOP_ADD = 0,
+  BINOP_SUB = 1,
+  BINOP_MUL = 2,
+  BINOP_DIV = 3,
+  BINOP_MOD = 4,
+  BINOP_XOR = 5,
+  BINOP_AND_AND = 6,
+  BINOP_OR_OR = 7,
+  BINOP_AND = 8,
+  BINOP_OR = 9,
+  BINOP_SHR = 10,
+  BINOP_SHL = 11,
+  BINOP_USHR = 12,
+  BINOP_LE = 13,
+  BINOP_LT = 14,
+  BINOP_GE = 15,
+  BINOP_GT = 16,
+  BINOP_EQ = 17,
+  BINOP_NE = 18,
+  BINARY_OP_COUNT = 19,
+};
+extern const char* const binaryOpSigns[BINARY_OP_COUNT];
+
+// Operator codes of "postfix".
+enum PostfixOp : uint8_t { POSTFIX_DEC = 0, POSTFIX_INC = 1 };
+
+// Declaration modifier bits.
+enum ModifierBit : uint16_t {
+  MOD_DEFAULT = 1 << 0,
+  MOD_TERMINAL = 1 << 1,
+  MOD_PERSISTENT = 1 << 2,
+  MOD_SIMULATED = 1 << 3,
+  MOD_EDITABLE = 1 << 4,
+  MOD_META_NEW = 1 << 5,  // never set by the parser
+  MOD_OVERRIDDEN = 1 << 6,
+  MOD_FINAL = 1 << 7,
+  MOD_LATENT = 1 << 8,
+  MOD_SESSION = 1 << 9,
+};
+constexpr int MODIFIER_BIT_COUNT = 10;
+extern const char* const modifierNames[MODIFIER_BIT_COUNT];
+
+// One construct of a script. Children by kind: see the parser's grammar. Strings belong to the compile
+// context's tables, never to the node.
+struct SyntaxNode {
+  int32_t kind = NODE_ENTER_FN;
+  uint8_t op = 0;
+  uint16_t modifiers = 0;
+  ScriptType* type = nullptr;
+  SyntaxNode* next = nullptr;
+  SyntaxNode* child[4] = {};
+  int32_t line = 0;
+  int32_t column = 0;
+  const char* file = nullptr;
+  void* boundObject = nullptr;  // set by the checks
+  int32_t binding = 0;          // set by the checks
+  const char* name = nullptr;   // interned identifier text
+  SymbolEntry* symbol = nullptr;
+  // Literal value (int, float bits, bool 0/1); offset of a succ_of/pred_of state reference; index of a
+  // shift's target pair.
+  int32_t value = 0;
+  const char* text = nullptr;  // interned text of a "str" literal
+
+  float floatValue() const;
+  void setFloatValue(float f);
+};
+
+// Construction forms; line, column and file from the location. A "literal" built with TYPE_REF gets the
+// null literal's type; any other node the built-in type of its code.
+SyntaxNode* initNode(const TokenLocation& at, int kind, int typeCode, SyntaxNode* c0 = nullptr,
+                     SyntaxNode* c1 = nullptr, SyntaxNode* c2 = nullptr, SyntaxNode* c3 = nullptr);
+SyntaxNode* makeNode(const TokenLocation& at, int kind, SyntaxNode* c0 = nullptr, SyntaxNode* c1 = nullptr,
+                     SyntaxNode* c2 = nullptr, SyntaxNode* c3 = nullptr);
+// Without a source position (line and column 0, no file).
+SyntaxNode* makeNode(int kind, SyntaxNode* c0 = nullptr, SyntaxNode* c1 = nullptr, SyntaxNode* c2 = nullptr,
+                     SyntaxNode* c3 = nullptr);
+SyntaxNode* makeNodeAux(const TokenLocation& at, int kind, int op, SyntaxNode* c0 = nullptr,
+                        SyntaxNode* c1 = nullptr);
+SyntaxNode* makeNodeSymbol(const TokenLocation& at, int kind, SymbolEntry* symbol, SyntaxNode* c0 = nullptr,
+                           SyntaxNode* c1 = nullptr);
+SyntaxNode* makeNodeName(const TokenLocation& at, int kind, const char* name);
+SyntaxNode* makeLiteralText(const TokenLocation& at, int kind, int typeCode, const char* text);
+SyntaxNode* makeLiteralFloat(const TokenLocation& at, int kind, int typeCode, float value);
+SyntaxNode* makeLiteralInt(const TokenLocation& at, int kind, int typeCode, int32_t value);
+
+void setNodeType(SyntaxNode* node, int typeCode);
+void setNodeType(SyntaxNode* node, ScriptType* type);
+void setNodePosition(SyntaxNode* node, const TokenLocation& at);
+
+// Frees the node's next chain and its children recursively, then the node; null is ignored.
+void freeTree(SyntaxNode* node);
+// 1 + the index of the last non-empty child slot; 0 without children.
+int countChildren(const SyntaxNode* node);
+int listLength(const SyntaxNode* first);
+SyntaxNode* lastSibling(SyntaxNode* first);
+SyntaxNode* findByKind(SyntaxNode* first, int kind);
+// Nodes of a kind below the given one go to *below, the others to *rest, both in list order.
+void splitByKind(SyntaxNode* first, int kind, SyntaxNode** below, SyntaxNode** rest);
+
+// Compile error at the node's file, line and column; compiling goes on.
+void reportAtNode(const SyntaxNode* node, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// Prints leading identifier children on their node's line in the tree dump; on from start-up.
+extern bool dumpInlineIdentifiers;
+// The tree dump of a sibling list, indented four blanks per level.
+void dumpTree(const SyntaxNode* first, int indent = 0);
+
+// True when a equals b, or both exist and b derives from a.
+bool isSameOrBase(const eTypeInfo* a, const eTypeInfo* b);
+ScriptType* getNullType();
+ScriptType* getBasicType(int typeCode);
+// Whether a native message-handler record answers the message.
+bool matchesMessageHandler(const ActorMsgHandler& handler, const eMsg* msg);

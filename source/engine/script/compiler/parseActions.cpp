@@ -1,0 +1,76 @@
+#include "engine/script/compiler/parseActions.h"
+
+#include <string>
+
+#include "engine/script/compiler/Parser.h"
+#include "engine/script/compiler/ScriptCompileContext.h"
+#include "engine/script/scanner/ErrorList.h"
+
+namespace {
+constexpr uint16_t FIELD_MODIFIERS = MOD_PERSISTENT | MOD_EDITABLE | MOD_SESSION;
+}  // namespace
+
+SyntaxNode* makeVarDecl(const TokenLocation& at, uint16_t modifiers, int typeCode, SyntaxNode* classIdent,
+                        SyntaxNode* nameIdent) {
+  const bool field = nameIdent->name && nameIdent->name[0] == '_';
+  SyntaxNode* decl = initNode(at, field ? NODE_FIELD : NODE_LOCAL, typeCode, classIdent, nameIdent);
+  decl->modifiers = modifiers;
+  checkModifiers(at, modifiers, field ? FIELD_MODIFIERS : 0, field ? "field" : "local");
+  return decl;
+}
+
+SyntaxNode* joinDottedName(SyntaxNode* a, SyntaxNode* b) {
+  const std::string joined = std::string(a->name ? a->name : "") + "." + (b->name ? b->name : "");
+  ScriptCompileContext* context = compileContext();
+  SymbolEntry* entry = context->symbols.findIdentifier(joined.c_str());
+  if (!entry) entry = context->symbols.addIdentifier(joined.c_str(), IDENTIFIER);
+  SyntaxNode* node = initNode(TokenLocation{}, NODE_IDENTIFIER, TYPE_VOID);
+  node->line = a->line;
+  node->column = a->column;
+  node->file = a->file;
+  node->name = entry->name;
+  freeTree(a);
+  freeTree(b);
+  return node;
+}
+
+SyntaxNode* appendSibling(SyntaxNode* list, SyntaxNode* node) {
+  if (!list) return node;
+  lastSibling(list)->next = node;
+  return list;
+}
+
+void checkModifiers(const TokenLocation& at, uint16_t modifiers, uint16_t allowed, const char* what) {
+  for (int bit = 0; bit < MODIFIER_BIT_COUNT; ++bit)
+    if ((modifiers & ~allowed) & (1u << bit)) reportAt(at, "invalid modifier '%s' for %s.", modifierNames[bit], what);
+}
+
+void rejectModifiers(const TokenLocation& at, uint16_t modifiers) {
+  if (modifiers) reportAt(at, "modifier not allowed.");
+}
+
+const char* unescapeString(const TokenLocation& at, const char* text) {
+  std::string out;
+  for (const char* p = text; *p; ++p) {
+    if (*p != '\\') {
+      out += *p;
+      continue;
+    }
+    if (p[1] == 'n') {
+      out += '\n';
+    } else if (p[1] == '\\') {
+      out += '\\';
+    } else {
+      reportAt(at, "unknown escape sequence \\'%c'.", p[1]);
+      return text;
+    }
+    ++p;
+  }
+  return out == text ? text : compileContext()->symbols.internString(out.c_str());
+}
+
+void moveBytes(void* dst, const void* src, size_t count) {
+  unsigned char* d = static_cast<unsigned char*>(dst);
+  const unsigned char* s = static_cast<const unsigned char*>(src);
+  for (size_t i = 0; i < count; ++i) d[i] = s[i];
+}

@@ -1,0 +1,536 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ModelTestUtil.h"
+#include "core/TestFiles.h"
+#include "core/io/Archive.h"
+#include "core/lang/ClassTable.h"
+#include "core/lang/Cloner.h"
+#include "engine/model/ModelCache.h"
+#include "engine/model/ModelProxy.h"
+#include "engine/model/ModelSet.h"
+#include "engine/model/BlockIndexCtrl.h"
+#include "engine/model/BoneCtrl.h"
+#include "engine/model/Morph.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/sceneActions.h"
+#include "engine/script/runtime/Actor.h"
+
+namespace {
+
+std::vector<uint8_t> saveBytes(eObject* root) {
+  Archive ar;
+  ar.SaveOpen(Archive::SCENE_VERSION);
+  ar.SerializeObject(&root);
+  ar.SaveClose();
+  return std::vector<uint8_t>(ar.buffer(), ar.buffer() + ar.length());
+}
+
+std::vector<std::string> xformNames(const eModel& m) {
+  std::vector<std::string> names;
+  for (int i = 0; i < m.xformCount(); ++i) names.push_back(m.xformName(i).c_str());
+  return names;
+}
+
+TEST(ModelBuild, KeepsTransformsThatMeshesBonesOrPlusNamesNeedWithTheirParents) {
+  eRefPtr<ePivot> root = new ePivot("root", nullptr);
+  eTransform* a = addTransform(root.get(), "a");
+  addQuad(a, "rigid");
+  eTransform* b = addTransform(root.get(), "b");
+  eTransform* c = addTransform(b, "c");
+  addTransform(root.get(), "unused");
+  eTransform* d = addTransform(root.get(), "d");
+  addTransform(d, "+keep");
+  skinToOneBone(addQuad(root.get(), "skinned"), c);
+
+  eRefPtr<eModel> m = buildModel(root.get());
+  EXPECT_EQ(xformNames(*m), (std::vector<std::string>{"root", "a", "b", "c", "d", "+keep"}));
+  for (auto [child, parent] : {std::pair{"a", "root"}, {"b", "root"}, {"c", "b"}, {"d", "root"}, {"+keep", "d"}})
+    EXPECT_EQ(m->xformName(m->xform(m->findXform(child)).parent), eString(parent)) << child;
+  ASSERT_EQ(m->meshCount(), 2);
+  EXPECT_EQ(m->mesh(m->findMesh("rigid")).xform, m->findXform("a"));
+  const eModel::Mesh& skinned = m->mesh(m->findMesh("skinned"));
+  ASSERT_TRUE(skinned.skin);
+  EXPECT_EQ(skinned.xform, 0);
+  EXPECT_EQ(skinned.skin->modelBones()[0].xform, m->findXform("c"));
+  EXPECT_EQ(m->shadowMeshIndex(), -1);
+  EXPECT_EQ(m->xform(m->findXform("+keep")).lodBits, eModel::LOD_ANY_SHOWN) << "evaluated whatever is shown";
+}
+
+TEST(ModelBuild, OpaqueMeshesComeFirstAndAControllerlessTransformKeepsItsLocalSRP) {
+  eRefPtr<ePivot> root = new ePivot("root", nullptr);
+  eRefPtr<eMaterial> blend = new eMaterial;
+  blend->setFlags(uint8_t(eMaterial::TM_BLEND << eMaterial::BLEND_SHIFT));
+  addQuad(root.get(), "glass")->setMaterial(blend.get());
+  addQuad(addTransform(root.get(), "t", {1, 2, 3}), "solid");
+  eRefPtr<eModel> m = buildModel(root.get());
+  EXPECT_EQ(m->meshName(0), eString("solid"));
+  EXPECT_EQ(m->meshName(1), eString("glass"));
+  EXPECT_EQ(m->opaqueMeshCount(), 1);
+  EXPECT_EQ(m->blendedMeshCount(), 1);
+  eSRP srp = m->xform(m->findXform("t")).srpCtrl->evaluate(0);
+  EXPECT_FLOAT_EQ(srp.pos.y, 2);
+}
+
+TEST(ModelBuild, LevelOfDetailBitsFollowTagsNodeReferencesAndTheShadow) {
+  eRefPtr<ePivot> root = new ePivot("root", nullptr);
+  addQuad(root.get(), "body / skin");
+  eTransform* headBone = addTransform(root.get(), "headBone");
+  addQuad(headBone, "head / skin");
+  addQuad(root.get(), "hat_low / felt");
+  addQuad(root.get(), "hat_high / felt");
+  addQuad(root.get(), "Quib-shadow");
+  eRefPtr<Script> script = scriptWithNodeRefs({" head / skin , hat_low / felt,", "headBone"});
+  eRefPtr<eModel> m = buildModel(root.get(), "m", script.get());
+  struct Case {
+    const char* mesh;
+    uint16_t bits;
+  };
+  for (const Case& c :
+       {Case{"body / skin", 0x0001}, Case{"head / skin", 0x0002 | 0x0004}, Case{"hat_low / felt", 0x2000 | 0x0002},
+        Case{"hat_high / felt", 0x4000}, Case{"Quib-shadow", 0x8000}})
+    EXPECT_EQ(m->mesh(m->findMesh(c.mesh)).lodBits, c.bits) << c.mesh;
+  EXPECT_EQ(m->shadowMeshIndex(), m->findMesh("Quib-shadow"));
+  EXPECT_EQ(m->xform(m->findXform("headBone")).lodBits, 0x0006);
+  EXPECT_EQ(m->xform(0).lodBits, 0x0001 | 0x0002 | 0x0004 | 0x2000 | 0x4000 | 0x8000);
+}
+
+TEST(ModelBuild, PrintsTheXformTreeAndTheMeshes) {
+  eRefPtr<ePivot> root = new ePivot("root", nullptr);
+  eTransform* arm = addTransform(root.get(), "arm");
+  arm->setAlpha(0.5f);
+  addQuad(addTransform(arm, "hand"), "glove");
+  addQuad(root.get(), "body");
+  std::ostringstream text;
+  buildModel(root.get())->print(text);
+  const std::string rule = "// ----------------------------------------------------------------------------\n";
+  EXPECT_EQ(
+      text.str(),
+      rule + "\nmodel 'm': 3 xforms\n\nroot\n  arm alphaCtrl\n    hand\n\nmodel 'm': 2 meshes\nglove\nbody\n" + rule);
+}
+
+TEST(ModelBuild, ACloneOfAModelActorGetsItsOwnCache) {
+  testing::internal::CaptureStdout();
+  eRefPtr<ePivot> root = new ePivot("root", nullptr);
+  addQuad(addTransform(root.get(), "a"), "q");
+  eRefPtr<eModelSet> set = new eModelSet;
+  set->addModel(buildModel(root.get()).get());
+  eRefPtr<Actor> actor(set->createInstance());
+  getModelCache(actor.get())->setHighQualityLodBit(0);
+  testing::internal::GetCapturedStdout();
+  Cloner cloner;
+  eRefPtr<Actor> copy(cloner.cloneAs(actor.get()));
+  eModelCache* original = getModelCache(actor.get());
+  eModelCache* cache = getModelCache(copy.get());
+  ASSERT_NE(cache, nullptr);
+  EXPECT_NE(cache, original);
+  EXPECT_EQ(cache->model(), original->model());
+  EXPECT_EQ(cache->capacity(), original->capacity());
+  EXPECT_EQ(cache->qualityMask(), eModelCache::QUALITY_LOW);
+  EXPECT_EQ(cache->stamp(), -1);
+  EXPECT_EQ(cache->actor(), copy.get());
+}
+
+// ---- limits and faults, with their texts ----
+
+eRefPtr<ePivot> chainOfTransforms(int n) {
+  eRefPtr<ePivot> root = new ePivot("root", nullptr);
+  eGroup* parent = root.get();
+  for (int i = 1; i < n; ++i) parent = addTransform(parent, eString::format("t%i", i).c_str());
+  return root;
+}
+
+TEST(ModelLimits, RefuseWithTheirTexts) {
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"513 transforms", [] { buildModel(chainOfTransforms(513).get(), "big"); },
+       "big: Too many xforms. max: 512, got: 513."},
+      {"13 node references",
+       [] {
+         eRefPtr<Script> s = scriptWithNodeRefs({"a", "a", "a", "a", "a", "a", "a", "a", "a", "a", "a", "a", "a"});
+         buildModel(chainOfTransforms(1).get(), "m", s.get());
+       },
+       "Too many modelNodeRefs, max: 12, got: 13."},
+      {"empty node reference item",
+       [] {
+         eRefPtr<ePivot> root = chainOfTransforms(1);
+         addQuad(root.get(), "head");
+         eRefPtr<Script> s = scriptWithNodeRefs({"head,,head"});
+         buildModel(root.get(), "m", s.get());
+       },
+       "Mesh '' not found in model 'm'."},
+      {"modifier that is no skin",
+       [] {
+         eRefPtr<ePivot> root = chainOfTransforms(1);
+         addQuad(root.get(), "q")->setModifier(new eMorpherMod);
+         buildModel(root.get());
+       },
+       "m: unsupported modifier 'eMorpherMod'."},
+      {"65 bones",
+       [] {
+         eRefPtr<ePivot> root = chainOfTransforms(1);
+         eTriMesh* q = addQuad(root.get(), "skin");
+         skinToOneBone(q, root.get());
+         auto* skin = static_cast<ePhyTriMesh*>(q->geoSet()->modifier());
+         for (int i = 1; i < 65; ++i) skin->addBone(root.get(), eMatrix4::identity());
+         buildModel(root.get());
+       },
+       "m: Too many bones in mesh 'skin'. max: 64, got: 65."},
+      {"bone index past the bones",
+       [] {
+         eRefPtr<ePivot> root = chainOfTransforms(1);
+         eTriMesh* q = addQuad(root.get(), "skin");
+         skinToOneBone(q, root.get());
+         (*q->geoSet()->skinVertices())[2].bones[0] = 64;
+         buildModel(root.get());
+       },
+       "m: bad skin in mesh 'skin': vertex 2 uses bone 64 of 1."},
+      {"morph target shorter than its set",
+       [] {
+         eRefPtr<ePivot> root = chainOfTransforms(1);
+         eTriMesh* q = addQuad(root.get(), "skin");
+         ePhyTriMesh* skin = skinToOneBone(q, root.get());
+         eRefPtr<eMorpherMod> morpher = new eMorpherMod;
+         morpher->addTarget(new eMorpherTarget(new e3fXArray(4), new e3fXArray(4)));
+         morpher->addTarget(new eMorpherTarget(new e3fXArray(2), new e3fXArray(4)));
+         skin->setChained(morpher.get());
+         buildModel(root.get());
+       },
+       "m: morph target 1 of mesh 'skin' has 2 vertices for 4."},
+      {"21 virtual xforms",
+       [] {
+         eRefPtr<eModel> m = buildModel(chainOfTransforms(1).get());
+         for (int i = 0; i < 21; ++i) m->setVirtualXformSlot(m->allocVirtualXformSlot("x", i), i);
+       },
+       "m/x: Too many virtual xforms. (max 20)"},
+      {"missing xform", [] { buildModel(chainOfTransforms(1).get())->getXform("zz"); }, "no 'zz' xform in model 'm'."},
+      {"models string without a model",
+       [] {
+         eRefPtr<Script> s = scriptWithNodeRefs({});
+         eModelSet set;
+         set.parse("  ", s.get());
+       },
+       "Cls: Invalid <misc.models = \"  \">."},
+      {"model file missing",
+       [] {
+         TestFiles files;
+         eModelSet set;
+         set.parse("ghost", nullptr);
+       },
+       "ghost: actor not found"},
+      {"model name with another character",
+       [] {
+         TestFiles files;
+         eModelSet set;
+         set.parse("-x", nullptr);
+       },
+       ": actor not found"},
+  };
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  for (const Case& c : cases) EXPECT_EQ(fatalMessageOf(c.run), c.message) << c.what;
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(buildModel(chainOfTransforms(512).get())->xformCount(), 1);
+}
+
+TEST(ModelLimits, VirtualSlotsAreReusedPerXformAndTakenFromTheBottom) {
+  eRefPtr<eModel> m = buildModel(chainOfTransforms(1).get());
+  int first = m->allocVirtualXformSlot("a", 7);
+  m->setVirtualXformSlot(first, 7);
+  int second = m->allocVirtualXformSlot("b", 3);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+  EXPECT_EQ(m->allocVirtualXformSlot("a", 7), first);
+}
+
+TEST(ModelLimits, VariantsThatDisagreeOnASlotAreRefused) {
+  struct NoOp : eXformOp {
+    void apply(eMatrix4&) override {}
+  };
+  auto variant = [](const char* name) {
+    eRefPtr<ePivot> root = chainOfTransforms(1);
+    addTransform(root.get(), "+other");
+    addTransform(root.get(), "+x");
+    return buildModel(root.get(), name);
+  };
+  eRefPtr<eModelSet> set = new eModelSet;
+  set->addModel(variant("A").get());
+  set->addModel(variant("B").get());
+  theModelSets.append(set);
+  eRefPtr<Actor> actor(set->createInstance());
+  eModelCache* cache = getModelCache(actor.get());
+  eModel* b = set->model(1);
+  b->xform(b->findXform("+x")).opSlot = 2;
+  b->setVirtualXformSlot(0, b->findXform("+other"));
+  NoOp op;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(fatalMessageOf([&] { cache->registerXformOp(&op, "+x"); }),
+            "B/+x: invalid xform op initialization. i=1, prevOp=0, currOp=2");
+  EXPECT_EQ(fatalMessageOf([&] { cache->registerVirtualXform("+x"); }),
+            "B/+x: invalid virtual xform initialization. i=1, prevSlot=0, currSlot=1");
+  testing::internal::GetCapturedStderr();
+  eModelSetArray::clear();
+}
+
+// ---- model sets from files ----
+
+class ModelSetFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    writeModel("a", {"walk", "run"});
+    writeModel("b", {"run", "jump"});
+  }
+  void TearDown() override { eModelSetArray::clear(); }
+
+  // An actor scene with one quad and the named tracks.
+  void writeModel(const char* name, std::initializer_list<const char*> tracks) {
+    eRefPtr<eScene> scene = new eScene;
+    auto* actor = new Actor(name, scene.get());
+    addQuad(actor, "q");
+    for (const char* t : tracks) actor->anim().addTrack(new eTrack(t, 0, 10, 0));
+    std::filesystem::create_directories(files.gameDirectory() / "actors");
+    saveArchive(("actors/" + std::string(name) + ".ar").c_str(), scene.get(), Archive::SCENE_VERSION);
+  }
+
+  TestFiles files;
+};
+
+TEST_F(ModelSetFiles, ActorsTakeTheModelsInTurnAndTracksFollowTheFirstModel) {
+  testing::internal::CaptureStdout();
+  eRefPtr<Actor> actors[3];
+  for (eRefPtr<Actor>& actor : actors) actor = eModelSetArray::instantiate("a b a", nullptr);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("misc.models: '"), std::string::npos);
+  EXPECT_EQ(theModelSets.count(), 1);
+  eModelSet* set = eModelSetArray::findModelSet("a b a");
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->modelCount(), 2);
+  EXPECT_EQ(set->instanceCounter(), 3);
+  EXPECT_EQ(getModelCache(actors[0].get())->model()->name(), eString("a"));
+  EXPECT_EQ(getModelCache(actors[1].get())->model()->name(), eString("b"));
+  EXPECT_EQ(getModelCache(actors[2].get())->model()->name(), eString("a"));
+  const eModel* b = set->findModel("b");
+  ASSERT_EQ(b->tracks().count(), 2);
+  EXPECT_EQ(b->tracks()[0]->name, eString("walk"));
+  EXPECT_EQ(b->tracks()[1]->name, eString("run"));
+  EXPECT_EQ(actors[1]->anim().trackCount(), 2);
+  EXPECT_EQ(actors[1]->getCtrl(), set->model(0)->xform(0).srpCtrl.get());
+  eNode* proxy = actors[0]->child(actors[0]->childCount() - 1);
+  ASSERT_TRUE(proxy->isKindOf<eModelProxy>());
+  EXPECT_EQ(proxy->flags() & eModelProxy::PROXY_DRAW_PASSES, eModelProxy::PROXY_DRAW_PASSES);
+}
+
+TEST_F(ModelSetFiles, SetModelByNameSwitchesVariantsOrWarns) {
+  testing::internal::CaptureStdout();
+  eRefPtr<Actor> actor = eModelSetArray::instantiate("a b", nullptr);
+  auto* proxy = static_cast<eModelProxy*>(actor->child(actor->childCount() - 1));
+  proxy->setModelByName("b");
+  EXPECT_EQ(proxy->cache()->model()->name(), eString("b"));
+  proxy->setModelByName("zz");
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(proxy->cache()->model()->name(), eString("b"));
+  EXPECT_NE(out.find("WARNING: model zz not found.\n"), std::string::npos);
+  proxy->cache()->selectModel(2);
+  EXPECT_EQ(proxy->cache()->model()->name(), eString("a"));
+}
+
+TEST_F(ModelSetFiles, RemapObjectsReplacesMeshMaterials) {
+  testing::internal::CaptureStdout();
+  eModelSetArray::instantiate("a", nullptr)->unref();
+  testing::internal::GetCapturedStdout();
+  struct Replace : eMaterialProcessor {
+    eRefPtr<eMaterial> replacement = new eMaterial;
+    eMaterial* process(eMaterial*) override { return replacement.get(); }
+  } mapper;
+  eModel* a = theModelSets[0]->model(0);
+  a->mesh(0).material = new eMaterial;
+  eModelSetArray::remapObjects(mapper);
+  EXPECT_EQ(a->mesh(0).material.get(), mapper.replacement.get());
+}
+
+// ---- skinning ----
+
+TEST(Skinning, WeightsApplyToEveryBoneAndArraysKeepTheirW) {
+  struct Case {
+    const char* what;
+    ePhyVertex record;
+    ePoint3 position;
+    ePoint3 normal;
+  };
+  // Bone 0 moves by (10, 0, 0); bone 1 turns a quarter about z.
+  eMatrix4 bones[2] = {eMatrix4::identity(), eMatrix4::identity()};
+  bones[0].at(3, 0) = 10;
+  bones[1].setAxisAngle({0, 0, 1}, -1.5707964f);
+  const Case cases[] = {
+      {"one bone at weight 0.5", {{0, 0, 0}, 1, {0.5f, 0, 0}}, {6, 0, 0}, {0, 0.5f, 0}},
+      {"one bone at weight 1", {{1, 0, 0}, 1, {1, 0, 0}}, {0, 2, 0}, {-1, 0, 0}},
+      {"two bones half each", {{0, 1, 0}, 2, {0.5f, 0.5f, 0}}, {6, 1, 0}, {-0.5f, 0.5f, 0}},
+  };
+  for (const Case& c : cases) {
+    eRefPtr<eGeoSet> set = new eGeoSet;
+    set->addArrays(eGeoSet::HAS_POSITIONS | eGeoSet::HAS_NORMALS);
+    set->setNumVertices(1);
+    (*set->positions())[0] = {2, 0, 0, 1};
+    (*set->normals())[0] = {0, 1, 0, 0};
+    auto* records = new eGeoArray<ePhyVertex>(1);
+    (*records)[0] = c.record;
+    set->setSkinVertices(records);
+    set->countSkinVerticesPerBoneCount();
+    ePhyTriMesh skin;
+    skin.skin(set.get(), bones);
+    const ePoint4& p = (*set->positions())[0];
+    const ePoint4& n = (*set->normals())[0];
+    EXPECT_NEAR(p.x, c.position.x, 1e-5) << c.what;
+    EXPECT_NEAR(p.y, c.position.y, 1e-5) << c.what;
+    EXPECT_NEAR(n.x, c.normal.x, 1e-5) << c.what;
+    EXPECT_NEAR(n.y, c.normal.y, 1e-5) << c.what;
+    EXPECT_EQ(p.w, 1) << c.what;
+    EXPECT_EQ(n.w, 0) << c.what;
+  }
+}
+
+TEST(Skinning, AChainedMorpherIsSkinnedFromTheMorphedShapeAndPlainSkinsFromTheBindPose) {
+  eRefPtr<ePivot> root = chainOfTransforms(1);
+  eTriMesh* q = addQuad(root.get(), "skin");
+  ePhyTriMesh* skin = skinToOneBone(q, root.get());
+  eGeoSet* set = q->geoSet();
+  ASSERT_TRUE(set->skinSourcePositions());
+  ASSERT_TRUE(theSceneActionHooks.skinningBoneCount);
+  EXPECT_EQ(theSceneActionHooks.skinningBoneCount(skin), 1);
+  eMatrix4 shift = eMatrix4::identity();
+  shift.at(3, 2) = 5;
+  skin->skin(set, &shift);
+  skin->skin(set, &shift);
+  EXPECT_FLOAT_EQ((*set->positions())[0].z, 5) << "a second skinning starts again from the bind pose";
+
+  skin->setChained(new eMorpherMod);
+  skin->skin(set, &shift);
+  EXPECT_FLOAT_EQ((*set->positions())[0].z, 10) << "with a chained modifier the current arrays are the source";
+}
+
+// ---- morphing ----
+
+// A new array, uncounted until held.
+e3fXArray* pointsAlongX(std::initializer_list<float> xs) {
+  auto* a = new e3fXArray(int32_t(xs.size()));
+  int i = 0;
+  for (float x : xs) (*a)[i++] = {x, 0, 0, 1};
+  return a;
+}
+
+TEST(Morphing, BlendCopiesAtTheEndsAndInterpolatesBetween) {
+  eRefPtr<e3fXArray> a(pointsAlongX({0, 4}));
+  eRefPtr<e3fXArray> b(pointsAlongX({8, 8}));
+  for (auto [w, first, second] : {std::tuple{0.0f, 0.0f, 4.0f}, {1.0f, 8.0f, 8.0f}, {0.25f, 2.0f, 5.0f}}) {
+    eRefPtr<e3fXArray> out = new e3fXArray(2);
+    blendVertexArrays(out.get(), a.get(), b.get(), w, 2);
+    EXPECT_FLOAT_EQ((*out)[0].x, first) << w;
+    EXPECT_FLOAT_EQ((*out)[1].x, second) << w;
+  }
+}
+
+TEST(Morphing, TargetsSharedByClonesFollowEachMeshDeindexedOnce) {
+  auto makeMesh = [](eMorpherMod* morpher) {
+    eRefPtr<eGeoSet> set = new eGeoSet;
+    set->addArrays(eGeoSet::HAS_POSITIONS | eGeoSet::HAS_NORMALS);
+    set->setNumVertices(3);
+    set->setIndexArray(new eGeoArray<uint16_t>(3));
+    for (int i = 0; i < 3; ++i) (*set->indices())[i] = uint16_t((i + 1) % 3);
+    eRefPtr<eTriMesh> mesh = createTriMeshNode(nullptr, "face", set.get());
+    mesh->setModifier(morpher);
+    return mesh;
+  };
+  eRefPtr<eMorpherMod> first = new eMorpherMod;
+  first->addTarget(new eMorpherTarget(pointsAlongX({0, 1, 2}), pointsAlongX({0, 1, 2})));
+  Cloner cloner;
+  eRefPtr<eMorpherMod> second = cloner.cloneAs(first.get());
+  ASSERT_EQ(second->targets()[0].get(), first->targets()[0].get());
+  eRefPtr<eTriMesh> a = makeMesh(first.get());
+  eRefPtr<eTriMesh> b = makeMesh(second.get());
+  a->deindex();
+  b->deindex();
+  for (eMorpherMod* m : {first.get(), second.get()}) {
+    const e3fXArray* p = m->targets()[0]->positions();
+    EXPECT_EQ(std::vector<float>({(*p)[0].x, (*p)[1].x, (*p)[2].x}), (std::vector<float>{1, 2, 0}));
+  }
+}
+
+TEST(Morphing, ArchivesResaveToTheSameBytes) {
+  eRefPtr<eMorpherMod> morpher = new eMorpherMod;
+  morpher->addTarget(new eMorpherTarget(pointsAlongX({0, 1}), pointsAlongX({2, 3})));
+  morpher->addTarget(new eMorpherTarget(pointsAlongX({4, 5}), pointsAlongX({6, 7})));
+  std::vector<uint8_t> bytes = saveBytes(morpher.get());
+  Archive ar;
+  ar.Open(Archive::Source::memory(bytes.data(), int32_t(bytes.size())));
+  ar.LoadOpen(0, Archive::SCENE_VERSION);
+  eObject* loaded = nullptr;
+  ar.SerializeObject(&loaded);
+  ar.LoadClose();
+  eRefPtr<eMorpherMod> copy(static_cast<eMorpherMod*>(loaded));
+  ASSERT_EQ(copy->targets().count(), 2);
+  EXPECT_TRUE(copy->targets()[1]->equals(morpher->targets()[1].get()));
+  EXPECT_EQ(copy->weightCtrl(), nullptr);
+  EXPECT_EQ(saveBytes(copy.get()), bytes);
+}
+
+TEST(Morphing, AWeightControllerSharedByTwoMorphersLoadsOnceAndResavesToTheSameBytes) {
+  eRefPtr<eMultiBlockIndexCtrl> weights = new eMultiBlockIndexCtrl;
+  eRefPtr<eMorpherMod> first = new eMorpherMod;
+  eRefPtr<eMorpherMod> second = new eMorpherMod;
+  first->setWeightCtrl(weights.get());
+  second->setWeightCtrl(weights.get());
+  auto save = [](eObject* a, eObject* b) {
+    Archive ar;
+    ar.SaveOpen(Archive::SCENE_VERSION);
+    ar.SerializeObject(&a);
+    ar.SerializeObject(&b);
+    ar.SaveClose();
+    return std::vector<uint8_t>(ar.buffer(), ar.buffer() + ar.length());
+  };
+  std::vector<uint8_t> bytes = save(first.get(), second.get());
+  Archive ar;
+  ar.Open(Archive::Source::memory(bytes.data(), int32_t(bytes.size())));
+  ar.LoadOpen(0, Archive::SCENE_VERSION);
+  eObject* loaded[2] = {};
+  ar.SerializeObject(&loaded[0]);
+  ar.SerializeObject(&loaded[1]);
+  ar.LoadClose();
+  eRefPtr<eMorpherMod> a(static_cast<eMorpherMod*>(loaded[0]));
+  eRefPtr<eMorpherMod> b(static_cast<eMorpherMod*>(loaded[1]));
+  ASSERT_NE(a->weightCtrl(), nullptr);
+  EXPECT_EQ(a->weightCtrl(), b->weightCtrl());
+  EXPECT_EQ(save(a.get(), b.get()), bytes);
+}
+
+TEST(Skinning, ASkinLoadedFromAnArchiveFlattensOntoItsBone) {
+  eRefPtr<eScene> scene = new eScene;
+  auto* actor = new Actor("hero", scene.get());
+  eTransform* bone = addTransform(actor, "bone");
+  skinToOneBone(addQuad(actor, "skin"), bone, 1);
+  std::vector<uint8_t> bytes = saveBytes(scene.get());
+  Archive ar;
+  ar.Open(Archive::Source::memory(bytes.data(), int32_t(bytes.size())));
+  ar.LoadOpen(0, Archive::SCENE_VERSION);
+  eObject* loaded = nullptr;
+  ar.SerializeObject(&loaded);
+  ar.LoadClose();
+  eRefPtr<eScene> copy(static_cast<eScene*>(loaded));
+  auto* loadedActor = static_cast<Actor*>(copy->child(copy->childCount() - 1));
+  eRefPtr<eModel> m = buildModel(loadedActor);
+  const eModel::Mesh& skinned = m->mesh(m->findMesh("skin"));
+  ASSERT_TRUE(skinned.skin);
+  EXPECT_EQ(skinned.skin->modelBones()[0].xform, m->findXform("bone"));
+  EXPECT_EQ(skinned.geoSet->skinVertices()->count(), 4);
+  ePhyTriMesh::unrefPhysiqueBones(copy.get());
+  ePhyTriMesh::unrefPhysiqueBones(scene.get());
+}
+
+}  // namespace

@@ -135,7 +135,7 @@ BENCHMARK(BM_CompileLua)->Unit(benchmark::kMicrosecond);
 BENCH_RATIO(BM_CompileBrul, BM_CompileLua)
 
 // Runs the enter block of a compiled class on an actor, once per iteration.
-void runBrul(benchmark::State& state, const char* file, const std::string& source) {
+void runBrul(benchmark::State& state, const char* file, const std::string& source, bool floatResult = false) {
   benchFiles().write(file, source);
   eRefPtr<Script> script = findScriptClass(file);
   eRefPtr<Actor> actor(new Actor);
@@ -148,7 +148,8 @@ void runBrul(benchmark::State& state, const char* file, const std::string& sourc
     runCode(request, enter, actor.get(), script.get(), false, 0);
     benchmark::DoNotOptimize(actor->cells[0]);
   }
-  state.counters["result"] = double(actor->cells[0]);
+  const ScriptCell cell = actor->cells[0];
+  state.counters["result"] = floatResult ? double(cellToFloat(cell)) : double(cellToInt(cell));
   actor->end();
 }
 
@@ -192,7 +193,7 @@ void BM_BrulFib(benchmark::State& state) { runBrul(state, "scripts/fib.def", BRU
 void BM_LuaFib(benchmark::State& state) { runLua(state, LUA_FIB.c_str()); }
 void BM_BrulIntLoop(benchmark::State& state) { runBrul(state, "scripts/intloop.def", BRUL_INT_LOOP); }
 void BM_LuaIntLoop(benchmark::State& state) { runLua(state, LUA_INT_LOOP.c_str()); }
-void BM_BrulFloatLoop(benchmark::State& state) { runBrul(state, "scripts/floatloop.def", BRUL_FLOAT_LOOP); }
+void BM_BrulFloatLoop(benchmark::State& state) { runBrul(state, "scripts/floatloop.def", BRUL_FLOAT_LOOP, true); }
 void BM_LuaFloatLoop(benchmark::State& state) { runLua(state, LUA_FLOAT_LOOP.c_str()); }
 BENCHMARK(BM_BrulFib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LuaFib)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include "engine/script/compiler/Features.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/Fnct.h"
+#include "engine/script/vm/ScriptApi.h"
 #include "engine/script/vm/Machine.h"
 
 namespace {
@@ -127,6 +128,20 @@ TEST_F(CodeGen, EachConstructEmitsItsBytes) {
     EXPECT_EQ(generate(c.tree), c.expected) << c.text;
     EXPECT_EQ(diagnostics(), "") << c.text;
   }
+}
+
+ScriptCell halve(eObject*, ScriptCell argument) { return cellFromFloat(cellToFloat(argument) / 2); }
+
+TEST_F(CodeGen, NativeMethodsTakeTheirArgumentsBeforeTheTarget) {
+  // Returns float, takes one float: digits 6 and 6.
+  const int index = internSimpleProc("halve", &halve, TYPE_FLOAT * SIGNATURE_DIGITS + TYPE_FLOAT);
+  SyntaxNode* g = var(VAR_GADGET, 1, T(TYPE_GADGET), "g");
+  const Bytes code = generate(call(CALL_NATIVE, index, "halve", g, lit(3), T(TYPE_FLOAT)));
+  EXPECT_EQ(code, cat({{OP_PUSH_I}, i32Bytes(3),
+                       {OP_I2F, OP_GET_GADGET, 1, OP_INVOKE_SIMPLE_MEMBER, uint8_t(index), OP_POP}}));
+  EXPECT_EQ(diagnostics(), "");
+  generate(call(CALL_NATIVE, index, "halve", var(VAR_GADGET, 1, T(TYPE_GADGET), "g"), nullptr, T(TYPE_FLOAT)));
+  EXPECT_THAT(diagnostics(), HasSubstr("Function 'halve' requires 1 parameter(s), 0 provided."));
 }
 
 TEST_F(CodeGen, ReturnsConvertToTheRoutinesType) {

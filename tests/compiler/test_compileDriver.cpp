@@ -94,7 +94,7 @@ TEST(CompileDriver, DiagnosticsThatEndACompile) {
        {"Possible deadlock in state 'Fn'."}},
       {"too deep", deep, {"actor too deep: max 12 levels."}},
       {"circular", "actor Loop extends t {\n}\n",
-       {"(1,19):  Possible circular extends (infinity recursion).", "parse - 1 error(s)"}},
+       {"scripts/t.def(1,19):  Possible circular extends (infinity recursion).", "parse - 1 error(s)"}},
   };
   for (const auto& c : cases) {
     CompilerFiles files;

@@ -80,11 +80,14 @@ TEST_F(ScriptCheck, AClassWithErrorsPrintsTheDiagnosticAndExitsWithOne) {
   EXPECT_THAT(r.output, testing::Not(testing::HasSubstr("OKAY")));
 }
 
-TEST_F(ScriptCheck, AFatalFindingAfterTheStagesStillEndsWithOne) {
+TEST_F(ScriptCheck, AFatalFindingAfterTheStagesStillEndsWithOneUnlessLenient) {
   writeScript("scripts/stuck.def", "actor Stuck {\n  state a {\n  }\n}\n");
-  const CheckRun r = run("-msdev -ps=./scripts/stuck.def");
-  EXPECT_EQ(r.exitCode, 1) << r.output;
-  EXPECT_THAT(r.output, testing::HasSubstr("Possible deadlock in state 'Stuck'."));
+  const CheckRun strict = run("-msdev -ps=./scripts/stuck.def");
+  EXPECT_EQ(strict.exitCode, 1) << strict.output;
+  EXPECT_THAT(strict.output, testing::HasSubstr("Possible deadlock in state 'Stuck'."));
+  const CheckRun lenient = run("-lps -ps=./scripts/stuck.def");
+  EXPECT_EQ(lenient.exitCode, 0) << lenient.output;
+  EXPECT_THAT(lenient.output, testing::HasSubstr(OKAY_BANNER));
 }
 
 TEST_F(ScriptCheck, TheTokenDumpShowsTimeSuffixesAndANegativeFloatDefine) {

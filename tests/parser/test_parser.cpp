@@ -481,6 +481,11 @@ TEST_F(ParserTest, StatementsWithoutTerminatorTakeTheirShapes) {
       {"void f() { return 1 }",
        "regular_fn (void)\n{\n    <null>\n    identifier (void), name = 'f'\n    <null>\n    block (void)\n    {\n"
        "        return (void)\n        literal (int) '1'\n    } // block\n} // regular_fn\n"},
+      // The switch happens before the body's first token is read, also for a body without braces.
+      {"int f() return 1 void g() return 2",
+       "regular_fn (int)\n{\n    <null>\n    identifier (void), name = 'f'\n    <null>\n    return (void)\n    {\n"
+       "        literal (int) '1'\n    } // return\n} // regular_fn\nregular_fn (void)\n{\n    <null>\n"
+       "    identifier (void), name = 'g'\n    <null>\n    return (void)\n} // regular_fn\nliteral (int) '2'\n"},
       {"x = (vec3f(1, 2)) x = (int) y * 2",
        "assign (void)\n{\n    var (void), name = 'x'\n    ctor (vec3f)\n    {\n        literal (int) '1'\n"
        "        literal (int) '2'\n    } // ctor\n} // assign\nassign (void)\n{\n    var (void), name = 'x'\n"
@@ -494,7 +499,8 @@ TEST_F(ParserTest, StatementsWithoutTerminatorTakeTheirShapes) {
        "assign (void)\n{\n    var (void), name = 'x'\n    bin_op (void) '>>'\n    {\n        bin_op (void) '>>>'\n"
        "        {\n            var (void), name = 'a'\n            var (void), name = 'b'\n        } // bin_op\n"
        "        var (void), name = 'c'\n    } // bin_op\n} // assign\n"},
-      {"s = \"a\\\\b\\n\"", "assign (void)\n{\n    var (void), name = 's'\n    literal (str) 'a\\\\b\\n'\n} // assign\n"},
+      {"s = \"a\\\\b\\n\"",
+       "assign (void)\n{\n    var (void), name = 's'\n    literal (str) 'a\\\\b\\n'\n} // assign\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(bodyOf(*this, c.source), c.dump) << c.source;
 }
@@ -570,7 +576,8 @@ TEST_F(ParserTest, SyntaxErrorsReportTheirTextsAndPositions) {
        "(2,0):  parse error\n(1,14):  missing identifier after 'int'.\n(2,2):  parse error"},
       {"actor a { x = (a).b }", "(1,17):  parse error"},
       // A generic message gives way to a specific one of its line, not to one of another line.
-      {"actor a { gadget\n 7 gadget Foo }", "(2,1):  wrong gadget class\n(2,14):  nameless gadgets are no longer supported"},
+      {"actor a { gadget\n 7 gadget Foo }",
+       "(2,1):  wrong gadget class\n(2,14):  nameless gadgets are no longer supported"},
   };
   for (const Case& c : cases) {
     const std::string error = errorOf(c.source);
@@ -599,11 +606,14 @@ TEST_F(ParserTest, MalformedInputFailsCleanly) {
       {"open parentheses", "actor a { x = " + std::string(20000, '('), "parser stack overflow"},
       {"nested blocks", "actor a { " + std::string(3000, '{') + std::string(3000, '}') + " }",
        "nesting too deep (MAX_TREE_DEPTH=1000)."},
-      {"long sum", "actor a { x = 1" + [] {
-         std::string s;
-         for (int i = 0; i < 5000; ++i) s += " + 1";
-         return s;
-       }() + " }",
+      {"long sum",
+       "actor a { x = 1" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 5000; ++i) s += " + 1";
+             return s;
+           }() +
+           " }",
        "nesting too deep (MAX_TREE_DEPTH=1000)."},
       {"unary chain", "actor a { x = " + std::string(4000, '!') + "y }", "nesting too deep"},
       {"only braces", std::string(500, '}'), "parse error"},
@@ -612,7 +622,8 @@ TEST_F(ParserTest, MalformedInputFailsCleanly) {
       {"nul inside", std::string("actor a {\0 x = 1 }", 18), ""},
       {"missing include", "actor a { x = 1 #include \"nope.def\" y = 2 }", "nope.def"},
       {"stray keywords", "actor actor state extends import class", "parse error"},
-      {"many errors", [] {
+      {"many errors",
+       [] {
          std::string s = "actor a {";
          for (int i = 0; i < 200; ++i) s += "\n gadget 1";
          return s + "}";
@@ -637,8 +648,9 @@ TEST_F(ParserTest, CutAndEditedScriptsFailCleanly) {
   const std::string script = REPRESENTATIVE_SCRIPT;
   std::vector<std::string> sources;
   for (size_t n = 0; n < script.size(); n += 3) sources.push_back(script.substr(0, n));
-  const char* const pieces[] = {"{", "}", "(", ")", "[", "]", ",", ".", ":", "=", "-", "!", "\"", "#", ";",
-                                " x ", " 1 ", " 2.5 ", " int ", " state ", " return ", " gadget ", " else ", " error "};
+  const char* const pieces[] = {"{",   "}",     "(",     ")",       "[",        "]",        ",",      ".",
+                                ":",   "=",     "-",     "!",       "\"",       "#",        ";",      " x ",
+                                " 1 ", " 2.5 ", " int ", " state ", " return ", " gadget ", " else ", " error "};
   uint32_t seed = 12345;
   auto next = [&seed](uint32_t range) {
     seed = seed * 1103515245u + 12345u;

@@ -104,7 +104,8 @@ TEST(SyntaxNode, ReportAtNodeMatchesTheTokenReporter) {
     testing::internal::CaptureStdout();
     reportAtNode(n, "bad %s.", "thing");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), byToken);
-    EXPECT_EQ(byToken, std::string(getGameDirectory().c_str()) + eString::format("a.def(3,%i):  bad thing.\n", 7 + offset).c_str());
+    EXPECT_EQ(byToken, std::string(getGameDirectory().c_str()) +
+                           eString::format("a.def(3,%i):  bad thing.\n", 7 + offset).c_str());
   }
   EXPECT_EQ(diagnosticCount(), 4);
   setErrorColumnOffset(0);
@@ -126,10 +127,10 @@ TEST(SyntaxNode, MessageHandlerRecordsMatchByNameAndParameterClass) {
     bool matches;
   };
   const Case cases[] = {
-      {nullptr, nullptr, &carrying, true},   {"hit", nullptr, &plain, true},
-      {"miss", nullptr, &plain, false},      {"hit", msgClass, &plain, false},
-      {"hit", nullptr, &carrying, false},    {"hit", msgClass, &empty, true},
-      {"hit", msgClass, &carrying, true},    {"hit", stringMsgClass, &carrying, false},
+      {nullptr, nullptr, &carrying, true}, {"hit", nullptr, &plain, true},
+      {"miss", nullptr, &plain, false},    {"hit", msgClass, &plain, false},
+      {"hit", nullptr, &carrying, false},  {"hit", msgClass, &empty, true},
+      {"hit", msgClass, &carrying, true},  {"hit", stringMsgClass, &carrying, false},
   };
   for (const Case& c : cases) {
     const ActorMsgHandler handler{c.name, nullptr, nullptr, c.paramType};
@@ -161,7 +162,8 @@ TEST_F(ParserTest, DeclarationActions) {
   SyntaxNode* field = makeVarDecl(at(2, 0), MOD_EDITABLE | MOD_FINAL, TYPE_INT, nullptr, ident("_f"));
   SyntaxNode* local = makeVarDecl(at(3, 0), 0, TYPE_FLOAT, nullptr, ident("f"));
   const std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(std::make_pair(field->kind, int(field->modifiers)), std::make_pair(int(NODE_FIELD), MOD_EDITABLE | MOD_FINAL));
+  EXPECT_EQ(std::make_pair(field->kind, int(field->modifiers)),
+            std::make_pair(int(NODE_FIELD), MOD_EDITABLE | MOD_FINAL));
   EXPECT_EQ(std::make_pair(local->kind, local->type->code), std::make_pair(int(NODE_LOCAL), int(TYPE_FLOAT)));
   EXPECT_NE(printed.find("a.def(1,0):  unknown escape sequence \\'t'."), std::string::npos) << printed;
   EXPECT_NE(printed.find("a.def(2,0):  invalid modifier 'final' for field."), std::string::npos) << printed;

@@ -10,16 +10,14 @@
 #include "ParserTables.h"
 #include "core/platform/Log.h"
 #include "engine/script/compiler/ParserInternal.h"
-#include "engine/script/compiler/parseActions.h"
 #include "engine/script/compiler/ScriptCompileContext.h"
+#include "engine/script/compiler/parseActions.h"
 #include "engine/script/scanner/ErrorList.h"
 #include "engine/script/scanner/Preprocessor.h"
 #include "engine/script/scanner/SymbolTable.h"
 
 namespace {
 constexpr int MESSAGE_WORK_AREA = 2048;
-// Nesting of the finished tree that the later passes, which walk it recursively, accept.
-constexpr int MAX_TREE_DEPTH = 1000;
 
 struct ParserState {
   ScriptCompileContext* context = nullptr;
@@ -28,10 +26,6 @@ struct ParserState {
   SyntaxNode* root = nullptr;
   SyntaxNode* classNode = nullptr;
   std::exception_ptr tokenizerFailure;
-  // The scanner's file name of the last token and its copy in the compile context, which outlives the
-  // scanners.
-  const char* scannedFile = nullptr;
-  const char* internedFile = nullptr;
 };
 ParserState s_parser;
 
@@ -93,11 +87,6 @@ int parserNextToken() {
     s_parser.tokenizerFailure = std::current_exception();
     return END_OF_INPUT;
   }
-  if (location.fileName != s_parser.scannedFile) {
-    s_parser.scannedFile = location.fileName;
-    s_parser.internedFile = location.fileName ? parserIntern(location.fileName) : nullptr;
-  }
-  location.fileName = s_parser.internedFile;
   brullval.token = value;
   brullloc = location;
   return code;
@@ -131,7 +120,6 @@ const char* parserIntern(const char* text) { return s_parser.context->symbols.in
 SyntaxNode* parseScript(const char* fileName) {
   discardTrees();
   s_parser.tokenizerFailure = nullptr;
-  s_parser.scannedFile = s_parser.internedFile = nullptr;
   const eString shownName = s_parser.compiledFile.length() ? s_parser.compiledFile : eString(fileName);
   if (!s_parser.context) eFatal("%s: parse failed: no compile context.", fileName);
   int result;

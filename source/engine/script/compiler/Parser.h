@@ -7,6 +7,8 @@ class ScriptCompileContext;
 // Parser stack depth (states and values) before "parser stack overflow".
 constexpr int PARSER_INITIAL_STACK = 200;
 constexpr int PARSER_MAX_STACK = 10000;
+// Nesting of the finished tree ("nesting too deep"); the later passes walk it recursively.
+constexpr int MAX_TREE_DEPTH = 1000;
 
 // Parses one script (a file path, or inline source beginning with '?') with the current compile context and
 // returns the root list: the import nodes followed by the actor node. Diagnostics end in the "parse" stage

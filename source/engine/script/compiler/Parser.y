@@ -21,23 +21,23 @@
 #define YYMAXDEPTH PARSER_MAX_STACK
 
 // A rule's location spans its symbols; an empty rule takes the current token's.
-#define YYLLOC_DEFAULT(Current, Rhs, N)            \
-  do {                                             \
-    if (N) {                                       \
-      (Current) = YYRHSLOC(Rhs, 1);                \
+#define YYLLOC_DEFAULT(Current, Rhs, N)                   \
+  do {                                                    \
+    if (N) {                                              \
+      (Current) = YYRHSLOC(Rhs, 1);                       \
       (Current).lastLine = YYRHSLOC(Rhs, N).lastLine;     \
       (Current).lastColumn = YYRHSLOC(Rhs, N).lastColumn; \
-    } else {                                       \
-      (Current) = brullloc;                        \
-    }                                              \
+    } else {                                              \
+      (Current) = brullloc;                               \
+    }                                                     \
   } while (0)
 
 static int brullex() { return parserNextToken(); }
 static void brulerror(const char* message) { parserSyntaxError(message); }
 
 namespace {
-int typeCodeOf(const TokenValue& v) { return v.symbol->data; }
-const char* nameOf(const TokenValue& v) { return v.symbol->name; }
+int typeCodeOf(const TokenValue& v) { return v.symbol ? v.symbol->data : TYPE_ERROR; }
+const char* nameOf(const TokenValue& v) { return v.symbol ? v.symbol->name : ""; }
 
 SyntaxNode* identNode(const TokenLocation& at, const TokenValue& v) {
   return makeNodeName(at, NODE_IDENTIFIER, nameOf(v));

@@ -14,23 +14,22 @@
 #include "engine/script/vm/ScriptType.h"
 
 const char* const syntaxNodeKindNames[NODE_KIND_COUNT] = {
-    "enter_fn", "update_fn",   "leave_fn",      "begin_fn",      "end_fn",        "restart_fn", "state_fn",
-    "regular_fn", "?.fn.?",    "import",        "actor",         "state",         "gadget",     "field",
-    "prop",     "prop_list",   "node",          "model_node",    "when",          "handle",     "initial_block",
-    "initial_entry", "?.code.?", "identifier",  "literal",       "assign",        "var",        "bin_op",
-    "un_op",    "block",       "param",         "access",        "fn_invoke",     "ctor",       "return",
-    "if",       "while",       "local",         "cast",          "shift",         "yield",      "owner",
-    "super",    "after",       "signal",        "new",           "postfix",       "?.top.?",
+    "enter_fn",  "update_fn",  "leave_fn", "begin_fn", "end_fn",        "restart_fn",    "state_fn", "regular_fn",
+    "?.fn.?",    "import",     "actor",    "state",    "gadget",        "field",         "prop",     "prop_list",
+    "node",      "model_node", "when",     "handle",   "initial_block", "initial_entry", "?.code.?", "identifier",
+    "literal",   "assign",     "var",      "bin_op",   "un_op",         "block",         "param",    "access",
+    "fn_invoke", "ctor",       "return",   "if",       "while",         "local",         "cast",     "shift",
+    "yield",     "owner",      "super",    "after",    "signal",        "new",           "postfix",  "?.top.?",
 };
 
 const char* const unaryOpSigns[UNARY_OP_COUNT] = {"-", "+", "!", "~"};
 
-const char* const binaryOpSigns[BINARY_OP_COUNT] = {"+",  "-", "*",   "/",  "%", "^",  "&&", "||", "&", "|",
+const char* const binaryOpSigns[BINARY_OP_COUNT] = {"+",  "-",  "*",   "/",  "%", "^",  "&&", "||", "&", "|",
                                                     ">>", "<<", ">>>", "<=", "<", ">=", ">",  "==", "!="};
 
-const char* const modifierNames[MODIFIER_BIT_COUNT] = {"default",    "terminal",   "persistent", "simulated",
-                                                       "editable",   "<meta new>", "overridden", "final",
-                                                       "latent",     "session"};
+const char* const modifierNames[MODIFIER_BIT_COUNT] = {"default",  "terminal",   "persistent", "simulated",
+                                                       "editable", "<meta new>", "overridden", "final",
+                                                       "latent",   "session"};
 
 bool dumpInlineIdentifiers = true;
 
@@ -50,8 +49,8 @@ float SyntaxNode::floatValue() const {
 
 void SyntaxNode::setFloatValue(float f) { memcpy(&value, &f, sizeof f); }
 
-SyntaxNode* initNode(const TokenLocation& at, int kind, int typeCode, SyntaxNode* c0, SyntaxNode* c1,
-                     SyntaxNode* c2, SyntaxNode* c3) {
+SyntaxNode* initNode(const TokenLocation& at, int kind, int typeCode, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2,
+                     SyntaxNode* c3) {
   SyntaxNode* node = new SyntaxNode;
   node->kind = kind;
   node->type = kind == NODE_LITERAL && typeCode == TYPE_REF ? getNullType() : getBasicType(typeCode);
@@ -78,8 +77,7 @@ SyntaxNode* makeNodeAux(const TokenLocation& at, int kind, int op, SyntaxNode* c
   return node;
 }
 
-SyntaxNode* makeNodeSymbol(const TokenLocation& at, int kind, SymbolEntry* symbol, SyntaxNode* c0,
-                           SyntaxNode* c1) {
+SyntaxNode* makeNodeSymbol(const TokenLocation& at, int kind, SymbolEntry* symbol, SyntaxNode* c0, SyntaxNode* c1) {
   SyntaxNode* node = makeNode(at, kind, c0, c1);
   node->symbol = symbol;
   return node;

@@ -150,8 +150,7 @@ SyntaxNode* makeNode(const TokenLocation& at, int kind, SyntaxNode* c0 = nullptr
 // Without a source position (line and column 0, no file).
 SyntaxNode* makeNode(int kind, SyntaxNode* c0 = nullptr, SyntaxNode* c1 = nullptr, SyntaxNode* c2 = nullptr,
                      SyntaxNode* c3 = nullptr);
-SyntaxNode* makeNodeAux(const TokenLocation& at, int kind, int op, SyntaxNode* c0 = nullptr,
-                        SyntaxNode* c1 = nullptr);
+SyntaxNode* makeNodeAux(const TokenLocation& at, int kind, int op, SyntaxNode* c0 = nullptr, SyntaxNode* c1 = nullptr);
 SyntaxNode* makeNodeSymbol(const TokenLocation& at, int kind, SymbolEntry* symbol, SyntaxNode* c0 = nullptr,
                            SyntaxNode* c1 = nullptr);
 SyntaxNode* makeNodeName(const TokenLocation& at, int kind, const char* name);

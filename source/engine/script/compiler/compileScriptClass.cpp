@@ -8,9 +8,9 @@
 #include "engine/script/compiler/Deadlock.h"
 #include "engine/script/compiler/Features.h"
 #include "engine/script/compiler/Parser.h"
-#include "engine/script/compiler/checkSemantic.h"
 #include "engine/script/compiler/ScriptCompileContext.h"
 #include "engine/script/compiler/SyntaxNode.h"
+#include "engine/script/compiler/checkSemantic.h"
 #include "engine/script/compiler/createActor.h"
 #include "engine/script/compiler/linkPasses.h"
 #include "engine/script/runtime/Actor.h"
@@ -109,7 +109,8 @@ eRefPtr<Script> compileScriptClass(const eString& key) {
     SyntaxNode* extends = declaration->child[1];
     if (compileDepth > MAX_COMPILE_DEPTH && extends)
       reportAtNode(extends, "Possible circular extends (infinity recursion).");
-    Script* base = resolveBaseClass(declaration->child[0]->name, extends, key);
+    const SyntaxNode* name = declaration->child[0];
+    Script* base = resolveBaseClass(name && name->name ? name->name : "", extends, key);
     checkSemantic(context, scope.tree, declaration, base, key);
     eRefPtr<Script> script = context.script;
     generateCode(context, scope.tree);

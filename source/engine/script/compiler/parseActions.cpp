@@ -50,6 +50,7 @@ void rejectModifiers(const TokenLocation& at, uint16_t modifiers) {
 }
 
 const char* unescapeString(const TokenLocation& at, const char* text) {
+  if (!text) return text;
   std::string out;
   for (const char* p = text; *p; ++p) {
     if (*p != '\\') {

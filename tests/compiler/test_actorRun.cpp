@@ -59,3 +59,13 @@ TEST(ActorRun, AClassWithoutMeshGetsOneEndlessDefaultTrack) {
   EXPECT_STREQ(anim.tracks()[0]->name.c_str(), "default");
   EXPECT_EQ(anim.tracks()[0]->loopType, LOOP_QUARTZ);
 }
+
+TEST(ActorRun, APrototypeInUseIsHandedOutAsAClone) {
+  CompilerFiles files;
+  files.write("scripts/door.def", DOOR_CLASS);
+  eRefPtr<Actor> first = getActorPrototype("scripts/door.def");
+  eRefPtr<Actor> second = getActorPrototype("scripts/door.def");
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first.get(), second.get());
+  EXPECT_EQ(first->script(), second->script());
+}

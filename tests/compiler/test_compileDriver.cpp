@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CompilerTestUtil.h"
+#include "engine/script/compiler/Deadlock.h"
 #include "engine/script/compiler/ScriptCompileContext.h"
 #include "engine/script/vm/ScriptType.h"
 
@@ -47,6 +48,9 @@ TEST(CompileDriver, ExtendsNamesAreRelativeToTheClassFolderUnlessDotted) {
   EXPECT_EQ(findScriptClass("scripts/enemies/Bar.def")->extendsScript(),
             findScriptClass("scripts/enemies/Foo.def").get());
   EXPECT_EQ(findScriptClass("scripts/enemies/Baz.def")->extendsScript(), findScriptClass("a/b.def").get());
+  files.write("Top.def", "actor Top extends Low {\n}\n");
+  files.write("Low.def", "actor Low {\n}\n");
+  EXPECT_EQ(findScriptClass("Top.def")->extendsScript(), findScriptClass("Low.def").get());
 }
 
 TEST(CompileDriver, AFailedCompileLeavesNoHalfBuiltClassInTheCache) {
@@ -73,6 +77,10 @@ TEST(CompileDriver, ReleasingTheClassesRecreatesTheBuiltInAndNativeTypes) {
 
 // Each class ends its compile with a fatal report holding the lines.
 TEST(CompileDriver, DiagnosticsThatEndACompile) {
+  std::string many = "actor Many {\n";
+  for (int i = 1; i <= MAX_DEADLOCK_STATES; ++i)
+    many += std::string(i == 1 ? "  default" : " ") + " state s" + std::to_string(i) + " {\n  }\n";
+  many += "}\n";
   std::string deep = "actor Deep {\n";
   for (int level = 1; level <= 12; ++level) deep += "default state s" + std::to_string(level) + " {\n";
   deep += std::string(12, '}') + "\n}\n";
@@ -92,6 +100,7 @@ TEST(CompileDriver, DiagnosticsThatEndACompile) {
       {"shift only in a function",
        "actor Fn {\n  void go() {\n    shift a\n  }\n  state a {\n  }\n}\n",
        {"Possible deadlock in state 'Fn'."}},
+      {"too many states", many, {"scripts/t.def: too many states (1025, max 1024)."}},
       {"too deep", deep, {"actor too deep: max 12 levels."}},
       {"circular", "actor Loop extends t {\n}\n",
        {"scripts/t.def(1,19):  Possible circular extends (infinity recursion).", "parse - 1 error(s)"}},

@@ -16,8 +16,8 @@ const Property* findProperty(const Script* script, const State* state, const cha
 
 TEST(LinkPasses, ASubStateAssignmentGetsADefaultInTheDeclaringStateAndShadowsIt) {
   CompilerFiles files;
-  files.write("scripts/p.def",
-              "actor P {\n  default state a {\n    default state b {\n      prop anim.startFrame = 5.0\n    }\n  }\n}\n");
+  files.write("scripts/p.def", "actor P {\n  default state a {\n    default state b {\n"
+                               "      prop anim.startFrame = 5.0\n    }\n  }\n}\n");
   eRefPtr<Script> script = findScriptClass("scripts/p.def");
   const State* a = script->findChild("a");
   ASSERT_NE(a, nullptr);

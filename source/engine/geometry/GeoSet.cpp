@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
@@ -33,6 +34,20 @@ void appendOrFill(eRefPtr<A>& ref, const A* other, int32_t count, const T& fill)
 template <typename A>
 int32_t countOf(const eRefPtr<A>& ref) {
   return ref ? ref->count() : 0;
+}
+
+// Whether every index names an element of the array.
+template <typename A>
+bool coversIndices(const A& array, const eIndexArray& indices) {
+  for (int32_t e = 0; e < indices.count(); ++e)
+    if (indices[e] >= array.count()) return false;
+  return true;
+}
+
+// Per-vertex skin data that does not cover the indices already mismatches the vertices: it is left as it is.
+template <typename A>
+void remapIfCovered(eRefPtr<A>& ref, const eIndexArray& indices) {
+  if (ref && coversIndices(*ref, indices)) cowRemap(ref, indices);
 }
 }  // namespace
 
@@ -76,11 +91,22 @@ eGeoSet::eGeoSet(const eGeoSet* source, Cloner& cloner)
 
 eGeoSet::~eGeoSet() { deleteDisplayLists(); }
 
+eGeoSet::SavedMeshModifier::SavedMeshModifier(eRefCounter* modifier) : m_previous(s_savedMeshModifier) {
+  s_savedMeshModifier = modifier;
+}
+
+eGeoSet::SavedMeshModifier::~SavedMeshModifier() { s_savedMeshModifier = m_previous; }
+
 // ---- archive ----
 
 void eGeoSet::serialize(Archive& ar) {
   bool loading = ar.isLoading();
-  ar.serializeUInt(m_flags);
+  // Taken at once: sets written inside this one (under a skin's bones) belong to other meshes.
+  eRefPtr<eRefCounter> meshModifier = std::exchange(s_savedMeshModifier, nullptr);
+  bool storesMeshModifier = !loading && !m_modifier && meshModifier;
+  uint32_t flags = storesMeshModifier ? m_flags | DEFORMED : m_flags;
+  ar.serializeUInt(flags);
+  if (loading) m_flags = flags;
   ar.serializeInt(m_vertexCount);
   if (loading) m_indices.release();
   ar.serializeRef(m_indices);
@@ -110,12 +136,16 @@ void eGeoSet::serialize(Archive& ar) {
     m_strips.release();
     m_boxTree.release();
     m_modifier.release();
+    m_skinVertices.release();
+    setSkinSources(nullptr, nullptr);
   }
   ar.serializeRef(m_colours);
   ar.serializeRef(m_strips);
   ar.serializeRef(m_boxTree);
-  ar.serializeRef(m_modifier);
+  ar.serializeRef(storesMeshModifier ? meshModifier : m_modifier);
   if (!loading) return;
+  if (takeSkinArrays && m_modifier && m_modifier->isKindOf<eModifier>())
+    takeSkinArrays(this, static_cast<eModifier*>(m_modifier.get()));
   m_loadFault = findLoadFault();
   if (m_boxTree) {
     setAABBTree(nullptr);
@@ -330,6 +360,12 @@ void eGeoSet::deindex() {
   cowRemap(normalsRef(), *indices);
   cowRemap(m_colours, *indices);
   for (int i = 0; i < m_texCoordSetCount; ++i) cowRemap(m_texCoords[i], *indices);
+  if (m_skinVertices) {
+    remapSkinVertices(m_skinVertices, *indices);
+    countSkinVerticesPerBoneCount();
+  }
+  remapIfCovered(m_skinSourcePositions, *indices);
+  remapIfCovered(m_skinSourceNormals, *indices);
   m_vertexCount = indices->count();
   if (m_modifier && m_modifier->isKindOf<eModifier>())
     static_cast<eModifier*>(m_modifier.get())->remapVertices(indices.get());
@@ -428,6 +464,22 @@ void eGeoSet::countSkinVerticesPerBoneCount() {
   for (int32_t i = 0; i < m_skinVertices->count(); ++i) {
     int bones = (*m_skinVertices)[i].boneCount;
     if (bones >= 1 && bones <= 3) ++m_boneCountTally[bones - 1];
+  }
+}
+
+void remapSkinVertices(eRefPtr<eSkinVertexArray>& records, const eIndexArray& indices) {
+  if (!records || !coversIndices(*records, indices)) return;
+  cowRemap(records, indices);
+  int widest = 1;
+  for (int32_t v = 0; v < records->count(); ++v) {
+    ePhyVertex& r = (*records)[v];
+    if (r.boneCount < 1 || r.boneCount > 3) continue;
+    for (int b = r.boneCount; b < widest; ++b) {
+      r.bones[b] = r.bones[0];
+      r.weights[b] = 0;
+    }
+    if (r.boneCount < widest) r.boneCount = uint8_t(widest);
+    widest = r.boneCount;
   }
 }
 

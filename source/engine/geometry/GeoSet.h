@@ -22,6 +22,9 @@ using eColourArray = eGeoArray<ePoint4>;
 using eBoxTreeArray = eGeoArray<eABB>;
 using eSkinVertexArray = eGeoArray<ePhyVertex>;
 
+// Installed by the skin library: a set takes over the skin vertices and source arrays of a loaded skin.
+inline void (*takeSkinArrays)(eGeoSet* set, eModifier* modifier) = nullptr;
+
 // The callback of triangle enumeration.
 class eTriAction {
  public:
@@ -71,6 +74,19 @@ class eGeoSet : public eRefCounter {
   enum StripKind : int { UNINDEXED_LIST = 1, UNINDEXED_STRIPS = 2, INDEXED_LIST = 17, INDEXED_STRIPS = 18 };
   // Archives before this version store no texture-generation modes.
   static constexpr int32_t VERSION_TEXGEN_MODES = 99;
+
+  // While alive, the next set written stores this modifier of its mesh in its modifier slot, as a set holding the
+  // modifier itself is stored; loading moves it back to the mesh.
+  class SavedMeshModifier {
+   public:
+    explicit SavedMeshModifier(eRefCounter* modifier);
+    ~SavedMeshModifier();
+    SavedMeshModifier(const SavedMeshModifier&) = delete;
+    SavedMeshModifier& operator=(const SavedMeshModifier&) = delete;
+
+   private:
+    eRefCounter* m_previous;
+  };
 
   eGeoSet() = default;
   eGeoSet(const eGeoSet* source, Cloner& cloner);
@@ -204,9 +220,14 @@ class eGeoSet : public eRefCounter {
   eRefPtr<e3fXArray> m_skinSourceNormals;
   uint16_t m_boneCountTally[3] = {};
   eRefPtr<eBoxTreeArray> m_boxTree;
+  static inline eRefCounter* s_savedMeshModifier = nullptr;
   int m_displayListCount = 0;
   eString m_loadFault;
 };
+
+// Skin records follow a de-indexing: one record per index entry. Records that are then no longer grouped by bone
+// count are widened to the largest count before them, the added bones repeating b0 with weight 0.
+void remapSkinVertices(eRefPtr<eSkinVertexArray>& records, const eIndexArray& indices);
 
 // Sorts vertex numbers by their skin records: bone count, then bone b2, b1, b0, each ascending.
 void qsortWithContext(uint32_t* vertexNumbers, const ePhyVertex* records, int count);

@@ -69,7 +69,10 @@ void eTriMesh::serialize(Archive& ar) {
   int32_t form = ARCHIVE_FORM;
   ar.serializeInt(form);
   if (ar.isLoading()) m_geoSet.release();
-  ar.serializeRef(m_geoSet);
+  {
+    eGeoSet::SavedMeshModifier saved(nullptr);
+    ar.serializeRef(m_geoSet);
+  }
   if (!ar.isLoading()) return;
   if (m_geoSet && !m_geoSet->loadFault().isEmpty())
     eFatal("%s: mesh \"%s\": %s.", ar.name(), name().c_str(), m_geoSet->loadFault().c_str());

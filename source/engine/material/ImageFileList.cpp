@@ -19,6 +19,8 @@ void readImageList(const eString& listPath, eArray<eString>& lines, eString& fol
   folder = listPath.left(end);
 }
 
+eIfl::eIfl() = default;
+
 eIfl::~eIfl() { m_frames.freeStorage(); }
 
 void eIfl::load(const eString& listPath, int blendMode, bool alphaTest) {

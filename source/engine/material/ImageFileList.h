@@ -11,7 +11,7 @@ class eMaterial;
 class eIfl : public eRefCounter {
   E_DECLARE_CLASS(eIfl)
  public:
-  eIfl() = default;
+  eIfl();
   ~eIfl() override;
   eIfl(const eIfl&) = delete;
   eIfl& operator=(const eIfl&) = delete;

@@ -44,25 +44,6 @@ constexpr ePoint4 RIG_DIFFUSE[eModel::LIGHTS] = {
 constexpr ePoint4 RIG_DIRECTION[eModel::LIGHTS] = {
     {-0.402f, -94.0004f, -28.059f, 0}, {63.329f, 58.9264f, 19.145f, 0}, {-51.026f, 0, 27.598f, 0}};
 
-template <typename F>
-class Collect : public eTraverseAction {
- public:
-  explicit Collect(F f) : m_f(f) {}
-  int visit(eNode* node) override {
-    m_f(node);
-    return CONTINUE;
-  }
-
- private:
-  F m_f;
-};
-
-template <typename F>
-void forEachNode(eNode* root, F f) {
-  Collect<F> action(f);
-  root->accept(action);
-}
-
 const eTypeInfo* soundEmitterClass() { return &eClassTable::record(eClassRow::eSndEmiter); }
 
 eTransform* nearestTransformAbove(const eNode* node) {

@@ -34,6 +34,14 @@ const bool s_boneCountHookInstalled = [] {
   return true;
 }();
 
+// Loaded vertex sets take over the arrays of their skin.
+const bool s_skinArraysHookInstalled = [] {
+  takeSkinArrays = [](eGeoSet* set, eModifier* m) {
+    if (m->isKindOf<ePhyTriMesh>()) static_cast<ePhyTriMesh*>(m)->giveArraysTo(set);
+  };
+  return true;
+}();
+
 float* s_scratch = nullptr;
 int32_t s_scratchCapacity = 0;
 eMatrix4 s_boneMatrices[MAX_SKIN_BONES];

@@ -197,3 +197,19 @@ class eIndentStream {
   bool m_atLineStart = true;
 };
 extern eIndentStream theIndentStream;
+
+// Calls f for every node of the subtree, parents before children; answers the walk's result.
+template <typename F>
+int forEachNode(eNode* root, F f) {
+  struct Walk : eTraverseAction {
+    F& f;
+    explicit Walk(F& fn) : f(fn) {}
+    int visit(eNode* node) override {
+      f(node);
+      return CONTINUE;
+    }
+  };
+  if (!root) return eTraverseAction::CONTINUE;
+  Walk walk(f);
+  return root->accept(walk);
+}

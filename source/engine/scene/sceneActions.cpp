@@ -34,27 +34,6 @@ namespace {
 constexpr const char* AMBIENT_EMITTER_NAME = "&SceneAmbSndEmtr";
 constexpr const char* GLOBAL_ENV_NAME = "global_env";
 
-// A walk that calls one function per node and continues everywhere.
-template <typename F>
-class ForEach : public eTraverseAction {
- public:
-  explicit ForEach(F f) : m_f(f) {}
-  int visit(eNode* node) override {
-    m_f(node);
-    return CONTINUE;
-  }
-
- private:
-  F m_f;
-};
-
-template <typename F>
-void forEachNode(eNode* root, F f) {
-  if (!root) return;
-  ForEach<F> action(f);
-  root->accept(action);
-}
-
 template <typename F>
 void forEachMesh(eNode* root, F f) {
   forEachNode(root, [&](eNode* node) {
@@ -175,9 +154,7 @@ void unhideNodes(eNode* node) {
 void showAll(eNode* group) { unhideNodes(group); }
 
 int setWSCDirty(eNode* group) {
-  if (!group) return eTraverseAction::CONTINUE;
-  ForEach action([](eNode* n) { n->setFlags(eNode::WORLD_CHANGED); });
-  return group->accept(action);
+  return forEachNode(group, [](eNode* n) { n->setFlags(eNode::WORLD_CHANGED); });
 }
 
 void validateTriMeshes(eNode* node) {

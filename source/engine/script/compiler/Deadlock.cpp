@@ -5,10 +5,10 @@
 #include "core/platform/Log.h"
 #include "engine/script/vm/Script.h"
 
-namespace {
-
 // Findings are reported from the detector's own source name.
 #define deadlockFatal(...) (eLogf_SetLocation("DeadlockDetector", __LINE__), eLogf_Error(__VA_ARGS__))
+
+namespace {
 
 // Pass 1 marks every state some state routine or handler shifts to; pass 2 finds composite states whose
 // children are neither default nor marked.

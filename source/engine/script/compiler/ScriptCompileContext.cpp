@@ -94,7 +94,7 @@ eString resolveClassPath(SyntaxNode* dottedName, const eString& currentKey) {
   if ((currentKey.length() > 0 && currentKey[0] == '?') || path.find('/') >= 0) return path;
   int cut = currentKey.length() - 1;
   while (cut >= 0 && currentKey[cut] != '/' && currentKey[cut] != '\\') --cut;
-  return (cut >= 0 ? currentKey.left(cut) : eString()) + "/" + path;
+  return cut >= 0 ? currentKey.left(cut) + "/" + path : path;
 }
 
 const eTypeInfo* checkNativeClass(const char* name, SyntaxNode* at, const eTypeInfo* requiredBase) {

@@ -69,7 +69,8 @@ class ScriptCompileContext {
 eString classKeyPath(const char* text);
 // The class key path without its ".def" ending.
 eString classKeyOfFile(const char* text);
-// An extends clause or import name (dotted identifier list) as a path relative to the current key.
+// An extends clause or import name (dotted identifier list) as a path: a single name lies in the current key's
+// folder (a key without a folder: the name alone), dotted names and names in inline classes stand as written.
 eString resolveClassPath(SyntaxNode* dottedName, const eString& currentKey);
 
 // The registered native class of the name, or null with "Class '%s' is not registered."; a class that is not

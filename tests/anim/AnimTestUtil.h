@@ -6,6 +6,7 @@
 
 #include "core/io/Archive.h"
 #include "core/platform/Log.h"
+#include "core/FatalMessage.h"
 
 inline std::vector<uint8_t> saveToBytes(eObject* root, int32_t version = Archive::SCENE_VERSION,
                                         bool stateOnly = false) {
@@ -27,11 +28,3 @@ inline eObject* loadFromBytes(const std::vector<uint8_t>& bytes, int32_t minVers
   return root;
 }
 
-inline std::string fatalMessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const eErrorfException& e) {
-    return e.getMessage().c_str();
-  }
-  return "<no error>";
-}

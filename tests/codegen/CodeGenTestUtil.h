@@ -16,6 +16,7 @@
 #include "engine/script/vm/Bytecode.h"
 #include "engine/script/vm/Script.h"
 #include "engine/script/vm/ScriptType.h"
+#include "core/FatalMessage.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -26,19 +27,10 @@ constexpr uint8_t OP_PUT_FIELD3 = OP_PUT_FIELD + 2;
 
 inline ScriptType* T(int code) { return builtinScriptType(code); }
 
-inline std::string fatalOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const eErrorfException& e) {
-    return e.getMessage().c_str();
-  }
-  return "<no error>";
-}
-
 // The diagnostics collected so far, as the stage summary reports them; "" when there are none.
 inline std::string diagnostics() {
   if (diagnosticCount() == 0) return "";
-  return fatalOf([] { stageSummary("test", "test"); });
+  return fatalMessageOf([] { stageSummary("test", "test"); });
 }
 
 inline Bytes i32Bytes(int32_t v) {

@@ -282,7 +282,7 @@ TEST_F(CodeGen, FatalErrorsNameTheFault) {
        "unsupported float binOp '5'."},
       {plus, "unsupported int unOp '1' [+]."},
   };
-  for (const Case& c : cases) EXPECT_EQ(fatalOf([&] { generate(c.tree); }), c.message);
+  for (const Case& c : cases) EXPECT_EQ(fatalMessageOf([&] { generate(c.tree); }), c.message);
 }
 
 TEST_F(CodeGen, ARoutineLongerThanTheBufferIsFatal) {
@@ -291,7 +291,7 @@ TEST_F(CodeGen, ARoutineLongerThanTheBufferIsFatal) {
   for (int i = 0; i < BUF_SZ / 7 + 1; ++i) statements.push_back(assign(field(FIELD_I, TYPE_INT), lit(1)));
   for (size_t i = 1; i < statements.size(); ++i) statements[i - 1]->next = statements[i];
   SyntaxNode* ifStatement = node(NODE_IF, T(TYPE_VOID), local(0, TYPE_BOOL), statements[0]);
-  EXPECT_EQ(fatalOf([&] { generate(ifStatement); }), "converToCode: buffer overrun (BUF_SZ=16384).");
+  EXPECT_EQ(fatalMessageOf([&] { generate(ifStatement); }), "converToCode: buffer overrun (BUF_SZ=16384).");
 
   // Just below the limit the jump is patched in the two-byte form.
   SyntaxNode* body = nullptr;
@@ -362,7 +362,7 @@ TEST_F(GeneratedRun, ShortCircuitsSkipTheSecondOperand) {
   run(assign(field(FIELD_I, TYPE_INT), lit(7)));
   run(assign(field(FIELD_I, TYPE_INT), bin(BINOP_OR_OR, lit(1, TYPE_BOOL), divides(), TYPE_BOOL)));
   EXPECT_EQ(fieldValue(0), 1);
-  EXPECT_NE(fatalOf([&] { run(assign(field(FIELD_I, TYPE_INT), bin(BINOP_AND_AND, lit(1), divides(), TYPE_BOOL))); }),
+  EXPECT_NE(fatalMessageOf([&] { run(assign(field(FIELD_I, TYPE_INT), bin(BINOP_AND_AND, lit(1), divides(), TYPE_BOOL))); }),
             "<no error>");
 }
 

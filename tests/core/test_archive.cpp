@@ -7,6 +7,7 @@
 #include "core/io/Archive.h"
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
+#include "core/FatalMessage.h"
 
 namespace {
 // A test class with a plain value, a string, and two object references.
@@ -24,15 +25,6 @@ class Item : public eRefCounter {
   eString label;
   eRefPtr<Item> first, second;
 };
-
-std::string messageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const eErrorfException& e) {
-    return e.getMessage().c_str();
-  }
-  return "<no error>";
-}
 
 std::vector<uint8_t> save(eObject* root, int32_t version = Archive::SCENE_VERSION) {
   Archive ar;
@@ -140,24 +132,24 @@ TEST(Archive, CountFieldDependsOnVersionAndVersionSixLength) {
   for (int32_t v : {7, 10}) EXPECT_EQ(load(header(v, {1}), 6, 20), nullptr) << v;
   for (int32_t v : {11, 20}) EXPECT_EQ(load(header(v, {0, 1}), 6, 20), nullptr) << v;
   // With a count read as the tag, a version-11 archive lacking it runs out of bytes.
-  EXPECT_EQ(messageOf([] { load(header(11, {1}), 6, 20); }), "archive <memory block> failed to read.");
+  EXPECT_EQ(fatalMessageOf([] { load(header(11, {1}), 6, 20); }), "archive <memory block> failed to read.");
 }
 
 TEST(Archive, LoadFaultsAreFatalWithTheirMessages) {
   std::vector<uint8_t> bad = header(149, {0, 1});
   bad[0] = 'x';
-  EXPECT_EQ(messageOf([&] { load(bad); }), "<memory block>: invalid archive magic [0x6D6C6578].");
-  EXPECT_EQ(messageOf([] { load(header(100, {0, 1})); }),
+  EXPECT_EQ(fatalMessageOf([&] { load(bad); }), "<memory block>: invalid archive magic [0x6D6C6578].");
+  EXPECT_EQ(fatalMessageOf([] { load(header(100, {0, 1})); }),
             "<memory block>: invalid archive version 100 (versions: current: 149, minimum: 139).");
-  EXPECT_EQ(messageOf([] { load(header(150, {0, 1})); }),
+  EXPECT_EQ(fatalMessageOf([] { load(header(150, {0, 1})); }),
             "<memory block>: invalid archive version 150 (versions: required: 150, current: 149, minimum: 139).");
-  EXPECT_EQ(messageOf([] { load(header(149, {1, 0, int32_t(0x80000002u)})); }),
+  EXPECT_EQ(fatalMessageOf([] { load(header(149, {1, 0, int32_t(0x80000002u)})); }),
             "abstract object deserialization [TypeInfo: 0x80000002 - eSerializable].");
-  EXPECT_EQ(messageOf([] { load(header(149, {1, 0, 0x7E57FFFF})); }),
+  EXPECT_EQ(fatalMessageOf([] { load(header(149, {1, 0, 0x7E57FFFF})); }),
             "TypeInfo::getTypeInfo(): TypeInfo for Index 0x7E57FFFF not found.");
   // A reference to an entry that has not been loaded yet.
-  EXPECT_NE(messageOf([] { load(header(149, {1, 5})); }).find("not among the 0 entries"), std::string::npos);
-  EXPECT_NE(messageOf([] { load(header(149, {1, -4})); }).find("invalid object tag -4"), std::string::npos);
+  EXPECT_NE(fatalMessageOf([] { load(header(149, {1, 5})); }).find("not among the 0 entries"), std::string::npos);
+  EXPECT_NE(fatalMessageOf([] { load(header(149, {1, -4})); }).find("invalid object tag -4"), std::string::npos);
 }
 
 TEST(Archive, CraftedRecordsNeverCorruptMemory) {
@@ -168,11 +160,11 @@ TEST(Archive, CraftedRecordsNeverCorruptMemory) {
   std::vector<uint8_t> longString = good;
   int32_t huge = 0x7FFFFFF0;
   memcpy(longString.data() + 28, &huge, 4);
-  EXPECT_EQ(messageOf([&] { load(longString); }), "archive <memory block> failed to read.");
+  EXPECT_EQ(fatalMessageOf([&] { load(longString); }), "archive <memory block> failed to read.");
   // Every truncation of a valid archive fails cleanly.
   for (size_t n = 0; n < good.size(); ++n) {
     std::vector<uint8_t> cut(good.begin(), good.begin() + long(n));
-    EXPECT_EQ(messageOf([&] { load(cut); }), "archive <memory block> failed to read.") << n;
+    EXPECT_EQ(fatalMessageOf([&] { load(cut); }), "archive <memory block> failed to read.") << n;
   }
   // A reference to a string buffer where an object is expected.
   eRefPtr<Item> two(new Item);
@@ -186,7 +178,7 @@ TEST(Archive, CraftedRecordsNeverCorruptMemory) {
   ASSERT_EQ(wordAt(bytes, stringRef), 3);  // the shared string as index 1 + 2
   int32_t toString = 3;
   memcpy(bytes.data() + stringRef + 4, &toString, 4);
-  EXPECT_NE(messageOf([&] { load(bytes); }).find("is a string, not an object"), std::string::npos);
+  EXPECT_NE(fatalMessageOf([&] { load(bytes); }).find("is a string, not an object"), std::string::npos);
 }
 
 TEST(Archive, ObjectOfTheWrongClassIsFatal) {
@@ -198,7 +190,7 @@ TEST(Archive, ObjectOfTheWrongClassIsFatal) {
   ASSERT_EQ(uint32_t(wordAt(bytes, childUid)), 0x7E57A001u);
   uint32_t eIntUid = 0x1020F156u;
   memcpy(bytes.data() + childUid, &eIntUid, 4);
-  EXPECT_EQ(messageOf([&] { load(bytes); }),
+  EXPECT_EQ(fatalMessageOf([&] { load(bytes); }),
             "<memory block>: object of class eInt where TestArchiveItem is expected.");
 }
 
@@ -245,5 +237,5 @@ TEST(Archive, NestingDeeperThanTheLimitIsFatalNotAStackOverflow) {
     put(1);  // no sender
   }
   put(1);
-  EXPECT_NE(messageOf([&] { load(bytes); }).find("MAX_OBJECT_NESTING"), std::string::npos);
+  EXPECT_NE(fatalMessageOf([&] { load(bytes); }).find("MAX_OBJECT_NESTING"), std::string::npos);
 }

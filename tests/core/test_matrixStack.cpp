@@ -5,17 +5,9 @@
 
 #include "core/math/MatrixStack.h"
 #include "core/platform/Log.h"
+#include "core/FatalMessage.h"
 
 namespace {
-std::string fatalMessage(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const eErrorfException& e) {
-    return e.getMessage().c_str();
-  }
-  return "<no error>";
-}
-
 ::testing::AssertionResult near3(const ePoint3& got, const ePoint3& want) {
   if (got.equalsWithin(want, 1e-4f)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << got << " is not " << want;
@@ -36,13 +28,13 @@ TEST_F(MatrixStack, BalancedFramePassesEndAndAnExtraPushIsFatal) {
   stack.pop();
   stack.end();
   stack.push();
-  EXPECT_EQ(fatalMessage([&] { stack.end(); }), "eMatrixStack::end(): stack is not empty.");
+  EXPECT_EQ(fatalMessageOf([&] { stack.end(); }), "eMatrixStack::end(): stack is not empty.");
 }
 
 TEST_F(MatrixStack, PushPastTheLimitAndPopAtTheBaseAreFatal) {
-  EXPECT_NE(fatalMessage([&] { stack.pop(); }).find("MAX_MATRIX_STACK_DEPTH"), std::string::npos);
+  EXPECT_NE(fatalMessageOf([&] { stack.pop(); }).find("MAX_MATRIX_STACK_DEPTH"), std::string::npos);
   for (int i = 1; i < eMatrixStack::MAX_MATRIX_STACK_DEPTH; ++i) stack.push();
-  EXPECT_NE(fatalMessage([&] { stack.push(); }).find("MAX_MATRIX_STACK_DEPTH (64)"), std::string::npos);
+  EXPECT_NE(fatalMessageOf([&] { stack.push(); }).find("MAX_MATRIX_STACK_DEPTH (64)"), std::string::npos);
   stack.pop();
   stack.push();
 }

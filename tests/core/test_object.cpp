@@ -8,6 +8,7 @@
 #include "core/lang/Message.h"
 #include "core/lang/Object.h"
 #include "core/platform/Log.h"
+#include "core/FatalMessage.h"
 
 namespace {
 // Holds a counted reference to another object and records its own destruction.
@@ -31,14 +32,6 @@ class Holder : public eRefCounter {
   bool* destroyed = nullptr;
 };
 
-std::string messageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const eErrorfException& e) {
-    return e.getMessage().c_str();
-  }
-  return "<no error>";
-}
 }  // namespace
 
 TEST(RefCounting, AssigningTheSameTargetKeepsTheCount) {
@@ -68,7 +61,7 @@ TEST(RefCounting, NewTargetIsTakenBeforeTheOldIsReleased) {
 TEST(RefCounting, PassingTheSixteenBitLimitIsFatal) {
   Holder h;
   for (uint32_t i = 0; i < eRefCounter::MAX_REF_COUNT; ++i) h.ref();
-  EXPECT_NE(messageOf([&] { h.ref(); }).find("MAX_REF_COUNT"), std::string::npos);
+  EXPECT_NE(fatalMessageOf([&] { h.ref(); }).find("MAX_REF_COUNT"), std::string::npos);
 }
 
 TEST(ObjectTable, RegistersOnceAndTrimsTrailingHoles) {
@@ -157,15 +150,15 @@ TEST(Registry, RegistrationFaults) {
   EXPECT_NE(testing::internal::GetCapturedStdout().find("TestTwice"), std::string::npos);
   EXPECT_EQ(eTypeInfo::registryCount(), before + 1);
 
-  EXPECT_EQ(messageOf([] { eObject::registerTypeInfo(&sameName); }),
+  EXPECT_EQ(fatalMessageOf([] { eObject::registerTypeInfo(&sameName); }),
             "Object::registerTypeInfo(): class/interface TestTwice is duplicated.");
-  EXPECT_EQ(messageOf([] { eObject::registerTypeInfo(&sameUid); }),
+  EXPECT_EQ(fatalMessageOf([] { eObject::registerTypeInfo(&sameUid); }),
             "Object::registerTypeInfo(): class/interface TestOtherName has duplicated uid 0x8000 (see class/interface "
             "eNode).");
   eObject::registerTypeInfo(&noUid1);
   eObject::registerTypeInfo(&noUid2);
   EXPECT_EQ(eTypeInfo::registryCount(), before + 3);
-  EXPECT_EQ(messageOf([] { eTypeInfo::getTypeInfo(0x7E57FFFEu); }),
+  EXPECT_EQ(fatalMessageOf([] { eTypeInfo::getTypeInfo(0x7E57FFFEu); }),
             "TypeInfo::getTypeInfo(): TypeInfo for Index 0x7E57FFFE not found.");
 }
 
@@ -233,5 +226,5 @@ TEST(Cloner, CopiesSharedObjectsOnceAndKeepsCycles) {
 TEST(Cloner, ClassWithoutCopyIsFatal) {
   eMsg msg("m");
   Cloner cloner;
-  EXPECT_EQ(messageOf([&] { cloner.clone(&msg); }), "no clone in eMsg.");
+  EXPECT_EQ(fatalMessageOf([&] { cloner.clone(&msg); }), "no clone in eMsg.");
 }

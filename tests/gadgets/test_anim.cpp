@@ -13,17 +13,9 @@
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/EnumMsg.h"
 #include "engine/script/vm/Script.h"
+#include "core/FatalMessage.h"
 
 namespace {
-std::string fatalMessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const eErrorfException& e) {
-    return e.getMessage().c_str();
-  }
-  return "<no error>";
-}
-
 struct AnimTest : testing::Test {
   eRefPtr<eScene> scene{new eScene};
   eRefPtr<Script> script{new Script};

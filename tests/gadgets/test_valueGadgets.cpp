@@ -11,17 +11,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/StaticPool.h"
+#include "core/FatalMessage.h"
 
 namespace {
-std::string fatalMessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const eErrorfException& e) {
-    return e.getMessage().c_str();
-  }
-  return "<no error>";
-}
-
 int send(Gadget* g, const char* name, eRefCounter* payload = nullptr) {
   if (!payload) {
     eMsg m(name);

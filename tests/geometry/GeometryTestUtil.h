@@ -8,6 +8,7 @@
 #include "core/lang/GeoArray.h"
 #include "core/platform/Log.h"
 #include "engine/geometry/GeoSet.h"
+#include "core/FatalMessage.h"
 
 inline std::vector<uint8_t> saveToBytes(eObject* root, int32_t version = Archive::SCENE_VERSION) {
   Archive ar;
@@ -35,15 +36,6 @@ eRefPtr<T> loadFromBytes(const std::vector<uint8_t>& bytes) {
 template <typename T>
 eRefPtr<T> roundTrip(T* object, int32_t version = Archive::SCENE_VERSION) {
   return loadFromBytes<T>(saveToBytes(object, version));
-}
-
-inline std::string fatalMessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const eErrorfException& e) {
-    return e.getMessage().c_str();
-  }
-  return "<no error>";
 }
 
 inline eGeoArray<uint16_t>* indexArray(std::initializer_list<int> values) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "core/TestFiles.h"
 #include "core/io/Archive.h"
 #include "engine/gadgets/MeshInstance.h"
 #include "engine/geometry/AnimBillboard.h"
+#include "engine/geometry/Forest.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/Modifier.h"
 #include "engine/geometry/TriMesh.h"
@@ -164,6 +166,51 @@ TEST_F(InstancesDrawTest, EachFrameUpdatesAndModifiesANameOnceAndFreezingStopsOn
   EXPECT_FLOAT_EQ(record.root->anim().outerTime(), afterOne);
   EXPECT_FLOAT_EQ(afterOne, start + 2);
   mgr.clear();
+}
+
+// Records the translation of the matrix stack it is drawn under.
+class Probe : public eNode {
+ public:
+  Probe() : eNode("probe", nullptr) { setDrawPassFlags(DRAW_PASS_D1); }
+  void innerDraw(eDrawContext& ctx) override { drawnAtX.push_back(ctx.matrixStack.top().matrix.m[12]); }
+  void computeBound() override { setBoundSphere({{0, 0, 0}, 1}); }
+  std::vector<float> drawnAtX;
+};
+
+TEST_F(InstancesDrawTest, ForestsDrawTheModelPerTreeAndSnapToTheWindAfterSkippedFrames) {
+  eRefPtr<eForest> forest(new eForest);
+  scene->attachChild(forest.get());
+  context->passFilter = eNode::DRAW_PASS_D1;
+  forest->setNumTrees(2);
+  forest->innerDraw(*context);
+
+  auto* probe = new Probe;
+  forest->attachChild(probe);
+  forest->getTree(0).position = {10, 0, 0};
+  forest->getTree(1).position = {30, 0, 0};
+  forest->setHeight(5);
+  forest->restart(&scene->anim());
+  scene->anim().setLastDelta(1);
+  scene->anim().setOuterTime(20);
+  forest->pushTree(1, {31, 0, 1});
+  scene->anim().setOuterTime(20.5f);
+
+  const float phi = 3.14159265f / 2;
+  context->currentTime = 50 * phi;
+  context->frameNumber = 1;
+  forest->innerDraw(*context);
+  EXPECT_EQ(probe->drawnAtX, (std::vector<float>{10, 30}));
+  EXPECT_NE(forest->getTree(0).bendTheta, 0);
+  EXPECT_LT(forest->getTree(0).bendTheta, 0.06f);
+  EXPECT_LT(forest->getTree(1)._velX, forest->getTree(0)._velX);
+
+  context->frameNumber = 40;
+  forest->innerDraw(*context);
+  eForestTree expected;
+  eForest::resetBend(expected, {0, eForest::windStrength(context->currentTime), 0});
+  eForest::stepBend(expected, {0, eForest::windStrength(context->currentTime), 0}, 1, std::exp(-0.1f));
+  EXPECT_FLOAT_EQ(forest->getTree(0).bendTheta, expected.bendTheta);
+  EXPECT_FLOAT_EQ(forest->getTree(0).bendYaw, expected.bendYaw);
 }
 
 }  // namespace

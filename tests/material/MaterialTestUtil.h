@@ -8,15 +8,7 @@
 
 #include "core/io/Archive.h"
 #include "core/platform/Log.h"
-
-inline std::string fatalMessage(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const eErrorfException& e) {
-    return e.getMessage().c_str();
-  }
-  return "<no error>";
-}
+#include "core/FatalMessage.h"
 
 inline std::vector<uint8_t> saveToBytes(eObject* root, int32_t version = Archive::SCENE_VERSION) {
   Archive ar;

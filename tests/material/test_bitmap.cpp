@@ -142,7 +142,7 @@ TEST(Bitmap, ConvertToFollowsTheConversionTable) {
   eBitmap id(1, 1, eBitmap::PAL8_RGBA8_IDTEX8);
   id.convertTo(eBitmap::PAL8_RGBA8);
   EXPECT_EQ(id.format(), eBitmap::PAL8_RGBA8);
-  EXPECT_EQ(fatalMessage([&] { id.convertTo(eBitmap::DXT1); }), "eBitmap::convertTo: unknown combination (2 -> 78)");
+  EXPECT_EQ(fatalMessageOf([&] { id.convertTo(eBitmap::DXT1); }), "eBitmap::convertTo: unknown combination (2 -> 78)");
 }
 
 TEST(Bitmap, SwizzledPaletteExchangesTheMiddleRunsOfEachBlock) {
@@ -224,7 +224,7 @@ TEST(Bitmap, ArchiveRejectsSizesTheRecordCannotHold) {
   for (auto [field, value] : edits) {
     std::vector<uint8_t> bad = bytes;
     memcpy(bad.data() + offset + field, &value, 4);
-    const std::string message = fatalMessage([&] { loadFromBytes<eBitmap>(bad); });
+    const std::string message = fatalMessageOf([&] { loadFromBytes<eBitmap>(bad); });
     EXPECT_NE(message.find("failed to read"), std::string::npos) << field << " " << value << ": " << message;
   }
 }

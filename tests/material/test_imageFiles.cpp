@@ -38,7 +38,7 @@ class ImageFilesTest : public ::testing::Test {
   }
   std::string loadError(const std::string& name, const Bytes& bytes) {
     files.write(name, bytes.data);
-    return fatalMessage([&] { eBitmap::load(name.c_str()); });
+    return fatalMessageOf([&] { eBitmap::load(name.c_str()); });
   }
   std::string fileBytes(const std::string& name) { return TestFiles::read(files.gameDirectory() / name); }
 
@@ -251,8 +251,8 @@ TEST_F(ImageFilesTest, LoadThenSaveGivesTheSameFile) {
 TEST_F(ImageFilesTest, SavingWhereNoFileCanBeMadeIsFatal) {
   files.write("blocker", "x");
   eBitmap b(4, 4, eBitmap::RGBA8);
-  EXPECT_EQ(fatalMessage([&] { bmpSave("blocker/out.bmp", b); }), "cannot create file 'blocker/out.bmp'.");
-  EXPECT_EQ(fatalMessage([&] { tgaWrite("blocker/out.tga", b); }), "cannot create file 'blocker/out.tga'.");
+  EXPECT_EQ(fatalMessageOf([&] { bmpSave("blocker/out.bmp", b); }), "cannot create file 'blocker/out.bmp'.");
+  EXPECT_EQ(fatalMessageOf([&] { tgaWrite("blocker/out.tga", b); }), "cannot create file 'blocker/out.tga'.");
 }
 
 TEST_F(ImageFilesTest, LoadPicksTheReaderByExtension) {
@@ -266,9 +266,9 @@ TEST_F(ImageFilesTest, LoadPicksTheReaderByExtension) {
   EXPECT_STREQ(first->name().c_str(), "sub/frame.TGA");
   eResourceStorage::instance().clearAll();
   for (const char* bad : {"a.bm", "abmp", "image.png"})
-    EXPECT_EQ(fatalMessage([&] { eBitmap::load(bad); }), std::string("eBitmap::load: invalid bitmap name \"") + bad + "\".");
+    EXPECT_EQ(fatalMessageOf([&] { eBitmap::load(bad); }), std::string("eBitmap::load: invalid bitmap name \"") + bad + "\".");
   files.write("empty.ifl", "$\nframe.tga\n");
-  EXPECT_EQ(fatalMessage([&] { eBitmap::load("empty.ifl"); }), "empty.ifl: list is empty.");
+  EXPECT_EQ(fatalMessageOf([&] { eBitmap::load("empty.ifl"); }), "empty.ifl: list is empty.");
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST(Material, UploadTexturesAppliesLayersWithPixels) {
   m->appendTexture(nullptr);
   m->uploadTextures();
   EXPECT_TRUE(ctx.params.empty());
-  EXPECT_EQ(fatalMessage([&] { m->removed(); }), "removed");
+  EXPECT_EQ(fatalMessageOf([&] { m->removed(); }), "removed");
 }
 
 TEST(Material, TextsAndDump) {

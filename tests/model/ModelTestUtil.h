@@ -11,15 +11,7 @@
 #include "engine/scene/Pivot.h"
 #include "engine/scene/Transform.h"
 #include "engine/script/vm/Script.h"
-
-inline std::string fatalMessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const eErrorfException& e) {
-    return e.getMessage().c_str();
-  }
-  return "<no error>";
-}
+#include "core/FatalMessage.h"
 
 inline eTransform* addTransform(eGroup* parent, const char* name, const ePoint3& position = {0, 0, 0}) {
   auto* t = new eTransform(name, parent);

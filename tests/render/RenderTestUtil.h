@@ -11,6 +11,7 @@
 #include "engine/material/Material.h"
 #include "port/gl/GL.h"
 #include "port/gl/TestContext.h"
+#include "core/FatalMessage.h"
 
 using Rgba = std::array<int, 4>;
 
@@ -71,15 +72,6 @@ inline eRefPtr<eMaterial> plainMaterial(uint32_t colour, int layers = 1, int32_t
     material->appendTexture(texture);
   }
   return material;
-}
-
-inline std::string fatalMessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const eErrorfException& e) {
-    return e.getMessage().c_str();
-  }
-  return "<no error>";
 }
 
 inline std::string capturedStdout(const std::function<void()>& f) {

@@ -9,6 +9,7 @@
 #include "core/platform/Log.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Group.h"
+#include "core/FatalMessage.h"
 
 inline std::vector<uint8_t> saveToBytes(eObject* root, int32_t version = Archive::SCENE_VERSION) {
   Archive ar;
@@ -28,15 +29,6 @@ eRefPtr<T> loadFromBytes(const std::vector<uint8_t>& bytes, int32_t version = Ar
   ar.SerializeObject(&root, T::staticTypeInfo());
   ar.LoadClose();
   return eRefPtr<T>(static_cast<T*>(root));
-}
-
-inline std::string fatalMessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const eErrorfException& e) {
-    return e.getMessage().c_str();
-  }
-  return "<no error>";
 }
 
 // Counts what the draw walk asks of the context; the sphere test answers a preset result.

@@ -14,15 +14,7 @@
 #include "engine/script/vm/Bytecode.h"
 #include "engine/script/vm/Script.h"
 #include "engine/script/vm/ScriptType.h"
-
-inline std::string fatalMessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const eErrorfException& e) {
-    return e.getMessage().c_str();
-  }
-  return "<no error>";
-}
+#include "core/FatalMessage.h"
 
 // What a class handler answers to the option.
 inline int offerOption(const eTypeInfo* type, const char* option) {

@@ -11,15 +11,7 @@
 #include "engine/script/vm/Fnct.h"
 #include "engine/script/vm/Machine.h"
 #include "engine/script/vm/Script.h"
-
-inline std::string fatalMessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const eErrorfException& e) {
-    return e.getMessage().c_str();
-  }
-  return "<no error>";
-}
+#include "core/FatalMessage.h"
 
 inline const ScriptType* typeOf(int code) { return builtinScriptType(code); }
 

@@ -134,6 +134,7 @@ void eForest::innerDraw(eDrawContext& ctx) {
     eGroup::innerDraw(ctx);
     return;
   }
+  getBound();
   const ePoint3 wind{0, windStrength(ctx.currentTime), 0};
   if (m_lastWindFrame < ctx.frameNumber - 1)
     for (eForestTree& tree : m_trees) resetBend(tree, wind);
@@ -223,6 +224,7 @@ void eForest::rebuild(bool skipFlattening) {
   }
   m_collisionNode = cylinder;
   const uint16_t mask = cylinder->collisionMask();
-  turnCollisionOff(this, false, false);
+  // The forest keeps the box just made: the broad phase finds the trees through it.
+  turnCollisionOff(this, true, false);
   cylinder->setCollisionMask(mask);
 }

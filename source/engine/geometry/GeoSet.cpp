@@ -144,9 +144,9 @@ void eGeoSet::serialize(Archive& ar) {
   ar.serializeRef(m_boxTree);
   ar.serializeRef(storesMeshModifier ? meshModifier : m_modifier);
   if (!loading) return;
-  if (takeSkinArrays && m_modifier && m_modifier->isKindOf<eModifier>())
-    takeSkinArrays(this, static_cast<eModifier*>(m_modifier.get()));
   m_loadFault = findLoadFault();
+  if (m_loadFault.isEmpty() && takeSkinArrays && m_modifier && m_modifier->isKindOf<eModifier>())
+    takeSkinArrays(this, static_cast<eModifier*>(m_modifier.get()));
   if (m_boxTree) {
     setAABBTree(nullptr);
     if (m_loadFault.isEmpty()) buildAABBTree();

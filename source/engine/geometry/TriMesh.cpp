@@ -70,7 +70,7 @@ void eTriMesh::serialize(Archive& ar) {
   ar.serializeInt(form);
   if (ar.isLoading()) m_geoSet.release();
   {
-    eGeoSet::SavedMeshModifier saved(nullptr);
+    eGeoSet::SavedMeshModifier saved(ar.isSaving() ? m_modifier.get() : nullptr);
     ar.serializeRef(m_geoSet);
   }
   if (!ar.isLoading()) return;

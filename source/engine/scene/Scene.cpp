@@ -9,6 +9,7 @@
 #include "core/platform/Log.h"
 #include "engine/gadgets/Commitable.h"
 #include "engine/scene/ActorHooks.h"
+#include "engine/scene/TraverseAction2.h"
 #include "title/PostUpdateCallback.h"
 
 E_IMPLEMENT_TABLE_CLASS(eScene, eScene, nullptr)
@@ -154,7 +155,10 @@ void eScene::serialize(Archive& ar) {
     ar.serializeInt(legacy);
   }
   for (float& c : m_ambient) ar.serializeFloat(c);
-  if (ar.isLoading()) setName("$");
+  if (ar.isLoading()) {
+    setName("$");
+    if (sceneLoadFixup) sceneLoadFixup(this);
+  }
 
   if (ar.version() > VERSION_VIS_NODE_LIST) {
     ar.serializeByte(m_visNodeMode);

@@ -1,0 +1,14 @@
+#include "engine/scene/TraverseAction2.h"
+
+#include "core/lang/ClassTable.h"
+
+E_IMPLEMENT_TABLE_CLASS(eTraverseMsg, eTraverseMsg, &defaultClassHandler)
+
+bool eTraverseAction2::walkActorStates(eNode* actor) {
+  if (!traverseActorStates) return false;
+  eNode* outer = m_actor;
+  m_actor = actor;
+  bool walked = traverseActorStates(actor, *this);
+  m_actor = outer;
+  return walked;
+}

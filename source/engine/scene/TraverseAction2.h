@@ -1,0 +1,43 @@
+#pragma once
+// The level-preparation walk that also enters the script states of scripted actors, the message it carries,
+// the material processor interface, and the fix-up a scene runs over itself after loading.
+#include "core/lang/Message.h"
+#include "engine/scene/Node.h"
+#include "engine/script/vm/State.h"
+
+class eMaterial;
+class eScene;
+
+class eTraverseMsg : public eMsg {
+  E_DECLARE_CLASS(eTraverseMsg)
+ public:
+  eTraverseMsg() = default;
+};
+
+class eTraverseAction2 : public eTraverseAction, public StateAction {
+ public:
+  // Walks the actor's script states with this action while the actor is the current one; false when the
+  // node is not an actor with a script.
+  bool walkActorStates(eNode* actor);
+  eNode* currentActor() const { return m_actor; }
+  eTraverseMsg& message() { return m_msg; }
+
+ private:
+  eNode* m_actor = nullptr;
+  eTraverseMsg m_msg;
+};
+
+// Walks the script states of an actor with a script; false for any other node. Installed by the library that
+// links the script runtime with the scene graph.
+inline bool (*traverseActorStates)(eNode* actor, StateAction& action) = nullptr;
+
+class eMaterialProcessor {
+ public:
+  virtual ~eMaterialProcessor() = default;
+  // The material that is to replace the given one: the same one when nothing changes.
+  virtual eMaterial* processMaterial(eMaterial* material) = 0;
+};
+
+// Run by a loading scene once its node tree and lighting are read, before its visibility records; installed by
+// the level compile library.
+inline void (*sceneLoadFixup)(eScene* scene) = nullptr;

@@ -1,15 +1,62 @@
 #pragma once
-// The demo level: a small lit scene built in code and written through the engine's own serialisers.
+// The demo level: a small lit scene built in code and written through the engine's own serialisers, with the
+// settings, objects and packed stream a real level ships with.
 #include "core/lang/Object.h"
 
 class eScene;
 
-// The level archive, relative to the media folder.
-inline constexpr char DEMO_LEVEL_PATH[] = "levels/demo/demo.ar";
+// The level's name: its stream group, its folder of settings and its archive are named after it.
+inline constexpr char DEMO_LEVEL_NAME[] = "demo";
+// The level archive, relative to the media folder (the build directory + "levels/psp/" + name + ".ar").
+inline constexpr char DEMO_LEVEL_PATH[] = "build/levels/psp/demo.ar";
+// The packed stream of the level, relative to the media folder: the group name + ".PAK".
+inline constexpr char DEMO_STREAM_PATH[] = "demo.PAK";
+inline constexpr char DEMO_MISC_INI[] = "levels/demo/misc.ini";
 // The name of the observer node that looks at the level.
 inline constexpr char DEMO_OBSERVER_NAME[] = "observer";
+// Geoproxy targets, loaded from DEMO_OBJECT_FOLDER.
+inline constexpr char DEMO_OBJECT_FOLDER[] = "build/objects/";
+inline constexpr char DEMO_TREE_OBJECT[] = "demo_tree.ar";
+inline constexpr char DEMO_ROCK_OBJECT[] = "demo_rock.ar";
+// The skinned character: a model file under "actors\\" worn by the actors of its script class, which a proxy places.
+inline constexpr char DEMO_CHARACTER_MODEL[] = "walker";
+inline constexpr char DEMO_CHARACTER_PATH[] = "actors/walker.ar";
+inline constexpr char DEMO_CHARACTER_SCRIPT[] = "scripts/demo/Walker.def";
+// The scene that the level places twice through one external reference.
+inline constexpr char DEMO_WELL_PATH[] = "build/objects/demo_well.ar";
 
-// A textured ground with boxes on it, two of them moved by script classes, under an environment with a sun, a sky and a lamp, and an observer.
+// Only keys that the level start reads, so that no unreferenced key is reported.
+inline constexpr char DEMO_MISC_INI_TEXT[] =
+    "gamma = 1.1\n"
+    "useBothSticksAsOneStick = 0\n"
+    "useWaterModifier = 1\n";
+// Trees fade out far away, anything else sooner.
+inline constexpr char DEMO_DEGRADATION_TEXT[] =
+    "2500 demo_tree*\n"
+    "1700 *\n";
+
+// The common files of the level in the order in which the level start opens them; the stream is packed in it.
+inline constexpr const char* DEMO_STREAM_ORDER[] = {
+    DEMO_MISC_INI,
+    "objects/geoproxy_degradation.TXT",
+    DEMO_LEVEL_PATH,
+    "build/objects/demo_tree.ar",
+    "build/objects/demo_rock.ar",
+    DEMO_CHARACTER_SCRIPT,
+    "scripts/Actor.def",
+    "actors\\walker.ar",
+    "scripts/demo/Bobber.def",
+    "scripts/demo/Pacer.def",
+};
+// The language blocks of the stream, one per language of the demo data; the level start opens no language files.
+inline constexpr const char* DEMO_STREAM_LANGUAGES[] = {"pl", "en", "de", "es", "it", "fr", "nl"};
+
+// A textured ground with boxes on it, two of them moved by script classes, trees and a rock through geoproxies and
+// two wells through one external reference, under an environment with a sun, a sky and a lamp, and an observer.
 eRefPtr<eScene> buildDemoLevel();
-// Writes the demo level to DEMO_LEVEL_PATH at the current scene archive version.
+// Writes the demo level, its objects and settings below the media folder.
 void writeDemoLevel();
+// Writes the skinned, animated character model to DEMO_CHARACTER_PATH.
+void writeDemoCharacter();
+// Packs the files of DEMO_STREAM_ORDER, as written, into DEMO_STREAM_PATH.
+void writeDemoStream();

@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
     writeFonts(argc == 3 ? argv[2] : nullptr);
     writeScripts();
     writeDemoLevel();
+    writeDemoCharacter();
+    writeDemoStream();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message
   }

@@ -1,6 +1,8 @@
 #include "DemoLevel.h"
 
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 
 #include "MediaFiles.h"
 #include "core/io/Archive.h"
@@ -9,7 +11,9 @@
 #include "engine/render/Light.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/Observer.h"
+#include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/XRef.h"
 #include "engine/script/runtime/Actor.h"
 
 namespace {
@@ -28,6 +32,12 @@ constexpr float DEGREES_TO_ANGLE16 = 65536.0f / 360.0f;
 // The scripted boxes; their classes move them around these places.
 constexpr ePoint3 BOBBER_POSITION{-650, -100, 40};
 constexpr ePoint3 PACER_POSITION{600, -150, 0};
+// Scenery placed through proxies and the well placed twice through one external reference.
+constexpr ePoint3 TREE_POSITIONS[] = {{-900, 600, 0}, {-600, 900, 0}, {800, 800, 0}};
+constexpr ePoint3 ROCK_POSITION{950, 200, 0};
+constexpr ePoint3 WELL_POSITIONS[] = {{-250, -550, 0}, {450, -650, 0}};
+constexpr float WELL_YAWS[] = {0, 45};
+constexpr ePoint3 WALKER_POSITION{-150, -750, 0};
 
 uint32_t rgba(int r, int g, int b) { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | 0xFF000000u; }
 
@@ -102,6 +112,81 @@ void addScriptedBox(eGroup* parent, const char* name, const char* scriptClass, e
   addBox(actor, (eString(name) + "_box").c_str(), material, {0, 0, 0}, 0, halfSize);
 }
 
+eRefPtr<eBitmap> solidBitmap(int r, int g, int b) {
+  constexpr int32_t SIZE = 8;
+  eRefPtr<eBitmap> bitmap = new eBitmap(SIZE, SIZE, eBitmap::RGBA8);
+  for (int32_t y = 0; y < SIZE; ++y)
+    for (int32_t x = 0; x < SIZE; ++x) bitmap->setPixel(x, y, rgba(r, g, b));
+  return bitmap;
+}
+
+void writeSceneFile(const char* path, eScene* scene) {
+  Archive ar;
+  ar.SaveOpen(Archive::SCENE_VERSION);
+  eObject* root = scene;
+  ar.SerializeObject(&root);
+  ar.SaveClose();
+  writeMediaFile(path, ar.buffer(), ar.length());
+}
+
+// An object archive holds a scene whose children are the object's parts.
+eRefPtr<eScene> objectScene(const char* name) {
+  eRefPtr<eScene> scene = new eScene;
+  scene->setName(name);
+  return scene;
+}
+
+eRefPtr<eScene> buildTree() {
+  eRefPtr<eScene> scene = objectScene("tree");
+  auto* tree = new eTransform("tree", scene.get());
+  eRefPtr<eMaterial> bark = litMaterial("bark", solidBitmap(110, 75, 40).get());
+  eRefPtr<eMaterial> leaves = litMaterial("leaves", solidBitmap(50, 120, 45).get());
+  addBox(tree, "trunk", bark.get(), {0, 0, 0}, 0, {20, 20, 120});
+  addBox(tree, "crown", leaves.get(), {0, 0, 200}, 30, {110, 110, 90});
+  return scene;
+}
+
+eRefPtr<eScene> buildRock() {
+  eRefPtr<eScene> scene = objectScene("rock");
+  eRefPtr<eMaterial> stone = litMaterial("stone", solidBitmap(120, 120, 125).get());
+  addBox(scene.get(), "rock", stone.get(), {0, 0, 0}, 15, {90, 70, 45});
+  return scene;
+}
+
+eRefPtr<eScene> buildWell() {
+  eRefPtr<eScene> scene = objectScene("well");
+  eRefPtr<eMaterial> stone = litMaterial("wellstone", brickBitmap().get());
+  addBox(scene.get(), "wall", stone.get(), {0, 0, 0}, 0, {60, 60, 35});
+  addBox(scene.get(), "roof", stone.get(), {0, 0, 120}, 45, {70, 70, 10});
+  return scene;
+}
+
+void addProxy(eGroup* parent, const char* name, const char* target, int32_t category, const ePoint3& position) {
+  auto* proxy = new eProxy(name);
+  proxy->setDefinitionPath(target);
+  proxy->setCategory(category);
+  eSRP srp = eSRP::identity();
+  srp.pos = position;
+  proxy->setSRP(srp);
+  parent->attachChild(proxy);
+}
+
+// The places of an external reference: transforms, each holding a proxy of the one target.
+void addWells(eScene* scene, eGroup* parent) {
+  eScene* previous = eScene::current();
+  eScene::setCurrent(scene);
+  eXRefTarget* target = eXRefManager::getXRefManager()->addTarget(DEMO_WELL_PATH, buildWell().get());
+  for (size_t i = 0; i < std::size(WELL_POSITIONS); ++i) {
+    auto* place = new eTransform((eString("well") + char('1' + i)).c_str(), parent);
+    eSRP srp = eSRP::identity();
+    srp.rot.setAxisAngle16(ePoint3{0, 0, 1}, int32_t(WELL_YAWS[i] * DEGREES_TO_ANGLE16));
+    srp.pos = WELL_POSITIONS[i];
+    place->setSRP(srp);
+    place->attachChild(target->createProxy().get());
+  }
+  eScene::setCurrent(previous);
+}
+
 void addLights(eEnvironment* env) {
   auto* sun = new eDirectionalLight("sun", env);
   sun->direction = ePoint3{0.35f, -0.55f, 0.75f}.normalized();
@@ -153,6 +238,12 @@ eRefPtr<eScene> buildDemoLevel() {
   addBox(env, "step", bricks.get(), {150, -250, 0}, -35, {220, 90, 50});
   addScriptedBox(env, "bobber", "scripts/demo/Bobber.def", bricks.get(), BOBBER_POSITION, {60, 60, 60});
   addScriptedBox(env, "pacer", "scripts/demo/Pacer.def", bricks.get(), PACER_POSITION, {50, 50, 50});
+  for (size_t i = 0; i < std::size(TREE_POSITIONS); ++i)
+    addProxy(env, (eString("tree") + char('1' + i)).c_str(), DEMO_TREE_OBJECT, eProxy::CATEGORY_GEOPROXY,
+             TREE_POSITIONS[i]);
+  addProxy(env, "rock1", DEMO_ROCK_OBJECT, eProxy::CATEGORY_GEOPROXY, ROCK_POSITION);
+  addProxy(env, "walker1", DEMO_CHARACTER_SCRIPT, eProxy::CATEGORY_FLUFF, WALKER_POSITION);
+  addWells(scene.get(), env);
 
   auto* observer = new eObserver(OBSERVER_POSITION, 0, 0);
   observer->setName(DEMO_OBSERVER_NAME);
@@ -162,11 +253,10 @@ eRefPtr<eScene> buildDemoLevel() {
 }
 
 void writeDemoLevel() {
-  eRefPtr<eScene> scene = buildDemoLevel();
-  Archive ar;
-  ar.SaveOpen(Archive::SCENE_VERSION);
-  eObject* root = scene.get();
-  ar.SerializeObject(&root);
-  ar.SaveClose();
-  writeMediaFile(DEMO_LEVEL_PATH, ar.buffer(), ar.length());
+  writeSceneFile(DEMO_LEVEL_PATH, buildDemoLevel().get());
+  writeSceneFile((eString(DEMO_OBJECT_FOLDER) + DEMO_TREE_OBJECT).c_str(), buildTree().get());
+  writeSceneFile((eString(DEMO_OBJECT_FOLDER) + DEMO_ROCK_OBJECT).c_str(), buildRock().get());
+  writeSceneFile(DEMO_WELL_PATH, buildWell().get());
+  writeMediaFile(DEMO_MISC_INI, DEMO_MISC_INI_TEXT, int32_t(strlen(DEMO_MISC_INI_TEXT)));
+  writeMediaFile(GEOPROXY_DEGRADATION_FILE, DEMO_DEGRADATION_TEXT, int32_t(strlen(DEMO_DEGRADATION_TEXT)));
 }

@@ -36,13 +36,18 @@ eTriMesh* makePiece(eTriMesh* source, eIndexArray* strips, eIndexArray* indices,
   mesh->setGeoSet(set.get());
   mesh->setName(source->name() + eString::format("/%i", piece));
   mesh->setMaterial(source->material());
-  if (source->getALBox()) {
-    if (mesh->isBoxBoundDirty()) mesh->computeBoxBound();
-    const eBox3& b = mesh->boxBound();
-    eRefPtr<eALBox> box(new eALBox());
-    box->bindToNode(mesh, eALBoxCoords{{b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z}});
-  }
   return mesh;
+}
+
+// Bound once the piece is in the tree, so that the box enters its scene.
+void givePieceABox(eTriMesh* piece) {
+  if (piece->isBoxBoundDirty()) {
+    piece->computeBoxBound();
+    piece->setBoxBound(piece->boxBound());
+  }
+  const eBox3& b = piece->boxBound();
+  eRefPtr<eALBox> box(new eALBox());
+  box->bindToNode(piece, eALBoxCoords{{b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z}});
 }
 
 // The new array whose element k is element order[k] of the old one; null stays null.
@@ -155,6 +160,7 @@ int eRandomMeshSplitter::visit(eNode* node) {
     for (int32_t e = 0; e < entries; ++e) (*pieceIndices)[e] = indices[entry + e];
     eRefPtr<eTriMesh> piece(makePiece(mesh, pieceStrips.get(), pieceIndices.get(), i));
     parent->attachChild(piece.get(), position++);
+    if (mesh->getALBox()) givePieceABox(piece.get());
     strip += count;
     entry += entries;
   }

@@ -3,6 +3,7 @@
 
 #include "InstancesTestUtil.h"
 #include "engine/geometry/Forest.h"
+#include "engine/geometry/GeoSet.h"
 #include "engine/geometry/PrimitiveNodes.h"
 #include "engine/geometry/TriMesh.h"
 #include "engine/geometry/geometryBuilders.h"
@@ -121,7 +122,8 @@ TEST_F(ForestTest, TheBoundEnclosesEveryTreeAndStaysEmptyWithoutAModel) {
 
 TEST_F(ForestTest, RebuildMakesTheCollisionCylinderAndDetachesActors) {
   eRefPtr<eMaterial> material(new eMaterial);
-  eRefPtr<eTriMesh> trunk = createTriMeshNode(material.get(), "trunk", createQuadGeoSet(10, 10, {0, 0, 0, 0}, false).get());
+  eRefPtr<eGeoSet> quad = createQuadGeoSet(10, 10, {0, 0, 0, 0}, false);
+  eRefPtr<eTriMesh> trunk = createTriMeshNode(material.get(), "trunk", quad.get());
   auto* model = new eTransform("palm", nullptr);
   model->attachChild(trunk.get());
   model->attachChild(new Actor("bird", nullptr));
@@ -148,6 +150,7 @@ TEST_F(ForestTest, RebuildMakesTheCollisionCylinderAndDetachesActors) {
 
   auto* holder = new eTransform("holder", nullptr);
   model->attachChild(holder);
+  eRefPtr<eNode> keep(cylinder);
   xform->detach();
   holder->attachChild(cylinder);
   forest->rebuild(true);

@@ -50,7 +50,7 @@ TEST_F(ImageFileListTest, TheTimePicksTheFrameModuloTheCount) {
   const struct {
     float time;
     int frame;
-  } cases[] = {{0, 0}, {0.99f, 0}, {1, 1}, {2.5f, 2}, {4.7f, 1}, {-3.2f, 0}, {3e9f, 0}, {HUGE_VALF, 0}};
+  } cases[] = {{0, 0}, {0.99f, 0}, {1, 1}, {2.5f, 2}, {4.7f, 1}, {-3.2f, 0}, {3e9f, 0}, {HUGE_VALF, 0}, {NAN, 0}};
   for (const auto& c : cases) {
     ASSERT_NE(list.getMaterialAt(c.time), nullptr) << c.time;
     EXPECT_EQ(list.getMaterialAt(c.time), list.frame(c.frame)) << c.time;

@@ -129,7 +129,8 @@ TEST_F(InstancesDrawTest, EachFrameUpdatesAndModifiesANameOnceAndFreezingStopsOn
   eRefPtr<eScene> flag(new eScene);
   eRefPtr<eMaterial> material = plainMaterial(RED);
   material->setTwoSided(true);
-  flag->attachChild(createTriMeshNode(material.get(), "cloth", createQuadGeoSet(SIZE, SIZE, {0, 0, 0, 0}, true).get()).get());
+  eRefPtr<eGeoSet> quad = createQuadGeoSet(SIZE, SIZE, {0, 0, 0, 0}, true);
+  flag->attachChild(createTriMeshNode(material.get(), "cloth", quad.get()).get());
   files.write("build/actors/flag.ar", "");
   saveArchive("build/actors/flag.ar", flag.get(), Archive::SCENE_VERSION);
   eScene::setCurrent(scene.get());

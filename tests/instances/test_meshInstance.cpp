@@ -1,12 +1,16 @@
+#include <string>
+
 #include "InstancesTestUtil.h"
 #include "engine/gadgets/MeshInstance.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/TriMesh.h"
 #include "engine/geometry/geometryBuilders.h"
 #include "engine/material/Material.h"
-#include "engine/model/ModelSet.h"
+#include "engine/scene/TraverseAction2.h"
 #include "engine/scene/Group.h"
 #include "engine/scene/Transform.h"
+#include "engine/script/runtime/EnumMsg.h"
+#include "engine/script/runtime/ScriptCell.h"
 
 namespace {
 
@@ -18,8 +22,10 @@ class MeshInstanceTest : public InstancesTest {
     auto* cloth = new eTransform("cloth_xf", nullptr);
     flag->attachChild(cloth);
     eRefPtr<eMaterial> material(new eMaterial);
-    cloth->attachChild(createTriMeshNode(material.get(), "cloth", createQuadGeoSet(2, 1, {0, 0, 0, 0}, true).get()).get());
-    flag->attachChild(createTriMeshNode(material.get(), "pole", createQuadGeoSet(1, 4, {0, 0, 0, 0}, false).get()).get());
+    eRefPtr<eGeoSet> clothQuad = createQuadGeoSet(2, 1, {0, 0, 0, 0}, true);
+    eRefPtr<eGeoSet> poleQuad = createQuadGeoSet(1, 4, {0, 0, 0, 0}, false);
+    cloth->attachChild(createTriMeshNode(material.get(), "cloth", clothQuad.get()).get());
+    flag->attachChild(createTriMeshNode(material.get(), "pole", poleQuad.get()).get());
     saveScene("build/actors/flag.ar", flag.get());
   }
 
@@ -110,6 +116,38 @@ TEST(MeshInstanceGadgetTest, TheRunsManagerHasItsNameAndDeclaresAttach) {
   EXPECT_STREQ(theMeshInstanceMgr()->name().c_str(), "theMeshInstanceMgr");
   EXPECT_EQ(theMeshInstanceMgr(), theMeshInstanceMgr());
   EXPECT_TRUE(theMeshInstanceMgr()->isKindOf<Gadget>());
+}
+
+}  // namespace
+
+namespace {
+
+// Keeps the stack procedure a class declares under one name.
+class StackProcCollector : public eEnumMsg {
+ public:
+  explicit StackProcCollector(const char* name) : m_name(name) {}
+  void enumStackProc(const char* name, eStackProc proc, const eTypeInfo*, uint32_t sig) override {
+    if (std::string(name) == m_name) found = proc, signature = sig;
+  }
+  eStackProc found = nullptr;
+  uint32_t signature = 0;
+
+ private:
+  std::string m_name;
+};
+
+TEST_F(MeshInstanceTest, TheScriptFunctionTakesTheNodeThenTheName) {
+  writeFlag();
+  StackProcCollector collect("attach");
+  eMeshInstanceMgr::classHandler(nullptr, &collect);
+  ASSERT_NE(collect.found, nullptr);
+  EXPECT_EQ(collect.signature, 8326u);
+  eRefPtr<eGroup> group(new eGroup("g", nullptr));
+  const eString name("flag");
+  ScriptCell stack[2] = {cellFromObject(group.get()), cellFromString(name)};
+  EXPECT_EQ(collect.found(&mgr, stack + 2), stack);
+  EXPECT_EQ(group->childCount(), 2);
+  mgr.clear();
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // A float controller whose value is an actor's own clock, and the gadget that installs it as the U or V
 // offset controller of a mesh material's texture transform, so the texture scrolls with the actor's time.
 #include "engine/anim/Ctrl.h"
+#include "engine/script/runtime/EnumMsg.h"
 #include "engine/script/runtime/Gadget.h"
+#include "engine/script/vm/ScriptType.h"
 
 class Actor;
 class eNode;
@@ -30,7 +32,7 @@ class eInstallActorTimeTexTransformCtrl : public Gadget {
   E_DECLARE_CLASS(eInstallActorTimeTexTransformCtrl)
  public:
   // Script methods taking one node and answering nothing.
-  static constexpr uint32_t INSTALL_SIGNATURE = 201;
+  static constexpr uint32_t INSTALL_SIGNATURE = nativeSignature(TYPE_VOID, TYPE_NODE);
 
   eInstallActorTimeTexTransformCtrl();
   ~eInstallActorTimeTexTransformCtrl() override;

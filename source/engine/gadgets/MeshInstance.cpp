@@ -5,7 +5,7 @@
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/Modifier.h"
 #include "engine/geometry/TriMesh.h"
-#include "engine/model/ModelSet.h"
+#include "engine/scene/TraverseAction2.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Group.h"
 #include "engine/scene/Scene.h"
@@ -68,9 +68,10 @@ eRefPtr<eGeoSet> eMeshInstanceMgr::makeInstanceGeoSet(eTriMesh* source) {
 eMeshInstanceMgr::Record& eMeshInstanceMgr::getOrLoad(const eString& name) {
   for (Record* r : m_records)
     if (r->name == name) return *r;
+  eRefPtr<eScene> root = eXRefManager::factory(eString(SCENE_FOLDER) + name + SCENE_EXTENSION);
   auto* record = new Record;
   record->name = name;
-  record->root = eXRefManager::factory(eString(SCENE_FOLDER) + name + SCENE_EXTENSION);
+  record->root = root;
   eArray<eNode*> found;
   collectNodesByNameStartsWith(found, record->root.get(), "", eTriMesh::staticTypeInfo());
   for (eNode* node : found) {
@@ -133,7 +134,10 @@ void eMeshInstanceMgr::beginInstances() {
 }
 
 void eMeshInstanceMgr::clear() {
-  for (Record* r : m_records) endScene(r->root.get());
+  for (Record* r : m_records) {
+    CurrentScene current(r->root.get());
+    endScene(r->root.get());
+  }
   for (Record* r : m_records) delete r;
   m_records.freeStorage();
 }

@@ -5,6 +5,8 @@
 #include "core/lang/Object.h"
 #include "core/lang/String.h"
 #include "engine/script/runtime/Gadget.h"
+#include "engine/script/vm/ScriptApi.h"
+#include "engine/script/vm/ScriptType.h"
 
 class eDrawContext;
 class eGeoSet;
@@ -20,7 +22,8 @@ class eMeshInstanceMgr : public Gadget {
   static constexpr const char* SCENE_FOLDER = "build/actors/";
   static constexpr const char* SCENE_EXTENSION = ".ar";
   // Script "attach": no value, a node and a string.
-  static constexpr uint32_t ATTACH_SIGNATURE = 1 + 25 * 8 + 625 * 13;
+  static constexpr uint32_t ATTACH_SIGNATURE =
+      TYPE_VOID + SIGNATURE_DIGITS * (TYPE_NODE + SIGNATURE_DIGITS * uint32_t(TYPE_STR));
 
   struct Record {
     eString name;

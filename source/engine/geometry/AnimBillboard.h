@@ -16,7 +16,7 @@ class eDrawContext;
 class eAnimBillboardTarget : public eRefCounter {
   E_DECLARE_CLASS(eAnimBillboardTarget)
  public:
-  // The most proxies one target takes: capacity and count are 16-bit.
+  // The most proxies one target takes and entries one batch holds: capacity and count are 16-bit.
   static constexpr int MAX_INSTANCES = 32767;
 
   struct Instance {
@@ -31,8 +31,8 @@ class eAnimBillboardTarget : public eRefCounter {
 
   // Room for capacity entries and the image list loaded.
   void build();
-  // Records the view-space position of the offset under the matrix stack's top; past the room the entry is
-  // dropped with a warning.
+  // Records the view-space position of the offset under the matrix stack's top. The batch grows past the
+  // capacity (a proxy drawn in several views); past MAX_INSTANCES entries are dropped with one warning.
   void addInstance(eDrawContext& ctx);
   void drawBatch(eDrawContext& ctx);
   // One more proxy; fatal past MAX_INSTANCES.

@@ -7,7 +7,9 @@
 #include "engine/geometry/Geometry.h"
 #include "engine/geometry/PrimitiveNodes.h"
 #include "engine/render/DrawContext.h"
+#include "engine/material/ResourceStorage.h"
 #include "engine/scene/ALBox.h"
+#include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/sceneActions.h"
@@ -42,6 +44,12 @@ float maxGeometryTop(eNode* node, float top) {
 }  // namespace
 
 float forestModelHeight(eNode* model) { return model ? std::fmax(0.0f, maxGeometryTop(model, 0)) : 0; }
+
+eRefPtr<eNode> loadForestModel(const eString& name) {
+  eRefPtr<eRefCounter> object = eResourceStorage::instance().getObject(name, &loadObjectsResource);
+  if (!object || !object->isKindOf<eNode>()) return eRefPtr<eNode>();
+  return eRefPtr<eNode>(static_cast<eNode*>(object.get()));
+}
 
 eForest::eForest() = default;
 

@@ -43,8 +43,8 @@ void eIfl::load(const eString& listPath, int blendMode, bool alphaTest) {
 eMaterial* eIfl::getMaterialAt(float time) const {
   const int n = m_frames.count();
   if (n == 0) return nullptr;
-  // fmod keeps times beyond the int range defined.
-  const int frame = time > 0 ? int(std::fmod(std::floor(double(time)), double(n))) : 0;
+  // Negative, infinite and undefined times show frame 0; fmod keeps times beyond the int range defined.
+  const int frame = time > 0 && std::isfinite(time) ? int(std::fmod(std::floor(double(time)), double(n))) : 0;
   return m_frames[frame].get();
 }
 

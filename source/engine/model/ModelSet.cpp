@@ -184,3 +184,7 @@ void eModelSetArray::clear() { theModelSets.freeStorage(); }
 void eModelSetArray::remapObjects(eMaterialProcessor& mapper) {
   for (eRefPtr<eModelSet>& set : theModelSets) set->remapObjects(mapper);
 }
+
+namespace {
+const bool s_remapHookInstalled = (remapCachedModelMaterials = &eModelSetArray::remapObjects, true);
+}

@@ -6,19 +6,13 @@
 #include "core/lang/Array.h"
 #include "core/lang/Object.h"
 #include "core/lang/String.h"
+#include "engine/scene/TraverseAction2.h"
 
 class Actor;
 class eMaterial;
 class eModel;
 class Gadget;
 class Script;
-
-// Answers the material that is to replace the given one (the same one when nothing changes).
-class eMaterialProcessor {
- public:
-  virtual ~eMaterialProcessor() = default;
-  virtual eMaterial* process(eMaterial* material) = 0;
-};
 
 class eModelSet : public eRefCounter {
   E_DECLARE_CLASS(eModelSet)

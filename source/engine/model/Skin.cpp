@@ -21,6 +21,14 @@ E_IMPLEMENT_TABLE_CLASS(ePhyTriMesh, ePhyTriMesh, &defaultClassHandler)
 E_IMPLEMENT_TABLE_CLASS(eSkinModelMod, eSkinModelMod, &defaultClassHandler)
 
 namespace {
+
+// Source arrays too short for the indices already mismatch the vertices: they are left as they are.
+bool coversAll(const e3fXArray& array, const eGeoArray<uint16_t>& indices) {
+  for (int32_t e = 0; e < indices.count(); ++e)
+    if (indices[e] >= array.count()) return false;
+  return true;
+}
+
 // Debug key that shows the skinned normals of vertex-buffer meshes.
 constexpr int SKINNED_NORMALS_KEY = 'N';
 constexpr int FLOATS_PER_SKINNED_VERTEX = 6;
@@ -181,6 +189,11 @@ void ePhyTriMesh::apply(eGeoSet* set, eDrawContext& ctx) {
 }
 
 void ePhyTriMesh::remapVertices(const eGeoArray<uint16_t>* indices) {
+  if (indices) {
+    if (m_skinVertices) remapSkinVertices(m_skinVertices, *indices);
+    for (eRefPtr<e3fXArray>* source : {&m_sourcePositions, &m_sourceNormals})
+      if (*source && coversAll(**source, *indices)) cowRemap(*source, *indices);
+  }
   if (m_chained) m_chained->remapVertices(indices);
 }
 

@@ -3,7 +3,9 @@
 #include "core/lang/ClassTable.h"
 #include "core/math/Crc32.h"
 #include "core/math/Maths.h"
+#include "engine/gadgets/MeshInstance.h"
 #include "engine/gadgets/ValueGadgets.h"
+#include "engine/script/runtime/StaticPool.h"
 
 namespace {
 using R = eClassRow;
@@ -92,6 +94,7 @@ uint32_t linkEngineModule() {
   if (!firstCall(s_guards.engineModule)) return 0;
   eCrc32::initTable();
   uint32_t sum = readSlots(ENGINE_CLASSES);
+  theStaticPool.registerGadget(theMeshInstanceMgr());
   linkScriptModule();
   return sum;
 }

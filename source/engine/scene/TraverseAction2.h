@@ -35,8 +35,11 @@ class eMaterialProcessor {
  public:
   virtual ~eMaterialProcessor() = default;
   // The material that is to replace the given one: the same one when nothing changes.
-  virtual eMaterial* processMaterial(eMaterial* material) = 0;
+  virtual eMaterial* process(eMaterial* material) = 0;
 };
+
+// Remaps the materials of the cached models through a processor; installed by the model library.
+inline void (*remapCachedModelMaterials)(eMaterialProcessor& processor) = nullptr;
 
 // Run by a loading scene once its node tree and lighting are read, before its visibility records; installed by
 // the level compile library.

@@ -7,16 +7,33 @@
 #include "core/math/Maths.h"
 
 class Archive;
+class eDrawContext;
 
 // Planes (nx, ny, nz, d) whose inner side is n.p + d >= 0.
 struct eConvexVolume {
+  // Planes with |nz| below this are vertical: they make the outline seen from above.
+  static constexpr float VERTICAL_NZ = 0.1f;
+  // A volume with more vertical planes than this has no outline.
+  static constexpr int MAX_OUTLINE_PLANES = 64;
+  static constexpr float OUTLINE_HEIGHT = 16;
+
   eArray<ePoint4> planes;
   void serialize(Archive& ar);
+  bool containsPoint(const ePoint3& p) const;
+  bool containsSphere(const ePoint3& centre, float radius) const;
+  // The corners of the outline seen from above, clockwise from +z; answers their number.
+  int outline(ePoint2 corners[MAX_OUTLINE_PLANES]) const;
+  void computeBounds2D(eBox2& box) const;
+  void draw2D(eDrawContext& ctx, bool filled, bool highlighted) const;
 };
 
 struct eConvexVolumeSet {
   eArray<eConvexVolume> volumes;
   void serialize(Archive& ar);
+  bool containsPoint(const ePoint3& p) const;
+  bool containsSphere(const eSphere& sphere) const;
+  eBox2 computeBounds2D() const;
+  void debugDraw(eDrawContext& ctx, bool filled) const;
 };
 
 struct eVisNode {
@@ -27,6 +44,9 @@ struct eVisNode {
   ePoint3 corners[4] = {};
   eString name;
   void serialize(Archive& ar);
+  void setMaskBit(int n) { mask |= uint64_t(1) << n; }
+  ePoint3 centre() const;
+  void debugDraw(eDrawContext& ctx) const;
 };
 
 struct eVisGroup {
@@ -36,6 +56,7 @@ struct eVisGroup {
   eArray<uint8_t> members;
   int32_t extra = 0;
   void serialize(Archive& ar);
+  void debugDraw(eDrawContext& ctx, bool filled) const;
 };
 
 // Three 32-bit values of the visibility data.

@@ -279,8 +279,15 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest
   CallFrame* const entryFrame = owner->frames + entryDepth;
   CallFrame* const framesEnd = owner->frames + MACHINE_MAX_FRAMES;
   CallFrame* frameTop = owner->frameTop;  // written back to the actor before native code and on the way out
-  const uint32_t* at = pc;                // the instruction that runs
-  uint32_t w = 0;                         // its first word
+  uint32_t w = 0;                         // the first word of the instruction that runs
+  // The routine the last call found. Only native code can free or rebuild classes, so it holds until the next
+  // call-out.
+  struct LastCall {
+    const State* state;
+    const Script* script;
+    int function;
+    Fnct* callee;
+  } lastCall{nullptr, nullptr, 0, nullptr};
 
 #define SCRIPT (actor->script())
 #define CODE_LIMIT (fnct->endWord())
@@ -288,14 +295,16 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest
 #define OPERAND (w >> 8)
 #define SIGNED_OPERAND (int32_t(w) >> 8)
 #define REGS (Registers{fnct, state, actor, SCRIPT, pc, CODE_LIMIT, base, top})
-#define OVERFLOW() (owner->frameTop = frameTop, stackOverflow(owner, REGS, at, false))
-#define FRAMES_FULL() (owner->frameTop = frameTop, stackOverflow(owner, REGS, at, true))
-#define FAULT(what) codeFault(what, REGS, at)
+  // Every word of an instruction maps to its offset: the last word read names the instruction that runs.
+#define OVERFLOW_AT(at) (owner->frameTop = frameTop, stackOverflow(owner, REGS, (at), false))
+#define OVERFLOW() OVERFLOW_AT(pc - 1)
+#define FRAMES_FULL() (owner->frameTop = frameTop, stackOverflow(owner, REGS, pc - 1, true))
+#define FAULT_AT(what, at) codeFault(what, REGS, (at))
+#define FAULT(what) FAULT_AT(what, pc - 1)
   // Instructions that push end with NEXT_PUSHED: the next instruction may not start with MACHINE_STACK_LIMIT or
   // more cells in use; the others cannot raise the count.
 #define NEXT()                \
   do {                        \
-    at = pc;                  \
     w = *pc++;                \
     goto* dispatch[w & 0xFF]; \
   } while (0)
@@ -332,17 +341,53 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest
     --top;                                \
   }                                       \
   NEXT()
+  // A comparison whose result a bf or bt takes at once branches without the cell; top is above the operands.
+#define COMPARE_RESULT(cond, operandCells)                                 \
+  {                                                                        \
+    const bool c_ = (cond);                                                \
+    const uint32_t next_ = *pc;                                            \
+    if ((next_ & 0xFF) == OP_BF || (next_ & 0xFF) == OP_BT) {              \
+      top -= (operandCells);                                               \
+      ++pc;                                                                \
+      if (c_ == ((next_ & 0xFF) == OP_BT)) pc += int32_t(next_) >> 8;      \
+      NEXT();                                                              \
+    }                                                                      \
+    top[-(operandCells)] = c_ ? 1 : 0;                                     \
+    top -= (operandCells) - 1;                                             \
+  }                                                                        \
+  NEXT()
+#define INT_COMPARE(expr)                 \
+  {                                       \
+    const int32_t b = cellToInt(top[-1]); \
+    const int32_t a = cellToInt(top[-2]); \
+    COMPARE_RESULT(expr, 2);              \
+  }
 #define FLOAT_COMPARE(expr)               \
   {                                       \
     const float b = cellToFloat(top[-1]); \
     const float a = cellToFloat(top[-2]); \
-    top[-2] = (expr) ? 1 : 0;             \
-    --top;                                \
+    COMPARE_RESULT(expr, 2);              \
+  }
+  // The constant b against the top cell a; pc is on the constant.
+#define IMM_BINARY(expr)                  \
+  {                                       \
+    const int32_t b = int32_t(*pc);       \
+    const int32_t a = cellToInt(top[-1]); \
+    pc += 2;                              \
+    top[-1] = cellFromInt(expr);          \
   }                                       \
   NEXT()
+#define IMM_COMPARE(expr)                 \
+  {                                       \
+    const int32_t b = int32_t(*pc);       \
+    const int32_t a = cellToInt(top[-1]); \
+    pc += 2;                              \
+    COMPARE_RESULT(expr, 1);              \
+  }
   // Before native code runs: a run it starts begins above this routine's cells.
 #define BEFORE_CALL()                                                           \
   do {                                                                          \
+    lastCall.state = nullptr;                                                   \
     owner->stackTop = top;                                                      \
     owner->frameTop = frameTop;                                                 \
     if (!afterBody && !isStateCurrent(actor, state)) reportExternalShift(REGS); \
@@ -382,8 +427,8 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest
   })
 
   if (fresh) {
-    if (top + fnct->localCells > stackEnd) OVERFLOW();
-    if (top - fnct->paramCells() < stackBase) FAULT("parameter cells below the stack");
+    if (top + fnct->localCells > stackEnd) OVERFLOW_AT(pc);
+    if (top - fnct->paramCells() < stackBase) FAULT_AT("parameter cells below the stack", pc);
     for (int i = 0; i < fnct->localCells; ++i) *top++ = 0;
   }
   NEXT_PUSHED();
@@ -391,8 +436,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest
 pushedPastLimit:
   // The code end is not an instruction.
   if (pc == CODE_LIMIT) NEXT();
-  at = pc;
-  OVERFLOW();
+  OVERFLOW_AT(pc);
 
 L_NOP:
   NEXT();
@@ -485,9 +529,15 @@ L_FN_INVOKE: {
     // does whenever the path is not empty.
     const int depth = target->activeDepth;
     calleeState = depth > 0 ? target->activePath[depth - 1] : targetScript;
-    const uint16_t slot =
-        calleeState && (depth > 0 || target != actor) ? calleeState->functionSlot(fn) : State::NO_ROUTINE;
-    if (slot != State::NO_ROUTINE) callee = targetScript->function(slot);
+    if (calleeState && (depth > 0 || target != actor)) {
+      if (calleeState == lastCall.state && targetScript == lastCall.script && fn == lastCall.function) {
+        callee = lastCall.callee;
+      } else {
+        const uint16_t slot = calleeState->functionSlot(fn);
+        if (slot != State::NO_ROUTINE) callee = targetScript->function(slot);
+        lastCall = LastCall{calleeState, targetScript, fn, callee};
+      }
+    }
   }
   if (!callee) {
     PUSH_DEFAULT(targetCell, returnType);
@@ -557,9 +607,54 @@ L_POP3:
 L_POP4:
   top -= 4;
   NEXT();
-L_PUSH_I:
+L_PUSH_I: {
+  // A constant and the integer operation after it run as one step, unless the operation would start at the limit.
+  const uint32_t nextOp = pc[1] & 0xFF;
+  if (__builtin_expect(top < stackLimit, 1)) {
+    if (nextOp == OP_ILT) goto L_IMM_ILT;
+    if (nextOp == OP_IADD) goto L_IMM_IADD;
+    if (nextOp == OP_ISUB) goto L_IMM_ISUB;
+    if (nextOp >= OP_ILE && nextOp <= OP_IEQ) {
+      if (nextOp == OP_ILE) goto L_IMM_ILE;
+      if (nextOp == OP_IGT) goto L_IMM_IGT;
+      if (nextOp == OP_IGE) goto L_IMM_IGE;
+      if (nextOp == OP_INE) goto L_IMM_INE;
+      goto L_IMM_IEQ;
+    }
+    if (nextOp == OP_IMUL) goto L_IMM_IMUL;
+    if (nextOp >= OP_IAND && nextOp <= OP_IXOR) {
+      if (nextOp == OP_IAND) goto L_IMM_IAND;
+      if (nextOp == OP_IOR) goto L_IMM_IOR;
+      goto L_IMM_IXOR;
+    }
+  }
+}
   *top++ = cellFromInt(int32_t(*pc++));
   NEXT_PUSHED();
+L_IMM_IMUL:
+  IMM_BINARY(wrapMul(a, b));
+L_IMM_IADD:
+  IMM_BINARY(wrapAdd(a, b));
+L_IMM_ISUB:
+  IMM_BINARY(wrapSub(a, b));
+L_IMM_IAND:
+  IMM_BINARY(a & b);
+L_IMM_IOR:
+  IMM_BINARY(a | b);
+L_IMM_IXOR:
+  IMM_BINARY(a ^ b);
+L_IMM_ILT:
+  IMM_COMPARE(a < b);
+L_IMM_ILE:
+  IMM_COMPARE(a <= b);
+L_IMM_IGT:
+  IMM_COMPARE(a > b);
+L_IMM_IGE:
+  IMM_COMPARE(a >= b);
+L_IMM_INE:
+  IMM_COMPARE(a != b);
+L_IMM_IEQ:
+  IMM_COMPARE(a == b);
 L_PUSH_0:
   *top++ = 0;
   NEXT_PUSHED();
@@ -582,7 +677,10 @@ L_RETURN: {
   }
   const CallFrame& f = *--frameTop;
   const ScriptCell* result = top - cells;
-  for (int i = 0; i < cells; ++i) f.top[i] = result[i];
+  if (cells == 1)
+    f.top[0] = result[0];
+  else
+    for (int i = 0; i < cells; ++i) f.top[i] = result[i];
   top = f.top + cells;
   RESTORE(f);
   NEXT();
@@ -682,6 +780,7 @@ L_AFTER: {
   if (state->index() >= AFTER_STATE_LIMIT || offset >= AFTER_OFFSET_LIMIT)
     FAULT("'after' beyond AFTER_STATE_LIMIT or AFTER_OFFSET_LIMIT");
   if (!afterBody && !isStateCurrent(actor, state)) reportExternalShift(REGS);
+  lastCall.state = nullptr;
   owner->stackTop = top;
   owner->frameTop = frameTop;
   eObject* const packed = reinterpret_cast<eObject*>(packAfterStart(state->index(), offset));
@@ -865,17 +964,17 @@ L_FNE:
 L_FEQ:
   FLOAT_COMPARE(a == b);
 L_ILT:
-  INT_BINARY(a < b ? 1 : 0);
+  INT_COMPARE(a < b);
 L_ILE:
-  INT_BINARY(a <= b ? 1 : 0);
+  INT_COMPARE(a <= b);
 L_IGT:
-  INT_BINARY(a > b ? 1 : 0);
+  INT_COMPARE(a > b);
 L_IGE:
-  INT_BINARY(a >= b ? 1 : 0);
+  INT_COMPARE(a >= b);
 L_INE:
-  INT_BINARY(a != b ? 1 : 0);
+  INT_COMPARE(a != b);
 L_IEQ:
-  INT_BINARY(a == b ? 1 : 0);
+  INT_COMPARE(a == b);
 
 L_MUL_Q3: {
   top -= 7;
@@ -988,7 +1087,7 @@ L_BAD_PARAM:
   eFatal("Unknown param type (%i).", OPCODE & 7);
 
 L_CODE_END: {
-  if (at != CODE_LIMIT) unknownOp(OPCODE);
+  if (pc - 1 != CODE_LIMIT) unknownOp(OPCODE);
   // Falling off the end returns a zero-filled result.
   const int cells = fnct->returnCells();
   if (frameTop <= entryFrame) {
@@ -1032,12 +1131,18 @@ abandon:
 #undef SIGNED_OPERAND
 #undef REGS
 #undef OVERFLOW
+#undef OVERFLOW_AT
+#undef FAULT_AT
 #undef FRAMES_FULL
 #undef FAULT
 #undef NEXT
 #undef INT_BINARY
 #undef FLOAT_BINARY
 #undef FLOAT_COMPARE
+#undef COMPARE_RESULT
+#undef INT_COMPARE
+#undef IMM_BINARY
+#undef IMM_COMPARE
 #undef BEFORE_CALL
 #undef AFTER_CALL
 #undef PUSH_FRAME

@@ -1,0 +1,112 @@
+// The demo's character model: an actor whose body box is skinned to two bones, the upper one swaying in a loop.
+#include <cstdint>
+
+#include "DemoLevel.h"
+#include "MediaFiles.h"
+#include "core/io/Archive.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/anim/SRPCombineCtrl.h"
+#include "engine/anim/Track.h"
+#include "engine/geometry/Primitives.h"
+#include "engine/material/Material.h"
+#include "engine/model/Skin.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/runtime/Actor.h"
+
+namespace {
+constexpr float BODY_HALF_WIDTH = 25;
+constexpr float BODY_HALF_HEIGHT = 60;
+// The upper bone turns about the waist, halfway up the body.
+constexpr float WAIST_HEIGHT = BODY_HALF_HEIGHT;
+constexpr float SWAY_DEGREES = 25;
+constexpr float WALK_TICKS = 30;
+constexpr float DEGREES_TO_ANGLE16 = 65536.0f / 360.0f;
+constexpr int TEXTURE_SIZE = 8;
+
+eQuat swayRotation(float degrees) {
+  eQuat q;
+  q.setAxisAngle16(ePoint3{0, 1, 0}, int32_t(degrees * DEGREES_TO_ANGLE16));
+  return q;
+}
+
+eRefPtr<eRotationLeafCtrl> swayCtrl() {
+  eRefPtr<eRotationLeafCtrl> ctrl = new eRotationLeafCtrl;
+  const float angles[] = {-SWAY_DEGREES, SWAY_DEGREES, -SWAY_DEGREES};
+  for (int i = 0; i < 3; ++i) {
+    eRotationKey key;
+    key.time = WALK_TICKS * float(i) / 2;
+    key.value = key.inT = key.outT = swayRotation(angles[i]);
+    ctrl->addKey(key);
+  }
+  return ctrl;
+}
+
+eRefPtr<eMaterial> bodyMaterial() {
+  eRefPtr<eBitmap> bitmap = new eBitmap(TEXTURE_SIZE, TEXTURE_SIZE, eBitmap::RGBA8);
+  for (int32_t y = 0; y < TEXTURE_SIZE; ++y)
+    for (int32_t x = 0; x < TEXTURE_SIZE; ++x) bitmap->setPixel(x, y, y < TEXTURE_SIZE / 2 ? 0xFFC05030u : 0xFFE0A040u);
+  eRefPtr<eMaterial> m = new eMaterial(bitmap.get());
+  m->setName("walker");
+  auto* state = new eMaterialState;
+  state->ambient = {0.6f, 0.6f, 0.6f, 1};
+  state->diffuse = {0.9f, 0.9f, 0.9f, 1};
+  m->setState(state);
+  return m;
+}
+
+eMatrix4 translation(const ePoint3& p) {
+  eMatrix4 m = eMatrix4::identity();
+  m.m[12] = p.x;
+  m.m[13] = p.y;
+  m.m[14] = p.z;
+  return m;
+}
+
+eRefPtr<eScene> buildCharacter() {
+  eRefPtr<eScene> scene = new eScene;
+  scene->setName(DEMO_CHARACTER_MODEL);
+  auto* actor = new Actor(DEMO_CHARACTER_MODEL, scene.get());
+  actor->anim().addTrack(new eTrack("walk", 0, WALK_TICKS, LOOP_REPEAT));
+  auto* hip = new eTransform("hip", actor);
+  auto* chest = new eTransform("chest", hip);
+  eSRP waist = eSRP::identity();
+  waist.pos = {0, 0, WAIST_HEIGHT};
+  chest->setSRP(waist);
+  chest->setCtrl(new eSRPCombineCtrl(nullptr, swayCtrl().get(), new ePoint3LeafCtrl(waist.pos)));
+
+  eRefPtr<eMaterial> material = bodyMaterial();
+  const eBox3 box{{-BODY_HALF_WIDTH, -BODY_HALF_WIDTH, 0}, {BODY_HALF_WIDTH, BODY_HALF_WIDTH, 2 * BODY_HALF_HEIGHT}};
+  auto* body = new egeo::Box("body", actor, material.get(), box);
+  eGeoSet* set = body->geoSet();
+  set->addArrays(eGeoSet::HAS_NORMALS);
+  e3fXArray* p = set->positions();
+  for (int32_t v = 0; v + 2 < set->vertexCount(); v += 3) {
+    ePoint3 a{(*p)[v].x, (*p)[v].y, (*p)[v].z};
+    ePoint3 b{(*p)[v + 1].x, (*p)[v + 1].y, (*p)[v + 1].z};
+    ePoint3 c{(*p)[v + 2].x, (*p)[v + 2].y, (*p)[v + 2].z};
+    ePoint3 n = (b - a).cross(c - a).normalized();
+    for (int32_t k = 0; k < 3; ++k) set->normals()->set(v + k, {n.x, n.y, n.z, 0});
+  }
+  // Each corner follows the bone of its half: the lower half the hip, the upper half the chest.
+  eArray<ePhyVertex> records;
+  for (int32_t v = 0; v < set->vertexCount(); ++v) {
+    const uint8_t bone = (*p)[v].z > WAIST_HEIGHT ? 1 : 0;
+    records.append(ePhyVertex{{bone, 0, 0}, 1, {1, 0, 0}});
+  }
+  eArray<ePhyTriMesh::Bone> bones;
+  bones.append({hip, eMatrix4::identity()});
+  bones.append({chest, translation({0, 0, -WAIST_HEIGHT})});
+  attachSkin(body, records, bones);
+  return scene;
+}
+}  // namespace
+
+void writeDemoCharacter() {
+  eRefPtr<eScene> scene = buildCharacter();
+  Archive ar;
+  ar.SaveOpen(Archive::SCENE_VERSION);
+  eObject* root = scene.get();
+  ar.SerializeObject(&root);
+  ar.SaveClose();
+  writeMediaFile(DEMO_CHARACTER_PATH, ar.buffer(), ar.length());
+}

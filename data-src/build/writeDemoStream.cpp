@@ -1,0 +1,66 @@
+// The level's packed stream: a 128-byte header, then every common file as an item of a 128-byte header and its
+// data padded to 128 bytes, the common part padded to 64 KB, then the language table's (empty) blocks.
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "DemoLevel.h"
+#include "MediaFiles.h"
+#include "core/io/FS.h"
+#include "core/platform/Log.h"
+
+namespace {
+constexpr char STREAM_MAGIC[] = "VELM";
+constexpr char ITEM_MAGIC[] = "item";
+constexpr size_t HEADER_SIZE = 128;
+constexpr size_t COMMON_SIZE_OFFSET = 4;
+constexpr size_t LANG_COUNT_OFFSET = 12;
+constexpr size_t STREAM_NAME_OFFSET = 16;
+constexpr size_t MAX_STREAM_NAME = 48;
+constexpr size_t LANG_TABLE_OFFSET = 64;
+constexpr size_t LANG_ENTRY_SIZE = 8;
+constexpr size_t LANG_CODE_SIZE = 4;
+constexpr size_t MAX_LANGS = 8;
+constexpr size_t ITEM_SIZE_OFFSET = 4;
+constexpr size_t ITEM_NAME_OFFSET = 16;
+constexpr size_t MAX_ITEM_NAME = HEADER_SIZE - ITEM_NAME_OFFSET;
+constexpr size_t ITEM_ALIGNMENT = 128;
+constexpr size_t PART_ALIGNMENT = 65536;
+
+void putInt(std::string& bytes, size_t offset, int32_t value) { memcpy(&bytes[offset], &value, sizeof value); }
+
+void padTo(std::string& bytes, size_t alignment) {
+  bytes.resize((bytes.size() + alignment - 1) / alignment * alignment, '\0');
+}
+
+void appendItem(std::string& stream, const char* name) {
+  if (strlen(name) >= MAX_ITEM_NAME) eFatal("%s: item name longer than MAX_ITEM_NAME (%i).", name, int(MAX_ITEM_NAME));
+  int32_t size = 0;
+  uint8_t* data = eFS::loadFile(name, &size, false);
+  std::string header(HEADER_SIZE, '\0');
+  header.replace(0, 4, ITEM_MAGIC);
+  putInt(header, ITEM_SIZE_OFFSET, size);
+  header.replace(ITEM_NAME_OFFSET, strlen(name), name);
+  stream += header;
+  stream.append(reinterpret_cast<const char*>(data), size_t(size));
+  eFS::freeBuffer(data);
+  padTo(stream, ITEM_ALIGNMENT);
+}
+}  // namespace
+
+void writeDemoStream() {
+  static_assert(std::size(DEMO_STREAM_LANGUAGES) <= MAX_LANGS, "more languages than MAX_LANGS");
+  static_assert(sizeof DEMO_LEVEL_NAME <= MAX_STREAM_NAME, "stream name longer than MAX_STREAM_NAME");
+  std::string stream(HEADER_SIZE, '\0');
+  stream.replace(0, 4, STREAM_MAGIC);
+  stream.replace(STREAM_NAME_OFFSET, strlen(DEMO_LEVEL_NAME), DEMO_LEVEL_NAME);
+  for (const char* name : DEMO_STREAM_ORDER) appendItem(stream, name);
+  padTo(stream, PART_ALIGNMENT);
+  putInt(stream, COMMON_SIZE_OFFSET, int32_t(stream.size()));
+  putInt(stream, LANG_COUNT_OFFSET, int32_t(std::size(DEMO_STREAM_LANGUAGES)));
+  for (size_t i = 0; i < std::size(DEMO_STREAM_LANGUAGES); ++i)
+    stream.replace(LANG_TABLE_OFFSET + i * LANG_ENTRY_SIZE, LANG_CODE_SIZE,
+                   std::string(DEMO_STREAM_LANGUAGES[i]).append(LANG_CODE_SIZE - strlen(DEMO_STREAM_LANGUAGES[i]), '\0'));
+  writeMediaFile(DEMO_STREAM_PATH, stream.data(), int32_t(stream.size()));
+}

@@ -1,0 +1,194 @@
+// The level start of the game application: the demo level through its packed stream, and a small level whose
+// settings and degradation list the start reads in its order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DemoLevel.h"
+#include "core/TestFiles.h"
+#include "core/TestPak.h"
+#include "core/io/Archive.h"
+#include "core/io/FS.h"
+#include "core/text/MiscIni.h"
+#include "engine/app/Application.h"
+#include "engine/material/ResourceStorage.h"
+#include "engine/model/Model.h"
+#include "engine/model/ModelSet.h"
+#include "engine/model/Skin.h"
+#include "engine/script/runtime/Actor.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/XRef.h"
+#include "quib2/LevelStart.h"
+
+eApplication* createGameApplication() { return nullptr; }
+
+namespace {
+class LevelApplication : public eApplication {
+ public:
+  eRefPtr<eScene>& sceneReference() { return m_scene; }
+};
+
+std::vector<eProxy*> proxiesOf(eNode* node) {
+  std::vector<eProxy*> found;
+  if (node->isKindOf<eProxy>()) found.push_back(static_cast<eProxy*>(node));
+  if (node->isKindOf<eGroup>())
+    for (int i = 0; i < static_cast<eGroup*>(node)->childCount(); ++i)
+      for (eProxy* p : proxiesOf(static_cast<eGroup*>(node)->child(i))) found.push_back(p);
+  return found;
+}
+
+// Each text in order, each after the one before.
+void expectInOrder(const std::string& out, const std::vector<std::string>& texts) {
+  size_t at = 0;
+  for (const std::string& text : texts) {
+    const size_t found = out.find(text, at);
+    ASSERT_NE(found, std::string::npos) << "'" << text << "' missing or out of order in:\n" << out;
+    at = found + text.size();
+  }
+}
+
+std::string sceneBytes(eScene* scene) {
+  Archive ar;
+  ar.SaveOpen(Archive::SCENE_VERSION);
+  eObject* root = scene;
+  ar.SerializeObject(&root);
+  ar.SaveClose();
+  return std::string(reinterpret_cast<const char*>(ar.buffer()), size_t(ar.length()));
+}
+
+class LevelStartTest : public testing::Test {
+ protected:
+  void SetUp() override { eFS::enableStreams(); }
+  void TearDown() override {
+    if (eFS::isStreamOpen()) eFS::endGroup();
+    clearGeoproxyDegradationList();
+    eQuib2Level::end(app.sceneReference());
+  }
+  LevelApplication app;
+};
+
+TEST_F(LevelStartTest, TheDemoLevelLoadsThroughItsStreamInTheRecordedOrder) {
+  const eString gameDirectory = getGameDirectoryCopy();
+  setGameDirectory(PAMMARO_MEDIA_DIR);
+  testing::internal::CaptureStdout();
+  try {
+    eQuib2Level::start(app, DEMO_LEVEL_NAME, "en");
+  } catch (const eException& e) {
+    ADD_FAILURE() << e.getMessage().c_str();
+  }
+  const std::string out = testing::internal::GetCapturedStdout();
+  setGameDirectory(gameDirectory);
+  EXPECT_EQ(out.find("order of files has changed"), std::string::npos) << out;
+  EXPECT_EQ(out.find("unreferenced key"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Lang not found"), std::string::npos) << out;
+  expectInOrder(out, {"    * loading 'levels/psp/demo.ar'...",
+                      "  -------------------------------.compile.-----------------------------",
+                      "  -------------------------------.begin.-------------------------------",
+                      "  -------------------------------.verify.------------------------------"});
+  EXPECT_FALSE(eFS::isStreamOpen());
+  EXPECT_EQ(geoproxyDegradationList().count(), 0) << "emptied once the level is set up";
+
+  eScene* scene = app.getScene();
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(eScene::current(), scene);
+  std::vector<eProxy*> proxies = proxiesOf(scene);
+  ASSERT_EQ(proxies.size(), 4u);
+  for (eProxy* p : proxies) {
+    EXPECT_TRUE(p->isLoaded()) << p->name().c_str();
+    EXPECT_EQ(p->childCount(), 1) << "a geoproxy's object hangs below it";
+    const bool tree = p->targetFile().equals(DEMO_TREE_OBJECT);
+    EXPECT_EQ(p->degradationDist(), tree ? 2500 : 1700) << p->name().c_str();
+  }
+  eXRefManager* manager = eXRefManager::current();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_EQ(manager->targetCount(), 1) << "both wells share one target";
+  EXPECT_EQ(manager->target(0)->proxyCount(), 2);
+  EXPECT_TRUE(manager->target(0)->name().equals(DEMO_WELL_PATH));
+
+  eNode* walker = scene->findByName("walker1");
+  ASSERT_NE(walker, nullptr) << "the character's proxy is replaced by its actor";
+  ASSERT_TRUE(walker->isKindOf<Actor>());
+  eModelSet* set = eModelSetArray::getModelSetOf(static_cast<Actor*>(walker));
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->modelCount(), 1);
+  const eModel* model = set->model(0);
+  ASSERT_EQ(model->meshCount(), 1);
+  ASSERT_NE(model->mesh(0).skin, nullptr);
+  EXPECT_EQ(model->mesh(0).skin->modelBones().count(), 2);
+
+  eQuib2Level::end(app.sceneReference());
+  EXPECT_EQ(app.getScene(), nullptr);
+  EXPECT_EQ(eMiscIni::entries().count(), 0);
+  EXPECT_EQ(eResourceStorage::instance().count(), 0);
+  EXPECT_EQ(theModelSets.count(), 0);
+}
+
+// A level "t" of one geoproxy, packed in the order the level start opens its files.
+std::string smallLevelStream(const std::string& miscIni, const std::string& degradation) {
+  eRefPtr<eScene> level = new eScene;
+  auto* env = new eEnvironment("global_env");
+  level->attachChild(env);
+  auto* proxy = new eProxy("bush");
+  proxy->setDefinitionPath("bush.ar");
+  proxy->setCategory(eProxy::CATEGORY_GEOPROXY);
+  env->attachChild(proxy);
+  eRefPtr<eScene> bush = new eScene;
+  new eTransform("bush", bush.get());
+  TestPak pak;
+  pak.name = "t";
+  pak.common = {{"levels/t/misc.ini", miscIni},
+                {GEOPROXY_DEGRADATION_FILE, degradation},
+                {"build/levels/psp/t.ar", sceneBytes(level.get())},
+                {"build/objects/bush.ar", sceneBytes(bush.get())}};
+  pak.langs = {{"en", {}}};
+  return pak.build();
+}
+
+TEST_F(LevelStartTest, SettingsAndTheDegradationListAreReadAndReported) {
+  constexpr const char* BAD_LIST = "objects/geoproxy_degradation.TXT(2): parse error. 'dist target_name_wildcard' expected.";
+  const struct {
+    const char* miscIni;
+    const char* degradation;
+    const char* expected;  // in the output, or the fatal message
+    bool fatal;
+  } cases[] = {
+      {"gamma = 2\n", "300 bush*\n", "", false},
+      {"gamma = 2\nspeed = 3\nspeed = 4\n", "300 *\n",
+       "WARNING: unreferenced key <speed> = <3> in misc.ini.\nWARNING: unreferenced key <speed> = <4> in misc.ini.\n",
+       false},
+      {"useWaterModifier = maybe\n", "300 *\n", "Bad <bool> value 'maybe' in misc.ini for key 'useWaterModifier'.",
+       true},
+      {"gamma = 2\n", "300 *\nbush\n", BAD_LIST, true},
+  };
+  for (const auto& c : cases) {
+    TestFiles files;
+    files.write("t.PAK", smallLevelStream(c.miscIni, c.degradation));
+    testing::internal::CaptureStdout();
+    std::string fatal;
+    try {
+      eQuib2Level::start(app, "t", "en");
+    } catch (const eException& e) {
+      fatal = e.getMessage().c_str();
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (eFS::isStreamOpen()) eFS::endGroup();
+    clearGeoproxyDegradationList();
+    if (c.fatal) {
+      EXPECT_EQ(fatal, c.expected);
+      eQuib2Level::end(app.sceneReference());
+      continue;
+    }
+    EXPECT_EQ(fatal, "");
+    EXPECT_EQ(out.find("order of files has changed"), std::string::npos) << out;
+    if (*c.expected) expectInOrder(out, {".verify.", c.expected});
+    else EXPECT_EQ(out.find("unreferenced key"), std::string::npos) << out;
+    std::vector<eProxy*> proxies = proxiesOf(app.getScene());
+    ASSERT_EQ(proxies.size(), 1u);
+    EXPECT_EQ(proxies[0]->degradationDist(), 300) << "the list is read before the scene";
+    eQuib2Level::end(app.sceneReference());
+  }
+}
+}  // namespace

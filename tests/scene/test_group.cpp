@@ -108,6 +108,24 @@ TEST(Group, TraversalDetachesOnThreeAndVisitsTheNextSibling) {
   EXPECT_EQ(stop.count, 2);
 }
 
+TEST(Group, AVisitThatInsertsSiblingsBeforeItselfDetachesTheVisitedChild) {
+  // A splitter puts pieces in front of the node it replaces, then asks for that node to go.
+  struct SplitTwo : eTraverseAction {
+    int visit(eNode* n) override {
+      visited.push_back(n->name().c_str());
+      if (!n->name().equals("two")) return CONTINUE;
+      n->parent()->attachChild(new eNode("piece", nullptr), n->parent()->indexOfChild(n));
+      return DETACH;
+    }
+    std::vector<std::string> visited;
+  } split;
+  eRefPtr<eGroup> g(new eGroup("g", nullptr));
+  for (const char* n : {"one", "two", "three"}) new eNode(n, g.get());
+  EXPECT_EQ(g->accept(split), 0);
+  EXPECT_EQ(childNames(g.get()), (std::vector<std::string>{"one", "piece", "three"}));
+  EXPECT_EQ(split.visited, (std::vector<std::string>{"g", "one", "two", "three"}));
+}
+
 TEST(Group, ScriptReachableFaultsDoNothing) {
   eRefPtr<eGroup> g(new eGroup("g", nullptr));
   eRefPtr<eNode> stranger(new eNode("stranger", nullptr));

@@ -14,6 +14,7 @@
 #include "engine/app/AppFrame.h"
 #include "engine/app/GlutDriver.h"
 #include "engine/app/theLang.h"
+#include "engine/gadgets/MeshInstance.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/GLUtil.h"
@@ -32,6 +33,9 @@ float subStepSeconds = 0;
 float drawSeconds = 0;
 
 namespace {
+// Mesh instances stop their scenes while the game is frozen.
+const bool s_frozenHookInstalled =
+    (eMeshInstanceMgr::isGameFrozen = [] { return theApplication && theApplication->freezeFlags() != 0; }, true);
 constexpr const char* EMPTY_LEVEL = "levels/empty.ar";
 constexpr int SCENE_TIME_TRACE_TICKS = 2;
 constexpr int LOAD_RULE_WIDTH = 78;

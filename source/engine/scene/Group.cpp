@@ -255,13 +255,18 @@ int eGroup::accept(eTraverseAction& action) {
   if (r == eTraverseAction::SKIP_CHILDREN) return eTraverseAction::CONTINUE;
   if (r != eTraverseAction::CONTINUE) return eTraverseAction::STOP;
   for (int i = 0; i < m_children.count();) {
-    int a = m_children[i]->accept(action);
-    if (a == eTraverseAction::DETACH)
-      detachChild(m_children[i].get());
-    else if (a == eTraverseAction::STOP)
-      return eTraverseAction::STOP;
-    else
-      ++i;
+    // The visit may insert or remove siblings: find the visited child again before acting on it.
+    eRefPtr<eNode> child = m_children[i];
+    int a = child->accept(action);
+    if (a == eTraverseAction::STOP) return eTraverseAction::STOP;
+    int at = i < m_children.count() && m_children[i].get() == child.get() ? i : indexOfChild(child.get());
+    if (at < 0) continue;
+    if (a == eTraverseAction::DETACH) {
+      detachChild(child.get());
+      i = at;
+    } else {
+      i = at + 1;
+    }
   }
   return eTraverseAction::CONTINUE;
 }

@@ -112,11 +112,15 @@ TEST(Registry, HoldsTheTableInOrderWithExactNames) {
       ++sharedUid;
     else
       uids.insert(r->uid);
-    if (r->flags != eTypeInfo::CLASS) EXPECT_EQ(r->createInstance(), nullptr) << r->name;
+    if (r->flags != eTypeInfo::CLASS) {
+      EXPECT_EQ(r->createInstance(), nullptr) << r->name;
+    }
     bool root = !strcmp(r->name, "eInterface") || !strcmp(r->name, "eSerializable");
     const eTypeInfo* last = r;
     while (last->base) last = last->base;
-    if (!root) EXPECT_STREQ(last->name, "eObject") << r->name;
+    if (!root) {
+      EXPECT_STREQ(last->name, "eObject") << r->name;
+    }
   }
   EXPECT_EQ(classes, 383);
   EXPECT_EQ(abstracts, 22);

@@ -18,7 +18,7 @@ inline constexpr char DEMO_OBSERVER_NAME[] = "observer";
 inline constexpr char DEMO_OBJECT_FOLDER[] = "build/objects/";
 inline constexpr char DEMO_TREE_OBJECT[] = "demo_tree.ar";
 inline constexpr char DEMO_ROCK_OBJECT[] = "demo_rock.ar";
-// The skinned character: a model file under "actors\\" worn by the actors of its script class, which a proxy places.
+// The skinned character: a model file in the actors folder, worn by the actors of its script class.
 inline constexpr char DEMO_CHARACTER_MODEL[] = "walker";
 inline constexpr char DEMO_CHARACTER_PATH[] = "actors/walker.ar";
 inline constexpr char DEMO_CHARACTER_SCRIPT[] = "scripts/demo/Walker.def";

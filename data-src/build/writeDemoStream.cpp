@@ -59,8 +59,12 @@ void writeDemoStream() {
   padTo(stream, PART_ALIGNMENT);
   putInt(stream, COMMON_SIZE_OFFSET, int32_t(stream.size()));
   putInt(stream, LANG_COUNT_OFFSET, int32_t(std::size(DEMO_STREAM_LANGUAGES)));
-  for (size_t i = 0; i < std::size(DEMO_STREAM_LANGUAGES); ++i)
-    stream.replace(LANG_TABLE_OFFSET + i * LANG_ENTRY_SIZE, LANG_CODE_SIZE,
-                   std::string(DEMO_STREAM_LANGUAGES[i]).append(LANG_CODE_SIZE - strlen(DEMO_STREAM_LANGUAGES[i]), '\0'));
+  // Every block is empty: its size field stays 0.
+  for (size_t i = 0; i < std::size(DEMO_STREAM_LANGUAGES); ++i) {
+    const char* code = DEMO_STREAM_LANGUAGES[i];
+    if (strlen(code) > LANG_CODE_SIZE)
+      eFatal("%s: language code longer than LANG_CODE_SIZE (%i).", code, int(LANG_CODE_SIZE));
+    memcpy(&stream[LANG_TABLE_OFFSET + i * LANG_ENTRY_SIZE], code, strlen(code));
+  }
   writeMediaFile(DEMO_STREAM_PATH, stream.data(), int32_t(stream.size()));
 }

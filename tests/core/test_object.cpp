@@ -85,6 +85,23 @@ TEST(ObjectTable, RegistersOnceAndTrimsTrailingHoles) {
   EXPECT_EQ(theObjects::count(), 0);
 }
 
+TEST(ObjectTable, ObjectsOutlivingAClearedTableLeaveItAlone) {
+  theObjects::clearObjectTable();
+  Holder a, b;
+  theObjects::registerObject(&a);
+  theObjects::clearObjectTable();
+  theObjects::registerObject(&b);
+  EXPECT_EQ(b.tag(), 0);
+  theObjects::unregisterObject(&a);  // its stale tag names b's entry
+  EXPECT_EQ(theObjects::at(0), &b);
+  EXPECT_EQ(a.tag(), eRefCounter::NO_TAG);
+  theObjects::registerObject(&a);
+  EXPECT_EQ(a.tag(), 1);
+  theObjects::unregisterObject(&a);
+  theObjects::unregisterObject(&b);
+  theObjects::clearObjectTable();
+}
+
 TEST(Object, ToStringShowsClassAndAddress) {
   Holder h;
   std::string s = h.toString().c_str();

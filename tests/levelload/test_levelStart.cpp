@@ -1,6 +1,7 @@
 // The level start of the game application: the demo level through its packed stream, and a small level whose
 // settings and degradation list the start reads in its order.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/TestPak.h"
 #include "core/io/Archive.h"
 #include "core/io/FS.h"
+#include "core/platform/Log.h"
 #include "core/text/MiscIni.h"
 #include "engine/app/Application.h"
 #include "engine/material/ResourceStorage.h"
@@ -148,7 +150,8 @@ std::string smallLevelStream(const std::string& miscIni, const std::string& degr
 }
 
 TEST_F(LevelStartTest, SettingsAndTheDegradationListAreReadAndReported) {
-  constexpr const char* BAD_LIST = "objects/geoproxy_degradation.TXT(2): parse error. 'dist target_name_wildcard' expected.";
+  constexpr const char* BAD_LIST =
+      "objects/geoproxy_degradation.TXT(2): parse error. 'dist target_name_wildcard' expected.";
   const struct {
     const char* miscIni;
     const char* degradation;
@@ -190,5 +193,20 @@ TEST_F(LevelStartTest, SettingsAndTheDegradationListAreReadAndReported) {
     EXPECT_EQ(proxies[0]->degradationDist(), 300) << "the list is read before the scene";
     eQuib2Level::end(app.sceneReference());
   }
+}
+
+// In the game a fatal error ends the process with exit code 1 after printing its message.
+TEST_F(LevelStartTest, ABadDegradationLineEndsTheGameWithExitCode1) {
+  TestFiles files;
+  files.write("t.PAK", smallLevelStream("gamma = 2\n", "300 *\n4000\n"));
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        eLogf_SetThrowExceptions(false);
+        eLogf_SetNoMessageBox();
+        eQuib2Level::start(app, "t", "en");
+      },
+      testing::ExitedWithCode(1),
+      "objects/geoproxy_degradation\\.TXT\\(2\\): parse error\\. 'dist target_name_wildcard' expected\\.");
 }
 }  // namespace

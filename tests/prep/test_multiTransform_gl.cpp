@@ -189,9 +189,11 @@ TEST_F(MultiTransformDrawTest, WorldSpaceGroupsQueueAndTheControllersDrawTheirLi
   blended->setTwoSided(true);
   blended->setBlend(true);
   eRefPtr<eWSGroup> ws = new eWSGroup();
-  eRefPtr<eTriMesh> left = createTriMeshNode(opaque.get(), "left", createQuadGeoSet(COLUMN, SIZE, {0, 0, 0, 0}, false).get());
+  eRefPtr<eTriMesh> left =
+      createTriMeshNode(opaque.get(), "left", createQuadGeoSet(COLUMN, SIZE, {0, 0, 0, 0}, false).get());
   eRefPtr<eTriMesh> right =
       createTriMeshNode(blended.get(), "right", createQuadGeoSet(COLUMN, SIZE, {2 * COLUMN, 0, 0, 0}, false).get());
+  left->setNoMaterialColor();
   ws->attachChild(left.get());
   ws->attachChild(right.get());
   ASSERT_TRUE(right->hasFlags(eNode::DRAW_PASS_D2));

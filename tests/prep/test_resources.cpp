@@ -247,7 +247,8 @@ TEST(TexCoords, ShiftingRespectsClampsAndLongStripsSplit) {
   };
   for (const Case& c : {Case{0, 0.2f}, Case{eTexture::CLAMP_S, 3.2f}}) {
     eRefPtr<eGroup> root = new eGroup();
-    eRefPtr<eTriMesh> mesh = meshOf(root.get(), texturedMaterial("t", c.flags).get(), uvStrip(3, 3.2f, 0.3f, false).get());
+    eRefPtr<eTriMesh> mesh =
+        meshOf(root.get(), texturedMaterial("t", c.flags).get(), uvStrip(3, 3.2f, 0.3f, false).get());
     normalizeTexCoords(root.get());
     EXPECT_NEAR((*mesh->geoSet()->texCoords(0))[0].x, c.expectedFirstU, 1e-5) << c.flags;
   }

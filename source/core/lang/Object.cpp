@@ -120,8 +120,16 @@ namespace {
 eArray<eRefCounter*> s_objects;
 }
 
+namespace {
+// A tag that a cleared table no longer backs is stale.
+bool holdsTag(const eRefCounter* object) {
+  uint16_t tag = object->tag();
+  return tag != eRefCounter::NO_TAG && tag < s_objects.count() && s_objects[tag] == object;
+}
+}  // namespace
+
 void theObjects::registerObject(eRefCounter* object) {
-  if (object->tag() != eRefCounter::NO_TAG) return;
+  if (holdsTag(object)) return;
   if (s_objects.count() >= MAX_OBJECTS)
     eFatal("theObjects: object table passes its limit MAX_OBJECTS (%i).", MAX_OBJECTS);
   object->setTag(uint16_t(s_objects.count()));
@@ -130,7 +138,7 @@ void theObjects::registerObject(eRefCounter* object) {
 
 void theObjects::unregisterObject(eRefCounter* object) {
   if (object->tag() == eRefCounter::NO_TAG) return;
-  s_objects[object->tag()] = nullptr;
+  if (holdsTag(object)) s_objects[object->tag()] = nullptr;
   object->setTag(eRefCounter::NO_TAG);
 }
 

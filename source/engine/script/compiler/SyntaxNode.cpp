@@ -3,7 +3,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "core/io/Paths.h"
 #include "core/lang/Message.h"
@@ -35,6 +34,35 @@ bool dumpInlineIdentifiers = true;
 
 namespace {
 constexpr int MESSAGE_WORK_AREA = 2048;
+// Freed nodes kept for the next trees, so that compiling class after class does not go through the heap per node.
+constexpr int KEPT_FREE_NODES = 1 << 16;
+
+struct FreeNodes {
+  SyntaxNode* first = nullptr;  // linked through next
+  int count = 0;
+};
+thread_local FreeNodes t_freeNodes;
+
+SyntaxNode* allocateNode() {
+  FreeNodes& pool = t_freeNodes;
+  SyntaxNode* node = pool.first;
+  if (!node) return new SyntaxNode;
+  pool.first = node->next;
+  --pool.count;
+  *node = SyntaxNode{};
+  return node;
+}
+
+void releaseNode(SyntaxNode* node) {
+  FreeNodes& pool = t_freeNodes;
+  if (pool.count >= KEPT_FREE_NODES) {
+    delete node;
+    return;
+  }
+  node->next = pool.first;
+  pool.first = node;
+  ++pool.count;
+}
 }  // namespace
 
 const char* syntaxNodeKindName(int kind) {
@@ -51,7 +79,7 @@ void SyntaxNode::setFloatValue(float f) { memcpy(&value, &f, sizeof f); }
 
 SyntaxNode* initNode(const TokenLocation& at, int kind, int typeCode, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2,
                      SyntaxNode* c3) {
-  SyntaxNode* node = new SyntaxNode;
+  SyntaxNode* node = allocateNode();
   node->kind = kind;
   node->type = kind == NODE_LITERAL && typeCode == TYPE_REF ? getNullType() : getBasicType(typeCode);
   node->child[0] = c0;
@@ -118,16 +146,21 @@ void setNodePosition(SyntaxNode* node, const TokenLocation& at) {
 }
 
 void freeTree(SyntaxNode* node) {
-  // Iterative, so that long lists and deep trees of malformed input cannot exhaust the stack.
-  std::vector<SyntaxNode*> pending;
-  if (node) pending.push_back(node);
-  while (!pending.empty()) {
-    SyntaxNode* n = pending.back();
-    pending.pop_back();
-    if (n->next) pending.push_back(n->next);
-    for (SyntaxNode* c : n->child)
-      if (c) pending.push_back(c);
-    delete n;
+  // Iterative, so that long lists and deep trees of malformed input cannot exhaust the stack; the nodes waiting
+  // to be freed are linked through boundObject, which freeing does not read.
+  SyntaxNode* waiting = nullptr;
+  auto wait = [&waiting](SyntaxNode* n) {
+    if (!n) return;
+    n->boundObject = waiting;
+    waiting = n;
+  };
+  wait(node);
+  while (waiting) {
+    SyntaxNode* n = waiting;
+    waiting = static_cast<SyntaxNode*>(n->boundObject);
+    wait(n->next);
+    for (SyntaxNode* c : n->child) wait(c);
+    releaseNode(n);
   }
 }
 

@@ -433,9 +433,10 @@ class CheckPass {
 
   // The script function of the name that the state's function map reaches; its slot or -1.
   int findFunctionSlot(const Script* script, const State* state, const char* name) const {
+    const int length = int(std::strlen(name));
     for (int k = 0; k < state->functionMap().count(); ++k) {
       const Fnct* fnct = script->function(state->functionSlot(k));
-      if (fnct && fnct->name.equals(name)) return k;
+      if (fnct && fnct->name.length() == length && fnct->name.equals(name)) return k;
     }
     return -1;
   }

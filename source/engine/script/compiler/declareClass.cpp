@@ -166,9 +166,10 @@ class DeclarePass {
   }
 
   int findFunctionSlot(const State* state, const char* name) const {
+    const int length = int(std::strlen(name));
     for (int k = 0; k < state->functionMap().count(); ++k) {
       const Fnct* fnct = m_script->function(state->functionSlot(k));
-      if (fnct && fnct->name.equals(name)) return k;
+      if (fnct && fnct->name.length() == length && fnct->name.equals(name)) return k;
     }
     return -1;
   }

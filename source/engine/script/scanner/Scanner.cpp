@@ -63,17 +63,6 @@ void Scanner::printPosition(std::ostream& out) const {
       << POSITION_SEPARATOR << "\n";
 }
 
-void Scanner::advance() {
-  m_lastLine = m_line;
-  m_lastColumn = m_column;
-  if (m_buffer[m_position++] == '\n') {
-    ++m_line;
-    m_column = 0;
-  } else {
-    ++m_column;
-  }
-}
-
 void Scanner::skipWhiteSpace() {
   for (int c = peek(); c == ' ' || c == '\t' || c == '\r' || c == '\n'; c = peek()) advance();
 }

@@ -48,7 +48,16 @@ class Scanner : public Tokenizer {
   int peek(size_t ahead = 0) const {
     return m_position + ahead < m_length ? static_cast<unsigned char>(m_buffer[m_position + ahead]) : -1;
   }
-  void advance();
+  void advance() {
+    m_lastLine = m_line;
+    m_lastColumn = m_column;
+    if (m_buffer[m_position++] == '\n') {
+      ++m_line;
+      m_column = 0;
+    } else {
+      ++m_column;
+    }
+  }
   void skipWhiteSpace();
   // Skips a comment at the cursor; false when none starts there.
   bool skipComment();

@@ -227,7 +227,7 @@ void resetMachineStacks(Actor* actor) {
 namespace {
 // Merging the copies of the dispatch jump would undo the threading.
 // clang-format off
-__attribute__((optimize("no-crossjumping", "no-gcse"))) int execute(ShiftRequest& request, Actor* owner, Registers r,
+__attribute__((optimize("no-crossjumping", "no-gcse", "no-jump-tables"))) int execute(ShiftRequest& request, Actor* owner, Registers r,
                                                                     int entryDepth, bool fresh, bool afterBody) {
   // One entry per opcode; the threaded dispatch jumps from each instruction straight to the next one's code.
   static const void* const dispatch[256] = {

@@ -10,14 +10,6 @@
 #include "core/io/Archive.h"
 #include "core/platform/Log.h"
 
-inline std::vector<uint8_t> saveToBytes(eObject* root) {
-  Archive ar;
-  ar.SaveOpen(Archive::SCENE_VERSION);
-  ar.SerializeObject(&root);
-  ar.SaveClose();
-  return std::vector<uint8_t>(ar.buffer(), ar.buffer() + ar.length());
-}
-
 inline eObject* loadFromBytes(const std::vector<uint8_t>& bytes) {
   Archive ar;
   ar.Open(Archive::Source::memory(bytes.data(), int32_t(bytes.size())));
@@ -46,6 +38,7 @@ inline std::string fatalMessageOf(const std::function<void()>& f) {
 
 #include "engine/script/runtime/EnumMsg.h"
 #include "engine/script/runtime/Gadget.h"
+#include "core/ArchiveBytes.h"
 
 // The properties a class handler declares: offset and default by name.
 struct DeclaredProperties : eEnumMsg {

@@ -9,14 +9,7 @@
 #include "core/platform/Log.h"
 #include "engine/geometry/GeoSet.h"
 #include "core/FatalMessage.h"
-
-inline std::vector<uint8_t> saveToBytes(eObject* root, int32_t version = Archive::SCENE_VERSION) {
-  Archive ar;
-  ar.SaveOpen(version);
-  ar.SerializeObject(&root);
-  ar.SaveClose();
-  return std::vector<uint8_t>(ar.buffer(), ar.buffer() + ar.length());
-}
+#include "core/ArchiveBytes.h"
 
 inline eObject* loadObject(const std::vector<uint8_t>& bytes) {
   Archive ar;
@@ -26,11 +19,6 @@ inline eObject* loadObject(const std::vector<uint8_t>& bytes) {
   ar.SerializeObject(&root);
   ar.LoadClose();
   return root;
-}
-
-template <typename T>
-eRefPtr<T> loadFromBytes(const std::vector<uint8_t>& bytes) {
-  return eRefPtr<T>(static_cast<T*>(loadObject(bytes)));
 }
 
 template <typename T>

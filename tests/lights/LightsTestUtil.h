@@ -9,6 +9,7 @@
 #include "engine/app/AppFrame.h"
 #include "port/gl/GL.h"
 #include "port/gl/TestContext.h"
+#include "core/ArchiveBytes.h"
 
 // Each test starts in the test window with the window as the viewport and GL's default 3D state.
 class LightsGLTest : public testing::Test {
@@ -38,21 +39,3 @@ class LightsGLTest : public testing::Test {
   bool m_hasContext;
 };
 
-inline std::vector<uint8_t> saveToBytes(eObject* root) {
-  Archive ar;
-  ar.SaveOpen(Archive::SCENE_VERSION);
-  ar.SerializeObject(&root);
-  ar.SaveClose();
-  return std::vector<uint8_t>(ar.buffer(), ar.buffer() + ar.length());
-}
-
-template <typename T>
-eRefPtr<T> loadFromBytes(const std::vector<uint8_t>& bytes) {
-  Archive ar;
-  ar.Open(Archive::Source::memory(bytes.data(), int32_t(bytes.size())));
-  ar.LoadOpen(Archive::SCENE_MIN_VERSION, Archive::SCENE_VERSION);
-  eObject* root = nullptr;
-  ar.SerializeObject(&root, T::staticTypeInfo());
-  ar.LoadClose();
-  return eRefPtr<T>(static_cast<T*>(root));
-}

@@ -9,20 +9,7 @@
 #include "core/io/Archive.h"
 #include "core/platform/Log.h"
 #include "core/FatalMessage.h"
-
-inline std::vector<uint8_t> saveToBytes(eObject* root, int32_t version = Archive::SCENE_VERSION) {
-  Archive ar;
-  ar.SaveOpen(version);
-  ar.SerializeObject(&root);
-  ar.SaveClose();
-  return std::vector<uint8_t>(ar.buffer(), ar.buffer() + ar.length());
-}
-
-template <typename T>
-eRefPtr<T> loadFromBytes(const std::vector<uint8_t>& bytes, int32_t version = Archive::SCENE_VERSION) {
-  eObject* root = loadArchive(Archive::Source::memory(bytes.data(), int32_t(bytes.size())), version, version);
-  return eRefPtr<T>(static_cast<T*>(root));
-}
+#include "core/ArchiveBytes.h"
 
 template <typename T>
 eRefPtr<T> roundTrip(eObject* root, int32_t version = Archive::SCENE_VERSION) {

@@ -18,16 +18,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/sceneActions.h"
 #include "engine/script/runtime/Actor.h"
+#include "core/ArchiveBytes.h"
 
 namespace {
-
-std::vector<uint8_t> saveBytes(eObject* root) {
-  Archive ar;
-  ar.SaveOpen(Archive::SCENE_VERSION);
-  ar.SerializeObject(&root);
-  ar.SaveClose();
-  return std::vector<uint8_t>(ar.buffer(), ar.buffer() + ar.length());
-}
 
 std::vector<std::string> xformNames(const eModel& m) {
   std::vector<std::string> names;
@@ -467,7 +460,7 @@ TEST(Morphing, ArchivesResaveToTheSameBytes) {
   eRefPtr<eMorpherMod> morpher = new eMorpherMod;
   morpher->addTarget(new eMorpherTarget(pointsAlongX({0, 1}), pointsAlongX({2, 3})));
   morpher->addTarget(new eMorpherTarget(pointsAlongX({4, 5}), pointsAlongX({6, 7})));
-  std::vector<uint8_t> bytes = saveBytes(morpher.get());
+  std::vector<uint8_t> bytes = saveToBytes(morpher.get());
   Archive ar;
   ar.Open(Archive::Source::memory(bytes.data(), int32_t(bytes.size())));
   ar.LoadOpen(0, Archive::SCENE_VERSION);
@@ -478,7 +471,7 @@ TEST(Morphing, ArchivesResaveToTheSameBytes) {
   ASSERT_EQ(copy->targets().count(), 2);
   EXPECT_TRUE(copy->targets()[1]->equals(morpher->targets()[1].get()));
   EXPECT_EQ(copy->weightCtrl(), nullptr);
-  EXPECT_EQ(saveBytes(copy.get()), bytes);
+  EXPECT_EQ(saveToBytes(copy.get()), bytes);
 }
 
 TEST(Morphing, AWeightControllerSharedByTwoMorphersLoadsOnceAndResavesToTheSameBytes) {
@@ -515,7 +508,7 @@ TEST(Skinning, ASkinLoadedFromAnArchiveFlattensOntoItsBone) {
   auto* actor = new Actor("hero", scene.get());
   eTransform* bone = addTransform(actor, "bone");
   skinToOneBone(addQuad(actor, "skin"), bone, 1);
-  std::vector<uint8_t> bytes = saveBytes(scene.get());
+  std::vector<uint8_t> bytes = saveToBytes(scene.get());
   Archive ar;
   ar.Open(Archive::Source::memory(bytes.data(), int32_t(bytes.size())));
   ar.LoadOpen(0, Archive::SCENE_VERSION);

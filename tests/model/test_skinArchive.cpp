@@ -6,16 +6,9 @@
 
 #include "ModelTestUtil.h"
 #include "core/io/Archive.h"
+#include "core/ArchiveBytes.h"
 
 namespace {
-
-std::vector<uint8_t> saveBytes(eObject* root) {
-  Archive ar;
-  ar.SaveOpen(Archive::SCENE_VERSION);
-  ar.SerializeObject(&root);
-  ar.SaveClose();
-  return std::vector<uint8_t>(ar.buffer(), ar.buffer() + ar.length());
-}
 
 eRefPtr<ePivot> loadScene(const std::vector<uint8_t>& bytes) {
   eObject* root = loadArchive(Archive::Source::memory(bytes.data(), int32_t(bytes.size())), 0,
@@ -55,7 +48,7 @@ TEST(SkinArchive, SkinnedMeshesLoadWithTheirSkinsAndResaveToTheSameBytes) {
   bones.append(ePhyTriMesh::Bone{root.get(), translation(0, 0, 1)});
   attachSkin(second, records, bones);
 
-  std::vector<uint8_t> bytes = saveBytes(root.get());
+  std::vector<uint8_t> bytes = saveToBytes(root.get());
   eRefPtr<ePivot> copy = loadScene(bytes);
   auto* loadedFirst = static_cast<eTriMesh*>(copy->child(0));
   auto* loadedBone = static_cast<eTransform*>(copy->child(1));
@@ -78,7 +71,7 @@ TEST(SkinArchive, SkinnedMeshesLoadWithTheirSkinsAndResaveToTheSameBytes) {
     EXPECT_EQ(skin->bones()[0].node, loadedBone);
     EXPECT_EQ(findSkinFault(set, skin->bones().count()), "");
   }
-  EXPECT_EQ(saveBytes(copy.get()), bytes);
+  EXPECT_EQ(saveToBytes(copy.get()), bytes);
 
   ePhyTriMesh::unrefPhysiqueBones(copy.get());
   ePhyTriMesh::unrefPhysiqueBones(root.get());

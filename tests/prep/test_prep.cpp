@@ -17,27 +17,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/TraverseAction2.h"
 #include "engine/scene/WorldSpaceGroup.h"
+#include "core/ArchiveBytes.h"
 
 namespace {
-std::vector<uint8_t> saveToBytes(eObject* root) {
-  Archive ar;
-  ar.SaveOpen(Archive::SCENE_VERSION);
-  ar.SerializeObject(&root);
-  ar.SaveClose();
-  return std::vector<uint8_t>(ar.buffer(), ar.buffer() + ar.length());
-}
-
-template <typename T>
-eRefPtr<T> loadFromBytes(const std::vector<uint8_t>& bytes) {
-  Archive ar;
-  ar.Open(Archive::Source::memory(bytes.data(), int32_t(bytes.size())));
-  ar.LoadOpen(0, Archive::SCENE_VERSION);
-  eObject* root = nullptr;
-  ar.SerializeObject(&root);
-  ar.LoadClose();
-  return eRefPtr<T>(static_cast<T*>(root));
-}
-
 // A mesh of `strips` strips of three entries each; strip s uses the vertices s, s + 1, s + 2.
 eRefPtr<eTriMesh> stripMesh(const char* name, int strips) {
   eRefPtr<eGeoSet> set = new eGeoSet();

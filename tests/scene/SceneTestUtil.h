@@ -10,26 +10,7 @@
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Group.h"
 #include "core/FatalMessage.h"
-
-inline std::vector<uint8_t> saveToBytes(eObject* root, int32_t version = Archive::SCENE_VERSION) {
-  Archive ar;
-  ar.SaveOpen(version);
-  ar.SerializeObject(&root);
-  ar.SaveClose();
-  return std::vector<uint8_t>(ar.buffer(), ar.buffer() + ar.length());
-}
-
-// The loaded root, held by a counted reference.
-template <typename T>
-eRefPtr<T> loadFromBytes(const std::vector<uint8_t>& bytes, int32_t version = Archive::SCENE_VERSION) {
-  Archive ar;
-  ar.Open(Archive::Source::memory(bytes.data(), int32_t(bytes.size())));
-  ar.LoadOpen(Archive::SCENE_MIN_VERSION, version);
-  eObject* root = nullptr;
-  ar.SerializeObject(&root, T::staticTypeInfo());
-  ar.LoadClose();
-  return eRefPtr<T>(static_cast<T*>(root));
-}
+#include "core/ArchiveBytes.h"
 
 // Counts what the draw walk asks of the context; the sphere test answers a preset result.
 class RecordingContext : public eDrawContext {

@@ -114,6 +114,48 @@ TEST_F(Machine, FloatOperationsFollowIeee) {
   EXPECT_EQ(floatField(0), -3.0f);
 }
 
+TEST_F(Machine, ComparisonsFollowedByABranchTakeTheSameWayAsTheirValue) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    uint8_t op;
+    float a, b;
+    bool holds;
+    bool isFloat;
+  };
+  const Case cases[] = {
+      {OP_ILT, -1, 0, true, false}, {OP_ILT, 0, 0, false, false}, {OP_ILE, 2, 2, true, false},
+      {OP_IGT, 3, 2, true, false},  {OP_IGE, 2, 3, false, false}, {OP_IEQ, 5, 5, true, false},
+      {OP_INE, 5, 5, false, false}, {OP_FLT, 1, 2, true, true},   {OP_FLE, 2, 1, false, true},
+      {OP_FGT, 2, 1, true, true},   {OP_FGE, nan, 1, false, true}, {OP_FEQ, nan, nan, false, true},
+      {OP_FNE, nan, nan, true, true}};
+  // Operands as constants (the pair a compare can run with) and as fields (the compare alone).
+  for (bool fromFields : {false, true})
+    for (uint8_t branch : {OP_BF, OP_BT})
+      for (const Case& c : cases) {
+        BytecodeWriter body;
+        body.op(OP_PUSH_I).i32(1).op(OP_PUT_FIELD, 0);
+        BytecodeWriter w;
+        for (int operand : {1, 2}) {
+          const float v = operand == 1 ? c.a : c.b;
+          if (fromFields) {
+            w.op(OP_GET_FIELD, operand);
+          } else if (c.isFloat) {
+            w.op(OP_PUSH_F).f32(v);
+          } else {
+            w.op(OP_PUSH_I).i32(int32_t(v));
+          }
+        }
+        w.op(c.op).jump(branch, body.size()).append(body);
+        actor->cells[0] = cellFromInt(0);
+        actor->cells[1] = c.isFloat ? cellFromFloat(c.a) : cellFromInt(int32_t(c.a));
+        actor->cells[2] = c.isFloat ? cellFromFloat(c.b) : cellFromInt(int32_t(c.b));
+        EXPECT_EQ(run(w), RUN_FINISHED);
+        const bool bodyRan = field(0) == 1;
+        EXPECT_EQ(bodyRan, branch == OP_BF ? c.holds : !c.holds)
+            << opcodeNames[c.op] << " " << c.a << ", " << c.b << " " << opcodeNames[branch] << (fromFields ? " fields" : "");
+      }
+}
+
 TEST_F(Machine, IntegerDivisionFaultsAreFatalNamingTheRoutine) {
   struct Case {
     uint8_t op;

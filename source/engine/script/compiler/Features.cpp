@@ -395,6 +395,27 @@ int addShiftEntry(State* state, int target, int commonAncestor) {
 
 class ShiftTargetResolver {
  public:
+  // Kinds whose children are expressions only: no shift or state lies below them.
+  static bool isExpression(int kind) {
+    switch (kind) {
+      case NODE_IDENTIFIER:
+      case NODE_LITERAL:
+      case NODE_ASSIGN:
+      case NODE_VAR:
+      case NODE_BIN_OP:
+      case NODE_UN_OP:
+      case NODE_ACCESS:
+      case NODE_FN_INVOKE:
+      case NODE_CTOR:
+      case NODE_CAST:
+      case NODE_NEW:
+      case NODE_POSTFIX:
+        return true;
+      default:
+        return false;
+    }
+  }
+
   explicit ShiftTargetResolver(Script* script) : m_script(script) {}
 
   void walk(SyntaxNode* list, State* current) {
@@ -408,6 +429,7 @@ class ShiftTargetResolver {
       } else if (node->kind == NODE_SHIFT) {
         resolveShift(node, current);
       }
+      if (isExpression(node->kind)) continue;
       for (SyntaxNode* child : node->child) walk(child, inner);
     }
   }

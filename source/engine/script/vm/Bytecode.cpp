@@ -65,33 +65,75 @@ BytecodeWriter& BytecodeWriter::append(const BytecodeWriter& other) {
   return *this;
 }
 
+namespace {
+// The operands each opcode carries.
+enum OperandForm : uint8_t { FORM_NONE, FORM_INDEX, FORM_SHIFT, FORM_FN_INVOKE, FORM_F32, FORM_I32, FORM_BYTE, FORM_UNKNOWN };
+
+constexpr OperandForm operandForm(int op) {
+  if (op >= OPCODE_COUNT) return FORM_UNKNOWN;
+  if (op >= OP_SHIFT0 && op <= OP_SHIFT3) return FORM_SHIFT;
+  if (op == OP_FN_INVOKE) return FORM_FN_INVOKE;
+  if (op == OP_PUSH_F) return FORM_F32;
+  if (op == OP_PUSH_I) return FORM_I32;
+  if (op == OP_MDL_SHOW || op == OP_MDL_HIDE) return FORM_BYTE;
+  if (op == OP_INVOKE || op == OP_INVOKE_SIMPLE_MEMBER || op == OP_INVOKE_STACK_MEMBER || op == OP_PUSH_T ||
+      (op >= OP_LOAD && op < OP_YIELD) || (op >= OP_AFTER && op <= OP_GET_SPECIAL) || op == OP_SIGNAL ||
+      (op >= OP_BF && op <= OP_BK) || op == OP_CAST || op == OP_NEW || op >= OP_STATUS)
+    return FORM_INDEX;
+  return FORM_NONE;
+}
+
+struct OperandForms {
+  OperandForm of[256];
+  constexpr OperandForms() : of() {
+    for (int op = 0; op < 256; ++op) of[op] = operandForm(op);
+  }
+};
+constexpr OperandForms s_forms;
+}  // namespace
+
+// Nearly every instruction is one of the first two forms: tests in that order beat a table jump.
 bool decodeInstruction(const uint8_t* p, Instruction& out) {
   out = Instruction();
-  out.opcode = readByte(p);
-  const uint8_t op = out.opcode;
-  auto index = [&] { out.operands[out.operandCount++] = readIndex(p); };
-  if (op >= OPCODE_COUNT) {
+  const uint8_t op = readByte(p);
+  out.opcode = op;
+  const OperandForm form = s_forms.of[op];
+  if (form == FORM_INDEX) {
+    out.operands[out.operandCount++] = readIndex(p);
     out.next = p;
-    return false;
+    return true;
   }
-  if (op >= OP_SHIFT0 && op <= OP_SHIFT3) {
-    index();
-    if (op >= OP_SHIFT1) out.operands[out.operandCount++] = readShortOffset(p);
-    for (int e = OP_SHIFT2; e <= op; ++e) out.operands[out.operandCount++] = readByte(p);
-  } else if (op == OP_FN_INVOKE) {
-    index();
-    index();
-    out.operands[out.operandCount++] = readByte(p);
-  } else if (op == OP_PUSH_F) {
-    out.floatValue = readFloat32(p);
-  } else if (op == OP_PUSH_I) {
-    out.intValue = readInt32(p);
-  } else if (op == OP_MDL_SHOW || op == OP_MDL_HIDE) {
-    out.operands[out.operandCount++] = readByte(p);
-  } else if (op == OP_INVOKE || op == OP_INVOKE_SIMPLE_MEMBER || op == OP_INVOKE_STACK_MEMBER || op == OP_PUSH_T ||
-             (op >= OP_LOAD && op < OP_YIELD) || (op >= OP_AFTER && op <= OP_GET_SPECIAL) || op == OP_SIGNAL ||
-             (op >= OP_BF && op <= OP_BK) || op == OP_CAST || op == OP_NEW || op >= OP_STATUS) {
-    index();
+  if (form == FORM_NONE) {
+    out.next = p;
+    return true;
+  }
+  switch (form) {
+    case FORM_UNKNOWN:
+      out.next = p;
+      return false;
+    case FORM_SHIFT:
+      out.operands[out.operandCount++] = readIndex(p);
+      if (op >= OP_SHIFT1) out.operands[out.operandCount++] = readShortOffset(p);
+      for (int e = OP_SHIFT2; e <= op; ++e) out.operands[out.operandCount++] = readByte(p);
+      break;
+    case FORM_FN_INVOKE:
+      out.operands[0] = readIndex(p);
+      out.operands[1] = readIndex(p);
+      out.operands[2] = readByte(p);
+      out.operandCount = 3;
+      break;
+    case FORM_F32:
+      out.floatValue = readFloat32(p);
+      break;
+    case FORM_I32:
+      out.intValue = readInt32(p);
+      break;
+    case FORM_BYTE:
+      out.operands[out.operandCount++] = readByte(p);
+      break;
+    case FORM_INDEX:
+    case FORM_NONE:
+      break;
   }
   out.next = p;
   return true;

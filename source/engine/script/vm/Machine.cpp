@@ -233,7 +233,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse", "no-jump-tables"))) int ex
   static const void* const dispatch[256] = {
       &&L_UNKNOWN, &&L_NOP, &&L_END, &&L_SHIFT, &&L_SHIFT, &&L_SHIFT, &&L_SHIFT, &&L_I2F,  // 0
       &&L_I2S, &&L_I2B, &&L_F2I, &&L_INVOKE, &&L_FN_INVOKE, &&L_SIMPLE_MEMBER, &&L_STACK_MEMBER, &&L_DUP,  // 8
-      &&L_POP1, &&L_POP2, &&L_POP3, &&L_POP4, &&L_PUSH_I, &&L_PUSH_I, &&L_PUSH_0, &&L_PUSH_I1,  // 16
+      &&L_POP1, &&L_POP2, &&L_POP3, &&L_POP4, &&L_PUSH_F, &&L_PUSH_I, &&L_PUSH_0, &&L_PUSH_I1,  // 16
       &&L_PUSH_T, &&L_RETURN, &&L_LOAD1, &&L_LOADN, &&L_LOADN, &&L_LOADN, &&L_STORE1, &&L_STOREN,  // 24
       &&L_STOREN, &&L_STOREN, &&L_GET_FIELD1, &&L_GET_FIELDN, &&L_GET_FIELDN, &&L_GET_FIELDN, &&L_PUT_FIELD1, &&L_PUT_FIELDN,  // 32
       &&L_PUT_FIELDN, &&L_PUT_FIELDN, &&L_YIELD, &&L_OWNER, &&L_SUPER, &&L_AFTER, &&L_GET_GADGET, &&L_GET_GLOBAL_GADGET,  // 40
@@ -376,6 +376,14 @@ __attribute__((optimize("no-crossjumping", "no-gcse", "no-jump-tables"))) int ex
     pc += 2;                              \
     top[-1] = cellFromInt(expr);          \
   }                                       \
+  NEXT()
+#define IMM_FLOAT_BINARY(expr)                              \
+  {                                                         \
+    const float b = cellToFloat(cellFromInt(int32_t(*pc))); \
+    const float a = cellToFloat(top[-1]);                   \
+    pc += 2;                                                \
+    top[-1] = cellFromFloat(expr);                          \
+  }                                                         \
   NEXT()
 #define IMM_COMPARE(expr)                 \
   {                                       \
@@ -607,6 +615,25 @@ L_POP3:
 L_POP4:
   top -= 4;
   NEXT();
+L_PUSH_F: {
+  // A constant and the float operation after it run as one step, unless the operation would start at the limit.
+  const uint32_t nextOp = pc[1] & 0xFF;
+  if (__builtin_expect(top < stackLimit, 1)) {
+    if (nextOp == OP_FMUL) goto L_IMM_FMUL;
+    if (nextOp == OP_FADD) goto L_IMM_FADD;
+    if (nextOp == OP_FSUB) goto L_IMM_FSUB;
+    if (nextOp == OP_FDIV) goto L_IMM_FDIV;
+  }
+  goto L_IMM_PLAIN;
+}
+L_IMM_FMUL:
+  IMM_FLOAT_BINARY(a * b);
+L_IMM_FADD:
+  IMM_FLOAT_BINARY(a + b);
+L_IMM_FSUB:
+  IMM_FLOAT_BINARY(a - b);
+L_IMM_FDIV:
+  IMM_FLOAT_BINARY(a / b);
 L_PUSH_I: {
   // A constant and the integer operation after it run as one step, unless the operation would start at the limit.
   const uint32_t nextOp = pc[1] & 0xFF;
@@ -629,6 +656,7 @@ L_PUSH_I: {
     }
   }
 }
+L_IMM_PLAIN:
   *top++ = cellFromInt(int32_t(*pc++));
   NEXT_PUSHED();
 L_IMM_IMUL:
@@ -686,10 +714,25 @@ L_RETURN: {
   NEXT();
 }
 
-L_LOAD1:
+L_LOAD1: {
   *top = *LOCAL_CELLS;
   ++top;
+  // A load is mostly followed by another load or a constant: those go on without the table.
+  const uint32_t next = *pc;
+  if (__builtin_expect(top <= stackLimit, 1)) {
+    if ((next & 0xFF) == OP_LOAD) {
+      w = next;
+      ++pc;
+      goto L_LOAD1;
+    }
+    if ((next & 0xFF) == OP_PUSH_I) {
+      w = next;
+      ++pc;
+      goto L_PUSH_I;
+    }
+  }
   NEXT_PUSHED();
+}
 L_LOADN: {
   const int n = OPCODE - OP_LOAD + 1;
   ROOM(n);
@@ -1143,6 +1186,7 @@ abandon:
 #undef INT_COMPARE
 #undef IMM_BINARY
 #undef IMM_COMPARE
+#undef IMM_FLOAT_BINARY
 #undef BEFORE_CALL
 #undef AFTER_CALL
 #undef PUSH_FRAME

@@ -5,11 +5,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 #include "core/io/FS.h"
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
+#include "engine/app/Application.h"
 #include "engine/app/Startup.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/script/compiler/compileScriptClass.h"
@@ -28,6 +30,8 @@ struct CheckOptions {
   bool msdev = false;
   bool dumpTokens = false;
   bool started = false;
+  // Made once, as a game run makes it, and not used further.
+  std::unique_ptr<eApplication> application;
 };
 
 bool isScriptCheckRequest(const char* option) { return strncasecmp(option, "-ps=", 4) == 0; }
@@ -96,7 +100,7 @@ bool precompileScript(const char* file, bool stateDump, CheckOptions& options,
   if (!options.started) {
     options.started = true;
     initEngineOnce();
-    if (createApplication) createApplication();
+    if (createApplication) options.application.reset(createApplication());
   }
   printf("compiling %s\n", file);
   eLogf_SetThrowExceptions(true);

@@ -10,5 +10,6 @@ cd "$build"
 # Tests labelled gl need a display; the rest run without one.
 ctest --output-on-failure -j"$(nproc)" -LE gl
 if [ -n "$(ctest -N -L gl | grep 'Test *#')" ]; then
-  xvfb-run -a ctest --output-on-failure -j"$(nproc)" -L gl
+  # -noreset: the server would otherwise reset whenever its last client goes, failing a test that connects then.
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j"$(nproc)" -L gl
 fi

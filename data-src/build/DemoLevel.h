@@ -1,6 +1,9 @@
 #pragma once
 // The demo level: a small lit scene built in code and written through the engine's own serialisers, with the
 // settings, objects and packed stream a real level ships with.
+#include <string>
+#include <vector>
+
 #include "core/lang/Object.h"
 
 class eScene;
@@ -35,19 +38,6 @@ inline constexpr char DEMO_DEGRADATION_TEXT[] =
     "2500 demo_tree*\n"
     "1700 *\n";
 
-// The common files of the level in the order in which the level start opens them; the stream is packed in it.
-inline constexpr const char* DEMO_STREAM_ORDER[] = {
-    DEMO_MISC_INI,
-    "objects/geoproxy_degradation.TXT",
-    DEMO_LEVEL_PATH,
-    "build/objects/demo_tree.ar",
-    "build/objects/demo_rock.ar",
-    DEMO_CHARACTER_SCRIPT,
-    "scripts/Actor.def",
-    "actors\\walker.ar",
-    "scripts/demo/Bobber.def",
-    "scripts/demo/Pacer.def",
-};
 // The language blocks of the stream, one per language of the demo data; the level start opens no language files.
 inline constexpr const char* DEMO_STREAM_LANGUAGES[] = {"pl", "en", "de", "es", "it", "fr", "nl"};
 
@@ -58,5 +48,6 @@ eRefPtr<eScene> buildDemoLevel();
 void writeDemoLevel();
 // Writes the skinned, animated character model to DEMO_CHARACTER_PATH.
 void writeDemoCharacter();
-// Packs the files of DEMO_STREAM_ORDER, as written, into DEMO_STREAM_PATH.
-void writeDemoStream();
+// Packs the written files, in the order given (the order in which the level start opens them), into
+// DEMO_STREAM_PATH.
+void writeDemoStream(const std::vector<std::string>& order);

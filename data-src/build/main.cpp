@@ -1,4 +1,5 @@
-// pammaro_media <media folder> [<font block source>]: writes the demo data.
+// pammaro_media <media folder> [<font block source>]: writes the demo data as loose files; pammaro_demo_stream
+// packs the level's stream from them.
 #include <cstdio>
 
 #include "DemoLevel.h"
@@ -22,7 +23,6 @@ int main(int argc, char** argv) {
     writeScripts();
     writeDemoLevel();
     writeDemoCharacter();
-    writeDemoStream();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message
   }

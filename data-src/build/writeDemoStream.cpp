@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "DemoLevel.h"
 #include "MediaFiles.h"
@@ -49,13 +50,13 @@ void appendItem(std::string& stream, const char* name) {
 }
 }  // namespace
 
-void writeDemoStream() {
+void writeDemoStream(const std::vector<std::string>& order) {
   static_assert(std::size(DEMO_STREAM_LANGUAGES) <= MAX_LANGS, "more languages than MAX_LANGS");
   static_assert(sizeof DEMO_LEVEL_NAME <= MAX_STREAM_NAME, "stream name longer than MAX_STREAM_NAME");
   std::string stream(HEADER_SIZE, '\0');
   stream.replace(0, 4, STREAM_MAGIC);
   stream.replace(STREAM_NAME_OFFSET, strlen(DEMO_LEVEL_NAME), DEMO_LEVEL_NAME);
-  for (const char* name : DEMO_STREAM_ORDER) appendItem(stream, name);
+  for (const std::string& name : order) appendItem(stream, name.c_str());
   padTo(stream, PART_ALIGNMENT);
   putInt(stream, COMMON_SIZE_OFFSET, int32_t(stream.size()));
   putInt(stream, LANG_COUNT_OFFSET, int32_t(std::size(DEMO_STREAM_LANGUAGES)));

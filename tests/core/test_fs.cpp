@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/io/FS.h"
 #include "core/platform/Log.h"
@@ -106,4 +107,23 @@ TEST(FS, WriteFileReplacesWholeFilesOnly) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(files.gameDirectory()))
     entries += entry.is_regular_file();
   EXPECT_EQ(entries, 2u) << "a temporary file was left behind";
+}
+
+TEST(FS, RecordingNotesEveryOpenedPathAsGivenInOpenOrder) {
+  TestFiles files;
+  files.write("levels/a/misc.ini", "a=1");
+  files.write("actors/walker.ar", "walker");
+  loadText("levels/a/misc.ini");
+  eFS::startRecording();
+  loadText("actors\\Walker.ar");
+  EXPECT_THROW(eFS::openFile("missing.ar"), eFileNotFoundException);
+  eFS::closeFile(eFS::openFile("levels/a/misc.ini"));
+  loadText("actors\\Walker.ar");
+  EXPECT_EQ(eFS::stopRecording(),
+            (std::vector<std::string>{"actors\\Walker.ar", "levels/a/misc.ini", "actors\\Walker.ar"}));
+  loadText("levels/a/misc.ini");
+  EXPECT_EQ(eFS::stopRecording(), std::vector<std::string>{}) << "nothing is noted once recording stops";
+  eFS::startRecording();
+  loadText("levels/a/misc.ini");
+  EXPECT_EQ(eFS::stopRecording(), std::vector<std::string>{"levels/a/misc.ini"}) << "each recording starts empty";
 }

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -52,6 +56,25 @@ void expectInOrder(const std::string& out, const std::vector<std::string>& texts
   }
 }
 
+// The names of the common items of a packed stream, in stored order.
+std::vector<std::string> commonItemNames(const std::string& pakPath) {
+  std::ifstream in(pakPath, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> names;
+  if (bytes.size() < TestPak::HEADER_SIZE) return names;
+  int32_t commonSize = 0;
+  memcpy(&commonSize, &bytes[TestPak::COMMON_SIZE_OFFSET], sizeof commonSize);
+  const size_t end = std::min(bytes.size(), size_t(commonSize));
+  for (size_t at = TestPak::HEADER_SIZE; at + TestPak::HEADER_SIZE <= end && bytes.compare(at, 4, "item") == 0;) {
+    int32_t size = 0;
+    memcpy(&size, &bytes[at + TestPak::ITEM_SIZE_OFFSET], sizeof size);
+    names.emplace_back(bytes.c_str() + at + TestPak::ITEM_NAME_OFFSET);
+    at += TestPak::HEADER_SIZE + (size_t(size) + TestPak::ITEM_ALIGNMENT - 1) / TestPak::ITEM_ALIGNMENT *
+                                     TestPak::ITEM_ALIGNMENT;
+  }
+  return names;
+}
+
 std::string sceneBytes(eScene* scene) {
   Archive ar;
   ar.SaveOpen(Archive::SCENE_VERSION);
@@ -76,13 +99,18 @@ TEST_F(LevelStartTest, TheDemoLevelLoadsThroughItsStreamInTheRecordedOrder) {
   const eString gameDirectory = getGameDirectoryCopy();
   setGameDirectory(PAMMARO_MEDIA_DIR);
   testing::internal::CaptureStdout();
+  eFS::startRecording();
   try {
     eQuib2Level::start(app, DEMO_LEVEL_NAME, "en");
   } catch (const eException& e) {
     ADD_FAILURE() << e.getMessage().c_str();
   }
+  const std::vector<std::string> opened = eFS::stopRecording();
   const std::string out = testing::internal::GetCapturedStdout();
   setGameDirectory(gameDirectory);
+  EXPECT_EQ(opened, commonItemNames(std::string(PAMMARO_MEDIA_DIR) + "/" + DEMO_STREAM_PATH))
+      << "the load opens every item of the stream, in stored order";
+  EXPECT_FALSE(opened.empty());
   EXPECT_EQ(out.find("order of files has changed"), std::string::npos) << out;
   EXPECT_EQ(out.find("unreferenced key"), std::string::npos) << out;
   EXPECT_EQ(out.find("Lang not found"), std::string::npos) << out;

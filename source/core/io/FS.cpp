@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <climits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/io/PackedStream.h"
 #include "core/io/Paths.h"
@@ -20,6 +22,8 @@ portAsyncRead s_reader;
 
 bool s_streamsEnabled = false;
 eFS::FileOpenCallback* s_fileOpenCallback = nullptr;
+bool s_recording = false;
+std::vector<std::string> s_recordedPaths;
 
 int32_t readSome(eFS::Handle handle, void* destination, int32_t n) {
   if (eFS::isStreamItem(handle)) return eFS::readStreamItem(destination, n);
@@ -97,8 +101,9 @@ void endAsyncReads() {
 }
 
 Handle openFile(const char* path) {
-  if (isStreamOpen()) return openStreamItem(path);
-  return openRawFile(path, false);
+  const Handle handle = isStreamOpen() ? openStreamItem(path) : openRawFile(path, false);
+  if (s_recording) s_recordedPaths.emplace_back(path ? path : "");
+  return handle;
 }
 
 void closeFile(Handle handle) {
@@ -156,6 +161,16 @@ void setFileOpenCallback(FileOpenCallback* callback) { s_fileOpenCallback = call
 void copyFile(const char*, const char*) {}
 void makeDirectory(const char*) {}
 void noteLoadTestEntry(const char*) {}
+
+void startRecording() {
+  s_recordedPaths.clear();
+  s_recording = true;
+}
+
+std::vector<std::string> stopRecording() {
+  s_recording = false;
+  return std::exchange(s_recordedPaths, {});
+}
 
 }  // namespace eFS
 

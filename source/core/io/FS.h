@@ -2,6 +2,8 @@
 // eFS: the file layer over raw files and the packed group stream.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace eFS {
 using Handle = int32_t;
@@ -40,6 +42,12 @@ void setFileOpenCallback(FileOpenCallback* callback);
 void copyFile(const char* source, const char* destination);
 void makeDirectory(const char* path);
 void noteLoadTestEntry(const char* text);
+
+// While recording, every path that openFile opens is noted as given, once per open, in open order: the order in
+// which a packed stream must hold its items.
+void startRecording();
+// Ends recording and hands back the paths noted since startRecording.
+std::vector<std::string> stopRecording();
 
 // Packed group streams.
 void beginGroup(const char* name, const char* language);

@@ -2,6 +2,8 @@
 // The demo-data builder: one writer per kind of data, each writing its files below media/.
 #include <cstdint>
 
+class eGeoSet;
+
 // Writes one file whole below the media folder (the game directory while building), making its folders.
 void writeMediaFile(const char* path, const void* data, int32_t n);
 
@@ -11,3 +13,5 @@ void writeLanguageFiles();
 void writeFonts(const char* blockSource);
 // Every script class of data-src/scripts under scripts/.
 void writeScripts();
+// The box builder gives no normals: each triangle of the set gets its face normal.
+void addFaceNormals(eGeoSet* set);

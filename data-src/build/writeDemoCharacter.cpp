@@ -78,15 +78,8 @@ eRefPtr<eScene> buildCharacter() {
   const eBox3 box{{-BODY_HALF_WIDTH, -BODY_HALF_WIDTH, 0}, {BODY_HALF_WIDTH, BODY_HALF_WIDTH, 2 * BODY_HALF_HEIGHT}};
   auto* body = new egeo::Box("body", actor, material.get(), box);
   eGeoSet* set = body->geoSet();
-  set->addArrays(eGeoSet::HAS_NORMALS);
-  e3fXArray* p = set->positions();
-  for (int32_t v = 0; v + 2 < set->vertexCount(); v += 3) {
-    ePoint3 a{(*p)[v].x, (*p)[v].y, (*p)[v].z};
-    ePoint3 b{(*p)[v + 1].x, (*p)[v + 1].y, (*p)[v + 1].z};
-    ePoint3 c{(*p)[v + 2].x, (*p)[v + 2].y, (*p)[v + 2].z};
-    ePoint3 n = (b - a).cross(c - a).normalized();
-    for (int32_t k = 0; k < 3; ++k) set->normals()->set(v + k, {n.x, n.y, n.z, 0});
-  }
+  addFaceNormals(set);
+  const e3fXArray* p = set->positions();
   // Each corner follows the bone of its half: the lower half the hip, the upper half the chest.
   eArray<ePhyVertex> records;
   for (int32_t v = 0; v < set->vertexCount(); ++v) {

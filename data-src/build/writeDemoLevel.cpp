@@ -16,6 +16,18 @@
 #include "engine/scene/XRef.h"
 #include "engine/script/runtime/Actor.h"
 
+void addFaceNormals(eGeoSet* set) {
+  set->addArrays(eGeoSet::HAS_NORMALS);
+  e3fXArray* p = set->positions();
+  for (int32_t v = 0; v + 2 < set->vertexCount(); v += 3) {
+    ePoint3 a{(*p)[v].x, (*p)[v].y, (*p)[v].z};
+    ePoint3 b{(*p)[v + 1].x, (*p)[v + 1].y, (*p)[v + 1].z};
+    ePoint3 c{(*p)[v + 2].x, (*p)[v + 2].y, (*p)[v + 2].z};
+    ePoint3 n = (b - a).cross(c - a).normalized();
+    for (int32_t k = 0; k < 3; ++k) set->normals()->set(v + k, {n.x, n.y, n.z, 0});
+  }
+}
+
 namespace {
 constexpr float GROUND_HALF_SIZE = 1500;
 constexpr int32_t GROUND_TEXTURE_SIZE = 128;
@@ -74,19 +86,6 @@ eRefPtr<eMaterial> litMaterial(const char* name, eBitmap* bitmap) {
   state->diffuse = {0.9f, 0.9f, 0.9f, 1};
   m->setState(state);
   return m;
-}
-
-// The box builder gives no normals: each triangle gets its face normal.
-void addFaceNormals(eGeoSet* set) {
-  set->addArrays(eGeoSet::HAS_NORMALS);
-  e3fXArray* p = set->positions();
-  for (int32_t v = 0; v + 2 < set->vertexCount(); v += 3) {
-    ePoint3 a{(*p)[v].x, (*p)[v].y, (*p)[v].z};
-    ePoint3 b{(*p)[v + 1].x, (*p)[v + 1].y, (*p)[v + 1].z};
-    ePoint3 c{(*p)[v + 2].x, (*p)[v + 2].y, (*p)[v + 2].z};
-    ePoint3 n = (b - a).cross(c - a).normalized();
-    for (int32_t k = 0; k < 3; ++k) set->normals()->set(v + k, {n.x, n.y, n.z, 0});
-  }
 }
 
 void addBox(eGroup* parent, const char* name, eMaterial* material, const ePoint3& position, float yawDegrees,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "FontTestUtil.h"
+#include "core/ArchiveBytes.h"
 #include "core/io/Archive.h"
 #include "core/lang/Cloner.h"
 #include "core/platform/Log.h"
@@ -194,16 +195,6 @@ TEST(Font, SetGlyphsMakesABlendedClampedFontAndRefusesTooMany) {
   }
 }
 
-// The archive of a font, with the glyph count (its last four bytes) replaced when asked.
-std::vector<uint8_t> fontArchive(eFont* font) {
-  Archive ar;
-  ar.SaveOpen(Archive::SCENE_VERSION);
-  eObject* root = font;
-  ar.SerializeObject(&root);
-  ar.SaveClose();
-  return std::vector<uint8_t>(ar.buffer(), ar.buffer() + ar.length());
-}
-
 TEST(Font, ACloneIsAFontWithTheSameGlyphs) {
   eRefPtr<eFont> font = makeTestFont();
   Cloner cloner;
@@ -216,7 +207,7 @@ TEST(Font, ACloneIsAFontWithTheSameGlyphs) {
 
 TEST(Font, ArchiveKeepsTheGlyphTableAndChecksTheCount) {
   eRefPtr<eFont> font = makeTestFont();
-  std::vector<uint8_t> bytes = fontArchive(font.get());
+  std::vector<uint8_t> bytes = saveToBytes(font.get());
   int32_t count = 0;
   memcpy(&count, bytes.data() + bytes.size() - 4, 4);
   ASSERT_EQ(count, font->glyphCount());

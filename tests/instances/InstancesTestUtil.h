@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "core/FatalMessage.h"
 #include "core/TestFiles.h"
 #include "core/io/Archive.h"
 #include "core/platform/Log.h"
@@ -41,11 +42,3 @@ class InstancesTest : public testing::Test {
   TestFiles files;
 };
 
-inline std::string fatalMessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const eErrorfException& e) {
-    return e.getMessage().c_str();
-  }
-  return "<no error>";
-}

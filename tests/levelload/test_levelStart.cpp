@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DemoLevel.h"
+#include "core/ArchiveBytes.h"
 #include "core/TestFiles.h"
 #include "core/TestPak.h"
 #include "core/io/Archive.h"
@@ -76,12 +77,8 @@ std::vector<std::string> commonItemNames(const std::string& pakPath) {
 }
 
 std::string sceneBytes(eScene* scene) {
-  Archive ar;
-  ar.SaveOpen(Archive::SCENE_VERSION);
-  eObject* root = scene;
-  ar.SerializeObject(&root);
-  ar.SaveClose();
-  return std::string(reinterpret_cast<const char*>(ar.buffer()), size_t(ar.length()));
+  const std::vector<uint8_t> bytes = saveToBytes(scene);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 class LevelStartTest : public testing::Test {

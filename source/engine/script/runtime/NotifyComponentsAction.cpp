@@ -62,8 +62,12 @@ int extendsChain(State* state, State** chain) {
   return n;
 }
 
-Gadget* gadgetAt(Actor* actor, int slot) {
-  return slot >= 0 && slot < actor->gadgets.count() ? actor->gadgets[slot].get() : nullptr;
+// Calls f for each gadget of the actor that the state itself declares.
+template <typename F>
+void forEachDeclaredGadget(State* state, Actor* actor, F f) {
+  for (const GadgetDecl& decl : state->gadgetDecls())
+    if (decl.slot >= 0 && decl.slot < actor->gadgets.count())
+      if (Gadget* g = actor->gadgets[decl.slot].get()) f(g);
 }
 
 void runBlock(State* state, int kind, Actor* actor) {
@@ -76,15 +80,12 @@ void NotifyComponentsAction::preVisit(State* state) {
   if (m_mode == BEGIN) {
     State* chain[MAX_EXTENDS_CHAIN];
     int n = extendsChain(state, chain);
-    for (int i = 0; i < n; ++i) {
-      for (const GadgetDecl& decl : chain[i]->gadgetDecls()) {
-        Gadget* g = gadgetAt(m_actor, decl.slot);
-        if (!g) continue;
+    for (int i = 0; i < n; ++i)
+      forEachDeclaredGadget(chain[i], m_actor, [&](Gadget* g) {
         PropBeginCompleteAndInstallListenersEnumMsg msg(g, m_actor);
         msg.ref();
         g->sendMsg(g, &msg);
-      }
-    }
+      });
   }
   state->applyProperties(m_actor);
 }
@@ -101,9 +102,7 @@ void NotifyComponentsAction::notifyGadgets(State* state) {
   State* chain[MAX_EXTENDS_CHAIN];
   int n = extendsChain(state, chain);
   for (int i = 0; i < n; ++i) {
-    for (const GadgetDecl& decl : chain[i]->gadgetDecls()) {
-      Gadget* g = gadgetAt(m_actor, decl.slot);
-      if (!g) continue;
+    forEachDeclaredGadget(chain[i], m_actor, [&](Gadget* g) {
       switch (m_mode) {
         case BEGIN:
           theObjects::registerObject(g);
@@ -120,7 +119,7 @@ void NotifyComponentsAction::notifyGadgets(State* state) {
           g->launch();
           break;
       }
-    }
+    });
     for (const eRefPtr<NodeDesc>& desc : chain[i]->nodeDecls()) {
       int slot = desc->slot();
       if (slot < 0 || slot >= m_actor->nodes.count()) continue;

@@ -17,7 +17,7 @@
 #include "DemoLevel.h"
 #include "core/io/Archive.h"
 #include "core/io/Paths.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "lights/drawSceneFrame.h"
 #include "port/gl/GLUT.h"
 #include "port/gl/TestContext.h"

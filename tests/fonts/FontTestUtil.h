@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/app/theLang.h"
 #include "engine/render/Font.h"
 

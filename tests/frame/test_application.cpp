@@ -9,7 +9,7 @@
 
 #include "FrameTestUtil.h"
 #include "core/platform/Log.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/app/GlutDriver.h"
 #include "engine/app/runGame.h"
 #include "engine/render/capture.h"

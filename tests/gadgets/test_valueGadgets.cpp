@@ -5,7 +5,7 @@
 #include "core/lang/Cloner.h"
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/gadgets/GameRandom.h"
 #include "engine/gadgets/ValueGadgets.h"
 #include "engine/scene/Scene.h"

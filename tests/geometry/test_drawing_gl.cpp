@@ -6,7 +6,7 @@
 
 #include "GeometryTestUtil.h"
 #include "core/lang/Cloner.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/geometry/GeoGL.h"
 #include "engine/geometry/geometryBuilders.h"
 #include "engine/material/Material.h"

@@ -7,7 +7,7 @@
 
 #include "GeometryTestUtil.h"
 #include "core/lang/Cloner.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/geometry/GeoEdge.h"
 #include "engine/geometry/PrimitiveNodes.h"
 #include "engine/geometry/Primitives.h"

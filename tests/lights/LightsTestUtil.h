@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/io/Archive.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "port/gl/GL.h"
 #include "port/gl/TestContext.h"
 #include "core/ArchiveBytes.h"

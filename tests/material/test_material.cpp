@@ -4,7 +4,7 @@
 
 #include "core/lang/Cloner.h"
 #include "engine/anim/LeafCtrl.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/material/Material.h"
 #include "engine/material/MaterialContext.h"
 #include "material/MaterialTestUtil.h"

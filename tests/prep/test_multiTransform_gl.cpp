@@ -11,7 +11,7 @@
 #include "engine/material/Texture.h"
 #include "engine/render/DrawContext.h"
 #include "core/FatalMessage.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/scene/LightControl.h"
 #include "engine/scene/MultiTransform.h"
 #include "engine/scene/WorldSpaceGroup.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/platform/Log.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/material/Material.h"
 #include "port/gl/GL.h"
 #include "port/gl/TestContext.h"

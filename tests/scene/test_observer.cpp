@@ -4,7 +4,7 @@
 
 #include "SceneTestUtil.h"
 #include "engine/anim/Animate.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/scene/Observer.h"
 #include "game/CameraCtrl.h"
 

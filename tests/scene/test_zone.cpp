@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "SceneTestUtil.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Zone.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Observer.h"
 #include "engine/script/runtime/Actor.h"

@@ -11,7 +11,7 @@
 #include "core/lang/Message.h"
 #include "core/lang/TypeInfo.h"
 #include "core/platform/Log.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/app/GlutDriver.h"
 #include "engine/app/theLang.h"
 #include "engine/gadgets/MeshInstance.h"

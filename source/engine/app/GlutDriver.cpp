@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "core/platform/Log.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/app/Application.h"
 #include "engine/app/Startup.h"
 #include "engine/app/videoModes.h"

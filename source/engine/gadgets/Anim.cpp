@@ -9,7 +9,7 @@
 #include "core/lang/ClassTable.h"
 #include "core/platform/Log.h"
 #include "engine/anim/Animate.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/gadgets/GameRandom.h"
 #include "engine/scene/Group.h"
 #include "engine/script/runtime/Actor.h"

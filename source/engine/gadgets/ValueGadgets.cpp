@@ -7,7 +7,7 @@
 #include "core/lang/ClassTable.h"
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/gadgets/GameRandom.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"

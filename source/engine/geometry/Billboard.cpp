@@ -5,7 +5,7 @@
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
 #include "core/math/MatrixStack.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 
 E_IMPLEMENT_TABLE_CLASS(eBillboard, eBillboard, nullptr)
 

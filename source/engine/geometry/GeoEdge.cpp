@@ -3,7 +3,7 @@
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/geometry/GeoGL.h"
 #include "engine/render/DrawContext.h"
 

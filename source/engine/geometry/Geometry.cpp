@@ -6,7 +6,7 @@
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Transform.h"

@@ -6,7 +6,7 @@
 
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/geometry/GeoGL.h"
 #include "port/gl/GLUT.h"
 #include "engine/render/DrawContext.h"

@@ -8,7 +8,7 @@
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
 #include "core/platform/Log.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/geometry/GeoEdge.h"
 #include "engine/geometry/GeoGL.h"
 #include "engine/render/DrawContext.h"

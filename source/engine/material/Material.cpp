@@ -7,7 +7,7 @@
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
 #include "core/platform/Log.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/material/MaterialContext.h"
 
 E_IMPLEMENT_TABLE_CLASS(eMaterial, eMaterial, &defaultClassHandler)

@@ -4,7 +4,7 @@
 
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/model/ModelSet.h"
 #include "engine/scene/ActorHooks.h"
 #include "engine/script/runtime/Actor.h"

@@ -7,7 +7,7 @@
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
 #include "core/platform/Log.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/geometry/GeoGL.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/TriMesh.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/platform/Log.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/material/Material.h"
 #include "engine/render/DebugDraw.h"

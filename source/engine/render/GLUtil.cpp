@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/platform/Log.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/material/ImageFiles.h"
 #include "engine/material/Material.h"
 #include "engine/render/DrawContext.h"

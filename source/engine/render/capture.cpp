@@ -2,7 +2,7 @@
 
 #include "core/io/Paths.h"
 #include "core/lang/Object.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/material/Bitmap.h"
 #include "engine/material/ImageFiles.h"
 #include "port/dirs/Dirs.h"

@@ -9,7 +9,7 @@
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
 #include "core/lang/Message.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/Light.h"
 

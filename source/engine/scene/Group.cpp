@@ -10,7 +10,7 @@
 #include "core/lang/Cloner.h"
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/physics/IsectAction.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/ALBox.h"

@@ -7,7 +7,7 @@
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
 #include "engine/anim/Animate.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/render/DrawContext.h"
 #include "game/CameraCtrl.h"
 #include "tcpdrv/MPGame.h"

@@ -14,7 +14,7 @@
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
 #include "core/text/TextFileReader.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/ActorHooks.h"

@@ -9,7 +9,7 @@
 #include "core/lang/Cloner.h"
 #include "core/math/MatrixStack.h"
 #include "engine/anim/Animate.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/physics/IsectAction.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/ALBox.h"

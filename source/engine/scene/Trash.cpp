@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/lang/ClassTable.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/render/DrawContext.h"
 
 E_IMPLEMENT_TABLE_ABSTRACT(eTrashShape, eTrashShape, &defaultClassHandler)

@@ -8,7 +8,7 @@
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
 #include "core/platform/Log.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/geometry/TriMesh.h"
 #include "engine/material/Bitmap.h"
 #include "engine/material/MaterialState.h"

@@ -5,7 +5,7 @@
 #include "core/lang/Cloner.h"
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/ActorHooks.h"
 #include "engine/scene/Group.h"

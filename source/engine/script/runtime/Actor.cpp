@@ -13,7 +13,7 @@
 #include "core/lang/Message.h"
 #include "core/math/Crc32.h"
 #include "core/platform/Log.h"
-#include "engine/app/AppFrame.h"
+#include "engine/input/FrameState.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/ActorHooks.h"

@@ -1,5 +1,5 @@
 #pragma once
-// What the engine reads of the application frame: the debug key table, the dump switches and the viewport.
+// Frame state the engine reads and the application fills: the debug key table, the dump switches and the viewport.
 #include <cstdint>
 
 constexpr int DEBUG_KEY_COUNT = 256;

@@ -5,8 +5,8 @@
 #include "engine/material/Material.h"
 #include "engine/material/TexTransform.h"
 #include "engine/script/runtime/Actor.h"
-#include "engine/script/runtime/EnumMsg.h"
-#include "engine/script/runtime/ScriptCell.h"
+#include "core/lang/EnumMsg.h"
+#include "core/lang/ScriptCell.h"
 
 E_IMPLEMENT_TABLE_CLASS(eActorTimeTexTransformCtrl, eActorTimeTexTransformCtrl, &defaultClassHandler)
 E_IMPLEMENT_TABLE_CLASS(eInstallActorTimeTexTransformCtrl, eInstallActorTimeTexTransformCtrl,

@@ -13,7 +13,7 @@
 #include "engine/gadgets/GameRandom.h"
 #include "engine/scene/Group.h"
 #include "engine/script/runtime/Actor.h"
-#include "engine/script/runtime/EnumMsg.h"
+#include "core/lang/EnumMsg.h"
 #include "engine/script/runtime/ScriptOptions.h"
 #include "engine/script/vm/Script.h"
 

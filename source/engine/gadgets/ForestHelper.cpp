@@ -10,7 +10,7 @@
 #include "engine/geometry/Forest.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/sceneActions.h"
-#include "engine/script/runtime/EnumMsg.h"
+#include "core/lang/EnumMsg.h"
 #include "game/Random.h"
 
 E_IMPLEMENT_TABLE_CLASS(eForestHelper, eForestHelper, &eForestHelper::classHandler)

@@ -11,8 +11,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/XRef.h"
 #include "engine/scene/sceneActions.h"
-#include "engine/script/runtime/EnumMsg.h"
-#include "engine/script/runtime/ScriptCell.h"
+#include "core/lang/EnumMsg.h"
+#include "core/lang/ScriptCell.h"
 
 E_IMPLEMENT_TABLE_CLASS(eMeshInstanceMgr, eMeshInstanceMgr, &eMeshInstanceMgr::classHandler)
 

@@ -10,7 +10,7 @@
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Transform.h"
 #include "engine/script/runtime/Actor.h"
-#include "engine/script/runtime/EnumMsg.h"
+#include "core/lang/EnumMsg.h"
 #include "engine/script/runtime/Property.h"
 #include "engine/script/vm/ScriptType.h"
 #include "engine/script/vm/State.h"

@@ -11,7 +11,7 @@
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
-#include "engine/script/runtime/EnumMsg.h"
+#include "core/lang/EnumMsg.h"
 
 E_IMPLEMENT_TABLE_CLASS(eModelLink, eModelLink, nullptr)
 E_IMPLEMENT_TABLE_CLASS(eModelLinkCtor, eModelLinkCtor, &eModelLinkCtor::classHandler)

@@ -6,7 +6,7 @@
 
 #include "core/lang/Array.h"
 #include "core/lang/String.h"
-#include "engine/script/runtime/EnumMsg.h"
+#include "core/lang/EnumMsg.h"
 #include "engine/script/vm/ScriptApi.h"
 
 class Script;

@@ -20,7 +20,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Zone.h"
 #include "engine/script/events/EventSys.h"
-#include "engine/script/runtime/EnumMsg.h"
+#include "core/lang/EnumMsg.h"
 #include "engine/script/runtime/Gadget.h"
 #include "engine/script/runtime/CreateGadgetsAction.h"
 #include "engine/script/runtime/NodeDesc.h"

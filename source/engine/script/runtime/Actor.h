@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/scene/Pivot.h"
-#include "engine/script/runtime/ScriptCell.h"
+#include "core/lang/ScriptCell.h"
 #include "engine/script/runtime/Signal.h"
 #include "engine/script/vm/Machine.h"
 

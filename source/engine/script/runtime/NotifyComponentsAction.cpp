@@ -6,7 +6,7 @@
 #include "core/platform/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
-#include "engine/script/runtime/EnumMsg.h"
+#include "core/lang/EnumMsg.h"
 #include "engine/script/runtime/Gadget.h"
 #include "engine/script/runtime/NodeDesc.h"
 #include "engine/script/runtime/Property.h"

@@ -1,5 +1,6 @@
 #include "engine/scene/Group.h"
 
+#include <cstdio>
 #include <ostream>
 #include <unordered_set>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
+#include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
 #include "engine/input/FrameState.h"
@@ -91,6 +93,30 @@ eNode* nodePayload(eMsg* msg) {
   if (!msg->isKindOf<eRefMsg>()) return nullptr;
   eRefCounter* value = static_cast<eRefMsg*>(msg)->value.get();
   return value && value->isKindOf<eNode>() ? static_cast<eNode*>(value) : nullptr;
+}
+
+// ---- script methods ----
+
+eGroup* self(eObject* object) { return static_cast<eGroup*>(object); }
+
+// A node that is the group or above it would become its own ancestor: it is refused with a warning.
+ScriptCell nativeAttachChild1(eObject* object, ScriptCell child) {
+  eNode* node = cellToObject<eNode>(child);
+  if (!node) return 0;
+  for (const eNode* p = self(object); p; p = p->parent()) {
+    if (p != node) continue;
+    printf("WARNING: eGroup::attachChild1(): '%s' cannot be attached below itself ('%s').\n",
+           node->getFullName().c_str(), self(object)->getFullName().c_str());
+    return 0;
+  }
+  self(object)->attachChild(node, -1);
+  return 0;
+}
+ScriptCell nativeNumChildren(eObject* object, ScriptCell) { return cellFromInt(self(object)->childCount()); }
+// An index outside the children answers no node.
+ScriptCell nativeGetIthChild(eObject* object, ScriptCell index) {
+  const int i = cellToInt(index);
+  return i >= 0 && i < self(object)->childCount() ? cellFromObject(self(object)->child(i)) : 0;
 }
 }  // namespace
 
@@ -326,6 +352,17 @@ int eGroup::receiveMsg(eMsg* msg) { return handleGroupMsg(this, msg); }
 int eGroup::classHandler(eObject*, eMsg* msg) { return handleGroupMsg(nullptr, msg); }
 
 int eGroup::handleGroupMsg(eGroup* group, eMsg* msg) {
+  if (eEnumMsg* e = group ? nullptr : enumRequest(msg)) {
+    e->enumMessage("detachChild", eString2::staticTypeInfo());
+    e->enumMessage("detachChild", eNode::staticTypeInfo());
+    e->enumMessage("findAndDetachChild", eString2::staticTypeInfo());
+    e->enumMessage("reattachMe", nullptr);
+    e->enumMessage("reattachAsFirst", nullptr);
+    const eTypeInfo* type = staticTypeInfo();
+    e->enumSimpleProc("attachChild1", &nativeAttachChild1, type, nativeSignature(TYPE_VOID, TYPE_NODE));
+    e->enumSimpleProc("numChildren", &nativeNumChildren, type, nativeSignature(TYPE_INT));
+    e->enumSimpleProc("getIthChild", &nativeGetIthChild, type, nativeSignature(TYPE_NODE, TYPE_INT));
+  }
   if (!group) return eNode::handleNodeMsg(nullptr, msg);
   if (msg->is("findAndDetachChild")) {
     if (eString2* name = stringPayload(msg))

@@ -6,6 +6,7 @@
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
+#include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
 #include "engine/anim/Animate.h"
@@ -37,6 +38,25 @@ struct Category {
   char letter;
 };
 constexpr Category CATEGORIES[] = {{0x20, 'H'}, {0x10, 'S'}, {0x08, 'C'}, {0x40, 'E'}, {0x80, 'O'}};
+
+// ---- script methods ----
+
+eNode* self(eObject* object) { return static_cast<eNode*>(object); }
+ScriptCell nativeSetAlpha(eObject* object, ScriptCell alpha) {
+  self(object)->setAlpha(cellToFloat(alpha));
+  return 0;
+}
+ScriptCell nativeGetAlpha(eObject* object, ScriptCell) { return cellFromFloat(self(object)->alpha()); }
+ScriptCell nativeGetName(eObject* object, ScriptCell) { return cellFromString(self(object)->name()); }
+ScriptCell nativeSetName(eObject* object, ScriptCell name) {
+  self(object)->setName(cellToString(name));
+  return 0;
+}
+ScriptCell nativeDetach(eObject* object, ScriptCell) {
+  self(object)->detach();
+  return 0;
+}
+ScriptCell nativeGetParent(eObject* object, ScriptCell) { return cellFromObject(self(object)->parent()); }
 }  // namespace
 
 // ---- construction ----
@@ -241,6 +261,17 @@ int eNode::receiveMsg(eMsg* msg) { return handleNodeMsg(this, msg); }
 int eNode::classHandler(eObject*, eMsg* msg) { return handleNodeMsg(nullptr, msg); }
 
 int eNode::handleNodeMsg(eNode* node, eMsg* msg) {
+  if (eEnumMsg* e = node ? nullptr : enumRequest(msg)) {
+    for (const char* name : {"show", "hide", "enable", "disable", "disableForever"}) e->enumMessage(name, nullptr);
+    const eTypeInfo* type = staticTypeInfo();
+    e->enumSimpleProc("setAlpha", &nativeSetAlpha, type, nativeSignature(TYPE_VOID, TYPE_FLOAT));
+    e->enumSimpleProc("getAlpha", &nativeGetAlpha, type, nativeSignature(TYPE_FLOAT));
+    e->enumSimpleProc("getName", &nativeGetName, type, nativeSignature(TYPE_STR));
+    e->enumSimpleProc("setName", &nativeSetName, type, nativeSignature(TYPE_VOID, TYPE_STR));
+    e->enumSimpleProc("detach", &nativeDetach, type, nativeSignature(TYPE_VOID));
+    e->enumSimpleProc("getParent", &nativeGetParent, type, nativeSignature(TYPE_NODE));
+    return -1;
+  }
   if (!node) return -1;
   if (msg->is("show")) {
     node->setFlags(SHOWN);

@@ -206,3 +206,12 @@ TEST(ScriptDeclarations, EveryDeclaredMessageAndNativeOfEveryBuiltClassCompiles)
                            "eOmniLight", "Actor", "Float", "Anim", "eMeshInstanceMgr"})
     EXPECT_TRUE(used.count(name)) << name << " declares no message and no native method";
 }
+
+TEST(ScriptDeclarations, EveryNodeClassAnswersTheNodeVocabulary) {
+  for (int i = 0; i < eTypeInfo::registryCount(); ++i) {
+    const eTypeInfo* record = eTypeInfo::registryAt(i);
+    if (!record->create || !record->isKindOf(eNode::staticTypeInfo())) continue;
+    std::unique_ptr<FeatureList> features(extractFeatures(record));
+    EXPECT_NE(features->find("show", FEATURE_MSG), nullptr) << record->name;
+  }
+}

@@ -35,6 +35,7 @@ constexpr const char* KEEPER_CLASS = R"(?actor Keeper {
 constexpr const char* MOVER_CLASS = R"(?actor Mover {
   node eTransform box("../box")
   pt3f _p
+  str _name
   enter {
     box.setPosP(pt3f(1, 2, 3))
     box.setRotQ(quatf(0, 0, 1, 0))
@@ -45,7 +46,9 @@ constexpr const char* MOVER_CLASS = R"(?actor Mover {
     println(_p.z, " ", box.getScl(), " ", me.numTracks())
     box.setName("crate")
     box.setAlpha(0.5)
-    println(box.getName(), " ", box.getAlpha())
+    _name = box.getName()
+    box.setName("lid")
+    println(_name, " ", box.getAlpha(), " ", box.getName())
     eGroup(box.getParent()).hide()
   }
 }
@@ -105,7 +108,7 @@ TEST(ScriptUse, PointsQuaternionsStringsAndNodesCrossTheNativeMethods) {
   testing::internal::CaptureStdout();
   mover->begin();
   mover->startScript();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "3 2 1\ncrate 0.5\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "3 2 1\ncrate 0.5 lid\n");
 
   EXPECT_EQ(box->local().pos, (ePoint3{1, 2, 3}));
   EXPECT_EQ(box->local().rot, (eQuat{0, 0, 1, 0}));

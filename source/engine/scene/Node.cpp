@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <ostream>
+#include <string>
+#include <unordered_map>
 
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
@@ -47,7 +49,13 @@ ScriptCell nativeSetAlpha(eObject* object, ScriptCell alpha) {
   return 0;
 }
 ScriptCell nativeGetAlpha(eObject* object, ScriptCell) { return cellFromFloat(self(object)->alpha()); }
-ScriptCell nativeGetName(eObject* object, ScriptCell) { return cellFromString(self(object)->name()); }
+// Script cells hold strings without a count: the name is answered from a table of every name answered so far,
+// so a renamed or deleted node leaves no script string dangling.
+ScriptCell nativeGetName(eObject* object, ScriptCell) {
+  static std::unordered_map<std::string, eString> answered;
+  const eString& name = self(object)->name();
+  return cellFromString(answered.try_emplace(std::string(name.c_str(), size_t(name.length())), name).first->second);
+}
 ScriptCell nativeSetName(eObject* object, ScriptCell name) {
   self(object)->setName(cellToString(name));
   return 0;

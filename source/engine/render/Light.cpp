@@ -6,10 +6,10 @@
 
 #include "core/io/Archive.h"
 #include "core/lang/Cloner.h"
+#include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/DrawContext.h"
-#include "core/lang/EnumMsg.h"
 #include "port/gl/GL.h"
 
 // eLight's record accessor is inline in its header: only the binding is here.

@@ -3,8 +3,8 @@
 // cells and active state path, and the registers of the script machine.
 #include <cstdint>
 
-#include "engine/scene/Pivot.h"
 #include "core/lang/ScriptCell.h"
+#include "engine/scene/Pivot.h"
 #include "engine/script/runtime/Signal.h"
 #include "engine/script/vm/Machine.h"
 

@@ -1,5 +1,5 @@
 // A compiled script driving the scene through the declared vocabulary: it takes a group apart, moves groups
-// among their siblings and runs a zone's enter actions.
+// among their siblings, runs a zone's enter actions and changes the class the zone tracks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,6 +25,7 @@ constexpr const char* KEEPER_CLASS = R"(?actor Keeper {
     crate.reattachAsFirst()
     shelf.reattachMe()
     zone.execEnterActions()
+    zone.setActorClass("Keeper")
   }
   when world.zoneEntered() {
     println("zone entered")
@@ -90,6 +91,7 @@ TEST(ScriptUse, AScriptDetachesAndReattachesNodesAndRunsAZonesEnterActions) {
   EXPECT_EQ(childNames(scene.get()), "crate zone Keeper shelf");
   EXPECT_FALSE(crate->hasFlags(eNode::SHOWN));
   EXPECT_TRUE(zone->insideList().isEmpty());
+  EXPECT_STREQ(zone->getSensor()->className().c_str(), "Keeper");
   keeper->end();
   eScene::setCurrent(nullptr);
 }

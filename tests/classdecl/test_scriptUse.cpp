@@ -120,3 +120,35 @@ TEST(ScriptUse, PointsQuaternionsStringsAndNodesCrossTheNativeMethods) {
   mover->end();
   eScene::setCurrent(nullptr);
 }
+
+TEST(ScriptUse, AGroupRefusesToTakeItselfOrAnAncestorAsAChild) {
+  CompilerFiles files;
+  eRefPtr<eScene> scene = new eScene;
+  scene->setName("$");
+  eScene::setCurrent(scene.get());
+  eGroup* room = new eGroup("room", scene.get());
+  eGroup* shelf = new eGroup("shelf", room);
+  eRefPtr<eNode> node = createActor(R"(?actor Climber {
+  node eGroup room("../room")
+  node eGroup shelf("../room/shelf")
+  enter {
+    shelf.attachChild1(room)
+    shelf.attachChild1(shelf)
+  }
+}
+)");
+  ASSERT_TRUE(node && node->isKindOf<Actor>());
+  auto* climber = static_cast<Actor*>(node.get());
+  climber->attachTo(scene.get(), -1);
+  testing::internal::CaptureStdout();
+  climber->begin();
+  climber->startScript();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "WARNING: eGroup::attachChild1(): '$/room' cannot be attached below itself ('$/room/shelf').\n"
+            "WARNING: eGroup::attachChild1(): '$/room/shelf' cannot be attached below itself ('$/room/shelf').\n");
+  EXPECT_EQ(room->parent(), scene.get());
+  EXPECT_EQ(shelf->parent(), room);
+  EXPECT_EQ(childNames(shelf), "");
+  climber->end();
+  eScene::setCurrent(nullptr);
+}

@@ -20,9 +20,11 @@ class eImageInputStream {
   void openMemory(const void* data, int32_t size, const eString& path);
   void close();
 
-  // Fatal "reading failure" when fewer than size bytes are left.
+  // Fatal "reading failure" with the position and the size when fewer than size bytes are left.
   void read(void* destination, int32_t size);
-  // Fatal "reading failure" unless size bytes are left; size may exceed 32 bits.
+  // The next size bytes in a new block from the memory layer (freed with memFree).
+  void* read(int32_t size);
+  // Fatal "reading failure", as read would report it, unless size bytes are left; size may exceed 32 bits.
   void require(int64_t size) const;
   void skip(int32_t size);
 

@@ -215,7 +215,7 @@ TEST_F(ImageFilesTest, BmpWriterHeaders) {
   Bytes header = bmpHeader(4, 2, 24);
   header.data.replace(2, 4, Bytes().u32(78).data);
   header.data.replace(10, 4, Bytes().u32(54).data);
-  header.data.replace(34, 20, Bytes().u32(24).u32(2).u32(4).u32(16777216).u32(16777216).data);
+  header.data.replace(34, 20, Bytes().u32(24).u32(2).u32(4).u32(0).u32(0).data);
   EXPECT_EQ(r.substr(0, 54), header.data);
   EXPECT_EQ(r.substr(54, 3), Bytes().u8(18).u8(17).u8(16).data);  // bottom row first, B G R
 }

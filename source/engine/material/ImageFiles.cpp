@@ -14,7 +14,6 @@ constexpr int32_t TGA_MAX_COLOUR_MAP = 256;
 constexpr uint8_t TGA_ATTRIBUTE_MASK = 0x0F;
 constexpr uint8_t TGA_ALPHA_ATTRIBUTE = 8;
 constexpr uint8_t TGA_TOP_LEFT = 0x20;
-constexpr int32_t BMP_TRUE_COLOUR_PALETTE = 16777216;
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 int32_t le32(const uint8_t* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
@@ -124,14 +123,18 @@ void eImageOutputFile::open(const eString& path) {
     eFatal("cannot create file '%s'.", path.c_str());
 }
 
+bool eImageOutputFile::openHostPath(const char* hostPath) { return m_impl->file.open(hostPath); }
+
 void eImageOutputFile::write(const void* data, int32_t size) {
   if (!m_impl->file.write(data, size)) eFatal("cannot write %i bytes file.", size);
   m_impl->written += size;
 }
 
 void eImageOutputFile::close() {
-  if (!m_impl->file.commit()) eFatal("cannot write %lli bytes file.", (long long)m_impl->written);
+  if (!commit()) eFatal("cannot write %lli bytes file.", (long long)m_impl->written);
 }
+
+bool eImageOutputFile::commit() { return m_impl->file.commit(); }
 
 eRefPtr<eBitmap> bmpLoad(const eString& path) {
   eImageInputStream stream;
@@ -320,8 +323,7 @@ void bmpWrite(eImageOutputFile& file, const eBitmap& bitmap) {
   put32(header + 34, size);
   put32(header + 38, uint32_t(h));
   put32(header + 42, uint32_t(w));
-  put32(header + 46, BMP_TRUE_COLOUR_PALETTE);
-  put32(header + 50, BMP_TRUE_COLOUR_PALETTE);
+  // Colours used and important stay 0: readers take a count there as a colour table before the pixels.
   file.write(header, BMP_HEADER_SIZE);
   std::vector<uint8_t> rows(size);
   uint8_t* out = rows.data();

@@ -51,10 +51,14 @@ class eImageOutputFile {
 
   // Fatal "cannot create file" when the path cannot be opened for writing.
   void open(const eString& path);
+  // A file at a path of the host, taken as it is; false when it cannot be created.
+  bool openHostPath(const char* hostPath);
   // Fatal "cannot write" when the block is not written whole.
   void write(const void* data, int32_t size);
-  // Puts the written file in place.
+  // Puts the written file in place; fatal "cannot write" when it cannot.
   void close();
+  // Puts the written file in place; false (the old file left as it was) when it cannot.
+  bool commit();
 
  private:
   struct Impl;

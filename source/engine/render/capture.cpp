@@ -78,23 +78,20 @@ eString saveScreenshot() {
   const eString folder = getPicturesFolder();
   const eString hostFolder = folder[0] == '/' ? folder : addTrailingSlash(getGameDirectory()) + folder;
   const int callerErrno = errno;  // a skipped screenshot leaves no error number for later reports
-  eImageOutputFile file;
   eString name;
+  eImageOutputFile file;
   if (portMakeDirectory(hostFolder.c_str())) {
     do {
       name = hostFolder + eString::format("%s%04i.bmp", SCREENSHOT_PREFIX, ++s_screenshotCounter);
     } while (fileExists(name));
   }
-  if (name.isEmpty() || !file.openHostPath(name.c_str())) {
-    errno = callerErrno;
-    return eString();
+  bool saved = false;
+  if (!name.isEmpty() && file.openHostPath(name.c_str())) {
+    bmpWrite(file, *bitmap);
+    saved = file.commit();
   }
-  bmpWrite(file, *bitmap);
-  if (!file.commit()) {
-    errno = callerErrno;
-    return eString();
-  }
-  return name;
+  errno = callerErrno;
+  return saved ? name : eString();
 }
 
 eString getCaptureFileName() {

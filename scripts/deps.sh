@@ -14,6 +14,7 @@ packages=(
   libmeshoptimizer-dev
   liblua5.4-dev
   bison
+  imagemagick
   clang libclang-rt-dev
 )
 

@@ -17,9 +17,13 @@ class eDemoApplication : public eApplication {
   // Like the game's own application, the level comes from its packed stream.
   eDemoApplication() { eFS::enableStreams(); }
 
-  // Like the game's own application, it takes the token of consumed options without effect.
+  // Like the game's own application, it takes the token of consumed options without effect, and
+  // "-stream" (streams are on from construction).
   bool parseOption(const char* text) override {
-    return eApplication::parseOption(text) || eString(text).equals("-fluffy");
+    if (eApplication::parseOption(text) || eString(text).equals("-fluffy")) return true;
+    if (!eString(text).equals("-stream")) return false;
+    eFS::enableStreams();
+    return true;
   }
 
   bool start() override {

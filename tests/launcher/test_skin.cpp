@@ -235,3 +235,26 @@ TEST_F(SkinTest, DraggingAVerticalThumbKeepsTheGrabAndStopsAtBothEnds) {
   EXPECT_EQ(bar.offset, 0);
   EXPECT_EQ(bar.position, 0);
 }
+
+TEST_F(SkinTest, PointerMovesChangeOnlyTheHoveredArea) {
+  launcher_test::writeSolidBmp(path("hover.bmp"), 200, 100, WHITE);
+  Skin skin;
+  skin.loadSkinFile(writeSkin("MouseOnBitmap=hover.bmp\r\n[HOTAREAINFO]\r\nCount=2\r\n1=A, 10, 20, 30, 40, a\r\n"
+                              "2=B, 100, 0, 50, 50, b\r\n"));
+  ASSERT_TRUE(skin.hoverPictures());
+  skin.mouseMove(0, 15, 25);
+  EXPECT_EQ(skin.takeChanged(), (SkinRect{0, 0, 200, 100}));
+  skin.mouseMove(0, 16, 26);  // the one full repaint after entering the area
+  EXPECT_EQ(skin.takeChanged(), (SkinRect{0, 0, 200, 100}));
+  skin.mouseMove(0, 17, 27);
+  EXPECT_EQ(skin.takeChanged(), (SkinRect{10, 20, 40, 60}));
+  EXPECT_EQ(skin.canvas().pixel(12, 22)[0], 255);
+  EXPECT_TRUE(skin.takeChanged().empty());
+
+  // Leaving the area changes nothing at once; the next move repaints the whole skin, erasing the highlight.
+  skin.mouseMove(0, 70, 70);
+  EXPECT_TRUE(skin.takeChanged().empty());
+  skin.mouseMove(0, 71, 70);
+  EXPECT_EQ(skin.takeChanged(), (SkinRect{0, 0, 200, 100}));
+  EXPECT_EQ(skin.canvas().pixel(12, 22)[0], 0);
+}

@@ -177,6 +177,15 @@ TEST(Scene, VisibilityNodeFlagsAndTheirLimit) {
   scene->packNodeFlagBits(bits);
   EXPECT_EQ(bits[0], 0xFF);
 
+  // A null entry survives the archive, so the nodes after it keep their bits.
+  eRefPtr<eScene> gap(new eScene);
+  gap->addVisNode(nullptr);
+  gap->addVisNode(new eNode("lit", gap.get()));
+  eRefPtr<eScene> back = loadFromBytes<eScene>(saveToBytes(gap.get()));
+  EXPECT_EQ(back->visNodeCount(), 2);
+  back->packNodeFlagBits(bits);
+  EXPECT_EQ(bits[0], 2);
+
   for (int i = 9; i < eScene::MAX_VIS_NODES; ++i) scene->addVisNode(scene.get());
   EXPECT_EQ(fatalMessageOf([&] { scene->addVisNode(scene.get()); }),
             "Too many visibility nodes/groups - 513. (max 512).");

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <sstream>
 
@@ -123,6 +124,7 @@ bool precompileScript(const char* file, bool stateDump, CheckOptions& options,
     discardDiagnostics();
     releaseCompiledClasses();
     printf("%s\n", e.getMessage().c_str());
+    std::clog << e.getMessage().c_str() << "\n";
     return false;
   }
 }

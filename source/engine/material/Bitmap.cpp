@@ -420,17 +420,18 @@ void eBitmap::buildMipAtlas() {
   const int32_t bpp = getBytesPerPixel();
   if (!m_pixels || isPalettized() || isCompressed(m_format) || bpp < 3) return;
   compact();
-  if (m_width < MIN_ATLAS_SIZE || m_height < MIN_ATLAS_SIZE)
-    resize(m_width < MIN_ATLAS_SIZE ? MIN_ATLAS_SIZE : m_width, m_height < MIN_ATLAS_SIZE ? MIN_ATLAS_SIZE : m_height);
+  // A smaller image keeps its pixels at the top left of the raised size; the rest stays red.
+  const int32_t imageW = m_width, imageH = m_height;
+  const int32_t w = imageW < MIN_ATLAS_SIZE ? MIN_ATLAS_SIZE : imageW;
+  const int32_t h = imageH < MIN_ATLAS_SIZE ? MIN_ATLAS_SIZE : imageH;
   constexpr int32_t BELOW_FROM_WIDTH = 128;
-  const int32_t w = m_width, h = m_height;
   const bool below = w >= BELOW_FROM_WIDTH;
   const int32_t atlasW = below ? w : 2 * w;
   const int32_t atlasH = below ? h + h / 2 : h;
   eBitmap atlas(atlasW, atlasH, m_format);
   atlas.clear(FALLBACK_COLOUR);
-  for (int32_t y = 0; y < h; ++y)
-    memcpy(atlas.m_pixels + int64_t(y) * atlasW * bpp, m_pixels + int64_t(y) * w * bpp, size_t(w) * bpp);
+  for (int32_t y = 0; y < imageH; ++y)
+    memcpy(atlas.m_pixels + int64_t(y) * atlasW * bpp, m_pixels + int64_t(y) * imageW * bpp, size_t(imageW) * bpp);
   const bool alpha = m_format == RGBA8;
   constexpr uint8_t FAINT_ALPHA = 2;
   int32_t srcX = 0, srcY = 0, srcW = w, srcH = h;
@@ -458,6 +459,8 @@ void eBitmap::buildMipAtlas() {
   }
   setData(atlas.m_pixels);
   atlas.m_pixels = nullptr;
+  m_width = w;
+  m_height = h;
   m_bufferWidth = atlasW;
   m_bufferHeight = atlasH;
   m_uploaded = false;

@@ -126,8 +126,6 @@ class eBitmap : public eRefCounter {
   // Texture binds since the draw statistics were last reset.
   static int32_t bindCount() { return s_bindCount; }
   static void resetBindCount() { s_bindCount = 0; }
-  // Set when the process exits: the GL context is gone, so textures are not deleted.
-  static inline bool exiting = false;
 
  private:
   // Sends the pixels to the bound texture.

@@ -112,7 +112,7 @@ void eScene::packNodeFlagBits(uint8_t bits[VIS_NODE_FLAG_BYTES]) const {
   memset(bits, 0, VIS_NODE_FLAG_BYTES);
   uint32_t flag = m_visNodeMode ? SHOWN : ENABLED;
   for (int i = 0; i < m_visNodes.count(); ++i)
-    if (m_visNodes[i]->hasFlags(flag)) bits[i / 8] = uint8_t(bits[i / 8] | (1 << (i % 8)));
+    if (m_visNodes[i] && m_visNodes[i]->hasFlags(flag)) bits[i / 8] = uint8_t(bits[i / 8] | (1 << (i % 8)));
 }
 
 eRefPtr<eNode> eScene::loadXref(const char* fileName) {
@@ -170,7 +170,7 @@ void eScene::serialize(Archive& ar) {
       for (int i = 0; i < n; ++i) {
         eRefPtr<eNode> node;
         ar.serializeRef(node);
-        if (node) m_visNodes.append(node);
+        m_visNodes.append(node);  // a null entry keeps the bit positions of the ones after it
       }
     } else {
       checkVisNodeCount(n);

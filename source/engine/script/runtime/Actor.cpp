@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ostream>
+#include <iostream>
 
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
@@ -745,9 +745,10 @@ void Actor::print(std::ostream& os, int indent) {
   eString pad = eString::eStringFill(' ', indent);
   os << pad.c_str() << "& Actor[" << getTypeInfo()->name << "]: " << name().c_str() << ", script: "
      << className.c_str() << "\n";
-  if (dumpSubtree)
+  if (dumpSubtree) {
     ePivot::print(os, indent);
-  else
+    anim().dump(std::clog);
+  } else
     os << "   ---- dump subtree is disabled ----  \n";
   if (!m_script) {
     os << eString::eStringFill(' ', indent + 10).c_str() << "empty actor, no namespace, no states.\n";

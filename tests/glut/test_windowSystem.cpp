@@ -308,3 +308,43 @@ TEST_F(WindowSystem, AnotherClientTakingTheFocusRestoresTheDesktopRampUntilTheFo
       << "the focus reverting to the pointer leaves the game active";
   EXPECT_TRUE(running.running()) << running.output();
 }
+
+// The test is the window manager of its server: it maps and places what the game asks for and hears its requests.
+TEST_F(WindowSystem, AlwaysOnTopAsksTheWindowManagerToKeepTheWindowAboveAtItsPlace) {
+  PrivateServer server(folder() / "server.log");
+  ASSERT_NE(server.display, nullptr) << readFile(folder() / "server.log");
+  Display* d = server.display;
+  const Window root = DefaultRootWindow(d);
+  XSelectInput(d, root, SubstructureRedirectMask | SubstructureNotifyMask);
+  XSync(d, False);
+  const Atom state = XInternAtom(d, "_NET_WM_STATE", False), above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
+
+  Game running(server.name, folder() / "home", folder() / "game.out", {"-aot", "-x=20", "-y=30"});
+  Window asked = 0;
+  XConfigureRequestEvent placed = {};
+  waitUntil(
+      [&] {
+        while (XPending(d)) {
+          XEvent e;
+          XNextEvent(d, &e);
+          if (e.type == MapRequest) XMapWindow(d, e.xmaprequest.window);
+          if (e.type == ConfigureRequest) {
+            placed = e.xconfigurerequest;
+            XWindowChanges c = {placed.x, placed.y, placed.width, placed.height, 0, 0, 0};
+            XConfigureWindow(d, placed.window, unsigned(placed.value_mask & (CWX | CWY | CWWidth | CWHeight)), &c);
+          }
+          if (e.type == ClientMessage && e.xclient.message_type == state && e.xclient.data.l[0] == 1 &&
+              Atom(e.xclient.data.l[1]) == above)
+            asked = e.xclient.window;
+        }
+        return asked != 0 && placed.window == asked;
+      },
+      GAME_TIMEOUT);
+  ASSERT_NE(asked, 0u) << running.output();
+  EXPECT_EQ(utf8Property(d, asked, "_NET_WM_NAME"), GAME_TITLE);
+  EXPECT_EQ(placed.window, asked);
+  EXPECT_EQ(placed.x, 20);
+  EXPECT_EQ(placed.y, 30);
+  EXPECT_EQ(placed.width, 800) << "the size of the demo's gantrell2.ini";
+  EXPECT_EQ(placed.height, 600);
+}

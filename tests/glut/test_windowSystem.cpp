@@ -1,6 +1,6 @@
-// The game against the window system, on X servers of the tests' own: one game per user and display, and the focus
+// The game against the window system, on X servers of the tests' own: one game per user and display, the focus
 // taken by another client and given back, which restores the desktop's gamma ramp and screen saver and then
-// re-applies the game's ramp.
+// re-applies the game's ramp, the window kept above, and the desktop's ramp back after a fatal error.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -24,7 +24,14 @@
 #include <thread>
 #include <vector>
 
+#include "core/platform/Log.h"
+#include "engine/app/Application.h"
+#include "engine/app/GlutDriver.h"
+#include "port/display/Display.h"
+
 extern "C" char** environ;
+
+eApplication* createGameApplication() { return nullptr; }
 
 namespace {
 namespace fs = std::filesystem;
@@ -347,4 +354,52 @@ TEST_F(WindowSystem, AlwaysOnTopAsksTheWindowManagerToKeepTheWindowAboveAtItsPla
   EXPECT_EQ(placed.y, 30);
   EXPECT_EQ(placed.width, 800) << "the size of the demo's gantrell2.ini";
   EXPECT_EQ(placed.height, 600);
+}
+
+namespace {
+// It breaks on its third frame with a fatal error that ends the process.
+class BreakingApplication : public eApplication {
+ public:
+  static constexpr int BREAKING_FRAME = 3;
+  bool start() override {
+    createObserver();
+    return true;
+  }
+  void afterTick() override {
+    if (++m_frames < BREAKING_FRAME) return;
+    portGammaRamp ramp;
+    if (portGetGammaRamp(ramp) && std::vector<uint16_t>(ramp[0], ramp[0] + GAMMA_SIZE) == rampOfGamma(2))
+      printf("the game's ramp is on\n");
+    eLogf_SetThrowExceptions(false);
+    eLogf_SetNoMessageBox();
+    eFatal("the level broke");
+  }
+
+ private:
+  int m_frames = 0;
+};
+
+[[noreturn]] void runBreakingGame(const std::string& display, const fs::path& folder) {
+  dup2(2, 1);
+  setenv("DISPLAY", display.c_str(), 1);
+  fs::current_path(folder);
+  std::string program = "game", w = "-w=160", h = "-h=120", gamma = "-gamma=2";
+  char* argv[] = {program.data(), w.data(), h.data(), gamma.data(), nullptr};
+  int argc = 4;
+  glutAppInit(argc, argv);
+  BreakingApplication app;
+  app.start();
+  glutAppRun(&app);
+  exit(0);
+}
+}  // namespace
+
+TEST_F(WindowSystem, AFatalErrorInAFrameStillGivesTheDesktopItsRampBack) {
+  PrivateServer server(folder() / "server.log");
+  ASSERT_NE(server.display, nullptr) << readFile(folder() / "server.log");
+  const std::vector<uint16_t> desktop = rampOfGamma(1);
+  setRamp(server.display, desktop);
+  EXPECT_EXIT(runBreakingGame(server.name, folder()), testing::ExitedWithCode(1),
+              "the game's ramp is on\n(.|\n)*the level broke");
+  EXPECT_EQ(readRed(server.display), desktop);
 }

@@ -48,6 +48,7 @@ int s_window = -1;
 portWindow s_systemWindow = 0;       // the GLUT window on the window system
 portWindow s_alternativeWindow = 0;  // for use while no GLUT window exists
 bool s_hidden = false;
+bool s_exiting = false;
 bool s_gameMode = false;
 bool s_running = false;
 bool s_quitting = false;
@@ -188,6 +189,7 @@ void activationCallback(int state) {
     portSetDisplayMode(s_savedMode);
     s_modeChanged = true;
     reshapeCallback(s_savedMode.width, s_savedMode.height);
+    portSetAlwaysOnTop(s_systemWindow, 0, 0, s_savedMode.width, s_savedMode.height);
     glutReshapeWindow(s_savedMode.width, s_savedMode.height);
     notifyFocus(true);
   } else if (!s_active && s_modeChanged) {
@@ -200,17 +202,7 @@ void activationCallback(int state) {
   }
 }
 
-// The window system's say on the focus, asked whenever GLUT reports a change of visibility.
-void visibilityCallback(int) { activationCallback(portWindowHasFocus(s_systemWindow) ? 1 : 0); }
-
-// The focus changes the window system reported since the last poll.
-void pollFocus() {
-  if (!portPollFocusChange()) return;
-  const bool focused = portWindowHasFocus(s_systemWindow);
-  if (focused != s_active) activationCallback(focused ? 1 : 0);
-}
-
-// Step 8 of the set-up: one game per user and display.
+// One game per user and display: a second one ends here.
 void exitWhenAlreadyRunning() {
   std::string holder;
   if (portClaimDisplay(getGameDirectory().c_str(), GAME_WINDOW_TITLE, &holder)) return;
@@ -234,6 +226,18 @@ void guarded(F&& f) {
     s_loopError = std::current_exception();
     leaveMainLoop();
   }
+}
+
+// The window system's say on the focus, asked whenever GLUT reports a change of visibility.
+void visibilityCallback(int) {
+  guarded([] { activationCallback(portWindowHasFocus(s_systemWindow) ? 1 : 0); });
+}
+
+// The focus changes the window system reported since the last poll.
+void pollFocus() {
+  if (!portPollFocusChange()) return;
+  const bool focused = portWindowHasFocus(s_systemWindow);
+  if (focused != s_active) activationCallback(focused ? 1 : 0);
 }
 
 void displayCallback() {
@@ -268,7 +272,7 @@ void limitedDisplayCallback() {
 }
 
 void idleCallback() {
-  pollFocus();
+  guarded(pollFocus);
   if (s_active || s_continuousRedraw) {
     if (s_window >= 0) glutPostRedisplay();
   } else {
@@ -297,13 +301,25 @@ void mouseCallback(int, int, int, int) {}
 void mouseWheelCallback(int, int direction, int, int) {
   if (s_application) s_application->onMouseWheel(direction);
 }
-void atexitCallback() {
-  printf("atexitCallback\n");
-  glObjectsAbandoned = true;
+// The desktop as the game found it: its gamma ramp, its display mode and its screen saver.
+void restoreDesktopSettings() {
+  if (!s_desktopRampUnsaved) portSetGammaRamp(s_desktopRamp);
+  if (s_modeChanged) portSetDisplayMode(s_desktopMode);
+  s_modeChanged = false;
+  portSuspendScreenSaver(false);
 }
 
+// A run that a fatal error ends skips the restore of the desktop: the exit hook does it then.
+void atexitCallback() {
+  printf("atexitCallback\n");
+  s_exiting = true;
+  glObjectsAbandoned = true;
+  if (s_running) restoreDesktopSettings();
+}
+
+// GLUT also closes its windows while the process exits: the exit code is then already set.
 void closeCallback() {
-  if (!s_running) return;
+  if (!s_running || s_exiting) return;
   s_quitting = true;
   glutAppRestore();
   exit(0);
@@ -461,8 +477,7 @@ void glutAppRestore() {
     glutLeaveGameMode();
     s_window = -1;
   }
-  if (!s_desktopRampUnsaved) portSetGammaRamp(s_desktopRamp);
-  portSuspendScreenSaver(false);
+  restoreDesktopSettings();
   s_running = false;
 }
 

@@ -12,6 +12,7 @@
 namespace {
 constexpr long NET_WM_STATE_ADD = 1;
 constexpr long NET_SOURCE_APPLICATION = 1;
+constexpr long MAX_STATE_ATOMS = 64;
 
 portWindow s_watched = 0;
 bool s_screenSaverSuspended = false;
@@ -47,6 +48,20 @@ void sendToWindowManager(portWindow window, const char* message, long l0, long l
   e.xclient.data.l[2] = l2;
   e.xclient.data.l[3] = l3;
   XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+bool holdsAtom(portWindow window, Atom property, Atom value) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(portXDisplay(), window, property, 0, MAX_STATE_ATOMS, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) != Success || !data)
+    return false;
+  bool found = false;
+  for (unsigned long i = 0; i < count && !found; ++i) found = reinterpret_cast<Atom*>(data)[i] == value;
+  XFree(data);
+  return found;
 }
 
 bool isViewable(portWindow window) {
@@ -144,11 +159,10 @@ void portSetAlwaysOnTop(portWindow window, int x, int y, int w, int h) {
   Display* d = portXDisplay();
   if (!d || !window) return;
   IgnoreErrors guard(d);
-  const Atom above = atom("_NET_WM_STATE_ABOVE");
+  const Atom state = atom("_NET_WM_STATE"), above = atom("_NET_WM_STATE_ABOVE");
   // A window manager reads the property when it takes the window on, and the message once it has.
-  if (!isViewable(window))
-    XChangeProperty(d, window, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeAppend,
-                    reinterpret_cast<const unsigned char*>(&above), 1);
+  if (!isViewable(window) && !holdsAtom(window, state, above))
+    XChangeProperty(d, window, state, XA_ATOM, 32, PropModeAppend, reinterpret_cast<const unsigned char*>(&above), 1);
   sendToWindowManager(window, "_NET_WM_STATE", NET_WM_STATE_ADD, long(above), 0, NET_SOURCE_APPLICATION);
   XMoveResizeWindow(d, window, x, y, unsigned(w), unsigned(h));
   XMapRaised(d, window);

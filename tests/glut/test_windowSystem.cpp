@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@
 #include "engine/app/Application.h"
 #include "engine/app/GlutDriver.h"
 #include "port/display/Display.h"
+#include "port/display/InstanceLock.h"
 
 extern "C" char** environ;
 
@@ -257,6 +259,20 @@ TEST_F(WindowSystem, ASecondGameOnTheSameDisplayEndsWithExitCode1) {
   ASSERT_NE(server.display, nullptr) << readFile(folder() / "server.log");
   ASSERT_NE(otherServer.display, nullptr) << readFile(folder() / "other-server.log");
   const fs::path home = folder() / "home";
+
+  // A claim that another process holds: what it wrote is what the second game names, up to a control character.
+  const fs::path writable = home / "data" / "Pammaro";
+  fs::create_directories(writable);
+  const int claim = open((writable / portInstanceLockName(server.name.c_str())).c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(claim, 0);
+  const std::string title = "Sorvanne (d\xc3\xa9mo)\n\x1b[2J";
+  ASSERT_EQ(write(claim, title.data(), title.size()), ssize_t(title.size()));
+  ASSERT_EQ(flock(claim, LOCK_EX), 0);
+  Game refused(server.name, home, folder() / "refused.out");
+  EXPECT_EQ(refused.waitForExit(GAME_TIMEOUT), 1);
+  EXPECT_NE(refused.output().find("INFO: 'Sorvanne (d\xc3\xa9mo)' is already running.\n"), std::string::npos)
+      << refused.output();
+  close(claim);
 
   Game first(server.name, home, folder() / "first.out");
   ASSERT_TRUE(waitUntil([&] { return findWindow(server.display, GAME_TITLE) != 0; }, GAME_TIMEOUT))

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,9 +43,16 @@ bool portClaimDisplay(const char* folder, const char* title, std::string* holder
     writeTitle(fd, title);
     return true;
   }
+  if (errno != EWOULDBLOCK) {  // a folder without locks
+    close(fd);
+    return true;
+  }
   char text[MAX_TITLE_BYTES + 1] = {};
   const ssize_t n = pread(fd, text, MAX_TITLE_BYTES, 0);
-  holderTitle->assign(text, n > 0 ? size_t(n) : 0);
+  size_t length = 0;  // up to the first control character, so the title prints as one plain line
+  while (n > 0 && length < size_t(n) && static_cast<unsigned char>(text[length]) >= ' ' && text[length] != 0x7F)
+    ++length;
+  holderTitle->assign(text, length);
   close(fd);
   return false;
 }

@@ -1,8 +1,6 @@
 #include "port/gl/TestContext.h"
 
 #include <X11/Xlib.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include "port/gl/Extensions.h"
 #include "port/gl/GLUT.h"
@@ -16,16 +14,6 @@ bool displayAvailable() {
   if (!display) return false;
   XCloseDisplay(display);
   return true;
-}
-// The GL driver is unloaded at exit, before the leak checker runs: kept loaded, what the driver leaves
-// behind carries its name, so that the sanitizer build can tell it from the program's own leaks.
-void keepLibrariesLoaded() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        return 0;
-      },
-      nullptr);
 }
 }  // namespace
 
@@ -43,7 +31,6 @@ bool portGlTestContext() {
   glutInitContextProfile(GLUT_COMPATIBILITY_PROFILE);
   glutInitWindowSize(PORT_GL_TEST_WINDOW_SIZE, PORT_GL_TEST_WINDOW_SIZE);
   s_window = glutCreateWindow(program);
-  keepLibrariesLoaded();
   // freeglut insists on a display callback before it processes events.
   glutDisplayFunc([] {});
   glutHideWindow();

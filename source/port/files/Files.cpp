@@ -118,6 +118,7 @@ bool resolveFrom(const std::string& dir, const std::vector<std::string>& compone
   }
   return false;
 }
+
 std::string folderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

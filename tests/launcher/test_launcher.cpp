@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -254,6 +255,31 @@ TEST_F(LauncherTest, ASecondLauncherEndsAtOnce) {
   EXPECT_FALSE(second.acquire(launcher::userSettingsFolder()));
   int status = run();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+using AtomicWriteTest = launcher_test::TempFolderTest;
+
+TEST_F(AtomicWriteTest, ARewriteKeepsTheModeAndRemovesOnlyWhatEndedWritersLeft) {
+  const std::string file = path("registry.ini");
+  writeText(file, "old");
+  ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+  const pid_t ended = fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  // The game names its temporaries the same way; process 1 always runs.
+  const std::string stale = file + ".tmp" + std::to_string(ended) + "-0";
+  const std::string busy = file + ".tmp1-0";
+  writeText(stale, "half");
+  writeText(busy, "busy");
+
+  ASSERT_TRUE(launcher::writeFileAtomically(file, "new"));
+  EXPECT_EQ(readAll(file), "new");
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(busy));
 }
 
 TEST(ReadMe, RtfIsReducedToItsText) {

@@ -186,8 +186,10 @@ TEST(Scene, VisibilityNodeFlagsAndTheirLimit) {
   back->packNodeFlagBits(bits);
   EXPECT_EQ(bits[0], 2);
 
-  for (int i = 9; i < eScene::MAX_VIS_NODES; ++i) scene->addVisNode(scene.get());
-  EXPECT_EQ(fatalMessageOf([&] { scene->addVisNode(scene.get()); }),
+  // The scene counts its visibility nodes: a node of its own, not the scene itself, fills the table.
+  eRefPtr<eNode> filler = new eNode("filler", nullptr);
+  for (int i = 9; i < eScene::MAX_VIS_NODES; ++i) scene->addVisNode(filler.get());
+  EXPECT_EQ(fatalMessageOf([&] { scene->addVisNode(filler.get()); }),
             "Too many visibility nodes/groups - 513. (max 512).");
 }
 

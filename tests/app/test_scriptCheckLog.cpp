@@ -5,7 +5,11 @@
 #include <string>
 
 #include "core/TestFiles.h"
+#include "engine/app/Application.h"
 #include "engine/app/precompileScripts.h"
+
+// The script check is handed its factory; the game's own is not linked here.
+eApplication* createGameApplication() { return nullptr; }
 
 TEST(ScriptCheck, ACompileExceptionReachesStandardOutputAndTheLog) {
   TestFiles files;

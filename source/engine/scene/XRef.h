@@ -91,11 +91,11 @@ class eXRefProxy : public eNode {
   void begin() override { updateBound(); }
 
   void setTarget(eXRefTarget* target);
-  eXRefTarget* target() const { return m_target; }
+  eXRefTarget* target() const { return m_target.get(); }
   void updateBound();
 
  private:
-  eXRefTarget* m_target = nullptr;  // the target's proxy count records the link
+  eRefPtr<eXRefTarget> m_target;  // the target's proxy count records the link as well
 };
 
 class eXRefManager : public eNode {

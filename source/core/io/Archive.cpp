@@ -271,7 +271,7 @@ void Archive::addLoadedReference(void* p, RefKind kind) {
 }
 
 void Archive::addLoadedObject(eObject* object, Hold hold) {
-  const bool counted = object->isKindOf<eRefCounter>();
+  const bool counted = object && object->isKindOf<eRefCounter>();
   if (counted) static_cast<eRefCounter*>(object)->ref();
   m_loadTable.append(LoadEntry{object, RefKind::Object, counted, false});
   m_refCount = m_loadTable.count();

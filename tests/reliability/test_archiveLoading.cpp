@@ -290,27 +290,28 @@ TEST_F(ArchiveLoading, AFatalLoadErrorReleasesEveryObjectMadeSoFar) {
 
   const std::string cut = "cut.ar";
   files.write(cut, bytes.substr(0, bytes.size() / 2));
-  expectFatalNaming(runInChild([&] {
+  const ChildOutcome outcome = runInChild([&] {
     loadFile(cut);
     return int(NO_FATAL_ERROR);
-  }),
-                    "archive " + cut + " failed to read.");
+  });
+  expectFatalNaming(outcome, "archive " + cut + " failed to read.");
 }
 
 TEST_F(ArchiveLoading, ABitmapBufferWhoseSizeOverflowsIsRejected) {
   EXPECT_EQ(eBitmap::dataSize(INT32_MAX, INT32_MAX, eBitmap::RGBA8), INT64_MAX);
   EXPECT_EQ(eBitmap::dataSize(INT32_MAX, INT32_MAX, eBitmap::DXT1), int64_t(INT32_MAX) * INT32_MAX / 2);
 
-  // A bitmap record of 2 x 2 pixels in a buffer of INT32_MAX x INT32_MAX.
+  // The magic "velm", the version and count, then a bitmap record of 2 x 2 pixels in a buffer of INT32_MAX x
+  // INT32_MAX.
   const int32_t record[] = {0x6d6c6576, Archive::SCENE_VERSION, 1, 0, 0x1001, 2, 2, INT32_MAX, INT32_MAX,
                             eBitmap::RGBA8, 0, 0, 0, 0};
   const std::string file = "huge.ar";
   files.write(file, std::string(reinterpret_cast<const char*>(record), sizeof record));
-  expectFatalNaming(runInChild([&] {
+  const ChildOutcome outcome = runInChild([&] {
     loadFile(file);
     return int(NO_FATAL_ERROR);
-  }),
-                    "archive " + file + " failed to read.");
+  });
+  expectFatalNaming(outcome, "archive " + file + " failed to read.");
 }
 
 }  // namespace

@@ -122,6 +122,7 @@ class eXRefManager : public eNode {
 
   eRefPtr<eXRefProxy> createProxy(const eString& file);
   eXRefTarget* addTarget(const eString& file, eScene* scene);
+  // The target of that file under any spelling: names compare normalised as the resource storage keys them.
   eXRefTarget* findTarget(const eString& file) const;
   // Loads a referenced scene, stripped of lights, sound emitters, collision and multi-controllers.
   static eRefPtr<eScene> factory(const eString& file);

@@ -97,8 +97,6 @@ class Actor : public ePivot {
   void setEventsIgnored(bool on) { on ? setFlags(EVENTS_IGNORED) : clearFlags(EVENTS_IGNORED); }
   void setKillerActive(bool on) { on ? setFlags(KILLER_ACTIVE) : clearFlags(KILLER_ACTIVE); }
   bool isBegun() const { return hasFlags(BEGUN); }
-  // Begun in this run: the flag alone may come from an archive, where nothing of the class part began.
-  bool isRunning() const;
 
   // Signals: the script's signal statement, and one arrival at received signal j.
   void emitSignal(int index);
@@ -153,6 +151,8 @@ class Actor : public ePivot {
   eArray<ScriptCell> cells;
 
  private:
+  // Begun in this run: the flag alone may come from an archive, where nothing of the class part began.
+  bool isRunning() const;
   void buildCollisionBox();
   void drawFaded(eDrawContext& ctx, float alpha);
 

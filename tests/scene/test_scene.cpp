@@ -191,6 +191,7 @@ TEST(Scene, VisibilityNodeFlagsAndTheirLimit) {
   for (int i = 9; i < eScene::MAX_VIS_NODES; ++i) scene->addVisNode(filler.get());
   EXPECT_EQ(fatalMessageOf([&] { scene->addVisNode(filler.get()); }),
             "Too many visibility nodes/groups - 513. (max 512).");
+  scene->clear();  // the list refers to the scene itself
 }
 
 TEST(Scene, ABuiltLevelSurvivesTheArchiveByteForByte) {

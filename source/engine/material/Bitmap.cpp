@@ -138,8 +138,11 @@ bool eBitmap::hasAlpha(int32_t format) {
 }
 
 int64_t eBitmap::dataSize(int64_t bufferWidth, int64_t bufferHeight, int32_t format) {
-  if (isCompressed(format)) return bufferWidth * bufferHeight / 2;
-  return bufferWidth * bufferHeight * bytesPerPixel(format);
+  int64_t pixels = 0, bytes = 0;
+  if (__builtin_mul_overflow(bufferWidth, bufferHeight, &pixels)) return INT64_MAX;
+  if (isCompressed(format)) return pixels / 2;
+  if (__builtin_mul_overflow(pixels, int64_t(bytesPerPixel(format)), &bytes)) return INT64_MAX;
+  return bytes;
 }
 
 bool eBitmap::isValid() const {
@@ -491,8 +494,8 @@ void eBitmap::serialize(Archive& ar) {
     const int sizeFields = ar.version() >= VERSION_BUFFER_SIZE ? 4 : 2;
     for (int i = 0; i < sizeFields + 1; ++i) ar.serializeInt(zero);
     serializeString(ar, m_name);
-    eObject* none = nullptr;
-    ar.SerializeObject(&none);
+    eRefPtr<eRefCounter> none;
+    ar.serializeRef(none);
     return;
   }
   if (ar.isLoading()) releaseTexture();
@@ -509,7 +512,8 @@ void eBitmap::serialize(Archive& ar) {
   if (ar.isLoading()) {
     if (m_width < 0 || m_height < 0 || m_bufferWidth < m_width || m_bufferHeight < m_height) ar.failRead();
     const int64_t size = dataSize(m_bufferWidth, m_bufferHeight, m_format);
-    ar.checkRemaining(size + (isPalettized() ? PALETTE_BYTES : 0));
+    ar.checkRemaining(size);
+    if (isPalettized()) ar.checkRemaining(size + PALETTE_BYTES);
     freeBuffers();
     m_pixels = allocPixels(size);
     if (isPalettized()) m_palette = new uint8_t[PALETTE_BYTES];
@@ -522,6 +526,6 @@ void eBitmap::serialize(Archive& ar) {
   if (size > 0) ar.SerializeBytes(m_pixels, size);
   if (isPalettized()) ar.SerializeBytes(m_palette, PALETTE_BYTES);
   serializeString(ar, m_name);
-  eObject* none = nullptr;
-  ar.SerializeObject(&none);
+  eRefPtr<eRefCounter> dropped;
+  ar.serializeRef(dropped);
 }

@@ -142,7 +142,8 @@ eGroup::eGroup(const eGroup* source, Cloner& cloner) : eNode(source, cloner) {
 
 eGroup::~eGroup() {
   --s_liveCount;
-  for (eRefPtr<eNode>& c : m_children) c->setParent(nullptr);
+  for (eRefPtr<eNode>& c : m_children)
+    if (c->parent() == this) c->setParent(nullptr);
   m_children.freeStorage();
 }
 
@@ -391,13 +392,14 @@ int eGroup::handleGroupMsg(eGroup* group, eMsg* msg) {
 // ---- archive ----
 
 // Records may reach a group again through any reference; what is loaded must still be a tree.
-void eGroup::checkLoadedSubtree(const char* source) {
+void eGroup::checkLoadedSubtree(const char* source, const eArray<eRefPtr<eNode>>& children) {
   struct Item {
     eNode* node;
     int depth;
   };
-  std::unordered_set<const eNode*> seen;
-  std::vector<Item> pending{{this, 0}};
+  std::unordered_set<const eNode*> seen{this};
+  std::vector<Item> pending;
+  for (const eRefPtr<eNode>& c : children) pending.push_back(Item{c.get(), 1});
   while (!pending.empty()) {
     Item item = pending.back();
     pending.pop_back();
@@ -421,13 +423,15 @@ void eGroup::serialize(Archive& ar) {
   } else if (ar.isLoading()) {
     ar.serializeCount(n, 4);
     m_children.freeStorage();
-    m_children.setCapacity(n);
+    eArray<eRefPtr<eNode>> children(n);
     for (int i = 0; i < n; ++i) {
       eRefPtr<eNode> c;
       ar.serializeRef(c);
-      if (c) m_children.append(c);
+      if (c) children.append(c);
     }
-    checkLoadedSubtree(ar.name());
+    checkLoadedSubtree(ar.name(), children);
+    m_children = std::move(children);
+    for (eRefPtr<eNode>& c : m_children) c->setParent(this);
     if (ar.version() < VERSION_DRAW_PASS_DA && (collectDrawPassFlags() & (DRAW_PASS_D1 | DRAW_PASS_D2)))
       setFlags(DRAW_PASS_DA);
   }

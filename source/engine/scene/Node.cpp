@@ -311,13 +311,19 @@ int eNode::handleNodeMsg(eNode* node, eMsg* msg) {
 
 void eNode::serialize(Archive& ar) {
   serializeString(ar, m_name);
-  ar.serializePtr(m_parent);
   if (ar.isLoading()) {
+    // The group that lists the node as its child sets the parent. The parent stored here is loaded but not
+    // kept, so that a subtree saved with its ancestors loads as a tree of its own.
+    m_parent = nullptr;
+    eRefPtr<eGroup> stored;
+    ar.serializeRef(stored);
     int depth = 0;
-    for (const eNode* p = m_parent; p; p = p->parent())
+    for (const eNode* p = stored.get(); p; p = p->parent())
       if (p == this || ++depth > eGroup::MAX_TREE_DEPTH)
         eFatal("%s: node \"%s\" is its own ancestor or nested deeper than MAX_TREE_DEPTH (%i).", ar.name(),
                m_name.c_str(), eGroup::MAX_TREE_DEPTH);
+  } else {
+    ar.serializePtr(m_parent);
   }
   ar.serializeUInt(m_colorMask);
   if (ar.isLoading()) m_box.release();

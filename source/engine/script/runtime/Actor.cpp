@@ -355,11 +355,13 @@ void Actor::buildCollisionBox() {
   if (getALBox()) removeALBoxes(this, true);
 }
 
+bool Actor::isRunning() const { return isBegun() && theActors.indexOf(const_cast<Actor*>(this)) >= 0; }
+
 void Actor::begin() {
   ePivot::begin();
   m_owner = nullptr;
   if (!m_script) loadScriptByName();
-  if (!m_script || isBegun()) return;
+  if (!m_script || isRunning()) return;
   setFlags(BEGUN);
   buildCollisionBox();
   theActors.append(this);
@@ -374,14 +376,14 @@ void Actor::begin() {
 
 void Actor::end() {
   eNode::end();
-  if (isBegun()) {
-    clearFlags(BEGUN);
+  const int listed = isBegun() ? theActors.indexOf(this) : -1;
+  clearFlags(BEGUN);
+  if (listed >= 0) {
     resetMachine();
-    m_script->endActor(this);
+    if (m_script) m_script->endActor(this);
     cells.freeStorage();
     m_collisionGadgets.freeStorage();
-    int i = theActors.indexOf(this);
-    if (i >= 0) theActors.removeOrdered(i);
+    theActors.removeOrdered(listed);
     if (theActors.count() == 0) theActors.freeStorage();
   }
   unlinkSignals();

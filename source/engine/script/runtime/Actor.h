@@ -151,6 +151,8 @@ class Actor : public ePivot {
   eArray<ScriptCell> cells;
 
  private:
+  // Begun in this run: the flag alone may come from an archive, where nothing of the class part began.
+  bool isRunning() const;
   void buildCollisionBox();
   void drawFaded(eDrawContext& ctx, float alpha);
 

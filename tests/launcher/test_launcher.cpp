@@ -262,3 +262,19 @@ TEST(ReadMe, RtfIsReducedToItsText) {
       "\\f0\\fs20 Pammaro \\b demo\\b0\\par Caf\\'e9 \\{x\\}\\tab \\u263\\'3f end}";
   EXPECT_EQ(launcher::rtfToText(rtf), "Pammaro demo\nCaf\xC3\xA9 {x}\t\xC4\x87 end");
 }
+
+// The text is shown as UTF-8: raw 8-bit text and Unicode escapes of any size must come out well-formed.
+TEST(ReadMe, RawBytesAndUnicodeEscapesBecomeUtf8) {
+  const struct {
+    const char* rtf;
+    const char* text;
+  } cases[] = {
+      {"{\\rtf1 Caf\xE9 \x80 \x9F}", "Caf\xC3\xA9 \xE2\x82\xAC \xC5\xB8"},
+      {"{\\rtf1 Caf\xC3\xA9}", "Caf\xC3\xA9"},
+      {"{\\rtf1 \\u-3913?}", "\xEF\x82\xB7"},
+      {"{\\rtf1 \\u-70000?}", "\xEE\xBA\x90"},
+      {"{\\rtf1 \\u70000?}", "\xE1\x85\xB0"},
+      {"{\\rtf1 \\u263 \xE9}", "\xC4\x87"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(launcher::rtfToText(c.rtf), c.text) << c.rtf;
+}

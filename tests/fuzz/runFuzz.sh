@@ -1,17 +1,18 @@
 #!/bin/sh
 # runFuzz.sh build <source folder> <fuzz build folder>: builds every libFuzzer target with clang, with the demo
 #   data its seeds come from.
-# runFuzz.sh run <source folder> <fuzz build folder> <target>: runs fuzz_<target> for FUZZ_SECONDS from its seeds.
+# runFuzz.sh run <source folder> <fuzz build folder> <target>: runs fuzz_<target> for FUZZ_SECONDS from its seeds,
+#   with the libFuzzer options of FUZZ_FLAGS added.
 # Both exit 77 (skipped) without clang.
 set -e
 FUZZ_SECONDS=${FUZZ_SECONDS:-15}
 FUZZ_RSS_LIMIT_MB=${FUZZ_RSS_LIMIT_MB:-2048}
 command -v clang++ >/dev/null 2>&1 || { echo "clang++ not found: skipped"; exit 77; }
 mode=$1 source=$2 build=$3 target=$4
-# The demo data builders run under the sanitizers too; what they leak at exit is not the fuzzers' concern.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
 if [ "$mode" = build ]; then
+  # The demo data builders run under the sanitizers too; what they leak at exit is not the fuzzers' concern.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
   cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DPAMMARO_FUZZ=ON -DPAMMARO_TESTS=OFF -DPAMMARO_BENCH=OFF >/dev/null
   exec cmake --build "$build" --target fuzz_targets
@@ -45,5 +46,5 @@ corpus="$build/fuzz-corpus/$target"
 artifacts="$build/fuzz-artifacts/$target"
 mkdir -p "$corpus" "$artifacts"
 seeds | while read -r seed; do cp "$seed" "$corpus/"; done
-exec "$build/fuzz/fuzz_$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb="$FUZZ_RSS_LIMIT_MB" \
-  -close_fd_mask=3 -artifact_prefix="$artifacts/" "$corpus"
+exec "$build/fuzz/fuzz_$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -error_exitcode=1 -rss_limit_mb="$FUZZ_RSS_LIMIT_MB" \
+  -close_fd_mask=3 -artifact_prefix="$artifacts/" $FUZZ_FLAGS "$corpus"

@@ -90,6 +90,21 @@ TEST_F(LauncherTest, LanguageChoiceIsStoredPerUserAsItsLocale) {
   EXPECT_EQ(Launcher(folder).installerLanguage(), "en");
 }
 
+// The settings file is shared with the game: a launcher write must leave every value reading as it did.
+TEST_F(LauncherTest, SettingsWritesKeepValuesThatReadingWouldTrimOrUnquote) {
+  writeText(settingsFile(),
+            "[Paths]\nPictures=\" /home/pam/My Pictures \"\nQuoted=\"\"x\"\"\nSingle='a'\nOpen=\"b\nPlain=c d\n");
+  const struct {
+    const char* name;
+    const char* value;
+  } values[] = {{"Pictures", " /home/pam/My Pictures "}, {"Quoted", "\"x\""}, {"Single", "a"}, {"Open", "\"b"},
+                {"Plain", "c d"}};
+  launcher::Settings settings;
+  ASSERT_TRUE(settings.write("Paths", "Tab", "\tx"));
+  for (const auto& v : values) EXPECT_EQ(settings.read("Paths", v.name), v.value) << v.name;
+  EXPECT_EQ(settings.read("Paths", "Tab"), "\tx");
+}
+
 TEST_F(LauncherTest, TextsComeFromTheCurrentLanguageSection) {
   writeText(folder + "data/Launcher.lng", "[en]\r\nquit=Close\r\n[de]\r\nquit=Schlie\xDF" "en\r\n");
   Launcher app(folder);

@@ -3,10 +3,10 @@
 // a picture or skin error. Links only the launcher's code.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #include "FuzzFolder.h"
+#include "SmallBmp.h"
 #include "Picture.h"
 #include "Skin.h"
 
@@ -15,11 +15,11 @@ using namespace launcher;
 namespace {
 const FuzzFolder s_folder("launcher-picture");
 
-// The demo language skin with the input as its mask, pressed and numbers pictures.
+// A skin with the input as its mask, pressed, numbers and track-bar pictures beside small fixed ones.
 constexpr const char* SKIN_FILE =
     "[Version]\nVer=210\n"
-    "[BITMAPINFO]\nMaskBitmap=fuzz.bmp\nMouseUpBitmap=lang_up.jpg\nMouseDownBitmap=FUZZ.BMP\n"
-    "MouseOnBitmap=lang_on.jpg\nNumbersBitmap=fuzz.bmp\nTextBitmap=lang_mask.bmp\n"
+    "[BITMAPINFO]\nMaskBitmap=fuzz.bmp\nMouseUpBitmap=up.bmp\nMouseDownBitmap=FUZZ.BMP\n"
+    "MouseOnBitmap=on.bmp\nNumbersBitmap=fuzz.bmp\nTextBitmap=up.bmp\n"
     "[HOTAREAINFO]\nCount=2\n1=BUTTON_ENG, 70, 160, 220, 40, English\n2=BUTTON_QUIT, -5, -5, 9000, 9000, Quit\n"
     "[DISPLAYINFO]\nCount=2\n1=score, Arial, FALSE, FALSE, 10, $FFFFFF, 3, 4, Number, 0123456789\n"
     "2=name, Arial, TRUE, FALSE, 10, $000000, -20, 500, Text, Pammaro\n"
@@ -29,8 +29,8 @@ constexpr uint32_t KEY_COLORS[][2] = {{0x00FFFFFF, 0}, {0x00000000, 0x00101010},
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::filesystem::copy(LAUNCHER_DATA_DIR, s_folder.path(),
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  s_folder.write("up.bmp", smallBmp());
+  s_folder.write("on.bmp", smallBmp());
   s_folder.write("fuzz.ini", SKIN_FILE);
   return 0;
 }

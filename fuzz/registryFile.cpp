@@ -1,7 +1,5 @@
 // Feeds arbitrary bytes to the registry file's reader as registry.ini, reads the values the programs ask for,
 // sets one and checks that the rewrite kept every other value; every fault must end in an answer, never a crash.
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,7 +42,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string file = portRegistryFile();
   s_folder.write("config/Pammaro/registry.ini", data, size);
   const std::vector<std::pair<bool, std::string>> before = readAll();
   constexpr Request WRITTEN = {"Software\\Pammaro (demo)", "fuzzWritten"};

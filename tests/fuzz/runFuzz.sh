@@ -3,7 +3,7 @@
 #   data its seeds come from.
 # runFuzz.sh run <source folder> <fuzz build folder> <target>: runs fuzz_<target> for FUZZ_SECONDS from its seeds,
 #   with the libFuzzer options of FUZZ_FLAGS added.
-# Both exit 77 (skipped) without clang.
+# Both exit 77 (skipped) without clang; the build runs FUZZ_BUILD_JOBS (8) jobs at once.
 set -e
 FUZZ_SECONDS=${FUZZ_SECONDS:-15}
 FUZZ_RSS_LIMIT_MB=${FUZZ_RSS_LIMIT_MB:-2048}
@@ -15,7 +15,7 @@ if [ "$mode" = build ]; then
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
   cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DPAMMARO_FUZZ=ON -DPAMMARO_TESTS=OFF -DPAMMARO_BENCH=OFF >/dev/null
-  exec cmake --build "$build" --target fuzz_targets
+  exec cmake --build "$build" --target fuzz_targets -j "${FUZZ_BUILD_JOBS:-8}"
 fi
 [ "$mode" = run ] && [ -n "$target" ] || { echo "usage: $0 build|run <source> <build> [target]"; exit 2; }
 
@@ -32,7 +32,7 @@ seeds() {
     iniFile) ls "$media"/gantrell2.ini "$media"/levels/*/misc.ini "$launcher"/launcher.Ini ;;
     langFile) ls "$media"/localization/*/lang_*.ini "$media"/localization/lang_extra.ini ;;
     launcherIni) ls "$launcher"/launcher.Ini "$launcher"/data/*.ini "$launcher"/data/Launcher.lng ;;
-    launcherPicture) ls "$launcher"/data/lang_*.bmp "$launcher"/data/lang_up.jpg ;;
+    launcherPicture) ls "$launcher"/data/lang_up.jpg ;;
     level) ls "$media"/build/levels/psp/*.ar "$media"/build/objects/*.ar ;;
     optionFile) ls "$media"/gantrell2.ini ;;
     packedStream) ls "$media"/*.PAK ;;
@@ -40,6 +40,8 @@ seeds() {
   esac
   [ -d "$source/fuzz/seeds/$target" ] && ls "$source/fuzz/seeds/$target"/* || true
 }
+# Undefined behaviour is a finding, as a crash is.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 # The readers take their inputs from files; on a memory file system the syncs of whole writes cost nothing.
 if [ -z "$TMPDIR" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 corpus="$build/fuzz-corpus/$target"

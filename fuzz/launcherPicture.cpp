@@ -15,15 +15,15 @@ using namespace launcher;
 namespace {
 const FuzzFolder s_folder("launcher-picture");
 
-// A skin with the input as its mask, pressed, numbers and track-bar pictures beside small fixed ones.
+// A skin with the input as its mask and pressed picture (named in another case) beside small fixed ones.
 constexpr const char* SKIN_FILE =
     "[Version]\nVer=210\n"
     "[BITMAPINFO]\nMaskBitmap=fuzz.bmp\nMouseUpBitmap=up.bmp\nMouseDownBitmap=FUZZ.BMP\n"
-    "MouseOnBitmap=on.bmp\nNumbersBitmap=fuzz.bmp\nTextBitmap=up.bmp\n"
+    "MouseOnBitmap=on.bmp\nNumbersBitmap=up.bmp\nTextBitmap=up.bmp\n"
     "[HOTAREAINFO]\nCount=2\n1=BUTTON_ENG, 70, 160, 220, 40, English\n2=BUTTON_QUIT, -5, -5, 9000, 9000, Quit\n"
     "[DISPLAYINFO]\nCount=2\n1=score, Arial, FALSE, FALSE, 10, $FFFFFF, 3, 4, Number, 0123456789\n"
     "2=name, Arial, TRUE, FALSE, 10, $000000, -20, 500, Text, Pammaro\n"
-    "[TRACKBARINFO]\nCount=1\n1=volume, fuzz.bmp, fuzz.bmp, 10, 10, 100, H, 50\n";
+    "[TRACKBARINFO]\nCount=1\n1=volume, on.bmp, up.bmp, 10, 10, 100, H, 50\n";
 
 constexpr uint32_t KEY_COLORS[][2] = {{0x00FFFFFF, 0}, {0x00000000, 0x00101010}, {0x00FF00FF, 0x00FFFFFF}};
 }  // namespace

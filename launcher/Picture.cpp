@@ -92,11 +92,11 @@ PictureHeader readHeader(const std::string& path) {
 }
 
 // The decoder reads a BMP's header byte by byte as long as the header says, and its colour table into a
-// table of MAX_BMP_COLORS entries: a file too short for the sizes, a header longer than the file or a longer
-// table is refused before it runs.
+// table of MAX_BMP_COLORS entries, and takes the sizes as they are: a file too short for the sizes, a header
+// longer than the file, a longer table or an empty or negative width is refused before it runs.
 bool hasSoundBmpHeader(const PictureHeader& header) {
   return header.infoSize >= BMP_CORE_HEADER && header.infoSize <= header.fileSize - BMP_FILE_HEADER &&
-         header.colorsUsed <= MAX_BMP_COLORS;
+         header.colorsUsed <= MAX_BMP_COLORS && header.width > 0 && header.height > 0;
 }
 
 }  // namespace

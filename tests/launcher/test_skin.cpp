@@ -255,6 +255,8 @@ TEST_F(SkinTest, BmpHeadersThatClaimMoreThanTheFileAreRefused) {
       {"tiny.bmp", patched(14, {0x0B, 0x00, 0x00, 0x00}), "has a damaged BMP header"},
       {"colours.bmp", patched(46, {0xFF, 0xFF, 0xFF, 0xFF}), "has a damaged BMP header"},
       {"short.bmp", good.substr(0, 20), "has a damaged BMP header"},
+      {"negative.bmp", patched(18, {0xF8, 0xFF, 0xFF, 0xFF}), "has a damaged BMP header"},
+      {"empty.bmp", patched(22, {0x00, 0x00, 0x00, 0x00}), "has a damaged BMP header"},
       {"os2.bmp", patched(14, {0x0C, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}), "exceeds MAX_PICTURE_SIDE"},
   };
   for (const auto& c : cases) {

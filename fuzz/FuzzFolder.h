@@ -10,7 +10,8 @@
 class FuzzFolder {
  public:
   explicit FuzzFolder(const char* name) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string("pammaro-fuzz-") + name + "-XXXXXX")).string();
+    const std::string leaf = std::string("pammaro-fuzz-") + name + "-XXXXXX";
+    std::string pattern = (std::filesystem::temp_directory_path() / leaf).string();
     if (!mkdtemp(pattern.data())) abort();
     m_path = pattern + "/";
   }

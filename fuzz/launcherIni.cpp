@@ -33,7 +33,8 @@ std::vector<std::pair<std::string, std::string>> namedKeys(std::string_view text
     const std::string_view line = trim(text.substr(start, end - start));
     start = end + 1;
     if (!line.empty() && line[0] == '[') {
-      section = std::string(trim(line.substr(1, line.find(']') == std::string_view::npos ? line.npos : line.find(']') - 1)));
+      const size_t close = line.find(']');
+      section = std::string(trim(line.substr(1, close == std::string_view::npos ? close : close - 1)));
     } else if (const size_t equals = line.find('='); equals != std::string_view::npos) {
       keys.emplace_back(section, std::string(trim(line.substr(0, equals))));
     }

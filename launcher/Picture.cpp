@@ -23,8 +23,8 @@ struct PictureHeader {
   int64_t fileSize = 0;
 };
 
-constexpr size_t BMP_FILE_HEADER = 14;
-constexpr size_t BMP_INFO_HEADER = 40;
+constexpr int64_t BMP_FILE_HEADER = 14;
+constexpr int64_t BMP_INFO_HEADER = 40;
 // The OS/2 form, with 16-bit sizes.
 constexpr int64_t BMP_CORE_HEADER = 12;
 // The header bytes up to the end of both forms' sizes.

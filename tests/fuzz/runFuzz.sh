@@ -48,5 +48,5 @@ corpus="$build/fuzz-corpus/$target"
 artifacts="$build/fuzz-artifacts/$target"
 mkdir -p "$corpus" "$artifacts"
 seeds | while read -r seed; do cp "$seed" "$corpus/"; done
-exec "$build/fuzz/fuzz_$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -error_exitcode=1 -rss_limit_mb="$FUZZ_RSS_LIMIT_MB" \
-  -close_fd_mask=3 -artifact_prefix="$artifacts/" $FUZZ_FLAGS "$corpus"
+exec "$build/fuzz/fuzz_$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -error_exitcode=1 \
+  -rss_limit_mb="$FUZZ_RSS_LIMIT_MB" -close_fd_mask=3 -artifact_prefix="$artifacts/" $FUZZ_FLAGS "$corpus"

@@ -91,6 +91,21 @@ TEST_F(LauncherTest, LanguageChoiceIsStoredPerUserAsItsLocale) {
   EXPECT_EQ(Launcher(folder).installerLanguage(), "en");
 }
 
+// The settings file is shared with the game: a launcher write must leave every value reading as it did.
+TEST_F(LauncherTest, SettingsWritesKeepValuesThatReadingWouldTrimOrUnquote) {
+  writeText(settingsFile(),
+            "[Paths]\nPictures=\" /home/pam/My Pictures \"\nQuoted=\"\"x\"\"\nSingle='a'\nOpen=\"b\nPlain=c d\n");
+  const struct {
+    const char* name;
+    const char* value;
+  } values[] = {{"Pictures", " /home/pam/My Pictures "}, {"Quoted", "\"x\""}, {"Single", "a"}, {"Open", "\"b"},
+                {"Plain", "c d"}};
+  launcher::Settings settings;
+  ASSERT_TRUE(settings.write("Paths", "Tab", "\tx"));
+  for (const auto& v : values) EXPECT_EQ(settings.read("Paths", v.name), v.value) << v.name;
+  EXPECT_EQ(settings.read("Paths", "Tab"), "\tx");
+}
+
 TEST_F(LauncherTest, TextsComeFromTheCurrentLanguageSection) {
   writeText(folder + "data/Launcher.lng", "[en]\r\nquit=Close\r\n[de]\r\nquit=Schlie\xDF" "en\r\n");
   Launcher app(folder);
@@ -287,4 +302,20 @@ TEST(ReadMe, RtfIsReducedToItsText) {
       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;}{\\*\\generator Pad;}"
       "\\f0\\fs20 Pammaro \\b demo\\b0\\par Caf\\'e9 \\{x\\}\\tab \\u263\\'3f end}";
   EXPECT_EQ(launcher::rtfToText(rtf), "Pammaro demo\nCaf\xC3\xA9 {x}\t\xC4\x87 end");
+}
+
+// The text is shown as UTF-8: raw 8-bit text and Unicode escapes of any size must come out well-formed.
+TEST(ReadMe, RawBytesAndUnicodeEscapesBecomeUtf8) {
+  const struct {
+    const char* rtf;
+    const char* text;
+  } cases[] = {
+      {"{\\rtf1 Caf\xE9 \x80 \x9F}", "Caf\xC3\xA9 \xE2\x82\xAC \xC5\xB8"},
+      {"{\\rtf1 Caf\xC3\xA9}", "Caf\xC3\xA9"},
+      {"{\\rtf1 \\u-3913?}", "\xEF\x82\xB7"},
+      {"{\\rtf1 \\u-70000?}", "\xEE\xBA\x90"},
+      {"{\\rtf1 \\u70000?}", "\xE1\x85\xB0"},
+      {"{\\rtf1 \\u263 \xE9}", "\xC4\x87"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(launcher::rtfToText(c.rtf), c.text) << c.rtf;
 }

@@ -287,4 +287,22 @@ TEST_F(ImageFilesTest, LoadPicksTheReaderByExtension) {
   EXPECT_EQ(fatalMessageOf([&] { eBitmap::load("empty.ifl"); }), "empty.ifl: list is empty.");
 }
 
+TEST_F(ImageFilesTest, ListsNamingListsAreFollowedToABoundedDepth) {
+  Bytes tga = tgaHeader(0, 2, 0, 0, 0, 1, 1, 24, 0x20);
+  tga.u8(1).u8(2).u8(3);
+  files.write("frame.tga", tga.data);
+  files.write("outer.ifl", "inner.ifl\n");
+  files.write("inner.ifl", "frame.tga\n");
+  EXPECT_STREQ(eBitmap::load("outer.ifl")->name().c_str(), "frame.tga");
+  eResourceStorage::instance().clearAll();
+  files.write("self.ifl", "self.ifl\n");
+  EXPECT_EQ(fatalMessageOf([&] { eBitmap::load("self.ifl"); }),
+            "self.ifl: image lists nested too deep. increase MAX_IMAGE_LIST_DEPTH(8)");
+  files.write("ping.ifl", "pong.ifl\n");
+  files.write("pong.ifl", "ping.ifl\n");
+  EXPECT_NE(fatalMessageOf([&] { eBitmap::load("ping.ifl"); }).find("nested too deep"), std::string::npos);
+  EXPECT_STREQ(eBitmap::load("outer.ifl")->name().c_str(), "frame.tga") << "a failed load leaves no list open";
+  eResourceStorage::instance().clearAll();
+}
+
 }  // namespace

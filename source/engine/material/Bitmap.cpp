@@ -16,6 +16,20 @@ E_IMPLEMENT_TABLE_CLASS(eBitmap, eBitmap, &defaultClassHandler)
 namespace {
 // The shortest name that has a character before its dot and a three-letter extension.
 constexpr int MIN_IMAGE_NAME = 5;
+// Image lists whose first image is a list again, open at once.
+constexpr int MAX_IMAGE_LIST_DEPTH = 8;
+int s_openImageLists = 0;
+
+struct ImageListDepth {
+  explicit ImageListDepth(const eString& name) {
+    if (s_openImageLists >= MAX_IMAGE_LIST_DEPTH)
+      eFatal("%s: image lists nested too deep. increase MAX_IMAGE_LIST_DEPTH(%i)", name.c_str(), MAX_IMAGE_LIST_DEPTH);
+    ++s_openImageLists;
+  }
+  ~ImageListDepth() { --s_openImageLists; }
+  ImageListDepth(const ImageListDepth&) = delete;
+  ImageListDepth& operator=(const ImageListDepth&) = delete;
+};
 
 uint8_t* allocPixels(int64_t bytes) { return bytes > 0 ? new uint8_t[size_t(bytes)] : nullptr; }
 
@@ -477,6 +491,7 @@ eRefPtr<eBitmap> eBitmap::load(const eString& name) {
   if (extension.equals("tga")) return tgaLoad(name);
   if (extension.equals("bmp")) return bmpLoad(name);
   if (extension.equals("ifl")) {
+    const ImageListDepth depth(name);
     char line[MAX_LIST_LINE];
     TextFileReader reader(name.c_str(), false);
     if (!reader.readLine(line, MAX_LIST_LINE)) eFatal("%s: list is empty.", name.c_str());

@@ -13,6 +13,7 @@
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/XRef.h"
+#include "particle/Shadows.h"
 
 namespace {
 void printPhase(const char* line) { printf("%s\n", line); }
@@ -43,6 +44,7 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
   printPhase("  -------------------------------.begin.-------------------------------");
   setupNoCollisionFlags(scene);
   beginScene(scene);
+  prepareShadows();
 
   printPhase("  -------------------------------.verify.------------------------------");
   eMiscIni::warnUnreferencedKeys();

@@ -1,4 +1,5 @@
 // The level's reordering for the shadow pass: receivers before the manager node, the caster branches after it.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -20,7 +21,8 @@ constexpr const char* XREF_CONSTANT = "xref";
 constexpr uint32_t BASIC_FLAGS = eNode::SHOWN | eNode::ENABLED | eNode::UPDATABLE;
 constexpr uint32_t ENVIRONMENT_INHERIT_FLAG = 0x1000;
 constexpr uint32_t PROXY_FLAG = 0x10000;
-constexpr const char* DEAD_LOG_FILE = "c:/sv_dead_log.esd";
+// Written to the writable folder, the current one.
+constexpr const char* DEAD_LOG_FILE = "sv_dead_log.esd";
 
 template <class T>
 int indexIn(const eArray<T*>& list, const T* item) {
@@ -66,6 +68,7 @@ eGroup* makeTwinGroup(eGroup* group, Actor* actor) {
       if (eScene* scene = eScene::current()) fprintf(log, "%s\n", scene->toString().c_str());
       fclose(log);
     }
+    errno = 0;
     shadowsFatal("%s", line.c_str());
   }
   copyNodeBasics(twin, group);

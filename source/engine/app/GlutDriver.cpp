@@ -18,6 +18,7 @@
 #include "engine/app/videoModes.h"
 #include "engine/geometry/GeoGL.h"
 #include "engine/render/DrawContext.h"
+#include "engine/render/fullScreenEffects.h"
 #include "port/display/Display.h"
 #include "port/dirs/Dirs.h"
 #include "port/gl/Extensions.h"
@@ -192,6 +193,7 @@ void activationCallback(int state) {
 
 // freeglut destroys its windows when the loop ends: that is no close request.
 void leaveMainLoop() {
+  releaseFSMB();
   glutCloseFunc(nullptr);
   glutLeaveMainLoop();
 }
@@ -391,6 +393,7 @@ void glutAppInit(int& argc, char** argv) {
   glutMouseWheelFunc(mouseWheelCallback);
 
   checkGLExtensions(o.noPixelBuffers, o.noVertexBuffers);
+  initFSMB(hasPixelBuffers && hasRenderTexture && hasPixelFormat);
   setDefaultGLState();
   s_lastFrameTicks = readTimerTicks();
 
@@ -450,6 +453,7 @@ void reshapeCallback(int w, int h) {
   }
   viewportWidthPixels = s_width - 2 * s_borderX;
   viewportHeightPixels = s_height - 2 * s_borderY;
+  if (resizePBuffer(s_width, s_height)) makePBufferCurrent();
   if (s_window >= 0) glViewport(0, 0, s_width, s_height);
 }
 
@@ -460,6 +464,7 @@ int getLetterboxY() { return s_borderY; }
 void setLetterboxViewport(int x, int y, int w, int h) { glViewport(x + s_borderX, y + s_borderY, w, h); }
 
 void clearFrame(float r, float g, float b) {
+  makePBufferCurrent();
   glViewport(0, 0, s_width, s_height);
   glClearColor(r, g, b, CLEAR_ALPHA);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
@@ -469,8 +474,11 @@ void clearFrame(float r, float g, float b) {
 }
 
 void swapFrameBuffers() {
+  returnToWindowContext();
   glFlush();
   glutSwapBuffers();
+  swapPBuffer();
+  makePBufferCurrent();
 }
 
 void setDefaultGLState() {

@@ -116,6 +116,8 @@ class eDrawContext : public eRefCounter, public eMaterialContext {
   void setTextureParams(int32_t bits) override;
   void setTexTransform(eTexTransform* transform) override;
   int32_t textureParams() const { return m_textureParams; }
+  // After a texture was bound behind the context's back: the next textured bind applies its texture.
+  void forgetTexture() { m_texture = nullptr; }
 
   // Transforms and culling.
   virtual void loadTransform();

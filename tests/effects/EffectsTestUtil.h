@@ -55,3 +55,8 @@ inline int offerOptionTo(const eTypeInfo* type, const char* option) {
   msg.ref();
   return type->classHandler()(nullptr, &msg);
 }
+
+#include <string>
+
+// The first line of a gadget error: the text before the owner's lines.
+inline std::string gadgetErrorText(const std::string& message) { return message.substr(0, message.find("\n\n")); }

@@ -165,6 +165,13 @@ eNode* resolveRelative(Gadget* gadget, Actor* actor, const char* property, const
 
 bool isShownAndEnabled(const eNode* node) { return node->hasFlags(eNode::SHOWN | eNode::ENABLED); }
 
+// A shadow mesh is hidden; drawing does not test the shown flag, so it also leaves the draw passes.
+void hideShadowMesh(eTriMesh* mesh) {
+  mesh->clearFlags(eNode::SHOWN);
+  mesh->setDrawPassFlags(0);
+  if (mesh->geoSet()) mesh->geoSet()->setFlags(eShadowCaster::SHADOW_SOURCE);
+}
+
 // The model volume data built so far, one per shadow mesh of a model.
 struct ModelVolume {
   const eModel* model;
@@ -536,8 +543,7 @@ void eShadowCaster::makeSimpleShadow(Actor* actor) {
   auto* group = root && root->isKindOf<eGroup>() ? static_cast<eGroup*>(root) : actor;
   group->attachChild(disc);
   m_volume = new eShadowVolume(disc);
-  disc->clearFlags(eNode::SHOWN);
-  set->setFlags(SHADOW_SOURCE);
+  hideShadowMesh(disc);
 }
 
 void eShadowCaster::begin(Actor* actor, State* state) {
@@ -561,8 +567,7 @@ void eShadowCaster::begin(Actor* actor, State* state) {
         m_meshMadeHere = true;
         warning("_hideMesh = false");
       }
-      node->clearFlags(eNode::SHOWN);
-      if (node->geoSet()) node->geoSet()->setFlags(SHADOW_SOURCE);
+      hideShadowMesh(node);
       if (!forceSimple && node->geoSet()) m_volume = new eShadowVolume(node);
     }
     if (!m_volume && simpleRadius > 0) {

@@ -63,8 +63,10 @@ void compact(eRefPtr<A>& ref, const eArray<int>& kept) {
 }
 }  // namespace
 
+int shadowComplexity(const eGeoSet* geoset) { return geoset->getNumTriangles() + 2 * geoset->vertexCount() + 2; }
+
 void checkShadowComplexity(const eGeoSet* geoset) {
-  const int qwc = geoset->getNumTriangles() + 2 * geoset->vertexCount() + 2;
+  const int qwc = shadowComplexity(geoset);
   if (qwc > MAX_SHADOW_QWC) shadowsFatal("qwc = %i (max %i), reduce shadow complexity.", qwc, MAX_SHADOW_QWC);
 }
 
@@ -168,8 +170,7 @@ VolumeTri* buildCheckedVolumeData(eGeoSet* geoset, eModifier* modifier, const ch
   // Beyond 16 bits the triangle numbers would wrap while pairing; such a mesh is over the limit anyway.
   if (geoset->getNumTriangles() > INT16_MAX) checkShadowComplexity(geoset);
   VolumeTri* tris = buildVolumeData(geoset, modifier, meshName);
-  const int qwc = geoset->getNumTriangles() + 2 * geoset->vertexCount() + 2;
-  if (qwc > MAX_SHADOW_QWC) delete[] tris;
+  if (shadowComplexity(geoset) > MAX_SHADOW_QWC) delete[] tris;
   checkShadowComplexity(geoset);
   return tris;
 }

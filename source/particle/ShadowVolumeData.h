@@ -26,7 +26,8 @@ constexpr float SHADOW_WELD_TOLERANCE = 1.0f;
 VolumeTri* buildVolumeData(eGeoSet* geoset, eModifier* modifier, const char* meshName);
 // buildVolumeData followed by the complexity check of the welded mesh; fatal when it is too complex.
 VolumeTri* buildCheckedVolumeData(eGeoSet* geoset, eModifier* modifier, const char* meshName);
-// Fatal "qwc = ..." when the set is beyond MAX_SHADOW_QWC.
+// The quad words a shadow mesh costs; fatal "qwc = ..." when the set is beyond MAX_SHADOW_QWC.
+int shadowComplexity(const eGeoSet* geoset);
 void checkShadowComplexity(const eGeoSet* geoset);
 // Every index slot takes the first earlier vertex that matches its own; unused vertices are removed.
 void weldGeoSet(eGeoSet* geoset, eModifier* modifier, float tolerance, bool fullCompare);

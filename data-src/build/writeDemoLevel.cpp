@@ -6,8 +6,10 @@
 
 #include "MediaFiles.h"
 #include "core/io/Archive.h"
+#include "engine/anim/LeafCtrl.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/material/Material.h"
+#include "engine/render/BendOSM.h"
 #include "engine/render/Light.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/Observer.h"
@@ -50,6 +52,8 @@ constexpr ePoint3 ROCK_POSITION{950, 200, 0};
 constexpr ePoint3 WELL_POSITIONS[] = {{-250, -550, 0}, {450, -650, 0}};
 constexpr float WELL_YAWS[] = {0, 45};
 constexpr ePoint3 WALKER_POSITION{-150, -750, 0};
+// The light control's time range of a day (its sourcePeriod).
+constexpr float DAY_SOURCE_PERIOD = 1000;
 
 uint32_t rgba(int r, int g, int b) { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | 0xFF000000u; }
 
@@ -138,10 +142,13 @@ eRefPtr<eScene> objectScene(const char* name) {
 eRefPtr<eScene> buildTree() {
   eRefPtr<eScene> scene = objectScene("tree");
   auto* tree = new eTransform("tree", scene.get());
+  // The tree sways: every loaded copy of the group draws its own bend.
+  auto* bend = new eBendOSM;
+  tree->attachChild(bend);
   eRefPtr<eMaterial> bark = litMaterial("bark", solidBitmap(110, 75, 40).get());
   eRefPtr<eMaterial> leaves = litMaterial("leaves", solidBitmap(50, 120, 45).get());
-  addBox(tree, "trunk", bark.get(), {0, 0, 0}, 0, {20, 20, 120});
-  addBox(tree, "crown", leaves.get(), {0, 0, 200}, 30, {110, 110, 90});
+  addBox(bend, "trunk", bark.get(), {0, 0, 0}, 0, {20, 20, 120});
+  addBox(bend, "crown", leaves.get(), {0, 0, 200}, 30, {110, 110, 90});
   return scene;
 }
 
@@ -186,6 +193,20 @@ void addWells(eScene* scene, eGroup* parent) {
   eScene::setCurrent(previous);
 }
 
+// A multiplier over the day of the light control: a key at night, at midday and at night again.
+eRefPtr<eLeafCtrl<eFloatKey>> dayCurve(float night, float midday) {
+  eRefPtr<eLeafCtrl<eFloatKey>> curve(new eLeafCtrl<eFloatKey>);
+  const float keys[][2] = {{0, night}, {DAY_SOURCE_PERIOD / 2, midday}, {DAY_SOURCE_PERIOD, night}};
+  for (const auto& k : keys) {
+    eFloatKey key;
+    key.time = k[0];
+    key.value = k[1];
+    curve->addKey(key);
+  }
+  curve->beforeType = curve->afterType = ORT_REPEAT;
+  return curve;
+}
+
 void addLights(eEnvironment* env) {
   auto* sun = new eDirectionalLight("sun", env);
   sun->direction = ePoint3{0.35f, -0.55f, 0.75f}.normalized();
@@ -206,6 +227,9 @@ void addLights(eEnvironment* env) {
   float noAmbient[4] = {0, 0, 0, 1};
   for (int i = 0; i < 4; ++i) lamp->diffuse[i] = lampDiffuse[i], lamp->ambient[i] = noAmbient[i];
 
+  // The daylight actor's light control scales the sky's ambient (its master) and the sun over the day.
+  sky->setVisibilityCtrl(dayCurve(-1, -0.05f).get());
+  sun->setVisibilityCtrl(dayCurve(0.3f, 1).get());
   env->attachChild(sky);
   env->attachChild(lamp);
   for (eLight* light : {static_cast<eLight*>(sun), static_cast<eLight*>(sky), static_cast<eLight*>(lamp)})
@@ -237,6 +261,8 @@ eRefPtr<eScene> buildDemoLevel() {
   addBox(env, "step", bricks.get(), {150, -250, 0}, -35, {220, 90, 50});
   addScriptedBox(env, "bobber", "scripts/demo/Bobber.def", bricks.get(), BOBBER_POSITION, {60, 60, 60});
   addScriptedBox(env, "pacer", "scripts/demo/Pacer.def", bricks.get(), PACER_POSITION, {50, 50, 50});
+  auto* daylight = new Actor("daylight", env);
+  daylight->className = "scripts/demo/Daylight.def";
   for (size_t i = 0; i < std::size(TREE_POSITIONS); ++i)
     addProxy(env, (eString("tree") + char('1' + i)).c_str(), DEMO_TREE_OBJECT, eProxy::CATEGORY_GEOPROXY,
              TREE_POSITIONS[i]);

@@ -5,6 +5,7 @@
 #include "engine/app/theLang.h"
 #include "engine/modules/ModuleLink.h"
 #include "engine/render/capture.h"
+#include "engine/render/fullScreenEffects.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Scene.h"
 #include "quib2/LevelStart.h"
@@ -45,6 +46,12 @@ class eDemoApplication : public eApplication {
     }
     launch();
     return true;
+  }
+
+  // Like the game's own application, the full-screen effects follow the views and the post-draw callbacks.
+  void draw() override {
+    eApplication::draw();
+    drawFullScreenEffects();
   }
 
   void shutdown() override { eQuib2Level::end(m_scene); }

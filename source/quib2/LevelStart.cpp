@@ -15,6 +15,7 @@
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/XRef.h"
+#include "particle/Shadows.h"
 
 namespace {
 void printPhase(const char* line) { printf("%s\n", line); }
@@ -47,6 +48,7 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
   theStaticPool.beginGadgets();
   setupNoCollisionFlags(scene);
   beginScene(scene);
+  prepareShadows();
 
   printPhase("  -------------------------------.verify.------------------------------");
   eMiscIni::warnUnreferencedKeys();

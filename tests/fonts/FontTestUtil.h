@@ -50,18 +50,16 @@ inline std::string narrow(const char16_t* s) {
 class FontLayoutTest : public testing::Test {
  protected:
   void SetUp() override {
-    m_saved = {viewportWidthPixels, viewportHeightPixels};
-    viewportWidthPixels = 640;
-    viewportHeightPixels = 448;
+    m_saved = virtualScreenWidthUnits;
+    virtualScreenWidthUnits = 640;
     theLang.setLanguage("en");
   }
   void TearDown() override {
-    viewportWidthPixels = m_saved.first;
-    viewportHeightPixels = m_saved.second;
+    virtualScreenWidthUnits = m_saved;
     theLang.setLanguage("en");
   }
   eRefPtr<eFont> font = makeTestFont();
 
  private:
-  std::pair<int, int> m_saved;
+  float m_saved = 0;
 };

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "GeometryTestUtil.h"
-#include "engine/geometry/Noise.h"
+#include "engine/render/Noise.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/geometry/WaterTexGen.h"
 #include "engine/material/Material.h"

@@ -19,5 +19,6 @@ TEST(ModuleLink, EachFunctionRunsOnceAndEntersItsGadgetsInOrder) {
   EXPECT_EQ(linkEffectsModule(), 0u);
   EXPECT_EQ(degreeSineTable[0], 0.0f);
   EXPECT_FLOAT_EQ(degreeSineTable[900], 1.0f);
-  EXPECT_EQ(theStaticPool.gadgetCount(), before + 3);
+  ASSERT_EQ(theStaticPool.gadgetCount(), before + 4);
+  EXPECT_EQ(theStaticPool.indexOfName("fsmb"), before + 3);
 }

@@ -49,7 +49,8 @@ TEST_F(Degradation, ActorsFadeOutBeyondTheirDistanceInTheBlendedPass) {
   actor->setDegradationDist(512);
   EXPECT_TRUE(actor->hasFlags(eNode::DRAW_PASS_D1 | eNode::DRAW_PASS_D2));
   EXPECT_EQ(drawIn(eNode::DRAW_PASS_D1), 0);
-  EXPECT_EQ(drawIn(eNode::DRAW_PASS_D2), 1);
+  // The faded draw runs outside the main passes: a mirrored pass, then the normal one.
+  EXPECT_EQ(drawIn(eNode::DRAW_PASS_D2), 2);
   ASSERT_EQ(ctx.factors.size(), 1u);
   EXPECT_NEAR(ctx.factors[0], (1024.0f - 700) / 512, 1e-4f);
 

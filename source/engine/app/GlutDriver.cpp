@@ -22,6 +22,7 @@
 #include "engine/app/videoModes.h"
 #include "engine/geometry/GeoGL.h"
 #include "engine/render/DrawContext.h"
+#include "engine/render/fullScreenEffects.h"
 #include "port/display/Display.h"
 #include "port/display/GameWindow.h"
 #include "port/display/InstanceLock.h"
@@ -213,6 +214,7 @@ void exitWhenAlreadyRunning() {
 
 // freeglut destroys its windows when the loop ends: that is no close request.
 void leaveMainLoop() {
+  releaseFSMB();
   glutCloseFunc(nullptr);
   glutLeaveMainLoop();
 }
@@ -443,6 +445,7 @@ void glutAppInit(int& argc, char** argv) {
   focusGameWindow();
 
   checkGLExtensions(o.noPixelBuffers, o.noVertexBuffers);
+  initFSMB(hasPixelBuffers && hasRenderTexture && hasPixelFormat);
   setDefaultGLState();
   s_lastFrameTicks = readTimerTicks();
 
@@ -520,6 +523,7 @@ void reshapeCallback(int w, int h) {
   }
   viewportWidthPixels = s_width - 2 * s_borderX;
   viewportHeightPixels = s_height - 2 * s_borderY;
+  if (resizePBuffer(s_width, s_height)) makePBufferCurrent();
   if (s_window >= 0) glViewport(0, 0, s_width, s_height);
 }
 
@@ -530,6 +534,7 @@ int getLetterboxY() { return s_borderY; }
 void setLetterboxViewport(int x, int y, int w, int h) { glViewport(x + s_borderX, y + s_borderY, w, h); }
 
 void clearFrame(float r, float g, float b) {
+  makePBufferCurrent();
   glViewport(0, 0, s_width, s_height);
   glClearColor(r, g, b, CLEAR_ALPHA);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
@@ -539,8 +544,11 @@ void clearFrame(float r, float g, float b) {
 }
 
 void swapFrameBuffers() {
+  returnToWindowContext();
   glFlush();
   glutSwapBuffers();
+  swapPBuffer();
+  makePBufferCurrent();
 }
 
 void setDefaultGLState() {

@@ -6,7 +6,9 @@
 #include "core/lang/ClassTable.h"
 #include "engine/geometry/Geometry.h"
 #include "engine/geometry/PrimitiveNodes.h"
+#include "engine/render/BendOSM.h"
 #include "engine/render/DrawContext.h"
+#include "engine/scene/LightControl.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Proxy.h"
@@ -152,9 +154,20 @@ void eForest::innerDraw(eDrawContext& ctx) {
   const bool lit = ctx.lightingOn;
   if (lit) ctx.setLighting(false);
   ctx.loadTransform();
-  if ((ctx.passFilter & PASS_NO_BEND) && m_collisionNode)
+  const bool bend = !(ctx.passFilter & PASS_NO_BEND);
+  if (!bend && m_collisionNode)
     if (eNode* above = m_collisionNode->parent(); above && above->isKindOf<eTransform>())
       static_cast<eTransform*>(above)->setSRP(eSRP::identity());
+  if (bend) {
+    // The program is set up by the first draw, when a GL context surely exists.
+    if (!m_bendChecked) initBendProgram();
+    m_bendChecked = true;
+    float offset[3];
+    for (int i = 0; i < 3; ++i) offset[i] = lightAddColor[i] + treeLightOffset[i];
+    setForestLightDefaults(ctx);
+    setForestLights(m_bendLighting, offset, ctx);
+    bindBendProgram();
+  }
 
   const float dt = sceneStep();
   const float damping = std::exp(-BEND_DAMPING_RATE * dt);
@@ -165,11 +178,16 @@ void eForest::innerDraw(eDrawContext& ctx) {
     stepBend(tree, wind, dt, damping);
     if (visible) {
       ctx.loadMatrixStackTop();
+      if (bend) {
+        setBend(ctx, tree.bendTheta, tree.bendYaw, m_height);
+        setBendLightColors(tree.ambient, tree.diffuse, treeLightScale);
+      }
       if (ctx.forestAxes) ctx.drawDebugAxes(DEBUG_AXES_LENGTH);
       eGroup::innerDraw(ctx);
     }
     ctx.matrixStack.pop();
   }
+  if (bend) unbindBendProgram();
   ctx.invalidateLoadedTransform();
   if (lit) ctx.setLighting(true);
 }

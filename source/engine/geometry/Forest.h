@@ -87,6 +87,7 @@ class eForest : public eGroup {
   eForestTree* m_lastPushed = nullptr;
   int32_t m_lastWindFrame = 0;
   eBendLighting m_bendLighting;
+  bool m_bendChecked = false;
 };
 
 // The height of a model: the top of the boxes of its geometry above its origin.

@@ -5,7 +5,7 @@
 
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
-#include "engine/geometry/Noise.h"
+#include "engine/render/Noise.h"
 #include "engine/geometry/TriMesh.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Transform.h"

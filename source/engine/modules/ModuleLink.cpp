@@ -6,6 +6,7 @@
 #include "engine/gadgets/MeshInstance.h"
 #include "engine/gadgets/ValueGadgets.h"
 #include "engine/script/runtime/StaticPool.h"
+#include "particle/FSOp.h"
 
 namespace {
 using R = eClassRow;
@@ -129,6 +130,7 @@ uint32_t linkUIModule() {
 uint32_t linkEffectsModule() {
   if (!firstCall(s_guards.effectsModule)) return 0;
   uint32_t sum = readSlots(EFFECTS_CLASSES);
+  theStaticPool.registerGadget(theFSMB());
   initDegreeSineTable();
   return sum;
 }

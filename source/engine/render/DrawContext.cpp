@@ -67,6 +67,7 @@ void eDrawContext::beginFrame(eObserver* frameObserver) {
   glDisable(GL_LIGHTING);
   lightingOn = false;
   if (observer) observer->prepareForDrawing(*this);
+  m_view = matrixStack.top().matrix;
   currentTransform = nullptr;
   m_loadedTransform = nullptr;
   setCullFace(FACE_BACK);

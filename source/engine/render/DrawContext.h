@@ -21,9 +21,11 @@ class eTexture;
 class eTexTransform;
 class eTransform;
 
-// Render features a developer tool toggles: 0x01 actors, 0x02 multi-transforms, 0x04 proxies, 0x40 external references.
+// Render features a developer tool toggles: 0x01 actors, 0x02 multi-transforms, 0x04 proxies, 0x10 shadow volumes,
+// 0x40 external references.
 inline uint32_t renderFeatureMask = 0x7F;
 constexpr uint32_t RENDER_FEATURE_ACTORS = 0x01;
+constexpr uint32_t RENDER_FEATURE_SHADOW_VOLUMES = 0x10;
 
 // The night fog colour and factor that fogs blend towards, written by the light controls.
 inline float nightFogColor[3] = {0, 0, 0};
@@ -114,6 +116,8 @@ class eDrawContext : public eRefCounter, public eMaterialContext {
   void setTextureParams(int32_t bits) override;
   void setTexTransform(eTexTransform* transform) override;
   int32_t textureParams() const { return m_textureParams; }
+  // After a texture was bound behind the context's back: the next textured bind applies its texture.
+  void forgetTexture() { m_texture = nullptr; }
 
   // Transforms and culling.
   virtual void loadTransform();
@@ -122,13 +126,16 @@ class eDrawContext : public eRefCounter, public eMaterialContext {
   const eMatrix4& currentMatrix() const { return matrixStack.top().matrix; }
   void setCullFace(uint32_t face);
   void updateCullFace();
-  void setMirrored(bool on);
+  // Reflections and two-sided passes turn the culled face round through this.
+  virtual void setMirrored(bool on);
   bool isMirrored() const { return m_mirrored; }
   uint32_t cullFace() const { return m_cullFace; }
   // The projection of the frame, kept for the full-screen effects.
   virtual void setPerspective(float fovy, float aspect, float nearDistance, float farDistance);
   virtual void setOrtho(float left, float right, float bottom, float top, float nearDistance, float farDistance);
   const eMatrix4& projection() const { return m_projection; }
+  // The observer's view of the frame, from world to eye space.
+  const eMatrix4& viewMatrix() const { return m_view; }
 
   // Environment, lights and fog.
   eEnvironment* getEnvironment() const { return environment; }
@@ -199,6 +206,7 @@ class eDrawContext : public eRefCounter, public eMaterialContext {
   float m_ambient[4] = {0, 0, 0, 0};
   float m_fogColor[3] = {0, 0, 0};
   eMatrix4 m_projection = eMatrix4::identity();
+  eMatrix4 m_view = eMatrix4::identity();
   int m_usedBatches = 0;
   int m_batchCursor = 0;
   eMXBatch m_batches[MAX_MX_BATCHES];

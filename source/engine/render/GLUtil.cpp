@@ -49,7 +49,7 @@ void quadStrip(float x, float y, float w, float h, const float uv[8]) {
 }
 }  // namespace
 
-float virtualScreenWidth() { return VIRTUAL_SCREEN_HEIGHT * getViewportAspect(); }
+float virtualScreenWidth() { return virtualScreenWidthUnits; }
 float virtualScreenHeight() { return VIRTUAL_SCREEN_HEIGHT; }
 
 // ---- 2D overlays and quads ----

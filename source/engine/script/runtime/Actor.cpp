@@ -656,6 +656,15 @@ void Actor::drawFaded(eDrawContext& ctx, float alpha) {
   ctx.passFilter = pass;
 }
 
+void Actor::innerDraw(eDrawContext& ctx) {
+  if (m_degradationDist != 0 && !(ctx.passFilter & eDrawContext::FRAME_PASS_FLAGS)) {
+    ctx.setMirrored(true);
+    eTransform::innerDraw(ctx);
+    ctx.setMirrored(false);
+  }
+  eTransform::innerDraw(ctx);
+}
+
 void Actor::outerDraw(eDrawContext& ctx) {
   float d = m_degradationDist;
   if (d == TWO_SIDED_ALPHA && alpha() < 1) {

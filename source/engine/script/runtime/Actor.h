@@ -54,6 +54,8 @@ class Actor : public ePivot {
   bool queryFlag() override;
   void print(std::ostream& os, int indent) override;
   void outerDraw(eDrawContext& ctx) override;
+  // Outside the opaque and blended passes an actor with a degradation distance draws a mirrored pass first.
+  void innerDraw(eDrawContext& ctx) override;
   void begin() override;
   void end() override;
   void restart(eAnimate* anim) override;

@@ -12,6 +12,7 @@
 #include "core/lang/TypeInfo.h"
 #include "core/platform/Log.h"
 #include "engine/input/FrameState.h"
+#include "engine/input/Pad.h"
 #include "engine/app/GlutDriver.h"
 #include "engine/app/theLang.h"
 #include "engine/gadgets/MeshInstance.h"
@@ -27,7 +28,6 @@
 
 eApplication* theApplication = nullptr;
 int liveApplicationCount = 0;
-float scaledFrameTime = 0;
 int64_t frameStartTime = 0;
 float subStepSeconds = 0;
 float drawSeconds = 0;
@@ -100,6 +100,7 @@ eApplication::eApplication() {
   ++liveApplicationCount;
   eLogf_SetDefaultFileName();
   m_drawContext = new eDrawContext;
+  resetActionBindings();
 }
 
 eApplication::~eApplication() {
@@ -250,10 +251,12 @@ void eApplication::updateFrame(float dt) {
 
   const bool mayStep = m_freezeFlags == 0 || m_pendingSingleSteps > 0;
   if (mayStep && m_simulatedTime == 0) {
+    pollInput();
     step(FIRST_STEP_TIME, 0);
     m_simulatedTime = FIRST_STEP_TIME;
   }
   draw();
+  pollInput();
 
   m_lastSubStepCount = 0;
   if (mayStep && m_stoppedFrames == 0) {
@@ -327,19 +330,10 @@ void eApplication::launch() {
 
 // ---- input ----
 
-void eApplication::onKey(int key) {
-  if (key < DEBUG_KEY_COUNT) setKeyPressCount(key, getKeyPressCount(key) + 1);
-  if (key == 'q') requestQuit();
-}
-
 void eApplication::onPassiveMotion(int x, int y) {
   m_passiveX = x;
   m_passiveY = y;
 }
-
-void eApplication::onMouseWheel(int) {}
-
-void eApplication::onMouseMotion(int, int) {}
 
 void eApplication::onMouseDown(int button, int x, int y) {
   m_mouseButtons |= 1u << (button & 31);

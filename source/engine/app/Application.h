@@ -7,6 +7,7 @@
 #include "core/lang/Array.h"
 #include "core/lang/Object.h"
 #include "core/lang/String.h"
+#include "engine/input/FrameState.h"
 
 class eDrawContext;
 class eObserver;
@@ -60,13 +61,15 @@ class eApplication : public eObject {
   virtual void beginFrame() {}
   virtual void updateFrame(float dt);
   virtual void endFrame();
-  virtual void initInput() {}
-  // Materials free their own GL objects; input comes with its devices.
-  virtual void shutdown() {}
+  virtual void initInput();
+  // Materials free their own GL objects; input shuts down with its devices.
+  virtual void shutdown();
   // Scenes upload their textures and display lists as they are first drawn.
   virtual void runStartScene() {}
   virtual void step(float dt, float time);
   virtual void draw();
+  virtual void loadObserver();
+  virtual void saveObserver();
   virtual eObserver* getObserver() const { return m_observer.get(); }
   virtual bool parseOption(const char* text);
   virtual void init(int argc, char** argv);
@@ -141,13 +144,18 @@ class eApplication : public eObject {
 
 extern eApplication* theApplication;
 extern int liveApplicationCount;
-// The last frame's measured time times the time scale, in seconds.
-extern float scaledFrameTime;
 // Microseconds at the start of every tick.
 extern int64_t frameStartTime;
 // Seconds spent in the last frame's sub-steps and in its draw.
 extern float subStepSeconds;
 extern float drawSeconds;
+
+// The observer presets of the debug keys.
+void resetObserver(eObserver* observer);
+void setPerspectiveObserver(eObserver* observer);
+void setOrthoObserver(eObserver* observer);
+// The level of geometry strips and of the navigation tree that their debug drawing shows ('Q' and 'w').
+inline int32_t debugDepthSelector = 0;
 
 // The game's application; until the title's own exists, the engine's with the demo level.
 eApplication* createGameApplication();

@@ -13,6 +13,7 @@
 
 #include "core/platform/Log.h"
 #include "engine/input/FrameState.h"
+#include "engine/input/Pad.h"
 #include "engine/app/Application.h"
 #include "engine/app/Startup.h"
 #include "engine/app/videoModes.h"
@@ -160,6 +161,7 @@ void applyGammaRamp() {
 void activationCallback(int state) {
   s_active = state == GLUT_VISIBLE;
   if (!s_running) return;
+  if (s_active) onInputActivated();
   if (s_active && s_window >= 0) glutPostRedisplay();
   if (s_desktopRampUnsaved) {
     s_desktopRampUnsaved = false;

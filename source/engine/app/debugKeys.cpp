@@ -205,7 +205,7 @@ void eApplication::saveObserver() {
   ar.SaveOpen(OBSERVER_VERSION);
   o->serialize(ar);
   ar.SaveClose();
-  ar.WriteFile((getGameDirectory() + OBSERVER_ARCHIVE).c_str());
+  ar.WriteFile(OBSERVER_ARCHIVE);
   std::clog << "archive '" << OBSERVER_ARCHIVE << "' saved.\n";
 }
 

@@ -68,7 +68,7 @@ TEST_F(Gadgets, PadEventsGoToTheHandlersTheScriptHas) {
   keyboard->releaseAll();
   keyboard->press(SC_RSHIFT);
   EXPECT_EQ(frame(a), "");
-  EXPECT_EQ(pad->getButtonState(), 0u);
+  EXPECT_EQ(pad->getButtonState(), uint32_t(ePadGadget::NO_STICK));  // no buttons, no direction
   eRefPtr<eFloat> any(new eFloat(1e9f));
   EXPECT_TRUE(pad->status("inDeadZoneTimeGT", any.get()));
 }

@@ -120,7 +120,16 @@ class X11Mouse : public portMouse {
 
   bool readState(portMouseState& s) override {
     s = portMouseState{};
-    if (!hasFocus(m_display, m_window)) return false;
+    if (!hasFocus(m_display, m_window)) {
+      // Losing the focus ends exclusive use until the window has it again.
+      if (m_grabbed) {
+        XUngrabPointer(m_display, CurrentTime);
+        XFlush(m_display);
+        m_grabbed = false;
+        m_centred = false;
+      }
+      return false;
+    }
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned int mask = 0;

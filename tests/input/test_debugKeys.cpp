@@ -105,3 +105,12 @@ TEST_F(DebugKeys, ViewKeysTurnOnlyAPlainObserver) {
   app.onKey('p');
   EXPECT_FALSE(app.getObserver()->isOrtho());
 }
+
+TEST_F(DebugKeys, FrameStatisticsSampleEveryFrameUnlessFrozen) {
+  for (int i = 0; i < 40; ++i) app.collectFrameStatistics(1.0f / 30);
+  EXPECT_EQ(app.statisticsSampleCount(), 40);
+  EXPECT_NEAR(app.averageFrameRate(), 30, 1);
+  app.onKey(13);
+  app.collectFrameStatistics(1.0f / 30);
+  EXPECT_EQ(app.statisticsSampleCount(), 40);
+}

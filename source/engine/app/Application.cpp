@@ -246,6 +246,7 @@ void eApplication::tick(float dt) {
 void eApplication::updateFrame(float dt) {
   const float* clear = m_scene ? m_scene->backgroundColor() : nullptr;
   clear ? clearFrame(clear[0], clear[1], clear[2]) : clearFrame(0.5f, 0.5f, 0.5f);
+  collectFrameStatistics(dt);
   float d = m_timeScale * dt;
   scaledFrameTime = d;
 
@@ -299,6 +300,7 @@ void eApplication::draw() {
   if (m_scene && m_drawContext && observer) drawView(*m_drawContext, m_scene.get(), observer);
   if (m_drawContext)
     for (int i = 0; i < m_postDrawCallbacks.count(); ++i) m_postDrawCallbacks[i]->postDraw(*m_drawContext);
+  drawStatisticsOverlays();
   drawSeconds = elapsedSeconds(t0);
 }
 

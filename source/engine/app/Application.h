@@ -95,6 +95,13 @@ class eApplication : public eObject {
   void addPostDrawCallback(ePostDrawCallback* callback);
   void removePostDrawCallback(ePostDrawCallback* callback);
 
+  // The frame statistics of the debug overlays.
+  void collectFrameStatistics(float dt);
+  void drawFrameStatistics(eDrawContext& ctx);
+  void drawStatisticsOverlays();
+  float averageFrameRate() const { return m_averageFrameRate; }
+  int statisticsSampleCount() const { return m_sampleCounter; }
+
   eScene* getScene() const { return m_scene.get(); }
   eDrawContext* getDrawContext() const { return m_drawContext.get(); }
   float animationSpeed() const { return m_animSpeed; }
@@ -140,6 +147,12 @@ class eApplication : public eObject {
   bool m_screenshotRequest = false;
   float m_fixedFrameTime = 0;
   bool m_capturing = false;
+  float m_averageFrameRate = 0;
+  int m_framesThisSecond = 0;
+  float m_lastAverageTime = 0;
+  float m_accumulatedTime = 0;
+  int m_sampleCounter = 0;
+  int m_secondsCounter = 0;
 };
 
 extern eApplication* theApplication;

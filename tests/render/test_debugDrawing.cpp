@@ -1,8 +1,9 @@
-// The GL state report of eGLInfo, drawn with a real context.
+// Debug drawing: the GL state report of eGLInfo and the lit shapes of rigid bodies, with a real context.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine/render/DebugDraw.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/GLInfo.h"
 #include "port/gl/GL.h"
@@ -49,4 +50,27 @@ TEST(GLInfo, ReportsTheStateAtItsDraw) {
             "GL_LIGHTING:       1\n"
             "GL_LIGHT0: 0\nGL_LIGHT1: 0\nGL_LIGHT2: 1\nGL_LIGHT3: 0\nGL_LIGHT4: 0\nGL_LIGHT5: 0\nGL_LIGHT6: 0\n"
             "GL_LIGHT7: 0\n");
+}
+
+TEST(DebugDrawing, TranslucentBodyShapesDrawBlended) {
+  if (!portGlTestContext()) GTEST_SKIP() << "no display";
+  const float position[3] = {0, 0, 0};
+  const float rotation[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  const float sides[3] = {1, 2, 3};
+  setupDebugLighting();
+  setDebugDrawColorAlpha(1, 0, 0, 0.5f);
+  drawDebugBodyBox(position, rotation, sides);
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  GLfloat diffuse[4];
+  glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+  EXPECT_FLOAT_EQ(diffuse[0], 0.7f);
+  EXPECT_FLOAT_EQ(diffuse[3], 0.5f);
+  setDebugDrawColor(1, 1, 1);
+  drawDebugBodyCapsule(position, rotation, 2, 1);
+  drawDebugSphereShaded(position, rotation, 1);
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  EXPECT_FALSE(glIsEnabled(GL_NORMALIZE));
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  glDisable(GL_LIGHTING);
+  glDisable(GL_LIGHT0);
 }

@@ -49,12 +49,23 @@ constexpr KeyEntry KEY_TABLE[] = {
     {219, XK_Super_L, "Left Windows"}, {220, XK_Super_R, "Right Windows"}, {221, XK_Menu, "Application"},
 };
 
-// True while the window or one of its descendants has the keyboard focus.
+bool pointerInside(Display* display, Window window) {
+  Window root = 0, child = 0;
+  int rootX = 0, rootY = 0, x = 0, y = 0;
+  unsigned int mask = 0;
+  XWindowAttributes a;
+  return XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask) &&
+         XGetWindowAttributes(display, window, &a) && x >= 0 && y >= 0 && x < a.width && y < a.height;
+}
+
+// True while the window or one of its descendants has the keyboard focus; without a window manager the focus
+// may follow the pointer.
 bool hasFocus(Display* display, Window window) {
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(display, &focus, &revert);
-  while (focus && focus != PointerRoot) {
+  if (focus == PointerRoot) return pointerInside(display, window);
+  while (focus) {
     if (focus == window) return true;
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;

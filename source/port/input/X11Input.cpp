@@ -160,7 +160,7 @@ class X11Mouse : public portMouse {
       }
       if (x != cx || y != cy) {
         XWarpPointer(m_display, None, m_window, 0, 0, 0, 0, cx, cy);
-        XFlush(m_display);
+        XSync(m_display, False);  // the next read measures from the centre
       }
       m_centred = true;
     } else {

@@ -108,6 +108,12 @@ float boundAxis(const portJoystickState& s, int32_t code) {
   return 0;
 }
 
+// The joystick's left stick copy, also one of the statistics overlay's probes.
+void publishLeftStick(float x, float y) {
+  joystickLeftStick[0] = statisticsProbePairs[PROBE_PAIR_JOYSTICK][0] = x;
+  joystickLeftStick[1] = statisticsProbePairs[PROBE_PAIR_JOYSTICK][1] = y;
+}
+
 bool buttonDown(const portJoystickState& s, int32_t code) {
   return code >= 0 && code < JOYSTICK_BUTTON_COUNT && (s.buttons[code] & 0x80);
 }
@@ -130,8 +136,7 @@ void readJoystick(int j) {
   }
   r.leftX = float(s.axes[0]) / JOYSTICK_AXIS_RANGE;
   r.leftY = -float(s.axes[1]) / JOYSTICK_AXIS_RANGE;
-  joystickLeftStick[0] = r.leftX;
-  joystickLeftStick[1] = r.leftY;
+  publishLeftStick(r.leftX, r.leftY);
   for (int a = 0; a < DEVICE_ACTIONS; ++a) {
     const int32_t b = actionBindings[a].pad;
     if (b >= 0 && b < JOYSTICK_BUTTON_COUNT) r.actions[a] = buttonDown(s, b) ? 1 : 0;
@@ -161,10 +166,7 @@ void readKeyboard() {
   } else {
     r.leftX = clampUnit(r.leftX + float(boundKeyDown(KF_RIGHT) - boundKeyDown(KF_LEFT)));
     r.leftY = clampUnit(r.leftY + float(boundKeyDown(KF_FORWARD) - boundKeyDown(KF_BACKWARD)));
-    if (effectiveJoystickCount() == 0) {
-      joystickLeftStick[0] = r.leftX;
-      joystickLeftStick[1] = r.leftY;
-    }
+    if (effectiveJoystickCount() == 0) publishLeftStick(r.leftX, r.leftY);
     r.rightX += float(boundKeyDown(KF_RRIGHT) - boundKeyDown(KF_RLEFT));
     r.rightY += float(boundKeyDown(KF_RBACKWARD) - boundKeyDown(KF_RFORWARD));
     for (int a : KEYBOARD_ACTIONS) {

@@ -1,6 +1,7 @@
 #include "engine/input/Accelerometer.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "core/lang/ClassTable.h"
 #include "core/lang/Message.h"
@@ -30,6 +31,24 @@ constexpr int SC_A = 30;
 constexpr int SC_D = 32;
 constexpr int SC_LEFT = 203;
 constexpr int SC_RIGHT = 205;
+
+constexpr int KEY_BACKSLASH = 92;
+constexpr int PROBE_MODES = 13;
+constexpr int PROBE_MODE_DEVICES = 2;
+constexpr int PROBE_MODE_POWERS = 12;
+constexpr const char* REMOTE_PROBE_LABELS[] = {"90.f + 10.f * acc1.x", "80.f + 10.f * acc1.y", "70.f + 10.f * acc1.z",
+                                               "31.f + 20.f * force.x", "29.f + 20.f * _localVelocity1.x",
+                                               "0.f + 100.f * derivAcc.x"};
+constexpr const char* NUNCHUK_PROBE_LABELS[] = {"90.f + 10.f * acc2.x", "80.f + 10.f * acc2.y", "70.f + 10.f * acc2.z",
+                                                "31.f + 20.f * force.x", "29.f + 20.f * _localVelocity2.x",
+                                                "0.f + 100.f * derivAcc.x"};
+
+int probeMode() { return getKeyPressCount(KEY_BACKSLASH) % PROBE_MODES; }
+
+void setProbe(int i, float value, const char* label) {
+  statisticsProbeValues[i] = value;
+  statisticsProbeLabels[i] = label;
+}
 
 float frameStep() {
   eScene* scene = eScene::current();
@@ -98,6 +117,12 @@ void eAccelerometer::stepDevice(Motion& m, const ePoint3& a, float d, bool isNun
   m.velocity += (m.force - m.velocity * DRAG) * d;
   m.power = std::fabs(m.velocity.x * m.force.x) + std::fabs(m.velocity.y * m.force.y) +
             std::fabs(m.velocity.z * m.force.z);
+  if (probeMode() == PROBE_MODE_DEVICES) {
+    const char* const* labels = isNunchuk ? NUNCHUK_PROBE_LABELS : REMOTE_PROBE_LABELS;
+    const float values[] = {90 + 10 * a.x, 80 + 10 * a.y, 70 + 10 * a.z, 31 + 20 * m.force.x,
+                            29 + 20 * m.velocity.x, 100 * change.x};
+    for (int i = 0; i < int(std::size(values)); ++i) setProbe(i, values[i], labels[i]);
+  }
   m.position += m.velocity * d;
   if (!isNunchuk) {
     if (m_pointCount == MAX_POINTS) {
@@ -168,9 +193,16 @@ void eAccelerometer::stepKeys(float t) {
 }
 
 float eAccelerometer::getPowerSum() const {
-  if (!m_isWii) return 3 * m_keyPower / 8;
-  const float n = getPowerNunchuck();
-  return m_useSingleKeyOrOnlyNunchuck ? 2 * n / 10 : (getPowerWiimote() + 2 * n) / 20;
+  float power = 3 * m_keyPower / 8;
+  if (m_isWii) {
+    const float n = getPowerNunchuck();
+    power = m_useSingleKeyOrOnlyNunchuck ? 2 * n / 10 : (getPowerWiimote() + 2 * n) / 20;
+  }
+  if (probeMode() == PROBE_MODE_POWERS) {
+    setProbe(0, 30 + 1.5f * power, "30.f + 1.5f * power");
+    setProbe(1, 30 + 3 * m_keyPower, "30.f + 3.f * _buttonsPower");
+  }
+  return power;
 }
 
 float eAccelerometer::getPowerLine() {

@@ -9,6 +9,7 @@
 #include "core/TestFiles.h"
 #include "engine/input/ActionBinding.h"
 #include "engine/input/FrameState.h"
+#include "engine/input/Wiimote.h"
 
 namespace {
 constexpr int SC_SPACE = 57, SC_LSHIFT = 42, SC_RSHIFT = 54, SC_RIGHT = 205, SC_UP = 200, SC_F4 = 62, SC_LALT = 56;
@@ -198,4 +199,23 @@ TEST(KeyIni, TheDefaultFilesListEveryAction) {
   EXPECT_NE(menu.find("[KF_RESET_CAMERA]\npl = \"RESET_CAMERA\"\nen = \"RESET_CAMERA\"\nfr = \"RESET_CAMERA\"\n"
                       "de = \"RESET_CAMERA\"\n"),
             std::string::npos);
+}
+
+TEST_F(PadRecords, WiiRemotesFeedTheirRecordsAndRumbleOnRequest) {
+  shutdownInput();
+  std::vector<std::unique_ptr<portHidDevice>> remotes;
+  auto first = std::make_unique<portReplayHidDevice>();
+  portReplayHidDevice* device = first.get();
+  remotes.push_back(std::move(first));
+  start(false, std::move(remotes));
+  ASSERT_EQ(getWiimotes().size(), 1u);
+  getWiimotes()[0]->handleReport(std::vector<uint8_t>{0x30, 0x00, 0x08}.data(), 3);  // A
+  pollInput();
+  EXPECT_NE(padRecord(1).actions[KF_JUMP], 0);
+  EXPECT_NE(padRecord(0).actions[KF_JUMP], 0);
+  setPadVibration(1, 0, 0, 1);
+  pollInput();
+  EXPECT_EQ(device->written().back(), (std::vector<uint8_t>{0x13, 0x05}));
+  stopAllVibration();
+  EXPECT_EQ(device->written().back(), (std::vector<uint8_t>{0x13, 0x04}));
 }

@@ -301,6 +301,12 @@ void initInputDevices(eInputDevices devices) {
 void shutdownInput() {
   stopAllVibration();
   unacquireInputDevices();
+  // No reader thread may outlive the input layer.
+  for (eWiimote* w : s_input.wiimotes) {
+    w->close();
+    delete w;
+  }
+  s_input.wiimotes.clear();
   if (s_input.mouse) s_input.mouse->setExclusive(false);
   s_input.keyboard.reset();
   s_input.mouse.reset();

@@ -92,7 +92,9 @@ constexpr struct {
 };
 
 constexpr const char* PLAIN_STATUSES[] = {"jumpContinous", "punchContinous", "stickLength0", "stickLength1",
-                                          "noStick", "cross"};
+                                          "noStick"};
+// Statuses status() answers that scripts cannot name.
+constexpr uint32_t UNDECLARED_FLAG_STATUSES = ePadGadget::CIRCLE | ePadGadget::TRI | ePadGadget::QUAD;
 constexpr const char* FLOAT_STATUSES[] = {"absleftXLt",  "absleftYLt", "absrightXLt", "absrightYLt",  "rightXGt",
                                           "rightXLt",    "leftXGt",    "leftXLt",     "leftLengthGT", "inDeadZoneTimeGT"};
 constexpr const char* EVENTS[] = {
@@ -437,7 +439,8 @@ int ePadGadget::classHandler(eObject* object, eMsg* msg) {
     e->enumBoolProp("stickUpIsCross", offsetof(ePadGadget, m_stickUpIsCross), false);
 #pragma GCC diagnostic pop
     for (const char* s : PLAIN_STATUSES) e->enumStatus(s, nullptr);
-    for (const auto& s : FLAG_STATUSES) e->enumStatus(s.name, nullptr);
+    for (const auto& s : FLAG_STATUSES)
+      if (!(s.bit & UNDECLARED_FLAG_STATUSES)) e->enumStatus(s.name, nullptr);
     for (const char* s : FLOAT_STATUSES) e->enumStatus(s, eFloat::staticTypeInfo());
     for (const char* event : EVENTS) e->enumEvent(event, nullptr);
     e->enumMessage("enableSteering", nullptr);

@@ -63,6 +63,21 @@ TEST_F(X11Devices, HeldKeysReadByScanCodeOnlyWithTheFocus) {
   XDestroyWindow(display, other);
 }
 
+TEST_F(X11Devices, AWindowManagersFrameWithTheFocusCounts) {
+  const Window frame = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 300, 120, 120, 0, 0, 0);
+  const Window client = XCreateSimpleWindow(display, frame, 10, 10, 100, 100, 0, 0, 0);
+  XMapWindow(display, frame);
+  XMapWindow(display, client);
+  XSync(display, False);
+  XSetInputFocus(display, frame, RevertToParent, CurrentTime);
+  XSync(display, False);
+  std::unique_ptr<portKeyboard> keyboard = portOpenX11Keyboard(client);
+  ASSERT_NE(keyboard, nullptr);
+  uint8_t state[KEYBOARD_STATE_SIZE];
+  EXPECT_TRUE(keyboard->readState(state));
+  XDestroyWindow(display, frame);
+}
+
 TEST_F(X11Devices, TheExclusiveMouseReadsRelativeMotion) {
   std::unique_ptr<portMouse> mouse = portOpenX11Mouse(window);
   ASSERT_NE(mouse, nullptr);

@@ -58,23 +58,29 @@ bool pointerInside(Display* display, Window window) {
          XGetWindowAttributes(display, window, &a) && x >= 0 && y >= 0 && x < a.width && y < a.height;
 }
 
-// True while the window or one of its descendants has the keyboard focus; without a window manager the focus
-// may follow the pointer.
+// True when a is b or lies inside b (below the root).
+bool isWithin(Display* display, Window a, Window b) {
+  while (a) {
+    if (a == b) return true;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, a, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    if (parent == root) return false;
+    a = parent;
+  }
+  return false;
+}
+
+// True while the window, a window inside it or the window manager's frame around it has the keyboard focus;
+// without a window manager the focus may follow the pointer.
 bool hasFocus(Display* display, Window window) {
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(display, &focus, &revert);
   if (focus == PointerRoot) return pointerInside(display, window);
-  while (focus) {
-    if (focus == window) return true;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, focus, &root, &parent, &children, &count)) return false;
-    if (children) XFree(children);
-    if (parent == root) return false;
-    focus = parent;
-  }
-  return false;
+  if (focus == None) return false;
+  return isWithin(display, focus, window) || isWithin(display, window, focus);
 }
 
 class X11Keyboard : public portKeyboard {

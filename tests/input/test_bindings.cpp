@@ -219,3 +219,25 @@ TEST_F(PadRecords, WiiRemotesFeedTheirRecordsAndRumbleOnRequest) {
   stopAllVibration();
   EXPECT_EQ(device->written().back(), (std::vector<uint8_t>{0x13, 0x04}));
 }
+
+TEST(KeyIni, ReadsBackTheMusicAndThePlayerButNeverTheBindings) {
+  TestFiles files;
+  EXPECT_STREQ(loadKeyIni().nick.c_str(), "player");
+  files.write("key.ini", "[qwerty]\nKF_JUMP_key   = 1\n[music]\nmusicVolume = 0.25\n[mp]\nnick = \"\"\nmodel = 300\n"
+                         "autoSwitch = 0\n");
+  resetActionBindings();
+  const eKeyIniSettings s = loadKeyIni();
+  EXPECT_EQ(actionBindings[KF_JUMP].key, 54);
+  EXPECT_FLOAT_EQ(s.musicVolume, 0.25f);
+  EXPECT_EQ(s.sfxVolume, 0);
+  EXPECT_STREQ(s.nick.c_str(), "player");
+  EXPECT_EQ(s.model, 300 & 0xFF);
+  EXPECT_FALSE(s.autoSwitch);
+
+  eKeyIniSettings saved;
+  saved.nick = "Zoe";
+  ASSERT_TRUE(saveKeyIni(saved));
+  const eKeyIniSettings again = loadKeyIni();
+  EXPECT_STREQ(again.nick.c_str(), "Zoe");
+  EXPECT_TRUE(again.autoSwitch);
+}

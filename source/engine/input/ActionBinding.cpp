@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "core/io/Paths.h"
+#include "core/platform/Log.h"
+#include "core/text/IniFile.h"
 
 namespace {
 struct DefaultBinding {
@@ -38,6 +40,8 @@ constexpr eKeyFunction KEY_MENU_ACTIONS[] = {
 };
 constexpr const char* MENU_LANGUAGES[] = {"pl", "en", "fr", "de"};
 constexpr const char* ACTION_PREFIX = "KF_";
+constexpr const char* KEY_INI = "key.ini";
+constexpr const char* MENU_LANG_INI = "menuLang.ini";
 
 // The whole text replaces the file, or the file stays as it was.
 bool writeWhole(const eString& path, const std::string& text) {
@@ -113,7 +117,22 @@ bool saveKeyIni(const eKeyIniSettings& s) {
   out << "nick = \"" << keyIniNickname(s.nick).c_str() << "\"\n";
   out << "model = " << s.model << "\n";
   out << "autoSwitch = " << (s.autoSwitch ? 1 : 0) << "\n";
-  return writeWhole(getGameDirectory() + "key.ini", out.str());
+  return writeWhole(getGameDirectory() + KEY_INI, out.str());
+}
+
+eKeyIniSettings loadKeyIni() {
+  eKeyIniSettings s;
+  try {
+    const eIniFile ini(KEY_INI);
+    s.musicVolume = ini.getFloat("music", "musicVolume", 0);
+    s.sfxVolume = ini.getFloat("music", "sfxVolume", 0);
+    s.nick = keyIniNickname(ini.getString("mp", "nick"));
+    s.model = int32_t(uint8_t(ini.getInt("mp", "model", 0)));
+    s.autoSwitch = ini.getInt("mp", "autoSwitch", 1) > 0;
+  } catch (const eFileNotFoundException&) {
+  }
+  if (s.nick.isEmpty()) s.nick = DEFAULT_NICKNAME;
+  return s;
 }
 
 bool writeDefaultKeyFiles() {
@@ -132,5 +151,5 @@ bool writeDefaultKeyFiles() {
       menu << language << " = \"" << actionName(a) + strlen(ACTION_PREFIX) << "\"\n";
   }
   const eString root = getGameDirectory();
-  return writeWhole(root + "key.ini", keys.str()) && writeWhole(root + "menuLang.ini", menu.str());
+  return writeWhole(root + KEY_INI, keys.str()) && writeWhole(root + MENU_LANG_INI, menu.str());
 }

@@ -60,5 +60,10 @@ struct eKeyIniSettings {
 eString keyIniNickname(const eString& nick);
 // key.ini in the writable root, replaced whole; false when it could not be written.
 bool saveKeyIni(const eKeyIniSettings& settings);
+// The music and multiplayer sections of key.ini in the writable root (the bindings are never read back); a
+// missing file or key keeps its default, an empty nickname becomes DEFAULT_NICKNAME. A malformed file is the ini
+// reader's fatal error naming it.
+eKeyIniSettings loadKeyIni();
+constexpr const char* DEFAULT_NICKNAME = "player";
 // Resets the bindings and writes the default key.ini and the menuLang.ini template into the writable root.
 bool writeDefaultKeyFiles();

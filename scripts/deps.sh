@@ -10,6 +10,7 @@ packages=(
   libxrandr-dev libxext-dev libxss-dev libfltk1.3-dev libjpeg-dev libfreetype-dev fonts-dejavu-core
   libode-dev
   libavformat-dev libavcodec-dev libavutil-dev
+  libsdl2-dev libhidapi-dev libxtst-dev
   libimagequant-dev libstb-dev
   libmeshoptimizer-dev
   liblua5.4-dev

@@ -25,6 +25,9 @@ inline constexpr char DEMO_ROCK_OBJECT[] = "demo_rock.ar";
 inline constexpr char DEMO_CHARACTER_MODEL[] = "walker";
 inline constexpr char DEMO_CHARACTER_PATH[] = "actors/walker.ar";
 inline constexpr char DEMO_CHARACTER_SCRIPT[] = "scripts/demo/Walker.def";
+// The actor the player steers, at the origin.
+inline constexpr char DEMO_HERO_NAME[] = "hero";
+inline constexpr char DEMO_HERO_SCRIPT[] = "scripts/demo/Hero.def";
 // The scene that the level places twice through one external reference.
 inline constexpr char DEMO_WELL_PATH[] = "build/objects/demo_well.ar";
 
@@ -41,8 +44,8 @@ inline constexpr char DEMO_DEGRADATION_TEXT[] =
 // The language blocks of the stream, one per language of the demo data; the level start opens no language files.
 inline constexpr const char* DEMO_STREAM_LANGUAGES[] = {"pl", "en", "de", "es", "it", "fr", "nl"};
 
-// A textured ground with boxes on it, two of them moved by script classes, trees and a rock through geoproxies and
-// two wells through one external reference, under an environment with a sun, a sky and a lamp, and an observer.
+// A textured ground with boxes on it, two of them moved by script classes and one steered by the player, trees and
+// a rock through geoproxies and two wells through one external reference, under an environment with a sun, a sky and a lamp, and an observer.
 eRefPtr<eScene> buildDemoLevel();
 // Writes the demo level, its objects and settings below the media folder.
 void writeDemoLevel();

@@ -6,6 +6,7 @@
 #include "bones/BonesTestUtil.h"
 #include "engine/anim/Animate.h"
 #include "engine/anim/SRPCombineCtrl.h"
+#include "engine/input/FrameState.h"
 #include "engine/model/IKLimb.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
@@ -281,3 +282,22 @@ TEST(IKLimbDemo, DrivesItsOwnLimbOrTheNamedGoal) {
 }
 
 }  // namespace
+
+TEST(IKLimbDemo, HeldKeysMoveTheGoalByTheSceneStep) {
+  eRefPtr<eScene> scene(new eScene);
+  eScene::setCurrent(scene.get());
+  scene->anim().setLastDelta(2);
+  Actor* actor = new Actor("a", scene.get());
+  eRefPtr<eIKLimbDemo> demo(new eIKLimbDemo);
+  setProperty(demo.get(), &eIKLimbDemo::classHandler, "sph", false);
+  demo->begin(actor, nullptr);
+  keyDownTable[0xC9] = 0x80;  // Page Up
+  keyDownTable[0xC7] = keyDownTable[0xCF] = 0x80;  // Home and End together cancel
+  keyDownTable[0xCD] = 0x80;  // cursor right
+  demo->update(nullptr);
+  for (uint8_t& k : keyDownTable) k = 0;
+  EXPECT_FLOAT_EQ(demo->limb().goal.x, 42);
+  EXPECT_FLOAT_EQ(demo->limb().goal.y, 0);
+  EXPECT_NEAR(demo->limb().twist, -2 / 57.29578f, 1e-5f);
+  eScene::setCurrent(nullptr);
+}

@@ -12,6 +12,7 @@
 #include "core/lang/TypeInfo.h"
 #include "core/platform/Log.h"
 #include "engine/input/FrameState.h"
+#include "engine/input/Pad.h"
 #include "engine/app/GlutDriver.h"
 #include "engine/app/theLang.h"
 #include "engine/gadgets/MeshInstance.h"
@@ -28,7 +29,6 @@
 
 eApplication* theApplication = nullptr;
 int liveApplicationCount = 0;
-float scaledFrameTime = 0;
 int64_t frameStartTime = 0;
 float subStepSeconds = 0;
 float drawSeconds = 0;
@@ -101,6 +101,7 @@ eApplication::eApplication() {
   ++liveApplicationCount;
   eLogf_SetDefaultFileName();
   m_drawContext = new eDrawContext;
+  resetActionBindings();
 }
 
 eApplication::~eApplication() {
@@ -246,15 +247,18 @@ void eApplication::tick(float dt) {
 void eApplication::updateFrame(float dt) {
   const float* clear = m_scene ? m_scene->backgroundColor() : nullptr;
   clear ? clearFrame(clear[0], clear[1], clear[2]) : clearFrame(0.5f, 0.5f, 0.5f);
+  collectFrameStatistics(dt);
   float d = m_timeScale * dt;
   scaledFrameTime = d;
 
   const bool mayStep = m_freezeFlags == 0 || m_pendingSingleSteps > 0;
   if (mayStep && m_simulatedTime == 0) {
+    pollInput();
     step(FIRST_STEP_TIME, 0);
     m_simulatedTime = FIRST_STEP_TIME;
   }
   draw();
+  pollInput();
 
   m_lastSubStepCount = 0;
   if (mayStep && m_stoppedFrames == 0) {
@@ -297,6 +301,7 @@ void eApplication::draw() {
   if (m_scene && m_drawContext && observer) drawView(*m_drawContext, m_scene.get(), observer);
   if (m_drawContext)
     for (int i = 0; i < m_postDrawCallbacks.count(); ++i) m_postDrawCallbacks[i]->postDraw(*m_drawContext);
+  drawStatisticsOverlays();
   drawSeconds = elapsedSeconds(t0);
 }
 
@@ -329,19 +334,10 @@ void eApplication::launch() {
 
 // ---- input ----
 
-void eApplication::onKey(int key) {
-  if (key < DEBUG_KEY_COUNT) setKeyPressCount(key, getKeyPressCount(key) + 1);
-  if (key == 'q') requestQuit();
-}
-
 void eApplication::onPassiveMotion(int x, int y) {
   m_passiveX = x;
   m_passiveY = y;
 }
-
-void eApplication::onMouseWheel(int) {}
-
-void eApplication::onMouseMotion(int, int) {}
 
 void eApplication::onMouseDown(int button, int x, int y) {
   m_mouseButtons |= 1u << (button & 31);

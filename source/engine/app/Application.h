@@ -7,6 +7,7 @@
 #include "core/lang/Array.h"
 #include "core/lang/Object.h"
 #include "core/lang/String.h"
+#include "engine/input/FrameState.h"
 
 class eDrawContext;
 class eObserver;
@@ -60,13 +61,15 @@ class eApplication : public eObject {
   virtual void beginFrame() {}
   virtual void updateFrame(float dt);
   virtual void endFrame();
-  virtual void initInput() {}
-  // Materials free their own GL objects; input comes with its devices.
-  virtual void shutdown() {}
+  virtual void initInput();
+  // Materials free their own GL objects; input shuts down with its devices.
+  virtual void shutdown();
   // Scenes upload their textures and display lists as they are first drawn.
   virtual void runStartScene() {}
   virtual void step(float dt, float time);
   virtual void draw();
+  virtual void loadObserver();
+  virtual void saveObserver();
   virtual eObserver* getObserver() const { return m_observer.get(); }
   virtual bool parseOption(const char* text);
   virtual void init(int argc, char** argv);
@@ -91,6 +94,13 @@ class eApplication : public eObject {
   void clearScene();
   void addPostDrawCallback(ePostDrawCallback* callback);
   void removePostDrawCallback(ePostDrawCallback* callback);
+
+  // The frame statistics of the debug overlays.
+  void collectFrameStatistics(float dt);
+  void drawFrameStatistics(eDrawContext& ctx);
+  void drawStatisticsOverlays();
+  float averageFrameRate() const { return m_averageFrameRate; }
+  int statisticsSampleCount() const { return m_sampleCounter; }
 
   eScene* getScene() const { return m_scene.get(); }
   eDrawContext* getDrawContext() const { return m_drawContext.get(); }
@@ -137,17 +147,28 @@ class eApplication : public eObject {
   bool m_screenshotRequest = false;
   float m_fixedFrameTime = 0;
   bool m_capturing = false;
+  float m_averageFrameRate = 0;
+  int m_framesThisSecond = 0;
+  float m_lastAverageTime = 0;
+  float m_accumulatedTime = 0;
+  int m_sampleCounter = 0;
+  int m_secondsCounter = 0;
 };
 
 extern eApplication* theApplication;
 extern int liveApplicationCount;
-// The last frame's measured time times the time scale, in seconds.
-extern float scaledFrameTime;
 // Microseconds at the start of every tick.
 extern int64_t frameStartTime;
 // Seconds spent in the last frame's sub-steps and in its draw.
 extern float subStepSeconds;
 extern float drawSeconds;
+
+// The observer presets of the debug keys.
+void resetObserver(eObserver* observer);
+void setPerspectiveObserver(eObserver* observer);
+void setOrthoObserver(eObserver* observer);
+// The level of geometry strips and of the navigation tree that their debug drawing shows ('Q' and 'w').
+inline int32_t debugDepthSelector = 0;
 
 // The game's application; until the title's own exists, the engine's with the demo level.
 eApplication* createGameApplication();

@@ -17,6 +17,7 @@
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
 #include "engine/input/FrameState.h"
+#include "engine/input/Pad.h"
 #include "engine/app/Application.h"
 #include "engine/app/Startup.h"
 #include "engine/app/videoModes.h"
@@ -171,6 +172,7 @@ void applyGammaRamp() {
 void activationCallback(int state) {
   s_active = state == 1;
   if (!s_running || s_hidden) return;
+  if (s_active) onInputActivated();
   if (s_active && s_window >= 0) glutPostRedisplay();
   portSuspendScreenSaver(s_active);
   if (s_desktopRampUnsaved) {

@@ -75,6 +75,7 @@ eGeoSet::eGeoSet(const eGeoSet* source, Cloner& cloner)
       m_skinSourcePositions(source->m_skinSourcePositions),
       m_skinSourceNormals(source->m_skinSourceNormals),
       m_boxTree(source->m_boxTree) {
+  ++s_liveCount;
   for (int i = 0; i < MAX_TEXCOORD_SETS; ++i) {
     m_texCoords[i] = source->m_texCoords[i];
     m_texGenModes[i] = source->m_texGenModes[i];
@@ -89,7 +90,10 @@ eGeoSet::eGeoSet(const eGeoSet* source, Cloner& cloner)
   }
 }
 
-eGeoSet::~eGeoSet() { deleteDisplayLists(); }
+eGeoSet::~eGeoSet() {
+  deleteDisplayLists();
+  --s_liveCount;
+}
 
 eGeoSet::SavedMeshModifier::SavedMeshModifier(eRefCounter* modifier) : m_previous(s_savedMeshModifier) {
   s_savedMeshModifier = modifier;

@@ -88,12 +88,13 @@ class eGeoSet : public eRefCounter {
     eRefCounter* m_previous;
   };
 
-  eGeoSet() = default;
+  eGeoSet() { ++s_liveCount; }
   eGeoSet(const eGeoSet* source, Cloner& cloner);
   ~eGeoSet() override;
 
   void serialize(Archive& ar) override;
   eObject* clone(Cloner& cloner) override { return new eGeoSet(this, cloner); }
+  static int liveCount() { return s_liveCount; }
   virtual void computeBox(eBox3& out) const;
 
   // Vertex and triangle counts; missing arrays of the flagged kinds are created.
@@ -223,6 +224,7 @@ class eGeoSet : public eRefCounter {
   static inline eRefCounter* s_savedMeshModifier = nullptr;
   int m_displayListCount = 0;
   eString m_loadFault;
+  static inline int s_liveCount = 0;
 };
 
 // Skin records follow a de-indexing: one record per index entry. Records that are then no longer grouped by bone

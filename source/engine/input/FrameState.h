@@ -27,3 +27,20 @@ inline float getViewportAspect() { return float(viewportWidthPixels) / float(vie
 // The virtual screen of 2D overlays ("-aspect="): its aspect and its width in units, 448 high.
 inline float virtualScreenAspect = 4.0f / 3.0f;
 inline float virtualScreenWidthUnits = 448.0f * 4.0f / 3.0f;
+
+// The keyboard's state bytes of the last poll, by DirectInput scan code; non-zero while a key is held.
+constexpr int KEY_DOWN_TABLE_SIZE = 256;
+inline uint8_t keyDownTable[KEY_DOWN_TABLE_SIZE] = {};
+
+// The last frame's measured time times the time scale, in seconds.
+inline float scaledFrameTime = 0;
+
+// Values any code may publish for the statistics overlay: seven curves and four 2D probes.
+constexpr int STATISTICS_PROBE_VALUES = 7;
+constexpr int STATISTICS_PROBE_PAIRS = 4;
+// The pad layer publishes the joystick's left stick, the pad gadget the steered stick.
+constexpr int PROBE_PAIR_JOYSTICK = 0;
+constexpr int PROBE_PAIR_PAD_GADGET = 1;
+inline float statisticsProbeValues[STATISTICS_PROBE_VALUES] = {};
+inline const char* statisticsProbeLabels[STATISTICS_PROBE_VALUES] = {};
+inline float statisticsProbePairs[STATISTICS_PROBE_PAIRS][2] = {};

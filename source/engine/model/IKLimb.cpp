@@ -10,6 +10,7 @@
 #include "core/lang/EnumMsg.h"
 #include "core/platform/Log.h"
 #include "engine/anim/Animate.h"
+#include "engine/input/FrameState.h"
 #include "engine/material/Material.h"
 #include "engine/material/MaterialState.h"
 #include "engine/render/DebugDraw.h"
@@ -454,6 +455,17 @@ void eIKLimbDemo::begin(Actor* actor, State* state) {
 
 void eIKLimbDemo::update(eAnimate* anim) {
   Gadget::update(anim);
+  eScene* scene = eScene::current();
+  const float dt = scene ? scene->anim().lastStep() : 0;
+  // Each pair of held keys moves one property: the first key up, the second down.
+  const struct {
+    int up, down;
+    float* value;
+  } keyPairs[] = {{0xC9, 0xD1, &m_goalX}, {0xC7, 0xCF, &m_goalY}, {0xD2, 0xD3, &m_goalZ}, {0xCB, 0xCD, &m_twistDegrees}};
+  for (const auto& k : keyPairs) {
+    const bool up = keyDownTable[k.up] != 0, down = keyDownTable[k.down] != 0;
+    if (up != down) *k.value += up ? dt : -dt;
+  }
   const ePoint3 g = goal();
   if (m_target) {
     m_target->setPosition(g);

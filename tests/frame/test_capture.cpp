@@ -49,9 +49,9 @@ class CaptureTest : public testing::Test {
   FrameFolders folders;
 };
 
-// What ImageMagick reads from the file: format, width and height.
-std::string identify(const fs::path& file) {
-  const std::string command = "identify -format '%m %w %h' '" + file.string() + "' 2>&1";
+// What ImageMagick reads from the file: by default its format, width and height.
+std::string identify(const fs::path& file, const std::string& format = "%m %w %h") {
+  const std::string command = "identify -format '" + format + "' '" + file.string() + "' 2>&1";
   std::string out;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[256];
@@ -79,6 +79,8 @@ TEST_F(CaptureTest, AnAbsolutePicturesFolderFromTheRegistryFileReceivesTheScreen
   const fs::path expected = pictures / PICTURES_FOLDER_NAME / "Pammaro 0001.bmp";
   EXPECT_EQ(std::string(saveScreenshot().c_str()), expected.string());
   EXPECT_EQ(identify(expected), "BMP3 200 150");
+  // The clear colour of the frame, at a corner and in the middle.
+  EXPECT_EQ(identify(expected, "%[pixel:p{0,0}] %[pixel:p{100,75}]"), "srgb(64,128,191) srgb(64,128,191)");
   EXPECT_FALSE(fs::exists(folders.gameDirectory() / PICTURES_FOLDER_NAME));
 }
 

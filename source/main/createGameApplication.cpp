@@ -7,6 +7,7 @@
 #include "engine/render/capture.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Scene.h"
+#include "engine/sound/musicManager.h"
 #include "quib2/LevelStart.h"
 #include "quib2/heroSymbols.h"
 
@@ -45,6 +46,12 @@ class eDemoApplication : public eApplication {
     }
     launch();
     return true;
+  }
+
+  // Sound fades back in after the level's start, as the game's own application does after each unmute.
+  void updateFrame(float dt) override {
+    eApplication::updateFrame(dt);
+    theMusicManager()->updateFadeIn(dt * TICKS_PER_SECOND);
   }
 
   void shutdown() override { eQuib2Level::end(m_scene); }

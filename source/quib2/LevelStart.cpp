@@ -15,6 +15,8 @@
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/XRef.h"
+#include "engine/sound/Sample.h"
+#include "engine/sound/Snd.h"
 
 namespace {
 void printPhase(const char* line) { printf("%s\n", line); }
@@ -29,6 +31,7 @@ eString groupName(const char* levelName, bool multiplayer) {
 }
 
 void start(eApplication& app, const char* levelName, const char* language, bool multiplayer) {
+  levelLoading = true;
   eFS::beginGroup(groupName(levelName, multiplayer).c_str(), language);
   eMiscIni::load(levelName);
   linkStaticPoolNodes();
@@ -57,7 +60,9 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
   animBillboardsBuild();
   theMeshInstanceMgr()->beginInstances();
   eFS::startLang();
+  uploadAllSpeech();
   eFS::endGroup();
+  levelLoading = false;
   clearGeoproxyDegradationList();
 }
 

@@ -6,6 +6,7 @@
 #include "core/lang/ClassTable.h"
 #include "engine/sound/Sample.h"
 #include "engine/sound/SndEmiter.h"
+#include "engine/sound/SoundCtrl.h"
 #include "engine/sound/SoundDevice.h"
 #include "engine/sound/VirtualSound.h"
 
@@ -134,8 +135,10 @@ void eSound::serialize(Archive& ar) {
   int32_t key = KEY_NONE;
   ar.serializeInt(key);
   if (ar.isLoading() && key == KEY_NEW) {
-    eObject* discarded = nullptr;
-    ar.SerializeObject(&discarded);
+    eSoundKey discarded;
+    ar.serializeFloat(discarded.time);
+    serializeString(ar, discarded.sampleName);
+    ar.serializeFloat(discarded.volume);
   }
   ar.serializeInt(m_spare);
   if (ar.isLoading()) {

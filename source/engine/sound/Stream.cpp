@@ -45,7 +45,7 @@ void streamThreadProc(eStreamSource* source, dsound::Event* event) {
 eSoundStream::eSoundStream(uint32_t length, eStreamThreadProc proc, dsound::Event** eventSlot, eStreamSource* source,
                            uint32_t sampleRate)
     : m_length(length) {
-  if (soundOff) return;
+  if (soundOff || !soundDevice()) return;
   m_left = createChannelBuffer(sampleRate);
   m_right = createChannelBuffer(sampleRate);
   *eventSlot = &m_event;

@@ -34,7 +34,6 @@ const char* const SPEECH_SAMPLE_NAMES[SPEECH_SAMPLE_NAME_COUNT] = {
 };
 
 namespace {
-const char* const AMBIENT_EMITTER = "&SceneAmbSndEmtr";
 const char* const CREATED_OMNI_NAME = "OmniEmiterCreatedByGadget";
 
 eArray<eSpeechUploader*> s_speechUploads;
@@ -193,7 +192,8 @@ void eSnd::begin(Actor* actor, State* state) {
     return;
   }
   if (m_emitterName.length() == 0) {
-    m_emitter = asEmitter(getSceneAmbientSoundEmitter(eScene::current()));
+    eScene* scene = eScene::current();
+    m_emitter = scene ? asEmitter(getSceneAmbientSoundEmitter(scene)) : nullptr;
     return;
   }
   eNode* found = actor->findByName(m_emitterName);

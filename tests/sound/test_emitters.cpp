@@ -71,6 +71,12 @@ TEST_F(Emitters, OmniLawFadesBetweenTheRadiiAndPansToTheSide) {
     EXPECT_NEAR(out.volume, c.volume, 1e-5f);
     EXPECT_NEAR(out.pan, c.pan, 1e-5f);
   }
+  eRefPtr<eSndEmiterDir> dir = new eSndEmiterDir(512, 7, 2048, 9);
+  dir->setWorldSRP(eSRP{eQuat::identity(), ePoint3{0, 800, 0}, 1});
+  out = eEmitterOutput{0.5f, 0.5f, 1};
+  EXPECT_TRUE(dir->computeVolumeAndPan(out, 1, nullptr));  // a defined output: the omni law's
+  EXPECT_NEAR(out.volume, 1 - 1088.0f / 1536, 1e-5f);
+  EXPECT_EQ(out.pan, 0);
   monoOutput = true;
   omni->setWorldSRP(eSRP{eQuat::identity(), ePoint3{256, 0, 0}, 1});
   omni->computeVolumeAndPan(out, 1, nullptr);

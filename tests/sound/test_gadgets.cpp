@@ -4,9 +4,11 @@
 
 #include "SoundTestUtil.h"
 #include "core/TestFiles.h"
+#include "engine/model/Model.h"
 #include "engine/sound/SndEmiter.h"
 #include "engine/sound/Snd.h"
 #include "engine/sound/Sound.h"
+#include "engine/sound/SpatialEmiters.h"
 #include "synthSound.h"
 
 namespace {
@@ -68,5 +70,19 @@ TEST_F(SoundGadgets, WithSoundOffEmittersAnswerTheSilentSoundAndTouchNoBuffer) {
   EXPECT_EQ(emitter->soundCount(), 0);
   EXPECT_TRUE(dsound::takeCallLog().empty());
   useOfflineSoundDevice();
+}
+
+TEST_F(SoundGadgets, AModelWithoutAnEmitterGetsAnOmniEmitterThatTheModelUpdates) {
+  eRefPtr<eGroup> root = new eGroup;
+  eRefPtr<eModel> model = new eModel;
+  model->build(root.get(), "walker", nullptr);
+  ASSERT_NE(model->soundEmitter(), nullptr);
+  ASSERT_TRUE(model->soundEmitter()->isKindOf<eSndEmiterOmni>());
+  auto* omni = static_cast<eSndEmiterOmni*>(model->soundEmitter());
+  float inner = 0, outer = 0;
+  omni->getRadii(&inner, &outer);
+  EXPECT_EQ(inner, eModel::DEFAULT_EMITTER_INNER_RADIUS);
+  EXPECT_EQ(outer, eModel::DEFAULT_EMITTER_OUTER_RADIUS);
+  EXPECT_FALSE(omni->alwaysUpdate());
 }
 }  // namespace

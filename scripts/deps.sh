@@ -9,6 +9,7 @@ packages=(
   libgl-dev libglu1-mesa-dev freeglut3-dev libglew-dev
   libxrandr-dev libxext-dev libxss-dev libfltk1.3-dev libjpeg-dev libfreetype-dev fonts-dejavu-core
   libode-dev
+  libsdl2-dev libvorbis-dev libogg-dev sox
   libavformat-dev libavcodec-dev libavutil-dev
   libsdl2-dev libhidapi-dev libxtst-dev
   libimagequant-dev libstb-dev

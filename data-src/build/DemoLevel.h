@@ -35,7 +35,8 @@ inline constexpr char DEMO_WELL_PATH[] = "build/objects/demo_well.ar";
 inline constexpr char DEMO_MISC_INI_TEXT[] =
     "gamma = 1.1\n"
     "useBothSticksAsOneStick = 0\n"
-    "useWaterModifier = 1\n";
+    "useWaterModifier = 1\n"
+    "midi1 = theme\n";
 // Trees fade out far away, anything else sooner.
 inline constexpr char DEMO_DEGRADATION_TEXT[] =
     "2500 demo_tree*\n"

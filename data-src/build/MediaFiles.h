@@ -11,6 +11,8 @@ void writeConfigFile();
 void writeLanguageFiles();
 // The four font archives; with a path, also a C++ source holding them as the built-in byte blocks.
 void writeFonts(const char* blockSource);
+// The waves under sound/ and the music tracks under music/.
+void writeSoundFiles();
 // Every script class of data-src/scripts under scripts/.
 void writeScripts();
 // The box builder gives no normals: each triangle of the set gets its face normal.

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     writeScripts();
     writeDemoLevel();
     writeDemoCharacter();
+    writeSoundFiles();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message
   }

@@ -8,6 +8,7 @@
 #include "engine/render/fullScreenEffects.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Scene.h"
+#include "engine/sound/musicManager.h"
 #include "quib2/LevelStart.h"
 #include "quib2/heroSymbols.h"
 
@@ -52,6 +53,12 @@ class eDemoApplication : public eApplication {
   void draw() override {
     eApplication::draw();
     drawFullScreenEffects();
+  }
+
+  // Sound fades back in after the level's start, as the game's own application does after each unmute.
+  void updateFrame(float dt) override {
+    eApplication::updateFrame(dt);
+    theMusicManager()->updateFadeIn(dt * TICKS_PER_SECOND);
   }
 
   void shutdown() override { eQuib2Level::end(m_scene); }

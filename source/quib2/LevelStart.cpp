@@ -16,6 +16,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/XRef.h"
 #include "particle/Shadows.h"
+#include "engine/sound/Sample.h"
+#include "engine/sound/Snd.h"
 
 namespace {
 void printPhase(const char* line) { printf("%s\n", line); }
@@ -30,6 +32,7 @@ eString groupName(const char* levelName, bool multiplayer) {
 }
 
 void start(eApplication& app, const char* levelName, const char* language, bool multiplayer) {
+  levelLoading = true;
   eFS::beginGroup(groupName(levelName, multiplayer).c_str(), language);
   eMiscIni::load(levelName);
   linkStaticPoolNodes();
@@ -59,7 +62,9 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
   animBillboardsBuild();
   theMeshInstanceMgr()->beginInstances();
   eFS::startLang();
+  uploadAllSpeech();
   eFS::endGroup();
+  levelLoading = false;
   clearGeoproxyDegradationList();
 }
 

@@ -23,6 +23,7 @@
 #include "engine/model/Model.h"
 #include "engine/model/ModelSet.h"
 #include "engine/model/Skin.h"
+#include "engine/modules/ModuleLink.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/Proxy.h"
@@ -83,7 +84,10 @@ std::string sceneBytes(eScene* scene) {
 
 class LevelStartTest : public testing::Test {
  protected:
-  void SetUp() override { eFS::enableStreams(); }
+  void SetUp() override {
+    eFS::enableStreams();
+    linkGameplayModule();  // as the game's factory does: the music manager loads the tracks the level names
+  }
   void TearDown() override {
     if (eFS::isStreamOpen()) eFS::endGroup();
     clearGeoproxyDegradationList();

@@ -26,6 +26,12 @@
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Trash.h"
+#include "engine/sound/Sample.h"
+#include "engine/sound/Snd.h"
+#include "engine/sound/SoundDevice.h"
+#include "engine/sound/SpatialEmiters.h"
+#include "engine/sound/VirtualSound.h"
+#include "engine/sound/musicManager.h"
 
 eApplication* theApplication = nullptr;
 int liveApplicationCount = 0;
@@ -37,6 +43,13 @@ namespace {
 // Mesh instances stop their scenes while the game is frozen.
 const bool s_frozenHookInstalled =
     (eMeshInstanceMgr::isGameFrozen = [] { return theApplication && theApplication->freezeFlags() != 0; }, true);
+// The sound layer hears through the application's observer and learns the voice language and focus changes.
+const bool s_soundHooksInstalled = [] {
+  theSoundListener.observer = []() -> eTransform* { return theApplication ? theApplication->getObserver() : nullptr; };
+  eSnd::voiceLanguage = [] { return theLang.voiceLanguage().c_str(); };
+  eMusicManager::installFocusListener = &setFocusListener;
+  return true;
+}();
 constexpr const char* EMPTY_LEVEL = "levels/empty.ar";
 constexpr int SCENE_TIME_TRACE_TICKS = 2;
 constexpr int LOAD_RULE_WIDTH = 78;
@@ -102,6 +115,7 @@ eApplication::eApplication() {
   eLogf_SetDefaultFileName();
   m_drawContext = new eDrawContext;
   resetActionBindings();
+  initSoundDevice();
 }
 
 eApplication::~eApplication() {
@@ -109,6 +123,8 @@ eApplication::~eApplication() {
   if (theApplication == this) {
     --liveApplicationCount;
     theApplication = nullptr;
+    releaseAllSamples();
+    clearSoundDeviceFlag();
   }
   if (m_scene && eScene::current() == m_scene.get()) eScene::setCurrent(nullptr);
   m_scene = nullptr;
@@ -126,7 +142,12 @@ bool eApplication::parseOption(const char* text) {
   auto begins = [text](const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; };
 
   if (is("-noproxy")) return m_noProxies = true;
-  if (is("-ml") || is("-nosound") || is("-evrf") || is("-evlf") || is("-evf")) return true;
+  if (is("-nosound")) {
+    switchSoundOff();
+    eMusicManager::silent = true;
+    return true;
+  }
+  if (is("-ml") || is("-evrf") || is("-evlf") || is("-evf")) return true;
   if (begins("-k") && length == 3) {
     setKeyPressCount(uint8_t(text[2]), 1);
     return true;
@@ -305,7 +326,10 @@ void eApplication::draw() {
   drawSeconds = elapsedSeconds(t0);
 }
 
+void eApplication::beginFrame() { markAllVoicesForRefresh(); }
+
 void eApplication::endFrame() {
+  if (m_scene) updateFlaggedVoices(m_scene->anim().lastStep(), m_sceneTicks);
   if (m_screenshotRequest) {
     saveScreenshot();
     m_screenshotRequest = false;

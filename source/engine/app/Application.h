@@ -58,7 +58,8 @@ class eApplication : public eObject {
   virtual void onMouseUp(int button, int x, int y);
   virtual void tick(float dt);
   virtual void afterTick() {}
-  virtual void beginFrame() {}
+  // Marks every voice for this frame's refresh.
+  virtual void beginFrame();
   virtual void updateFrame(float dt);
   virtual void endFrame();
   virtual void initInput();

@@ -20,6 +20,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/sceneActions.h"
 #include "engine/script/vm/Script.h"
+#include "engine/sound/SpatialEmiters.h"
 #include "tcpdrv/wildcardMatch.h"
 
 E_IMPLEMENT_TABLE_CLASS(eModel, eModel, &defaultClassHandler)
@@ -151,7 +152,10 @@ void eModel::build(eNode* root, const eString& name, const Script* script) {
   if (eNode* emitter = findNodeOfType(root, soundEmitterClass())) {
     m_soundEmitter = emitter;
     if (emitter != root) emitter->detach();
+  } else {
+    m_soundEmitter = new eSndEmiterOmni(DEFAULT_EMITTER_INNER_RADIUS, DEFAULT_EMITTER_OUTER_RADIUS);
   }
+  static_cast<eSndEmiter*>(m_soundEmitter.get())->setAlwaysUpdate(false);
 
   eArray<eNode*> transforms;
   eArray<eNode*> opaque;

@@ -20,6 +20,9 @@ class eModel : public eRefCounter {
   E_DECLARE_CLASS(eModel)
  public:
   static constexpr int MAX_XFORMS = 512;
+  // A model without an emitter of its own gets an omni emitter of these radii.
+  static constexpr float DEFAULT_EMITTER_INNER_RADIUS = 500;
+  static constexpr float DEFAULT_EMITTER_OUTER_RADIUS = 2000;
   static constexpr int MAX_MODEL_NODE_REFS = 12;
   static constexpr int VIRTUAL_XFORM_SLOTS = 20;
   static constexpr uint8_t NO_SLOT = 255;

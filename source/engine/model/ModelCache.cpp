@@ -16,6 +16,7 @@
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
+#include "engine/sound/SndEmiter.h"
 #include "port/gl/GL.h"
 #include "tcpdrv/MPGame.h"
 
@@ -274,8 +275,10 @@ int eModelCache::registerVirtualXform(const eString& xformName) {
 // ---- sound ----
 
 void eModelCache::updateSoundEmitter(float step) {
-  eNode* emitter = m_model ? m_model->soundEmitter() : nullptr;
+  auto* emitter = static_cast<eSndEmiter*>(m_model ? m_model->soundEmitter() : nullptr);
   if (!emitter || !m_actor) return;
+  if (m_emitterValue != 0) emitter->setVariantSelector(m_emitterValue);
+  emitter->setVolume(m_emitterAttenuation);
   const eScene* scene = eScene::current();
   float time = scene ? scene->anim().outerTime() : 0;
   emitter->update(&m_actor->anim(), step, time, &m_actor->world(), true);

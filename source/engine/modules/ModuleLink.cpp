@@ -6,6 +6,7 @@
 #include "engine/gadgets/MeshInstance.h"
 #include "engine/gadgets/ValueGadgets.h"
 #include "engine/script/runtime/StaticPool.h"
+#include "engine/sound/musicManager.h"
 #include "particle/FSOp.h"
 
 namespace {
@@ -109,7 +110,9 @@ uint32_t linkScriptModule() {
 
 uint32_t linkGameplayModule() {
   if (!firstCall(s_guards.gameplayModule)) return 0;
-  return readSlots(GAMEPLAY_CLASSES);
+  const uint32_t sum = readSlots(GAMEPLAY_CLASSES);
+  theStaticPool.registerGadget(theMusicManager());
+  return sum;
 }
 
 uint32_t linkGameModule() {

@@ -233,9 +233,9 @@ void eApplication::drawStatisticsOverlays() {
   if (m_animSpeed != 1) {
     const float inverse = 1 / m_animSpeed;
     if (m_animSpeed > 1 && m_animSpeed == std::floor(m_animSpeed))
-      printfAt(0, 30, "AnimSpeed x %i", int(m_animSpeed));
+      printfAt(0, 30, "AnimSpeed x %.0f", double(m_animSpeed));  // whole speeds of any size
     else if (inverse == std::floor(inverse))
-      printfAt(0, 30, "AnimSpeed x 1/%i", int(inverse));
+      printfAt(0, 30, "AnimSpeed x 1/%.0f", double(inverse));
     else
       printfAt(0, 30, "AnimSpeed x %6.2f", double(m_animSpeed));
   }

@@ -159,7 +159,8 @@ TEST(Material, ArchiveRoundTripAndOldBlendedAlphaTest) {
   EXPECT_EQ(older->flags(), 0x08);
   ASSERT_NE(older->state(), nullptr);
   EXPECT_EQ(older->state()->shininess, 0);
-  EXPECT_EQ(older->surface().word, eSurfaceProps::WATER);
+  // The old form packs the kind entry and the sound nibble into one value: entry 0, sound nibble 1.
+  EXPECT_EQ(older->surface(), (eSurfaceProps{0, 0x1000, 0}));
 }
 
 TEST(Material, DestructionIsForgottenByTheContext) {

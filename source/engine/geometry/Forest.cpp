@@ -13,6 +13,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/sceneActions.h"
+#include "engine/physics/IsectAction.h"
 
 E_IMPLEMENT_TABLE_CLASS(eForest, eForest, nullptr)
 
@@ -236,3 +237,5 @@ void eForest::rebuild(bool skipFlattening) {
   turnCollisionOff(this, true, false);
   cylinder->setCollisionMask(mask);
 }
+
+int eForest::acceptIsect(eIsectAction& action) { return action.visitForest(this); }

@@ -10,6 +10,7 @@
 #include "engine/render/DrawContext.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Transform.h"
+#include "engine/physics/IsectAction.h"
 
 E_IMPLEMENT_TABLE_ABSTRACT(eGeometry, eGeometry, nullptr)
 
@@ -183,3 +184,5 @@ void eGeometry::print(std::ostream& os, int indent) {
   }
   eNode::print(os, indent);
 }
+
+int eGeometry::acceptIsect(eIsectAction& action) { return action.visitGeometry(this); }

@@ -66,6 +66,7 @@ class eCollisionPrimitive : public eCollision {
   static constexpr const char* DEFAULT_BONE = "Kolizja";
 
   void begin(Actor* actor, State* state) override;
+  bool status(const eString& name, eRefCounter* argument) override;
   ePoint3 getWorldPosition() const override;
   static int classHandler(eObject* object, eMsg* msg);
 

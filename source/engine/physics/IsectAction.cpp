@@ -137,7 +137,7 @@ bool eIsectAction::traverseColliders(const eColliderList& list) {
   const int n = list.count();
   for (int i = 0; i < n; ++i) {
     eNode* node = list.at(i);
-    if (!node) continue;
+    if (!node || !admitsCollider(node)) continue;
     m_currentBox = node->getALBox();
     m_colliderHit = false;
     int r = node->acceptIsect(*this);

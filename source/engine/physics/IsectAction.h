@@ -87,6 +87,8 @@ class eIsectAction : public eTraverseAction {
   virtual int visitGeometryHolder(eCollisionMesh* gadget);
   // Answers the result flag.
   virtual bool traverseColliders(const eColliderList& list);
+  // Whether the walk visits a collider of its list.
+  virtual bool admitsCollider(const eNode*) const { return true; }
   // World-space bounds of the query.
   virtual void getBounds(eBox3& out) = 0;
   virtual int testMeshGeometry(eTriMesh* mesh);

@@ -19,7 +19,8 @@ class eCollision : public Gadget {
   static constexpr uint8_t NORMAL_CONTACT = 1;
   static constexpr uint8_t ATTACK_CONTACT = 2;
 
-  int receiveMsg(eMsg* msg) override { return classHandler(this, msg); }
+  // The handler of the gadget's own class.
+  int receiveMsg(eMsg* msg) override { return getTypeInfo()->classHandler()(this, msg); }
   bool queryFlag() override { return false; }
   void begin(Actor* actor, State* state) override;
   bool status(const eString& name, eRefCounter* argument) override;

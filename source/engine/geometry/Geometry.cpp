@@ -186,3 +186,12 @@ void eGeometry::print(std::ostream& os, int indent) {
 }
 
 int eGeometry::acceptIsect(eIsectAction& action) { return action.visitGeometry(this); }
+
+namespace {
+// The touch trace shows the surface of a geometry node's material.
+const bool s_surfaceTagHook = (nodeSurfaceTag = [](eNode* node) {
+  if (!node->isKindOf<eGeometry>()) return eString();
+  const eMaterial* m = static_cast<eGeometry*>(node)->material();
+  return m ? surfacePropsToTag(m->surface()) : eString();
+}, true);
+}  // namespace

@@ -22,17 +22,6 @@ eNode* eColliderList::at(int i) const {
   return box ? box->owner() : nullptr;
 }
 
-void getTriangleCorners(const eGeoSet& set, int32_t id, ePoint3 out[3]) {
-  const int32_t first = int32_t(uint32_t(id) & eIsectAction::TRIANGLE_ID_MASK);
-  const bool odd = (uint32_t(id) & eIsectAction::ODD_TRIANGLE) != 0;
-  const int32_t entries[3] = {first, odd ? first + 2 : first + 1, odd ? first + 1 : first + 2};
-  const ePoint4* p = set.positions()->data();
-  for (int k = 0; k < 3; ++k) {
-    const ePoint4& q = p[set.vertexAt(entries[k])];
-    out[k] = ePoint3{q.x, q.y, q.z};
-  }
-}
-
 int32_t surfaceCodeOf(const eNode* node) {
   if (!node || !node->isKindOf<eGeometry>()) return 0;
   const eMaterial* m = static_cast<const eGeometry*>(node)->material();
@@ -164,7 +153,6 @@ namespace {
          int(record), int(limit));
 }
 
-bool boxesOverlap(const eBox3& a, const eBox3& b) { return a.intersects(b); }
 }  // namespace
 
 int eIsectAction::testMeshGeometry(eTriMesh* mesh) {
@@ -175,10 +163,25 @@ int eIsectAction::testMeshGeometry(eTriMesh* mesh) {
   toLocalSpace();
   const int32_t lastFirst = set->entryCount() - 3;
   const eBoxTreeArray* tree = set->boxTree();
+  const ePoint4* positions = set->positions()->data();
+  const int32_t positionCount = set->positions()->count();
+  const uint16_t* indices = set->indices() ? set->indices()->data() : nullptr;
+  const eBox3 query = m_localBox;
   auto testLeaf = [&](int32_t id, int32_t record) -> int {
     const int32_t first = int32_t(uint32_t(id) & TRIANGLE_ID_MASK);
     if (first > lastFirst) badTree(mesh, "triangle", first, record, lastFirst);
-    if (!boxesOverlap(set->getTriangleBox(id), m_localBox)) return GO_ON;
+    ePoint3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (int32_t k = first; k < first + 3; ++k) {
+      const int32_t v = indices ? int32_t(indices[k]) : k;
+      if (v >= positionCount) badTree(mesh, "vertex", v, record, positionCount);
+      const ePoint4& p = positions[v];
+      lo = ePoint3{minFloat(lo.x, p.x), minFloat(lo.y, p.y), minFloat(lo.z, p.z)};
+      hi = ePoint3{maxFloat(hi.x, p.x), maxFloat(hi.y, p.y), maxFloat(hi.z, p.z)};
+    }
+    const float pad = TRIANGLE_BOX_PADDING;
+    const bool overlaps = (lo.x - pad < query.max.x) & (query.min.x < hi.x + pad) & (lo.y - pad < query.max.y) &
+                          (query.min.y < hi.y + pad) & (lo.z - pad < query.max.z) & (query.min.z < hi.z + pad);
+    if (!overlaps) return GO_ON;
     return testTriangle(mesh, id, id + 1, id + 2);
   };
   if (!tree || tree->count() == 0) {
@@ -200,6 +203,8 @@ int eIsectAction::testMeshGeometry(eTriMesh* mesh) {
       if (testTreeNode(record)) {
         if (depth == MAX_TREE_STACK) badTree(mesh, "MAX_TREE_STACK overflow below child", ref, parent, MAX_TREE_STACK);
         stack[depth++] = Pending{record.right, ref};
+        // The second child lies far from the first in pre-order: fetch it while the first subtree is walked.
+        if (record.right > ref && record.right < records) __builtin_prefetch(&nodes[record.right]);
         parent = ref;
         ref = record.left;
         continue;
@@ -216,8 +221,10 @@ int eIsectAction::testMeshGeometry(eTriMesh* mesh) {
 }
 
 bool eIsectAction::testTreeNode(const eABB& record) {
-  return m_localBox.intersectsMinMax(ePoint3{record.minX, record.minY, record.minZ},
-                                     ePoint3{record.maxX, record.maxY, record.maxZ});
+  // All six comparisons at once: the walk's outcomes are too irregular to predict branch by branch.
+  const eBox3& b = m_localBox;
+  return (record.minX < b.max.x) & (b.min.x < record.maxX) & (record.minY < b.max.y) & (b.min.y < record.maxY) &
+         (record.minZ < b.max.z) & (b.min.z < record.maxZ);
 }
 
 void eIsectAction::toLocalSpace() {

@@ -5,6 +5,7 @@
 
 #include "core/lang/GeoArray.h"
 #include "core/math/Maths.h"
+#include "engine/geometry/GeoSet.h"
 #include "engine/scene/Pivot.h"
 
 class Actor;
@@ -16,7 +17,6 @@ class eCollisionSphere;
 class eCylNode;
 class eForest;
 class eGeoEdge;
-class eGeoSet;
 class eGeometry;
 
 
@@ -53,6 +53,8 @@ class eIsectAction : public eTraverseAction {
   enum Result : int { GO_ON = 0, FINISHED = 1, ABANDON = 2 };
   // Pending second children of the box-tree walk.
   static constexpr int MAX_TREE_STACK = 2000;
+  // A triangle's box grows by this much on every side before it is compared with the query box.
+  static constexpr float TRIANGLE_BOX_PADDING = 1;
   // Triangle ids: bit 30 marks an odd strip triangle (winding reversed), bit 31 a leaf.
   static constexpr uint32_t ODD_TRIANGLE = 0x40000000u;
   static constexpr uint32_t TRIANGLE_ID_MASK = 0x3FFFFFFFu;
@@ -146,7 +148,16 @@ class eIsectAction : public eTraverseAction {
   bool m_testAllGadgets = false;
 };
 
-// The corners of a triangle id in world or local space of the set: bit 30 takes them as id, id+2, id+1.
-void getTriangleCorners(const eGeoSet& set, int32_t id, ePoint3 out[3]);
+// The corners of a triangle id in the set's space: bit 30 takes them as id, id+2, id+1.
+inline void getTriangleCorners(const eGeoSet& set, int32_t id, ePoint3 out[3]) {
+  const int32_t first = int32_t(uint32_t(id) & eIsectAction::TRIANGLE_ID_MASK);
+  const bool odd = (uint32_t(id) & eIsectAction::ODD_TRIANGLE) != 0;
+  const int32_t entries[3] = {first, odd ? first + 2 : first + 1, odd ? first + 1 : first + 2};
+  const ePoint4* p = set.positions()->data();
+  for (int k = 0; k < 3; ++k) {
+    const ePoint4& q = p[set.vertexAt(entries[k])];
+    out[k] = ePoint3{q.x, q.y, q.z};
+  }
+}
 // The surface code of a node's material; 0 without one.
 int32_t surfaceCodeOf(const eNode* node);

@@ -106,19 +106,29 @@ int eSphereResponseIA::testTriangle(eTriMesh* mesh, int32_t id, int32_t, int32_t
   record.type = eSphereContact::NONE;
   ePoint3 local[3];
   getTriangleCorners(*mesh->geoSet(), id, local);
-  ePoint4 localPlane;
-  if (!planeFromThreePoints(localPlane, local[0], local[1], local[2])) return GO_ON;
-  if (std::fabs(planeDistance(localPlane, m_localCentre)) > m_localRadius) return GO_ON;
-  for (int k = 0; k < 3; ++k) record.vertices[k] = m_nodeTransform.transformPoint(local[k]);
+  // The cull in local space compares squares, so that the normal is made unit only for kept triangles.
+  const ePoint3 localNormal = (local[1] - local[0]).cross(local[2] - local[0]);
+  const float length2 = localNormal.squaredLength();
+  if (length2 < eTracer::DEGENERATE_NORMAL * eTracer::DEGENERATE_NORMAL) return GO_ON;
+  const float lift = localNormal.dot(m_localCentre - local[0]);
+  if (lift * lift > m_localRadius * m_localRadius * length2) return GO_ON;
   const ePoint3* v = record.vertices;
-  if (!planeFromThreePoints(record.plane, v[0], v[1], v[2])) return GO_ON;
+  if (m_identityTransform) {
+    for (int k = 0; k < 3; ++k) record.vertices[k] = local[k];
+    record.plane = makePlane(localNormal / std::sqrt(length2), local[0]);
+  } else {
+    for (int k = 0; k < 3; ++k) record.vertices[k] = m_nodeTransform.transformPoint(local[k]);
+    if (!planeFromThreePoints(record.plane, v[0], v[1], v[2])) return GO_ON;
+  }
   if (m_nodeTransform.scale < 0) record.plane = -record.plane;
   const ePoint3 n = normalOf(record.plane);
   const ePoint3 edges[3][3] = {{v[0], v[1], v[2]}, {v[2], v[0], v[1]}, {v[1], v[2], v[0]}};
   for (int k = 0; k < 3; ++k) {
-    const ePoint3 direction = (edges[k][0] - edges[k][1]).normalized();
+    // n x the unit edge direction, made unit in one step: n is unit and perpendicular to the edge.
     const ePoint3 through = k == 2 ? v[1] : v[0];
-    ePoint3 out = n.cross(direction);
+    ePoint3 out = n.cross(edges[k][0] - edges[k][1]);
+    const float length2 = out.squaredLength();
+    if (length2 > 0) out *= 1 / std::sqrt(length2);
     if (out.dot(edges[k][2] - through) > 0) out = -out;
     record.edgePlanes[k] = makePlane(out, through);
   }

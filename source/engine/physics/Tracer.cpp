@@ -95,23 +95,25 @@ int eTracer::testTriangle(eTriMesh* mesh, int32_t id, int32_t, int32_t) {
   ++m_triangleCount;
   ePoint3 c[3];
   getTriangleCorners(*mesh->geoSet(), id, c);
-  ePoint4 plane;
-  if (!planeFromThreePoints(plane, c[0], c[1], c[2])) return GO_ON;
+  // The signs and the crossing point do not depend on the normal's length: it is made unit only for a hit.
+  ePoint3 n = (c[1] - c[0]).cross(c[2] - c[0]);
+  const float length2 = n.squaredLength();
+  if (length2 < DEGENERATE_NORMAL * DEGENERATE_NORMAL) return GO_ON;
   const ePoint3& s = m_localStart;
   const ePoint3& e = m_localEnd;
-  const float h = planeDistance(plane, s);
-  const float l = planeDistance(plane, e);
+  const float h = n.dot(s - c[0]);
+  const float l = n.dot(e - c[0]);
   if (!((h > 0 && l < 0) || (h < 0 && l > 0))) return GO_ON;
   const ePoint3 p = s + (e - s) * (h / (h - l));
-  const float ax = std::fabs(plane.x), ay = std::fabs(plane.y), az = std::fabs(plane.z);
+  const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
   int u, v;
   float dominant;
   if (ax >= ay && ax >= az) {
-    u = 1, v = 2, dominant = plane.x;
+    u = 1, v = 2, dominant = n.x;
   } else if (ay >= az) {
-    u = 2, v = 0, dominant = plane.y;
+    u = 2, v = 0, dominant = n.y;
   } else {
-    u = 0, v = 1, dominant = plane.z;
+    u = 0, v = 1, dominant = n.z;
   }
   const ePoint3* corner[3] = {&c[0], &c[1], &c[2]};
   if (dominant >= 0) std::swap(corner[0], corner[2]);
@@ -122,21 +124,48 @@ int eTracer::testTriangle(eTriMesh* mesh, int32_t id, int32_t, int32_t) {
     const float cross = (axis(b, u) - axis(a, u)) * (pv - axis(a, v)) - (axis(b, v) - axis(a, v)) * (pu - axis(a, u));
     if (cross > 0) return GO_ON;
   }
-  return onTriangleHit(p, mesh, int32_t(uint32_t(id) & ~ODD_TRIANGLE), plane);
+  n /= std::sqrt(length2);
+  return onTriangleHit(p, mesh, int32_t(uint32_t(id) & ~ODD_TRIANGLE), makePlane(n, c[0]));
 }
 
 bool eTracer::testTreeNode(const eABB& record) {
   ++m_treeNodeCount;
-  ePoint3 clipped;
-  return clipSegmentToBox(clipped, m_localStart, m_localEnd,
-                          eBox3{{record.minX, record.minY, record.minZ}, {record.maxX, record.maxY, record.maxZ}});
+  // The slab form of the outcode clip's answer: the segment meets the closed box.
+  const float lo[3] = {record.minX, record.minY, record.minZ};
+  const float hi[3] = {record.maxX, record.maxY, record.maxZ};
+  const float s[3] = {m_localStart.x, m_localStart.y, m_localStart.z};
+  float enter = 0, leave = 1;
+  for (int a = 0; a < 3; ++a) {
+    if (m_direction[a] == 0) {
+      if (s[a] < lo[a] || s[a] > hi[a]) return false;
+      continue;
+    }
+    float t0 = (lo[a] - s[a]) * m_inverseDirection[a];
+    float t1 = (hi[a] - s[a]) * m_inverseDirection[a];
+    if (t0 > t1) std::swap(t0, t1);
+    enter = maxFloat(enter, t0);
+    leave = minFloat(leave, t1);
+    if (enter > leave) return false;
+  }
+  return true;
 }
 
 void eTracer::toLocalSpace() {
-  const eSRP inverse = m_nodeTransform.inverse();
-  m_localStart = inverse.transformPoint(m_start);
-  m_localEnd = inverse.transformPoint(m_end);
+  if (m_nodeTransform.equals(eSRP::identity())) {
+    m_localStart = m_start;
+    m_localEnd = m_end;
+  } else {
+    const eSRP inverse = m_nodeTransform.inverse();
+    m_localStart = inverse.transformPoint(m_start);
+    m_localEnd = inverse.transformPoint(m_end);
+  }
   m_localBox = eBox3{minPoint3(m_localStart, m_localEnd), maxPoint3(m_localStart, m_localEnd)};
+  const ePoint3 d = m_localEnd - m_localStart;
+  const float components[3] = {d.x, d.y, d.z};
+  for (int a = 0; a < 3; ++a) {
+    m_direction[a] = components[a];
+    m_inverseDirection[a] = components[a] != 0 ? 1 / components[a] : 0;
+  }
 }
 
 int eTracer::visitCollisionMesh(eTriMesh* mesh) {

@@ -54,6 +54,8 @@ class eTracer : public eIsectAction {
   ePoint3 m_end{0, 0, 0};
   ePoint3 m_localStart{0, 0, 0};
   ePoint3 m_localEnd{0, 0, 0};
+  float m_direction[3] = {};
+  float m_inverseDirection[3] = {};
 };
 
 class eClosestDistanceTracer : public eTracer {

@@ -173,7 +173,10 @@ int eSphereIsectAction::testTriangle(eTriMesh* mesh, int32_t id, int32_t, int32_
 
 void eSphereIsectAction::toLocalSpace() {
   const float scale = m_nodeTransform.scale;
-  m_localCentre = quatConjugate(m_nodeTransform.rot).rotateVector(m_centre - m_nodeTransform.pos) / scale;
+  m_identityTransform = m_nodeTransform.equals(eSRP::identity());
+  m_localCentre = m_identityTransform
+                      ? m_centre
+                      : quatConjugate(m_nodeTransform.rot).rotateVector(m_centre - m_nodeTransform.pos) / scale;
   m_localRadius = m_radius / std::fabs(scale);
   const ePoint3 r{m_localRadius, m_localRadius, m_localRadius};
   m_localBox = eBox3{m_localCentre - r, m_localCentre + r};

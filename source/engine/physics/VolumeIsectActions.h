@@ -35,6 +35,7 @@ class eSphereIsectAction : public eIsectAction {
   ePoint3 m_centre{0, 0, 0};
   ePoint3 m_localCentre{0, 0, 0};
   float m_localRadius = 0;
+  bool m_identityTransform = false;  // the node's local space is the world
 };
 
 class eCylinderIsectAction : public eIsectAction {

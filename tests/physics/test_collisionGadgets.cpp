@@ -6,6 +6,8 @@
 #include "PhysicsTestUtil.h"
 #include "core/FatalMessage.h"
 #include "core/lang/Message.h"
+#include "engine/gadgets/ALBoxGadgets.h"
+#include "engine/geometry/PrimitiveNodes.h"
 #include "engine/gadgets/Collision.h"
 #include "engine/gadgets/ExtraAlbox.h"
 #include "engine/physics/CurrentHero.h"
@@ -150,4 +152,37 @@ TEST(Precipice, ColumnBelowTheActor) {
     EXPECT_EQ(extra->checkPrecipice(0, 0), c.expected) << c.what;
     extra->end();
   }
+}
+
+TEST(ALBoxRebuilder, TheBoxFollowsTheGeometryPartAndShrinksBack) {
+  ColliderScene world;
+  Actor* actor = new Actor("swinger", world.scene.get());
+  new eALBox(actor, eALBoxCoords{{-1, -1, -1, 1, 1, 1}});
+  auto* arm = new eTransform("arm", actor);
+  arm->setPositionXYZ(2.5f, 0, 0);
+  arm->setWorldSRP(arm->local());
+  auto* part = new eSphNode;
+  part->setRadius(0.5f);
+  arm->attachChild(part);
+  eRefPtr<eALBoxRebuilder> rebuilder = new eALBoxRebuilder;
+  rebuilder->begin(actor, nullptr);
+  rebuilder->setGeoNode(part);
+  rebuilder->update(nullptr);
+  eALBoxCoords b = actor->getALBox()->getBox();
+  EXPECT_FLOAT_EQ(b.v[3], 3);
+  EXPECT_FLOAT_EQ(b.v[0], -3);
+  EXPECT_FLOAT_EQ(b.v[4], 1) << "the initial half-extent in y";
+  part->clearFlags(eNode::ENABLED);
+  rebuilder->update(nullptr);
+  b = actor->getALBox()->getBox();
+  EXPECT_FLOAT_EQ(b.v[3], 1);
+}
+
+TEST(ALBoxRebuilder, AnActorWithoutABoxStopsWithTheMessage) {
+  ColliderScene world;
+  Actor* actor = new Actor("boxless", world.scene.get());
+  eRefPtr<eALBoxRebuilder> rebuilder = new eALBoxRebuilder;
+  EXPECT_NE(fatalMessageOf([&] { rebuilder->begin(actor, nullptr); })
+                .find("no albox in actor. eALBoxRebuilder is not needed here."),
+            std::string::npos);
 }

@@ -72,7 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     readSurface(data + 1, (data[0] & 1) != 0);
     eObject* root = loadArchive(Archive::Source::memory(data + SURFACE_BYTES + 1, int32_t(size - SURFACE_BYTES - 1)),
                                 0, Archive::SCENE_VERSION);
-    if (!root || !root->isKindOf(eRefCounter::staticTypeInfo())) return 0;
+    if (!root) return 0;
+    if (!root->isKindOf(eRefCounter::staticTypeInfo())) {
+      delete root;
+      return 0;
+    }
     eRefPtr<eRefCounter> keep(static_cast<eRefCounter*>(root));
     if (root->isKindOf<eBoxTreeArray>()) {
       eRefPtr<eTriMesh> mesh = gridMesh();

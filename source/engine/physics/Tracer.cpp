@@ -130,24 +130,16 @@ int eTracer::testTriangle(eTriMesh* mesh, int32_t id, int32_t, int32_t) {
 
 bool eTracer::testTreeNode(const eABB& record) {
   ++m_treeNodeCount;
-  // The slab form of the outcode clip's answer: the segment meets the closed box.
-  const float lo[3] = {record.minX, record.minY, record.minZ};
-  const float hi[3] = {record.maxX, record.maxY, record.maxZ};
-  const float s[3] = {m_localStart.x, m_localStart.y, m_localStart.z};
-  float enter = 0, leave = 1;
-  for (int a = 0; a < 3; ++a) {
-    if (m_direction[a] == 0) {
-      if (s[a] < lo[a] || s[a] > hi[a]) return false;
-      continue;
-    }
-    float t0 = (lo[a] - s[a]) * m_inverseDirection[a];
-    float t1 = (hi[a] - s[a]) * m_inverseDirection[a];
-    if (t0 > t1) std::swap(t0, t1);
-    enter = maxFloat(enter, t0);
-    leave = minFloat(leave, t1);
-    if (enter > leave) return false;
-  }
-  return true;
+  // The slab form of the outcode clip's answer, the segment meets the closed box, without branches: an axis
+  // the segment does not move along has a huge factor, so that it only passes when the start lies in the slab.
+  const ePoint3& s = m_localStart;
+  const float* inv = m_inverseDirection;
+  const float x0 = (record.minX - s.x) * inv[0], x1 = (record.maxX - s.x) * inv[0];
+  const float y0 = (record.minY - s.y) * inv[1], y1 = (record.maxY - s.y) * inv[1];
+  const float z0 = (record.minZ - s.z) * inv[2], z1 = (record.maxZ - s.z) * inv[2];
+  const float enter = maxFloat(maxFloat(maxFloat(minFloat(x0, x1), minFloat(y0, y1)), minFloat(z0, z1)), 0);
+  const float leave = minFloat(minFloat(minFloat(maxFloat(x0, x1), maxFloat(y0, y1)), maxFloat(z0, z1)), 1);
+  return enter <= leave;
 }
 
 void eTracer::toLocalSpace() {
@@ -162,10 +154,7 @@ void eTracer::toLocalSpace() {
   m_localBox = eBox3{minPoint3(m_localStart, m_localEnd), maxPoint3(m_localStart, m_localEnd)};
   const ePoint3 d = m_localEnd - m_localStart;
   const float components[3] = {d.x, d.y, d.z};
-  for (int a = 0; a < 3; ++a) {
-    m_direction[a] = components[a];
-    m_inverseDirection[a] = components[a] != 0 ? 1 / components[a] : 0;
-  }
+  for (int a = 0; a < 3; ++a) m_inverseDirection[a] = components[a] != 0 ? 1 / components[a] : STILL_AXIS_FACTOR;
 }
 
 int eTracer::visitCollisionMesh(eTriMesh* mesh) {

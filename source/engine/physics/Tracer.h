@@ -10,6 +10,8 @@ class eTracer : public eIsectAction {
  public:
   static constexpr float DEGENERATE_NORMAL = 1e-8f;
   static constexpr float PARALLEL_EPSILON = 1e-6f;
+  // The inverse direction of an axis that the segment does not move along.
+  static constexpr float STILL_AXIS_FACTOR = 1e30f;
 
   // A plain traversal: collidable meshes of exactly class eTriMesh go to visitCollisionMesh.
   int visit(eNode* node) override;
@@ -54,7 +56,6 @@ class eTracer : public eIsectAction {
   ePoint3 m_end{0, 0, 0};
   ePoint3 m_localStart{0, 0, 0};
   ePoint3 m_localEnd{0, 0, 0};
-  float m_direction[3] = {};
   float m_inverseDirection[3] = {};
 };
 

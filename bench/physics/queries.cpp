@@ -100,6 +100,9 @@ void traceOurs(benchmark::State& state) {
     benchmark::DoNotOptimize(hits);
   }
   state.counters["hits"] = double(hits);
+  const double traced = double(state.iterations()) * QUERIES;
+  state.counters["nodes/trace"] = double(tracer.treeNodeCount()) / traced;
+  state.counters["tris/trace"] = double(tracer.triangleCount()) / traced;
 }
 
 void traceOde(benchmark::State& state) {

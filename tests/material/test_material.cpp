@@ -159,7 +159,8 @@ TEST(Material, ArchiveRoundTripAndOldBlendedAlphaTest) {
   EXPECT_EQ(older->flags(), 0x08);
   ASSERT_NE(older->state(), nullptr);
   EXPECT_EQ(older->state()->shininess, 0);
-  EXPECT_EQ(older->surface().word, eSurfaceProps::WATER);
+  // The old form packs the kind entry and the sound nibble into one value: entry 0, sound nibble 1.
+  EXPECT_EQ(older->surface(), (eSurfaceProps{0, 0x1000, 0}));
 }
 
 TEST(Material, DestructionIsForgottenByTheContext) {
@@ -182,7 +183,7 @@ TEST(Material, UploadTexturesAppliesLayersWithPixels) {
 TEST(Material, TextsAndDump) {
   eRefPtr<eMaterial> m(new eMaterial);
   m->setFlags(eMaterial::TWO_SIDED | eMaterial::ON_TOP);
-  EXPECT_STREQ(m->toString().c_str(), "2sided onTop no texture");
+  EXPECT_STREQ(m->toString().c_str(), "2sided onTop no texture<NORMAL><GRASS>");
 
   m->setFlags(eMaterial::TWO_SIDED | (eMaterial::TM_ADDITIVE << eMaterial::BLEND_SHIFT) | eMaterial::ALPHA_TEST);
   m->setTransparentLayer(1.5f);
@@ -190,7 +191,7 @@ TEST(Material, TextsAndDump) {
   m->dump(os, 2);
   const std::string line = os.str();
   EXPECT_EQ(line.substr(0, 16), "       Material:");
-  EXPECT_NE(line.find(" / rc: 1: 0 maps, 2sided, transparent, alphaTest, TM_ADDITIVE, transpLayer: 1.5, <no MS>\n"),
+  EXPECT_NE(line.find(" / rc: 1: 0 maps, 2sided, transparent, alphaTest, TM_ADDITIVE, transpLayer: 1.5, <NORMAL><GRASS><no MS>\n"),
             std::string::npos)
       << line;
 

@@ -15,6 +15,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/sceneActions.h"
+#include "engine/physics/IsectAction.h"
 
 E_IMPLEMENT_TABLE_CLASS(eForest, eForest, nullptr)
 
@@ -254,3 +255,5 @@ void eForest::rebuild(bool skipFlattening) {
   turnCollisionOff(this, true, false);
   cylinder->setCollisionMask(mask);
 }
+
+int eForest::acceptIsect(eIsectAction& action) { return action.visitForest(this); }

@@ -50,6 +50,7 @@ class eForest : public eGroup {
   void innerDraw(eDrawContext& ctx) override;
   void computeBound() override;
   void restart(eAnimate* anim) override;
+  int acceptIsect(eIsectAction& action) override;
 
   void setNumTrees(int n);
   int treeCount() const { return m_trees.count(); }

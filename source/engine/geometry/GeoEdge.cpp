@@ -6,6 +6,7 @@
 #include "engine/input/FrameState.h"
 #include "engine/geometry/GeoGL.h"
 #include "engine/render/DrawContext.h"
+#include "engine/physics/IsectAction.h"
 
 E_IMPLEMENT_TABLE_CLASS(eGeoEdge, eGeoEdge, nullptr)
 
@@ -69,3 +70,5 @@ void eDrawEdgesAction::visitTriangle(eGeoSet*, const ePoint4* p0, const ePoint4*
   vertex(*p0);
   vertex(*p2);
 }
+
+int eGeoEdge::acceptIsect(eIsectAction& action) { return action.visitGeoEdge(this); }

@@ -20,6 +20,7 @@ class eGeoEdge : public eGeometry {
   void innerDraw(eDrawContext& ctx) override;
   void computeBound() override { boundFromBox(); }
   void computeBoxBound() override;
+  int acceptIsect(eIsectAction& action) override;
 
   // Points 2k and 2k + 1 end segment k.
   eGeoArray<ePoint4>* points() const { return m_points.get(); }

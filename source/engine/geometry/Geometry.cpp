@@ -10,6 +10,7 @@
 #include "engine/render/DrawContext.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Transform.h"
+#include "engine/physics/IsectAction.h"
 
 E_IMPLEMENT_TABLE_ABSTRACT(eGeometry, eGeometry, nullptr)
 
@@ -183,3 +184,14 @@ void eGeometry::print(std::ostream& os, int indent) {
   }
   eNode::print(os, indent);
 }
+
+int eGeometry::acceptIsect(eIsectAction& action) { return action.visitGeometry(this); }
+
+namespace {
+// The touch trace shows the surface of a geometry node's material.
+const bool s_surfaceTagHook = (nodeSurfaceTag = [](eNode* node) {
+  if (!node->isKindOf<eGeometry>()) return eString();
+  const eMaterial* m = static_cast<eGeometry*>(node)->material();
+  return m ? surfacePropsToTag(m->surface()) : eString();
+}, true);
+}  // namespace

@@ -27,6 +27,7 @@ class eGeometry : public eNode {
   void update(eAnimate* anim, float step, float time, const eSRP* parentWorld, bool moved) override;
   void innerDraw(eDrawContext& ctx) override;
   void restart(eAnimate* anim) override;
+  int acceptIsect(eIsectAction& action) override;
 
   // Answers 1 without a change while the material is locked.
   virtual int setMaterial(eMaterial* material);

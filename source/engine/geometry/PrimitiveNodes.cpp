@@ -10,6 +10,7 @@
 #include "engine/geometry/GeoGL.h"
 #include "port/gl/GLUT.h"
 #include "engine/render/DrawContext.h"
+#include "engine/physics/IsectAction.h"
 
 E_IMPLEMENT_TABLE_CLASS(eCylNode, eCylNode, nullptr)
 E_IMPLEMENT_TABLE_CLASS(eSphNode, eSphNode, nullptr)
@@ -94,3 +95,7 @@ void eSphNode::innerDraw(eDrawContext& ctx) {
   glColor3f(SPHERE_GREY, SPHERE_GREY, SPHERE_GREY);
   glutWireSphere(m_radius, DEBUG_SLICES, DEBUG_STACKS);
 }
+
+int eCylNode::acceptIsect(eIsectAction& action) { return action.visitCylNode(this); }
+
+int eSphNode::acceptIsect(eIsectAction& action) { return action.visitSphNode(this); }

@@ -22,6 +22,7 @@ class eCylNode : public eGeometry {
   void computeBound() override;
   int setMaterial(eMaterial* material) override;
   void computeBoxBound() override;
+  int acceptIsect(eIsectAction& action) override;
 
   float radius() const { return m_radius; }
   float height() const { return m_height; }
@@ -53,6 +54,7 @@ class eSphNode : public eGeometry {
   void computeBound() override;
   int setMaterial(eMaterial* material) override;
   void computeBoxBound() override;
+  int acceptIsect(eIsectAction& action) override;
 
   float radius() const { return m_radius; }
   void setRadius(float radius) {

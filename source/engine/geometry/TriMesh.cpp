@@ -14,6 +14,7 @@
 #include "engine/render/DrawContext.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Transform.h"
+#include "engine/physics/IsectAction.h"
 
 E_IMPLEMENT_TABLE_CLASS(eTriMesh, eTriMesh, nullptr)
 
@@ -209,3 +210,5 @@ void eTriMesh::print(std::ostream& os, int indent) {
   else
     os << std::string(size_t(indent + 4), ' ') << " NULL material " << "\n";
 }
+
+int eTriMesh::acceptIsect(eIsectAction& action) { return action.visitTriMesh(this); }

@@ -30,6 +30,7 @@ class eTriMesh : public eGeometry {
   void computeBound() override;
   void createDisplayLists() override;
   void computeBoxBound() override;
+  int acceptIsect(eIsectAction& action) override;
 
   virtual int32_t getMemorySize() const;
   virtual void drawGeometry(eDrawContext& ctx);

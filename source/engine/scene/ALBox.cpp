@@ -1,6 +1,7 @@
 #include "engine/scene/ALBox.h"
 
 #include <cstdio>
+#include <iostream>
 
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
@@ -266,8 +267,14 @@ void sendTouchMessages(eALBox* box, eNode* node, bool touch) {
   if (eALBox::isTouching(box, other) == touch) return;
   const char* name = touch ? "touch" : "untouch";
   if (isKeyToggled(KEY_TOUCH_TRACE)) {
-    printf("%s : %s ---> %s\n", name, node->getFullName().c_str(), box->owner()->name().c_str());
-    if (holder != node) printf("no albox at : %s\n", node->name().c_str());
+    eString trace = eString::format("%s : %s ---> %s\n", name, node->getFullName().c_str(), box->owner()->name().c_str());
+    if (holder != node) trace += eString::format("no albox at : %s\n", node->name().c_str());
+    if (nodeSurfaceTag) {
+      const eString tag = nodeSurfaceTag(node);
+      if (!tag.isEmpty()) trace += tag + "\n";
+    }
+    fputs(trace.c_str(), stdout);
+    std::clog << trace.c_str();
   }
   uint8_t bits = eALBox::pairBits(box, other);
   eALBox::setPair(box, other, touch ? uint8_t(bits | eALBox::TOUCH) : uint8_t(bits & ~eALBox::TOUCH));

@@ -122,4 +122,6 @@ class eALBox : public eRefCounter {
 };
 
 // Sends "touch" or "untouch" between the box's owner and the node when the pair's touch bit changes.
+// The surface tag of a node for the touch trace; empty for nodes without a surface. Geometry installs it.
+inline eString (*nodeSurfaceTag)(eNode* node) = nullptr;
 void sendTouchMessages(eALBox* box, eNode* node, bool touch);

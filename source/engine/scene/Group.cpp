@@ -298,7 +298,7 @@ int eGroup::accept(eTraverseAction& action) {
   return eTraverseAction::CONTINUE;
 }
 
-void eGroup::acceptIsect(eIsectAction& action) { action.visitGroup(this); }
+int eGroup::acceptIsect(eIsectAction& action) { return action.visitGroup(this); }
 
 void eGroup::computeBound() {
   eSphere bound{{0, 0, 0}, -1};

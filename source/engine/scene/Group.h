@@ -23,7 +23,7 @@ class eGroup : public eNode {
   void update(eAnimate* anim, float step, float time, const eSRP* parentWorld, bool moved) override;
   void innerDraw(eDrawContext& ctx) override;
   int accept(eTraverseAction& action) override;
-  void acceptIsect(eIsectAction& action) override;
+  int acceptIsect(eIsectAction& action) override;
   void computeBound() override;
   void commit() override;
   void restart(eAnimate* anim) override;

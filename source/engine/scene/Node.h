@@ -75,7 +75,7 @@ class eNode : public eRefCounter {
   virtual void innerDraw(eDrawContext& ctx);
   virtual void outerDraw(eDrawContext& ctx);
   virtual int accept(eTraverseAction& action);
-  virtual void acceptIsect(eIsectAction& action);
+  virtual int acceptIsect(eIsectAction& action);
   virtual int cullTest(eDrawContext& ctx);
   virtual void computeBound();
   virtual void commit();

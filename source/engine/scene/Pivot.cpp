@@ -223,7 +223,7 @@ void ePivot::computeBound() {
   setBoundSphere(s);
 }
 
-void ePivot::acceptIsect(eIsectAction& action) { action.visitPivot(this); }
+int ePivot::acceptIsect(eIsectAction& action) { return action.visitPivot(this); }
 
 void ePivot::print(std::ostream& os, int indent) {
   eTransform::print(os, indent);

@@ -27,7 +27,7 @@ class ePivot : public eTransform {
   eObject* clone(Cloner& cloner) override { return new ePivot(this, cloner); }
   void print(std::ostream& os, int indent) override;
   void update(eAnimate* anim, float step, float time, const eSRP* parentWorld, bool moved) override;
-  void acceptIsect(eIsectAction& action) override;
+  int acceptIsect(eIsectAction& action) override;
   void computeBound() override;
   void commit() override;
   void begin() override;

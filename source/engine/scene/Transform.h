@@ -18,7 +18,7 @@ class eTransform : public eGroup {
   void print(std::ostream& os, int indent) override;
   void update(eAnimate* anim, float step, float time, const eSRP* parentWorld, bool moved) override;
   void outerDraw(eDrawContext& ctx) override;
-  void acceptIsect(eIsectAction& action) override;
+  int acceptIsect(eIsectAction& action) override;
   void computeBound() override;
   void restart(eAnimate* anim) override;
   virtual void computeWorldSRP();

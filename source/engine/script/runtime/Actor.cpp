@@ -14,7 +14,9 @@
 #include "core/lang/Message.h"
 #include "core/math/Crc32.h"
 #include "core/platform/Log.h"
+#include "engine/gadgets/Collision.h"
 #include "engine/input/FrameState.h"
+#include "engine/physics/IsectAction.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/ActorHooks.h"
@@ -698,6 +700,18 @@ void Actor::updateDrawPassFlags() {
     return;
   }
   setDrawPassFlags(collectDrawPassFlags() | DRAW_PASS_D2 | DRAW_PASS_D1);
+}
+
+int Actor::acceptIsect(eIsectAction& action) { return action.visitActor(this); }
+
+int Actor::testCollisionGadgets(eIsectAction& action) {
+  for (int i = 0; i < m_collisionGadgets.count(); ++i) {
+    eCollision* gadget = m_collisionGadgets[i];
+    if (!gadget->isEnabled() || !(gadget->heroResponse() || action.testsAllGadgets())) continue;
+    int r = gadget->acceptIsect(action);
+    if (r == eIsectAction::FINISHED || r == eIsectAction::ABANDON) return r;
+  }
+  return eIsectAction::GO_ON;
 }
 
 uint8_t Actor::computeCollisionMask() {

@@ -63,6 +63,7 @@ class Actor : public ePivot {
   uint8_t computeCollisionMask() override;
   void onAnimTime(float dt) override;
   void updateKeepFlag() override;
+  int acceptIsect(eIsectAction& action) override;
 
   // The message handler; with no actor only class messages are answered.
   static int handleMsg(Actor* actor, eMsg* msg);
@@ -91,6 +92,9 @@ class Actor : public ePivot {
   eString getScriptName(bool cut) const;
 
   void addCollisionGadget(eCollision* gadget) { m_collisionGadgets.append(gadget); }
+  // Lets the action test each enabled collision gadget that has "heroResponse" (every one when the action
+  // tests all gadgets); answers the first result of 1 or 2, else 0.
+  int testCollisionGadgets(eIsectAction& action);
 
   void setDegradationDist(float d);
   void setNoDegradation() { setDegradationDist(0); }

@@ -3,10 +3,16 @@
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
 #include "core/lang/Message.h"
+#include "tcpdrv/RemapEventSysTargets.h"
 
 E_IMPLEMENT_TABLE_CLASS(eTouchSensor, eTouchSensor, &eTouchSensor::classHandler)
 
 namespace {
+// Touch sensors' tables take part in the target remapping of external references.
+const bool s_remapHook = (eRemapEventSysTargets::touchSensorTable = [](eNode* sensor, int i) {
+  return &static_cast<eTouchSensor*>(sensor)->table(i);
+}, true);
+
 const char* const TABLE_MESSAGES[eTouchSensor::TABLE_COUNT] = {"touch", "untouch", "corbo_stepped_onto",
                                                                "corbo_stepped_out"};
 }

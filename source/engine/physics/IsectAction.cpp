@@ -1,0 +1,267 @@
+#include "engine/physics/IsectAction.h"
+
+#include <cmath>
+
+#include "core/platform/Log.h"
+#include "engine/gadgets/Collision.h"
+#include "engine/geometry/Forest.h"
+#include "engine/geometry/PrimitiveNodes.h"
+#include "engine/geometry/TriMesh.h"
+#include "engine/scene/ALBox.h"
+#include "engine/scene/CollisionMgr.h"
+#include "engine/scene/Pivot.h"
+#include "engine/script/runtime/Actor.h"
+
+eIsectStats theIsectStats;
+
+int eColliderList::count() const { return m_mgr ? m_mgr->boxCount() : m_box->colliders().count(); }
+
+eNode* eColliderList::at(int i) const {
+  if (!m_mgr) return m_box->colliders()[i];
+  eALBox* box = m_mgr->boxAt(i);
+  return box ? box->owner() : nullptr;
+}
+
+int32_t surfaceCodeOf(const eNode* node) {
+  if (!node || !node->isKindOf<eGeometry>()) return 0;
+  const eMaterial* m = static_cast<const eGeometry*>(node)->material();
+  return m ? m->surface().word : 0;
+}
+
+int eIsectAction::visit(eNode* node) { return node->acceptIsect(*this); }
+
+int eIsectAction::onNodeHit(const ePoint3&) {
+  m_colliderHit = true;
+  return GO_ON;
+}
+
+int eIsectAction::onTriangleHit(const ePoint3&, eNode*, int32_t, const ePoint4&) {
+  m_colliderHit = true;
+  return GO_ON;
+}
+
+int eIsectAction::visitNode(eNode*) { return GO_ON; }
+int eIsectAction::visitGeometry(eGeometry*) { return GO_ON; }
+int eIsectAction::visitGeoEdge(eGeoEdge*) { return GO_ON; }
+
+int eIsectAction::visitTriMesh(eTriMesh* mesh) {
+  int r = testMeshGeometry(mesh);
+  notifyHitListener(mesh);
+  return r;
+}
+
+int eIsectAction::visitGroup(eGroup* group) {
+  if (int r = rejectGroup(group)) return r;
+  for (int i = 0; i < group->childCount(); ++i) {
+    eNode* child = group->child(i);
+    if (child->getALBox()) continue;
+    int r = child->acceptIsect(*this);
+    if (m_colliderHit && !m_findAll) return r;
+    if (r == ABANDON) return ABANDON;
+  }
+  return GO_ON;
+}
+
+int eIsectAction::visitTransform(eTransform* transform) { return visitGroup(transform); }
+int eIsectAction::visitPivot(ePivot* pivot) { return visitTransform(pivot); }
+
+int eIsectAction::visitActor(Actor* actor) {
+  if (int r = rejectActor(actor)) return r;
+  Actor* previous = m_currentActor;
+  m_currentActor = actor;
+  const bool keptHit = m_colliderHit && actor->getALBox();
+  if (keptHit) m_colliderHit = false;
+  int r = actor->testCollisionGadgets(*this);
+  if (r == GO_ON) r = visitPivot(actor);
+  notifyHitListener(actor);
+  if (keptHit) m_colliderHit = true;
+  m_currentActor = previous;
+  return r;
+}
+
+int eIsectAction::visitCylNode(eCylNode*) { return GO_ON; }
+int eIsectAction::visitSphNode(eSphNode*) { return GO_ON; }
+
+int eIsectAction::visitForest(eForest* forest) {
+  auto* cylinder = static_cast<eCylNode*>(forest->collisionNode());
+  if (!cylinder) return GO_ON;
+  eBox3 b;
+  getBounds(b);
+  const float half = (b.max - b.min).length() * 0.5f;
+  const ePoint3 c = (b.min + b.max) * 0.5f;
+  const float rho = std::sqrt(cylinder->radius() * cylinder->radius() + cylinder->height() * cylinder->height());
+  for (int i = 0; i < forest->treeCount(); ++i) {
+    const eForestTree& tree = forest->getTree(i);
+    const float reach = half + std::fabs(tree.scale) * rho;
+    if (reach * reach < (c - tree.position).squaredLength()) continue;
+    visitForestInstance(forest, i);
+    if (m_colliderHit && !m_findAll) return FINISHED;
+  }
+  return GO_ON;
+}
+
+int eIsectAction::visitForestInstance(eForest* forest, int i) {
+  eNode* cylinder = forest->collisionNode();
+  eTransform* holder = cylinder->getParentTransform();
+  if (holder) {
+    const eSRP srp = forest->getTree(i).srp();
+    holder->setSRP(srp);
+    holder->setWorldSRP(srp);
+  }
+  return cylinder->acceptIsect(*this);
+}
+
+int eIsectAction::visitAsNode(eNode* node) { return visitNode(node); }
+int eIsectAction::visitCylinderShape(eCollisionCylinder*) { return GO_ON; }
+int eIsectAction::visitSphereShape(eCollisionSphere*) { return GO_ON; }
+
+int eIsectAction::visitGeometryHolder(eCollisionMesh* gadget) {
+  return gadget->mesh() ? testMeshGeometry(gadget->mesh()) : GO_ON;
+}
+
+bool eIsectAction::traverseColliders(const eColliderList& list) {
+  ++theIsectStats.colliderWalks;
+  m_resultHit = false;
+  m_currentActor = nullptr;
+  const int n = list.count();
+  for (int i = 0; i < n; ++i) {
+    eNode* node = list.at(i);
+    if (!node || !admitsCollider(node)) continue;
+    m_currentBox = node->getALBox();
+    m_colliderHit = false;
+    int r = node->acceptIsect(*this);
+    if (m_colliderHit) {
+      m_resultHit = true;
+      if (!m_findAll) break;
+    } else if (r == ABANDON && !m_findAll) {
+      break;
+    }
+  }
+  m_currentBox = nullptr;
+  return m_resultHit;
+}
+
+bool eIsectAction::takeNodeTransform(eNode* node) {
+  const eTransform* t = node->getParentTransform();
+  m_nodeTransform = t ? t->world() : eSRP::identity();
+  return m_nodeTransform.scale != 0;
+}
+
+namespace {
+[[noreturn]] void badTree(const eTriMesh* mesh, const char* fault, int32_t value, int32_t record, int32_t limit) {
+  eFatal("box tree of mesh '%s': %s %i at record %i (limit %i)", mesh->name().c_str(), fault, int(value),
+         int(record), int(limit));
+}
+
+}  // namespace
+
+int eIsectAction::testMeshGeometry(eTriMesh* mesh) {
+  if (int r = rejectGeometry(mesh)) return r;
+  const eGeoSet* set = mesh->geoSet();
+  if (!set || !set->positions() || set->entryCount() < 3) return GO_ON;
+  if (!takeNodeTransform(mesh)) return GO_ON;
+  toLocalSpace();
+  const int32_t lastFirst = set->entryCount() - 3;
+  const eBoxTreeArray* tree = set->boxTree();
+  const ePoint4* positions = set->positions()->data();
+  const int32_t positionCount = set->positions()->count();
+  const uint16_t* indices = set->indices() ? set->indices()->data() : nullptr;
+  const eBox3 query = m_localBox;
+  auto testLeaf = [&](int32_t id, int32_t record) -> int {
+    const int32_t first = int32_t(uint32_t(id) & TRIANGLE_ID_MASK);
+    if (first > lastFirst) badTree(mesh, "triangle", first, record, lastFirst);
+    ePoint3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (int32_t k = first; k < first + 3; ++k) {
+      const int32_t v = indices ? int32_t(indices[k]) : k;
+      if (v >= positionCount) badTree(mesh, "vertex", v, record, positionCount);
+      const ePoint4& p = positions[v];
+      lo = ePoint3{minFloat(lo.x, p.x), minFloat(lo.y, p.y), minFloat(lo.z, p.z)};
+      hi = ePoint3{maxFloat(hi.x, p.x), maxFloat(hi.y, p.y), maxFloat(hi.z, p.z)};
+    }
+    const float pad = TRIANGLE_BOX_PADDING;
+    const bool overlaps = (lo.x - pad < query.max.x) & (query.min.x < hi.x + pad) & (lo.y - pad < query.max.y) &
+                          (query.min.y < hi.y + pad) & (lo.z - pad < query.max.z) & (query.min.z < hi.z + pad);
+    if (!overlaps) return GO_ON;
+    return testTriangle(mesh, id, id + 1, id + 2);
+  };
+  if (!tree || tree->count() == 0) {
+    int r = testLeaf(0, -1);
+    return r == FINISHED || r == ABANDON ? r : GO_ON;
+  }
+  const int32_t records = tree->count();
+  const eABB* nodes = tree->data();
+  struct Pending {
+    int32_t ref, parent;
+  } stack[MAX_TREE_STACK];
+  int depth = 0;
+  int32_t ref = 0;
+  int32_t parent = -1;
+  for (;;) {
+    if (ref >= 0) {
+      if (ref <= parent || ref >= records) badTree(mesh, "child", ref, parent, records);
+      const eABB& record = nodes[ref];
+      if (testTreeNode(record)) {
+        if (depth == MAX_TREE_STACK) badTree(mesh, "MAX_TREE_STACK overflow below child", ref, parent, MAX_TREE_STACK);
+        stack[depth++] = Pending{record.right, ref};
+        // The second child lies far from the first in pre-order: fetch it while the first subtree is walked.
+        if (record.right > ref && record.right < records) __builtin_prefetch(&nodes[record.right]);
+        parent = ref;
+        ref = record.left;
+        continue;
+      }
+    } else {
+      int r = testLeaf(int32_t(uint32_t(ref) & LEAF_ID_MASK), parent);
+      if (r == FINISHED || r == ABANDON) return r;
+    }
+    if (depth == 0) return GO_ON;
+    --depth;
+    ref = stack[depth].ref;
+    parent = stack[depth].parent;
+  }
+}
+
+bool eIsectAction::testTreeNode(const eABB& record) {
+  // All six comparisons at once: the walk's outcomes are too irregular to predict branch by branch.
+  const eBox3& b = m_localBox;
+  return (record.minX < b.max.x) & (b.min.x < record.maxX) & (record.minY < b.max.y) & (b.min.y < record.maxY) &
+         (record.minZ < b.max.z) & (b.min.z < record.maxZ);
+}
+
+void eIsectAction::toLocalSpace() {
+  eBox3 bounds;
+  getBounds(bounds);
+  m_localBox = m_nodeTransform.toInverseMatrix().transformBox(bounds);
+}
+
+int eIsectAction::rejectNode(eNode* node) {
+  if (!node->hasFlags(eNode::ENABLED) || node == m_ignoredNode || !node->isCollidable()) return FINISHED;
+  return (node->collisionMask() & m_excludeMask) != 0 ? FINISHED : GO_ON;
+}
+
+int eIsectAction::rejectGeometry(eTriMesh* mesh) {
+  if (mesh->hasFlags(eTriMesh::NO_COLLISION)) return FINISHED;
+  if (mesh->material() && mesh->material()->surface().word == PRECIPICE_CODE) return FINISHED;
+  return rejectNode(mesh);
+}
+
+int eIsectAction::rejectActor(Actor* actor) { return rejectNode(actor); }
+
+namespace {
+template <typename Shape>
+int rejectShapeNode(eIsectAction& action, Shape* node) {
+  if (int r = action.rejectNode(node)) return r;
+  if (!action.takeNodeTransform(node)) return eIsectAction::FINISHED;
+  action.toLocalSpace();
+  eBox3 box = eBox3::empty();
+  node->getBoxBound(box);
+  return box.intersects(action.localBox()) ? eIsectAction::GO_ON : eIsectAction::FINISHED;
+}
+}  // namespace
+
+int eIsectAction::rejectCylNode(eCylNode* node) { return rejectShapeNode(*this, node); }
+int eIsectAction::rejectSphNode(eSphNode* node) { return rejectShapeNode(*this, node); }
+
+void eIsectAction::notifyHitListener(eNode* node) {
+  if (!m_hitListener || (m_currentActor && m_currentActor != static_cast<eNode*>(node))) return;
+  if (eALBox* box = m_hitListener->getALBox()) sendTouchMessages(box, node, m_colliderHit);
+}

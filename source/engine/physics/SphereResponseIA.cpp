@@ -1,0 +1,305 @@
+#include "engine/physics/SphereResponseIA.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/gadgets/Collision.h"
+#include "engine/geometry/PrimitiveNodes.h"
+#include "engine/geometry/TriMesh.h"
+#include "engine/physics/Tracer.h"
+#include "engine/script/runtime/Actor.h"
+
+eSphereContact eSphereResponseIA::s_contacts[MAX_CONTACTS + 1];
+
+namespace {
+bool isTriangleContact(int32_t type) { return type != eSphereContact::CYLINDER && type != eSphereContact::SPHERE; }
+
+ePoint3 normalOf(const ePoint4& plane) { return ePoint3{plane.x, plane.y, plane.z}; }
+
+int byDistanceFromPlaneDescending(const void* a, const void* b) {
+  const float da = static_cast<const eSphereContact*>(a)->distanceFromPlane;
+  const float db = static_cast<const eSphereContact*>(b)->distanceFromPlane;
+  return da < db ? 1 : da > db ? -1 : 0;
+}
+}  // namespace
+
+void eSphereResponseIA::beginQuery(float radius, float x, float y, float z) {
+  m_materials.clearTouched();
+  setSphere(radius, ePoint3{x, y, z});
+  m_contactCount = 0;
+  m_displacement = ePoint3{0, 0, 0};
+  m_conflict = 0;
+  m_record = 1;
+  setFindAll(true);
+}
+
+bool eSphereResponseIA::takeSurface(const eMaterial* material) {
+  m_materials.setCurrentMaterial(material);
+  if (m_materials.currentKindEntry() & eMaterialService::SWITCH_29) return false;
+  if (m_materials.getCurrentSurface().word & eSurfaceProps::HURTING) m_record = 0;
+  return true;
+}
+
+void eSphereResponseIA::finishSurface() {
+  m_record = 1;
+  if (colliderHit()) m_materials.markCurrentKind(eMaterialService::TOUCHED);
+}
+
+int eSphereResponseIA::visitTriMesh(eTriMesh* mesh) {
+  if (!takeSurface(mesh->material())) return GO_ON;
+  int r = testMeshGeometry(mesh);
+  notifyHitListener(mesh);
+  finishSurface();
+  return r;
+}
+
+int eSphereResponseIA::visitCylNode(eCylNode* node) {
+  if (int r = rejectCylNode(node)) return r;
+  if (!takeSurface(node->material())) return GO_ON;
+  addCylinderContact(node->height(), node->radius(), false);
+  finishSurface();
+  notifyHitListener(node);
+  return GO_ON;
+}
+
+int eSphereResponseIA::visitSphNode(eSphNode* node) {
+  if (int r = rejectSphNode(node)) return r;
+  if (!takeSurface(node->material())) return GO_ON;
+  ++theIsectStats.sphereTests;
+  addSphereContact(m_nodeTransform.pos, node->radius() * m_nodeTransform.scale);
+  finishSurface();
+  notifyHitListener(node);
+  return GO_ON;
+}
+
+int eSphereResponseIA::visitCylinderShape(eCollisionCylinder* gadget) {
+  if (gadget->owner() && !gadget->owner()->hasFlags(eNode::ENABLED)) printf("isecting disabled actor\n");
+  const uint8_t keptRecord = m_record;
+  const eSRP keptTransform = m_nodeTransform;
+  m_record = gadget->heroResponse() ? 1 : 0;
+  const float scale = gadget->usesScaling() && gadget->owner() ? gadget->owner()->world().scale : 1;
+  m_nodeTransform = eSRP{eQuat::identity(), gadget->getWorldPosition(), scale};
+  addCylinderContact(gadget->rawHeight(), gadget->rawRadius(), true);
+  m_nodeTransform = keptTransform;
+  m_record = keptRecord;
+  return GO_ON;
+}
+
+int eSphereResponseIA::visitSphereShape(eCollisionSphere* gadget) {
+  m_record = gadget->heroResponse() ? 1 : 0;
+  ++theIsectStats.sphereTests;
+  addSphereContact(gadget->getWorldPosition(), gadget->getRadius());
+  m_record = 1;
+  return GO_ON;
+}
+
+int eSphereResponseIA::visitGeometryHolder(eCollisionMesh* gadget) {
+  m_record = gadget->heroResponse() ? 1 : 0;
+  int r = gadget->mesh() ? visitTriMesh(gadget->mesh()) : GO_ON;
+  m_record = 1;
+  return r;
+}
+
+int eSphereResponseIA::testTriangle(eTriMesh* mesh, int32_t id, int32_t, int32_t) {
+  eSphereContact& record = s_contacts[m_contactCount];
+  record.type = eSphereContact::NONE;
+  ePoint3 local[3];
+  getTriangleCorners(*mesh->geoSet(), id, local);
+  // The cull in local space compares squares, so that the normal is made unit only for kept triangles.
+  const ePoint3 localNormal = (local[1] - local[0]).cross(local[2] - local[0]);
+  const float length2 = localNormal.squaredLength();
+  if (length2 < eTracer::DEGENERATE_NORMAL * eTracer::DEGENERATE_NORMAL) return GO_ON;
+  const float lift = localNormal.dot(m_localCentre - local[0]);
+  if (lift * lift > m_localRadius * m_localRadius * length2) return GO_ON;
+  const ePoint3* v = record.vertices;
+  if (m_identityTransform) {
+    for (int k = 0; k < 3; ++k) record.vertices[k] = local[k];
+    record.plane = makePlane(localNormal / std::sqrt(length2), local[0]);
+  } else {
+    for (int k = 0; k < 3; ++k) record.vertices[k] = m_nodeTransform.transformPoint(local[k]);
+    if (!planeFromThreePoints(record.plane, v[0], v[1], v[2])) return GO_ON;
+  }
+  if (m_nodeTransform.scale < 0) record.plane = -record.plane;
+  const ePoint3 n = normalOf(record.plane);
+  const ePoint3 edges[3][3] = {{v[0], v[1], v[2]}, {v[2], v[0], v[1]}, {v[1], v[2], v[0]}};
+  for (int k = 0; k < 3; ++k) {
+    // n x the unit edge direction, made unit in one step: n is unit and perpendicular to the edge.
+    const ePoint3 through = k == 2 ? v[1] : v[0];
+    ePoint3 out = n.cross(edges[k][0] - edges[k][1]);
+    const float length2 = out.squaredLength();
+    if (length2 > 0) out *= 1 / std::sqrt(length2);
+    if (out.dot(edges[k][2] - through) > 0) out = -out;
+    record.edgePlanes[k] = makePlane(out, through);
+  }
+  if (!classifyTriangle(m_centre, record)) return GO_ON;
+  if (m_record) keepContact(record);
+  setColliderHit(true);
+  return GO_ON;
+}
+
+void eSphereResponseIA::keepContact(const eSphereContact& record) {
+  if (m_listener) m_listener->onContact(record);
+  if (m_contactCount < MAX_CONTACTS) {
+    if (&record != &s_contacts[m_contactCount]) s_contacts[m_contactCount] = record;
+    ++m_contactCount;
+  }
+}
+
+bool eSphereResponseIA::classifyTriangle(const ePoint3& c, eSphereContact& record) const {
+  const ePoint3 n = normalOf(record.plane);
+  const float s = planeDistance(record.plane, c);
+  record.distanceFromPlane = s;
+  record.directionCosine = std::fabs(n.dot(m_referenceDirection));
+  const ePoint3 f = c - n * s;
+  float e[3];
+  int positive = 0, zeros = 0;
+  for (int k = 0; k < 3; ++k) {
+    e[k] = -planeDistance(record.edgePlanes[k], f);
+    positive += e[k] > 0 ? 1 : 0;
+    zeros += e[k] == 0 ? 1 : 0;
+  }
+  if (positive == 3) {
+    record.type = eSphereContact::CUT_TRI;
+    record.optimalDistance = m_radius;
+    return true;
+  }
+  if (positive == 2 || (positive == 1 && zeros == 1)) {
+    int k = 0;
+    while (e[k] > 0) ++k;
+    if (testEdge(k, -e[k], record, c)) return true;
+  }
+  for (const ePoint3& vertex : record.vertices) {
+    if (!((vertex - c).length() < m_radius)) continue;
+    record.type = eSphereContact::V_INSIDE;
+    ePoint3 w = vertex - f;
+    w -= n * w.dot(n);
+    record.optimalDistance = std::sqrt(m_radius * m_radius - w.squaredLength());
+    return true;
+  }
+  record.type = eSphereContact::NONE;
+  return false;
+}
+
+bool eSphereResponseIA::testEdge(int k, float g, eSphereContact& record, const ePoint3& c) const {
+  record.type = eSphereContact::CUT_EDGE;
+  if (std::fabs(g) >= m_radius) return false;
+  const ePoint3* v = record.vertices;
+  const ePoint3 ends[3][2] = {{v[0], v[1]}, {v[2], v[0]}, {v[2], v[1]}};
+  const ePoint3& a = ends[k][0];
+  const ePoint3& b = ends[k][1];
+  const int crossings = segmentSphereCrossings(a, b, c, m_radius);
+  if (crossings == 0) return false;
+  if (crossings == 1) {
+    const float length = (b - a).length();
+    const ePoint3 u = (b - a).normalized();
+    if (std::fabs(std::fabs((c - b).dot(u)) + std::fabs((c - a).dot(u)) - length) > EDGE_PROJECTION_TOLERANCE)
+      return false;
+  }
+  record.optimalDistance = std::sqrt(m_radius * m_radius - g * g);
+  return true;
+}
+
+int eSphereResponseIA::segmentSphereCrossings(const ePoint3& a, const ePoint3& b, const ePoint3& c, float r) {
+  const ePoint3 d = b - a;
+  const float l = d.dot(a - c);
+  const float q = d.dot(d);
+  const float disc = l * l - ((a - c).squaredLength() - r * r) * q;
+  if (disc < 0 || q == 0) return 0;
+  if (disc == 0) {
+    const float t = -l / q;
+    return t >= 0 && t <= 1 ? 1 : 0;
+  }
+  const float root = std::sqrt(disc);
+  const float t1 = (-l - root) / q, t2 = (-l + root) / q;
+  if (t1 > 1 || t2 < 0) return 0;
+  if (t1 >= 0) return t2 > 1 ? 1 : 2;
+  return t2 <= 1 ? 1 : 0;
+}
+
+void eSphereResponseIA::addSphereContact(const ePoint3& other, float otherRadius) {
+  ePoint3 n = m_centre - other;
+  const float length = n.length();
+  n.normalize();
+  const float distance = length - otherRadius;
+  if (distance > m_radius) return;
+  if (n.length() < COINCIDENT_CENTRES) {
+    setColliderHit(true);
+    return;
+  }
+  eSphereContact record{};
+  record.plane = makePlane(n, other + n * otherRadius);
+  record.optimalDistance = m_radius;
+  record.distanceFromPlane = distance;
+  record.directionCosine = std::fabs(n.dot(m_referenceDirection));
+  record.type = eSphereContact::SPHERE;
+  if (m_record) keepContact(record);
+  setColliderHit(true);
+}
+
+void eSphereResponseIA::addCylinderContact(float height, float rho, bool centred) {
+  const ePoint3 local = m_nodeTransform.inverse().transformPoint(m_centre);
+  const float reach = m_radius / std::fabs(m_nodeTransform.scale);
+  const float top = centred ? height / 2 : height;
+  const float bottom = centred ? -height / 2 : 0;
+  const float across = ePoint2{local.x, local.y}.length();
+  ePoint3 normal, point;
+  float distance, optimal = m_radius;
+  if (local.z > top || local.z < bottom) {
+    const bool above = local.z > top;
+    distance = above ? local.z - top : bottom - local.z;
+    if (distance > reach || across > rho + reach) return;
+    normal = ePoint3{0, 0, above ? 1.0f : -1.0f};
+    point = ePoint3{0, 0, above ? top : bottom};
+    const float rim = across - rho;
+    if (rim >= 0) optimal = std::sqrt(m_radius * m_radius - rim * rim);
+  } else {
+    normal = ePoint3{local.x, local.y, 0}.normalized();
+    distance = across - rho;
+    if (distance > reach) return;
+    point = normal * rho;
+  }
+  const ePoint3 worldNormal = m_nodeTransform.rot.rotateVector(normal).normalized();
+  eSphereContact record{};
+  record.plane = makePlane(worldNormal, m_nodeTransform.transformPoint(point));
+  record.optimalDistance = optimal;
+  record.distanceFromPlane = distance;
+  record.directionCosine = std::fabs(worldNormal.dot(m_referenceDirection));
+  record.type = eSphereContact::CYLINDER;
+  if (m_record) keepContact(record);
+  setColliderHit(true);
+}
+
+void eSphereResponseIA::resolveContacts() {
+  if (m_contactCount == 0) return;
+  qsort(s_contacts, size_t(m_contactCount), sizeof(eSphereContact), &byDistanceFromPlaneDescending);
+  m_displacement = ePoint3{0, 0, 0};
+  m_conflict = 0;
+  resolvePass(eSphereContact::NONE);
+  if (!m_conflict) return;
+  ePoint3 sum{0, 0, 0};
+  for (int i = 0; i < m_contactCount; ++i) sum += normalOf(s_contacts[i].plane);
+  m_averagedNormal = sum.normalized();
+}
+
+void eSphereResponseIA::resolvePass(int typeFilter) {
+  for (int i = 0; i < m_contactCount; ++i) {
+    eSphereContact& record = s_contacts[i];
+    if (typeFilter != eSphereContact::NONE && record.type != typeFilter) continue;
+    const ePoint3 c = m_centre + m_displacement;
+    if (isTriangleContact(record.type)) {
+      if (planeDistance(record.plane, c) > m_radius) continue;
+      if (!classifyTriangle(c, record)) continue;
+    }
+    const float v = planeDistance(record.plane, c);
+    const ePoint3 n = normalOf(record.plane);
+    ePoint3 push{0, 0, 0};
+    if (std::fabs(v) < record.optimalDistance - PUSH_SLACK) push = n * (record.optimalDistance - v);
+    const ePoint3 along = m_displacement.normalized();
+    if (!along.isZero() && !push.isZero() && along.dot(push.normalized()) < 0) {
+      m_conflict = 1;
+      push -= along * push.dot(along);
+    }
+    m_displacement += push;
+  }
+}

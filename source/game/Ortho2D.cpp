@@ -44,6 +44,9 @@ int eOrtho2D::cullTest(eDrawContext&) { return eObserver::VF_INSIDE; }
 
 void eOrtho2D::innerDraw(eDrawContext& ctx) {
   if (m_fitToScreen) fitWindowToScreen();
+  // An overlay inside another hands the outer one's state back to it.
+  const bool nested = depthFuncOverride;
+  const eMatrix4 outerModelview = overlayModelview;
   depthFuncOverride = true;
   glDepthFunc(GL_ALWAYS);
   ctx.loadTransform();
@@ -67,6 +70,7 @@ void eOrtho2D::innerDraw(eDrawContext& ctx) {
   ctx.matrixStack.pop();
   // Children may have loaded their own matrices: the next draw outside reloads its transform.
   ctx.invalidateLoadedTransform();
-  glDepthFunc(GL_LEQUAL);
-  depthFuncOverride = false;
+  if (nested) overlayModelview = outerModelview;
+  glDepthFunc(nested ? GL_ALWAYS : GL_LEQUAL);
+  depthFuncOverride = nested;
 }

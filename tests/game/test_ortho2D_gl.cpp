@@ -72,6 +72,27 @@ TEST_F(Ortho2DTest, ChildrenDrawWithTheDepthTestAlwaysPassingUnderTheWindowAndEv
   EXPECT_EQ(intState(GL_MATRIX_MODE), GL_MODELVIEW);
 }
 
+TEST_F(Ortho2DTest, AnOverlayInsideAnotherLeavesTheOuterOnesStateToItsLaterChildren) {
+  eRefPtr<eOrtho2D> outer(new eOrtho2D);
+  eOrtho2D* inner = new eOrtho2D;
+  inner->setFitToScreen(false);
+  inner->setHorizontal(0, 1);
+  inner->setVertical(0, 1);
+  outer->attachChild(inner);
+  auto* innerProbe = new Probe;
+  inner->attachChild(innerProbe);
+  auto* laterProbe = new Probe;
+  outer->attachChild(laterProbe);
+  draw(*outer);
+  EXPECT_TRUE(near(innerProbe->deviceOf(1, 1), 1, 1));
+  EXPECT_EQ(laterProbe->depthFunc, GL_ALWAYS);
+  EXPECT_TRUE(laterProbe->overrideSet);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(overlayModelview.m[i], laterProbe->modelview.m[i]) << "the outer one's";
+  EXPECT_TRUE(near(laterProbe->deviceOf(0, 0), -1, 1));
+  EXPECT_EQ(intState(GL_DEPTH_FUNC), GL_LEQUAL);
+  EXPECT_FALSE(depthFuncOverride);
+}
+
 TEST_F(Ortho2DTest, AFittedWindowFollowsTheVirtualScreenAtEachDrawAndAFixedOneKeepsItsOwn) {
   const float savedWidth = virtualScreenWidthUnits;
   eRefPtr<eOrtho2D> fitted(new eOrtho2D);

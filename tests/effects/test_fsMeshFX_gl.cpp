@@ -138,6 +138,12 @@ TEST_F(FSMeshFXTest, AnEffectSceneWithoutAUsableMeshIsAGadgetError) {
     EXPECT_EQ(gadgetErrorText(fatalMessageOf([&] { begin(); })), c.expected);
     EXPECT_EQ(eScene::current(), world.get()) << c.expected;
   }
+  eResourceStorage::instance().clearAll();
+  eRefPtr<eTransform> notAScene(new eTransform("root", nullptr));
+  saveArchive("fx/screen.ar", notAScene.get(), Archive::SCENE_VERSION);
+  const std::string message = fatalMessageOf([&] { begin(); });
+  EXPECT_NE(message.find("fx/screen.ar: holds no scene."), std::string::npos) << message;
+  EXPECT_EQ(eScene::current(), world.get());
 }
 
 TEST_F(FSMeshFXTest, ShowAndHideSetTheRenderersMeshEffectAndEndingOrDeletingItClearsIt) {

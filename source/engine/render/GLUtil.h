@@ -39,6 +39,8 @@ bool checkGLError(const char* label);
 void clearDepthAndStencil();
 // Set while the 2D overlay group draws: depth functions then restore to GL_ALWAYS.
 inline bool depthFuncOverride = false;
+// The model-view matrix under which the 2D overlay group draws; read while depthFuncOverride is set.
+inline eMatrix4 overlayModelview = eMatrix4::identity();
 // Sets the depth function; answers the one to restore afterwards.
 uint32_t setDepthFunc(uint32_t func);
 void enableObjectLinearTexGen(const float sPlane[4], const float tPlane[4]);

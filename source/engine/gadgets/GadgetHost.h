@@ -1,0 +1,22 @@
+#pragma once
+// eGadgetHost: what gadgets ask of the application above them (the hero, the observer, the game clock); the
+// application installs itself, and without one every question has the answer of an empty game.
+class Actor;
+class eTransform;
+
+class eGadgetHost {
+ public:
+  virtual Actor* getHero() const { return nullptr; }
+  virtual eTransform* getObserverNode() const { return nullptr; }
+  virtual void setTimeScale(float) {}
+  virtual void setSimulationStoppedFrames(int) {}
+  virtual float screenWidth() const { return 0; }
+  virtual float screenHeight() const { return 0; }
+
+ protected:
+  ~eGadgetHost() = default;
+};
+
+// The installed host, or one that answers nothing.
+eGadgetHost& theGadgetHost();
+void setGadgetHost(eGadgetHost* host);

@@ -20,4 +20,15 @@ TEST(ModuleLink, EachFunctionRunsOnceAndEntersItsGadgetsInOrder) {
   EXPECT_EQ(degreeSineTable[0], 0.0f);
   EXPECT_FLOAT_EQ(degreeSineTable[900], 1.0f);
   EXPECT_EQ(theStaticPool.gadgetCount(), before + 3);
+
+  EXPECT_NE(linkGameplayModule(), 0u);
+  EXPECT_NE(linkGameModule(), 0u);
+  EXPECT_EQ(linkGameModule(), 0u);
+  EXPECT_NE(linkTitleModule(), 0u);
+  EXPECT_NE(linkUIModule(), 0u);
+  // The static gadgets built so far, in the order the link functions enter them.
+  const char* const order[] = {"theMeshInstanceMgr", "key", "rnd", "math", "theSlowMotionCtrl",
+                               "theObjectThrowerPool"};
+  ASSERT_EQ(theStaticPool.gadgetCount(), before + 6);
+  for (int i = 0; i < 6; ++i) EXPECT_STREQ(theStaticPool.gadget(before + i)->name().c_str(), order[i]);
 }

@@ -19,7 +19,9 @@
 #include "engine/render/DrawContext.h"
 #include "engine/render/GLUtil.h"
 #include "engine/render/capture.h"
+#include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/StaticPool.h"
+#include "engine/script/vm/DumpMgr.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Proxy.h"
@@ -98,6 +100,7 @@ eApplication::eApplication() {
   m_scene = new eScene;
   eScene::setCurrent(m_scene.get());
   theApplication = this;
+  setGadgetHost(this);
   ++liveApplicationCount;
   eLogf_SetDefaultFileName();
   m_drawContext = new eDrawContext;
@@ -108,6 +111,7 @@ eApplication::~eApplication() {
   if (theApplication == this) {
     --liveApplicationCount;
     theApplication = nullptr;
+    setGadgetHost(nullptr);
   }
   if (m_scene && eScene::current() == m_scene.get()) eScene::setCurrent(nullptr);
   m_scene = nullptr;
@@ -116,6 +120,8 @@ eApplication::~eApplication() {
   m_drawContext = nullptr;
   m_observer = nullptr;
 }
+
+eTransform* eApplication::getObserverNode() const { return m_observer.get(); }
 
 // ---- options ----
 
@@ -152,6 +158,22 @@ bool eApplication::parseOption(const char* text) {
       printf(" cannot parse mem leak chk ptr \"%s\".\n", text);
     return true;
   }
+  if (begins("-ad=")) {
+    theDumpMgr.setAnimDumperFilter(text + 4);
+    return true;
+  }
+  if (begins("-sd=")) {
+    theDumpMgr.setStateDumperFilter(text + 4);
+    return true;
+  }
+  if (begins("-md=")) {
+    theDumpMgr.setMsgDumperFilter(text + 4);
+    return true;
+  }
+  if (is("-eds")) return Actor::dumpSubtree = true;
+  if (is("-dds")) return !(Actor::dumpSubtree = false);
+  if (is("-edn")) return Actor::dumpScript = true;
+  if (is("-ddn")) return !(Actor::dumpScript = false);
   if (is("-edv")) return dumpVisibilityCtrls = true;
   if (is("-ddv")) return !(dumpVisibilityCtrls = false);
   if (is("-edc")) return dumpControllers = true;
@@ -317,6 +339,7 @@ void eApplication::endFrame() {
 void eApplication::launch() {
   theTrash.endFrame();
   theStaticPool.restartGadgets();
+  frameVisMask = ALL_VISIBILITY_BITS;
   m_simulatedTime = 0;
   m_sceneTicks = 0;
   m_timeScale = 1;

@@ -9,9 +9,7 @@ class eGadgetHost {
   virtual Actor* getHero() const { return nullptr; }
   virtual eTransform* getObserverNode() const { return nullptr; }
   virtual void setTimeScale(float) {}
-  virtual void setSimulationStoppedFrames(int) {}
-  virtual float screenWidth() const { return 0; }
-  virtual float screenHeight() const { return 0; }
+  virtual void setSimulationStopped(int) {}
 
  protected:
   ~eGadgetHost() = default;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "compiler/CompilerTestUtil.h"
+#include "engine/gadgets/GadgetHost.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/compiler/createActor.h"
 #include "engine/script/runtime/Actor.h"
@@ -25,6 +26,20 @@ class StdoutCapture {
 
  private:
   bool m_taken = false;
+};
+
+// A host with a hero and an observer that records the game clock it is given; installed for its lifetime.
+class TestHost : public eGadgetHost {
+ public:
+  TestHost() { setGadgetHost(this); }
+  ~TestHost() { setGadgetHost(nullptr); }
+  Actor* getHero() const override { return hero; }
+  eTransform* getObserverNode() const override { return observer; }
+  void setTimeScale(float s) override { timeScale = s; }
+
+  Actor* hero = nullptr;
+  eTransform* observer = nullptr;
+  float timeScale = -1;
 };
 
 struct ScriptedScene {

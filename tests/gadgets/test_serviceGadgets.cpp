@@ -10,15 +10,6 @@
 #include "game/headingQuat.h"
 
 namespace {
-// A host with a hero, that records the time scale it is given.
-class TestHost : public eGadgetHost {
- public:
-  Actor* hero = nullptr;
-  float timeScale = -1;
-  Actor* getHero() const override { return hero; }
-  void setTimeScale(float s) override { timeScale = s; }
-};
-
 // The service gadgets as static gadgets of the scripts.
 struct StaticServices {
   StaticServices() {
@@ -61,7 +52,6 @@ TEST(MathHelpers, AScriptWorksOnVectorsAndQuaternions) {
 
 TEST(SlowMotionCtrl, SlowsNearTheTrackedEnemyAndAfterTheLeadersDeath) {
   TestHost host;
-  setGadgetHost(&host);
   ScriptedScene s;
   Actor* hero = s.add("?actor Hero {\n}\n");
   Actor* enemy = s.add("?actor Enemy {\n}\n");
@@ -92,7 +82,6 @@ TEST(SlowMotionCtrl, SlowsNearTheTrackedEnemyAndAfterTheLeadersDeath) {
   EXPECT_LT(host.timeScale, 0.5f);
   ctrl->restart();
   EXPECT_FLOAT_EQ(ctrl->step(30), 1);
-  setGadgetHost(nullptr);
 }
 
 TEST(ObjectThrowerPool, RegistersOnceAndWarnsAboutAnAbsentActor) {

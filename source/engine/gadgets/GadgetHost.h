@@ -8,6 +8,9 @@ class eGadgetHost {
  public:
   virtual Actor* getHero() const { return nullptr; }
   virtual eTransform* getObserverNode() const { return nullptr; }
+  // The local players of a split-screen game and the actor each plays.
+  virtual int localPlayerCount() const { return 0; }
+  virtual Actor* localPlayerActor(int) const { return nullptr; }
   virtual void setTimeScale(float) {}
   virtual void setSimulationStopped(int) {}
 

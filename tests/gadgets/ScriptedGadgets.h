@@ -36,7 +36,10 @@ class TestHost : public eGadgetHost {
   Actor* getHero() const override { return hero; }
   eTransform* getObserverNode() const override { return observer; }
   void setTimeScale(float s) override { timeScale = s; }
+  int localPlayerCount() const override { return players.count(); }
+  Actor* localPlayerActor(int i) const override { return i >= 0 && i < players.count() ? players[i] : nullptr; }
 
+  eArray<Actor*> players;
   Actor* hero = nullptr;
   eTransform* observer = nullptr;
   float timeScale = -1;

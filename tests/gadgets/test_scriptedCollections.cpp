@@ -192,3 +192,18 @@ TEST(BackSender, RepliesToTheLastOrTheLockedSender) {
   back->restart();
   EXPECT_EQ(back->lastSender(), nullptr);
 }
+
+TEST(NodeContainer, ANodeThatLeavesTheSceneStaysValidUntilTheContainerEnds) {
+  ScriptedScene s;
+  Actor* a = s.add("?actor Keeps {\n  gadget eNodeContainer c(prefix = \"lamp\")\n}\n");
+  ASSERT_TRUE(a);
+  eGroup* lamp = new eGroup("lamp1", a);
+  ScriptedScene::start(a);
+  auto* c = static_cast<eNodeContainer*>(a->findGadget(eNodeContainer::staticTypeInfo()));
+  lamp->detach();  // the scene's reference goes; the container's keeps the node
+  ASSERT_EQ(c->at(0), lamp);
+  c->forwardToAll("hide");
+  EXPECT_FALSE(lamp->hasFlags(eNode::SHOWN));
+  a->end();
+  EXPECT_EQ(c->length(), 0);
+}

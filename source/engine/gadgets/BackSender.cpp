@@ -45,7 +45,9 @@ void eBackSender::restart() {
 
 void eBackSender::setSender(eObject* sender) {
   m_sender = sender;
-  m_senderHold = sender && sender->isKindOf<eRefCounter>() ? static_cast<eRefCounter*>(sender) : nullptr;
+  // The owner outlives its gadget: holding it would keep both alive.
+  const bool counted = sender && sender != owner() && sender->isKindOf<eRefCounter>();
+  m_senderHold = counted ? static_cast<eRefCounter*>(sender) : nullptr;
 }
 
 eObject* eBackSender::lastSender() const {

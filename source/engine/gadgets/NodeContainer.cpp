@@ -17,7 +17,7 @@ E_IMPLEMENT_TABLE_CLASS(eNodeContainer, eNodeContainer, &eNodeContainer::classHa
 namespace {
 class FindAllChildren : public eTraverseAction {
  public:
-  FindAllChildren(eArray<eRefPtr<eNode>>* out, const eString& prefix, int32_t flags)
+  FindAllChildren(eArray<eNode*>* out, const eString& prefix, int32_t flags)
       : m_out(out), m_prefix(prefix), m_flags(flags) {}
 
   int visit(eNode* node) override {
@@ -43,7 +43,7 @@ class FindAllChildren : public eTraverseAction {
     return false;
   }
 
-  eArray<eRefPtr<eNode>>* m_out;
+  eArray<eNode*>* m_out;
   eString m_prefix;
   int32_t m_flags;
 };
@@ -69,7 +69,7 @@ const eString2* textOf(eMsg* msg) {
 }
 }  // namespace
 
-eNode* findAllChildren(eNode* root, eArray<eRefPtr<eNode>>& out, const eString& prefix, int32_t flags) {
+eNode* findAllChildren(eNode* root, eArray<eNode*>& out, const eString& prefix, int32_t flags) {
   FindAllChildren action(&out, prefix, flags);
   if (root) root->accept(action);
   return nullptr;
@@ -78,16 +78,19 @@ eNode* findAllChildren(eNode* root, eArray<eRefPtr<eNode>>& out, const eString& 
 void eNodeContainer::begin(Actor* actor, State* state) {
   Gadget::begin(actor, state);
   m_nodes.freeStorage();
+  m_held.freeStorage();
   eNode* root = m_localSearch ? static_cast<eNode*>(actor) : eScene::current();
   findAllChildren(root, m_nodes, m_prefix, m_flags);
-  std::sort(m_nodes.begin(), m_nodes.end(), [](const eRefPtr<eNode>& a, const eRefPtr<eNode>& b) {
-    return strcmp(a->name().c_str(), b->name().c_str()) < 0;
-  });
+  std::sort(m_nodes.begin(), m_nodes.end(),
+            [](const eNode* a, const eNode* b) { return strcmp(a->name().c_str(), b->name().c_str()) < 0; });
+  for (eNode* n : m_nodes)
+    if (n != actor) m_held.append(n);
   dump();
 }
 
 void eNodeContainer::end() {
   m_nodes.freeStorage();
+  m_held.freeStorage();
   m_childIndex = -1;
   Gadget::end();
 }
@@ -112,7 +115,13 @@ void eNodeContainer::setObjectIndex(int32_t index) {
 }
 
 eNode* eNodeContainer::at(int32_t index) const {
-  return uint32_t(index) < uint32_t(m_nodes.count()) ? m_nodes[index].get() : nullptr;
+  return uint32_t(index) < uint32_t(m_nodes.count()) ? m_nodes[index] : nullptr;
+}
+
+eArray<eRefPtr<eNode>> eNodeContainer::targets() const {
+  eArray<eRefPtr<eNode>> all;
+  for (eNode* n : m_nodes) all.append(n);
+  return all;
 }
 
 void eNodeContainer::forward(eNode* node, const eString& name) {
@@ -121,26 +130,23 @@ void eNodeContainer::forward(eNode* node, const eString& name) {
 }
 
 void eNodeContainer::forwardToAll(const eString& name) {
-  eArray<eRefPtr<eNode>> targets = m_nodes;  // a receiver may end this container
-  for (const eRefPtr<eNode>& n : targets) forward(n.get(), name);
+  for (const eRefPtr<eNode>& n : targets()) forward(n.get(), name);
 }
 
 void eNodeContainer::forwardToIndex(const eString& name) {
   if (m_childIndex < 0) error("Invalid child index (did you forget to call setChildIndex()...?)");
-  eRefPtr<eNode> target = m_childIndex < m_nodes.count() ? m_nodes[m_childIndex] : nullptr;
+  eRefPtr<eNode> target = at(m_childIndex);
   m_childIndex = -1;
   if (target) forward(target.get(), name);
 }
 
 void eNodeContainer::forwardToRandom(const eString& name) {
-  eArray<eRefPtr<eNode>> targets = m_nodes;
-  for (const eRefPtr<eNode>& n : targets)
+  for (const eRefPtr<eNode>& n : targets())
     if (randomFloat01() < 0.5f) forward(n.get(), name);
 }
 
 void eNodeContainer::forwardToNamed(const eString& name, const eString& nodeName) {
-  eArray<eRefPtr<eNode>> targets = m_nodes;
-  for (const eRefPtr<eNode>& n : targets)
+  for (const eRefPtr<eNode>& n : targets())
     if (n->name() == nodeName) forward(n.get(), name);
   m_childIndex = -1;
 }

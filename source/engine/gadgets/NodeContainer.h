@@ -31,10 +31,14 @@ class eNodeContainer : public Gadget {
 
  private:
   void forward(eNode* node, const eString& name);
+  // The collection, each counted for the time of a forwarding whose receivers may end the container.
+  eArray<eRefPtr<eNode>> targets() const;
   void dump() const;
 
-  // Counted: a collected node that leaves the scene stays valid until the container ends.
-  eArray<eRefPtr<eNode>> m_nodes;
+  // Sorted by name. Every node but the owner is also held, so that one leaving the scene stays valid
+  // until the container ends; the owner outlives its gadget, and holding it would keep both alive.
+  eArray<eNode*> m_nodes;
+  eArray<eRefPtr<eNode>> m_held;
   int32_t m_childIndex = -1;
   eString m_prefix;
   int32_t m_flags = DEFAULT_FLAGS;
@@ -43,4 +47,4 @@ class eNodeContainer : public Gadget {
 };
 
 // Appends the nodes of the root's subtree, the root included, that match the prefix and the kind flags.
-eNode* findAllChildren(eNode* root, eArray<eRefPtr<eNode>>& out, const eString& prefix, int32_t flags);
+eNode* findAllChildren(eNode* root, eArray<eNode*>& out, const eString& prefix, int32_t flags);

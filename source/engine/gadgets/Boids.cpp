@@ -9,6 +9,8 @@
 #include "engine/anim/Animate.h"
 #include "engine/gadgets/GadgetHost.h"
 #include "engine/gadgets/GameRandom.h"
+#include "engine/material/ResourceStorage.h"
+#include "engine/scene/Proxy.h"
 #include "engine/scene/sceneActions.h"
 #include "engine/script/compiler/compileScriptClass.h"
 #include "engine/script/runtime/Actor.h"
@@ -59,7 +61,13 @@ void eBoids::createBoids() {
   const int cut = m_boidName.length() > 3 ? m_boidName.length() - 3 : 0;
   const eString mesh = m_boidName.mid(0, cut);
   const eString text = "?simulated actor rybeczka { prop misc.mesh = \"" + mesh + "\" prop misc.xref = true }";
-  eRefPtr<Actor> prototype = getActorPrototype(text);
+  eRefPtr<Actor> prototype;
+  if (m_useXrefProxy) {
+    prototype = getActorPrototype(text);
+  } else {
+    eRefPtr<eRefCounter> object = eResourceStorage::instance().getObject(text, &loadObjectsResource);
+    if (object && object->isKindOf<Actor>()) prototype = static_cast<Actor*>(object.get());
+  }
   if (!prototype) return;
   turnCollisionOff(prototype.get(), false, false);
   for (int i = 0; i < m_numBoids; ++i) {

@@ -64,14 +64,14 @@ class eBoids : public Gadget {
   float m_velocity = 20;
   float m_animRateFactor = 1;
   float m_zDirectionDumper = 0.9f;
-  int32_t m_animUp = 0;
-  int32_t m_animDown = 0;
+  [[maybe_unused]] int32_t m_animUp = 0;  // declared to scripts; moves nothing
+  [[maybe_unused]] int32_t m_animDown = 0;
   float m_directionUpAlignFactor = 1;
   float m_directionDownAlignFactor = 1;
   float m_zDirectionSpeedChange = 1;
   bool m_run2D = false;
   bool m_wrap = true;
-  float m_beginBlendRange = 150;
+  [[maybe_unused]] float m_beginBlendRange = 150;
   float m_minX = 0, m_minY = 0, m_minZ = 0;
   float m_maxX = 0, m_maxY = 0, m_maxZ = 0;
   float m_boidsScale = 1;

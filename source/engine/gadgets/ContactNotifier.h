@@ -20,6 +20,8 @@ class eContactNotifier : public Gadget {
   void addContact(int32_t bits) { m_contacts |= bits; }
   void sendContactMessages(eQuat& rotation);
   int32_t contacts() const { return m_contacts; }
+  // Degrees from the hero's forward within which the physics counts a contact as front.
+  float frontAngleThreshold() const { return m_frontAngleThreshold; }
 
   static int classHandler(eObject* object, eMsg* msg);
 

@@ -38,7 +38,7 @@ class eMoveTo : public Gadget {
   float m_moveToZOffset = 50;
   float m_minDistScale = -1;
   bool m_useDistanceScale = false;
-  bool m_allowOscilation = true;
+  [[maybe_unused]] bool m_allowOscilation = true;  // declared to scripts; moves nothing
   bool m_moving = false;
   bool m_hasMoved = false;
 };

@@ -46,6 +46,8 @@ constexpr float DEGREES_TO_ANGLE16 = 65536.0f / 360.0f;
 // The scripted boxes; their classes move them around these places.
 constexpr ePoint3 BOBBER_POSITION{-650, -100, 40};
 constexpr ePoint3 PACER_POSITION{600, -150, 0};
+constexpr ePoint3 STARTER_POSITION{-600, -450, 0};
+constexpr ePoint3 POND_POSITION{700, -500, 0};
 // Scenery placed through proxies and the well placed twice through one external reference.
 constexpr ePoint3 TREE_POSITIONS[] = {{-900, 600, 0}, {-600, 900, 0}, {800, 800, 0}};
 constexpr ePoint3 ROCK_POSITION{950, 200, 0};
@@ -264,6 +266,10 @@ eRefPtr<eScene> buildDemoLevel() {
   addScriptedBox(env, DEMO_HERO_NAME, DEMO_HERO_SCRIPT, bricks.get(), {0, 0, 0}, {40, 40, 40});
   auto* daylight = new Actor("daylight", env);
   daylight->className = "scripts/demo/Daylight.def";
+  addScriptedBox(env, "starter", "scripts/demo/Starter.def", bricks.get(), STARTER_POSITION, {40, 40, 40});
+  auto* pond = new Actor("pond", env);
+  pond->className = "scripts/demo/Pond.def";
+  pond->setPositionXYZ(POND_POSITION.x, POND_POSITION.y, POND_POSITION.z);
   for (size_t i = 0; i < std::size(TREE_POSITIONS); ++i)
     addProxy(env, (eString("tree") + char('1' + i)).c_str(), DEMO_TREE_OBJECT, eProxy::CATEGORY_GEOPROXY,
              TREE_POSITIONS[i]);

@@ -15,6 +15,8 @@
 #include "engine/app/runGame.h"
 #include "engine/render/capture.h"
 #include "engine/scene/Scene.h"
+#include "engine/script/runtime/Actor.h"
+#include "engine/script/vm/DumpMgr.h"
 
 eApplication* createGameApplication() { return g_factoryFails ? nullptr : new TestApplication; }
 
@@ -93,6 +95,37 @@ TEST(ApplicationOptions, MalformedValuesAreFatal) {
     }
     EXPECT_EQ(message, c.message) << c.option;
   }
+}
+
+TEST(ApplicationOptions, DumpFiltersAndSwitches) {
+  TestApplication app;
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(app.parseOption("-ad=\"Walker\";*.def"));
+  EXPECT_TRUE(app.parseOption("-sd=Pacer"));
+  EXPECT_TRUE(app.parseOption("-md="));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "ACTOR_NAME: 'walker'\nSCRIPT_NAME: '*.def'\nCLASS_NAME: 'pacer'\n");
+  EXPECT_EQ(theDumpMgr.animFilter().count(), 2);
+  EXPECT_EQ(theDumpMgr.msgFilter().count(), 0);
+  const struct {
+    const char* option;
+    bool subtree, script;
+  } switches[] = {{"-dds", false, false}, {"-edn", false, true}, {"-eds", true, true}, {"-ddn", true, false}};
+  for (const auto& c : switches) {
+    EXPECT_TRUE(app.parseOption(c.option));
+    EXPECT_EQ(Actor::dumpSubtree, c.subtree) << c.option;
+    EXPECT_EQ(Actor::dumpScript, c.script) << c.option;
+  }
+  theDumpMgr.setAnimDumperFilter("");
+  theDumpMgr.setStateDumperFilter("");
+}
+
+TEST(ApplicationLaunch, OpensTheGlobalVisibilityMask) {
+  TestApplication app;
+  frameVisMask = 1;
+  testing::internal::CaptureStdout();
+  app.launch();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(frameVisMask, ALL_VISIBILITY_BITS);
 }
 
 TEST(ApplicationOptions, AspectReadsWidthToHeight) {

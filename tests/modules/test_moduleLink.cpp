@@ -21,4 +21,15 @@ TEST(ModuleLink, EachFunctionRunsOnceAndEntersItsGadgetsInOrder) {
   EXPECT_FLOAT_EQ(degreeSineTable[900], 1.0f);
   ASSERT_EQ(theStaticPool.gadgetCount(), before + 4);
   EXPECT_EQ(theStaticPool.indexOfName("fsmb"), before + 3);
+
+  EXPECT_NE(linkGameplayModule(), 0u);
+  EXPECT_NE(linkGameModule(), 0u);
+  EXPECT_EQ(linkGameModule(), 0u);
+  EXPECT_NE(linkTitleModule(), 0u);
+  EXPECT_NE(linkUIModule(), 0u);
+  // The static gadgets built so far, in the order the link functions enter them.
+  const char* const order[] = {"theMeshInstanceMgr", "key", "rnd", "fsmb", "musicManager", "math",
+                               "theSlowMotionCtrl", "theObjectThrowerPool"};
+  ASSERT_EQ(theStaticPool.gadgetCount(), before + 8);
+  for (int i = 0; i < 8; ++i) EXPECT_STREQ(theStaticPool.gadget(before + i)->name().c_str(), order[i]);
 }

@@ -198,3 +198,18 @@ TEST(PlayDemo, AScreenshotIntoAnUnwritableFolderLeavesTheGameRunning) {
   EXPECT_EQ(game.output().find("Error["), std::string::npos) << game.output();
   EXPECT_FALSE(fs::exists(game.writableRoot() / PICTURES_FOLDER));
 }
+
+TEST(PlayDemo, TheStarterCountsDownHopsAndLands) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  Game game("");
+  ASSERT_TRUE(game.start({}));
+  EXPECT_TRUE(game.waitFor([&] { return countOf(game.output(), "Starter: landed") >= 1; })) << game.output();
+  game.stop();
+  const std::string& out = game.output();
+  const size_t ready = out.find("Starter: ready"), go = out.find("Starter: go"), landed = out.find("Starter: landed");
+  EXPECT_LT(out.find("Starter: run 1"), ready);
+  EXPECT_LT(ready, go);
+  EXPECT_LT(go, landed);
+  EXPECT_NE(out.find("Pond: a school of boids"), std::string::npos);
+  EXPECT_EQ(out.find("Error["), std::string::npos) << out;
+}

@@ -20,7 +20,9 @@
 #include "engine/render/DrawContext.h"
 #include "engine/render/GLUtil.h"
 #include "engine/render/capture.h"
+#include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/StaticPool.h"
+#include "engine/script/vm/DumpMgr.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Proxy.h"
@@ -111,6 +113,7 @@ eApplication::eApplication() {
   m_scene = new eScene;
   eScene::setCurrent(m_scene.get());
   theApplication = this;
+  setGadgetHost(this);
   ++liveApplicationCount;
   eLogf_SetDefaultFileName();
   m_drawContext = new eDrawContext;
@@ -125,6 +128,7 @@ eApplication::~eApplication() {
     theApplication = nullptr;
     releaseAllSamples();
     clearSoundDeviceFlag();
+    setGadgetHost(nullptr);
   }
   if (m_scene && eScene::current() == m_scene.get()) eScene::setCurrent(nullptr);
   m_scene = nullptr;
@@ -133,6 +137,8 @@ eApplication::~eApplication() {
   m_drawContext = nullptr;
   m_observer = nullptr;
 }
+
+eTransform* eApplication::getObserverNode() const { return m_observer.get(); }
 
 // ---- options ----
 
@@ -174,6 +180,22 @@ bool eApplication::parseOption(const char* text) {
       printf(" cannot parse mem leak chk ptr \"%s\".\n", text);
     return true;
   }
+  if (begins("-ad=")) {
+    theDumpMgr.setAnimDumperFilter(text + 4);
+    return true;
+  }
+  if (begins("-sd=")) {
+    theDumpMgr.setStateDumperFilter(text + 4);
+    return true;
+  }
+  if (begins("-md=")) {
+    theDumpMgr.setMsgDumperFilter(text + 4);
+    return true;
+  }
+  if (is("-eds")) return Actor::dumpSubtree = true;
+  if (is("-dds")) return !(Actor::dumpSubtree = false);
+  if (is("-edn")) return Actor::dumpScript = true;
+  if (is("-ddn")) return !(Actor::dumpScript = false);
   if (is("-edv")) return dumpVisibilityCtrls = true;
   if (is("-ddv")) return !(dumpVisibilityCtrls = false);
   if (is("-edc")) return dumpControllers = true;
@@ -346,6 +368,7 @@ void eApplication::endFrame() {
 void eApplication::launch() {
   theTrash.endFrame();
   theStaticPool.restartGadgets();
+  frameVisMask = ALL_VISIBILITY_BITS;
   m_simulatedTime = 0;
   m_sceneTicks = 0;
   m_timeScale = 1;

@@ -7,6 +7,7 @@
 #include "core/lang/Array.h"
 #include "core/lang/Object.h"
 #include "core/lang/String.h"
+#include "engine/gadgets/GadgetHost.h"
 #include "engine/input/FrameState.h"
 
 class eDrawContext;
@@ -20,7 +21,7 @@ class ePostDrawCallback {
   virtual void postDraw(eDrawContext& ctx) = 0;
 };
 
-class eApplication : public eObject {
+class eApplication : public eObject, public eGadgetHost {
  public:
   static constexpr int SPECIAL_KEY_BASE = 4096;
   static constexpr float MIN_FRAME_TIME = 0.0001f;
@@ -88,8 +89,9 @@ class eApplication : public eObject {
   void setFreezeFlag(int flag, bool on) { on ? addFreezeFlags(flag) : removeFreezeFlags(flag); }
   void setGameFreeze(bool on) { setFreezeFlag(FREEZE_GAME, on); }
   void singleStep() { ++m_pendingSingleSteps; }
-  void setTimeScale(float factor) { m_timeScale = factor; }
-  void setSimulationStopped(int frames) { m_stoppedFrames = frames; }
+  void setTimeScale(float factor) override { m_timeScale = factor; }
+  void setSimulationStopped(int frames) override { m_stoppedFrames = frames; }
+  eTransform* getObserverNode() const override;
   int loadScene(const char* path);
   void saveScene(const char* name);
   void clearScene();

@@ -32,7 +32,7 @@ bool floatOf(eRefCounter* v, float* out) {
     return true;
   }
   if (v && v->isKindOf<Float>()) {
-    *out = static_cast<Float*>(v)->get();
+    *out = static_cast<Float*>(v)->value();
     return true;
   }
   return false;

@@ -13,8 +13,10 @@ class Float : public Gadget {
   void begin(Actor* actor, State* state) override;
   bool status(const eString& name, eRefCounter* argument) override;
   void restart() override { m_value = 0; }
-  virtual float get() const { return m_value; }
+  virtual float get() { return m_value; }
 
+  // The value field as it stands, without the load a subclass's get may do.
+  float value() const { return m_value; }
   void set(float v) { m_value = v; }
   static int classHandler(eObject* object, eMsg* msg);
 

@@ -3,7 +3,10 @@
 #include "core/lang/ClassTable.h"
 #include "core/math/Crc32.h"
 #include "core/math/Maths.h"
+#include "engine/gadgets/MathHelpers.h"
 #include "engine/gadgets/MeshInstance.h"
+#include "engine/gadgets/ObjectThrowerPool.h"
+#include "engine/gadgets/SlowMotionCtrl.h"
 #include "engine/gadgets/ValueGadgets.h"
 #include "engine/script/runtime/StaticPool.h"
 #include "engine/sound/musicManager.h"
@@ -117,7 +120,11 @@ uint32_t linkGameplayModule() {
 
 uint32_t linkGameModule() {
   if (!firstCall(s_guards.gameModule)) return 0;
-  return readSlots(GAME_CLASSES);
+  uint32_t sum = readSlots(GAME_CLASSES);
+  theStaticPool.registerGadget(theMathHelpers());
+  theStaticPool.registerGadget(theSlowMotionCtrl());
+  theStaticPool.registerGadget(theObjectThrowerPool());
+  return sum;
 }
 
 uint32_t linkTitleModule() {

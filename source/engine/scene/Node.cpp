@@ -24,7 +24,7 @@
 E_IMPLEMENT_TABLE_CLASS(eNode, eNode, &eNode::classHandler)
 E_IMPLEMENT_TABLE_CLASS(eString2, eString2, &defaultClassHandler)
 
-uint32_t frameVisMask = 0xFFFFFFFF;
+uint32_t frameVisMask = ALL_VISIBILITY_BITS;
 eIndentStream theIndentStream;
 
 namespace {

@@ -17,6 +17,7 @@ class eTransform;
 
 // The frame visibility mask: a node is updated and drawn only when its visibility mask shares a bit with it.
 extern uint32_t frameVisMask;
+constexpr uint32_t ALL_VISIBILITY_BITS = 0xFFFFFFFF;
 
 // A visitor sent down the graph, parent before children.
 class eTraverseAction {

@@ -1,0 +1,23 @@
+#pragma once
+// eGadgetHost: what gadgets ask of the application above them (the hero, the observer, the game clock); the
+// application installs itself, and without one every question has the answer of an empty game.
+class Actor;
+class eTransform;
+
+class eGadgetHost {
+ public:
+  virtual Actor* getHero() const { return nullptr; }
+  virtual eTransform* getObserverNode() const { return nullptr; }
+  // The local players of a split-screen game and the actor each plays.
+  virtual int localPlayerCount() const { return 0; }
+  virtual Actor* localPlayerActor(int) const { return nullptr; }
+  virtual void setTimeScale(float) {}
+  virtual void setSimulationStopped(int) {}
+
+ protected:
+  ~eGadgetHost() = default;
+};
+
+// The installed host, or one that answers nothing.
+eGadgetHost& theGadgetHost();
+void setGadgetHost(eGadgetHost* host);

@@ -4,10 +4,9 @@
 
 #include <lua.hpp>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "BenchFiles.h"
 #include "BenchRatio.h"
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
@@ -18,7 +17,6 @@
 #include "engine/script/vm/Script.h"
 
 namespace {
-namespace fs = std::filesystem;
 
 constexpr int COMPILED_FUNCTIONS = 100;  // ten lines each
 constexpr int FIB_ARGUMENT = 27;
@@ -74,27 +72,8 @@ void perThousandLines(benchmark::State& state, const std::string& source) {
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// A game directory with the root class and the benchmark classes, for the process's whole run.
-class BenchFiles {
- public:
-  BenchFiles() {
-    m_root = fs::temp_directory_path() / ("compiler_bench." + std::to_string(getpid()));
-    fs::create_directories(m_root / "scripts");
-    write("scripts/Actor.def", "actor Actor {\n}\n");
-    setGameDirectory((m_root.string() + "/").c_str());
-    setRemoteCommonPath((m_root.string() + "/").c_str());
-    eLogf_SetNoMessageBox();
-  }
-  ~BenchFiles() { fs::remove_all(m_root); }
-  void write(const std::string& relative, const std::string& text) const {
-    std::ofstream(m_root / relative, std::ios::binary) << text;
-  }
-
- private:
-  fs::path m_root;
-};
 BenchFiles& benchFiles() {
-  static BenchFiles files;
+  static BenchFiles files("compiler_bench");
   return files;
 }
 

@@ -2,12 +2,9 @@
 // native method, beside the same loop of plain native calls on the actor.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "BenchFiles.h"
 #include "BenchRatio.h"
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
@@ -18,7 +15,6 @@
 #include "engine/script/vm/Machine.h"
 #include "engine/script/vm/Script.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 constexpr int CALLS = 100000;
@@ -29,27 +25,8 @@ std::string loopClass(const char* declarations, const char* call) {
          std::to_string(CALLS) + ") {\n      " + call + "\n      i = i + 1\n    }\n  }\n}\n";
 }
 
-class BenchFiles {
- public:
-  BenchFiles() {
-    m_root = fs::temp_directory_path() / ("gadgets_bench." + std::to_string(getpid()));
-    fs::create_directories(m_root / "scripts");
-    write("scripts/Actor.def", "actor Actor {\n}\n");
-    setGameDirectory((m_root.string() + "/").c_str());
-    setRemoteCommonPath((m_root.string() + "/").c_str());
-    eLogf_SetNoMessageBox();
-  }
-  ~BenchFiles() { fs::remove_all(m_root); }
-  void write(const std::string& relative, const std::string& text) const {
-    std::ofstream(m_root / relative, std::ios::binary) << text;
-  }
-
- private:
-  fs::path m_root;
-};
-
 void runLoop(benchmark::State& state, const char* file, const std::string& source) {
-  static BenchFiles files;
+  static BenchFiles files("gadgets_bench");
   files.write(file, source);
   eRefPtr<eScene> scene(new eScene);
   eScene::setCurrent(scene.get());

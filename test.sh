@@ -4,7 +4,13 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+# SANITIZE=1: everything built with clang's address and undefined-behaviour sanitizers, in build-asan/.
+if [ -n "${SANITIZE:-}" ]; then
+  build=${BUILD_DIR:-build-asan}
+  options+=(-DPAMMARO_SANITIZE=ON)
+fi
+cmake -S . -B "$build" -G Ninja "${options[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
 # Tests labelled gl need a display; the rest run without one.

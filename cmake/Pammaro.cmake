@@ -17,15 +17,26 @@ function(pammaro_link_whole target)
   endforeach()
 endfunction()
 
-# pammaro_test(<name> SOURCES ... LIBS ... [GL]): one GoogleTest executable, registered with ctest.
+# pammaro_test(<name> SOURCES ... LIBS ... [GL] [ALLOCATION_FAILURES]): one GoogleTest executable, registered
+# with ctest. ALLOCATION_FAILURES: the tests make allocations fail, which under the sanitizers must answer
+# null as the C library does rather than stop the program.
 function(pammaro_test name)
-  cmake_parse_arguments(ARG "GL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GL;ALLOCATION_FAILURES" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   pammaro_link_whole(${name} ${ARG_LIBS})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "CI=1")
+  set(environment "CI=1")
+  if(PAMMARO_SANITIZE)
+    set(asan_options "detect_leaks=1")
+    if(ARG_ALLOCATION_FAILURES)
+      string(APPEND asan_options ":allocator_may_return_null=1")
+    endif()
+    list(APPEND environment "ASAN_OPTIONS=${asan_options}" "UBSAN_OPTIONS=print_stacktrace=1"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
   if(ARG_GL)
     set_tests_properties(${name} PROPERTIES LABELS gl)
   endif()

@@ -23,6 +23,13 @@ std::string cutValue(std::string_view value) {
   return std::string(value.substr(0, end));
 }
 
+// A value that parse would trim or unquote is written in quotes, so that it reads back as it was.
+std::string quotedValue(const std::string& value) {
+  const bool quote = !value.empty() && (isBlank(value.front()) || isBlank(value.back()) || value.front() == '"' ||
+                                        value.front() == '\'');
+  return quote ? '"' + value + '"' : value;
+}
+
 }  // namespace
 
 std::optional<int32_t> parseInteger(std::string_view text) {
@@ -145,7 +152,7 @@ std::string IniFile::text() const {
   for (const Section& s : sections_) {
     if (!out.empty()) out += '\n';
     out += "[" + s.name + "]\n";
-    for (const Entry& e : s.entries) out += e.key + "=" + e.value + "\n";
+    for (const Entry& e : s.entries) out += e.key + "=" + quotedValue(e.value) + "\n";
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,11 +11,19 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace launcher {
 
 namespace {
+
+constexpr int MAX_TEMPORARY_NAME_TRIES = 100;
+constexpr mode_t NEW_FILE_MODE = 0666;
+constexpr mode_t PERMISSION_BITS = 07777;
+// A temporary is named "<file>.tmp<pid>-<attempt>" after its writer, as the game names its own, so
+// that either program removes what a killed writer of the other left.
+constexpr char TEMPORARY_MARK[] = ".tmp";
 
 std::string xdgHome(const char* variable, const char* fallback) {
   const char* value = std::getenv(variable);
@@ -35,6 +44,36 @@ std::string findCaseless(const std::string& folder, const std::string& part) {
   }
   closedir(dir);
   return found;
+}
+
+bool parseDigits(const char*& p, long* value) {
+  if (*p < '0' || *p > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  *value = std::strtol(p, &end, 10);
+  p = end;
+  return errno == 0;
+}
+
+// True when entry is a temporary of the file named name whose writer no longer runs.
+bool isStaleTemporary(const char* entry, const std::string& name) {
+  const std::string prefix = name + TEMPORARY_MARK;
+  if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) return false;
+  const char* p = entry + prefix.size();
+  long pid = 0, attempt = 0;
+  if (!parseDigits(p, &pid) || *p++ != '-' || !parseDigits(p, &attempt) || *p || pid <= 0 || pid != pid_t(pid))
+    return false;
+  return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+void removeStaleTemporaries(const std::string& path) {
+  const std::string folder = folderOf(path);
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return;
+  const std::string name = fileNameOf(path);
+  while (const dirent* entry = readdir(dir))
+    if (isStaleTemporary(entry->d_name, name)) unlinkat(dirfd(dir), entry->d_name, 0);
+  closedir(dir);
 }
 
 }  // namespace
@@ -136,42 +175,47 @@ bool readFile(const std::string& path, std::string& out, std::size_t limit) {
 }
 
 bool writeFileAtomically(const std::string& path, std::string_view data, std::string* error) {
-  std::string temp = path + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  int fd = mkostemp(name.data(), O_CLOEXEC);
   auto fail = [&](const char* what) {
     if (error) *error = std::string(what) + " " + path + ": " + std::strerror(errno);
     return false;
   };
+  removeStaleTemporaries(path);
+  // A rewrite keeps the file's mode exactly (the umask may narrow it at creation); never wider meanwhile.
+  struct stat old;
+  const bool rewrite = stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  const mode_t mode = rewrite ? old.st_mode & PERMISSION_BITS : NEW_FILE_MODE;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < MAX_TEMPORARY_NAME_TRIES; ++attempt) {
+    temp = path + TEMPORARY_MARK + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) break;
+  }
   if (fd < 0) return fail("can't create a temporary file for");
+  auto abandon = [&](const char* what) {
+    int saved = errno;
+    if (fd >= 0) close(fd);
+    unlink(temp.c_str());
+    errno = saved;
+    return fail(what);
+  };
+  if (rewrite && fchmod(fd, mode) != 0) return abandon("can't create a temporary file for");
   size_t written = 0;
   while (written < data.size()) {
     ssize_t n = write(fd, data.data() + written, data.size() - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int saved = errno;
-      close(fd);
-      unlink(name.data());
-      errno = saved;
-      return fail("can't write");
-    }
+    if (n <= 0) return abandon("can't write");
     written += static_cast<size_t>(n);
   }
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  if (fsync(fd) != 0 || close(fd) != 0) {
-    int saved = errno;
-    unlink(name.data());
-    errno = saved;
-    return fail("can't write");
-  }
-  if (rename(name.data(), path.c_str()) != 0) {
-    int saved = errno;
-    unlink(name.data());
-    errno = saved;
-    return fail("can't replace");
+  if (fsync(fd) != 0) return abandon("can't write");
+  const int closing = std::exchange(fd, -1);
+  if (close(closing) != 0) return abandon("can't write");
+  if (rename(temp.c_str(), path.c_str()) != 0) return abandon("can't replace");
+  const std::string folder = folderOf(path);
+  int folderFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd >= 0) {
+    fsync(folderFd);
+    close(folderFd);
   }
   return true;
 }

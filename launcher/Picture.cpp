@@ -18,7 +18,20 @@ struct PictureHeader {
   PictureFormat format = PictureFormat::unknown;
   int64_t width = 0;
   int64_t height = 0;
+  int64_t infoSize = 0;  // BMP only; 0 when the file ends before the sizes
+  uint32_t colorsUsed = 0;
+  int64_t fileSize = 0;
 };
+
+constexpr int64_t BMP_FILE_HEADER = 14;
+constexpr int64_t BMP_INFO_HEADER = 40;
+// The OS/2 form, with 16-bit sizes.
+constexpr int64_t BMP_CORE_HEADER = 12;
+// The header bytes up to the end of both forms' sizes.
+constexpr size_t BMP_SIZES_END = 26;
+constexpr uint32_t MAX_BMP_COLORS = 256;
+
+int64_t littleEndian16(const unsigned char* p) { return p[0] | p[1] << 8; }
 
 int64_t littleEndian32(const unsigned char* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -52,14 +65,23 @@ PictureHeader readHeader(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) throw PictureError("can't open picture " + path);
   PictureHeader header;
-  unsigned char bytes[26] = {};
+  unsigned char bytes[BMP_FILE_HEADER + BMP_INFO_HEADER] = {};
   size_t n = std::fread(bytes, 1, sizeof bytes, f);
   if (n >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
     header.format = PictureFormat::bmp;
-    if (n == sizeof bytes) {
-      header.width = littleEndian32(bytes + 18);
-      header.height = std::abs(littleEndian32(bytes + 22));
+    if (n >= BMP_SIZES_END) {
+      header.infoSize = littleEndian32(bytes + BMP_FILE_HEADER);
+      if (header.infoSize == BMP_CORE_HEADER) {
+        header.width = littleEndian16(bytes + 18);
+        header.height = littleEndian16(bytes + 20);
+      } else {
+        header.width = littleEndian32(bytes + 18);
+        header.height = std::abs(littleEndian32(bytes + 22));
+      }
+      if (n == sizeof bytes && header.infoSize >= BMP_INFO_HEADER)
+        header.colorsUsed = static_cast<uint32_t>(littleEndian32(bytes + 46));
     }
+    if (std::fseek(f, 0, SEEK_END) == 0) header.fileSize = std::ftell(f);
   } else if (n >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
     header.format = PictureFormat::jpeg;
     std::fseek(f, 2, SEEK_SET);
@@ -67,6 +89,14 @@ PictureHeader readHeader(const std::string& path) {
   }
   std::fclose(f);
   return header;
+}
+
+// The decoder reads a BMP's header byte by byte as long as the header says, and its colour table into a
+// table of MAX_BMP_COLORS entries, and takes the sizes as they are: a file too short for the sizes, a header
+// longer than the file, a longer table or an empty or negative width is refused before it runs.
+bool hasSoundBmpHeader(const PictureHeader& header) {
+  return header.infoSize >= BMP_CORE_HEADER && header.infoSize <= header.fileSize - BMP_FILE_HEADER &&
+         header.colorsUsed <= MAX_BMP_COLORS && header.width > 0 && header.height > 0;
 }
 
 }  // namespace
@@ -82,6 +112,8 @@ Picture loadPicture(const std::string& path) {
   if (header.format != PictureFormat::unknown &&
       (header.width > MAX_PICTURE_SIDE || header.height > MAX_PICTURE_SIDE))
     throw PictureError("picture " + path + " exceeds MAX_PICTURE_SIDE (" + std::to_string(MAX_PICTURE_SIDE) + ")");
+  if (header.format == PictureFormat::bmp && !hasSoundBmpHeader(header))
+    throw PictureError("picture " + path + " has a damaged BMP header");
   std::unique_ptr<Fl_RGB_Image> image;
   switch (header.format) {
     case PictureFormat::bmp: image = std::make_unique<Fl_BMP_Image>(path.c_str()); break;

@@ -1,5 +1,6 @@
 #include "ReadMe.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "IniFile.h"
@@ -34,6 +35,8 @@ int hexValue(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
+
+bool isEightBit(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -81,7 +84,7 @@ std::string rtfToText(std::string_view rtf) {
         } else if (word == "tab") {
           out += '\t';
         } else if (word == "u") {
-          appendUtf8(out, static_cast<char32_t>(value < 0 ? value + 65536 : value));
+          appendUtf8(out, static_cast<uint16_t>(value));
           skipAfterUnicode = 1;
         }
         continue;
@@ -110,7 +113,15 @@ std::string rtfToText(std::string_view rtf) {
       --skipAfterUnicode;
       continue;
     }
-    out += c;
+    if (!isEightBit(c)) {
+      out += c;
+      continue;
+    }
+    // Raw 8-bit text: UTF-8 as it is, anything else as Windows-1252.
+    size_t end = i;
+    while (end < rtf.size() && isEightBit(rtf[end])) ++end;
+    out += windowsTextToUtf8(rtf.substr(i - 1, end - i + 1));
+    i = end;
   }
   return out;
 }

@@ -1,6 +1,7 @@
 // Drawing a loaded skin and its answers to the mouse.
 
 #include <algorithm>
+#include <utility>
 
 #include "Skin.h"
 
@@ -35,15 +36,21 @@ bool holds(const SkinRect& r, int32_t x, int32_t y) { return r.contains(x, y); }
 
 }  // namespace
 
-bool Skin::takeChanged() {
-  bool changed = changed_;
-  changed_ = false;
-  return changed;
+SkinRect Skin::takeChanged() { return std::exchange(changed_, SkinRect{}); }
+
+void Skin::markChanged(const SkinRect& r) {
+  const SkinRect clipped{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width()),
+                         std::min(r.bottom, height())};
+  if (clipped.empty()) return;
+  changed_ = changed_.empty() ? clipped
+                              : SkinRect{std::min(changed_.left, clipped.left), std::min(changed_.top, clipped.top),
+                                         std::max(changed_.right, clipped.right),
+                                         std::max(changed_.bottom, clipped.bottom)};
 }
 
 void Skin::copyFrom(const Picture& source, const SkinRect& r) {
   copyRect(content_.canvas, r.left, r.top, source, r.left, r.top, r.right - r.left, r.bottom - r.top);
-  changed_ = true;
+  markChanged(r);
 }
 
 void Skin::drawDigits(const std::string& text, int32_t x, int32_t y) {
@@ -102,7 +109,7 @@ void Skin::repaintSkin() {
     }
   }
   repaintNeeded_ = false;
-  changed_ = true;
+  markChanged({0, 0, width(), height()});
 }
 
 int32_t Skin::findHotArea(std::string_view id) const {

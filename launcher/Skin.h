@@ -22,6 +22,7 @@ constexpr int32_t CURRENT_SKIN_VERSION = 210;
 struct SkinRect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
   bool contains(int32_t x, int32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
+  bool empty() const { return right <= left || bottom <= top; }
   bool operator==(const SkinRect&) const = default;
 };
 
@@ -120,8 +121,9 @@ public:
   int32_t version() const { return content_.version; }
   bool hoverPictures() const { return content_.hoverOn; }
   const std::string& hintText() const { return hintText_; }
-  // True once after the canvas changed.
-  bool takeChanged();
+  // The part of the canvas changed since the last call (the whole canvas after a full repaint),
+  // or an empty rectangle.
+  SkinRect takeChanged();
 
 private:
   struct Group {
@@ -144,6 +146,7 @@ private:
   class Loader;
 
   void copyFrom(const Picture& source, const SkinRect& r);
+  void markChanged(const SkinRect& r);
   void drawDigits(const std::string& text, int32_t x, int32_t y);
   void drawLetters(const std::string& text, int32_t x, int32_t y);
   void selectGroupMember(int32_t index);
@@ -159,7 +162,7 @@ private:
   bool dragging_ = false;
   int32_t dragIndex_ = -1;
   int32_t grabDistance_ = 0;
-  bool changed_ = false;
+  SkinRect changed_;
 };
 
 }  // namespace launcher

@@ -5,6 +5,7 @@
 #include <FL/x.H>
 #include <X11/extensions/shape.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "IniFile.h"
@@ -71,6 +72,7 @@ void SkinWindow::applyShape() {
                           ShapeSet, YXBanded);
 }
 
+// Draws only what lies inside the clip: the whole window on exposure, the changed part after a pointer move.
 void SkinWindow::draw() {
   const launcher::Picture& canvas = skin_.canvas();
   if (canvas.empty()) {
@@ -78,9 +80,15 @@ void SkinWindow::draw() {
     fl_rectf(0, 0, w(), h());
     return;
   }
-  fl_draw_image(canvas.rgb.data(), 0, 0, canvas.width, canvas.height, 3);
+  int x = 0, y = 0, width = 0, height = 0;
+  fl_clip_box(0, 0, std::min(w(), canvas.width), std::min(h(), canvas.height), x, y, width, height);
+  if (width <= 0 || height <= 0) return;
+  const int rowBytes = canvas.width * 3;
+  fl_draw_image(canvas.rgb.data() + static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) * 3, x, y, width, height,
+                3, rowBytes);
   for (const launcher::DisplayInfoRec& display : skin_.displays()) {
     if (display.kind == "Number" || display.kind == "Text") continue;
+    if (!fl_not_clipped(display.x, display.y, display.width, display.height)) continue;
     fl_push_clip(display.x, display.y, display.width, display.height);
     fl_color(FL_WHITE);
     fl_rectf(display.x, display.y, display.width, display.height);
@@ -94,7 +102,9 @@ void SkinWindow::draw() {
 }
 
 void SkinWindow::refresh() {
-  if (skin_.takeChanged()) redraw();
+  const launcher::SkinRect changed = skin_.takeChanged();
+  if (!changed.empty())
+    damage(FL_DAMAGE_USER1, changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top);
 }
 
 int SkinWindow::handle(int event) {

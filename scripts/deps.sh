@@ -7,13 +7,14 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   xvfb xauth
   libgl-dev libglu1-mesa-dev freeglut3-dev libglew-dev
-  libxrandr-dev libxext-dev libfltk1.3-dev libjpeg-dev libfreetype-dev fonts-dejavu-core
+  libxrandr-dev libxext-dev libxss-dev libfltk1.3-dev libjpeg-dev libfreetype-dev fonts-dejavu-core
   libode-dev
   libavformat-dev libavcodec-dev libavutil-dev
   libimagequant-dev libstb-dev
   libmeshoptimizer-dev
   liblua5.4-dev
   bison
+  imagemagick
   clang libclang-rt-dev
 )
 

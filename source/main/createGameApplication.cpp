@@ -9,18 +9,27 @@
 #include "engine/scene/Observer.h"
 #include "engine/scene/Scene.h"
 #include "quib2/LevelStart.h"
+#include "quib2/heroSymbols.h"
 
 namespace {
 constexpr const char* DEMO_LEVEL = "demo";
 
 class eDemoApplication : public eApplication {
  public:
-  // Like the game's own application, the level comes from its packed stream.
-  eDemoApplication() { eFS::enableStreams(); }
+  // Like the game's own application, the level comes from its packed stream and scripts see the heroes; the demo
+  // has no hero script of its own, so they are plain actors.
+  eDemoApplication() {
+    eFS::enableStreams();
+    registerHeroSymbols(nullptr);
+  }
 
-  // Like the game's own application, it takes the token of consumed options without effect.
+  // Like the game's own application, it takes the token of consumed options without effect, and
+  // "-stream" (streams are on from construction).
   bool parseOption(const char* text) override {
-    return eApplication::parseOption(text) || eString(text).equals("-fluffy");
+    if (eApplication::parseOption(text) || eString(text).equals("-fluffy")) return true;
+    if (!eString(text).equals("-stream")) return false;
+    eFS::enableStreams();
+    return true;
   }
 
   bool start() override {

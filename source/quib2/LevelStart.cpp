@@ -10,6 +10,8 @@
 #include "engine/gadgets/MeshInstance.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/model/ModelSet.h"
+#include "engine/script/compiler/compileScriptClass.h"
+#include "engine/script/runtime/StaticPool.h"
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/XRef.h"
@@ -30,6 +32,7 @@ eString groupName(const char* levelName, bool multiplayer) {
 void start(eApplication& app, const char* levelName, const char* language, bool multiplayer) {
   eFS::beginGroup(groupName(levelName, multiplayer).c_str(), language);
   eMiscIni::load(levelName);
+  linkStaticPoolNodes();
   eMiscIni::getString("gamma", "1.1");
   readUseBothSticksAsOneStick();
   loadGeoproxyDegradationList();
@@ -42,6 +45,7 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
   if (eMiscIni::getBool("useWaterModifier", true)) attachWaterModifiers(scene);
 
   printPhase("  -------------------------------.begin.-------------------------------");
+  theStaticPool.beginGadgets();
   setupNoCollisionFlags(scene);
   beginScene(scene);
   prepareShadows();
@@ -62,6 +66,7 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
 void end(eRefPtr<eScene>& scene) {
   eResourceStorage::instance().clearAll();
   if (scene) {
+    theStaticPool.endGadgets();
     endScene(scene.get());
     if (eScene::current() == scene.get()) eScene::setCurrent(nullptr);
     scene = nullptr;
@@ -70,6 +75,7 @@ void end(eRefPtr<eScene>& scene) {
   animBillboardsShutdown();
   theMeshInstanceMgr()->clear();
   eMiscIni::reset();
+  theActorThrowerTable.clear();
   theObjects::trimObjectTable();
   theObjects::clearObjectTable();
 }

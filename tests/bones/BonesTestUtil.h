@@ -36,7 +36,7 @@ inline std::string fatalMessageOf(const std::function<void()>& f) {
 #include <cstring>
 #include <map>
 
-#include "engine/script/runtime/EnumMsg.h"
+#include "core/lang/EnumMsg.h"
 #include "engine/script/runtime/Gadget.h"
 #include "core/ArchiveBytes.h"
 

@@ -184,8 +184,8 @@ TEST_F(LimitTest, VirtualXformsAreLimitedToTwenty) {
 }
 
 TEST_F(LimitTest, XformOpsAreLimitedAndNeverShareASlotAcrossBones) {
-  auto [first, firstCache] = wear("a");
-  auto [second, secondCache] = wear("b");
+  eModelCache* firstCache = wear("a").second;
+  eModelCache* secondCache = wear("b").second;
   NoOp ops[6];
   firstCache->registerXformOp(&ops[0], "+x0");
   secondCache->registerXformOp(&ops[1], "+x1");

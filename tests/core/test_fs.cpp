@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/io/FS.h"
 #include "core/platform/Log.h"
 #include "core/TestFiles.h"
+#include "port/files/Files.h"
 
 namespace {
 std::string loadText(const char* path) {
@@ -107,6 +113,52 @@ TEST(FS, WriteFileReplacesWholeFilesOnly) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(files.gameDirectory()))
     entries += entry.is_regular_file();
   EXPECT_EQ(entries, 2u) << "a temporary file was left behind";
+}
+
+TEST(FS, WriteFileRemovesWhatAKilledWriterLeftButNotALiveWritersTemporary) {
+  TestFiles files;
+  const std::filesystem::path folder = files.gameDirectory() / "saves";
+  const std::filesystem::path target = files.write("saves/slot.sav", "old");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    portFileReplacer writer;
+    if (writer.open(target.c_str()) && writer.write("half", 4)) raise(SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const auto entries = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+  };
+  ASSERT_EQ(entries().size(), 2u) << "the killed writer left no temporary";
+  // Process 1 always runs: its temporary is in use.
+  TestFiles::writeAt(folder / "slot.sav.tmp1-0", "busy");
+
+  EXPECT_TRUE(writeFile("saves/slot.sav", "new", 3));
+  EXPECT_EQ(entries(), (std::set<std::string>{"slot.sav", "slot.sav.tmp1-0"}));
+  EXPECT_EQ(TestFiles::read(target), "new");
+}
+
+TEST(FS, WriteFileKeepsTheModeOfTheFileItReplaces) {
+  TestFiles files;
+  const mode_t oldMask = umask(022);
+  for (mode_t mode : {0600, 0640, 0664, 0755}) {
+    const std::filesystem::path target = files.write("registry.ini", "old");
+    ASSERT_EQ(chmod(target.c_str(), mode), 0);
+    EXPECT_TRUE(writeFile("registry.ini", "new", 3));
+    struct stat st;
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+  }
+  EXPECT_TRUE(writeFile("fresh.ini", "new", 3));
+  struct stat st;
+  ASSERT_EQ(stat((files.gameDirectory() / "fresh.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u) << "a new file takes the umask";
+  umask(oldMask);
 }
 
 TEST(FS, RecordingNotesEveryOpenedPathAsGivenInOpenOrder) {

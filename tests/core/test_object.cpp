@@ -244,6 +244,51 @@ TEST(Cloner, CopiesSharedObjectsOnceAndKeepsCycles) {
   cb->other.release();
 }
 
+namespace {
+// An owner that clones its part in its own cloning constructor; the part's copy binds the owner's copy.
+struct Owner;
+struct Part : eRefCounter {
+  Part() = default;
+  Part(const Part* src, Cloner& cloner);
+  eObject* clone(Cloner& cloner) override { return new Part(this, cloner); }
+  Owner* owner = nullptr;
+  int binds = 0;
+  bool ownerWasBuilt = false;
+};
+struct Owner : eRefCounter {
+  Owner() = default;
+  Owner(const Owner* src, Cloner& cloner) : eRefCounter(src, cloner) {
+    part = cloner.cloneAs(src->part.get());
+    built = true;
+  }
+  eObject* clone(Cloner& cloner) override { return new Owner(this, cloner); }
+  eRefPtr<Part> part;
+  bool built = false;
+};
+Part::Part(const Part* src, Cloner& cloner) : eRefCounter(src, cloner) {
+  cloner.whenDone([this, &cloner, source = src->owner] {
+    owner = static_cast<Owner*>(cloner.findClone(source));
+    ownerWasBuilt = owner->built;
+    ++binds;
+  });
+}
+}  // namespace
+
+TEST(Cloner, WhenDoneBindsOnceTheOutermostCloneIsBuilt) {
+  eRefPtr<Owner> owner(new Owner);
+  owner->part = new Part;
+  owner->part->owner = owner.get();
+  Cloner cloner;
+  eRefPtr<Owner> copy(cloner.cloneAs(owner.get()));
+  EXPECT_EQ(copy->part->owner, copy.get());
+  EXPECT_TRUE(copy->part->ownerWasBuilt);
+  eRefPtr<Part> lonePart(new Part);
+  lonePart->owner = owner.get();
+  eRefPtr<Part> lonePartCopy(cloner.cloneAs(lonePart.get()));
+  EXPECT_EQ(lonePartCopy->owner, copy.get());
+  EXPECT_EQ(copy->part->binds, 1) << "a later clone runs only its own binds";
+}
+
 TEST(Cloner, ClassWithoutCopyIsFatal) {
   eMsg msg("m");
   Cloner cloner;

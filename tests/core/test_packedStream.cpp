@@ -102,6 +102,7 @@ TEST_F(PackedStream, ItemsMatchWithoutRegardToCaseOrSeparator) {
   TestPak pak{"level", {{"Levels\\Castle\\Misc.ini", "gamma=1"}, {"objects/Tree.AR", "tree"}}, {}};
   writePak(pak, "LEVEL.pak");
   eFS::beginGroup("level", "en");
+  EXPECT_FALSE(eFS::isFileInStream("levels/castle/MISC.INI"));  // the query cannot look ahead here
   EXPECT_EQ(load("levels/castle/MISC.INI"), "gamma=1");
   EXPECT_EQ(load("OBJECTS\\tree.ar"), "tree");
 }

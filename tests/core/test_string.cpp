@@ -97,6 +97,19 @@ TEST(String, BufferMayHoldZeros) {
   eString s = eString::eStringFromBuffer(bytes, 3);
   EXPECT_EQ(s.length(), 3);
   EXPECT_EQ(s[2], 'b');
+
+  // Case changes reach every character, those behind a zero too.
+  s.toUpper();
+  EXPECT_EQ(s[0], 'A');
+  EXPECT_EQ(s[2], 'B');
+  s.toLower();
+  EXPECT_EQ(s[2], 'b');
+  const char16_t units[] = {u'a', 0, u'b'};
+  eWString w = eWString::eWStringFromBuffer(units, 3);
+  w.toUpper();
+  EXPECT_EQ(w[2], u'B');
+  w.toLower();
+  EXPECT_EQ(w[2], u'b');
 }
 
 TEST(WideString, ConversionsSignExtendAndMapQuote) {

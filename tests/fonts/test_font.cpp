@@ -126,6 +126,9 @@ TEST_F(FontLayoutTest, GetLineCutsTheNextLine) {
       {"parentheses stay together", nine + "(ab cdefg) h", false, "en", nine, "(ab cdefg) h", false},
       {"without grouping", nine + "(ab cdefg) h", true, "en", nine + "(ab ", "cdefg) h", false},
       {"group that fits", "ab (cd ef) gh", false, "en", "ab (cd ef) gh", "", false},
+      {"a parenthesised letter goes down", nine + "(x) abcdefghi", false, "en", nine, "(x) abcdefghi", false},
+      {"without grouping it stays", nine + "(x) abcdefghi", true, "en", nine + "(x) ", "abcdefghi", false},
+      {"a longer group stays", nine + "(xy) abcdefghi", false, "en", nine + "(xy) ", "abcdefghi", false},
   };
   for (const LineCase& c : cases) {
     theLang.setLanguage(c.language);

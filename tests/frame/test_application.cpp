@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -146,6 +147,22 @@ TEST_F(WindowTest, ViewportIsTheLargestCentredFourByThreeArea) {
   EXPECT_EQ(getViewportWidth(), 201);
 }
 
+TEST_F(WindowTest, WideTitlesReachTheWindowSystem) {
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  setWindowTitleWide(u"Sorvanne (d\u00e9mo)");
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(d, getGameWindow(), XInternAtom(d, "_NET_WM_NAME", False), 0, 64, False,
+                     XInternAtom(d, "UTF8_STRING", False), &type, &format, &count, &after, &data);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data), count), "Sorvanne (d\xc3\xa9mo)");
+  if (data) XFree(data);
+  XCloseDisplay(d);
+  setWindowTitle(GAME_WINDOW_TITLE);
+}
+
 TEST_F(WindowTest, ExtremeAnimationSpeedRunsAtMostTheCappedSubSteps) {
   TestApplication app;
   app.parseOption("-animspeed=1e30");
@@ -243,6 +260,33 @@ TEST(GameRun, CleanQuitEndsWithTheEndAndExitCodeZero) {
       testing::ExitedWithCode(0),
       "starting velm:gantrell\n(.|\n)*window; 160 x 120(.|\n)*"
       "WARNING: option \"-nosuchoption\" not recognized by any class.\n(.|\n)*the End.\natexitCallback\n$");
+}
+
+// An error raised in a frame leaves the loop as the very exception.
+TEST(GameRun, ErrorsOfTheLoopKeepTheirType) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  FrameFolders folders;
+  struct FailingApplication : TestApplication {
+    void afterTick() override { throw eFileNotFoundException("levels/missing.ar"); }
+  };
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        Args args({"VimboDwenn", "-w=160", "-h=120"});
+        int argc = args.argc();
+        glutAppInit(argc, args.argv());
+        FailingApplication app;
+        app.start();
+        try {
+          glutAppRun(&app);
+        } catch (const eFileNotFoundException& e) {
+          printf("caught the missing %s\n", e.fileName().c_str());
+          exit(3);
+        } catch (...) {
+        }
+        exit(4);
+      },
+      testing::ExitedWithCode(3), "caught the missing levels/missing.ar\n");
 }
 
 TEST(GameRun, StartUpFailuresEndWithTheirMessageAndExitCodeOne) {

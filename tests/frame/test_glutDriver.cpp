@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/app/GlutDriver.h"
+#include "port/display/GameWindow.h"
+#include "port/display/InstanceLock.h"
 
 namespace {
 std::vector<std::string> afterParsing(std::vector<std::string> texts, eVideoOptions* options) {
@@ -50,4 +52,25 @@ TEST(VideoOptions, GammaRampFollowsGammaAndBrightness) {
   EXPECT_EQ(ramp[0][200], 65535);
   buildGammaRamp(1, -128, ramp);
   EXPECT_EQ(ramp[0][100], 0);
+}
+
+TEST(WindowSystemLayer, TheDisplayClaimIsNamedAfterTheDisplayWithoutItsScreen) {
+  const struct {
+    const char* display;
+    const char* lockName;
+  } cases[] = {
+      {":99", "running on :99.lock"},
+      {":99.0", "running on :99.lock"},
+      {"localhost:10.2", "running on localhost:10.lock"},
+      {"/tmp/launch-x/org.xquartz:0", "running on _tmp_launch-x_org.xquartz:0.lock"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(portInstanceLockName(c.display), c.lockName) << c.display;
+}
+
+TEST(WindowSystemLayer, WideTitlesBecomeUtf8) {
+  EXPECT_EQ(portUtf8FromUtf16(u"Pammaro (demo)"), "Pammaro (demo)");
+  EXPECT_EQ(portUtf8FromUtf16(u"Sorvanne (d\u00e9mo)"), "Sorvanne (d\xc3\xa9mo)");
+  EXPECT_EQ(portUtf8FromUtf16(u"\u20ac \U0001F3AE"), "\xe2\x82\xac \xf0\x9f\x8e\xae");
+  const char16_t lone[] = {u'a', 0xD800, u'b', 0xDC00, 0};
+  EXPECT_EQ(portUtf8FromUtf16(lone), "a\xef\xbf\xbd" "b\xef\xbf\xbd");
 }

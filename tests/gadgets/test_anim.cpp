@@ -11,7 +11,7 @@
 #include "engine/gadgets/dumpActorList.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
-#include "engine/script/runtime/EnumMsg.h"
+#include "core/lang/EnumMsg.h"
 #include "engine/script/vm/Script.h"
 #include "core/FatalMessage.h"
 

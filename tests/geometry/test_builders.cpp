@@ -94,6 +94,8 @@ TEST(Billboard, TurnsItsSubtreeToTheCameraUnderARotatedParent) {
   EXPECT_TRUE(near(billboard->world().rot, camera->getFacingRotation()));
   eBillboard::setCamera(nullptr);
 
+  // Saved without its parent, which a loaded copy would come back holding.
+  parent->detachChild(billboard.get());
   EXPECT_FALSE(roundTrip(billboard.get(), eBillboard::VERSION_FULL_SWITCH - 1)->isFull());
   EXPECT_TRUE(roundTrip(billboard.get())->isFull());
 }

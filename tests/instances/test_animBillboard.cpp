@@ -46,7 +46,8 @@ TEST_F(AnimBillboardTest, ProxiesRegisterTheirTargetOnceInTheListOfItsSorting) {
   ASSERT_EQ(theAnimBillboardLists[0].count(), 1);
   EXPECT_EQ(theAnimBillboardLists[1][0].get(), blended.get());
   EXPECT_EQ(theAnimBillboardLists[0][0].get(), opaque.get());
-  EXPECT_EQ(blended->refCount(), 2);
+  const int holders = 1;  // this test's reference
+  EXPECT_EQ(blended->refCount(), holders + 1 + 2);  // the list's and the two proxies'
 
   Cloner cloner;
   eRefPtr<eAnimBillboardProxy> copy(static_cast<eAnimBillboardProxy*>(a->clone(cloner)));
@@ -59,7 +60,7 @@ TEST_F(AnimBillboardTest, ProxiesRegisterTheirTargetOnceInTheListOfItsSorting) {
 
   animBillboardsShutdown();
   EXPECT_EQ(theAnimBillboardLists[0].count() + theAnimBillboardLists[1].count(), 0);
-  EXPECT_EQ(blended->refCount(), 1);
+  EXPECT_EQ(blended->refCount(), holders + 3);  // the proxies keep theirs
 }
 
 TEST_F(AnimBillboardTest, TheBoundCoversTheQuadAndIsEmptyWithoutATarget) {

@@ -9,8 +9,8 @@
 #include "engine/scene/TraverseAction2.h"
 #include "engine/scene/Group.h"
 #include "engine/scene/Transform.h"
-#include "engine/script/runtime/EnumMsg.h"
-#include "engine/script/runtime/ScriptCell.h"
+#include "core/lang/EnumMsg.h"
+#include "core/lang/ScriptCell.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -88,6 +89,21 @@ TEST_F(LauncherTest, LanguageChoiceIsStoredPerUserAsItsLocale) {
 
   launcher::Settings().write("Software\\Pammaro (demo)", "Installer Language", "2057");
   EXPECT_EQ(Launcher(folder).installerLanguage(), "en");
+}
+
+// The settings file is shared with the game: a launcher write must leave every value reading as it did.
+TEST_F(LauncherTest, SettingsWritesKeepValuesThatReadingWouldTrimOrUnquote) {
+  writeText(settingsFile(),
+            "[Paths]\nPictures=\" /home/pam/My Pictures \"\nQuoted=\"\"x\"\"\nSingle='a'\nOpen=\"b\nPlain=c d\n");
+  const struct {
+    const char* name;
+    const char* value;
+  } values[] = {{"Pictures", " /home/pam/My Pictures "}, {"Quoted", "\"x\""}, {"Single", "a"}, {"Open", "\"b"},
+                {"Plain", "c d"}};
+  launcher::Settings settings;
+  ASSERT_TRUE(settings.write("Paths", "Tab", "\tx"));
+  for (const auto& v : values) EXPECT_EQ(settings.read("Paths", v.name), v.value) << v.name;
+  EXPECT_EQ(settings.read("Paths", "Tab"), "\tx");
 }
 
 TEST_F(LauncherTest, TextsComeFromTheCurrentLanguageSection) {
@@ -256,9 +272,50 @@ TEST_F(LauncherTest, ASecondLauncherEndsAtOnce) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+using AtomicWriteTest = launcher_test::TempFolderTest;
+
+TEST_F(AtomicWriteTest, ARewriteKeepsTheModeAndRemovesOnlyWhatEndedWritersLeft) {
+  const std::string file = path("registry.ini");
+  writeText(file, "old");
+  ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+  const pid_t ended = fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  // The game names its temporaries the same way; process 1 always runs.
+  const std::string stale = file + ".tmp" + std::to_string(ended) + "-0";
+  const std::string busy = file + ".tmp1-0";
+  writeText(stale, "half");
+  writeText(busy, "busy");
+
+  ASSERT_TRUE(launcher::writeFileAtomically(file, "new"));
+  EXPECT_EQ(readAll(file), "new");
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(busy));
+}
+
 TEST(ReadMe, RtfIsReducedToItsText) {
   const char* rtf =
       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;}{\\*\\generator Pad;}"
       "\\f0\\fs20 Pammaro \\b demo\\b0\\par Caf\\'e9 \\{x\\}\\tab \\u263\\'3f end}";
   EXPECT_EQ(launcher::rtfToText(rtf), "Pammaro demo\nCaf\xC3\xA9 {x}\t\xC4\x87 end");
+}
+
+// The text is shown as UTF-8: raw 8-bit text and Unicode escapes of any size must come out well-formed.
+TEST(ReadMe, RawBytesAndUnicodeEscapesBecomeUtf8) {
+  const struct {
+    const char* rtf;
+    const char* text;
+  } cases[] = {
+      {"{\\rtf1 Caf\xE9 \x80 \x9F}", "Caf\xC3\xA9 \xE2\x82\xAC \xC5\xB8"},
+      {"{\\rtf1 Caf\xC3\xA9}", "Caf\xC3\xA9"},
+      {"{\\rtf1 \\u-3913?}", "\xEF\x82\xB7"},
+      {"{\\rtf1 \\u-70000?}", "\xEE\xBA\x90"},
+      {"{\\rtf1 \\u70000?}", "\xE1\x85\xB0"},
+      {"{\\rtf1 \\u263 \xE9}", "\xC4\x87"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(launcher::rtfToText(c.rtf), c.text) << c.rtf;
 }

@@ -235,3 +235,61 @@ TEST_F(SkinTest, DraggingAVerticalThumbKeepsTheGrabAndStopsAtBothEnds) {
   EXPECT_EQ(bar.offset, 0);
   EXPECT_EQ(bar.position, 0);
 }
+
+TEST_F(SkinTest, PointerMovesChangeOnlyTheHoveredArea) {
+  launcher_test::writeSolidBmp(path("hover.bmp"), 200, 100, WHITE);
+  Skin skin;
+  skin.loadSkinFile(writeSkin("MouseOnBitmap=hover.bmp\r\n[HOTAREAINFO]\r\nCount=2\r\n1=A, 10, 20, 30, 40, a\r\n"
+                              "2=B, 100, 0, 50, 50, b\r\n"));
+  ASSERT_TRUE(skin.hoverPictures());
+  skin.mouseMove(0, 15, 25);
+  EXPECT_EQ(skin.takeChanged(), (SkinRect{0, 0, 200, 100}));
+  skin.mouseMove(0, 16, 26);  // the one full repaint after entering the area
+  EXPECT_EQ(skin.takeChanged(), (SkinRect{0, 0, 200, 100}));
+  skin.mouseMove(0, 17, 27);
+  EXPECT_EQ(skin.takeChanged(), (SkinRect{10, 20, 40, 60}));
+  EXPECT_EQ(skin.canvas().pixel(12, 22)[0], 255);
+  EXPECT_TRUE(skin.takeChanged().empty());
+
+  // Leaving the area changes nothing at once; the next move repaints the whole skin, erasing the highlight.
+  skin.mouseMove(0, 70, 70);
+  EXPECT_TRUE(skin.takeChanged().empty());
+  skin.mouseMove(0, 71, 70);
+  EXPECT_EQ(skin.takeChanged(), (SkinRect{0, 0, 200, 100}));
+  EXPECT_EQ(skin.canvas().pixel(12, 22)[0], 0);
+}
+
+// The picture decoder trusts a BMP's header: one that claims more than the file holds must be refused at once,
+// not read byte by byte past the end.
+TEST_F(SkinTest, BmpHeadersThatClaimMoreThanTheFileAreRefused) {
+  launcher_test::writeSolidBmp(path("good.bmp"), 8, 4, WHITE);
+  const std::string good = launcher_test::readAll(path("good.bmp"));
+  auto patched = [&](size_t at, std::initializer_list<uint8_t> bytes) {
+    std::string b = good;
+    for (uint8_t v : bytes) b[at++] = static_cast<char>(v);
+    return b;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* fault;
+  } cases[] = {
+      {"info.bmp", patched(14, {0x28, 0x00, 0x00, 0x40}), "has a damaged BMP header"},
+      {"tiny.bmp", patched(14, {0x0B, 0x00, 0x00, 0x00}), "has a damaged BMP header"},
+      {"colours.bmp", patched(46, {0xFF, 0xFF, 0xFF, 0xFF}), "has a damaged BMP header"},
+      {"short.bmp", good.substr(0, 20), "has a damaged BMP header"},
+      {"negative.bmp", patched(18, {0xF8, 0xFF, 0xFF, 0xFF}), "has a damaged BMP header"},
+      {"empty.bmp", patched(22, {0x00, 0x00, 0x00, 0x00}), "has a damaged BMP header"},
+      {"os2.bmp", patched(14, {0x0C, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}), "exceeds MAX_PICTURE_SIDE"},
+  };
+  for (const auto& c : cases) {
+    launcher_test::writeText(path(c.name), c.bytes);
+    try {
+      launcher::loadPicture(path(c.name));
+      ADD_FAILURE() << c.name << " loaded";
+    } catch (const launcher::PictureError& e) {
+      EXPECT_NE(std::string(e.what()).find(path(c.name) + " " + c.fault), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(launcher::loadPicture(path("good.bmp")).width, 8);
+}

@@ -52,7 +52,7 @@ class XRefTest : public LevelTest {
   eRefPtr<eScene> scene;
 };
 
-TEST_F(XRefTest, TwoReferencesToOneFileLoadItOnceAndStripItsLighting) {
+TEST_F(XRefTest, ReferencesToOneFileUnderAnySpellingLoadItOnceAndStripItsLighting) {
   writeHouse("levels/house.ar");
   testing::internal::CaptureStdout();
   eRefPtr<eXRefProxy> a = createXRefProxy("levels/house.ar");
@@ -76,10 +76,11 @@ TEST_F(XRefTest, TwoReferencesToOneFileLoadItOnceAndStripItsLighting) {
   EXPECT_NE(out.find(" from levels/house.ar\n"), std::string::npos) << out;
 
   testing::internal::CaptureStdout();
-  eRefPtr<eXRefProxy> c = createXRefProxy("Levels/house.ar");
+  eRefPtr<eXRefProxy> c = createXRefProxy("Levels\\House.ar");
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(manager->targetCount(), 2);
-  EXPECT_NE(c->target(), target);
+  EXPECT_EQ(manager->targetCount(), 1);
+  EXPECT_EQ(c->target(), target);
+  EXPECT_EQ(target->proxyCount(), 3);
 }
 
 TEST_F(XRefTest, AReferencedLoneActorLosesItsScriptName) {

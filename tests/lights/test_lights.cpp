@@ -12,7 +12,7 @@
 #include "engine/render/DrawContext.h"
 #include "engine/render/Light.h"
 #include "engine/scene/Environment.h"
-#include "engine/script/runtime/EnumMsg.h"
+#include "core/lang/EnumMsg.h"
 
 namespace {
 using Vec4 = std::array<float, 4>;

@@ -165,6 +165,18 @@ TEST(Bitmap, MipAtlasPlacesHalvedLevelsBesideTheImage) {
   EXPECT_EQ(level1[0], 0x40);
   const uint8_t* unused = b.pixels() + (15 * 32 + 31) * 4;
   EXPECT_EQ(std::vector<uint8_t>(unused, unused + 4), (std::vector<uint8_t>{255, 0, 0, 255}));
+
+  // A smaller image is raised to 16 x 16 around its own pixels, which stay at the top left.
+  eBitmap small(4, 2, eBitmap::RGBX8);
+  small.clear(0x10203040);
+  small.buildMipAtlas();
+  EXPECT_EQ(small.width(), 16);
+  EXPECT_EQ(small.height(), 16);
+  EXPECT_EQ(small.bufferWidth(), 32);
+  EXPECT_EQ(small.bufferHeight(), 16);
+  EXPECT_EQ(pixelOf(small, 3, 1), (std::vector<uint8_t>{0x40, 0x30, 0x20, 255}));
+  EXPECT_EQ(pixelOf(small, 4, 1), (std::vector<uint8_t>{255, 0, 0, 255}));
+  EXPECT_EQ(pixelOf(small, 0, 2), (std::vector<uint8_t>{255, 0, 0, 255}));
 }
 
 TEST(Bitmap, CheckerboardCells) {

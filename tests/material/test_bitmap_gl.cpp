@@ -127,4 +127,19 @@ TEST_F(BitmapGLTest, UpdateReuploadsAndKeepsTheBindingReleaseDeletes) {
   EXPECT_FALSE(glIsTexture(name));
 }
 
+TEST_F(BitmapGLTest, OnceTheContextIsGoneTexturesAreForgottenNotDeleted) {
+  GLuint name = 0;
+  {
+    eRefPtr<eBitmap> b(new eBitmap(1, 1, eBitmap::RGBA8));
+    b->setNoMipmaps(true);
+    b->bind(ctx);
+    name = b->textureName();
+    ASSERT_NE(name, 0u);
+    glObjectsAbandoned = true;
+  }
+  glObjectsAbandoned = false;
+  EXPECT_TRUE(glIsTexture(name));
+  glDeleteTextures(1, &name);
+}
+
 }  // namespace

@@ -99,10 +99,23 @@ TEST_F(ImageFilesTest, BmpRejectsBadHeadersWithTheirMessages) {
       {bmpHeader(4, BMP_MAX_HEIGHT + 1, 8), height},
       {bmpHeader(4, 4, 16), "bad.bmp: unsupported bmp bpp: 16"},
       {Bytes().raw("BM"), "bad.bmp: reading failure at 0 (requested size is 54)."},
-      {bmpHeader(4, 2, 8), "bad.bmp: reading failure at 54 (requested size is 1032)."},
+      {bmpHeader(4, 2, 8), "bad.bmp: reading failure at 54 (requested size is 1024)."},
+      {bmpHeader(4, 2, 8, 1).u32(0), "bad.bmp: reading failure at 58 (requested size is 8)."},
       {bmpHeader(BMP_MAX_WIDTH, BMP_MAX_HEIGHT, 24), "bad.bmp: reading failure at 54 (requested size is 201326592)."},
   };
   for (const auto& [file, message] : cases) EXPECT_EQ(loadError("bad.bmp", file), message);
+}
+
+TEST_F(ImageFilesTest, TheAllocatingReadChecksBeforeItAllocates) {
+  files.write("bytes.bin", "abcdef");
+  eImageInputStream stream;
+  stream.open("bytes.bin");
+  stream.skip(2);
+  char* block = static_cast<char*>(stream.read(3));
+  EXPECT_EQ(std::string(block, 3), "cde");
+  memFree(block);
+  EXPECT_EQ(stream.position(), 5);
+  EXPECT_EQ(fatalMessageOf([&] { stream.read(2); }), "bytes.bin: reading failure at 5 (requested size is 2).");
 }
 
 TEST_F(ImageFilesTest, Tga32KeepsItsFourthBytesAndAlphaBitsChooseTheFormat) {
@@ -171,6 +184,9 @@ TEST_F(ImageFilesTest, TgaRejectsBadHeadersWithTheirMessages) {
       {tgaHeader(0, 2, 0, 0, 0, 1, 1, 24, 8), format},
       {tgaHeader(0, 2, 0, 0, 0, 1, 1, 32, 4), format},
       {tgaHeader(0, 2, 0, 0, 0, 65535, 65535, 32, 0), "bad.tga: reading failure at 18 (requested size is 17179344900)."},
+      {tgaHeader(0, 2, 0, 0, 0, 1, 1, 24, 0, 4).u32(0), "bad.tga: reading failure at 22 (requested size is 3)."},
+      {tgaHeader(1, 1, 0, 2, 24, 1, 1, 8, 0).u16(0).u8(0), "bad.tga: reading failure at 21 (requested size is 3)."},
+      {tgaHeader(1, 1, 0, 1, 24, 2, 1, 8, 0).u16(0).u8(0), "bad.tga: reading failure at 21 (requested size is 2)."},
   };
   for (const auto& [file, message] : cases) EXPECT_EQ(loadError("bad.tga", file), message);
 }
@@ -199,7 +215,7 @@ TEST_F(ImageFilesTest, BmpWriterHeaders) {
   Bytes header = bmpHeader(4, 2, 24);
   header.data.replace(2, 4, Bytes().u32(78).data);
   header.data.replace(10, 4, Bytes().u32(54).data);
-  header.data.replace(34, 20, Bytes().u32(24).u32(2).u32(4).u32(16777216).u32(16777216).data);
+  header.data.replace(34, 20, Bytes().u32(24).u32(2).u32(4).u32(0).u32(0).data);
   EXPECT_EQ(r.substr(0, 54), header.data);
   EXPECT_EQ(r.substr(54, 3), Bytes().u8(18).u8(17).u8(16).data);  // bottom row first, B G R
 }
@@ -269,6 +285,24 @@ TEST_F(ImageFilesTest, LoadPicksTheReaderByExtension) {
     EXPECT_EQ(fatalMessageOf([&] { eBitmap::load(bad); }), std::string("eBitmap::load: invalid bitmap name \"") + bad + "\".");
   files.write("empty.ifl", "$\nframe.tga\n");
   EXPECT_EQ(fatalMessageOf([&] { eBitmap::load("empty.ifl"); }), "empty.ifl: list is empty.");
+}
+
+TEST_F(ImageFilesTest, ListsNamingListsAreFollowedToABoundedDepth) {
+  Bytes tga = tgaHeader(0, 2, 0, 0, 0, 1, 1, 24, 0x20);
+  tga.u8(1).u8(2).u8(3);
+  files.write("frame.tga", tga.data);
+  files.write("outer.ifl", "inner.ifl\n");
+  files.write("inner.ifl", "frame.tga\n");
+  EXPECT_STREQ(eBitmap::load("outer.ifl")->name().c_str(), "frame.tga");
+  eResourceStorage::instance().clearAll();
+  files.write("self.ifl", "self.ifl\n");
+  EXPECT_EQ(fatalMessageOf([&] { eBitmap::load("self.ifl"); }),
+            "self.ifl: image lists nested too deep. increase MAX_IMAGE_LIST_DEPTH(8)");
+  files.write("ping.ifl", "pong.ifl\n");
+  files.write("pong.ifl", "ping.ifl\n");
+  EXPECT_NE(fatalMessageOf([&] { eBitmap::load("ping.ifl"); }).find("nested too deep"), std::string::npos);
+  EXPECT_STREQ(eBitmap::load("outer.ifl")->name().c_str(), "frame.tga") << "a failed load leaves no list open";
+  eResourceStorage::instance().clearAll();
 }
 
 }  // namespace

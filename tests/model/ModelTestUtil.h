@@ -29,6 +29,13 @@ inline eTriMesh* addQuad(eGroup* parent, const char* name, float x = 0, float y 
   return mesh.get();
 }
 
+// A skin counts its bones, so a mesh skinned to its own ancestor holds the tree that holds it: the skin
+// lets its bones go when this leaves its scope.
+struct BonesReleasedAtEnd {
+  ePhyTriMesh* skin;
+  ~BonesReleasedAtEnd() { skin->clearBones(); }
+};
+
 // Every vertex of the mesh follows the one bone with the weight.
 inline ePhyTriMesh* skinToOneBone(eTriMesh* mesh, eNode* bone, float weight = 1,
                                   const eMatrix4& offset = eMatrix4::identity()) {

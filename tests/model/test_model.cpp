@@ -170,9 +170,8 @@ TEST(ModelLimits, RefuseWithTheirTexts) {
        [] {
          eRefPtr<ePivot> root = chainOfTransforms(1);
          eTriMesh* q = addQuad(root.get(), "skin");
-         skinToOneBone(q, root.get());
-         auto* skin = static_cast<ePhyTriMesh*>(q->geoSet()->modifier());
-         for (int i = 1; i < 65; ++i) skin->addBone(root.get(), eMatrix4::identity());
+         BonesReleasedAtEnd skin{skinToOneBone(q, root.get())};
+         for (int i = 1; i < 65; ++i) skin.skin->addBone(root.get(), eMatrix4::identity());
          buildModel(root.get());
        },
        "m: Too many bones in mesh 'skin'. max: 64, got: 65."},
@@ -180,7 +179,7 @@ TEST(ModelLimits, RefuseWithTheirTexts) {
        [] {
          eRefPtr<ePivot> root = chainOfTransforms(1);
          eTriMesh* q = addQuad(root.get(), "skin");
-         skinToOneBone(q, root.get());
+         BonesReleasedAtEnd skin{skinToOneBone(q, root.get())};
          (*q->geoSet()->skinVertices())[2].bones[0] = 64;
          buildModel(root.get());
        },
@@ -190,6 +189,7 @@ TEST(ModelLimits, RefuseWithTheirTexts) {
          eRefPtr<ePivot> root = chainOfTransforms(1);
          eTriMesh* q = addQuad(root.get(), "skin");
          ePhyTriMesh* skin = skinToOneBone(q, root.get());
+         BonesReleasedAtEnd release{skin};
          eRefPtr<eMorpherMod> morpher = new eMorpherMod;
          morpher->addTarget(new eMorpherTarget(new e3fXArray(4), new e3fXArray(4)));
          morpher->addTarget(new eMorpherTarget(new e3fXArray(2), new e3fXArray(4)));
@@ -337,7 +337,7 @@ TEST_F(ModelSetFiles, SetModelByNameSwitchesVariantsOrWarns) {
 
 TEST_F(ModelSetFiles, RemapObjectsReplacesMeshMaterials) {
   testing::internal::CaptureStdout();
-  eModelSetArray::instantiate("a", nullptr)->unref();
+  eRefPtr<Actor> actor(eModelSetArray::instantiate("a", nullptr));
   testing::internal::GetCapturedStdout();
   struct Replace : eMaterialProcessor {
     eRefPtr<eMaterial> replacement = new eMaterial;
@@ -394,6 +394,7 @@ TEST(Skinning, AChainedMorpherIsSkinnedFromTheMorphedShapeAndPlainSkinsFromTheBi
   eRefPtr<ePivot> root = chainOfTransforms(1);
   eTriMesh* q = addQuad(root.get(), "skin");
   ePhyTriMesh* skin = skinToOneBone(q, root.get());
+  BonesReleasedAtEnd release{skin};
   eGeoSet* set = q->geoSet();
   ASSERT_TRUE(set->skinSourcePositions());
   ASSERT_TRUE(theSceneActionHooks.skinningBoneCount);

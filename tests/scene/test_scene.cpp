@@ -177,9 +177,21 @@ TEST(Scene, VisibilityNodeFlagsAndTheirLimit) {
   scene->packNodeFlagBits(bits);
   EXPECT_EQ(bits[0], 0xFF);
 
-  for (int i = 9; i < eScene::MAX_VIS_NODES; ++i) scene->addVisNode(scene.get());
-  EXPECT_EQ(fatalMessageOf([&] { scene->addVisNode(scene.get()); }),
+  // A null entry survives the archive, so the nodes after it keep their bits.
+  eRefPtr<eScene> gap(new eScene);
+  gap->addVisNode(nullptr);
+  gap->addVisNode(new eNode("lit", gap.get()));
+  eRefPtr<eScene> back = loadFromBytes<eScene>(saveToBytes(gap.get()));
+  EXPECT_EQ(back->visNodeCount(), 2);
+  back->packNodeFlagBits(bits);
+  EXPECT_EQ(bits[0], 2);
+
+  // The scene counts its visibility nodes: a node of its own, not the scene itself, fills the table.
+  eRefPtr<eNode> filler = new eNode("filler", nullptr);
+  for (int i = 9; i < eScene::MAX_VIS_NODES; ++i) scene->addVisNode(filler.get());
+  EXPECT_EQ(fatalMessageOf([&] { scene->addVisNode(filler.get()); }),
             "Too many visibility nodes/groups - 513. (max 512).");
+  scene->clear();  // the list refers to the scene itself
 }
 
 TEST(Scene, ABuiltLevelSurvivesTheArchiveByteForByte) {

@@ -8,7 +8,7 @@
 #include "core/platform/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/script/runtime/Actor.h"
-#include "engine/script/runtime/EnumMsg.h"
+#include "core/lang/EnumMsg.h"
 #include "engine/script/runtime/Gadget.h"
 #include "engine/script/runtime/NodeDesc.h"
 #include "engine/script/vm/Bytecode.h"

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/io/FS.h"
 #include "core/platform/Log.h"
@@ -51,12 +52,27 @@ void Archive::freeBuffer() {
 }
 
 void Archive::clearTables() {
-  for (const LoadEntry& e : m_loadTable)
-    if (e.kind == RefKind::StringBuffer) eString::unrefBuffer(static_cast<eStringBuffer<char>*>(e.pointer));
-  m_loadTable.freeStorage();
+  releaseLoadTable(false);
   for (int32_t slot : m_usedSaveSlots) m_saveTable[slot] = SaveSlot{nullptr, 0};
   m_usedSaveSlots.clear();
   m_refCount = 0;
+}
+
+// Newest first, so that a record cut short dies before the records it was loaded into. Without keepTaken (a
+// load that failed) every object made goes with its last reference; with it, an object taken as a plain pointer
+// outlives its counted holders and is handed over uncounted.
+void Archive::releaseLoadTable(bool keepTaken) {
+  eArray<LoadEntry> table = std::move(m_loadTable);
+  for (int32_t i = table.count() - 1; i >= 0; --i) {
+    const LoadEntry& e = table[i];
+    if (e.kind == RefKind::StringBuffer)
+      eString::unrefBuffer(static_cast<eStringBuffer<char>*>(e.pointer));
+    else if (e.counted && !(keepTaken && e.kept))
+      static_cast<eRefCounter*>(e.pointer)->unref();
+  }
+  if (!keepTaken) return;
+  for (const LoadEntry& e : table)
+    if (e.kind == RefKind::Object && e.counted && e.kept) static_cast<eRefCounter*>(e.pointer)->unrefNoDelete();
 }
 
 bool Archive::Open(const Source& source) {
@@ -107,6 +123,7 @@ void Archive::LoadOpen(int32_t minVersion, int32_t currentVersion, bool stateOnl
 }
 
 void Archive::LoadClose() {
+  releaseLoadTable(true);
   clearTables();
   m_mode = IDLE;
   if (m_file != -1) {
@@ -249,9 +266,19 @@ void Archive::addSavedReference(const void* p) {
 }
 
 void Archive::addLoadedReference(void* p, RefKind kind) {
-  m_loadTable.append(LoadEntry{p, kind});
+  m_loadTable.append(LoadEntry{p, kind, false, false});
   m_refCount = m_loadTable.count();
 }
+
+void Archive::addLoadedObject(eObject* object, Hold hold) {
+  const bool counted = object && object->isKindOf<eRefCounter>();
+  if (counted) static_cast<eRefCounter*>(object)->ref();
+  m_loadTable.append(LoadEntry{object, RefKind::Object, counted, false});
+  m_refCount = m_loadTable.count();
+  if (hold == Hold::Plain || m_nesting == 0) keepLoadedObject(m_loadTable.count() - 1);
+}
+
+void Archive::keepLoadedObject(int32_t index) { m_loadTable[index].kept = true; }
 
 void* Archive::loadedReference(int32_t index, RefKind kind) const {
   if (index < 0 || index >= m_loadTable.count())
@@ -267,7 +294,7 @@ void Archive::AddReference(eObject* object) {
   if (m_mode == SAVE)
     addSavedReference(object);
   else
-    addLoadedReference(object, RefKind::Object);
+    addLoadedObject(object, Hold::Counted);
 }
 
 eObject* Archive::GetLoadedObject(int32_t i) const {
@@ -282,9 +309,13 @@ void Archive::serializeNested(eObject* object) {
   --m_nesting;
 }
 
-void Archive::SerializeObject(eObject** address) { SerializeObject(address, nullptr); }
+void Archive::SerializeObject(eObject** address) { serializeObject(address, nullptr, Hold::Plain); }
 
 void Archive::SerializeObject(eObject** address, const eTypeInfo* expected) {
+  serializeObject(address, expected, Hold::Plain);
+}
+
+void Archive::serializeObject(eObject** address, const eTypeInfo* expected, Hold hold) {
   if (m_mode == SAVE) {
     eObject* object = *address;
     int32_t tag = TAG_NULL;
@@ -316,6 +347,7 @@ void Archive::SerializeObject(eObject** address, const eTypeInfo* expected) {
   }
   if (tag >= TAG_FIRST_INDEX) {
     object = static_cast<eObject*>(loadedReference(tag - TAG_FIRST_INDEX, RefKind::Object));
+    if (hold == Hold::Plain || m_nesting == 0) keepLoadedObject(tag - TAG_FIRST_INDEX);
   } else if (tag == TAG_NEW) {
     uint32_t uid = 0;
     serializeUInt(uid);
@@ -324,7 +356,11 @@ void Archive::SerializeObject(eObject** address, const eTypeInfo* expected) {
       eFatal("%s: object of class %s where %s is expected.", name(), record->name, expected->name);
     object = record->createInstance();
     if (!object) eFatal("abstract object deserialization [TypeInfo: 0x%08X - %s].", uid, record->name);
-    addLoadedReference(object, RefKind::Object);
+    if (!object->isKindOf<eRefCounter>()) {
+      delete object;
+      eFatal("%s: object of class %s is not reference counted, so no archive can share it.", name(), record->name);
+    }
+    addLoadedObject(object, hold);
     *address = object;
     serializeNested(object);
     return;

@@ -40,22 +40,26 @@ class Archive {
   void WriteFile(const char* path);
 
   void SerializeBytes(void* address, int32_t n);
-  // Stores or loads an object reference; a loaded object starts uncounted.
+  // Stores or loads an object reference. The load table holds a counted reference on every loaded object until
+  // the load closes; an object that the caller takes as a plain pointer (this call, serializePtr, the root)
+  // then stays alive uncounted, while one that only counted holders took lives as long as they hold it.
   void SerializeObject(eObject** address);
   // As SerializeObject, but a loaded object that is not of the expected class is fatal.
   void SerializeObject(eObject** address, const eTypeInfo* expected);
   template <typename T>
   void serializeRef(eRefPtr<T>& ref) {
     eObject* object = ref.get();
-    SerializeObject(&object, T::staticTypeInfo());
+    serializeObject(&object, T::staticTypeInfo(), Hold::Counted);
     if (isLoading()) ref = static_cast<T*>(object);
   }
   template <typename T>
   void serializePtr(T*& ptr) {
     eObject* object = ptr;
-    SerializeObject(&object, T::staticTypeInfo());
+    serializeObject(&object, T::staticTypeInfo(), Hold::Plain);
     if (isLoading()) ptr = static_cast<T*>(object);
   }
+  // Before the first object of a load, pre-enters an existing object (kept alive uncounted, like a root);
+  // inside a record, enters an object that the record has made.
   void AddReference(eObject* object);
   eObject* GetLoadedObject(int32_t i) const;
 
@@ -89,6 +93,9 @@ class Archive {
   [[noreturn]] void failRead() const;
 
  private:
+  // How the taker of a loaded object holds it: by counted reference, or as a plain pointer that the load table
+  // keeps valid once the load closes.
+  enum class Hold : uint8_t { Counted, Plain };
   struct SaveSlot {
     const void* object;
     int32_t index;
@@ -96,8 +103,14 @@ class Archive {
   struct LoadEntry {
     void* pointer;
     RefKind kind;
+    bool counted;  // an eRefCounter, on which the table holds a reference
+    bool kept;     // taken as a plain pointer: survives the close uncounted
   };
 
+  void serializeObject(eObject** address, const eTypeInfo* expected, Hold hold);
+  void addLoadedObject(eObject* object, Hold hold);
+  void keepLoadedObject(int32_t index);
+  void releaseLoadTable(bool keepTaken);
   void serializeNested(eObject* object);
   void readBytes(uint8_t* dst, int32_t n);
   void writeBytes(const uint8_t* src, int32_t n);

@@ -155,6 +155,7 @@ uint8_t* loadFile(const char* path, int32_t* outSize, bool zeroTerminate) {
 void* allocBuffer(size_t size) { return memAlloc(size); }
 void freeBuffer(void* block) { memFree(block); }
 
+bool isFileInStream(const char*) { return false; }
 void enableStreams() { s_streamsEnabled = true; }
 bool streamsEnabled() { return s_streamsEnabled; }
 void setFileOpenCallback(FileOpenCallback* callback) { s_fileOpenCallback = callback; }

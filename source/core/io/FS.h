@@ -35,6 +35,8 @@ void* allocBuffer(size_t size);
 void freeBuffer(void* block);
 
 bool isStreamOpen();
+// Whether the open stream holds the named file; false on this platform, where streams are read in order.
+bool isFileInStream(const char* path);
 void enableStreams();
 bool streamsEnabled();
 void setStreamProgressCallback(StreamProgressCallback* callback);

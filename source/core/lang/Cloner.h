@@ -1,5 +1,7 @@
 #pragma once
 // Cloner: copies an object graph in one pass, each object once, cycles included.
+#include <functional>
+
 #include "core/lang/Object.h"
 
 class Cloner {
@@ -20,6 +22,9 @@ class Cloner {
   void add(eObject* source, eObject* copy);
   eObject* findClone(const eObject* source) const;
   int mode() const { return m_mode; }
+  // Runs bind once the outermost clone returns: a copy may then refer to the copy of its owner,
+  // which is still being constructed while its parts are cloned.
+  void whenDone(std::function<void()> bind);
 
  private:
   struct Pair {
@@ -27,5 +32,7 @@ class Cloner {
     eObject* copy;
   };
   int m_mode = 1;
+  int m_depth = 0;
   eArray<Pair> m_map;
+  eArray<std::function<void()>> m_whenDone;
 };

@@ -84,6 +84,8 @@ class eRefCounter : public eObject {
   void unref() {
     if (--m_refCount == 0) delete this;
   }
+  // Gives up a reference without deleting at zero: hands an object to a taker that holds it uncounted.
+  void unrefNoDelete() { --m_refCount; }
   uint16_t refCount() const { return m_refCount; }
   uint16_t tag() const { return m_tag; }
   void setTag(uint16_t tag) { m_tag = tag; }

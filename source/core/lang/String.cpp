@@ -167,13 +167,15 @@ bool eString::startsWithNoCase(const char* text) const {
 void eString::toLower() {
   if (isEmpty()) return;
   reserve(0);
-  for (char* p = m_buf->chars(); *p; ++p) *p = char(tolower((unsigned char)*p));
+  char* p = m_buf->chars();
+  for (int i = 0; i < length(); ++i) p[i] = char(tolower((unsigned char)p[i]));
 }
 
 void eString::toUpper() {
   if (isEmpty()) return;
   reserve(0);
-  for (char* p = m_buf->chars(); *p; ++p) *p = char(toupper((unsigned char)*p));
+  char* p = m_buf->chars();
+  for (int i = 0; i < length(); ++i) p[i] = char(toupper((unsigned char)p[i]));
 }
 
 eString operator+(const eString& a, const eString& b) { return joined(eString(a), b); }
@@ -272,15 +274,17 @@ eString eWString::toString() const {
 void eWString::toLower() {
   if (isEmpty()) return;
   reserve(0);
-  for (char16_t* p = m_buf->chars(); *p; ++p)
-    if (*p < 0x80) *p = char16_t(tolower(*p));
+  char16_t* p = m_buf->chars();
+  for (int i = 0; i < length(); ++i)
+    if (p[i] < 0x80) p[i] = char16_t(tolower(p[i]));
 }
 
 void eWString::toUpper() {
   if (isEmpty()) return;
   reserve(0);
-  for (char16_t* p = m_buf->chars(); *p; ++p)
-    if (*p < 0x80) *p = char16_t(toupper(*p));
+  char16_t* p = m_buf->chars();
+  for (int i = 0; i < length(); ++i)
+    if (p[i] < 0x80) p[i] = char16_t(toupper(p[i]));
 }
 
 bool eWString::startsWith(const char16_t* text) const {

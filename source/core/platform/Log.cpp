@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <string>
 
 #include "port/console/Console.h"
 
@@ -107,6 +108,14 @@ bool eLogf_ThrowsExceptions() { return s_log.throwExceptions; }
 void eLogf_SetWarningsFatal() { s_log.warningsFatal = true; }
 void eLogf_SetNoMessageBox() { s_log.noMessageBox = true; }
 void eLogf_SetMessageBoxHook(eMessageBoxHook hook) { s_log.messageBox = hook; }
+
+void eLogf_ShowMessageBox(const char* title, const char* text) {
+  if (!s_log.noMessageBox && s_log.messageBox) {
+    s_log.messageBox(eMessageBoxKind::Information, title, text);
+    return;
+  }
+  portDebugOutput((std::string(title) + ": " + text).c_str());
+}
 
 const char* eLogf_StripDirectory(const char* path) {
   const char* cut = path;

@@ -26,9 +26,12 @@ void eLogf_Reopen();
 void eLogf_Exit();
 
 // Shows the error or warning box; without one installed the text has already reached stderr.
-enum class eMessageBoxKind { Error, Warning };
+enum class eMessageBoxKind { Error, Warning, Information };
 using eMessageBoxHook = void (*)(eMessageBoxKind kind, const char* title, const char* text);
 void eLogf_SetMessageBoxHook(eMessageBoxHook hook);
+// A box of its own title through the hook; without one (or with boxes switched off) the title and
+// the text go to the debugger output.
+void eLogf_ShowMessageBox(const char* title, const char* text);
 
 // Reports a fatal error at the calling line; never returns.
 #define eFatal(...) (eLogf_SetLocation(__FILE__, __LINE__), eLogf_Error(__VA_ARGS__))

@@ -19,6 +19,7 @@
 #include "engine/render/DrawContext.h"
 #include "engine/render/GLUtil.h"
 #include "engine/render/capture.h"
+#include "engine/script/runtime/StaticPool.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Proxy.h"
@@ -315,6 +316,7 @@ void eApplication::endFrame() {
 
 void eApplication::launch() {
   theTrash.endFrame();
+  theStaticPool.restartGadgets();
   m_simulatedTime = 0;
   m_sceneTicks = 0;
   m_timeScale = 1;

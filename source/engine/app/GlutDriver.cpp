@@ -8,9 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <iostream>
 #include <string>
 #include <thread>
+#include <utility>
 
+#include "core/io/Paths.h"
 #include "core/platform/Log.h"
 #include "engine/input/FrameState.h"
 #include "engine/app/Application.h"
@@ -20,6 +24,8 @@
 #include "engine/render/DrawContext.h"
 #include "engine/render/fullScreenEffects.h"
 #include "port/display/Display.h"
+#include "port/display/GameWindow.h"
+#include "port/display/InstanceLock.h"
 #include "port/dirs/Dirs.h"
 #include "port/gl/Extensions.h"
 #include "port/gl/GLUT.h"
@@ -40,6 +46,10 @@ constexpr const char* EXTENSION_RULE = "// -------------------------------------
 
 eApplication* s_application = nullptr;
 int s_window = -1;
+portWindow s_systemWindow = 0;       // the GLUT window on the window system
+portWindow s_alternativeWindow = 0;  // for use while no GLUT window exists
+bool s_hidden = false;
+bool s_exiting = false;
 bool s_gameMode = false;
 bool s_running = false;
 bool s_quitting = false;
@@ -61,9 +71,8 @@ portDisplayMode s_savedMode;
 bool s_modeChanged = false;
 eFocusCallback* s_focusListener = nullptr;
 eOverlayDrawHook s_overlayDrawHook = nullptr;
-// An engine error raised inside a callback, carried out of glutMainLoop.
-eString s_loopError;
-bool s_loopFailed = false;
+// An error raised inside a callback, carried out of glutMainLoop.
+std::exception_ptr s_loopError;
 
 bool isNumberOption(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 int intAfter(const char* text, const char* prefix) { return atoi(text + strlen(prefix)); }
@@ -132,7 +141,7 @@ void checkGLExtensions(bool noPixelBuffers, bool noVertexBuffers) {
   };
   for (const Check& c : checks) {
     *c.flag = isGLExtensionSupported(c.present);
-    if (*c.flag) printf(" --> %s\n", c.name);
+    if (*c.flag) std::clog << " --> " << c.name << "\n";
   }
   if (noPixelBuffers) hasPixelBuffers = hasRenderTexture = hasPixelFormat = false;
   const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
@@ -158,10 +167,12 @@ void applyGammaRamp() {
   if (!portSetGammaRamp(ramp)) printf("Unable to set gamma ramp.\n");
 }
 
+// Called with 1 when the game window gained the focus and 0 when it lost it.
 void activationCallback(int state) {
-  s_active = state == GLUT_VISIBLE;
-  if (!s_running) return;
+  s_active = state == 1;
+  if (!s_running || s_hidden) return;
   if (s_active && s_window >= 0) glutPostRedisplay();
+  portSuspendScreenSaver(s_active);
   if (s_desktopRampUnsaved) {
     s_desktopRampUnsaved = false;
     if (!portGetGammaRamp(s_desktopRamp)) buildGammaRamp(1, 0, s_desktopRamp);
@@ -179,6 +190,7 @@ void activationCallback(int state) {
     portSetDisplayMode(s_savedMode);
     s_modeChanged = true;
     reshapeCallback(s_savedMode.width, s_savedMode.height);
+    portSetAlwaysOnTop(s_systemWindow, 0, 0, s_savedMode.width, s_savedMode.height);
     glutReshapeWindow(s_savedMode.width, s_savedMode.height);
     notifyFocus(true);
   } else if (!s_active && s_modeChanged) {
@@ -189,6 +201,15 @@ void activationCallback(int state) {
     s_modeChanged = false;
     glutIconifyWindow();
   }
+}
+
+// One game per user and display: a second one ends here.
+void exitWhenAlreadyRunning() {
+  std::string holder;
+  if (portClaimDisplay(getGameDirectory().c_str(), GAME_WINDOW_TITLE, &holder)) return;
+  printf("INFO: '%s' is already running.\n", holder.empty() ? GAME_WINDOW_TITLE : holder.c_str());
+  fflush(stdout);
+  exit(1);
 }
 
 // freeglut destroys its windows when the loop ends: that is no close request.
@@ -203,11 +224,22 @@ template <typename F>
 void guarded(F&& f) {
   try {
     f();
-  } catch (const eException& e) {
-    s_loopError = e.getMessage();
-    s_loopFailed = true;
+  } catch (...) {
+    s_loopError = std::current_exception();
     leaveMainLoop();
   }
+}
+
+// The window system's say on the focus, asked whenever GLUT reports a change of visibility.
+void visibilityCallback(int) {
+  guarded([] { activationCallback(portWindowHasFocus(s_systemWindow) ? 1 : 0); });
+}
+
+// The focus changes the window system reported since the last poll.
+void pollFocus() {
+  if (!portPollFocusChange()) return;
+  const bool focused = portWindowHasFocus(s_systemWindow);
+  if (focused != s_active) activationCallback(focused ? 1 : 0);
 }
 
 void displayCallback() {
@@ -242,6 +274,7 @@ void limitedDisplayCallback() {
 }
 
 void idleCallback() {
+  guarded(pollFocus);
   if (s_active || s_continuousRedraw) {
     if (s_window >= 0) glutPostRedisplay();
   } else {
@@ -270,13 +303,25 @@ void mouseCallback(int, int, int, int) {}
 void mouseWheelCallback(int, int direction, int, int) {
   if (s_application) s_application->onMouseWheel(direction);
 }
-void atexitCallback() {
-  printf("atexitCallback\n");
-  glObjectsAbandoned = true;
+// The desktop as the game found it: its gamma ramp, its display mode and its screen saver.
+void restoreDesktopSettings() {
+  if (!s_desktopRampUnsaved) portSetGammaRamp(s_desktopRamp);
+  if (s_modeChanged) portSetDisplayMode(s_desktopMode);
+  s_modeChanged = false;
+  portSuspendScreenSaver(false);
 }
 
+// A run that a fatal error ends skips the restore of the desktop: the exit hook does it then.
+void atexitCallback() {
+  printf("atexitCallback\n");
+  s_exiting = true;
+  glObjectsAbandoned = true;
+  if (s_running) restoreDesktopSettings();
+}
+
+// GLUT also closes its windows while the process exits: the exit code is then already set.
 void closeCallback() {
-  if (!s_running) return;
+  if (!s_running || s_exiting) return;
   s_quitting = true;
   glutAppRestore();
   exit(0);
@@ -339,6 +384,7 @@ void glutAppInit(int& argc, char** argv) {
   glutInitWindowSize(o.width, o.height);
   printf("window; %i x %i  @(%i, %i)\n", o.width, o.height, o.x, o.y);
   glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
+  exitWhenAlreadyRunning();
 
   s_gameMode = o.gameMode;
   if (s_gameMode) {
@@ -359,7 +405,11 @@ void glutAppInit(int& argc, char** argv) {
     }
   }
   if (!s_gameMode) s_window = glutCreateWindow(START_WINDOW_TITLE);
-  glutSetWindowTitle(GAME_WINDOW_TITLE);
+  s_systemWindow = portCurrentGLWindow();
+  s_hidden = false;
+  setWindowTitle(GAME_WINDOW_TITLE);
+  if (o.alwaysOnTop) portSetAlwaysOnTop(s_systemWindow, o.x, o.y, o.width, o.height);
+  if (s_gameMode) glutSetCursor(GLUT_CURSOR_NONE);
   initGLExtensions();
 
   if (o.showGLExtensions) {
@@ -386,11 +436,13 @@ void glutAppInit(int& argc, char** argv) {
   glutReshapeFunc(reshapeCallback);
   glutKeyboardFunc(keyboardCallback);
   glutSpecialFunc(specialKeyCallback);
-  glutVisibilityFunc(activationCallback);
+  glutVisibilityFunc(visibilityCallback);
   glutMotionFunc(motionCallback);
   glutPassiveMotionFunc(passiveMotionCallback);
   glutMouseFunc(mouseCallback);
   glutMouseWheelFunc(mouseWheelCallback);
+  portWatchFocus(s_systemWindow);
+  focusGameWindow();
 
   checkGLExtensions(o.noPixelBuffers, o.noVertexBuffers);
   initFSMB(hasPixelBuffers && hasRenderTexture && hasPixelFormat);
@@ -410,17 +462,16 @@ void glutAppRun(eApplication* application) {
   application->runStartScene();
   s_lastFrameTicks = readTimerTicks();
   s_running = true;
-  s_loopFailed = false;
+  s_loopError = nullptr;
   glutCloseFunc(closeCallback);
   glutMainLoop();  // ends with freeglut's windows, contexts and game mode gone
   s_window = -1;
+  s_systemWindow = 0;
+  portWatchFocus(0);
   glObjectsAbandoned = true;
   s_quitting = true;
   s_application = nullptr;
-  if (s_loopFailed) {
-    s_loopFailed = false;
-    throw eErrorfException(s_loopError);
-  }
+  if (s_loopError) std::rethrow_exception(std::exchange(s_loopError, nullptr));
 }
 
 void glutAppRestore() {
@@ -429,17 +480,36 @@ void glutAppRestore() {
     glutLeaveGameMode();
     s_window = -1;
   }
-  if (!s_desktopRampUnsaved) portSetGammaRamp(s_desktopRamp);
+  restoreDesktopSettings();
   s_running = false;
 }
 
 void requestQuit() { s_quitting = true; }
 bool isQuitRequested() { return s_quitting; }
 void resetFrameTimer() { s_lastFrameTicks = readTimerTicks(); }
-void setWindowTitle(const char* title) {
-  if (s_window >= 0) glutSetWindowTitle(title);
-}
 bool hasGameWindow() { return s_window >= 0; }
+
+// ---- the game window on the window system ----
+
+portWindow getGameWindow() { return s_window >= 0 ? s_systemWindow : s_alternativeWindow; }
+void setGameWindow(portWindow window) { s_alternativeWindow = window; }
+
+void setWindowTitle(const char* title) {
+  if (s_window < 0) return;
+  portSetWindowTitle(s_systemWindow, title);
+  portRecordClaimTitle(title);
+}
+void setWindowTitleWide(const char16_t* title) { setWindowTitle(portUtf8FromUtf16(title).c_str()); }
+
+void hideGameWindow() {
+  if (s_hidden || s_window < 0) return;
+  s_hidden = true;
+  glutHideWindow();
+}
+
+void focusGameWindow() {
+  if (s_gameMode) portFocusWindow(getGameWindow());
+}
 
 void reshapeCallback(int w, int h) {
   s_width = w > 1 ? w : 1;

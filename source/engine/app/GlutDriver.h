@@ -3,6 +3,8 @@
 // the application, frame timing and its limit, the gamma ramp, focus changes and the window metrics.
 #include <cstdint>
 
+#include "port/display/GameWindow.h"
+
 class eApplication;
 
 // Told when the game window loses and regains the focus (the music manager).
@@ -61,8 +63,18 @@ void glutAppRestore();
 void requestQuit();
 bool isQuitRequested();
 void resetFrameTimer();
-void setWindowTitle(const char* title);
 bool hasGameWindow();
+
+// The game window on the window system; while no GLUT window exists, the window given to setGameWindow.
+portWindow getGameWindow();
+void setGameWindow(portWindow window);
+// UTF-8 and UTF-16 titles; the title is also what a second game reports as already running.
+void setWindowTitle(const char* title);
+void setWindowTitleWide(const char16_t* title);
+// Hides the window, once; activation changes nothing more afterwards.
+void hideGameWindow();
+// In game mode: raises the window and gives it the focus.
+void focusGameWindow();
 
 // The window size and the borders of its largest centred 4:3 area.
 void reshapeCallback(int w, int h);

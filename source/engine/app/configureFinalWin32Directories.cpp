@@ -15,27 +15,6 @@ constexpr const char* COMMON_APP_DATA = "Common AppData";
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-// %NAME% becomes the variable's value; unknown names and a lone '%' stay as they are.
-std::string expandEnvironmentStrings(const std::string& text) {
-  std::string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t close = text[i] == '%' ? text.find('%', i + 1) : std::string::npos;
-    if (close == std::string::npos) {
-      out += text[i++];
-      continue;
-    }
-    const char* value = getenv(text.substr(i + 1, close - i - 1).c_str());
-    if (value && close > i + 1) {
-      out += value;
-      i = close + 1;
-    } else {
-      out += text.substr(i, close - i);
-      i = close;
-    }
-  }
-  return out;
-}
 }  // namespace
 
 eString getPathDirectory(const eString& path) {
@@ -48,7 +27,7 @@ eString getPathDirectory(const eString& path) {
 eString readUserShellFolder(const char* valueName) {
   std::string value;
   if (!portRegistryRead(SHELL_FOLDERS_KEY, valueName, &value)) return eString();
-  value = expandEnvironmentStrings(value);
+  value = portExpandEnvironmentStrings(value);
   if (value.empty() || value.size() >= size_t(MAX_SHELL_FOLDER_PATH)) return eString();
   return addTrailingSlash(eString(value.c_str()));
 }

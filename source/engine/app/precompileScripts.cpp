@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <sstream>
 
@@ -59,23 +60,6 @@ eString pathInGameDirectory(const char* file) {
   return path;
 }
 
-// The file named by a leading "//!" line in place of the file, or the file itself.
-eString followRedirection(const eString& path) {
-  int32_t size = 0;
-  uint8_t* text = eFS::loadFile(path.c_str(), &size, true);
-  eString target = path;
-  const char* p = reinterpret_cast<const char*>(text);
-  if (size >= 3 && strncmp(p, "//!", 3) == 0) {
-    const char* end = p + 3;
-    while (*end && !isspace(static_cast<unsigned char>(*end))) ++end;
-    const eString name(p + 3, size_t(end - p - 3));
-    printf("using redirection to %s\n", name.c_str());
-    target = joinToFileFolder(path, name);
-  }
-  eFS::freeBuffer(text);
-  return target;
-}
-
 void dumpStates(const eString& key) {
   eRefPtr<Script> script = findScriptClass(key);
   eRefPtr<Actor> actor(new Actor);
@@ -123,6 +107,7 @@ bool precompileScript(const char* file, bool stateDump, CheckOptions& options,
     discardDiagnostics();
     releaseCompiledClasses();
     printf("%s\n", e.getMessage().c_str());
+    std::clog << e.getMessage().c_str() << "\n";
     return false;
   }
 }
@@ -178,4 +163,20 @@ eString joinToFileFolder(const eString& path, const eString& name) {
   int cut = path.length() - 1;
   while (cut >= 0 && path[cut] != '/' && path[cut] != '\\') --cut;
   return cut >= 0 ? path.left(cut) + "/" + name : name;
+}
+
+eString followRedirection(const eString& path) {
+  int32_t size = 0;
+  uint8_t* text = eFS::loadFile(path.c_str(), &size, true);
+  eString target = path;
+  const char* p = reinterpret_cast<const char*>(text);
+  if (size >= 3 && strncmp(p, "//!", 3) == 0) {
+    const char* end = p + 3;
+    while (*end && !isspace(static_cast<unsigned char>(*end))) ++end;
+    const eString name(p + 3, size_t(end - p - 3));
+    printf("using redirection to %s\n", name.c_str());
+    target = joinToFileFolder(path, name);
+  }
+  eFS::freeBuffer(text);
+  return target;
 }

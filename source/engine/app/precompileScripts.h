@@ -12,5 +12,7 @@ bool hasScriptCheckRequest(int argc, char** argv);
 int precompileScripts(int argc, char** argv, eApplicationFactory createApplication);
 // The program's run for a script check: banner, root directories, one-time start-up, the requests.
 int runScriptCheck(int argc, char** argv, eApplicationFactory createApplication);
+// The file named by a leading "//!" line of the class file (taken from the file's folder), or the file itself.
+eString followRedirection(const eString& path);
 // The folder of the path (up to its last separator) joined to the name with '/'.
 eString joinToFileFolder(const eString& path, const eString& name);

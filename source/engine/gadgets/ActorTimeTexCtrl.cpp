@@ -1,12 +1,12 @@
 #include "engine/gadgets/ActorTimeTexCtrl.h"
 
 #include "core/lang/ClassTable.h"
+#include "core/lang/EnumMsg.h"
+#include "core/lang/ScriptCell.h"
 #include "engine/geometry/TriMesh.h"
 #include "engine/material/Material.h"
 #include "engine/material/TexTransform.h"
 #include "engine/script/runtime/Actor.h"
-#include "engine/script/runtime/EnumMsg.h"
-#include "engine/script/runtime/ScriptCell.h"
 
 E_IMPLEMENT_TABLE_CLASS(eActorTimeTexTransformCtrl, eActorTimeTexTransformCtrl, &defaultClassHandler)
 E_IMPLEMENT_TABLE_CLASS(eInstallActorTimeTexTransformCtrl, eInstallActorTimeTexTransformCtrl,

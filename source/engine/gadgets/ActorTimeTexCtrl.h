@@ -1,8 +1,8 @@
 #pragma once
 // A float controller whose value is an actor's own clock, and the gadget that installs it as the U or V
 // offset controller of a mesh material's texture transform, so the texture scrolls with the actor's time.
+#include "core/lang/EnumMsg.h"
 #include "engine/anim/Ctrl.h"
-#include "engine/script/runtime/EnumMsg.h"
 #include "engine/script/runtime/Gadget.h"
 #include "engine/script/vm/ScriptType.h"
 

@@ -7,13 +7,13 @@
 #include <sstream>
 
 #include "core/lang/ClassTable.h"
+#include "core/lang/EnumMsg.h"
 #include "core/platform/Log.h"
 #include "engine/anim/Animate.h"
-#include "engine/input/FrameState.h"
 #include "engine/gadgets/GameRandom.h"
+#include "engine/input/FrameState.h"
 #include "engine/scene/Group.h"
 #include "engine/script/runtime/Actor.h"
-#include "engine/script/runtime/EnumMsg.h"
 #include "engine/script/runtime/ScriptOptions.h"
 #include "engine/script/vm/Script.h"
 

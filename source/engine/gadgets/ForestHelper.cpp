@@ -6,11 +6,11 @@
 #include <numbers>
 
 #include "core/lang/ClassTable.h"
+#include "core/lang/EnumMsg.h"
 #include "engine/anim/Animate.h"
 #include "engine/geometry/Forest.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/sceneActions.h"
-#include "engine/script/runtime/EnumMsg.h"
 #include "game/Random.h"
 
 E_IMPLEMENT_TABLE_CLASS(eForestHelper, eForestHelper, &eForestHelper::classHandler)

@@ -1,18 +1,18 @@
 #include "engine/gadgets/MeshInstance.h"
 
 #include "core/lang/ClassTable.h"
+#include "core/lang/EnumMsg.h"
+#include "core/lang/ScriptCell.h"
 #include "engine/geometry/GeoGL.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/Modifier.h"
 #include "engine/geometry/TriMesh.h"
-#include "engine/scene/TraverseAction2.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Group.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/TraverseAction2.h"
 #include "engine/scene/XRef.h"
 #include "engine/scene/sceneActions.h"
-#include "engine/script/runtime/EnumMsg.h"
-#include "engine/script/runtime/ScriptCell.h"
 
 E_IMPLEMENT_TABLE_CLASS(eMeshInstanceMgr, eMeshInstanceMgr, &eMeshInstanceMgr::classHandler)
 

@@ -5,13 +5,13 @@
 
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
+#include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
-#include "engine/input/FrameState.h"
 #include "engine/gadgets/GameRandom.h"
+#include "engine/input/FrameState.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
-#include "engine/script/runtime/EnumMsg.h"
 #include "engine/script/runtime/StaticPool.h"
 #include "engine/script/vm/ScriptType.h"
 

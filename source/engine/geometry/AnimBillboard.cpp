@@ -142,7 +142,7 @@ eAnimBillboardProxy::~eAnimBillboardProxy() { --s_liveProxies; }
 
 void eAnimBillboardProxy::serialize(Archive& ar) {
   eNode::serialize(ar);
-  ar.serializePtr(m_target);
+  ar.serializeRef(m_target);
 }
 
 void eAnimBillboardProxy::innerDraw(eDrawContext& ctx) {
@@ -161,7 +161,7 @@ void eAnimBillboardProxy::computeBound() {
 void eAnimBillboardProxy::begin() {
   if (hasFlags(TARGET_REGISTERED)) return;
   setFlags(TARGET_REGISTERED);
-  if (m_target) registerBillboardTarget(m_target);
+  if (m_target) registerBillboardTarget(m_target.get());
 }
 
 // ---- the global lists ----

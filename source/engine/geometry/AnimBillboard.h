@@ -76,13 +76,13 @@ class eAnimBillboardProxy : public eNode {
   void computeBound() override;
   void begin() override;
 
-  eAnimBillboardTarget* target() const { return m_target; }
+  eAnimBillboardTarget* target() const { return m_target.get(); }
   void setTarget(eAnimBillboardTarget* target) { m_target = target; }
 
   static int liveCount() { return s_liveProxies; }
 
  private:
-  eAnimBillboardTarget* m_target = nullptr;  // the global list holds the reference
+  eRefPtr<eAnimBillboardTarget> m_target;
 
   static inline int s_liveProxies = 0;
 };

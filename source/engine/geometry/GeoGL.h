@@ -4,5 +4,3 @@
 
 // True when GL_ARB_vertex_buffer_object is usable; the GL set-up sets it, "-novbo" and Intel drivers clear it.
 inline bool vboAvailable = false;
-// Set once the process is exiting: GL objects are forgotten instead of deleted.
-inline bool glObjectsAbandoned = false;

@@ -163,8 +163,8 @@ void eGeometry::serialize(Archive& ar) {
     ar.serializeFloat(m_boxBound.max.y);
     ar.serializeFloat(m_boxBound.max.z);
   } else {
-    eObject* dropped = nullptr;
-    ar.SerializeObject(&dropped);
+    eRefPtr<eRefCounter> dropped;
+    ar.serializeRef(dropped);
   }
 }
 

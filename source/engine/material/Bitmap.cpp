@@ -16,6 +16,20 @@ E_IMPLEMENT_TABLE_CLASS(eBitmap, eBitmap, &defaultClassHandler)
 namespace {
 // The shortest name that has a character before its dot and a three-letter extension.
 constexpr int MIN_IMAGE_NAME = 5;
+// Image lists whose first image is a list again, open at once.
+constexpr int MAX_IMAGE_LIST_DEPTH = 8;
+int s_openImageLists = 0;
+
+struct ImageListDepth {
+  explicit ImageListDepth(const eString& name) {
+    if (s_openImageLists >= MAX_IMAGE_LIST_DEPTH)
+      eFatal("%s: image lists nested too deep. increase MAX_IMAGE_LIST_DEPTH(%i)", name.c_str(), MAX_IMAGE_LIST_DEPTH);
+    ++s_openImageLists;
+  }
+  ~ImageListDepth() { --s_openImageLists; }
+  ImageListDepth(const ImageListDepth&) = delete;
+  ImageListDepth& operator=(const ImageListDepth&) = delete;
+};
 
 uint8_t* allocPixels(int64_t bytes) { return bytes > 0 ? new uint8_t[size_t(bytes)] : nullptr; }
 
@@ -138,8 +152,11 @@ bool eBitmap::hasAlpha(int32_t format) {
 }
 
 int64_t eBitmap::dataSize(int64_t bufferWidth, int64_t bufferHeight, int32_t format) {
-  if (isCompressed(format)) return bufferWidth * bufferHeight / 2;
-  return bufferWidth * bufferHeight * bytesPerPixel(format);
+  int64_t pixels = 0, bytes = 0;
+  if (__builtin_mul_overflow(bufferWidth, bufferHeight, &pixels)) return INT64_MAX;
+  if (isCompressed(format)) return pixels / 2;
+  if (__builtin_mul_overflow(pixels, int64_t(bytesPerPixel(format)), &bytes)) return INT64_MAX;
+  return bytes;
 }
 
 bool eBitmap::isValid() const {
@@ -420,17 +437,18 @@ void eBitmap::buildMipAtlas() {
   const int32_t bpp = getBytesPerPixel();
   if (!m_pixels || isPalettized() || isCompressed(m_format) || bpp < 3) return;
   compact();
-  if (m_width < MIN_ATLAS_SIZE || m_height < MIN_ATLAS_SIZE)
-    resize(m_width < MIN_ATLAS_SIZE ? MIN_ATLAS_SIZE : m_width, m_height < MIN_ATLAS_SIZE ? MIN_ATLAS_SIZE : m_height);
+  // A smaller image keeps its pixels at the top left of the raised size; the rest stays red.
+  const int32_t imageW = m_width, imageH = m_height;
+  const int32_t w = imageW < MIN_ATLAS_SIZE ? MIN_ATLAS_SIZE : imageW;
+  const int32_t h = imageH < MIN_ATLAS_SIZE ? MIN_ATLAS_SIZE : imageH;
   constexpr int32_t BELOW_FROM_WIDTH = 128;
-  const int32_t w = m_width, h = m_height;
   const bool below = w >= BELOW_FROM_WIDTH;
   const int32_t atlasW = below ? w : 2 * w;
   const int32_t atlasH = below ? h + h / 2 : h;
   eBitmap atlas(atlasW, atlasH, m_format);
   atlas.clear(FALLBACK_COLOUR);
-  for (int32_t y = 0; y < h; ++y)
-    memcpy(atlas.m_pixels + int64_t(y) * atlasW * bpp, m_pixels + int64_t(y) * w * bpp, size_t(w) * bpp);
+  for (int32_t y = 0; y < imageH; ++y)
+    memcpy(atlas.m_pixels + int64_t(y) * atlasW * bpp, m_pixels + int64_t(y) * imageW * bpp, size_t(imageW) * bpp);
   const bool alpha = m_format == RGBA8;
   constexpr uint8_t FAINT_ALPHA = 2;
   int32_t srcX = 0, srcY = 0, srcW = w, srcH = h;
@@ -458,6 +476,8 @@ void eBitmap::buildMipAtlas() {
   }
   setData(atlas.m_pixels);
   atlas.m_pixels = nullptr;
+  m_width = w;
+  m_height = h;
   m_bufferWidth = atlasW;
   m_bufferHeight = atlasH;
   m_uploaded = false;
@@ -471,6 +491,7 @@ eRefPtr<eBitmap> eBitmap::load(const eString& name) {
   if (extension.equals("tga")) return tgaLoad(name);
   if (extension.equals("bmp")) return bmpLoad(name);
   if (extension.equals("ifl")) {
+    const ImageListDepth depth(name);
     char line[MAX_LIST_LINE];
     TextFileReader reader(name.c_str(), false);
     if (!reader.readLine(line, MAX_LIST_LINE)) eFatal("%s: list is empty.", name.c_str());
@@ -488,8 +509,8 @@ void eBitmap::serialize(Archive& ar) {
     const int sizeFields = ar.version() >= VERSION_BUFFER_SIZE ? 4 : 2;
     for (int i = 0; i < sizeFields + 1; ++i) ar.serializeInt(zero);
     serializeString(ar, m_name);
-    eObject* none = nullptr;
-    ar.SerializeObject(&none);
+    eRefPtr<eRefCounter> none;
+    ar.serializeRef(none);
     return;
   }
   if (ar.isLoading()) releaseTexture();
@@ -506,7 +527,8 @@ void eBitmap::serialize(Archive& ar) {
   if (ar.isLoading()) {
     if (m_width < 0 || m_height < 0 || m_bufferWidth < m_width || m_bufferHeight < m_height) ar.failRead();
     const int64_t size = dataSize(m_bufferWidth, m_bufferHeight, m_format);
-    ar.checkRemaining(size + (isPalettized() ? PALETTE_BYTES : 0));
+    ar.checkRemaining(size);
+    if (isPalettized()) ar.checkRemaining(size + PALETTE_BYTES);
     freeBuffers();
     m_pixels = allocPixels(size);
     if (isPalettized()) m_palette = new uint8_t[PALETTE_BYTES];
@@ -519,6 +541,6 @@ void eBitmap::serialize(Archive& ar) {
   if (size > 0) ar.SerializeBytes(m_pixels, size);
   if (isPalettized()) ar.SerializeBytes(m_palette, PALETTE_BYTES);
   serializeString(ar, m_name);
-  eObject* none = nullptr;
-  ar.SerializeObject(&none);
+  eRefPtr<eRefCounter> dropped;
+  ar.serializeRef(dropped);
 }

@@ -55,7 +55,8 @@ class eBitmap : public eRefCounter {
   static const char* formatName(int32_t format);
   static bool isPalettized(int32_t format);
   static bool hasAlpha(int32_t format);
-  // Pixel bytes of a buffer of that size, 64-bit so that sizes read from files cannot wrap.
+  // Pixel bytes of a buffer of that size; INT64_MAX when that does not fit in 64 bits, so that sizes read
+  // from files cannot wrap.
   static int64_t dataSize(int64_t bufferWidth, int64_t bufferHeight, int32_t format);
 
   int32_t getBytesPerPixel() const { return bytesPerPixel(m_format); }
@@ -126,8 +127,6 @@ class eBitmap : public eRefCounter {
   // Texture binds since the draw statistics were last reset.
   static int32_t bindCount() { return s_bindCount; }
   static void resetBindCount() { s_bindCount = 0; }
-  // Set when the process exits: the GL context is gone, so textures are not deleted.
-  static inline bool exiting = false;
 
  private:
   // Sends the pixels to the bound texture.

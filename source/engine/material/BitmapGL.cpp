@@ -88,7 +88,7 @@ void eBitmap::updateTexture() {
 }
 
 void eBitmap::releaseTexture() {
-  if (m_textureName && !exiting) {
+  if (m_textureName && !glObjectsAbandoned) {
     GLuint name = m_textureName;
     glDeleteTextures(1, &name);
   }

@@ -14,7 +14,6 @@ constexpr int32_t TGA_MAX_COLOUR_MAP = 256;
 constexpr uint8_t TGA_ATTRIBUTE_MASK = 0x0F;
 constexpr uint8_t TGA_ALPHA_ATTRIBUTE = 8;
 constexpr uint8_t TGA_TOP_LEFT = 0x20;
-constexpr int32_t BMP_TRUE_COLOUR_PALETTE = 16777216;
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 int32_t le32(const uint8_t* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
@@ -97,6 +96,13 @@ void eImageInputStream::read(void* destination, int32_t size) {
   m_position += size;
 }
 
+void* eImageInputStream::read(int32_t size) {
+  require(size);
+  void* block = memAllocChecked(size_t(size));
+  read(block, size);
+  return block;
+}
+
 void eImageInputStream::skip(int32_t size) {
   require(size);
   m_position += size;
@@ -117,14 +123,18 @@ void eImageOutputFile::open(const eString& path) {
     eFatal("cannot create file '%s'.", path.c_str());
 }
 
+bool eImageOutputFile::openHostPath(const char* hostPath) { return m_impl->file.open(hostPath); }
+
 void eImageOutputFile::write(const void* data, int32_t size) {
   if (!m_impl->file.write(data, size)) eFatal("cannot write %i bytes file.", size);
   m_impl->written += size;
 }
 
 void eImageOutputFile::close() {
-  if (!m_impl->file.commit()) eFatal("cannot write %lli bytes file.", (long long)m_impl->written);
+  if (!commit()) eFatal("cannot write %lli bytes file.", (long long)m_impl->written);
 }
+
+bool eImageOutputFile::commit() { return m_impl->file.commit(); }
 
 eRefPtr<eBitmap> bmpLoad(const eString& path) {
   eImageInputStream stream;
@@ -148,11 +158,13 @@ eRefPtr<eBitmap> bmpLoad(eImageInputStream& stream) {
   if (bits == 8) {
     uint32_t used = uint32_t(le32(header + 46));
     if (used == 0 || used > uint32_t(eBitmap::PALETTE_ENTRIES)) used = eBitmap::PALETTE_ENTRIES;
-    stream.require(int64_t(used) * 4 + pixelCount);
+    uint8_t filePalette[eBitmap::PALETTE_BYTES];
+    memset(filePalette, 255, eBitmap::PALETTE_BYTES);
+    stream.read(filePalette, int32_t(used) * 4);
+    stream.require(pixelCount);
     bitmap = new eBitmap(width, height, eBitmap::PAL8_RGBX8);
     uint8_t* palette = bitmap->palette();
-    memset(palette, 255, eBitmap::PALETTE_BYTES);
-    stream.read(palette, int32_t(used) * 4);
+    memcpy(palette, filePalette, eBitmap::PALETTE_BYTES);
     for (int i = 0; i < eBitmap::PALETTE_ENTRIES; ++i) {
       uint8_t* e = palette + i * 4;
       std::swap(e[0], e[2]);
@@ -214,10 +226,7 @@ eRefPtr<eBitmap> tgaLoad(eImageInputStream& stream) {
     if (depth != 8 || (mapEntryBits != 24 && mapEntryBits != 32) || mapFirst + mapLength > TGA_MAX_COLOUR_MAP)
       eFatal("tgaLoad: \"%s\": not supported TGA format!", path);
     const int32_t entryBytes = mapEntryBits / 8;
-    stream.require(idLength + int64_t(mapLength) * entryBytes + pixelCount);
-    bitmap = new eBitmap(width, height, eBitmap::PAL8_RGBX8);
-    uint8_t* palette = bitmap->palette();
-    memset(palette, 0, eBitmap::PALETTE_BYTES);
+    uint8_t palette[eBitmap::PALETTE_BYTES] = {};
     for (int i = 0; i < eBitmap::PALETTE_ENTRIES; ++i) palette[i * 4 + 3] = 255;
     stream.skip(idLength);
     for (int32_t i = mapFirst; i < mapFirst + mapLength; ++i) {
@@ -229,15 +238,18 @@ eRefPtr<eBitmap> tgaLoad(eImageInputStream& stream) {
       e[2] = bgra[0];
       e[3] = bgra[3];
     }
+    stream.require(pixelCount);
+    bitmap = new eBitmap(width, height, eBitmap::PAL8_RGBX8);
+    memcpy(bitmap->palette(), palette, eBitmap::PALETTE_BYTES);
     stream.read(bitmap->pixels(), int32_t(pixelCount));
   } else {
     if (imageType != 2) eFatal("tgaLoad: \"%s\": compression not supported!", path);
     if (!(depth == 24 && attributes == 0) && !(depth == 32 && (attributes == 0 || attributes == TGA_ALPHA_ATTRIBUTE)))
       eFatal("tgaLoad: \"%s\": not supported TGA format!", path);
     const int32_t inBytes = depth / 8;
-    stream.require(idLength + pixelCount * inBytes);
-    bitmap = new eBitmap(width, height, attributes == TGA_ALPHA_ATTRIBUTE ? eBitmap::RGBA8 : eBitmap::RGBX8);
     stream.skip(idLength);
+    stream.require(pixelCount * inBytes);
+    bitmap = new eBitmap(width, height, attributes == TGA_ALPHA_ATTRIBUTE ? eBitmap::RGBA8 : eBitmap::RGBX8);
     const uint8_t* src = stream.current();
     uint8_t* dst = bitmap->pixels();
     for (int64_t i = 0; i < pixelCount; ++i, src += inBytes, dst += 4) {
@@ -311,8 +323,7 @@ void bmpWrite(eImageOutputFile& file, const eBitmap& bitmap) {
   put32(header + 34, size);
   put32(header + 38, uint32_t(h));
   put32(header + 42, uint32_t(w));
-  put32(header + 46, BMP_TRUE_COLOUR_PALETTE);
-  put32(header + 50, BMP_TRUE_COLOUR_PALETTE);
+  // Colours used and important stay 0: readers take a count there as a colour table before the pixels.
   file.write(header, BMP_HEADER_SIZE);
   std::vector<uint8_t> rows(size);
   uint8_t* out = rows.data();

@@ -20,9 +20,11 @@ class eImageInputStream {
   void openMemory(const void* data, int32_t size, const eString& path);
   void close();
 
-  // Fatal "reading failure" when fewer than size bytes are left.
+  // Fatal "reading failure" with the position and the size when fewer than size bytes are left.
   void read(void* destination, int32_t size);
-  // Fatal "reading failure" unless size bytes are left; size may exceed 32 bits.
+  // The next size bytes in a new block from the memory layer (freed with memFree).
+  void* read(int32_t size);
+  // Fatal "reading failure", as read would report it, unless size bytes are left; size may exceed 32 bits.
   void require(int64_t size) const;
   void skip(int32_t size);
 
@@ -49,10 +51,14 @@ class eImageOutputFile {
 
   // Fatal "cannot create file" when the path cannot be opened for writing.
   void open(const eString& path);
+  // A file at a path of the host, taken as it is; false when it cannot be created.
+  bool openHostPath(const char* hostPath);
   // Fatal "cannot write" when the block is not written whole.
   void write(const void* data, int32_t size);
-  // Puts the written file in place.
+  // Puts the written file in place; fatal "cannot write" when it cannot.
   void close();
+  // Puts the written file in place; false (the old file left as it was) when it cannot.
+  bool commit();
 
  private:
   struct Impl;

@@ -5,12 +5,12 @@
 #include <cstddef>
 
 #include "core/lang/ClassTable.h"
+#include "core/lang/EnumMsg.h"
 #include "engine/anim/Animate.h"
 #include "engine/model/ModelCache.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Transform.h"
 #include "engine/script/runtime/Actor.h"
-#include "engine/script/runtime/EnumMsg.h"
 #include "engine/script/runtime/Property.h"
 #include "engine/script/vm/ScriptType.h"
 #include "engine/script/vm/State.h"

@@ -61,9 +61,13 @@ eModelCache::eModelCache() = default;
 
 eModelCache::eModelCache(const eModelCache* source, Cloner& cloner)
     : eRefCounter(source, cloner), m_model(source->m_model), m_qualityMask(source->m_qualityMask) {
-  eObject* actorCopy = source->m_actor ? cloner.findClone(source->m_actor) : nullptr;
-  init(actorCopy ? static_cast<Actor*>(actorCopy) : nullptr, source->m_model, source->m_capacity);
+  init(nullptr, source->m_model, source->m_capacity);
   m_emitterAttenuation = source->m_emitterAttenuation;
+  // The actor's copy is still being built while its children (which hold this cache) are cloned.
+  if (const Actor* actor = source->m_actor)
+    cloner.whenDone([this, actor, &cloner] {
+      if (eObject* copy = cloner.findClone(actor)) m_actor = static_cast<Actor*>(copy);
+    });
 }
 
 eModelCache::~eModelCache() {

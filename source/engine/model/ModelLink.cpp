@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "core/lang/ClassTable.h"
+#include "core/lang/EnumMsg.h"
 #include "engine/anim/Animate.h"
 #include "engine/model/Model.h"
 #include "engine/model/ModelCache.h"
@@ -11,7 +12,6 @@
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
-#include "engine/script/runtime/EnumMsg.h"
 
 E_IMPLEMENT_TABLE_CLASS(eModelLink, eModelLink, nullptr)
 E_IMPLEMENT_TABLE_CLASS(eModelLinkCtor, eModelLinkCtor, &eModelLinkCtor::classHandler)

@@ -4,11 +4,11 @@
 
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
+#include "core/lang/EnumMsg.h"
 #include "engine/input/FrameState.h"
 #include "engine/model/ModelSet.h"
 #include "engine/scene/ActorHooks.h"
 #include "engine/script/runtime/Actor.h"
-#include "engine/script/runtime/EnumMsg.h"
 #include "engine/script/vm/ScriptType.h"
 
 E_IMPLEMENT_TABLE_CLASS(eModelProxy, eModelProxy, &eModelProxy::classHandler)

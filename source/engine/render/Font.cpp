@@ -209,12 +209,16 @@ void eFont::getLine(eWString& line, eWString& text, float a, float b, float scal
       wordStart = wordEnd;
       continue;
     }
-    // The word does not fit: a lone letter, an icon or a number ending the line goes down with it.
+    // The word does not fit: a lone letter, an icon, a number or (with grouping) a parenthesised
+    // single character such as "(a)" ending the line goes down with it.
     if (lastWordStart > 0) {
       const int lastLength = lineEnd - lastWordStart - (t[lineEnd - 1] == u' ' ? 1 : 0);
       bool digitsOnly = lastLength > 0;
       for (int i = lastWordStart; i < lastWordStart + lastLength; ++i) digitsOnly = digitsOnly && isDigit(t[i]);
-      if (lastLength == 1 || isTagIntroducer(t[lastWordStart]) || digitsOnly) lineEnd = lastWordStart;
+      const bool parenthesisedCharacter =
+          !noParentheses && lastLength == 3 && t[lastWordStart] == u'(' && t[lastWordStart + 2] == u')';
+      if (lastLength == 1 || isTagIntroducer(t[lastWordStart]) || digitsOnly || parenthesisedCharacter)
+        lineEnd = lastWordStart;
     }
     next = lineEnd;
     break;

@@ -6,10 +6,10 @@
 
 #include "core/io/Archive.h"
 #include "core/lang/Cloner.h"
+#include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/DrawContext.h"
-#include "engine/script/runtime/EnumMsg.h"
 #include "port/gl/GL.h"
 
 // eLight's record accessor is inline in its header: only the binding is here.
@@ -133,12 +133,9 @@ int eOmniLight::receiveMsg(eMsg* msg) { return handleOmniMsg(this, msg); }
 
 int eOmniLight::classHandler(eObject*, eMsg* msg) { return handleOmniMsg(nullptr, msg); }
 
-// The enumeration message is checked through its class record and called through its table of virtual
-// operations, so the renderer needs no part of the script runtime (nor its type information for the sanitizer).
-__attribute__((no_sanitize("vptr"))) int eOmniLight::handleOmniMsg(eOmniLight* light, eMsg* msg) {
-  if (msg->is("enum") && msg->isKindOf(&eClassTable::record(eClassRow::eEnumMsg)))
-    static_cast<eEnumMsg*>(msg)->enumStackProc("setPosition", &omniSetPosition, staticTypeInfo(),
-                                               SET_POSITION_SIGNATURE);
+int eOmniLight::handleOmniMsg(eOmniLight* light, eMsg* msg) {
+  if (eEnumMsg* e = enumRequest(msg))
+    e->enumStackProc("setPosition", &omniSetPosition, staticTypeInfo(), SET_POSITION_SIGNATURE);
   return handleNodeMsg(light, msg);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // eLight and its kinds: nodes that each describe one GL light, set up by the environment that holds them.
 #include "core/lang/ClassTable.h"
+#include "core/lang/EnumMsg.h"
 #include "engine/scene/Transform.h"
 
 class eDrawContext;
@@ -39,7 +40,7 @@ class eOmniLight : public eLight {
   E_DECLARE_CLASS(eOmniLight)
  public:
   // The signature code of the script method "setPosition": one "pt3f" argument, no result.
-  static constexpr uint32_t SET_POSITION_SIGNATURE = 476;
+  static constexpr uint32_t SET_POSITION_SIGNATURE = nativeSignature(TYPE_VOID, TYPE_PT3F);
   static constexpr float MARKER_RADIUS = 10;
 
   eOmniLight() = default;

@@ -2,6 +2,7 @@
 
 #include "core/io/Paths.h"
 #include "core/lang/Object.h"
+#include "core/platform/Log.h"
 #include "engine/input/FrameState.h"
 #include "engine/material/Bitmap.h"
 #include "engine/material/ImageFiles.h"
@@ -12,12 +13,14 @@
 #include "engine/render/GLUtil.h"
 #include "port/gl/GL.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace {
 constexpr const char* PICTURES_SHELL_FOLDER = "My Pictures";
+constexpr const char* AVI_ERROR_TITLE = "avi writter";
 int32_t s_screenshotCounter = 0;
 int32_t s_captureCounter = 0;
 int32_t s_blinkCounter = 0;
@@ -25,7 +28,7 @@ portAviFile s_movie;
 eString s_movieName;
 
 bool showAVIError(const char* text) {
-  printf("avi writter: %s\n", text);
+  eLogf_ShowMessageBox(AVI_ERROR_TITLE, text);
   return false;
 }
 
@@ -52,8 +55,10 @@ void flipRows(uint8_t* pixels, int32_t width, int32_t height) {
 eString getPicturesFolder() {
   std::string pictures;
   eString folder;
-  if (portRegistryRead(SHELL_FOLDERS_KEY, PICTURES_SHELL_FOLDER, &pictures) && !pictures.empty())
-    folder = addTrailingSlash(eString(pictures.c_str()));
+  if (portRegistryRead(SHELL_FOLDERS_KEY, PICTURES_SHELL_FOLDER, &pictures)) {
+    pictures = portExpandEnvironmentStrings(pictures);
+    if (!pictures.empty()) folder = addTrailingSlash(eString(pictures.c_str()));
+  }
   return folder + PICTURES_FOLDER_NAME + "/";
 }
 
@@ -69,14 +74,24 @@ eString saveScreenshot() {
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bitmap->pixels());
   flipRows(bitmap->pixels(), w, h);
 
+  // The player's own pictures folder may be absolute; any other lies below the writable root.
   const eString folder = getPicturesFolder();
-  if (!portMakeDirectories(folder.c_str())) return eString();
+  const eString hostFolder = folder[0] == '/' ? folder : addTrailingSlash(getGameDirectory()) + folder;
+  const int callerErrno = errno;  // a skipped screenshot leaves no error number for later reports
   eString name;
-  do {
-    name = folder + eString::format("%s%04i.bmp", SCREENSHOT_PREFIX, ++s_screenshotCounter);
-  } while (fileExists(name));
-  bmpSave(name, *bitmap);
-  return name;
+  eImageOutputFile file;
+  if (portMakeDirectory(hostFolder.c_str())) {
+    do {
+      name = hostFolder + eString::format("%s%04i.bmp", SCREENSHOT_PREFIX, ++s_screenshotCounter);
+    } while (fileExists(name));
+  }
+  bool saved = false;
+  if (!name.isEmpty() && file.openHostPath(name.c_str())) {
+    bmpWrite(file, *bitmap);
+    saved = file.commit();
+  }
+  errno = callerErrno;
+  return saved ? name : eString();
 }
 
 eString getCaptureFileName() {

@@ -10,10 +10,12 @@ constexpr const char* PICTURES_FOLDER_NAME = "Pammaro Pictures";
 constexpr int32_t MAX_SCREENSHOT_WIDTH = 4092;
 constexpr int32_t LARGEST_SCREENSHOT_WIDTH = 4096;
 
-// The user's "My Pictures" folder (or the current folder) + "Pammaro Pictures/".
+// The "My Pictures" folder of the registry file, its %VARIABLES% expanded (or the current folder),
+// + "Pammaro Pictures/".
 eString getPicturesFolder();
 // The viewport, its width rounded down to a multiple of 4, as "Pammaro %04i.bmp" with the first
-// free number; answers the file written, or an empty text when nothing was saved.
+// free number; answers the file written, or an empty text when nothing was saved (a file that
+// cannot be made is skipped without a message).
 eString saveScreenshot();
 // Screenshot numbers restart at 1 with every run.
 void resetScreenshotCounter();

@@ -333,7 +333,10 @@ eArray<uint8_t> eALBox::archivedPairs() const {
 }
 
 void eALBox::serialize(Archive& ar) {
-  ar.serializePtr(m_scene);
+  // A loading box refers to its scene only once the scene's manager has taken it, so that a record cut short
+  // leaves nothing to unlink.
+  eScene* scene = m_scene;
+  ar.serializePtr(scene);
   ar.serializePtr(m_owner);
   m_kind = isActiveNode(m_owner) ? ACTIVE : PASSIVE;
   int32_t reserved = 0;
@@ -389,6 +392,7 @@ void eALBox::serialize(Archive& ar) {
   }
   if (ar.isLoading()) {
     if (m_kind == PASSIVE) m_colliders.freeStorage();
-    if (m_scene) m_scene->collisionMgr().enterLoadedBox(this, links, ar.name());
+    if (scene) scene->collisionMgr().enterLoadedBox(this, links, ar.name());
+    m_scene = scene;
   }
 }

@@ -8,6 +8,7 @@
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
+#include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "engine/input/FrameState.h"
 #include "engine/render/DrawContext.h"
@@ -126,6 +127,7 @@ int eEnvironment::receiveMsg(eMsg* msg) { return handleEnvironmentMsg(this, msg)
 int eEnvironment::classHandler(eObject*, eMsg* msg) { return handleEnvironmentMsg(nullptr, msg); }
 
 int eEnvironment::handleEnvironmentMsg(eEnvironment* env, eMsg* msg) {
+  if (eEnumMsg* e = env ? nullptr : enumRequest(msg)) e->enumMessage("setEmissiveColor", eFloat::staticTypeInfo());
   if (env && msg->is("setEmissiveColor")) {
     eRefCounter* value = msg->isKindOf<eRefMsg>() ? static_cast<eRefMsg*>(msg)->value.get() : nullptr;
     if (value && value->isKindOf<eFloat>()) {

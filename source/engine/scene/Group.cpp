@@ -1,5 +1,6 @@
 #include "engine/scene/Group.h"
 
+#include <cstdio>
 #include <ostream>
 #include <unordered_set>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
+#include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
 #include "engine/input/FrameState.h"
@@ -92,6 +94,30 @@ eNode* nodePayload(eMsg* msg) {
   eRefCounter* value = static_cast<eRefMsg*>(msg)->value.get();
   return value && value->isKindOf<eNode>() ? static_cast<eNode*>(value) : nullptr;
 }
+
+// ---- script methods ----
+
+eGroup* self(eObject* object) { return static_cast<eGroup*>(object); }
+
+// A node that is the group or above it would become its own ancestor: it is refused with a warning.
+ScriptCell nativeAttachChild1(eObject* object, ScriptCell child) {
+  eNode* node = cellToObject<eNode>(child);
+  if (!node) return 0;
+  for (const eNode* p = self(object); p; p = p->parent()) {
+    if (p != node) continue;
+    printf("WARNING: eGroup::attachChild1(): '%s' cannot be attached below itself ('%s').\n",
+           node->getFullName().c_str(), self(object)->getFullName().c_str());
+    return 0;
+  }
+  self(object)->attachChild(node, -1);
+  return 0;
+}
+ScriptCell nativeNumChildren(eObject* object, ScriptCell) { return cellFromInt(self(object)->childCount()); }
+// An index outside the children answers no node.
+ScriptCell nativeGetIthChild(eObject* object, ScriptCell index) {
+  const int i = cellToInt(index);
+  return i >= 0 && i < self(object)->childCount() ? cellFromObject(self(object)->child(i)) : 0;
+}
 }  // namespace
 
 eScene* findSceneOf(eNode* node) {
@@ -116,7 +142,8 @@ eGroup::eGroup(const eGroup* source, Cloner& cloner) : eNode(source, cloner) {
 
 eGroup::~eGroup() {
   --s_liveCount;
-  for (eRefPtr<eNode>& c : m_children) c->setParent(nullptr);
+  for (eRefPtr<eNode>& c : m_children)
+    if (c->parent() == this) c->setParent(nullptr);
   m_children.freeStorage();
 }
 
@@ -326,6 +353,17 @@ int eGroup::receiveMsg(eMsg* msg) { return handleGroupMsg(this, msg); }
 int eGroup::classHandler(eObject*, eMsg* msg) { return handleGroupMsg(nullptr, msg); }
 
 int eGroup::handleGroupMsg(eGroup* group, eMsg* msg) {
+  if (eEnumMsg* e = group ? nullptr : enumRequest(msg)) {
+    e->enumMessage("detachChild", eString2::staticTypeInfo());
+    e->enumMessage("detachChild", eNode::staticTypeInfo());
+    e->enumMessage("findAndDetachChild", eString2::staticTypeInfo());
+    e->enumMessage("reattachMe", nullptr);
+    e->enumMessage("reattachAsFirst", nullptr);
+    const eTypeInfo* type = staticTypeInfo();
+    e->enumSimpleProc("attachChild1", &nativeAttachChild1, type, nativeSignature(TYPE_VOID, TYPE_NODE));
+    e->enumSimpleProc("numChildren", &nativeNumChildren, type, nativeSignature(TYPE_INT));
+    e->enumSimpleProc("getIthChild", &nativeGetIthChild, type, nativeSignature(TYPE_NODE, TYPE_INT));
+  }
   if (!group) return eNode::handleNodeMsg(nullptr, msg);
   if (msg->is("findAndDetachChild")) {
     if (eString2* name = stringPayload(msg))
@@ -354,13 +392,14 @@ int eGroup::handleGroupMsg(eGroup* group, eMsg* msg) {
 // ---- archive ----
 
 // Records may reach a group again through any reference; what is loaded must still be a tree.
-void eGroup::checkLoadedSubtree(const char* source) {
+void eGroup::checkLoadedSubtree(const char* source, const eArray<eRefPtr<eNode>>& children) {
   struct Item {
     eNode* node;
     int depth;
   };
-  std::unordered_set<const eNode*> seen;
-  std::vector<Item> pending{{this, 0}};
+  std::unordered_set<const eNode*> seen{this};
+  std::vector<Item> pending;
+  for (const eRefPtr<eNode>& c : children) pending.push_back(Item{c.get(), 1});
   while (!pending.empty()) {
     Item item = pending.back();
     pending.pop_back();
@@ -384,13 +423,15 @@ void eGroup::serialize(Archive& ar) {
   } else if (ar.isLoading()) {
     ar.serializeCount(n, 4);
     m_children.freeStorage();
-    m_children.setCapacity(n);
+    eArray<eRefPtr<eNode>> children(n);
     for (int i = 0; i < n; ++i) {
       eRefPtr<eNode> c;
       ar.serializeRef(c);
-      if (c) m_children.append(c);
+      if (c) children.append(c);
     }
-    checkLoadedSubtree(ar.name());
+    checkLoadedSubtree(ar.name(), children);
+    m_children = std::move(children);
+    for (eRefPtr<eNode>& c : m_children) c->setParent(this);
     if (ar.version() < VERSION_DRAW_PASS_DA && (collectDrawPassFlags() & (DRAW_PASS_D1 | DRAW_PASS_D2)))
       setFlags(DRAW_PASS_DA);
   }

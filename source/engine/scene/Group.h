@@ -58,7 +58,9 @@ class eGroup : public eNode {
   // The group part of print: the children at indent + 4.
   void printChildren(std::ostream& os, int indent);
   void reattach(int index);
-  void checkLoadedSubtree(const char* source);
+  // Fatal when loaded children would bring a node twice into the subtree (this group included) or nest it too
+  // deep; checked before the group takes them, so that a broken list leaves no cycle of references.
+  void checkLoadedSubtree(const char* source, const eArray<eRefPtr<eNode>>& children);
 
   eArray<eRefPtr<eNode>> m_children;
 

@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <ostream>
+#include <string>
+#include <unordered_map>
 
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
+#include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
 #include "engine/anim/Animate.h"
@@ -37,6 +40,31 @@ struct Category {
   char letter;
 };
 constexpr Category CATEGORIES[] = {{0x20, 'H'}, {0x10, 'S'}, {0x08, 'C'}, {0x40, 'E'}, {0x80, 'O'}};
+
+// ---- script methods ----
+
+eNode* self(eObject* object) { return static_cast<eNode*>(object); }
+ScriptCell nativeSetAlpha(eObject* object, ScriptCell alpha) {
+  self(object)->setAlpha(cellToFloat(alpha));
+  return 0;
+}
+ScriptCell nativeGetAlpha(eObject* object, ScriptCell) { return cellFromFloat(self(object)->alpha()); }
+// Script cells hold strings without a count: the name is answered from a table of every name answered so far,
+// so a renamed or deleted node leaves no script string dangling.
+ScriptCell nativeGetName(eObject* object, ScriptCell) {
+  static std::unordered_map<std::string, eString> answered;
+  const eString& name = self(object)->name();
+  return cellFromString(answered.try_emplace(std::string(name.c_str(), size_t(name.length())), name).first->second);
+}
+ScriptCell nativeSetName(eObject* object, ScriptCell name) {
+  self(object)->setName(cellToString(name));
+  return 0;
+}
+ScriptCell nativeDetach(eObject* object, ScriptCell) {
+  self(object)->detach();
+  return 0;
+}
+ScriptCell nativeGetParent(eObject* object, ScriptCell) { return cellFromObject(self(object)->parent()); }
 }  // namespace
 
 // ---- construction ----
@@ -241,6 +269,17 @@ int eNode::receiveMsg(eMsg* msg) { return handleNodeMsg(this, msg); }
 int eNode::classHandler(eObject*, eMsg* msg) { return handleNodeMsg(nullptr, msg); }
 
 int eNode::handleNodeMsg(eNode* node, eMsg* msg) {
+  if (eEnumMsg* e = node ? nullptr : enumRequest(msg)) {
+    for (const char* name : {"show", "hide", "enable", "disable", "disableForever"}) e->enumMessage(name, nullptr);
+    const eTypeInfo* type = staticTypeInfo();
+    e->enumSimpleProc("setAlpha", &nativeSetAlpha, type, nativeSignature(TYPE_VOID, TYPE_FLOAT));
+    e->enumSimpleProc("getAlpha", &nativeGetAlpha, type, nativeSignature(TYPE_FLOAT));
+    e->enumSimpleProc("getName", &nativeGetName, type, nativeSignature(TYPE_STR));
+    e->enumSimpleProc("setName", &nativeSetName, type, nativeSignature(TYPE_VOID, TYPE_STR));
+    e->enumSimpleProc("detach", &nativeDetach, type, nativeSignature(TYPE_VOID));
+    e->enumSimpleProc("getParent", &nativeGetParent, type, nativeSignature(TYPE_NODE));
+    return -1;
+  }
   if (!node) return -1;
   if (msg->is("show")) {
     node->setFlags(SHOWN);
@@ -272,13 +311,19 @@ int eNode::handleNodeMsg(eNode* node, eMsg* msg) {
 
 void eNode::serialize(Archive& ar) {
   serializeString(ar, m_name);
-  ar.serializePtr(m_parent);
   if (ar.isLoading()) {
+    // The group that lists the node as its child sets the parent. The parent stored here is loaded but not
+    // kept, so that a subtree saved with its ancestors loads as a tree of its own.
+    m_parent = nullptr;
+    eRefPtr<eGroup> stored;
+    ar.serializeRef(stored);
     int depth = 0;
-    for (const eNode* p = m_parent; p; p = p->parent())
+    for (const eNode* p = stored.get(); p; p = p->parent())
       if (p == this || ++depth > eGroup::MAX_TREE_DEPTH)
         eFatal("%s: node \"%s\" is its own ancestor or nested deeper than MAX_TREE_DEPTH (%i).", ar.name(),
                m_name.c_str(), eGroup::MAX_TREE_DEPTH);
+  } else {
+    ar.serializePtr(m_parent);
   }
   ar.serializeUInt(m_colorMask);
   if (ar.isLoading()) m_box.release();

@@ -7,6 +7,7 @@
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
+#include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "core/math/MatrixStack.h"
 #include "core/platform/Log.h"
@@ -31,6 +32,88 @@ eString srpText(const eSRP& srp) {
   std::ostringstream os;
   os << srp;
   return eString(os.str().c_str());
+}
+
+// ---- script methods ----
+
+ePivot* self(eObject* object) { return static_cast<ePivot*>(object); }
+ScriptCell nativeGetRotZ(eObject* object, ScriptCell) { return cellFromFloat(self(object)->getRotZ()); }
+ScriptCell nativeNumTracks(eObject* object, ScriptCell) { return cellFromInt(self(object)->anim().trackCount()); }
+ScriptCell nativeIsAtEndOfTrack(eObject* object, ScriptCell) { return self(object)->anim().isAtEndOfTrack(); }
+ScriptCell nativeSetOuterTime(eObject* object, ScriptCell time) {
+  self(object)->anim().setOuterTime(cellToFloat(time));
+  return 0;
+}
+ScriptCell nativeRestartOuterAnim(eObject* object, ScriptCell) {
+  self(object)->anim().resetOuterTime();
+  return 0;
+}
+ScriptCell nativePauseOuterAnim(eObject* object, ScriptCell) {
+  self(object)->anim().pauseOuterAnim();
+  return 0;
+}
+ScriptCell nativeResumeOuterAnim(eObject* object, ScriptCell) {
+  self(object)->anim().resumeOuterAnim();
+  return 0;
+}
+ScriptCell* nativeSetInitialPos(eObject* object, ScriptCell* top) {
+  self(object)->setInitialPos(popPoint3(top));
+  return top;
+}
+ScriptCell* nativeSetInitialRot(eObject* object, ScriptCell* top) {
+  self(object)->setInitialRot(popQuat(top));
+  return top;
+}
+ScriptCell nativeSetInitialScl(eObject* object, ScriptCell scale) {
+  self(object)->setInitialScl(cellToFloat(scale));
+  return 0;
+}
+ScriptCell* nativeGetInitialPos(eObject* object, ScriptCell* top) {
+  pushPoint3(top, self(object)->initialSRP().pos);
+  return top;
+}
+ScriptCell* nativeGetInitialRot(eObject* object, ScriptCell* top) {
+  pushQuat(top, self(object)->initialSRP().rot);
+  return top;
+}
+ScriptCell nativeGetInitialScl(eObject* object, ScriptCell) {
+  return cellFromFloat(self(object)->initialSRP().scale);
+}
+
+void enumPivot(eEnumMsg* e) {
+  const eTypeInfo* type = ePivot::staticTypeInfo();
+  const eTypeInfo* transform = eTransform::staticTypeInfo();
+  const eTypeInfo* number = eFloat::staticTypeInfo();
+  e->enumMessage("play", nullptr);
+  e->enumMessage("play", number);
+  e->enumMessage("play", eString2::staticTypeInfo());
+  e->enumMessage("pause", nullptr);
+  e->enumMessage("resume", nullptr);
+  e->enumMessage("restart", nullptr);
+  e->enumMessage("setPos", transform);
+  e->enumMessage("setRot", transform);
+  e->enumMessage("setScl", number);
+  e->enumMessage("setRotZ", number);
+  e->enumMessage("setInitialPosRot", transform);
+  e->enumSimpleProc("getRotZ", &nativeGetRotZ, type, nativeSignature(TYPE_FLOAT));
+  e->enumSimpleProc("numTracks", &nativeNumTracks, type, nativeSignature(TYPE_INT));
+  e->enumSimpleProc("isAtEndOfTrack", &nativeIsAtEndOfTrack, type, nativeSignature(TYPE_BOOL));
+  e->enumSimpleProc("setOuterTime", &nativeSetOuterTime, type, nativeSignature(TYPE_VOID, TYPE_FLOAT));
+  e->enumSimpleProc("restartOuterAnim", &nativeRestartOuterAnim, type, nativeSignature(TYPE_VOID));
+  e->enumSimpleProc("pauseOuterAnim", &nativePauseOuterAnim, type, nativeSignature(TYPE_VOID));
+  e->enumSimpleProc("resumeOuterAnim", &nativeResumeOuterAnim, type, nativeSignature(TYPE_VOID));
+  for (const char* name : {"setCtrlBlendEnabled", "setCtrlBlendDisabled", "disableRelativeCtrl", "enableRelativeCtrl",
+                           "enableSRPInheritance", "disableSRPInheritance", "enableAnimInheritance",
+                           "disableAnimInheritance"})
+    e->enumMessage(name, nullptr);
+  e->enumStackProc("setInitialPos", &nativeSetInitialPos, type, nativeSignature(TYPE_VOID, TYPE_PT3F));
+  e->enumStackProc("setInitialRot", &nativeSetInitialRot, type, nativeSignature(TYPE_VOID, TYPE_QUATF));
+  e->enumSimpleProc("setInitialScl", &nativeSetInitialScl, type, nativeSignature(TYPE_VOID, TYPE_FLOAT));
+  e->enumStackProc("getInitialPos", &nativeGetInitialPos, type, nativeSignature(TYPE_PT3F));
+  e->enumStackProc("getInitialRot", &nativeGetInitialRot, type, nativeSignature(TYPE_QUATF));
+  e->enumSimpleProc("getInitialScl", &nativeGetInitialScl, type, nativeSignature(TYPE_FLOAT));
+  e->enumMessage("setRate", eFloatPair::staticTypeInfo());
+  e->enumMessage("setRate", number);
 }
 }  // namespace
 
@@ -183,6 +266,7 @@ void ePivot::play(eMsg* msg) {
 }
 
 int ePivot::handlePivotMsg(ePivot* pivot, eMsg* msg) {
+  if (eEnumMsg* e = pivot ? nullptr : enumRequest(msg)) enumPivot(e);
   if (!pivot) return handleTransformMsg(nullptr, msg);
   struct FlagMsg {
     const char* name;

@@ -6,6 +6,7 @@
 
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
+#include "core/lang/Cloner.h"
 #include "core/platform/Log.h"
 #include "engine/gadgets/Commitable.h"
 #include "engine/scene/ActorHooks.h"
@@ -45,6 +46,22 @@ eScene::eScene() {
   setCurrent(this);
   m_anim.playEndless(0, 0);
   setName("$");
+}
+
+eScene::eScene(const eScene* source, Cloner& cloner)
+    : ePivot(source, cloner),
+      m_buildHistory(source->m_buildHistory),
+      m_source(source->m_source),
+      m_visNodeMode(source->m_visNodeMode),
+      m_visNodeRecords(source->m_visNodeRecords),
+      m_visGroupRecords(source->m_visGroupRecords),
+      m_triplesA(source->m_triplesA),
+      m_triplesB(source->m_triplesB),
+      m_visSphere(source->m_visSphere) {
+  memcpy(m_background, source->m_background, sizeof m_background);
+  memcpy(m_ambient, source->m_ambient, sizeof m_ambient);
+  m_visNodes.setCapacity(source->m_visNodes.count());
+  for (const eRefPtr<eNode>& node : source->m_visNodes) m_visNodes.append(cloner.cloneAs(node.get()));
 }
 
 eScene::~eScene() {
@@ -112,7 +129,7 @@ void eScene::packNodeFlagBits(uint8_t bits[VIS_NODE_FLAG_BYTES]) const {
   memset(bits, 0, VIS_NODE_FLAG_BYTES);
   uint32_t flag = m_visNodeMode ? SHOWN : ENABLED;
   for (int i = 0; i < m_visNodes.count(); ++i)
-    if (m_visNodes[i]->hasFlags(flag)) bits[i / 8] = uint8_t(bits[i / 8] | (1 << (i % 8)));
+    if (m_visNodes[i] && m_visNodes[i]->hasFlags(flag)) bits[i / 8] = uint8_t(bits[i / 8] | (1 << (i % 8)));
 }
 
 eRefPtr<eNode> eScene::loadXref(const char* fileName) {
@@ -170,7 +187,7 @@ void eScene::serialize(Archive& ar) {
       for (int i = 0; i < n; ++i) {
         eRefPtr<eNode> node;
         ar.serializeRef(node);
-        if (node) m_visNodes.append(node);
+        m_visNodes.append(node);  // a null entry keeps the bit positions of the ones after it
       }
     } else {
       checkVisNodeCount(n);

@@ -22,9 +22,13 @@ class eScene : public ePivot {
   static constexpr int32_t VERSION_VIS_RECORDS = 148;
 
   eScene();
+  // A copy of the tree and the scene's own data, with an empty broad phase and event system, no listeners, and
+  // the current scene left as it was.
+  eScene(const eScene* source, Cloner& cloner);
   ~eScene() override;
 
   void serialize(Archive& ar) override;
+  eObject* clone(Cloner& cloner) override { return new eScene(this, cloner); }
   void print(std::ostream& os, int indent) override;
   void commit() override;
   void restart(eAnimate* anim) override;

@@ -7,6 +7,7 @@
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
+#include "core/lang/EnumMsg.h"
 #include "core/math/MatrixStack.h"
 #include "engine/anim/Animate.h"
 #include "engine/input/FrameState.h"
@@ -26,6 +27,40 @@ constexpr float PIVOT_AXES_LENGTH = 100;
 constexpr float TRANSFORM_AXES_LENGTH = 10;
 constexpr float PIVOT_AXES_LINE_WIDTH = 2;
 constexpr int PRINT_SRP_INDENT = 10;
+
+// ---- script methods ----
+
+eTransform* self(eObject* object) { return static_cast<eTransform*>(object); }
+ScriptCell* nativeSetPosP(eObject* object, ScriptCell* top) {
+  self(object)->setPosition(popPoint3(top));
+  return top;
+}
+ScriptCell* nativeSetRotQ(eObject* object, ScriptCell* top) {
+  self(object)->setRotation(popQuat(top));
+  return top;
+}
+ScriptCell nativeSetSclF(eObject* object, ScriptCell scale) {
+  self(object)->setScale(cellToFloat(scale));
+  return 0;
+}
+ScriptCell* nativeGetPos(eObject* object, ScriptCell* top) {
+  pushPoint3(top, self(object)->local().pos);
+  return top;
+}
+ScriptCell* nativeGetRot(eObject* object, ScriptCell* top) {
+  pushQuat(top, self(object)->local().rot);
+  return top;
+}
+ScriptCell nativeGetScl(eObject* object, ScriptCell) { return cellFromFloat(self(object)->local().scale); }
+ScriptCell* nativeGetWorldPos(eObject* object, ScriptCell* top) {
+  pushPoint3(top, self(object)->world().pos);
+  return top;
+}
+ScriptCell* nativeGetWorldRot(eObject* object, ScriptCell* top) {
+  pushQuat(top, self(object)->world().rot);
+  return top;
+}
+ScriptCell nativeGetWorldScl(eObject* object, ScriptCell) { return cellFromFloat(self(object)->world().scale); }
 }  // namespace
 
 eTransform::eTransform(const eString& name, eGroup* parent) : eGroup(name, nullptr) {
@@ -185,7 +220,21 @@ int eTransform::receiveMsg(eMsg* msg) { return handleTransformMsg(this, msg); }
 
 int eTransform::classHandler(eObject*, eMsg* msg) { return handleTransformMsg(nullptr, msg); }
 
-int eTransform::handleTransformMsg(eTransform* transform, eMsg* msg) { return handleGroupMsg(transform, msg); }
+int eTransform::handleTransformMsg(eTransform* transform, eMsg* msg) {
+  if (eEnumMsg* e = transform ? nullptr : enumRequest(msg)) {
+    const eTypeInfo* type = staticTypeInfo();
+    e->enumStackProc("setPosP", &nativeSetPosP, type, nativeSignature(TYPE_VOID, TYPE_PT3F));
+    e->enumStackProc("setRotQ", &nativeSetRotQ, type, nativeSignature(TYPE_VOID, TYPE_QUATF));
+    e->enumSimpleProc("setSclF", &nativeSetSclF, type, nativeSignature(TYPE_VOID, TYPE_FLOAT));
+    e->enumStackProc("getPos", &nativeGetPos, type, nativeSignature(TYPE_PT3F));
+    e->enumStackProc("getRot", &nativeGetRot, type, nativeSignature(TYPE_QUATF));
+    e->enumSimpleProc("getScl", &nativeGetScl, type, nativeSignature(TYPE_FLOAT));
+    e->enumStackProc("getWorldPos", &nativeGetWorldPos, type, nativeSignature(TYPE_PT3F));
+    e->enumStackProc("getWorldRot", &nativeGetWorldRot, type, nativeSignature(TYPE_QUATF));
+    e->enumSimpleProc("getWorldScl", &nativeGetWorldScl, type, nativeSignature(TYPE_FLOAT));
+  }
+  return handleGroupMsg(transform, msg);
+}
 
 void eTransform::serialize(Archive& ar) {
   if (!ar.stateOnly()) eGroup::serialize(ar);

@@ -181,13 +181,13 @@ eXRefProxy::eXRefProxy() {
 eXRefProxy::eXRefProxy(eXRefTarget* target) : eXRefProxy() { setTarget(target); }
 
 eXRefProxy::eXRefProxy(const eXRefProxy* source, Cloner& cloner) : eNode(source, cloner) {
-  setTarget(source->m_target);
+  setTarget(source->m_target.get());
 }
 
 eXRefProxy::~eXRefProxy() { setTarget(nullptr); }
 
 void eXRefProxy::setTarget(eXRefTarget* target) {
-  if (target == m_target) return;
+  if (target == m_target.get()) return;
   if (m_target) m_target->removeProxy();
   m_target = target;
   updateBound();
@@ -203,11 +203,11 @@ void eXRefProxy::updateBound() {
 
 void eXRefProxy::serialize(Archive& ar) {
   eNode::serialize(ar);
-  eXRefTarget* target = m_target;
-  ar.serializePtr(target);
+  eRefPtr<eXRefTarget> target = m_target;
+  ar.serializeRef(target);
   if (ar.isLoading()) {
     setTarget(nullptr);
-    setTarget(target);
+    setTarget(target.get());
   }
 }
 
@@ -307,8 +307,9 @@ void eXRefManager::restart(eAnimate* anim) {
 }
 
 eXRefTarget* eXRefManager::findTarget(const eString& file) const {
+  const eString key = eResourceStorage::normalise(file);
   for (const eRefPtr<eXRefTarget>& target : m_targets)
-    if (target->name() == file) return target.get();
+    if (eResourceStorage::normalise(target->name()) == key) return target.get();
   return nullptr;
 }
 

@@ -91,11 +91,11 @@ class eXRefProxy : public eNode {
   void begin() override { updateBound(); }
 
   void setTarget(eXRefTarget* target);
-  eXRefTarget* target() const { return m_target; }
+  eXRefTarget* target() const { return m_target.get(); }
   void updateBound();
 
  private:
-  eXRefTarget* m_target = nullptr;  // the target's proxy count records the link
+  eRefPtr<eXRefTarget> m_target;  // the target's proxy count records the link as well
 };
 
 class eXRefManager : public eNode {
@@ -122,6 +122,7 @@ class eXRefManager : public eNode {
 
   eRefPtr<eXRefProxy> createProxy(const eString& file);
   eXRefTarget* addTarget(const eString& file, eScene* scene);
+  // The target of that file under any spelling: names compare normalised as the resource storage keys them.
   eXRefTarget* findTarget(const eString& file) const;
   // Loads a referenced scene, stripped of lights, sound emitters, collision and multi-controllers.
   static eRefPtr<eScene> factory(const eString& file);

@@ -3,6 +3,7 @@
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
+#include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
 #include "engine/input/FrameState.h"
@@ -155,6 +156,10 @@ int eZone::handleClassMsg(eObject* object, eMsg* msg) {
 }
 
 int eZone::handleZoneMsg(eZone* zone, eMsg* msg) {
+  if (eEnumMsg* e = zone ? nullptr : enumRequest(msg)) {
+    for (const char* name : {"execEnterActions", "execLeaveActions", "emptyInsideInfo"}) e->enumMessage(name, nullptr);
+    e->enumMessage("setActorClass", eString2::staticTypeInfo());
+  }
   if (!zone) return handleNodeMsg(nullptr, msg);
   if (msg->is("execEnterActions")) {
     zone->m_enterActions.fireAll(zone, nullptr);

@@ -46,4 +46,11 @@ bool portMakeDirectories(const std::string& path) {
   return made;
 }
 
+bool portMakeDirectory(const std::string& path) {
+  const int callerErrno = errno;
+  const bool made = mkdir(path.c_str(), 0777) == 0 || isFolder(path);
+  if (made) errno = callerErrno;
+  return made;
+}
+
 bool portChangeDirectory(const std::string& path) { return chdir(path.c_str()) == 0; }

@@ -11,4 +11,6 @@ std::string portConfigHome();
 
 // Creates the folder and its missing parents; an existing folder is fine.
 bool portMakeDirectories(const std::string& path);
+// Creates the one folder, its parent being there; an existing folder is fine.
+bool portMakeDirectory(const std::string& path);
 bool portChangeDirectory(const std::string& path);

@@ -6,13 +6,11 @@
 
 #include <cmath>
 
+#include "port/display/XConnection.h"
+
 namespace {
 
-// One connection of our own: GLUT's is private to it.
-Display* display() {
-  static Display* s_display = XOpenDisplay(nullptr);
-  return s_display;
-}
+Display* display() { return portXDisplay(); }
 
 struct Output {
   XRRScreenResources* resources = nullptr;

@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <vector>
@@ -15,6 +17,9 @@
 namespace {
 constexpr int MAX_TEMPORARY_NAME_TRIES = 100;
 constexpr mode_t NEW_FILE_MODE = 0666;
+constexpr mode_t PERMISSION_BITS = 07777;
+// A temporary of a target is named "<target>.tmp<pid>-<attempt>" after the process writing it.
+constexpr char TEMPORARY_MARK[] = ".tmp";
 
 // Keeps errno across probes that are expected to fail.
 struct KeepErrno {
@@ -113,6 +118,48 @@ bool resolveFrom(const std::string& dir, const std::vector<std::string>& compone
   }
   return false;
 }
+
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool parseDigits(const char*& p, long* value) {
+  if (*p < '0' || *p > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  *value = std::strtol(p, &end, 10);
+  p = end;
+  return errno == 0;
+}
+
+// The writer's process id when entry is a temporary of the file named name.
+bool temporaryWriter(const char* entry, const std::string& name, pid_t* writer) {
+  const std::string prefix = name + TEMPORARY_MARK;
+  if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) return false;
+  const char* p = entry + prefix.size();
+  long pid = 0, attempt = 0;
+  if (!parseDigits(p, &pid) || *p++ != '-' || !parseDigits(p, &attempt) || *p || pid <= 0 ||
+      pid != pid_t(pid))
+    return false;
+  *writer = pid_t(pid);
+  return true;
+}
+
+// Removes the temporaries of target whose writer no longer runs: it was killed before it renamed them.
+void removeStaleTemporaries(const std::string& target) {
+  KeepErrno keep;
+  const std::string folder = folderOf(target);
+  const std::string name = target.substr(folder.size());
+  DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return;
+  while (const dirent* entry = readdir(d)) {
+    pid_t writer;
+    if (temporaryWriter(entry->d_name, name, &writer) && kill(writer, 0) != 0 && errno == ESRCH)
+      unlinkat(dirfd(d), entry->d_name, 0);
+  }
+  closedir(d);
+}
 }  // namespace
 
 portPathStatus portResolvePath(const char* root, const char* path, bool lastMayBeMissing, std::string* hostPath) {
@@ -174,14 +221,25 @@ portFileReplacer::~portFileReplacer() { discard(); }
 bool portFileReplacer::open(const char* hostPath) {
   discard();
   m_target = hostPath;
+  removeStaleTemporaries(m_target);
+  // A rewrite keeps the file's mode exactly (the umask may narrow it at creation); never wider meanwhile.
+  struct stat old;
+  const bool rewrite = statPath(m_target, &old) && S_ISREG(old.st_mode);
+  const mode_t mode = rewrite ? old.st_mode & PERMISSION_BITS : NEW_FILE_MODE;
   for (int attempt = 0; attempt < MAX_TEMPORARY_NAME_TRIES; ++attempt) {
-    m_temporary = m_target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-    m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NEW_FILE_MODE);
-    if (m_fd >= 0) return true;
-    if (errno != EEXIST) break;
+    m_temporary = m_target + TEMPORARY_MARK + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (m_fd >= 0 || errno != EEXIST) break;
   }
-  m_temporary.clear();
-  return false;
+  if (m_fd < 0) {
+    m_temporary.clear();
+    return false;
+  }
+  if (rewrite && fchmod(m_fd, mode) != 0) {
+    discard();
+    return false;
+  }
+  return true;
 }
 
 bool portFileReplacer::write(const void* data, int64_t n) {
@@ -203,9 +261,8 @@ bool portFileReplacer::commit() {
   if (close(fd) != 0 || rename(m_temporary.c_str(), m_target.c_str()) != 0) return false;
   m_temporary.clear();
   KeepErrno keep;
-  const size_t slash = m_target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : m_target.substr(0, slash + 1);
-  int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string folder = folderOf(m_target);
+  int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     fsync(dirFd);
     close(dirFd);

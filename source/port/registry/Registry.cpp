@@ -1,6 +1,7 @@
 #include "port/registry/Registry.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "port/dirs/Dirs.h"
@@ -160,4 +161,25 @@ bool portRegistryWrite(const std::string& key, const std::string& name, const st
   portFileReplacer file;
   return portMakeDirectories(path.substr(0, path.rfind('/'))) && file.open(path.c_str()) &&
          file.write(out.data(), int64_t(out.size())) && file.commit();
+}
+
+std::string portExpandEnvironmentStrings(const std::string& text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t close = text[i] == '%' ? text.find('%', i + 1) : std::string::npos;
+    if (close == std::string::npos) {
+      out += text[i++];
+      continue;
+    }
+    const char* value = getenv(text.substr(i + 1, close - i - 1).c_str());
+    if (value && close > i + 1) {
+      out += value;
+      i = close + 1;
+    } else {
+      out += text.substr(i, close - i);
+      i = close;
+    }
+  }
+  return out;
 }

@@ -10,6 +10,10 @@ bool portRegistryRead(const std::string& key, const std::string& name, std::stri
 // Sets one value; the file is rewritten whole or left as it was. False when it cannot be written.
 bool portRegistryWrite(const std::string& key, const std::string& name, const std::string& value);
 
+// Expands a value as the registry expands its paths: %NAME% becomes the variable's value;
+// unknown names and a lone '%' stay as they are.
+std::string portExpandEnvironmentStrings(const std::string& text);
+
 // The registry file's path (empty without a home folder).
 std::string portRegistryFile();
 

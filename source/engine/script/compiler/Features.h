@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "core/lang/Array.h"
+#include "core/lang/EnumMsg.h"
 #include "core/lang/String.h"
-#include "engine/script/runtime/EnumMsg.h"
 #include "engine/script/vm/ScriptApi.h"
 
 class Script;

@@ -1,8 +1,11 @@
 #include "engine/script/compiler/ScriptCompileContext.h"
 
+#include <cstdlib>
+
 #include "core/io/Paths.h"
 #include "engine/scene/Node.h"
 #include "engine/script/compiler/Features.h"
+#include "engine/script/compiler/compileScriptClass.h"
 #include "engine/script/compiler/Scope.h"
 #include "engine/script/compiler/SyntaxNode.h"
 #include "engine/script/runtime/Actor.h"
@@ -15,6 +18,9 @@ ScriptCompileContext::ScriptCompileContext() {
 ScriptCompileContext::~ScriptCompileContext() = default;
 
 void ScriptCompileContext::initBuiltinTypes() {
+  // Registered after every static object it reaches is made, so it runs before they go.
+  static const bool releasedAtExit = std::atexit(releaseScriptClasses) == 0;
+  (void)releasedAtExit;
   for (int code = 0; code < BUILTIN_TYPE_COUNT; ++code) {
     ScriptType* t = builtinScriptType(code);
     t->name = scriptTypeNames[code];

@@ -191,8 +191,8 @@ void releaseScriptClasses() {
 void linkStaticPoolNodes() {
   for (int i = 0; i < theStaticPool.nodeCount(); ++i) {
     StaticPool::NodeEntry& entry = theStaticPool.node(i);
-    if (entry.type == Actor::staticTypeInfo())
-      entry.scriptType = findOrAddScriptType(classKeyPath(entry.classKey ? entry.classKey : "").c_str());
+    if (entry.type == Actor::staticTypeInfo() && entry.classKey)
+      entry.scriptType = findOrAddScriptType(classKeyPath(entry.classKey).c_str());
     else
       entry.scriptType = findOrAddScriptType(entry.type->name, entry.type);
   }

@@ -49,5 +49,6 @@ void completeScriptType(ScriptType* type);
 void completePendingScriptTypes();
 // Deletes every class type and the null type and clears the static pool's node bindings.
 void releaseScriptClasses();
-// Binds every static pool node to its class type, then completes the pending types.
+// Binds every static pool node to its class type (an Actor entry without a class key to the native Actor), then
+// completes the pending types.
 void linkStaticPoolNodes();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/script/runtime/EnumMsg.h"
+#include "core/lang/EnumMsg.h"
 #include "engine/script/vm/Script.h"
 
 namespace {

@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ostream>
+#include <iostream>
 
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
+#include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "core/math/Crc32.h"
 #include "core/platform/Log.h"
@@ -20,9 +21,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Zone.h"
 #include "engine/script/events/EventSys.h"
-#include "engine/script/runtime/EnumMsg.h"
-#include "engine/script/runtime/Gadget.h"
 #include "engine/script/runtime/CreateGadgetsAction.h"
+#include "engine/script/runtime/Gadget.h"
 #include "engine/script/runtime/NodeDesc.h"
 #include "engine/script/runtime/ScriptOptions.h"
 #include "engine/script/vm/DumpMgr.h"
@@ -355,11 +355,13 @@ void Actor::buildCollisionBox() {
   if (getALBox()) removeALBoxes(this, true);
 }
 
+bool Actor::isRunning() const { return isBegun() && theActors.indexOf(const_cast<Actor*>(this)) >= 0; }
+
 void Actor::begin() {
   ePivot::begin();
   m_owner = nullptr;
   if (!m_script) loadScriptByName();
-  if (!m_script || isBegun()) return;
+  if (!m_script || isRunning()) return;
   setFlags(BEGUN);
   buildCollisionBox();
   theActors.append(this);
@@ -374,14 +376,14 @@ void Actor::begin() {
 
 void Actor::end() {
   eNode::end();
-  if (isBegun()) {
-    clearFlags(BEGUN);
+  const int listed = isBegun() ? theActors.indexOf(this) : -1;
+  clearFlags(BEGUN);
+  if (listed >= 0) {
     resetMachine();
-    m_script->endActor(this);
+    if (m_script) m_script->endActor(this);
     cells.freeStorage();
     m_collisionGadgets.freeStorage();
-    int i = theActors.indexOf(this);
-    if (i >= 0) theActors.removeOrdered(i);
+    theActors.removeOrdered(listed);
     if (theActors.count() == 0) theActors.freeStorage();
   }
   unlinkSignals();
@@ -754,9 +756,10 @@ void Actor::print(std::ostream& os, int indent) {
   eString pad = eString::eStringFill(' ', indent);
   os << pad.c_str() << "& Actor[" << getTypeInfo()->name << "]: " << name().c_str() << ", script: "
      << className.c_str() << "\n";
-  if (dumpSubtree)
+  if (dumpSubtree) {
     ePivot::print(os, indent);
-  else
+    anim().dump(std::clog);
+  } else
     os << "   ---- dump subtree is disabled ----  \n";
   if (!m_script) {
     os << eString::eStringFill(' ', indent + 10).c_str() << "empty actor, no namespace, no states.\n";

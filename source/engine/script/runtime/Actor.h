@@ -3,8 +3,8 @@
 // cells and active state path, and the registers of the script machine.
 #include <cstdint>
 
+#include "core/lang/ScriptCell.h"
 #include "engine/scene/Pivot.h"
-#include "engine/script/runtime/ScriptCell.h"
 #include "engine/script/runtime/Signal.h"
 #include "engine/script/vm/Machine.h"
 
@@ -153,6 +153,8 @@ class Actor : public ePivot {
   eArray<ScriptCell> cells;
 
  private:
+  // Begun in this run: the flag alone may come from an archive, where nothing of the class part began.
+  bool isRunning() const;
   void buildCollisionBox();
   void drawFaded(eDrawContext& ctx, float alpha);
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "core/math/Maths.h"
 #include "core/platform/Log.h"
 #include "engine/script/events/EventSys.h"
-#include "engine/script/runtime/EnumMsg.h"
 #include "engine/script/runtime/Property.h"
 
 float FloatValue::now() const { return m_clock ? m_clock->clock() : 0; }

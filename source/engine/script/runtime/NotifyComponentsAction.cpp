@@ -3,10 +3,10 @@
 #include <cstring>
 #include <utility>
 
+#include "core/lang/EnumMsg.h"
 #include "core/platform/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
-#include "engine/script/runtime/EnumMsg.h"
 #include "engine/script/runtime/Gadget.h"
 #include "engine/script/runtime/NodeDesc.h"
 #include "engine/script/runtime/Property.h"

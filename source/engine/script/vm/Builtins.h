@@ -1,6 +1,6 @@
 #pragma once
 // The built-in functions that "invoke" calls by index.
-#include "engine/script/runtime/ScriptCell.h"
+#include "core/lang/ScriptCell.h"
 
 // Takes the argument cell (a string as the address of its cell) and answers the result cell.
 using BuiltinRoutine = ScriptCell (*)(const ScriptCell* argument);

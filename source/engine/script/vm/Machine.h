@@ -2,7 +2,7 @@
 // The script virtual machine: one interpreter loop over an actor's own value and frame stacks.
 #include <cstdint>
 
-#include "engine/script/runtime/ScriptCell.h"
+#include "core/lang/ScriptCell.h"
 
 class Actor;
 class Fnct;

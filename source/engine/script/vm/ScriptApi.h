@@ -3,11 +3,10 @@
 #include <cstdint>
 
 #include "core/lang/Array.h"
-#include "engine/script/runtime/EnumMsg.h"
+#include "core/lang/EnumMsg.h"
 
 // Bit 31 of a signature code: the method takes its arguments from the stack.
 constexpr uint32_t STACK_PROC_BIT = 0x80000000u;
-constexpr uint32_t SIGNATURE_DIGITS = 25;
 // The largest signature of a method with at most one argument.
 constexpr uint32_t MAX_SIMPLE_SIGNATURE = SIGNATURE_DIGITS * SIGNATURE_DIGITS - 1;
 

@@ -4,40 +4,13 @@
 #include <cstdint>
 
 #include "core/lang/Array.h"
+#include "core/lang/EnumMsg.h"
 #include "core/lang/Object.h"
 #include "core/lang/String.h"
 #include "engine/script/scanner/Token.h"
 
 class Script;
 struct FeatureList;
-
-enum ScriptTypeCode : int32_t {
-  TYPE_ERROR = 0,
-  TYPE_VOID = 1,
-  TYPE_BOOL = 2,
-  TYPE_BYTE = 3,
-  TYPE_SHORT = 4,
-  TYPE_INT = 5,
-  TYPE_FLOAT = 6,
-  TYPE_GADGET = 7,
-  TYPE_NODE = 8,
-  TYPE_ACTOR = 9,
-  TYPE_OBJECT = 10,
-  TYPE_CHAR = 11,
-  TYPE_WCHAR = 12,
-  TYPE_STR = 13,
-  TYPE_WSTR = 14,
-  TYPE_VEC2F = 15,
-  TYPE_VEC3F = 16,
-  TYPE_VEC4F = 17,
-  TYPE_PT2F = 18,
-  TYPE_PT3F = 19,
-  TYPE_PLANEF = 20,
-  TYPE_LINEF = 21,
-  TYPE_QUATF = 22,
-  TYPE_REF = 23,   // a script or native class
-  TYPE_LIST = 24,  // only the argument of the print built-ins
-};
 
 constexpr int BUILTIN_TYPE_COUNT = 23;
 constexpr int SCRIPT_TYPE_NAME_COUNT = 25;

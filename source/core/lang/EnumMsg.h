@@ -1,8 +1,54 @@
 #pragma once
 // eEnumMsg: the "enum" message through which a native class declares its script interface; each collector
 // derives from it and gives the declaration operations a meaning.
+#include <initializer_list>
+
 #include "core/lang/Message.h"
-#include "engine/script/runtime/ScriptCell.h"
+#include "core/lang/ScriptCell.h"
+
+// The script types by code, in the order signature codes count them.
+enum ScriptTypeCode : int32_t {
+  TYPE_ERROR = 0,
+  TYPE_VOID = 1,
+  TYPE_BOOL = 2,
+  TYPE_BYTE = 3,
+  TYPE_SHORT = 4,
+  TYPE_INT = 5,
+  TYPE_FLOAT = 6,
+  TYPE_GADGET = 7,
+  TYPE_NODE = 8,
+  TYPE_ACTOR = 9,
+  TYPE_OBJECT = 10,
+  TYPE_CHAR = 11,
+  TYPE_WCHAR = 12,
+  TYPE_STR = 13,
+  TYPE_WSTR = 14,
+  TYPE_VEC2F = 15,
+  TYPE_VEC3F = 16,
+  TYPE_VEC4F = 17,
+  TYPE_PT2F = 18,
+  TYPE_PT3F = 19,
+  TYPE_PLANEF = 20,
+  TYPE_LINEF = 21,
+  TYPE_QUATF = 22,
+  TYPE_REF = 23,   // a script or native class
+  TYPE_LIST = 24,  // only the argument of the print built-ins
+};
+
+// A signature code is a number in this base: the return type, then the argument types.
+constexpr uint32_t SIGNATURE_DIGITS = 25;
+
+// The signature code of a native method: the return type code plus, digit by digit, the argument type codes.
+template <typename... ArgumentTypes>
+constexpr uint32_t nativeSignature(int returnType, ArgumentTypes... argumentTypes) {
+  uint32_t code = uint32_t(returnType);
+  uint32_t place = SIGNATURE_DIGITS;
+  for (int argument : {int(argumentTypes)..., 0}) {
+    code += place * uint32_t(argument);
+    place *= SIGNATURE_DIGITS;
+  }
+  return code;
+}
 
 // A native method with at most one argument: the object and the argument cell; answers the result cell.
 using eSimpleProc = ScriptCell (*)(eObject* object, ScriptCell argument);
@@ -35,9 +81,4 @@ class eEnumMsg : public eMsg {
 // The message as an enumeration request: named "enum" and an eEnumMsg; null otherwise.
 inline eEnumMsg* enumRequest(eMsg* msg) {
   return msg->is("enum") && msg->isKindOf<eEnumMsg>() ? static_cast<eEnumMsg*>(msg) : nullptr;
-}
-
-// Signature codes of native methods: the return type code plus 25 times the argument type code.
-constexpr uint32_t nativeSignature(int returnType, int argumentType = 0) {
-  return uint32_t(returnType + 25 * argumentType);
 }

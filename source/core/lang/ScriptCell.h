@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/lang/String.h"
+#include "core/math/Maths.h"
 
 // Ints and bools sign-extended and float bits in the low 32 bits; a string (its shared buffer) or an object
 // pointer in the whole cell.
@@ -37,4 +38,25 @@ inline eString cellToString(ScriptCell c) {
   eString s;
   if (c) s.adoptBuffer(reinterpret_cast<eString::Buffer*>(c));
   return s;
+}
+
+// Points and quaternions take one cell per component on the script stack, in component order.
+inline ePoint3 popPoint3(ScriptCell*& top) {
+  top -= 3;
+  return ePoint3{cellToFloat(top[0]), cellToFloat(top[1]), cellToFloat(top[2])};
+}
+inline void pushPoint3(ScriptCell*& top, const ePoint3& p) {
+  *top++ = cellFromFloat(p.x);
+  *top++ = cellFromFloat(p.y);
+  *top++ = cellFromFloat(p.z);
+}
+inline eQuat popQuat(ScriptCell*& top) {
+  top -= 4;
+  return eQuat{cellToFloat(top[0]), cellToFloat(top[1]), cellToFloat(top[2]), cellToFloat(top[3])};
+}
+inline void pushQuat(ScriptCell*& top, const eQuat& q) {
+  *top++ = cellFromFloat(q.x);
+  *top++ = cellFromFloat(q.y);
+  *top++ = cellFromFloat(q.z);
+  *top++ = cellFromFloat(q.w);
 }

@@ -1,4 +1,4 @@
-#include "engine/script/runtime/EnumMsg.h"
+#include "core/lang/EnumMsg.h"
 
 #include "core/lang/ClassTable.h"
 

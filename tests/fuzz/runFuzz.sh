@@ -1,0 +1,52 @@
+#!/bin/sh
+# runFuzz.sh build <source folder> <fuzz build folder>: builds every libFuzzer target with clang, with the demo
+#   data its seeds come from.
+# runFuzz.sh run <source folder> <fuzz build folder> <target>: runs fuzz_<target> for FUZZ_SECONDS from its seeds,
+#   with the libFuzzer options of FUZZ_FLAGS added.
+# Both exit 77 (skipped) without clang; the build runs FUZZ_BUILD_JOBS (8) jobs at once.
+set -e
+FUZZ_SECONDS=${FUZZ_SECONDS:-15}
+FUZZ_RSS_LIMIT_MB=${FUZZ_RSS_LIMIT_MB:-2048}
+command -v clang++ >/dev/null 2>&1 || { echo "clang++ not found: skipped"; exit 77; }
+mode=$1 source=$2 build=$3 target=$4
+
+if [ "$mode" = build ]; then
+  # The demo data builders run under the sanitizers too; what they leak at exit is not the fuzzers' concern.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+  cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DPAMMARO_FUZZ=ON -DPAMMARO_TESTS=OFF -DPAMMARO_BENCH=OFF >/dev/null
+  exec cmake --build "$build" --target fuzz_targets -j "${FUZZ_BUILD_JOBS:-8}"
+fi
+[ "$mode" = run ] && [ -n "$target" ] || { echo "usage: $0 build|run <source> <build> [target]"; exit 2; }
+
+media="$build/media"
+launcher="$build/launcher"
+seeds() {
+  case $target in
+    archive) ls "$media"/build/objects/*.ar "$media"/actors/*.ar ;;
+    compiler) ls "$source"/data-src/scripts/*.def "$source"/data-src/scripts/*/*.def ;;
+    degradationList) ls "$media"/objects/geoproxy_degradation.TXT ;;
+    fontLayout) ls "$media"/menu/fonts/*.ar ;;
+    geometry) ls "$media"/build/objects/*.ar ;;
+    imageFiles) ls "$source"/fuzz/seeds/launcherPicture/*.bmp ;;
+    iniFile) ls "$media"/gantrell2.ini "$media"/levels/*/misc.ini "$launcher"/launcher.Ini ;;
+    langFile) ls "$media"/localization/*/lang_*.ini "$media"/localization/lang_extra.ini ;;
+    launcherIni) ls "$launcher"/launcher.Ini "$launcher"/data/*.ini "$launcher"/data/Launcher.lng ;;
+    launcherPicture) ls "$launcher"/data/lang_up.jpg ;;
+    level) ls "$media"/build/levels/psp/*.ar "$media"/build/objects/*.ar ;;
+    optionFile) ls "$media"/gantrell2.ini ;;
+    packedStream) ls "$media"/*.PAK ;;
+    scriptCheck) ls "$source"/data-src/scripts/*/*.def ;;
+  esac
+  [ -d "$source/fuzz/seeds/$target" ] && ls "$source/fuzz/seeds/$target"/* || true
+}
+# Undefined behaviour is a finding, as a crash is.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+# The readers take their inputs from files; on a memory file system the syncs of whole writes cost nothing.
+if [ -z "$TMPDIR" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+corpus="$build/fuzz-corpus/$target"
+artifacts="$build/fuzz-artifacts/$target"
+mkdir -p "$corpus" "$artifacts"
+seeds | while read -r seed; do cp "$seed" "$corpus/"; done
+exec "$build/fuzz/fuzz_$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -error_exitcode=1 \
+  -rss_limit_mb="$FUZZ_RSS_LIMIT_MB" -close_fd_mask=3 -artifact_prefix="$artifacts/" $FUZZ_FLAGS "$corpus"

@@ -6,7 +6,7 @@
 #include "core/lang/ClassTable.h"
 #include "core/lang/Message.h"
 #include "engine/scene/Scene.h"
-#include "engine/script/runtime/EnumMsg.h"
+#include "core/lang/EnumMsg.h"
 
 E_IMPLEMENT_TABLE_ABSTRACT(eFSOp, eFSOp, &eFSOp::handleClassMsg)
 E_IMPLEMENT_TABLE_CLASS(eFSMB, eFSMB, nullptr)

@@ -17,8 +17,8 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/sceneActions.h"
 #include "engine/script/runtime/Actor.h"
-#include "engine/script/runtime/EnumMsg.h"
-#include "engine/script/runtime/ScriptCell.h"
+#include "core/lang/EnumMsg.h"
+#include "core/lang/ScriptCell.h"
 #include "engine/script/vm/ScriptType.h"
 
 #define skyFatal(...) (eLogf_SetLocation("skyColorModyfier", __LINE__), eLogf_Error(__VA_ARGS__))

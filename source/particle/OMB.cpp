@@ -14,7 +14,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/sceneActions.h"
 #include "engine/script/runtime/Actor.h"
-#include "engine/script/runtime/EnumMsg.h"
+#include "core/lang/EnumMsg.h"
 
 E_IMPLEMENT_TABLE_CLASS(eOMB, eOMB, &eOMB::classHandler)
 

@@ -19,7 +19,7 @@
 #include "engine/scene/Group.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
-#include "engine/script/runtime/EnumMsg.h"
+#include "core/lang/EnumMsg.h"
 #include "engine/script/runtime/NodeDesc.h"
 #include "engine/script/runtime/ScriptOptions.h"
 #include "port/gl/GL.h"

@@ -15,7 +15,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/XRef.h"
 #include "engine/script/runtime/Actor.h"
-#include "engine/script/runtime/EnumMsg.h"
+#include "core/lang/EnumMsg.h"
 
 E_IMPLEMENT_TABLE_CLASS(eSkyManager, eSkyManager, &eSkyManager::classHandler)
 

@@ -33,7 +33,7 @@ class eParticleEmiter : public eGroup {
   void serialize(Archive& ar) override;
   void update(eAnimate* anim, float step, float time, const eSRP* parentWorld, bool moved) override;
   void innerDraw(eDrawContext& ctx) override;
-  void restart(eAnimate* anim) override { restartEmitter(0); }
+  void restart(eAnimate*) override { restartEmitter(0); }
 
   virtual eGlobalCtrl& getGlobalCtrl() { return m_global; }
   virtual void emitParticle(eParticle& p, float birth, float weight) = 0;

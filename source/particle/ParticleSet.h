@@ -30,7 +30,7 @@ class eParticleSet : public eParticleGeometry {
   void serialize(Archive& ar) override;
   eObject* clone(Cloner& cloner) override { return new eParticleSet(this, cloner); }
   void innerDraw(eDrawContext& ctx) override;
-  void restart(eAnimate* anim) override { restartSet(0); }
+  void restart(eAnimate*) override { restartSet(0); }
   int setMaterial(eMaterial* material) override;
   void createDisplayLists() override;
   void resize(int n) override;

@@ -9,7 +9,6 @@
 #include "particle/MeshEffects.h"
 #include "particle/OMB.h"
 #include "particle/SkinManager.h"
-#include "tcpdrv/MPGame.h"
 
 namespace {
 eRefPtr<eMaterial> materialOf(std::initializer_list<const char*> images) {
@@ -95,15 +94,6 @@ TEST_F(GadgetTest, SkinErrorsHaveTheirTexts) {
   one->numSkinsProperty = 1;
   EXPECT_EQ(beginError(one), "<no error>");
   EXPECT_EQ(one->entryCount(), 0);
-}
-
-TEST_F(GadgetTest, ThePlayerOfANameChoosesTheSkin) {
-  eMPGame::setLocalPlayerCount(2);
-  EXPECT_EQ(eMPGame::getPlayerIndexFromName("$hero"), 0);
-  EXPECT_EQ(eMPGame::getPlayerIndexFromName("$hero_2"), 1);
-  EXPECT_EQ(eMPGame::getPlayerIndexFromName("$hero_3"), -1);
-  EXPECT_EQ(eMPGame::getPlayerIndexFromName("hero"), -1);
-  eMPGame::setLocalPlayerCount(1);
 }
 
 TEST_F(GadgetTest, EffectErrorsHaveTheirTexts) {

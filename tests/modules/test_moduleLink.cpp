@@ -10,15 +10,16 @@ TEST(ModuleLink, EachFunctionRunsOnceAndEntersItsGadgetsInOrder) {
   EXPECT_NE(linkEngineModule(), 0u);
   EXPECT_EQ(linkEngineModule(), 0u);
   EXPECT_EQ(linkScriptModule(), 0u);  // run by the engine module
-  ASSERT_EQ(theStaticPool.gadgetCount(), before + 3);
-  EXPECT_EQ(theStaticPool.indexOfName("theMeshInstanceMgr"), before);
-  EXPECT_EQ(theStaticPool.indexOfName("key"), before + 1);
-  EXPECT_EQ(theStaticPool.indexOfName("rnd"), before + 2);
+  ASSERT_EQ(theStaticPool.gadgetCount(), before + 4);
+  EXPECT_EQ(theStaticPool.indexOfName("theMPGame"), before);
+  EXPECT_EQ(theStaticPool.indexOfName("theMeshInstanceMgr"), before + 1);
+  EXPECT_EQ(theStaticPool.indexOfName("key"), before + 2);
+  EXPECT_EQ(theStaticPool.indexOfName("rnd"), before + 3);
 
   EXPECT_NE(linkEffectsModule(), 0u);
   EXPECT_EQ(linkEffectsModule(), 0u);
   EXPECT_EQ(degreeSineTable[0], 0.0f);
   EXPECT_FLOAT_EQ(degreeSineTable[900], 1.0f);
-  ASSERT_EQ(theStaticPool.gadgetCount(), before + 4);
-  EXPECT_EQ(theStaticPool.indexOfName("fsmb"), before + 3);
+  ASSERT_EQ(theStaticPool.gadgetCount(), before + 5);
+  EXPECT_EQ(theStaticPool.indexOfName("fsmb"), before + 4);
 }

@@ -17,7 +17,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 #include "port/gl/GL.h"
-#include "tcpdrv/MPGame.h"
+#include "tcpdrv/splitScreenView.h"
 
 E_IMPLEMENT_TABLE_CLASS(eModelCache, eModelCache, &defaultClassHandler)
 

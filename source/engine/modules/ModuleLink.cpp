@@ -7,6 +7,7 @@
 #include "engine/gadgets/ValueGadgets.h"
 #include "engine/script/runtime/StaticPool.h"
 #include "particle/FSOp.h"
+#include "tcpdrv/theMPGame.h"
 
 namespace {
 using R = eClassRow;
@@ -95,6 +96,7 @@ uint32_t linkEngineModule() {
   if (!firstCall(s_guards.engineModule)) return 0;
   eCrc32::initTable();
   uint32_t sum = readSlots(ENGINE_CLASSES);
+  theStaticPool.registerGadget(&theMPGame());
   theStaticPool.registerGadget(theMeshInstanceMgr());
   linkScriptModule();
   return sum;

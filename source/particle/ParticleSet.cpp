@@ -263,7 +263,7 @@ void eParticleSet::serialize(Archive& ar) {
   }
   ar.serializeFloat(m_life);
   if (ar.isLoading()) {
-    m_maximum = std::min(m_maximum, truncToCount(m_life * m_rate, MAX_PARTICLES + 1));
+    m_maximum = std::min(m_maximum, truncToCount(m_life * m_rate, INT32_MAX));
     if (m_maximum > MAX_PARTICLES)
       printf("WARNING: particle set '%s': maximum %d above %d particles, clamped.\n", name().c_str(), m_maximum,
              MAX_PARTICLES);

@@ -8,7 +8,6 @@
 #include "core/lang/Cloner.h"
 #include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
-#include "engine/app/Application.h"
 #include "engine/gadgets/GameRandom.h"
 #include "engine/input/FrameState.h"
 #include "engine/render/DebugDraw.h"
@@ -199,7 +198,8 @@ bool eParticleEmiter::takePlacement(eTransform* transform) {
 }
 
 void eParticleEmiter::step(float time, eTransform* transform) {
-  m_otherScene = theApplication && theApplication->getScene() != eScene::current() ? 1 : 0;
+  eScene* home = applicationScene ? applicationScene() : nullptr;
+  m_otherScene = home && home != eScene::current() ? 1 : 0;
   if (m_lastTime < 0) {
     m_lastTime = time;
     m_step = FIRST_STEP;
@@ -309,7 +309,7 @@ void eParticleEmiter::attach(eNode* attachNode, eNode* watchNode, const ePoint3&
 
 void eParticleEmiter::updateDistanceFade(const ePoint3& position, float factor) {
   m_reservedInt = 0;
-  eObserver* camera = theApplication ? theApplication->getObserver() : nullptr;
+  eObserver* camera = applicationCamera ? applicationCamera() : nullptr;
   if (m_otherScene || !camera) {
     m_fade = 0;
     return;

@@ -7,8 +7,14 @@
 #include "engine/scene/Group.h"
 #include "particle/particleCtrls.h"
 
+class eObserver;
 class eParticleSet;
+class eScene;
 class eTransform;
+
+// The running application's scene and camera, for the emitters' distance fade; null without an application.
+inline eScene* (*applicationScene)() = nullptr;
+inline eObserver* (*applicationCamera)() = nullptr;
 
 class eParticleEmiter : public eGroup {
   E_DECLARE_CLASS(eParticleEmiter)

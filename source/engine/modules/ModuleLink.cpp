@@ -7,6 +7,7 @@
 #include "engine/gadgets/ValueGadgets.h"
 #include "engine/script/runtime/StaticPool.h"
 #include "particle/FSOp.h"
+#include "particle/linkParticleApplication.h"
 #include "tcpdrv/theMPGame.h"
 
 namespace {
@@ -134,5 +135,6 @@ uint32_t linkEffectsModule() {
   uint32_t sum = readSlots(EFFECTS_CLASSES);
   theStaticPool.registerGadget(theFSMB());
   initDegreeSineTable();
+  linkParticleApplication();
   return sum;
 }

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "core/io/FS.h"
-#include "core/lang/Cloner.h"
 #include "core/text/MiscIni.h"
 #include "engine/app/Application.h"
 #include "engine/geometry/AnimBillboard.h"
@@ -27,17 +26,18 @@ constexpr float EXTRA_VIEW_SPACING = 384;
 void printPhase(const char* line) { printf("%s\n", line); }
 
 // One local player per view of "-np=": the first sees through the application's observer, the others through
-// copies of it placed beside it.
+// observers like it placed beside it.
 void addLocalPlayers(eApplication& app, eScene* scene) {
   theMPGame().removeAllPlayers();
   eObserver* first = app.getObserver();
   if (requestedLocalPlayers < 2 || !first) return;
   theMPGame().addPlayer(nullptr, first);
   for (int i = 1; i < requestedLocalPlayers; ++i) {
-    Cloner cloner;
-    eObserver* view = cloner.cloneAs(first);
     const ePoint3 p = first->local().pos;
-    view->setPosition(ePoint3{p.x + EXTRA_VIEW_SPACING * float(i), p.y, p.z});
+    auto* view = new eObserver(ePoint3{p.x + EXTRA_VIEW_SPACING * float(i), p.y, p.z}, 0, 0);
+    view->setFov(first->fov());
+    view->setClipPlanes(first->nearDistance(), first->farDistance());
+    view->setAngles(first->pitch(), first->yaw());
     scene->attachChild(view);
     theMPGame().addPlayer(nullptr, view);
   }

@@ -75,6 +75,15 @@ TEST_F(GadgetTest, SkinsNameTheirFilesAndMeshesThatShareAMaterialShareItsSkins) 
     skins->changeMaterials(bad);
     EXPECT_EQ(a->material(), skins->entry(0).materials[1].get()) << bad;
   }
+  // "setModel" arrives from the network: a model number outside the skins is ignored too.
+  for (auto [model, skin] : {std::pair{2, 2}, {9, 2}, {-3, 2}}) {
+    eIntMsg setModel("setModel", model);
+    EXPECT_EQ(skins->receiveMsg(&setModel), -1) << model;
+    EXPECT_EQ(a->material(), skins->entry(0).materials[skin].get()) << model;
+  }
+  eIntMsg longer("setModels", 1);
+  skins->receiveMsg(&longer);
+  EXPECT_EQ(a->material(), skins->entry(0).materials[2].get()) << "a longer name is not \"setModel\"";
   skins->changeMaterials(0);
   EXPECT_EQ(a->material(), body.get());
 

@@ -37,8 +37,14 @@ constexpr float SPHERE_OUTLINE_ALPHA = 0.1f;
 
 inline float sinTenths(int a) { return degreeSineTable[a]; }
 inline float cosTenths(int a) { return degreeSineTable[a + COSINE_OFFSET]; }
-// Angles drawn from spread and azimuth stay inside the sine table.
-inline int tenths(float u, float degrees) { return std::clamp(int(u * degrees * DEGREE_TENTHS), 0, FULL_TURN_TENTHS); }
+// An angle drawn from spread or azimuth, in tenths of a degree; an archived range past a full turn (or below 0)
+// wraps into the sine table.
+inline int tenths(float u, float degrees) {
+  const float v = u * degrees * DEGREE_TENTHS;
+  if (!std::isfinite(v)) return 0;
+  const int t = int(std::fmod(v, float(FULL_TURN_TENTHS)));
+  return t < 0 ? t + FULL_TURN_TENTHS : t;
+}
 
 ePoint3 coneDirection(int a, int e) { return {cosTenths(a) * sinTenths(e), sinTenths(a) * sinTenths(e), cosTenths(e)}; }
 

@@ -16,6 +16,12 @@ constexpr int MAX_CURVE_SAMPLES = 32768;
 // Tables run two samples past the last one, so that interpolation at the last index reads a copy of it.
 constexpr int TABLE_PADDING = 2;
 
+// A sample scaled to 0 .. 255 and truncated; values past the 32-bit range (and NaN) give 0.
+int32_t scaledByte(float v) {
+  const float scaled = 255 * v;
+  return scaled > -2147483648.0f && scaled < 2147483648.0f ? int32_t(scaled) : 0;
+}
+
 int sampleCount(float count) {
   if (!(count >= 1)) return 1;
   return count >= float(MAX_CURVE_SAMPLES) ? MAX_CURVE_SAMPLES : int(count);
@@ -154,7 +160,7 @@ void eLinearCtrl::bake(float count, int integrated, uint8_t asBytes) {
     m_bytes.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
       const float x = float(i) / float(n);
-      m_bytes[size_t(i)] = uint8_t(int(255 * (integrated ? integrate(x) : evaluate(x))));
+      m_bytes[size_t(i)] = uint8_t(scaledByte(integrated ? integrate(x) : evaluate(x)));
     }
     padTable(m_bytes, n);
     return;
@@ -297,7 +303,7 @@ void e3fCtrl::bake(float count, uint8_t asBytes) {
     m_packed.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
       const ePoint3 c = evaluate(float(i) / float(n));
-      m_packed[size_t(i)] = int(255 * c.x) + 256 * int(255 * c.y) + 65536 * int(255 * c.z);
+      m_packed[size_t(i)] = int32_t(uint32_t(scaledByte(c.x)) + 256u * uint32_t(scaledByte(c.y)) + 65536u * uint32_t(scaledByte(c.z)));
     }
     padTable(m_packed, n);
     return;

@@ -144,9 +144,9 @@ void eRotCtrl::apply(ePoint4* out, const eParticle* particles, const eTimeBlock&
   for (int i = 0; i < n; ++i) {
     const eParticle& p = particles[i];
     const float v = lookup(samples, particleAgeTable[i], INV_65535).lerp(turns);
-    const int32_t k = p.rotationPhase - int32_t(v * p.turnFactor * p.age * -182.04444f);
-    out[i].z = sine16(2 * k);
-    out[i].w = cosine16(2 * k);
+    const uint32_t k = uint32_t(p.rotationPhase) - uint32_t(truncToInt32(v * p.turnFactor * p.age * -182.04444f));
+    out[i].z = sine16(int32_t(2 * k));
+    out[i].w = cosine16(int32_t(2 * k));
   }
 }
 

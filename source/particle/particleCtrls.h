@@ -46,8 +46,10 @@ constexpr int ANGLE16_STEPS = 65536;
 constexpr int ANGLE16_QUARTER = ANGLE16_STEPS / 4;
 extern float angle16SineTable[ANGLE16_STEPS + ANGLE16_QUARTER];
 void initAngle16SineTable();
+// A float truncated to 32 bits; values outside the range (and NaN) give 0.
+inline int32_t truncToInt32(float v) { return v > -2147483648.0f && v < 2147483648.0f ? int32_t(v) : 0; }
 // Degrees to 16-bit angle units, truncated.
-inline int32_t degreesToAngle16(float degrees) { return int32_t(degrees * 182.04444f); }
+inline int32_t degreesToAngle16(float degrees) { return truncToInt32(degrees * 182.04444f); }
 
 class ePosCtrl : public eRefCounter {
   E_DECLARE_CLASS(ePosCtrl)

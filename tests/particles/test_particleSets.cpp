@@ -183,3 +183,37 @@ TEST(ParticleSets, ExpiredParticlesAreReplacedByTheLastLiveOne) {
   EXPECT_FLOAT_EQ(set->particle(0).birth, 2);
   EXPECT_EQ(particleAgeTable[0], int32_t(1.0f * 65535 / 10));
 }
+
+TEST(ParticleSets, AnInwardSphereAimsAtItsCentre) {
+  EmitterScene s;
+  auto* sphere = new eSphereEmiter;
+  s.root->attachChild(sphere);
+  eParticleSet* set = plainSet(sphere, 20, 100, 100);
+  seedRandom(5);
+  sphere->step(0, s.root.get());
+  ASSERT_EQ(set->liveCount(), 10);
+  for (int i = 0; i < set->liveCount(); ++i) {
+    const eParticle& p = set->particle(i);
+    EXPECT_NEAR(p.position.x / sphere->getRadius(), -p.direction.x, 1e-5) << i;
+    EXPECT_NEAR(p.position.z / sphere->getRadius(), -p.direction.z, 1e-5) << i;
+  }
+}
+
+TEST(ParticleSets, AnEmitterWhoseAttachNodeHidesWindsDownWithItsLastParticle) {
+  EmitterScene s;
+  eParticleSet* set = plainSet(s.emitter, 1, 10, 3);
+  eRefPtr<eTransform> carrier = new eTransform("carrier", nullptr);
+  s.emitter->attach(carrier.get(), nullptr, {0, 0, 0});
+  for (int tick = 0; tick < 3; ++tick) s.emitter->step(float(tick), s.root.get());
+  ASSERT_GT(set->liveCount(), 0);
+  carrier->clearFlags(eNode::SHOWN);
+  s.emitter->step(3, s.root.get());
+  EXPECT_TRUE(set->isFinished());
+  EXPECT_TRUE(s.emitter->hasFlags(eNode::ENABLED)) << "its particles still draw";
+  for (int tick = 4; tick < 10; ++tick) {
+    set->age(s.emitter->getGlobalCtrl().block().time);
+    s.emitter->step(float(tick), s.root.get());
+  }
+  EXPECT_EQ(set->liveCount(), 0);
+  EXPECT_FALSE(s.emitter->hasFlags(eNode::ENABLED));
+}

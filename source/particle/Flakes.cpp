@@ -13,10 +13,8 @@ E_IMPLEMENT_TABLE_CLASS(eBubbleFlakes, eBubbleFlakes, &eSnow::classHandler)
 namespace {
 constexpr uint8_t MATERIAL_ALPHA_TEST = 0x08;
 
-inline float sinDeg(float degrees) { return angle16SineTable[degreesToAngle16(degrees) & 0xFFFF]; }
-inline float cosDeg(float degrees) {
-  return angle16SineTable[(degreesToAngle16(degrees) & 0xFFFF) + ANGLE16_QUARTER];
-}
+inline float sinDeg(float degrees) { return sineDegrees16(degrees); }
+inline float cosDeg(float degrees) { return cosineDegrees16(degrees); }
 
 }  // namespace
 

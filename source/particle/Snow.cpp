@@ -85,9 +85,8 @@ void eSnow::update(eAnimate* anim, float step, float time, const eSRP* parentWor
 }
 
 void eSnow::clusterOffset(ePoint3& out, float time, int cluster) {
-  out = {SNOW_SWAY * angle16SineTable[degreesToAngle16(16.0f * float(cluster) + 2 * time) & 0xFFFF],
-         SNOW_SWAY * angle16SineTable[(degreesToAngle16(10.0f * float(cluster) + 1.4f * time) & 0xFFFF) + ANGLE16_QUARTER],
-         0};
+  out = {SNOW_SWAY * sineDegrees16(16.0f * float(cluster) + 2 * time),
+         SNOW_SWAY * cosineDegrees16(10.0f * float(cluster) + 1.4f * time), 0};
 }
 
 void eSnow::setupParticles(int) {

@@ -13,24 +13,21 @@ E_IMPLEMENT_TABLE_CLASS(eOscilationCtrl, eOscilationCtrl, nullptr)
 E_IMPLEMENT_TABLE_CLASS(eGlobalCtrl, eGlobalCtrl, nullptr)
 
 int32_t particleAgeTable[PARTICLE_AGE_TABLE_SIZE];
-float angle16SineTable[ANGLE16_STEPS + ANGLE16_QUARTER];
+float angle16SineTable[ANGLE16_QUARTER + 1];
 
 void initAngle16SineTable() {
   static bool s_done = false;
   if (s_done) return;
   s_done = true;
-  for (int i = 0; i < ANGLE16_STEPS + ANGLE16_QUARTER; ++i)
+  for (int i = 0; i <= ANGLE16_QUARTER; ++i)
     angle16SineTable[i] = float(std::sin(double(i) * 2 * M_PI / ANGLE16_STEPS));
 }
 
 namespace {
 constexpr float INV_65535 = 1.0f / 65535.0f;
 constexpr float INV_65536 = 1.0f / 65536.0f;
-constexpr uint32_t ANGLE16_MASK = ANGLE16_STEPS - 1;
 const bool s_sinesReady = (initAngle16SineTable(), true);
 
-inline float sine16(int32_t a) { return angle16SineTable[uint32_t(a) & ANGLE16_MASK]; }
-inline float cosine16(int32_t a) { return angle16SineTable[(uint32_t(a) & ANGLE16_MASK) + ANGLE16_QUARTER]; }
 
 // Sample index and fraction of a normalised age in a table of n samples.
 struct Lookup {

@@ -41,15 +41,26 @@ constexpr int PARTICLE_AGE_TABLE_SIZE = 2048;
 // Normalised ages (age * 65535 / life) of the live particles of the set in its per-frame pass.
 extern int32_t particleAgeTable[PARTICLE_AGE_TABLE_SIZE];
 
-// Sines of the engine's 16-bit angles (2 pi / 65536 a step); the cosine of angle a is entry a + ANGLE16_QUARTER.
+// Sines of the engine's 16-bit angles (2 pi / 65536 a step) over a quarter turn, its end included; the other
+// quarters mirror it.
 constexpr int ANGLE16_STEPS = 65536;
 constexpr int ANGLE16_QUARTER = ANGLE16_STEPS / 4;
-extern float angle16SineTable[ANGLE16_STEPS + ANGLE16_QUARTER];
+extern float angle16SineTable[ANGLE16_QUARTER + 1];
 void initAngle16SineTable();
+// The sine and cosine of a 16-bit angle; any 32-bit value is taken modulo a turn.
+inline float sine16(int32_t a) {
+  const uint32_t u = uint32_t(a);
+  const uint32_t i = u & (ANGLE16_QUARTER - 1);
+  const float v = angle16SineTable[(u & ANGLE16_QUARTER) ? ANGLE16_QUARTER - i : i];
+  return (u & (2 * ANGLE16_QUARTER)) ? -v : v;
+}
+inline float cosine16(int32_t a) { return sine16(int32_t(uint32_t(a) + ANGLE16_QUARTER)); }
 // A float truncated to 32 bits; values outside the range (and NaN) give 0.
 inline int32_t truncToInt32(float v) { return v > -2147483648.0f && v < 2147483648.0f ? int32_t(v) : 0; }
 // Degrees to 16-bit angle units, truncated.
 inline int32_t degreesToAngle16(float degrees) { return truncToInt32(degrees * 182.04444f); }
+inline float sineDegrees16(float degrees) { return sine16(degreesToAngle16(degrees)); }
+inline float cosineDegrees16(float degrees) { return cosine16(degreesToAngle16(degrees)); }
 
 class ePosCtrl : public eRefCounter {
   E_DECLARE_CLASS(ePosCtrl)

@@ -48,6 +48,8 @@ inline constexpr const char* DEMO_STREAM_LANGUAGES[] = {"pl", "en", "de", "es", 
 // A textured ground with boxes on it, two of them moved by script classes and one steered by the player, trees and
 // a rock through geoproxies and two wells through one external reference, under an environment with a sun, a sky and a lamp, and an observer.
 eRefPtr<eScene> buildDemoLevel();
+// The fire with its smoke and sparks, and the snow and the rain, below the group.
+void addDemoEffects(class eGroup* parent);
 // Writes the demo level, its objects and settings below the media folder.
 void writeDemoLevel();
 // Writes the skinned, animated character model to DEMO_CHARACTER_PATH.

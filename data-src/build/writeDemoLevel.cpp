@@ -276,6 +276,7 @@ eRefPtr<eScene> buildDemoLevel() {
   addProxy(env, "rock1", DEMO_ROCK_OBJECT, eProxy::CATEGORY_GEOPROXY, ROCK_POSITION);
   addProxy(env, "walker1", DEMO_CHARACTER_SCRIPT, eProxy::CATEGORY_FLUFF, WALKER_POSITION);
   addWells(scene.get(), env);
+  addDemoEffects(env);
 
   auto* observer = new eObserver(OBSERVER_POSITION, 0, 0);
   observer->setName(DEMO_OBSERVER_NAME);

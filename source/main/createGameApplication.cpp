@@ -10,7 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/sound/musicManager.h"
 #include "quib2/LevelStart.h"
-#include "quib2/heroSymbols.h"
+#include "tcpdrv/theMPGame.h"
 
 namespace {
 constexpr const char* DEMO_LEVEL = "demo";
@@ -21,7 +21,7 @@ class eDemoApplication : public eApplication {
   // has no hero script of its own, so they are plain actors.
   eDemoApplication() {
     eFS::enableStreams();
-    registerHeroSymbols(nullptr);
+    theMPGame().registerHeroSymbols(nullptr);
   }
 
   // Like the game's own application, it takes the token of consumed options without effect, and

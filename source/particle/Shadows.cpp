@@ -22,6 +22,7 @@
 #include "core/lang/EnumMsg.h"
 #include "engine/script/runtime/NodeDesc.h"
 #include "engine/script/runtime/ScriptOptions.h"
+#include "particle/shadowRoutines.h"
 #include "port/gl/GL.h"
 
 #define shadowsFatal(...) (eLogf_SetLocation("shadows", __LINE__), eLogf_Error(__VA_ARGS__))
@@ -60,13 +61,7 @@ float dot(const ePoint3& a, const ePoint3& b) { return a.x * b.x + a.y * b.y + a
 
 void vertex(const ePoint3& p) { glVertex3fv(&p.x); }
 
-void strip3(const ePoint3& a, const ePoint3& b, const ePoint3& c) {
-  glBegin(GL_TRIANGLE_STRIP);
-  vertex(a);
-  vertex(b);
-  vertex(c);
-  glEnd();
-}
+void strip3(const ePoint3& a, const ePoint3& b, const ePoint3& c) { drawStripTriangle(&a.x, &b.x, &c.x); }
 
 // The observer's planes the extrusions are clipped to: near, far and the four guard planes.
 void guardFrustum(const eObserver* observer, ePoint4 planes[6]) {
@@ -369,12 +364,7 @@ void eShadowVolume::drawEdgeQuad(const ePoint3& p, const ePoint3& q, const ePoin
     glEnd();
     return;
   }
-  glBegin(GL_TRIANGLE_STRIP);
-  vertex(p);
-  vertex(q);
-  vertex(s);
-  vertex(t);
-  glEnd();
+  drawStripQuad(&p.x, &q.x, &s.x, &t.x);
 }
 
 void eShadowVolume::drawSilhouetteVolume() {

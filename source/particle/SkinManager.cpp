@@ -16,7 +16,7 @@
 #include "core/lang/EnumMsg.h"
 #include "core/lang/ScriptCell.h"
 #include "engine/script/vm/ScriptType.h"
-#include "tcpdrv/MPGame.h"
+#include "tcpdrv/theMPGame.h"
 #include "tcpdrv/wildcardMatch.h"
 
 #define skinFatal(...) (eLogf_SetLocation("SkinManager", __LINE__), eLogf_Error(__VA_ARGS__))
@@ -131,7 +131,7 @@ int eSkinManager::classHandler(eObject* object, eMsg* msg) {
 
 void eSkinManager::begin(Actor* actor, State* state) {
   eSkinManagerBase::begin(actor, state);
-  const int player = eMPGame::getPlayerIndexFromName(actor->name().c_str());
+  const int player = theMPGame().getPlayerIndexFromName(actor);
   if (player >= 0) changeMaterials(player);
 }
 

@@ -16,6 +16,7 @@
 #include "engine/scene/XRef.h"
 #include "engine/script/runtime/Actor.h"
 #include "core/lang/EnumMsg.h"
+#include "particle/shadowRoutines.h"
 
 E_IMPLEMENT_TABLE_CLASS(eSkyManager, eSkyManager, &eSkyManager::classHandler)
 
@@ -79,7 +80,7 @@ void prepareSkyNode(eNode* node) {
     const float r = eSkyManager::NEVER_CULLED_RADIUS;
     mesh->setBoxBound(eBox3{{-r, -r, -r}, {r, r, r}});
     mesh->setFlags(eSkyManager::SKY_NODE_FLAG);
-    if (mesh->geoSet()) mesh->geoSet()->setFlags(eSkyManager::SKY_GEOSET_FLAG);
+    if (mesh->geoSet()) markSky(mesh->geoSet());
   }
   if (node->isKindOf<eGeometry>()) {
     auto* geometry = static_cast<eGeometry*>(node);

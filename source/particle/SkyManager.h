@@ -13,7 +13,6 @@ class eSkyManager : public Gadget, public ePostUpdateCallback {
  public:
   static constexpr float NEVER_CULLED_RADIUS = 1000000000;
   static constexpr uint32_t SKY_NODE_FLAG = 0x20;
-  static constexpr uint32_t SKY_GEOSET_FLAG = 0x8000;
 
   eSkyManager();
   ~eSkyManager() override;

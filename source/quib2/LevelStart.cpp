@@ -12,15 +12,38 @@
 #include "engine/model/ModelSet.h"
 #include "engine/script/compiler/compileScriptClass.h"
 #include "engine/script/runtime/StaticPool.h"
+#include "engine/scene/Observer.h"
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/XRef.h"
 #include "particle/Shadows.h"
 #include "engine/sound/Sample.h"
 #include "engine/sound/Snd.h"
+#include "tcpdrv/theMPGame.h"
 
 namespace {
+// The extra views of "-np=" look at the level from points this far apart along x.
+constexpr float EXTRA_VIEW_SPACING = 384;
+
 void printPhase(const char* line) { printf("%s\n", line); }
+
+// One local player per view of "-np=": the first sees through the application's observer, the others through
+// observers like it placed beside it.
+void addLocalPlayers(eApplication& app, eScene* scene) {
+  theMPGame().removeAllPlayers();
+  eObserver* first = app.getObserver();
+  if (requestedLocalPlayers < 2 || !first) return;
+  theMPGame().addPlayer(nullptr, first);
+  for (int i = 1; i < requestedLocalPlayers; ++i) {
+    const ePoint3 p = first->local().pos;
+    auto* view = new eObserver(ePoint3{p.x + EXTRA_VIEW_SPACING * float(i), p.y, p.z}, 0, 0);
+    view->setFov(first->fov());
+    view->setClipPlanes(first->nearDistance(), first->farDistance());
+    view->setAngles(first->pitch(), first->yaw());
+    scene->attachChild(view);
+    theMPGame().addPlayer(nullptr, view);
+  }
+}
 }  // namespace
 
 namespace eQuib2Level {
@@ -61,6 +84,7 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
   prepareXRefs();
   animBillboardsBuild();
   theMeshInstanceMgr()->beginInstances();
+  addLocalPlayers(app, scene);
   eFS::startLang();
   uploadAllSpeech();
   eFS::endGroup();
@@ -70,6 +94,7 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
 
 void end(eRefPtr<eScene>& scene) {
   eResourceStorage::instance().clearAll();
+  theMPGame().removeAllPlayers();
   if (scene) {
     theStaticPool.endGadgets();
     endScene(scene.get());

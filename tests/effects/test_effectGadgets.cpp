@@ -9,7 +9,6 @@
 #include "particle/MeshEffects.h"
 #include "particle/OMB.h"
 #include "particle/SkinManager.h"
-#include "tcpdrv/MPGame.h"
 
 namespace {
 eRefPtr<eMaterial> materialOf(std::initializer_list<const char*> images) {
@@ -76,6 +75,15 @@ TEST_F(GadgetTest, SkinsNameTheirFilesAndMeshesThatShareAMaterialShareItsSkins) 
     skins->changeMaterials(bad);
     EXPECT_EQ(a->material(), skins->entry(0).materials[1].get()) << bad;
   }
+  // "setModel" arrives from the network: a model number outside the skins is ignored too.
+  for (auto [model, skin] : {std::pair{2, 2}, {9, 2}, {-3, 2}}) {
+    eIntMsg setModel("setModel", model);
+    EXPECT_EQ(skins->receiveMsg(&setModel), -1) << model;
+    EXPECT_EQ(a->material(), skins->entry(0).materials[skin].get()) << model;
+  }
+  eIntMsg longer("setModels", 1);
+  skins->receiveMsg(&longer);
+  EXPECT_EQ(a->material(), skins->entry(0).materials[2].get()) << "a longer name is not \"setModel\"";
   skins->changeMaterials(0);
   EXPECT_EQ(a->material(), body.get());
 
@@ -95,15 +103,6 @@ TEST_F(GadgetTest, SkinErrorsHaveTheirTexts) {
   one->numSkinsProperty = 1;
   EXPECT_EQ(beginError(one), "<no error>");
   EXPECT_EQ(one->entryCount(), 0);
-}
-
-TEST_F(GadgetTest, ThePlayerOfANameChoosesTheSkin) {
-  eMPGame::setLocalPlayerCount(2);
-  EXPECT_EQ(eMPGame::getPlayerIndexFromName("$hero"), 0);
-  EXPECT_EQ(eMPGame::getPlayerIndexFromName("$hero_2"), 1);
-  EXPECT_EQ(eMPGame::getPlayerIndexFromName("$hero_3"), -1);
-  EXPECT_EQ(eMPGame::getPlayerIndexFromName("hero"), -1);
-  eMPGame::setLocalPlayerCount(1);
 }
 
 TEST_F(GadgetTest, EffectErrorsHaveTheirTexts) {

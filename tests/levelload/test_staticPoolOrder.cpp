@@ -15,7 +15,7 @@
 #include "engine/script/runtime/StaticPool.h"
 #include "engine/script/vm/ScriptType.h"
 #include "quib2/LevelStart.h"
-#include "quib2/heroSymbols.h"
+#include "tcpdrv/theMPGame.h"
 
 namespace {
 std::vector<std::string> calls;
@@ -25,7 +25,7 @@ class PoolProbe : public Gadget {
  public:
   PoolProbe() { setName("poolProbe"); }
   void begin(Actor* actor, State* state) override {
-    const StaticPool::NodeEntry& hero = theStaticPool.node(theStaticPool.nodeCount() - MAX_LOCAL_PLAYERS);
+    const StaticPool::NodeEntry& hero = theStaticPool.node(theStaticPool.nodeCount() - eMPGame::MAX_LOCAL_PLAYERS);
     calls.push_back(std::string("begin") + (actor || state ? " with an actor" : "") +
                     (hero.scriptType ? "" : " before the heroes are linked"));
     printf("poolProbe: begin\n");
@@ -49,13 +49,13 @@ size_t at(const std::string& out, const char* text) { return out.find(text); }
 TEST(StaticPoolOrder, TheLevelLinksBeginsRestartsAndEndsThePool) {
   eRefPtr<PoolProbe> probe = new PoolProbe;
   theStaticPool.registerGadget(probe.get());
-  registerHeroSymbols(nullptr);
-  registerHeroSymbols(nullptr);
-  ASSERT_GE(theStaticPool.nodeCount(), MAX_LOCAL_PLAYERS);
-  const int firstHero = theStaticPool.nodeCount() - MAX_LOCAL_PLAYERS;
+  theMPGame().registerHeroSymbols(nullptr);
+  theMPGame().registerHeroSymbols(nullptr);
+  ASSERT_GE(theStaticPool.nodeCount(), eMPGame::MAX_LOCAL_PLAYERS);
+  const int firstHero = theStaticPool.nodeCount() - eMPGame::MAX_LOCAL_PLAYERS;
   EXPECT_STREQ(theStaticPool.node(firstHero).name, "hero");
   EXPECT_STREQ(theStaticPool.node(firstHero + 3).name, "hero4");
-  EXPECT_EQ(theStaticPool.node(firstHero + 1).target, &localPlayerHeroes[1]);
+  EXPECT_EQ(theStaticPool.node(firstHero + 1).target, theMPGame().heroNodeSlot(1));
 
   const eString gameDirectory = getGameDirectoryCopy();
   setGameDirectory(PAMMARO_MEDIA_DIR);

@@ -12,6 +12,7 @@
 #include "engine/geometry/TriMesh.h"
 #include "engine/render/Light.h"
 #include "engine/scene/Environment.h"
+#include "particle/ParticleGeometry.h"
 
 namespace {
 constexpr int SIZE = PORT_GL_TEST_WINDOW_SIZE;
@@ -99,6 +100,9 @@ TEST_F(DemoLevelTest, TheBuiltArchiveLoadsWithEverythingTheSceneNeeds) {
 }
 
 TEST_F(DemoLevelTest, TheLoadedLevelDrawsLitAndTextured) {
+  // The level's unlit particles and weather would brighten both pictures alike.
+  const uint32_t switches = renderSwitches;
+  renderSwitches &= ~(RENDER_SWITCH_PARTICLE_SETS | RENDER_SWITCH_PARTICLE_GEOMETRY);
   eRefPtr<eScene> scene = loadFromBytes<eScene>(saveToBytes(buildDemoLevel().get()));
   eObserver* observer = observerOf(scene.get());
   ASSERT_NE(observer, nullptr);
@@ -121,5 +125,6 @@ TEST_F(DemoLevelTest, TheLoadedLevelDrawsLitAndTextured) {
   drawSceneFrame(*ctx, scene.get(), observer);
   EXPECT_LT(brightness(readFrame()) * 10, brightness(lit) * 9) << "the lights' diffuse colours brighten the level";
   eScene::setCurrent(nullptr);
+  renderSwitches = switches;
 }
 }  // namespace

@@ -15,7 +15,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 #include "port/gl/TestContext.h"
-#include "tcpdrv/MPGame.h"
+#include "tcpdrv/splitScreenView.h"
 
 namespace {
 constexpr int SIZE = PORT_GL_TEST_WINDOW_SIZE;

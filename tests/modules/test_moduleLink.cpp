@@ -10,17 +10,18 @@ TEST(ModuleLink, EachFunctionRunsOnceAndEntersItsGadgetsInOrder) {
   EXPECT_NE(linkEngineModule(), 0u);
   EXPECT_EQ(linkEngineModule(), 0u);
   EXPECT_EQ(linkScriptModule(), 0u);  // run by the engine module
-  ASSERT_EQ(theStaticPool.gadgetCount(), before + 3);
-  EXPECT_EQ(theStaticPool.indexOfName("theMeshInstanceMgr"), before);
-  EXPECT_EQ(theStaticPool.indexOfName("key"), before + 1);
-  EXPECT_EQ(theStaticPool.indexOfName("rnd"), before + 2);
+  ASSERT_EQ(theStaticPool.gadgetCount(), before + 4);
+  EXPECT_EQ(theStaticPool.indexOfName("theMPGame"), before);
+  EXPECT_EQ(theStaticPool.indexOfName("theMeshInstanceMgr"), before + 1);
+  EXPECT_EQ(theStaticPool.indexOfName("key"), before + 2);
+  EXPECT_EQ(theStaticPool.indexOfName("rnd"), before + 3);
 
   EXPECT_NE(linkEffectsModule(), 0u);
   EXPECT_EQ(linkEffectsModule(), 0u);
   EXPECT_EQ(degreeSineTable[0], 0.0f);
   EXPECT_FLOAT_EQ(degreeSineTable[900], 1.0f);
-  ASSERT_EQ(theStaticPool.gadgetCount(), before + 4);
-  EXPECT_EQ(theStaticPool.indexOfName("fsmb"), before + 3);
+  ASSERT_EQ(theStaticPool.gadgetCount(), before + 5);
+  EXPECT_EQ(theStaticPool.indexOfName("fsmb"), before + 4);
 
   EXPECT_NE(linkGameplayModule(), 0u);
   EXPECT_NE(linkGameModule(), 0u);
@@ -28,8 +29,8 @@ TEST(ModuleLink, EachFunctionRunsOnceAndEntersItsGadgetsInOrder) {
   EXPECT_NE(linkTitleModule(), 0u);
   EXPECT_NE(linkUIModule(), 0u);
   // The static gadgets built so far, in the order the link functions enter them.
-  const char* const order[] = {"theMeshInstanceMgr", "key", "rnd", "fsmb", "musicManager", "math",
+  const char* const order[] = {"theMPGame", "theMeshInstanceMgr", "key", "rnd", "fsmb", "musicManager", "math",
                                "theSlowMotionCtrl", "theObjectThrowerPool"};
-  ASSERT_EQ(theStaticPool.gadgetCount(), before + 8);
-  for (int i = 0; i < 8; ++i) EXPECT_STREQ(theStaticPool.gadget(before + i)->name().c_str(), order[i]);
+  ASSERT_EQ(theStaticPool.gadgetCount(), before + 9);
+  for (int i = 0; i < 9; ++i) EXPECT_STREQ(theStaticPool.gadget(before + i)->name().c_str(), order[i]);
 }

@@ -15,7 +15,7 @@
 #include "engine/scene/LightControl.h"
 #include "engine/scene/MultiTransform.h"
 #include "engine/scene/WorldSpaceGroup.h"
-#include "tcpdrv/MPGame.h"
+#include "tcpdrv/splitScreenView.h"
 #include "port/gl/TestContext.h"
 
 namespace {

@@ -63,9 +63,9 @@ int64_t microseconds() {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+}  // namespace
 
-// One view of the scene through the observer; split-screen views come with the multiplayer game.
-void drawView(eDrawContext& ctx, eScene* scene, eObserver* observer) {
+void drawSceneView(eDrawContext& ctx, eScene* scene, eObserver* observer) {
   ctx.scene = scene;
   ctx.setAmbientColor(scene->ambientColor());
   ctx.beginFrame(observer);
@@ -81,6 +81,7 @@ void drawView(eDrawContext& ctx, eScene* scene, eObserver* observer) {
   ctx.endFrame();
 }
 
+namespace {
 float elapsedSeconds(int64_t sinceMicroseconds) { return float(microseconds() - sinceMicroseconds) * 1e-6f; }
 
 bool readsAs(const char* text, const char* format, int* value) {
@@ -341,7 +342,9 @@ void eApplication::step(float dt, float time) {
 void eApplication::draw() {
   const int64_t t0 = microseconds();
   eObserver* observer = getObserver();
-  if (m_scene && m_drawContext && observer) drawView(*m_drawContext, m_scene.get(), observer);
+  const bool drawn = m_scene && m_drawContext && drawViewsHook && drawViewsHook(*m_drawContext, m_scene.get());
+  if (!drawn && m_scene && m_drawContext && observer)
+    drawSceneView(*m_drawContext, m_scene.get(), observer);
   if (m_drawContext)
     for (int i = 0; i < m_postDrawCallbacks.count(); ++i) m_postDrawCallbacks[i]->postDraw(*m_drawContext);
   drawStatisticsOverlays();

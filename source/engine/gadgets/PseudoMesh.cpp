@@ -11,7 +11,7 @@
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/ActorThrower.h"
 #include "engine/script/runtime/StaticPool.h"
-#include "tcpdrv/MPGame.h"
+#include "tcpdrv/splitScreenView.h"
 
 E_IMPLEMENT_TABLE_CLASS(ePseudoMeshSwitch, ePseudoMeshSwitch, &eGroup::classHandler)
 E_IMPLEMENT_TABLE_CLASS(ePseudoMesh, ePseudoMesh, &ePseudoMesh::classHandler)

@@ -27,6 +27,9 @@ inline float getViewportAspect() { return float(viewportWidthPixels) / float(vie
 // The virtual screen of 2D overlays ("-aspect="): its aspect and its width in units, 448 high.
 inline float virtualScreenAspect = 4.0f / 3.0f;
 inline float virtualScreenWidthUnits = 448.0f * 4.0f / 3.0f;
+// The height in units; a split screen of two rows halves it.
+constexpr float VIRTUAL_SCREEN_UNITS_HIGH = 448.0f;
+inline float virtualScreenHeightUnits = VIRTUAL_SCREEN_UNITS_HIGH;
 
 // The keyboard's state bytes of the last poll, by DirectInput scan code; non-zero while a key is held.
 constexpr int KEY_DOWN_TABLE_SIZE = 256;

@@ -18,7 +18,7 @@
 #include "engine/script/runtime/Actor.h"
 #include "engine/sound/SndEmiter.h"
 #include "port/gl/GL.h"
-#include "tcpdrv/MPGame.h"
+#include "tcpdrv/splitScreenView.h"
 
 E_IMPLEMENT_TABLE_CLASS(eModelCache, eModelCache, &defaultClassHandler)
 

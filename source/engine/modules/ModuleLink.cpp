@@ -11,6 +11,8 @@
 #include "engine/script/runtime/StaticPool.h"
 #include "engine/sound/musicManager.h"
 #include "particle/FSOp.h"
+#include "particle/linkParticleApplication.h"
+#include "tcpdrv/theMPGame.h"
 
 namespace {
 using R = eClassRow;
@@ -99,6 +101,7 @@ uint32_t linkEngineModule() {
   if (!firstCall(s_guards.engineModule)) return 0;
   eCrc32::initTable();
   uint32_t sum = readSlots(ENGINE_CLASSES);
+  theStaticPool.registerGadget(&theMPGame());
   theStaticPool.registerGadget(theMeshInstanceMgr());
   linkScriptModule();
   return sum;
@@ -142,5 +145,6 @@ uint32_t linkEffectsModule() {
   uint32_t sum = readSlots(EFFECTS_CLASSES);
   theStaticPool.registerGadget(theFSMB());
   initDegreeSineTable();
+  linkParticleApplication();
   return sum;
 }

@@ -63,6 +63,7 @@ struct eDrawStatistics {
   int32_t environments = 0;
   int32_t lights = 0;
   int32_t fogs = 0;
+  int32_t animatedParticleSets = 0;
 };
 
 class eDrawContext : public eRefCounter, public eMaterialContext {

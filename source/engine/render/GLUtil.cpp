@@ -50,7 +50,7 @@ void quadStrip(float x, float y, float w, float h, const float uv[8]) {
 }  // namespace
 
 float virtualScreenWidth() { return virtualScreenWidthUnits; }
-float virtualScreenHeight() { return VIRTUAL_SCREEN_HEIGHT; }
+float virtualScreenHeight() { return virtualScreenHeightUnits; }
 
 // ---- 2D overlays and quads ----
 

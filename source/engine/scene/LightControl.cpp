@@ -3,7 +3,7 @@
 #include "core/lang/ClassTable.h"
 #include "engine/render/DrawContext.h"
 #include "port/gl/GL.h"
-#include "tcpdrv/MPGame.h"
+#include "tcpdrv/splitScreenView.h"
 
 E_IMPLEMENT_TABLE_CLASS(eGlobalLightCtrl, eGlobalLightCtrl, nullptr)
 E_IMPLEMENT_TABLE_CLASS(eViewSwitch, eViewSwitch, nullptr)

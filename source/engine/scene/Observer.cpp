@@ -10,7 +10,7 @@
 #include "engine/input/FrameState.h"
 #include "engine/render/DrawContext.h"
 #include "game/CameraCtrl.h"
-#include "tcpdrv/MPGame.h"
+#include "tcpdrv/splitScreenView.h"
 
 E_IMPLEMENT_TABLE_CLASS(eObserver, eObserver, nullptr)
 
@@ -157,7 +157,7 @@ eQuat eObserver::getFacingRotation() {
 
 void eObserver::prepareForDrawing(eDrawContext& ctx) {
   if (m_orbit) m_local.pos = -m_look * m_local.pos.length();
-  float aspect = getViewportAspect() * eMPGame::getViewAspectScale();
+  float aspect = getViewportAspect() * splitScreenAspectScale;
   if (m_ortho) {
     float top = m_orthoWindow[3];
     ctx.setOrtho(-top * aspect, top * aspect, -top, top, m_near, m_far);
@@ -188,7 +188,7 @@ void eObserver::buildFrustum() {
   } else {
     float a = m_fov * DEGREES_TO_RADIANS / 2;
     float t = std::tan(a);
-    float b = std::atan(getViewportAspect() * eMPGame::getViewAspectScale() * t);
+    float b = std::atan(getViewportAspect() * splitScreenAspectScale * t);
     m_viewPlanes[BOTTOM] = {0, std::cos(a), -std::sin(a), 0};
     m_viewPlanes[TOP] = {0, -std::cos(a), -std::sin(a), 0};
     m_viewPlanes[LEFT] = {std::cos(b), 0, -std::sin(b), 0};

@@ -36,6 +36,7 @@ class eTransform : public eGroup {
   void setScale(float s);
   void setSRP(const eSRP& srp);
   void setWorldSRP(const eSRP& srp) { m_world = srp; }
+  void setPreviousWorldSRP(const eSRP& srp) { m_previousWorld = srp; }
 
   eSRPCtrl* getCtrl() const { return m_ctrl.get(); }
   void setCtrl(eSRPCtrl* ctrl) { m_ctrl = ctrl; }

@@ -1,0 +1,3 @@
+#pragma once
+// Gives the emitters the running application's scene and camera.
+void linkParticleApplication();

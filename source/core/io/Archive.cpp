@@ -106,6 +106,7 @@ void Archive::LoadOpen(int32_t minVersion, int32_t currentVersion, bool stateOnl
   m_stateOnly = stateOnly;
   m_cursor = 0;
   m_nesting = 0;
+  m_openRecord = -1;
   uint32_t magic = 0;
   SerializeBytes(&magic, 4);
   serializeInt(m_version);
@@ -266,14 +267,14 @@ void Archive::addSavedReference(const void* p) {
 }
 
 void Archive::addLoadedReference(void* p, RefKind kind) {
-  m_loadTable.append(LoadEntry{p, kind, false, false});
+  m_loadTable.append(LoadEntry{p, kind, false, false, false});
   m_refCount = m_loadTable.count();
 }
 
 void Archive::addLoadedObject(eObject* object, Hold hold) {
   const bool counted = object && object->isKindOf<eRefCounter>();
   if (counted) static_cast<eRefCounter*>(object)->ref();
-  m_loadTable.append(LoadEntry{object, RefKind::Object, counted, false});
+  m_loadTable.append(LoadEntry{object, RefKind::Object, counted, false, false});
   m_refCount = m_loadTable.count();
   if (hold == Hold::Plain || m_nesting == 0) keepLoadedObject(m_loadTable.count() - 1);
 }
@@ -307,6 +308,21 @@ void Archive::serializeNested(eObject* object) {
     eFatal("%s: objects nested deeper than MAX_OBJECT_NESTING (%i).", name(), MAX_OBJECT_NESTING);
   object->serialize(*this);
   --m_nesting;
+}
+
+// While its record is read, an object is open: every object that holds it by counted reference is then inside
+// its record, so a counted reference back to it would make it hold itself.
+void Archive::serializeNewRecord(eObject* object, int32_t index) {
+  m_loadTable[index].open = true;
+  const int32_t outer = m_openRecord;
+  m_openRecord = index;
+  serializeNested(object);
+  m_openRecord = outer;
+  m_loadTable[index].open = false;
+}
+
+const char* Archive::openRecordClass() const {
+  return static_cast<eObject*>(m_loadTable[m_openRecord].pointer)->getTypeInfo()->name;
 }
 
 void Archive::SerializeObject(eObject** address) { serializeObject(address, nullptr, Hold::Plain); }
@@ -347,6 +363,9 @@ void Archive::serializeObject(eObject** address, const eTypeInfo* expected, Hold
   }
   if (tag >= TAG_FIRST_INDEX) {
     object = static_cast<eObject*>(loadedReference(tag - TAG_FIRST_INDEX, RefKind::Object));
+    if (hold == Hold::Counted && m_loadTable[tag - TAG_FIRST_INDEX].open)
+      eFatal("%s: %s refers back to %s (reference %i), whose record holds it: a reference cycle.", name(),
+             openRecordClass(), object->getTypeInfo()->name, tag - TAG_FIRST_INDEX);
     if (hold == Hold::Plain || m_nesting == 0) keepLoadedObject(tag - TAG_FIRST_INDEX);
   } else if (tag == TAG_NEW) {
     uint32_t uid = 0;
@@ -362,7 +381,7 @@ void Archive::serializeObject(eObject** address, const eTypeInfo* expected, Hold
     }
     addLoadedObject(object, hold);
     *address = object;
-    serializeNested(object);
+    serializeNewRecord(object, m_loadTable.count() - 1);
     return;
   } else {
     eFatal("%s: invalid object tag %i.", name(), tag);

@@ -164,7 +164,7 @@ void eGeometry::serialize(Archive& ar) {
     ar.serializeFloat(m_boxBound.max.z);
   } else {
     eRefPtr<eRefCounter> dropped;
-    ar.serializeRef(dropped);
+    ar.serializeDroppedRef(dropped);
   }
 }
 

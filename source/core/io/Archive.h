@@ -46,7 +46,8 @@ class Archive {
   void SerializeObject(eObject** address);
   // As SerializeObject, but a loaded object that is not of the expected class is fatal.
   void SerializeObject(eObject** address, const eTypeInfo* expected);
-  // A kept counted reference: fatal when it names a record still being read, which would then hold itself.
+  // A kept counted reference: fatal when it names a record still being read that holds the reading record
+  // through counted references, which would then hold itself.
   template <typename T>
   void serializeRef(eRefPtr<T>& ref) {
     eObject* object = ref.get();
@@ -54,7 +55,7 @@ class Archive {
     if (isLoading()) ref = static_cast<T*>(object);
   }
   // As serializeRef, for a reference that the reader drops once the record is read: it holds nothing, so it may
-  // name a record still being read (which a kept counted reference must not: that would be a cycle).
+  // name any record still being read.
   template <typename T>
   void serializeDroppedRef(eRefPtr<T>& ref) {
     eObject* object = ref.get();
@@ -114,7 +115,7 @@ class Archive {
     RefKind kind;
     bool counted;  // an eRefCounter, on which the table holds a reference
     bool kept;     // taken as a plain pointer: survives the close uncounted
-    bool open;     // its record is still being read: a counted reference to it would close a cycle
+    int32_t openDepth;  // while its record is read, its nesting depth; else 0
   };
 
   void serializeObject(eObject** address, const eTypeInfo* expected, Hold hold);
@@ -122,7 +123,7 @@ class Archive {
   void keepLoadedObject(int32_t index);
   void releaseLoadTable(bool keepTaken);
   void serializeNested(eObject* object);
-  void serializeNewRecord(eObject* object, int32_t index);
+  void serializeNewRecord(eObject* object, int32_t index, Hold hold);
   const char* openRecordClass() const;  // of the innermost record being read
   void readBytes(uint8_t* dst, int32_t n);
   void writeBytes(const uint8_t* src, int32_t n);
@@ -149,6 +150,8 @@ class Archive {
   int32_t m_bytesRead = 0;
   int32_t m_nesting = 0;
   int32_t m_openRecord = -1;  // load table index of the innermost record being read
+  // The records open from this depth down hold the innermost one through counted references.
+  int32_t m_holderDepth = 0;
 };
 
 void serializeRange(Archive& ar, int32_t range[2]);

@@ -335,6 +335,25 @@ TEST_F(ArchiveLoading, ACountedReferenceBackToARecordThatHoldsItIsRefused) {
       expectCleanLoad(outcome);
   }
 
+  // A node saved below its parent: the parent's record, read for the node's dropped parent reference, lists the
+  // node still being read as its child. That is no cycle; the node loads as a tree of its own.
+  {
+    eRefPtr<eGroup> top(new eGroup("top", nullptr));
+    auto* middle = new eGroup("middle", top.get());
+    new eNode("leaf", middle);
+    const std::string file = save("middle.ar", middle);
+    expectCleanLoad(runInChild([&] {
+      loadFile(file);
+      const LiveCounts before;
+      {
+        eRefPtr<eRefCounter> root = loadFile(file);
+        auto* loaded = static_cast<eGroup*>(root.get());
+        if (loaded->name() != eString("middle") || loaded->childCount() != 1) return int(WRONG_RESULT);
+      }
+      return LiveCounts() == before ? 0 : int(LEAKED);
+    }));
+  }
+
   // A group that lists its own parent as its child.
   eRefPtr<eGroup> outer(new eGroup("outer", nullptr));
   outer->attachChild(new eGroup("inner", nullptr));

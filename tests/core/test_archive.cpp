@@ -87,18 +87,25 @@ TEST(Archive, SharedObjectsAndStringsAreStoredOnceAndReloadIdentically) {
   EXPECT_EQ(save(loaded.get()), bytes);
 }
 
-TEST(Archive, CyclesAreStoredAsIndices) {
-  Item* a = new Item;
+// A cycle of counted references is written with an index back to the record still open; loaded, it would keep
+// itself alive, so the load refuses it. A shared object is no cycle.
+TEST(Archive, CountedCyclesAreStoredAsIndicesAndRefusedOnLoad) {
+  eRefPtr<Item> a(new Item);
   Item* b = new Item;
   a->first = b;
   b->first = a;
-  std::vector<uint8_t> bytes = save(a);
-  Item* la = static_cast<Item*>(load(bytes));
-  eRefPtr<Item> keep(la);
-  ASSERT_TRUE(la->first);
-  EXPECT_EQ(la->first->first.get(), la);
-  la->first->first.release();
+  std::vector<uint8_t> bytes = save(a.get());
   b->first.release();
+  const int32_t backToA = 2;  // tag of the first entry
+  ASSERT_EQ(memcmp(&bytes[bytes.size() - 12], &backToA, 4), 0);  // then b's and a's second: null
+  EXPECT_EQ(fatalMessageOf([&] { load(bytes); }),
+            "<memory block>: TestArchiveItem refers back to TestArchiveItem (reference 0), whose record holds it: a "
+            "reference cycle.");
+
+  a->second = b;
+  eRefPtr<Item> shared(static_cast<Item*>(load(save(a.get()))));
+  ASSERT_TRUE(shared->first);
+  EXPECT_EQ(shared->first, shared->second);
 }
 
 TEST(Archive, MessagesKeepNameAndSenderButNotUnarchivedValues) {

@@ -1,4 +1,5 @@
-// Archives that once freed objects while they loaded, read past objects, crashed on ending or leaked: each is
+// Archives that once freed objects while they loaded, read past objects, crashed on ending or leaked (also through
+// reference cycles): each is
 // loaded in a child process, which must end with a clean load (exit 0) or a fatal error naming the file
 // (exit 1), never by a signal.
 #include <gtest/gtest.h>
@@ -295,6 +296,78 @@ TEST_F(ArchiveLoading, AFatalLoadErrorReleasesEveryObjectMadeSoFar) {
     return int(NO_FATAL_ERROR);
   });
   expectFatalNaming(outcome, "archive " + cut + " failed to read.");
+}
+
+// A counted reference to a record still being read would make that record hold itself; one to a record already
+// read is no cycle.
+TEST_F(ArchiveLoading, ACountedReferenceBackToARecordThatHoldsItIsRefused) {
+  enum Named { SCENE, PARENT, SIBLING };
+  const struct {
+    Named modifier;
+    const char* cycleTo;  // nullptr: loads
+  } cases[] = {{SCENE, "eScene (reference 0)"}, {PARENT, "eTransform"}, {SIBLING, nullptr}};
+  for (const auto& c : cases) {
+    eRefPtr<eScene> scene(new eScene);
+    auto* sibling = new eTransform("sibling", nullptr);
+    scene->attachChild(sibling);
+    auto* parent = new eTransform("parent", nullptr);
+    scene->attachChild(parent);
+    eRefPtr<eGeoSet> set = createQuadGeoSet(2, 2, ePoint4{0, 0, 0, 1}, false);
+    parent->attachChild(createTriMeshNode(nullptr, "quad", set.get()).get());
+    eRefCounter* named[] = {scene.get(), parent, sibling};
+    set->setModifier(named[c.modifier]);
+    const std::string file = save("cycle" + std::to_string(c.modifier) + ".ar", scene.get());
+    set->setModifier(nullptr);
+    SCOPED_TRACE(file);
+
+    const ChildOutcome outcome = runInChild([&] {
+      loadFile(file);
+      const LiveCounts before;
+      {
+        eRefPtr<eRefCounter> root = loadFile(file);
+        if (!root || static_cast<eScene*>(root.get())->childCount() != 2) return int(WRONG_RESULT);
+      }
+      return LiveCounts() == before ? 0 : int(LEAKED);
+    });
+    if (c.cycleTo)
+      expectFatalNaming(outcome, file + ": eGeoSet refers back to " + c.cycleTo);
+    else
+      expectCleanLoad(outcome);
+  }
+
+  // A node saved below its parent: the parent's record, read for the node's dropped parent reference, lists the
+  // node still being read as its child. That is no cycle; the node loads as a tree of its own.
+  {
+    eRefPtr<eGroup> top(new eGroup("top", nullptr));
+    auto* middle = new eGroup("middle", top.get());
+    new eNode("leaf", middle);
+    const std::string file = save("middle.ar", middle);
+    expectCleanLoad(runInChild([&] {
+      loadFile(file);
+      const LiveCounts before;
+      {
+        eRefPtr<eRefCounter> root = loadFile(file);
+        auto* loaded = static_cast<eGroup*>(root.get());
+        if (loaded->name() != eString("middle") || loaded->childCount() != 1) return int(WRONG_RESULT);
+      }
+      return LiveCounts() == before ? 0 : int(LEAKED);
+    }));
+  }
+
+  // A group that lists its own parent as its child.
+  eRefPtr<eGroup> outer(new eGroup("outer", nullptr));
+  outer->attachChild(new eGroup("inner", nullptr));
+  std::string bytes = bytesOf(save("outer.ar", outer.get()));
+  const int32_t innerChildren[2] = {1, 2};  // the count, then the object entered first
+  ASSERT_EQ(bytes.substr(bytes.size() - 4), std::string(4, '\0'));
+  bytes.replace(bytes.size() - 4, 4, reinterpret_cast<const char*>(innerChildren), sizeof innerChildren);
+  const std::string file = "outer.ar";
+  files.write(file, bytes);
+  const ChildOutcome outcome = runInChild([&] {
+    loadFile(file);
+    return int(NO_FATAL_ERROR);
+  });
+  expectFatalNaming(outcome, file + ": eGroup refers back to eGroup (reference 0), whose record holds it");
 }
 
 TEST_F(ArchiveLoading, ABitmapBufferWhoseSizeOverflowsIsRejected) {

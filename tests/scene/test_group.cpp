@@ -247,7 +247,8 @@ TEST(Group, ArchiveRoundTripAndBrokenTrees) {
   memcpy(&self[countAt], &one, 4);
   self.insert(self.end(), reinterpret_cast<uint8_t*>(&selfRef), reinterpret_cast<uint8_t*>(&selfRef) + 4);
   std::string message = fatalMessageOf([&] { loadFromBytes<eGroup>(self); });
-  EXPECT_NE(message.find("appears twice in the tree"), std::string::npos) << message;
+  EXPECT_NE(message.find("eGroup refers back to eGroup (reference 0), whose record holds it"), std::string::npos)
+      << message;
 
   // A node that names itself as its parent.
   eRefPtr<eGroup> own(new eGroup("own", nullptr));

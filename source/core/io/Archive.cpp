@@ -106,6 +106,8 @@ void Archive::LoadOpen(int32_t minVersion, int32_t currentVersion, bool stateOnl
   m_stateOnly = stateOnly;
   m_cursor = 0;
   m_nesting = 0;
+  m_openRecord = -1;
+  m_holderDepth = 0;
   uint32_t magic = 0;
   SerializeBytes(&magic, 4);
   serializeInt(m_version);
@@ -266,14 +268,14 @@ void Archive::addSavedReference(const void* p) {
 }
 
 void Archive::addLoadedReference(void* p, RefKind kind) {
-  m_loadTable.append(LoadEntry{p, kind, false, false});
+  m_loadTable.append(LoadEntry{p, kind, false, false, 0});
   m_refCount = m_loadTable.count();
 }
 
 void Archive::addLoadedObject(eObject* object, Hold hold) {
   const bool counted = object && object->isKindOf<eRefCounter>();
   if (counted) static_cast<eRefCounter*>(object)->ref();
-  m_loadTable.append(LoadEntry{object, RefKind::Object, counted, false});
+  m_loadTable.append(LoadEntry{object, RefKind::Object, counted, false, 0});
   m_refCount = m_loadTable.count();
   if (hold == Hold::Plain || m_nesting == 0) keepLoadedObject(m_loadTable.count() - 1);
 }
@@ -307,6 +309,25 @@ void Archive::serializeNested(eObject* object) {
     eFatal("%s: objects nested deeper than MAX_OBJECT_NESTING (%i).", name(), MAX_OBJECT_NESTING);
   object->serialize(*this);
   --m_nesting;
+}
+
+// A record read for a counted reference is held by the record around it, and so by every record that holds that
+// one; a counted reference from inside it back to any of them would make that record hold itself. A record read
+// for a plain or dropped reference is held by none of the records around it.
+void Archive::serializeNewRecord(eObject* object, int32_t index, Hold hold) {
+  const int32_t depth = m_nesting + 1;
+  const int32_t outerRecord = m_openRecord, outerHolders = m_holderDepth;
+  m_loadTable[index].openDepth = depth;
+  m_openRecord = index;
+  if (hold != Hold::Counted) m_holderDepth = depth;
+  serializeNested(object);
+  m_openRecord = outerRecord;
+  m_holderDepth = outerHolders;
+  m_loadTable[index].openDepth = 0;
+}
+
+const char* Archive::openRecordClass() const {
+  return static_cast<eObject*>(m_loadTable[m_openRecord].pointer)->getTypeInfo()->name;
 }
 
 void Archive::SerializeObject(eObject** address) { serializeObject(address, nullptr, Hold::Plain); }
@@ -347,6 +368,10 @@ void Archive::serializeObject(eObject** address, const eTypeInfo* expected, Hold
   }
   if (tag >= TAG_FIRST_INDEX) {
     object = static_cast<eObject*>(loadedReference(tag - TAG_FIRST_INDEX, RefKind::Object));
+    const int32_t openDepth = m_loadTable[tag - TAG_FIRST_INDEX].openDepth;
+    if (hold == Hold::Counted && openDepth > 0 && openDepth >= m_holderDepth)
+      eFatal("%s: %s refers back to %s (reference %i), whose record holds it: a reference cycle.", name(),
+             openRecordClass(), object->getTypeInfo()->name, tag - TAG_FIRST_INDEX);
     if (hold == Hold::Plain || m_nesting == 0) keepLoadedObject(tag - TAG_FIRST_INDEX);
   } else if (tag == TAG_NEW) {
     uint32_t uid = 0;
@@ -362,7 +387,7 @@ void Archive::serializeObject(eObject** address, const eTypeInfo* expected, Hold
     }
     addLoadedObject(object, hold);
     *address = object;
-    serializeNested(object);
+    serializeNewRecord(object, m_loadTable.count() - 1, hold);
     return;
   } else {
     eFatal("%s: invalid object tag %i.", name(), tag);

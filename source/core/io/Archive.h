@@ -46,10 +46,20 @@ class Archive {
   void SerializeObject(eObject** address);
   // As SerializeObject, but a loaded object that is not of the expected class is fatal.
   void SerializeObject(eObject** address, const eTypeInfo* expected);
+  // A kept counted reference: fatal when it names a record still being read that holds the reading record
+  // through counted references, which would then hold itself.
   template <typename T>
   void serializeRef(eRefPtr<T>& ref) {
     eObject* object = ref.get();
     serializeObject(&object, T::staticTypeInfo(), Hold::Counted);
+    if (isLoading()) ref = static_cast<T*>(object);
+  }
+  // As serializeRef, for a reference that the reader drops once the record is read: it holds nothing, so it may
+  // name any record still being read.
+  template <typename T>
+  void serializeDroppedRef(eRefPtr<T>& ref) {
+    eObject* object = ref.get();
+    serializeObject(&object, T::staticTypeInfo(), Hold::Dropped);
     if (isLoading()) ref = static_cast<T*>(object);
   }
   template <typename T>
@@ -93,9 +103,9 @@ class Archive {
   [[noreturn]] void failRead() const;
 
  private:
-  // How the taker of a loaded object holds it: by counted reference, or as a plain pointer that the load table
-  // keeps valid once the load closes.
-  enum class Hold : uint8_t { Counted, Plain };
+  // How the taker of a loaded object holds it: by counted reference, by one dropped after the record, or as a
+  // plain pointer that the load table keeps valid once the load closes.
+  enum class Hold : uint8_t { Counted, Dropped, Plain };
   struct SaveSlot {
     const void* object;
     int32_t index;
@@ -105,6 +115,7 @@ class Archive {
     RefKind kind;
     bool counted;  // an eRefCounter, on which the table holds a reference
     bool kept;     // taken as a plain pointer: survives the close uncounted
+    int32_t openDepth;  // while its record is read, its nesting depth; else 0
   };
 
   void serializeObject(eObject** address, const eTypeInfo* expected, Hold hold);
@@ -112,6 +123,8 @@ class Archive {
   void keepLoadedObject(int32_t index);
   void releaseLoadTable(bool keepTaken);
   void serializeNested(eObject* object);
+  void serializeNewRecord(eObject* object, int32_t index, Hold hold);
+  const char* openRecordClass() const;  // of the innermost record being read
   void readBytes(uint8_t* dst, int32_t n);
   void writeBytes(const uint8_t* src, int32_t n);
   void refill();
@@ -136,6 +149,9 @@ class Archive {
   int32_t m_fileSize = -1;
   int32_t m_bytesRead = 0;
   int32_t m_nesting = 0;
+  int32_t m_openRecord = -1;  // load table index of the innermost record being read
+  // The records open from this depth down hold the innermost one through counted references.
+  int32_t m_holderDepth = 0;
 };
 
 void serializeRange(Archive& ar, int32_t range[2]);

@@ -165,7 +165,7 @@ void eGeometry::serialize(Archive& ar) {
     ar.serializeFloat(m_boxBound.max.z);
   } else {
     eRefPtr<eRefCounter> dropped;
-    ar.serializeRef(dropped);
+    ar.serializeDroppedRef(dropped);
   }
 }
 

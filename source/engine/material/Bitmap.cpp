@@ -542,5 +542,5 @@ void eBitmap::serialize(Archive& ar) {
   if (isPalettized()) ar.SerializeBytes(m_palette, PALETTE_BYTES);
   serializeString(ar, m_name);
   eRefPtr<eRefCounter> dropped;
-  ar.serializeRef(dropped);
+  ar.serializeDroppedRef(dropped);
 }

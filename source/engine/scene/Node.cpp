@@ -316,7 +316,7 @@ void eNode::serialize(Archive& ar) {
     // kept, so that a subtree saved with its ancestors loads as a tree of its own.
     m_parent = nullptr;
     eRefPtr<eGroup> stored;
-    ar.serializeRef(stored);
+    ar.serializeDroppedRef(stored);
     int depth = 0;
     for (const eNode* p = stored.get(); p; p = p->parent())
       if (p == this || ++depth > eGroup::MAX_TREE_DEPTH)

@@ -166,7 +166,7 @@ void eScene::serialize(Archive& ar) {
     ar.serializeCount(legacy, 4);
     for (int i = 0; i < legacy; ++i) {
       eRefPtr<eRefCounter> object;
-      ar.serializeRef(object);
+      ar.serializeDroppedRef(object);
     }
   } else {
     ar.serializeInt(legacy);

@@ -48,5 +48,17 @@ corpus="$build/fuzz-corpus/$target"
 artifacts="$build/fuzz-artifacts/$target"
 mkdir -p "$corpus" "$artifacts"
 seeds | while read -r seed; do cp "$seed" "$corpus/"; done
+# Targets whose first bytes choose the reader take their seeds behind those bytes.
+prefixed() {
+  prefix=$1
+  shift
+  for seed in "$@"; do { printf "$prefix"; cat "$seed"; } > "$corpus/$(basename "$seed").seed"; done
+}
+case $target in
+  isect) prefixed '\000\000\000\000\000\000\000\000\000' "$media"/build/objects/*.ar ;;
+  soundInput)
+    prefixed '\000' "$media"/sound/characters/pelikan/step1.wav
+    prefixed '\001' "$media"/music/empty.ogg "$media"/music/menu.ogg ;;
+esac
 exec "$build/fuzz/fuzz_$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -error_exitcode=1 \
   -rss_limit_mb="$FUZZ_RSS_LIMIT_MB" -close_fd_mask=3 -artifact_prefix="$artifacts/" $FUZZ_FLAGS "$corpus"

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "PhysicsTestUtil.h"
 #include "engine/geometry/PrimitiveNodes.h"
@@ -138,4 +140,25 @@ TEST(SegmentSphereCrossings, Cases) {
   EXPECT_EQ(eSphereResponseIA::segmentSphereCrossings({-1, 0, 0}, {1, 0, 0}, c, 5), 0) << "inside";
   EXPECT_EQ(eSphereResponseIA::segmentSphereCrossings({-10, 9, 0}, {10, 9, 0}, c, 5), 0);
   EXPECT_EQ(eSphereResponseIA::segmentSphereCrossings({6, 0, 0}, {10, 0, 0}, c, 5), 0);
+}
+
+TEST(StartUpResponders, SevenDistinctRespondersAnswerQueries) {
+  eSphereResponseIA* const responders[] = {&theRailTrackResponse, &theDogCartResponse,    &theHeroResponse,
+                                           &theHorseResponses[0], &theHorseResponses[1], &theSpherePhysicsResponse,
+                                           &theExplosionResponse};
+  for (eSphereResponseIA* r : responders) {
+    EXPECT_EQ(r->contactCount(), 0);
+    EXPECT_TRUE(r->getDisplacement().isZero());
+    EXPECT_FALSE(r->conflict());
+    EXPECT_EQ(std::count(std::begin(responders), std::end(responders), r), 1);
+  }
+  ColliderScene world;
+  world.add(makeMesh(floorQuad(-50, -50, 50, 50, 0)).get());
+  for (eSphereResponseIA* r : responders) {
+    r->beginQuery(5, 20, -20, 2);
+    r->traverseColliders(world.scene->collisionMgr());
+    r->resolveContacts();
+    ASSERT_EQ(r->contactCount(), 1);
+    EXPECT_NEAR(r->getDisplacement().z, 3, 1e-4f);
+  }
 }

@@ -12,6 +12,13 @@
 
 eSphereContact eSphereResponseIA::s_contacts[MAX_CONTACTS + 1];
 
+eSphereResponseIA theRailTrackResponse;
+eSphereResponseIA theDogCartResponse;
+eSphereResponseIA theHeroResponse;
+eSphereResponseIA theHorseResponses[HORSE_RESPONDER_COUNT];
+eSphereResponseIA theSpherePhysicsResponse;
+eSphereResponseIA theExplosionResponse;
+
 namespace {
 bool isTriangleContact(int32_t type) { return type != eSphereContact::CYLINDER && type != eSphereContact::SPHERE; }
 

@@ -79,3 +79,12 @@ class eSphereResponseIA : public eSphereIsectAction {
 
   static eSphereContact s_contacts[MAX_CONTACTS + 1];
 };
+
+// The responders built before main, one for each physics that pushes its spheres out of the scene.
+constexpr int HORSE_RESPONDER_COUNT = 2;
+extern eSphereResponseIA theRailTrackResponse;
+extern eSphereResponseIA theDogCartResponse;
+extern eSphereResponseIA theHeroResponse;
+extern eSphereResponseIA theHorseResponses[HORSE_RESPONDER_COUNT];
+extern eSphereResponseIA theSpherePhysicsResponse;
+extern eSphereResponseIA theExplosionResponse;

@@ -528,3 +528,16 @@ TEST(Skinning, ASkinLoadedFromAnArchiveFlattensOntoItsBone) {
 }
 
 }  // namespace
+
+// A mesh skinned to a pivot above it holds that pivot: the scene's and the pivot's destructors let the bones go,
+// so releasing the scene frees the whole tree.
+TEST(PhysiqueBones, ASceneWhoseMeshIsSkinnedToItsAncestorIsFreed) {
+  const int before = eObject::liveCount();
+  {
+    eRefPtr<eScene> scene(new eScene);
+    auto* pivot = new ePivot;
+    pivot->attachTo(scene.get());
+    skinToOneBone(addQuad(pivot, "skinned"), pivot);
+  }
+  EXPECT_EQ(eObject::liveCount(), before);
+}

@@ -14,6 +14,7 @@
 #include "engine/model/ModelCache.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Group.h"
+#include "engine/scene/Pivot.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/sceneActions.h"
 
@@ -236,6 +237,10 @@ void ePhyTriMesh::skin(eGeoSet* set, const eMatrix4* bones) {
                      scratch);
   glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
 }
+
+namespace {
+[[maybe_unused]] const bool s_unrefHookInstalled = (unrefPhysiqueBonesHook = &ePhyTriMesh::unrefPhysiqueBones, true);
+}  // namespace
 
 void ePhyTriMesh::unrefPhysiqueBones(eNode* root) {
   struct Unref : eTraverseAction {

@@ -134,7 +134,9 @@ ePivot::ePivot(const ePivot* source, Cloner& cloner) : eTransform(source, cloner
   m_anim.setAutoplay(source->m_anim.autoplay());
 }
 
-ePivot::~ePivot() = default;
+ePivot::~ePivot() {
+  if (unrefPhysiqueBonesHook) unrefPhysiqueBonesHook(this);
+}
 
 eSRP ePivot::getAnimSRP() const {
   if (!m_ctrl) return eSRP::identity();

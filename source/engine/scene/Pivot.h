@@ -3,6 +3,10 @@
 #include "engine/anim/Animate.h"
 #include "engine/scene/Transform.h"
 
+// Drops the skinning-bone references that the skinned meshes of a subtree hold, so bones above their meshes
+// do not keep the tree alive; the model library installs it.
+inline void (*unrefPhysiqueBonesHook)(eNode* root) = nullptr;
+
 class ePivot : public eTransform {
   E_DECLARE_CLASS(ePivot)
  public:

@@ -65,6 +65,7 @@ eScene::eScene(const eScene* source, Cloner& cloner)
 }
 
 eScene::~eScene() {
+  if (unrefPhysiqueBonesHook) unrefPhysiqueBonesHook(this);
   clear();
   if (eALBox* box = getALBox()) box->unregister();
   if (s_current == this) setCurrent(nullptr);

@@ -1,6 +1,8 @@
 #pragma once
 // eGadgetHost: what gadgets ask of the application above them (the hero, the observer, the game clock); the
 // application installs itself, and without one every question has the answer of an empty game.
+#include "core/lang/String.h"
+
 class Actor;
 class eTransform;
 struct eMatrix4;
@@ -14,6 +16,8 @@ class eGadgetHost {
   // The local players of a split-screen game and the actor each plays.
   virtual int localPlayerCount() const { return 0; }
   virtual Actor* localPlayerActor(int) const { return nullptr; }
+  // The text of a language tag in the current language.
+  virtual eWString convertLanguageTag(const char*) const { return eWString(); }
   virtual void setTimeScale(float) {}
   virtual void setSimulationStopped(int) {}
 

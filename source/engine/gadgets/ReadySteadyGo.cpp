@@ -5,7 +5,11 @@
 
 #include "core/lang/ClassTable.h"
 #include "core/lang/EnumMsg.h"
+#include "engine/gadgets/GadgetHost.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/sceneActions.h"
+#include "engine/sound/Sample.h"
+#include "engine/sound/SndEmiter.h"
 #include "engine/script/runtime/Actor.h"
 
 E_IMPLEMENT_TABLE_CLASS(eReadySteadyGo, eReadySteadyGo, &eReadySteadyGo::classHandler)
@@ -13,6 +17,16 @@ E_IMPLEMENT_TABLE_CLASS(eReadySteadyGo, eReadySteadyGo, &eReadySteadyGo::classHa
 namespace {
 float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 }  // namespace
+
+void eReadySteadyGo::begin(Actor* actor, State* state) {
+  Gadget::begin(actor, state);
+  eNode* ambient = eScene::current() ? getSceneAmbientSoundEmitter(eScene::current()) : nullptr;
+  m_emitter = ambient && ambient->isKindOf<eSndEmiter>() ? static_cast<eSndEmiter*>(ambient) : nullptr;
+  for (int k = 0; k < STAGE_COUNT; ++k)
+    m_samples[k] = m_readyOnlyMode ? nullptr : findOrLoadSample(SAMPLE_NAMES[k], false, false);
+  const eString* tags[STAGE_COUNT] = {&m_readyTag, &m_steadyTag, &m_goTag};
+  for (int k = 0; k < STAGE_COUNT; ++k) m_texts[k] = theGadgetHost().convertLanguageTag(tags[k]->c_str());
+}
 
 void eReadySteadyGo::start() {
   printf("rsg.start()\n");
@@ -56,6 +70,7 @@ void eReadySteadyGo::runStage(int stage, float t) {
         return;
       }
     }
+    if (m_emitter && m_samples[stage]) m_emitter->playSample(m_samples[stage], 1, 1, 0, nullptr);
   }
   Word& w = m_words[stage];
   w.scale = SCALE_PER_TIME * t;

@@ -3,6 +3,9 @@
 // actor's script hears "ready" when the countdown starts and "go" when the race starts.
 #include "engine/script/runtime/Gadget.h"
 
+class eSample;
+class eSndEmiter;
+
 class eReadySteadyGo : public Gadget {
   E_DECLARE_CLASS(eReadySteadyGo)
  public:
@@ -13,6 +16,8 @@ class eReadySteadyGo : public Gadget {
   static constexpr float OPACITY_START = 1.2f;
   static constexpr float GO_OPACITY = 0.8f;
   static constexpr float SCALE_PER_TIME = 0.2f;
+  static constexpr const char* SAMPLE_NAMES[STAGE_COUNT] = {"readySteadyGo/ready.wav", "readySteadyGo/steady.wav",
+                                                            "readySteadyGo/go.wav"};
 
   // How a word is shown.
   struct Word {
@@ -22,6 +27,7 @@ class eReadySteadyGo : public Gadget {
   };
 
   int receiveMsg(eMsg* msg) override { return classHandler(this, msg); }
+  void begin(Actor* actor, State* state) override;
   bool updatesWhenRemote() override { return true; }
   void update(eAnimate* anim) override;
   void restart() override;
@@ -29,6 +35,7 @@ class eReadySteadyGo : public Gadget {
   void start();
   bool isRunning() const { return m_running; }
   const Word& word(int stage) const { return m_words[stage]; }
+  const eWString& text(int stage) const { return m_texts[stage]; }
 
   static int classHandler(eObject* object, eMsg* msg);
 
@@ -46,4 +53,7 @@ class eReadySteadyGo : public Gadget {
   eString m_readyTag = "misc_ready";
   eString m_steadyTag = "misc_steady";
   eString m_goTag = "misc_go";
+  eWString m_texts[STAGE_COUNT];
+  eSndEmiter* m_emitter = nullptr;           // the scene's ambient emitter
+  eSample* m_samples[STAGE_COUNT] = {};      // the sample cache's
 };

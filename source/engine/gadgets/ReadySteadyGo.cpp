@@ -7,9 +7,6 @@
 #include "core/lang/EnumMsg.h"
 #include "engine/gadgets/GadgetHost.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/sceneActions.h"
-#include "engine/sound/Sample.h"
-#include "engine/sound/SndEmiter.h"
 #include "engine/script/runtime/Actor.h"
 
 E_IMPLEMENT_TABLE_CLASS(eReadySteadyGo, eReadySteadyGo, &eReadySteadyGo::classHandler)
@@ -20,10 +17,6 @@ float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
 void eReadySteadyGo::begin(Actor* actor, State* state) {
   Gadget::begin(actor, state);
-  eNode* ambient = eScene::current() ? getSceneAmbientSoundEmitter(eScene::current()) : nullptr;
-  m_emitter = ambient && ambient->isKindOf<eSndEmiter>() ? static_cast<eSndEmiter*>(ambient) : nullptr;
-  for (int k = 0; k < STAGE_COUNT; ++k)
-    m_samples[k] = m_readyOnlyMode ? nullptr : findOrLoadSample(SAMPLE_NAMES[k], false, false);
   const eString* tags[STAGE_COUNT] = {&m_readyTag, &m_steadyTag, &m_goTag};
   for (int k = 0; k < STAGE_COUNT; ++k) m_texts[k] = theGadgetHost().convertLanguageTag(tags[k]->c_str());
 }
@@ -70,7 +63,6 @@ void eReadySteadyGo::runStage(int stage, float t) {
         return;
       }
     }
-    if (m_emitter && m_samples[stage]) m_emitter->playSample(m_samples[stage], 1, 1, 0, nullptr);
   }
   Word& w = m_words[stage];
   w.scale = SCALE_PER_TIME * t;

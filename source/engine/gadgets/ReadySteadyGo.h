@@ -3,9 +3,6 @@
 // actor's script hears "ready" when the countdown starts and "go" when the race starts.
 #include "engine/script/runtime/Gadget.h"
 
-class eSample;
-class eSndEmiter;
-
 class eReadySteadyGo : public Gadget {
   E_DECLARE_CLASS(eReadySteadyGo)
  public:
@@ -16,8 +13,6 @@ class eReadySteadyGo : public Gadget {
   static constexpr float OPACITY_START = 1.2f;
   static constexpr float GO_OPACITY = 0.8f;
   static constexpr float SCALE_PER_TIME = 0.2f;
-  static constexpr const char* SAMPLE_NAMES[STAGE_COUNT] = {"readySteadyGo/ready.wav", "readySteadyGo/steady.wav",
-                                                            "readySteadyGo/go.wav"};
 
   // How a word is shown.
   struct Word {
@@ -54,6 +49,4 @@ class eReadySteadyGo : public Gadget {
   eString m_steadyTag = "misc_steady";
   eString m_goTag = "misc_go";
   eWString m_texts[STAGE_COUNT];
-  eSndEmiter* m_emitter = nullptr;           // the scene's ambient emitter
-  eSample* m_samples[STAGE_COUNT] = {};      // the sample cache's
 };

@@ -20,6 +20,10 @@ const LanguageText TEXTS[] = {
     {"mp_waiting_for_server", 0,
      {u"Oczekiwanie na serwer", u"Waiting for the server", u"Warten auf den Server", u"Esperando al servidor",
       u"In attesa del server", u"En attente du serveur", u"Wachten op de server"}},
+    {"misc_ready", 0,
+     {u"Gotowi", u"Ready", u"Auf die Pl\u00e4tze", u"Preparados", u"Pronti", u"\u00c0 vos marques", u"Klaar"}},
+    {"misc_steady", 0, {u"Do startu", u"Steady", u"Fertig", u"Listos", u"Partenza", u"Pr\u00eats", u"Af"}},
+    {"misc_go", 0, {u"Start", u"Go", u"Los", u"Ya", u"Via", u"Partez", u"Start"}},
 };
 
 // UTF-16 little-endian with a byte-order mark, every line ending in CR LF.

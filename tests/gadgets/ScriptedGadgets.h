@@ -35,6 +35,10 @@ class TestHost : public eGadgetHost {
   ~TestHost() { setGadgetHost(nullptr); }
   Actor* getHero() const override { return hero; }
   eTransform* getObserverNode() const override { return observer; }
+  bool getViewProjection(eMatrix4* out) const override {
+    *out = viewProjection;
+    return hasViewProjection;
+  }
   void setTimeScale(float s) override { timeScale = s; }
   int localPlayerCount() const override { return players.count(); }
   Actor* localPlayerActor(int i) const override { return i >= 0 && i < players.count() ? players[i] : nullptr; }
@@ -42,6 +46,8 @@ class TestHost : public eGadgetHost {
   eArray<Actor*> players;
   Actor* hero = nullptr;
   eTransform* observer = nullptr;
+  bool hasViewProjection = false;
+  eMatrix4 viewProjection = eMatrix4::identity();
   float timeScale = -1;
 };
 

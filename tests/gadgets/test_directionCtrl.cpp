@@ -3,6 +3,7 @@
 #include "core/FatalMessage.h"
 #include "core/lang/Message.h"
 #include "engine/gadgets/DirectionCtrl.h"
+#include "engine/physics/TraceVariants.h"
 
 namespace {
 struct DirectionTest : testing::Test {
@@ -84,6 +85,11 @@ TEST_F(DirectionTest, ConesHeightsAndReach) {
   EXPECT_TRUE(dir->status("isPlayerMyEnemyAndIsInAttackRange", other));
   place(other, 300, 0, 129);  // above the attack height, though within range horizontally
   EXPECT_FALSE(dir->status("isPlayerMyEnemyAndIsInAttackRange", other));
+  place(other, 300, 0, 0);
+  partnerActorPairs[0] = {"Other", "Watcher"};
+  EXPECT_FALSE(dir->status("isPlayerMyEnemyAndIsInAttackRange", other));  // partners are no enemies
+  partnerActorPairs[0] = {};
+  EXPECT_TRUE(dir->status("isPlayerMyEnemyAndIsInAttackRange", other));
   EXPECT_FALSE(ask("trackerIsLastAttacker"));
   EXPECT_EQ(fatalMessageOf([&] { ask("isAbove"); }), "Undefined status isAbove");
 }

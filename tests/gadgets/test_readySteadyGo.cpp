@@ -1,4 +1,5 @@
-// The start countdown: its events, the words' growth and fade, ready-only mode and repeated starts.
+// The start countdown: its events, its localised words, their growth and fade, ready-only mode and repeated
+// starts.
 #include "ScriptedGadgets.h"
 #include "engine/gadgets/ReadySteadyGo.h"
 
@@ -40,14 +41,24 @@ Actor* starter(ScriptedScene& s, const char* mode) {
   keep = text;
   return s.add(keep.c_str());
 }
+// Gives each language tag as its text in brackets.
+class LanguageHost : public TestHost {
+ public:
+  eWString convertLanguageTag(const char* tag) const override {
+    return eWString::eWStringFromString(eString("[") + tag + "]");
+  }
+};
 }  // namespace
 
 TEST(ReadySteadyGo, ReadyAtOnceGoAfterSixtyAndTheEndAfterEighty) {
+  LanguageHost host;
   ScriptedScene s;
-  Actor* a = starter(s, "");
+  Actor* a = starter(s, "(go_tag = \"misc_start\")");
   ASSERT_TRUE(a);
   EXPECT_EQ(ScriptedScene::start(a), "rsg.start()\n");
   auto* rsg = static_cast<eReadySteadyGo*>(a->findGadget(eReadySteadyGo::staticTypeInfo()));
+  EXPECT_EQ(rsg->text(0), eWString::eWStringFromChars("[misc_ready]"));
+  EXPECT_EQ(rsg->text(2), eWString::eWStringFromChars("[misc_start]"));
   EXPECT_EQ(events(s.scene.get(), rsg, 5), "1:ready\n");
   EXPECT_FLOAT_EQ(rsg->word(0).alpha, 1);  // opaque until t = 5
   EXPECT_FLOAT_EQ(rsg->word(0).scale, 1);

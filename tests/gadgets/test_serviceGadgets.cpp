@@ -4,6 +4,7 @@
 #include "ScriptedGadgets.h"
 #include "engine/gadgets/GadgetHost.h"
 #include "engine/gadgets/MathHelpers.h"
+#include "engine/input/FrameState.h"
 #include "engine/gadgets/ObjectThrowerPool.h"
 #include "engine/gadgets/SlowMotionCtrl.h"
 #include "engine/script/runtime/StaticPool.h"
@@ -48,6 +49,38 @@ TEST(MathHelpers, AScriptWorksOnVectorsAndQuaternions) {
   eQuat expected = buildYawQuatFromHeadingVec(ePoint3{0, -1, 0});
   EXPECT_NEAR(std::cos(yaw), std::cos(expected.getHeading()), 1e-5f);
   EXPECT_NEAR(std::sin(yaw), std::sin(expected.getHeading()), 1e-5f);
+}
+
+TEST(MathHelpers, ScreenSpaceAsksTheFramesProjection) {
+  StaticServices services;
+  TestHost host;
+  ScriptedScene s;
+  Actor* a = s.add(R"(?actor Spotter {
+  enter {
+    if (math.convert3DPointInto2DScreenSpace(vec3f(0, 0, -10))) {
+      println("ahead")
+    }
+    if (math.convert3DPointInto2DScreenSpace(vec3f(100, 0, -10))) {
+      println("aside")
+    }
+  }
+}
+)");
+  ASSERT_TRUE(a);
+  float x, y;
+  EXPECT_FALSE(projectWorldPointToScreen(ePoint3{0, 0, -10}, 1, &x, &y));  // no frame yet
+  host.hasViewProjection = true;
+  // A 90 degree perspective looking down -z, in the layout of the draw context's matrices.
+  const float n = 1, f = 1000;
+  host.viewProjection = eMatrix4{{1 / getViewportAspect(), 0, 0, 0, 0, 1, 0, 0, 0, 0, (f + n) / (n - f), -1, 0, 0,
+                                  2 * f * n / (n - f), 0}};
+  ASSERT_TRUE(projectWorldPointToScreen(ePoint3{0, 0, -10}, 1, &x, &y));
+  EXPECT_FLOAT_EQ(x, getViewportWidth() / 2.0f);
+  EXPECT_FLOAT_EQ(y, getViewportHeight() / 2.0f);
+  // At the top edge the point is within the margin.
+  EXPECT_TRUE(projectWorldPointToScreen(ePoint3{0, 9.5f, -10}, 1, &x, &y));
+  EXPECT_FALSE(projectWorldPointToScreen(ePoint3{0, 10, -10}, 1, &x, &y));
+  EXPECT_EQ(ScriptedScene::start(a), "ahead\n");
 }
 
 TEST(SlowMotionCtrl, SlowsNearTheTrackedEnemyAndAfterTheLeadersDeath) {

@@ -11,6 +11,7 @@
 #include "core/io/Paths.h"
 #include "engine/app/Application.h"
 #include "engine/app/GlutDriver.h"
+#include "engine/app/theLang.h"
 #include "engine/input/Pad.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Scene.h"
@@ -30,6 +31,7 @@ constexpr int FRAMES = 20;
 class DemoApplication : public eApplication {
  public:
   void startLevel() {
+    theLang.load();
     createObserver();
     eQuib2Level::start(*this, DEMO_LEVEL_NAME, "en");
     m_scene->attachChild(m_observer.get());

@@ -141,6 +141,8 @@ eApplication::~eApplication() {
 
 eTransform* eApplication::getObserverNode() const { return m_observer.get(); }
 
+eWString eApplication::convertLanguageTag(const char* tag) const { return theLang.convertText(tag); }
+
 // ---- options ----
 
 bool eApplication::parseOption(const char* text) {

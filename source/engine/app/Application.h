@@ -98,6 +98,7 @@ class eApplication : public eObject, public eGadgetHost {
   void setTimeScale(float factor) override { m_timeScale = factor; }
   void setSimulationStopped(int frames) override { m_stoppedFrames = frames; }
   eTransform* getObserverNode() const override;
+  eWString convertLanguageTag(const char* tag) const override;
   int loadScene(const char* path);
   void saveScene(const char* name);
   void clearScene();

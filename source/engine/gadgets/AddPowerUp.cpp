@@ -1,12 +1,17 @@
 #include "engine/gadgets/AddPowerUp.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 
 #include "core/lang/ClassTable.h"
 #include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
+#include "engine/anim/MultiCtrl.h"
+#include "engine/anim/SRPCombineCtrl.h"
 #include "engine/gadgets/GadgetHost.h"
+#include "engine/geometry/Geometry.h"
+#include "engine/scene/ALBox.h"
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/compiler/compileScriptClass.h"
@@ -24,6 +29,48 @@ ScriptCell nativeGetTarget(eObject* object, ScriptCell) { return cellFromObject(
 float nearestTransformScale(eNode* node) {
   eTransform* t = node->isKindOf<eTransform>() ? static_cast<eTransform*>(node) : node->getParentTransform();
   return t ? t->world().scale : 1;
+}
+
+bool hasActorAncestor(const eNode* node) {
+  for (const eGroup* g = node->parent(); g; g = g->parent())
+    if (g->isKindOf<Actor>()) return true;
+  return false;
+}
+
+bool isInSubtree(const eNode* node, const eNode* root) {
+  for (; node; node = node->parent())
+    if (node == root) return true;
+  return false;
+}
+
+void unionBox(eALBoxCoords& into, const eALBoxCoords& box) {
+  for (int axis = 0; axis < 3; ++axis) {
+    into.v[axis] = std::min(into.v[axis], box.v[axis]);
+    into.v[axis + 3] = std::max(into.v[axis + 3], box.v[axis + 3]);
+  }
+}
+
+bool needsUpdateAsSoleParent(const eGroup* g) {
+  if (g->visibilityCtrl()) return true;
+  const eSRPCtrl* c = g->isKindOf<eTransform>() ? static_cast<const eTransform*>(g)->getCtrl() : nullptr;
+  return c && c->isAnimated();
+}
+
+// Unions the collision boxes of the subtree into the coordinates and takes them from their nodes.
+void gatherBoxes(eNode* node, eALBoxCoords& into) {
+  if (eALBox* box = node->getALBox()) {
+    unionBox(into, box->getBox());
+    box->unregister();
+    node->setALBox(nullptr);
+  }
+  if (node->isKindOf<eGeometry>() && !node->visibilityCtrl()) {
+    node->clearFlags(eNode::UPDATABLE);
+    eGroup* parent = node->parent();
+    if (parent && parent->childCount() == 1 && needsUpdateAsSoleParent(parent)) parent->setFlags(eNode::UPDATABLE);
+  }
+  if (!node->isKindOf<eGroup>()) return;
+  auto* g = static_cast<eGroup*>(node);
+  for (int i = 0; i < g->childCount(); ++i) gatherBoxes(g->child(i), into);
 }
 
 void placeAll(Actor* a, const eSRP& srp) {
@@ -100,11 +147,62 @@ void eAddPowerUp::reattachInPlaceOfTarget() {
   if (space) local.multiplyInverse(space->world());
   m_powerUp->setSRP(local);
   m_powerUp->setInitialSRP(local);
+  sharePlacementCtrl(t);
   m_powerUp->setName(POWER_UP_NAME);
   g->attachChild(m_powerUp.get(), i + 1);
   beginScene(m_powerUp.get());
   m_powerUp->restart(&owner()->anim());
   g->detachChild(t);
+  collectCollisionBoxes(g, i);
+}
+
+void eAddPowerUp::sharePlacementCtrl(eTransform* t) {
+  eSRPCtrl* c = t->getCtrl();
+  if (!c) return;
+  if (c->isKindOf<eMultiCtrl<eSRP>>()) {
+    auto* multi = static_cast<eMultiCtrl<eSRP>*>(c);
+    if (multi->subCtrls.count() > 1) warning("More than one track in multiCtrl : %d.", multi->subCtrls.count());
+    c = multi->subCtrls.count() > 0 ? multi->subCtrls[0].get() : nullptr;
+    if (!c) return;
+  }
+  if (!c->isKindOf<eSRPCombineCtrl>()) {
+    warning("reattachToParentSpace : unsupported controler : '%s'", c->getTypeInfo()->name);
+    return;
+  }
+  auto* combine = static_cast<eSRPCombineCtrl*>(c);
+  m_powerUp->setCtrl(new eSRPCombineCtrl(combine->scaleCtrl.get(), combine->rotationCtrl.get(),
+                                         combine->positionCtrl.get()));
+  m_powerUp->setFlags(ePivot::RELATIVE_CTRL);
+  m_placementCtrl = combine;
+}
+
+void eAddPowerUp::collectCollisionBoxes(eGroup* g, int i) {
+  Actor* me = owner();
+  if (me->getALBox() || hasActorAncestor(me)) return;
+  const eString name = eString(COLLISION_GROUP_PREFIX) + me->name();
+  eNode* boxed = findNodeWithALBox(me);
+  eGroup* n = boxed && boxed->name() == name && boxed->isKindOf<eGroup>() ? static_cast<eGroup*>(boxed) : nullptr;
+  if (!n) {
+    eALBox* own = m_powerUp->getALBox();
+    if (!own) error("target[%s]\"%s\" has no ALBox.", m_powerUp->getScriptName(false).c_str(),
+                    m_powerUp->getFullName().c_str());
+    eALBoxCoords box = own->getBox();
+    gatherBoxes(me, box);
+    n = new eGroup(name, nullptr);
+    g->attachChild(n, i + 1);
+    n->setALBox(new eALBox(n, box));
+    // A target inside the actor puts the group there too; the actor cannot move under its own child.
+    if (!isInSubtree(n, me)) {
+      me->detach();
+      n->attachChild(me);
+    }
+  }
+  if (m_powerUp->getALBox()) {
+    m_powerUp->getALBox()->unregister();
+    m_powerUp->setALBox(nullptr);
+  }
+  m_powerUp->detach();
+  n->attachChild(m_powerUp.get(), 0);
 }
 
 void eAddPowerUp::end() {
@@ -113,6 +211,7 @@ void eAddPowerUp::end() {
     if (m_powerUp->parent()) m_powerUp->detach();
   }
   m_powerUp = nullptr;
+  m_placementCtrl = nullptr;
   if (!m_reattachToParentSpace) m_target = nullptr;
   m_sceneGroup = nullptr;
   Gadget::end();
@@ -141,6 +240,7 @@ void eAddPowerUp::update(eAnimate*) {
   const eTransform* parent = m_powerUp->getParentTransform();
   eQuat local = parent ? view.multiplyConjugate(parent->world().rot) : view;
   m_powerUp->setRotation(local.normalize());
+  if (m_placementCtrl) m_powerUp->setScale(m_placementCtrl->evaluate(m_powerUp->anim().outerTime()).scale);
 }
 
 bool eAddPowerUp::status(const eString& name, eRefCounter* argument) {

@@ -5,6 +5,7 @@
 #include "engine/script/runtime/Gadget.h"
 
 class eGroup;
+class eSRPCombineCtrl;
 class eNode;
 class eTransform;
 
@@ -14,6 +15,7 @@ class eAddPowerUp : public Gadget {
   static constexpr const char* SCENE_GROUP_NAME = "eAddPowerUp group";
   static constexpr const char* POWER_UP_NAME = "targetPowerUp";
   static constexpr const char* SCENE_ANCHOR_NAME = "$XRefEnv";
+  static constexpr const char* COLLISION_GROUP_PREFIX = "#albox of ";
 
   eAddPowerUp();
   ~eAddPowerUp() override;
@@ -33,9 +35,12 @@ class eAddPowerUp : public Gadget {
   void attachToSceneGroup();
   void reattachInPlaceOfTarget();
   void hangUnderTarget();
+  void sharePlacementCtrl(eTransform* t);
+  void collectCollisionBoxes(eGroup* g, int i);
 
   eRefPtr<Actor> m_powerUp;
   eRefPtr<eNode> m_target;
+  eRefPtr<eSRPCombineCtrl> m_placementCtrl;  // the target's, read for the billboard's scale
   bool m_reattachToParentSpace = false;
   bool m_billboarding = false;
   bool m_useXformScale = false;

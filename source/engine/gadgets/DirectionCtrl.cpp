@@ -8,6 +8,7 @@
 #include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "engine/gadgets/GadgetHost.h"
+#include "engine/physics/TraceVariants.h"
 #include "engine/script/runtime/Actor.h"
 #include "game/PersistentValues.h"
 
@@ -113,7 +114,8 @@ bool eDirectionCtrl::answer(const char* name, eRefCounter* argument, bool* resul
     if (!other || !other->isKindOf<Actor>()) return false;
     const Actor* a = static_cast<const Actor*>(other);
     const ePoint3 v = a->world().pos - me->world().pos;
-    *result = a->hasFlags(eNode::ENABLED) && std::fabs(v.z) <= ATTACK_HEIGHT && v.length() < ATTACK_RANGE;
+    *result = a->hasFlags(eNode::ENABLED) && !arePartnerActors(me, a) && std::fabs(v.z) <= ATTACK_HEIGHT &&
+              v.length() < ATTACK_RANGE;
     return true;
   }
   float d;

@@ -1,5 +1,7 @@
 #include "engine/gadgets/GadgetHost.h"
 
+#include "engine/render/DrawContext.h"
+
 namespace {
 class EmptyHost final : public eGadgetHost {};
 EmptyHost s_emptyHost;
@@ -8,3 +10,10 @@ eGadgetHost* s_host = &s_emptyHost;
 
 eGadgetHost& theGadgetHost() { return *s_host; }
 void setGadgetHost(eGadgetHost* host) { s_host = host ? host : &s_emptyHost; }
+
+bool eGadgetHost::getViewProjection(eMatrix4* out) const {
+  const eDrawContext* ctx = eDrawContext::global();
+  if (!ctx) return false;
+  *out = ctx->viewMatrix() * ctx->projection();
+  return true;
+}

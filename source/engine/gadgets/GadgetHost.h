@@ -1,16 +1,23 @@
 #pragma once
 // eGadgetHost: what gadgets ask of the application above them (the hero, the observer, the game clock); the
 // application installs itself, and without one every question has the answer of an empty game.
+#include "core/lang/String.h"
+
 class Actor;
 class eTransform;
+struct eMatrix4;
 
 class eGadgetHost {
  public:
   virtual Actor* getHero() const { return nullptr; }
   virtual eTransform* getObserverNode() const { return nullptr; }
+  // The world-to-clip matrix of the frame being drawn; false while no draw context exists.
+  virtual bool getViewProjection(eMatrix4* out) const;
   // The local players of a split-screen game and the actor each plays.
   virtual int localPlayerCount() const { return 0; }
   virtual Actor* localPlayerActor(int) const { return nullptr; }
+  // The text of a language tag in the current language.
+  virtual eWString convertLanguageTag(const char*) const { return eWString(); }
   virtual void setTimeScale(float) {}
   virtual void setSimulationStopped(int) {}
 

@@ -1,8 +1,12 @@
 #include "engine/gadgets/MathHelpers.h"
 
+#include <algorithm>
+
 #include "core/lang/ClassTable.h"
 #include "core/lang/EnumMsg.h"
+#include "engine/gadgets/GadgetHost.h"
 #include "engine/gadgets/GameRandom.h"
+#include "engine/input/FrameState.h"
 #include "game/headingQuat.h"
 
 E_IMPLEMENT_TABLE_CLASS(eMathHelpers, eMathHelpers, &eMathHelpers::classHandler)
@@ -65,7 +69,26 @@ ScriptCell* buildQuat(eObject*, ScriptCell* top) {
   pushQuat(top, q.setAxisAngle(axis.x, axis.y, axis.z, angle));
   return top;
 }
+ScriptCell* isOnScreen(eObject*, ScriptCell* top) {
+  constexpr float SCREEN_MARGIN = 1;
+  const ePoint3 p = popPoint3(top);
+  float x, y;
+  *top++ = cellFromInt(projectWorldPointToScreen(p, SCREEN_MARGIN, &x, &y));
+  return top;
+}
 }  // namespace
+
+bool projectWorldPointToScreen(const ePoint3& p, float margin, float* screenX, float* screenY) {
+  eMatrix4 viewProjection;
+  if (!theGadgetHost().getViewProjection(&viewProjection)) return false;
+  const ePoint4 clip = viewProjection.transformVec4(ePoint4{p.x, p.y, p.z, 1});
+  const float w = std::clamp(clip.w, PROJECTION_MIN_W, PROJECTION_MAX_W);
+  const float width = float(getViewportWidth());
+  const float height = float(getViewportHeight());
+  *screenX = (clip.x / w + 1) * 0.5f * width;
+  *screenY = (1 - clip.y / w) * 0.5f * height;
+  return *screenX >= margin && *screenX <= width - margin && *screenY >= margin && *screenY <= height - margin;
+}
 
 int eMathHelpers::classHandler(eObject* object, eMsg* msg) {
   if (eEnumMsg* e = enumRequest(msg)) {
@@ -86,6 +109,7 @@ int eMathHelpers::classHandler(eObject* object, eMsg* msg) {
     e->enumStackProc("mulQuat", &mulQuat, type, nativeSignature(Q, Q, Q));
     e->enumStackProc("buildYawQuatFromHeadingVec", &yawQuatFromHeading, type, nativeSignature(Q, V));
     e->enumStackProc("buildQuat", &buildQuat, type, nativeSignature(Q, F, F, F, F));
+    e->enumStackProc("convert3DPointInto2DScreenSpace", &isOnScreen, type, nativeSignature(TYPE_BOOL, V));
   }
   return defaultClassHandler(object, msg);
 }

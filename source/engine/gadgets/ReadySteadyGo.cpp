@@ -5,6 +5,7 @@
 
 #include "core/lang/ClassTable.h"
 #include "core/lang/EnumMsg.h"
+#include "engine/gadgets/GadgetHost.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 
@@ -13,6 +14,12 @@ E_IMPLEMENT_TABLE_CLASS(eReadySteadyGo, eReadySteadyGo, &eReadySteadyGo::classHa
 namespace {
 float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 }  // namespace
+
+void eReadySteadyGo::begin(Actor* actor, State* state) {
+  Gadget::begin(actor, state);
+  const eString* tags[STAGE_COUNT] = {&m_readyTag, &m_steadyTag, &m_goTag};
+  for (int k = 0; k < STAGE_COUNT; ++k) m_texts[k] = theGadgetHost().convertLanguageTag(tags[k]->c_str());
+}
 
 void eReadySteadyGo::start() {
   printf("rsg.start()\n");

@@ -22,6 +22,7 @@ class eReadySteadyGo : public Gadget {
   };
 
   int receiveMsg(eMsg* msg) override { return classHandler(this, msg); }
+  void begin(Actor* actor, State* state) override;
   bool updatesWhenRemote() override { return true; }
   void update(eAnimate* anim) override;
   void restart() override;
@@ -29,6 +30,7 @@ class eReadySteadyGo : public Gadget {
   void start();
   bool isRunning() const { return m_running; }
   const Word& word(int stage) const { return m_words[stage]; }
+  const eWString& text(int stage) const { return m_texts[stage]; }
 
   static int classHandler(eObject* object, eMsg* msg);
 
@@ -46,4 +48,5 @@ class eReadySteadyGo : public Gadget {
   eString m_readyTag = "misc_ready";
   eString m_steadyTag = "misc_steady";
   eString m_goTag = "misc_go";
+  eWString m_texts[STAGE_COUNT];
 };

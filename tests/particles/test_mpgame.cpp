@@ -47,7 +47,8 @@ TEST_F(MPGameTest, PlayersAndTheirViewGrid) {
   EXPECT_EQ(game.getNumViewColumns(), 2);
   EXPECT_FLOAT_EQ(game.getViewAspectScale(), 1);
   addPlayers(1);
-  EXPECT_EQ(fatalMessageOf([&] { addPlayers(1); }), "Too many players. (max 4)");
+  eRefPtr<eObserver> fifth(new eObserver(ePoint3{0, 0, 0}, 0, 0));
+  EXPECT_EQ(fatalMessageOf([&] { game.addPlayer(nullptr, fifth.get()); }), "Too many players. (max 4)");
   game.setViewPlayer(1);
   EXPECT_FLOAT_EQ(game.getViewAspectScale(), 1);
 }

@@ -9,9 +9,8 @@ TEST(ParticleSets, AnEmitterSceneSavesTheBytesItLoadedAndItsSetsShareOneControll
   EmitterScene s;
   s.emitter->setSpread(20);
   eParticleSet* a = plainSet(s.emitter, 2, 40, 20);
-  auto* b = new eParticleSet;
   Cloner cloner;
-  b = cloner.cloneAs(a);
+  eParticleSet* b = cloner.cloneAs(a);
   b->setName("second");
   s.emitter->attachChild(b);
   seedRandom(7);

@@ -256,4 +256,4 @@ void eForest::rebuild(bool skipFlattening) {
   cylinder->setCollisionMask(mask);
 }
 
-int eForest::acceptIsect(eIsectAction& action) { return action.visitForest(this); }
+E_ISECT_ACCEPT int eForest::acceptIsect(eIsectAction& action) { return action.visitForest(this); }

@@ -71,4 +71,4 @@ void eDrawEdgesAction::visitTriangle(eGeoSet*, const ePoint4* p0, const ePoint4*
   vertex(*p2);
 }
 
-int eGeoEdge::acceptIsect(eIsectAction& action) { return action.visitGeoEdge(this); }
+E_ISECT_ACCEPT int eGeoEdge::acceptIsect(eIsectAction& action) { return action.visitGeoEdge(this); }

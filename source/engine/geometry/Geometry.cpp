@@ -185,7 +185,7 @@ void eGeometry::print(std::ostream& os, int indent) {
   eNode::print(os, indent);
 }
 
-int eGeometry::acceptIsect(eIsectAction& action) { return action.visitGeometry(this); }
+E_ISECT_ACCEPT int eGeometry::acceptIsect(eIsectAction& action) { return action.visitGeometry(this); }
 
 namespace {
 // The touch trace shows the surface of a geometry node's material.

@@ -96,6 +96,6 @@ void eSphNode::innerDraw(eDrawContext& ctx) {
   glutWireSphere(m_radius, DEBUG_SLICES, DEBUG_STACKS);
 }
 
-int eCylNode::acceptIsect(eIsectAction& action) { return action.visitCylNode(this); }
+E_ISECT_ACCEPT int eCylNode::acceptIsect(eIsectAction& action) { return action.visitCylNode(this); }
 
-int eSphNode::acceptIsect(eIsectAction& action) { return action.visitSphNode(this); }
+E_ISECT_ACCEPT int eSphNode::acceptIsect(eIsectAction& action) { return action.visitSphNode(this); }

@@ -211,4 +211,4 @@ void eTriMesh::print(std::ostream& os, int indent) {
     os << std::string(size_t(indent + 4), ' ') << " NULL material " << "\n";
 }
 
-int eTriMesh::acceptIsect(eIsectAction& action) { return action.visitTriMesh(this); }
+E_ISECT_ACCEPT int eTriMesh::acceptIsect(eIsectAction& action) { return action.visitTriMesh(this); }

@@ -298,7 +298,7 @@ int eGroup::accept(eTraverseAction& action) {
   return eTraverseAction::CONTINUE;
 }
 
-int eGroup::acceptIsect(eIsectAction& action) { return action.visitGroup(this); }
+E_ISECT_ACCEPT int eGroup::acceptIsect(eIsectAction& action) { return action.visitGroup(this); }
 
 void eGroup::computeBound() {
   eSphere bound{{0, 0, 0}, -1};

@@ -232,7 +232,7 @@ void eNode::outerDraw(eDrawContext& ctx) {
 
 int eNode::accept(eTraverseAction& action) { return action.visit(this); }
 
-int eNode::acceptIsect(eIsectAction& action) { return action.visitNode(this); }
+E_ISECT_ACCEPT int eNode::acceptIsect(eIsectAction& action) { return action.visitNode(this); }
 
 int eNode::cullTest(eDrawContext& ctx) {
   const eSphere& s = getBound();

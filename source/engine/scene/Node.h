@@ -12,6 +12,9 @@ class eALBox;
 class eDrawContext;
 class eGroup;
 class eIsectAction;
+// The intersection action belongs to the physics library above the scene: the accepts below it call the action
+// through its table of virtual operations, without its type information for the sanitizer's vptr check.
+#define E_ISECT_ACCEPT __attribute__((no_sanitize("vptr")))
 class eNode;
 class eTransform;
 

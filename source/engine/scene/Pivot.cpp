@@ -225,7 +225,7 @@ void ePivot::computeBound() {
   setBoundSphere(s);
 }
 
-int ePivot::acceptIsect(eIsectAction& action) { return action.visitPivot(this); }
+E_ISECT_ACCEPT int ePivot::acceptIsect(eIsectAction& action) { return action.visitPivot(this); }
 
 void ePivot::print(std::ostream& os, int indent) {
   eTransform::print(os, indent);

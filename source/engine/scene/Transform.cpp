@@ -193,7 +193,7 @@ void eTransform::outerDraw(eDrawContext& ctx) {
   }
 }
 
-int eTransform::acceptIsect(eIsectAction& action) { return action.visitTransform(this); }
+E_ISECT_ACCEPT int eTransform::acceptIsect(eIsectAction& action) { return action.visitTransform(this); }
 
 void eTransform::printSRPs(std::ostream& os, int indent) {
   if (!dumpTransforms && !isKeyToggled(KEY_AXES)) return;

@@ -8,6 +8,7 @@
 
 #include "BenchFiles.h"
 #include "BenchRatio.h"
+#include "EnterBlockRun.h"
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
 #include "engine/material/ResourceStorage.h"
@@ -116,20 +117,10 @@ BENCH_RATIO(BM_CompileBrul, BM_CompileLua)
 // Runs the enter block of a compiled class on an actor, once per iteration.
 void runBrul(benchmark::State& state, const char* file, const std::string& source, bool floatResult = false) {
   benchFiles().write(file, source);
-  eRefPtr<Script> script = findScriptClass(file);
-  eRefPtr<Actor> actor(new Actor);
-  actor->setScript(script.get());
-  actor->begin();
-  actor->startScript();
-  Fnct* enter = script->routine(State::BLOCK_ENTER);
-  ShiftRequest request;
-  for (auto _ : state) {
-    runCode(request, enter, actor.get(), script.get(), false, 0);
-    benchmark::DoNotOptimize(actor->cells[0]);
-  }
-  const ScriptCell cell = actor->cells[0];
+  EnterBlockRun run(file);
+  run.loop(state);
+  const ScriptCell cell = run.result();
   state.counters["result"] = floatResult ? double(cellToFloat(cell)) : double(cellToInt(cell));
-  actor->end();
 }
 
 void runLua(benchmark::State& state, const char* source) {

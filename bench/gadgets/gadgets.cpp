@@ -6,6 +6,7 @@
 
 #include "BenchFiles.h"
 #include "BenchRatio.h"
+#include "EnterBlockRun.h"
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
 #include "engine/material/ResourceStorage.h"
@@ -30,21 +31,11 @@ void runLoop(benchmark::State& state, const char* file, const std::string& sourc
   files.write(file, source);
   eRefPtr<eScene> scene(new eScene);
   eScene::setCurrent(scene.get());
-  eRefPtr<Script> script = findScriptClass(file);
-  eRefPtr<Actor> actor(new Actor);
-  actor->setScript(script.get());
-  actor->begin();
-  actor->startScript();
-  Fnct* enter = script->routine(State::BLOCK_ENTER);
-  ShiftRequest request;
-  for (auto _ : state) {
-    runCode(request, enter, actor.get(), script.get(), false, 0);
-    benchmark::DoNotOptimize(actor->cells[0]);
+  {
+    EnterBlockRun run(file);
+    run.loop(state);
   }
   state.SetItemsProcessed(state.iterations() * CALLS);
-  actor->end();
-  actor = nullptr;
-  script = nullptr;
   eResourceStorage::instance().clearAll();
   releaseScriptClasses();
   eScene::setCurrent(nullptr);

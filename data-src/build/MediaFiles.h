@@ -3,9 +3,12 @@
 #include <cstdint>
 
 class eGeoSet;
+class eObject;
 
 // Writes one file whole below the media folder (the game directory while building), making its folders.
 void writeMediaFile(const char* path, const void* data, int32_t n);
+// Writes the object graph as a scene-version archive below the media folder.
+void writeArchiveFile(const char* path, eObject* root);
 
 void writeConfigFile();
 void writeLanguageFiles();

@@ -8,6 +8,7 @@
 #include "core/platform/Log.h"
 #include "engine/app/Application.h"
 #include "engine/modules/ModuleLink.h"
+#include "engine/sound/SoundDevice.h"
 #include "quib2/LevelStart.h"
 
 // The level start needs no application factory; the class libraries linked whole refer to one.
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     setRemoteCommonPath(argv[1]);  // only the media folder, never a media/ below the working folder
     RecordingApplication app;
     linkGameplayModule();  // the music manager's tracks belong to the stream
+    useOfflineSoundDevice();  // so are the waves the level's nodes preload
     eFS::startRecording();
     eQuib2Level::start(app, DEMO_LEVEL_NAME, DEMO_STREAM_LANGUAGES[0]);
     eQuib2Level::end(app.sceneReference());

@@ -248,10 +248,10 @@ void eParticleEmiter::innerDraw(eDrawContext& ctx) {
     } else {
       m = eMatrix4::identity();
     }
-    const eMatrix4* saved = particleInstanceMatrix;
-    particleInstanceMatrix = &m;
+    const eMatrix4* saved = activeInstanceMatrix;
+    activeInstanceMatrix = &m;
     eGroup::innerDraw(ctx);
-    particleInstanceMatrix = saved;
+    activeInstanceMatrix = saved;
   }
   if (isKeyToggled(DEBUG_OUTLINE_KEY)) drawOutline(ctx);
 }

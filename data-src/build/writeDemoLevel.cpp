@@ -17,7 +17,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/XRef.h"
 #include "engine/script/runtime/Actor.h"
-#include "game/Ortho2D.h"
 
 void addFaceNormals(eGeoSet* set) {
   set->addArrays(eGeoSet::HAS_NORMALS);
@@ -276,7 +275,6 @@ eRefPtr<eScene> buildDemoLevel() {
   observer->setName(DEMO_OBSERVER_NAME);
   observer->lookAlong(OBSERVER_TARGET - OBSERVER_POSITION);
   scene->attachChild(observer);
-  scene->attachChild(new eOrtho2D);  // the 2D overlay the start countdown writes on
   return scene;
 }
 

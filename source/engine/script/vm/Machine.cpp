@@ -195,7 +195,8 @@ Fnct* routineOfKind(const State* s, const Fnct* running, const Script* script) {
   return slot == State::NO_ROUTINE ? nullptr : script->function(slot);
 }
 
-int execute(ShiftRequest& request, Actor* owner, Registers r, int entryDepth, bool fresh, bool afterBody);
+// The registers come by reference: a copy of the freshly written record would stall on its reads.
+int execute(ShiftRequest& request, Actor* owner, const Registers& r, int entryDepth, bool fresh, bool afterBody);
 }  // namespace
 
 int runCode(ShiftRequest& request, Fnct* fnct, Actor* actor, State* state, bool resume, int startOffset) {
@@ -227,7 +228,7 @@ void resetMachineStacks(Actor* actor) {
 namespace {
 // Merging the copies of the dispatch jump would undo the threading.
 // clang-format off
-__attribute__((optimize("no-crossjumping", "no-gcse", "no-jump-tables"))) int execute(ShiftRequest& request, Actor* owner, Registers r,
+__attribute__((optimize("no-crossjumping", "no-gcse", "no-jump-tables"))) int execute(ShiftRequest& request, Actor* owner, const Registers& r,
                                                                     int entryDepth, bool fresh, bool afterBody) {
   // One entry per opcode; the threaded dispatch jumps from each instruction straight to the next one's code.
   static const void* const dispatch[256] = {

@@ -66,40 +66,49 @@ float* scratchFor(int32_t vertices) {
   return s_scratch;
 }
 
+// Four floats that GCC and Clang keep in one SIMD register where the target has them, in scalars elsewhere.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
+inline Float4 load4(const float* f) {
+  Float4 v;
+  std::memcpy(&v, f, sizeof(v));
+  return v;
+}
+
+// Each row of the weighted sum of the vertex's bone matrices is blended in one vector, so that the vertex is
+// transformed once, row by row: x' = x row 0 + y row 1 + z row 2 + row 3 in every lane.
 template <int BONES>
 void skinGroup(const ePhyVertex* records, const ePoint4* srcP, const ePoint4* srcN, ePoint4* dstP, ePoint4* dstN,
                float* __restrict scratch, int32_t begin, int32_t end, const eMatrix4* __restrict m) {
+  const Int4 keepXYZ = {-1, -1, -1, 0};
+  const Int4 oneInW = {0, 0, 0, 0x3F800000};  // the bits of 1.0f
   for (int32_t v = begin; v < end; ++v) {
     const ePhyVertex& r = records[v];
-    // The weighted sum of the bone matrices, so that the vertex is transformed once.
-    float a[12];
     const float* first = m[r.bones[0]].m;
-    for (int k = 0; k < 3; ++k) {
-      a[4 * k] = r.weights[0] * first[4 * k];
-      a[4 * k + 1] = r.weights[0] * first[4 * k + 1];
-      a[4 * k + 2] = r.weights[0] * first[4 * k + 2];
-    }
-    a[3] = r.weights[0] * first[12], a[7] = r.weights[0] * first[13], a[11] = r.weights[0] * first[14];
+    Float4 row0 = r.weights[0] * load4(first), row1 = r.weights[0] * load4(first + 4);
+    Float4 row2 = r.weights[0] * load4(first + 8), row3 = r.weights[0] * load4(first + 12);
     for (int b = 1; b < BONES; ++b) {
       const float* n = m[r.bones[b]].m;
-      float w = r.weights[b];
-      for (int k = 0; k < 3; ++k) {
-        a[4 * k] += w * n[4 * k];
-        a[4 * k + 1] += w * n[4 * k + 1];
-        a[4 * k + 2] += w * n[4 * k + 2];
-      }
-      a[3] += w * n[12], a[7] += w * n[13], a[11] += w * n[14];
+      const float w = r.weights[b];
+      row0 += w * load4(n);
+      row1 += w * load4(n + 4);
+      row2 += w * load4(n + 8);
+      row3 += w * load4(n + 12);
     }
     const ePoint4 p = srcP[v];
     const ePoint4 q = srcN[v];
-    float out[FLOATS_PER_SKINNED_VERTEX] = {
-        p.x * a[0] + p.y * a[4] + p.z * a[8] + a[3],   p.x * a[1] + p.y * a[5] + p.z * a[9] + a[7],
-        p.x * a[2] + p.y * a[6] + p.z * a[10] + a[11], q.x * a[0] + q.y * a[4] + q.z * a[8],
-        q.x * a[1] + q.y * a[5] + q.z * a[9],          q.x * a[2] + q.y * a[6] + q.z * a[10]};
-    if (scratch) std::memcpy(scratch + FLOATS_PER_SKINNED_VERTEX * v, out, sizeof(out));
+    const Float4 position = p.x * row0 + p.y * row1 + p.z * row2 + row3;
+    const Float4 normal = q.x * row0 + q.y * row1 + q.z * row2;
+    if (scratch) {
+      std::memcpy(scratch + FLOATS_PER_SKINNED_VERTEX * v, &position, 3 * sizeof(float));
+      std::memcpy(scratch + FLOATS_PER_SKINNED_VERTEX * v + 3, &normal, 3 * sizeof(float));
+    }
     if (dstP) {
-      dstP[v] = ePoint4{out[0], out[1], out[2], 1};
-      dstN[v] = ePoint4{out[3], out[4], out[5], 0};
+      const Float4 pw = (Float4)(((Int4)position & keepXYZ) | oneInW);
+      const Float4 nw = (Float4)((Int4)normal & keepXYZ);
+      std::memcpy(&dstP[v], &pw, sizeof(pw));
+      std::memcpy(&dstN[v], &nw, sizeof(nw));
     }
   }
 }

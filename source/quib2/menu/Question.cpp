@@ -75,7 +75,7 @@ void setupQuestion(eMenuItemGroup* group, eMenuItemGroup*, const eWString& text,
 }
 
 void latchHeldAnswerActions(eMenuItemGroup* question) {
-  for (int i = 1; i < question->itemCount(); ++i) {
+  for (int i = 0; i < question->itemCount(); ++i) {
     eMenuItem* row = question->item(i);
     const uint32_t action = uint32_t(row->command) & ANSWER_ACTION_MASK;
     if (action == ANSWER_NO_ACTION) continue;
@@ -87,7 +87,7 @@ void latchHeldAnswerActions(eMenuItemGroup* question) {
 }
 
 bool answerByShortcut(eMenuItemGroup* question, eMenuItemGroup* askingPanel, eMenuResult* result) {
-  for (int i = 1; i < question->itemCount(); ++i) {
+  for (int i = 0; i < question->itemCount(); ++i) {
     eMenuItem* row = question->item(i);
     const uint32_t word = uint32_t(row->command);
     const uint32_t action = word & ANSWER_ACTION_MASK;

@@ -42,7 +42,8 @@ void addAnswerItem(uint32_t answerWord, uint32_t code, eMenuItemGroup* group, co
 void addQuestionAnswers(eMenuItemGroup* group, uint32_t answerWord);
 void setupQuestion(eMenuItemGroup* group, eMenuItemGroup* askingPanel, const eWString& text, uint32_t spareWord,
                    uint32_t firstAnswers, uint32_t secondAnswers, uint32_t thirdAnswers);
-// Sets the held latch of every answer row from the second on whose action is held now, clears the others'.
+// Sets the held latch of every answer row whose action is held now, clears the others'. Every row counts, the
+// first too: a question whose one answer is a direct action must be answerable.
 void latchHeldAnswerActions(eMenuItemGroup* question);
 // The first answer row whose action went down since it was latched answers the asking panel (its result in
 // result); true when one did.

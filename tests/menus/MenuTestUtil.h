@@ -93,7 +93,7 @@ struct RecordingListener : eMenuListener {
   std::vector<int32_t> commands;
 };
 
-inline std::string capturedStdout(const std::function<void()>& f) {
+inline std::string stdoutOf(const std::function<void()>& f) {
   fflush(stdout);
   testing::internal::CaptureStdout();
   f();

@@ -59,7 +59,7 @@ TEST_F(MemoryCardTest, OnlyFilesWithAWholeHeaderAndTheExactMagicAreListedInNameO
   put("savegame6.PammaroSaved.tmp123-0", saveBytes(u"Temp", 1));
   put("other.PammaroSaved", saveBytes(u"Other", 1));
   mkdir((folder() + "savegame7").c_str(), 0755);
-  const std::string out = capturedStdout([] { theMC.scan("savegame"); });
+  const std::string out = stdoutOf([] { theMC.scan("savegame"); });
   EXPECT_EQ(listed(), (std::vector<std::string>{"savegame1.PammaroSaved", "savegame3.PammaroSaved"}));
   EXPECT_NE(out.find("savegame2.PammaroSaved: 35 bytes, shorter than a save header (36): skipped."), std::string::npos)
       << out;
@@ -112,7 +112,7 @@ TEST_F(MemoryCardTest, ASaveCreatesTheFolderAndReplacesTheFileWhole) {
   EXPECT_EQ(theMC.getFileSizeOnDisk("savegame0.PammaroSaved"), 100);
   EXPECT_EQ(theMC.commitSave(), eMemoryCard::PRESENT);
   EXPECT_TRUE(theMC.deleteFile("savegame0.PammaroSaved"));
-  const std::string out = capturedStdout([] { theMC.deleteFile("savegame0.PammaroSaved"); });
+  const std::string out = stdoutOf([] { theMC.deleteFile("savegame0.PammaroSaved"); });
   EXPECT_NE(out.find("WARNING: Unable to remove file <"), std::string::npos) << out;
 }
 
@@ -122,7 +122,7 @@ TEST_F(MemoryCardTest, AWriteThatCannotHappenIsReportedNeverTakenAsSaved) {
   const std::string bytes = saveBytes(u"New", 2);
   bool saved = true;
   const std::string out =
-      capturedStdout([&] { saved = theMC.saveFile("savegame1.PammaroSaved", bytes.data(), int32_t(bytes.size())); });
+      stdoutOf([&] { saved = theMC.saveFile("savegame1.PammaroSaved", bytes.data(), int32_t(bytes.size())); });
   EXPECT_FALSE(saved);
   EXPECT_NE(out.find("theMC.saveFile(savegame1.PammaroSaved): cannot write"), std::string::npos) << out;
   std::vector<portFolderEntry> entries;

@@ -312,3 +312,39 @@ TEST_F(MenuNodeTest, AVolumeBarShowsItsValueInOrangeAndTheRestInBlack) {
   volume.decrease();
   EXPECT_FLOAT_EQ(theMusicManager()->getEffectsVolume(), 0.9f);
 }
+
+TEST_F(MenuNodeTest, ClickingTheBarSetsTheValueByWhereTheCursorIs) {
+  open();
+  root.selectIndex(1);
+  press(KF_ACCEPT);
+  settle();
+  optionsPage.selectIndex(0);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, virtualScreenWidth(), virtualScreenHeight(), 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  optionsPage.draw(*ctx, builtInFont.get(), 1, 1);
+  glFinish();
+  int top = -1;
+  for (int y = 0; y < PORT_GL_TEST_WINDOW_SIZE && top < 0; ++y)
+    for (int x = 0; x < PORT_GL_TEST_WINDOW_SIZE && top < 0; ++x) {
+      const Rgba p = pixelAt(x, y);
+      if (p[0] > 200 && p[1] > 100 && p[1] < 180 && p[2] < 60) top = y;
+    }
+  ASSERT_GE(top, 0);
+  const float barTop = float(top + 1) * virtualScreenHeight() / PORT_GL_TEST_WINDOW_SIZE;
+  // The click area starts 40 units left of the value column (200).
+  const struct {
+    float x;
+    int value;
+  } clicks[] = {{160 + 4, 0}, {160 + 50, 5}, {160 + 96, 10}};
+  hold(KF_ACCEPT);
+  for (const auto& c : clicks) {
+    pad().cursorX = c.x / virtualScreenWidth();
+    pad().cursorY = (barTop + 2) / virtualScreenHeight();
+    optionsPage.draw(*ctx, builtInFont.get(), 1, 1);
+    EXPECT_EQ(volume.value(), c.value) << "at " << c.x;
+  }
+  EXPECT_FLOAT_EQ(theMusicManager()->getEffectsVolume(), 1.0f);
+}

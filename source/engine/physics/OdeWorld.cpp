@@ -66,7 +66,12 @@ void eOdeWorld::acquire(ePhysicable* user) {
     dWorldSetStepMemoryManager(m_world, &s_stepMemory);
     m_bodyCount = 0;
     std::memset(m_bodies, 0, sizeof m_bodies);
-    convertSceneMeshes();
+    try {
+      convertSceneMeshes();
+    } catch (...) {
+      destroy();
+      throw;
+    }
   }
   m_users.append(user);
 }

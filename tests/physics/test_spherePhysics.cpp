@@ -118,14 +118,15 @@ TEST_F(Water, SplashesOnceThenSinksAndRises) {
   ball->update(nullptr);
   EXPECT_EQ(actor->count("splash"), 1);
   EXPECT_TRUE(ball->isSplashed());
-  const float level = ball->waterLevel();
+  const float splashedAt = actor->local().pos.z;
+  EXPECT_EQ(ball->waterLevel(), splashedAt - 32);
   float lowest = actor->local().pos.z;
   for (int i = 0; i < 200 && !ball->isFloating(); ++i) {
     ball->update(nullptr);
     lowest = std::min(lowest, actor->local().pos.z);
   }
   EXPECT_EQ(actor->count("splash"), 1);
-  EXPECT_LT(lowest, level);
+  EXPECT_LT(lowest, splashedAt - 1);
   EXPECT_TRUE(ball->isFloating());
 }
 

@@ -211,7 +211,7 @@ void ePhyTriMesh::serialize(Archive& ar) {
   const char* name = m_owner ? m_owner->name().c_str() : "?";
   if (loading && m_bones.count() > MAX_SKIN_BONES)
     skinFatal("%s: too many matrices %i [max %i]", name, m_bones.count(), MAX_SKIN_BONES);
-  if (!loading || ar.version() >= SKIN_CHAINED_MODIFIER_VERSION) ar.serializeRef(m_chained);
+  if (ar.version() >= SKIN_CHAINED_MODIFIER_VERSION) ar.serializeRef(m_chained);
   if (!loading) return;
   const eString fault = findRecordFault();
   if (!fault.isEmpty()) skinFatal("%s: %s.", name, fault.c_str());

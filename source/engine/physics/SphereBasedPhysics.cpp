@@ -96,6 +96,8 @@ ePoint3 eSphereBasedPhysics::sweep(const ePoint3& start, const ePoint3& motion, 
     splashTouched = splashTouched || response.materials().isKindTouched(KILL_WATER) ||
                     response.materials().isKindTouched(GIRAFFE_WATER);
   } while (d.length() <= PUSH_EPSILON && walked < total);
+  // The shared responder keeps no pointer to an actor that may go before its next query.
+  response.setHitListener(nullptr);
   return d;
 }
 

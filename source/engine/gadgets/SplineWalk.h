@@ -36,11 +36,7 @@ class eSplineWalk : public eSplineBase {
 
   static int classHandler(eObject* object, eMsg* msg);
 
- private:
-  void gravityStep(float x, float y, float z, float dt);
-  // The largest index e > 0 whose entry is at most d; -1 when none.
-  int searchLookup(float d) const;
-
+ protected:
   bool m_disableUpdate = false;
   bool m_useDummy = true;
   bool m_useDummyZ = false;
@@ -65,4 +61,9 @@ class eSplineWalk : public eSplineBase {
   bool m_ignoreAnimRate = false;
   eArray<float> m_lookup;
   bool m_useLookup = false;
+
+ private:
+  void gravityStep(float x, float y, float z, float dt);
+  // The largest index e > 0 whose entry is at most d; -1 when none.
+  int searchLookup(float d) const;
 };

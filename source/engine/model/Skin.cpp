@@ -1,7 +1,9 @@
 #include "engine/model/Skin.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
@@ -50,6 +52,23 @@ const bool s_skinArraysHookInstalled = [] {
   };
   return true;
 }();
+
+#define skinFatal(...) (eLogf_SetLocation("PhyTriMesh", __LINE__), eLogf_Error(__VA_ARGS__))
+
+// Every skin's bones by bone node: a destroyed node is taken out of the skins that name it.
+std::unordered_multimap<const eNode*, ePhyTriMesh*>& boneHolders() {
+  static std::unordered_multimap<const eNode*, ePhyTriMesh*> holders;
+  return holders;
+}
+
+void forgetHolder(const eNode* node, const ePhyTriMesh* skin) {
+  auto range = boneHolders().equal_range(node);
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second == skin) {
+      boneHolders().erase(it);
+      return;
+    }
+}
 
 float* s_scratch = nullptr;
 int32_t s_scratchCapacity = 0;
@@ -120,6 +139,7 @@ int32_t skinScratchCapacity() { return s_scratchCapacity; }
 
 ePhyTriMesh::ePhyTriMesh(const ePhyTriMesh* source, Cloner& cloner)
     : eModifier(source, cloner),
+      m_owner(static_cast<eTriMesh*>(cloner.findClone(source->m_owner))),
       m_skinVertices(source->m_skinVertices),
       m_sourcePositions(source->m_sourcePositions),
       m_sourceNormals(source->m_sourceNormals) {
@@ -133,15 +153,30 @@ ePhyTriMesh::ePhyTriMesh(const ePhyTriMesh* source, Cloner& cloner)
 ePhyTriMesh::~ePhyTriMesh() { clearBones(); }
 
 void ePhyTriMesh::addBone(eNode* node, const eMatrix4& offset) {
-  if (node) node->ref();
+  if (node) {
+    if (!nodeDestroyedHook) nodeDestroyedHook = &ePhyTriMesh::dropDestroyedBone;
+    boneHolders().emplace(node, this);
+  }
   m_bones.append(Bone{node, offset});
 }
 
 void ePhyTriMesh::clearBones() {
   for (Bone& b : m_bones)
-    if (b.node) b.node->unref();
+    if (b.node) forgetHolder(b.node, this);
   m_bones.freeStorage();
 }
+
+void ePhyTriMesh::dropDestroyedBone(eNode* node) {
+  auto& holders = boneHolders();
+  if (holders.empty()) return;
+  auto range = holders.equal_range(node);
+  for (auto it = range.first; it != range.second; ++it)
+    for (Bone& b : it->second->m_bones)
+      if (b.node == node) b.node = nullptr;
+  holders.erase(range.first, range.second);
+}
+
+int ePhyTriMesh::boneHolderCount(const eNode* node) { return int(boneHolders().count(node)); }
 
 void ePhyTriMesh::setSources(e3fXArray* positions, e3fXArray* normals) {
   m_sourcePositions = positions;
@@ -162,12 +197,13 @@ void ePhyTriMesh::giveArraysTo(eGeoSet* set) {
 
 void ePhyTriMesh::serialize(Archive& ar) {
   eModifier::serialize(ar);
-  bool loading = ar.isLoading();
+  const bool loading = ar.isLoading();
   if (loading) {
     m_chained.release();
+    m_skinVertices.release();
     clearBones();
   }
-  ar.serializeRef(m_chained);
+  ar.serializeRef(m_skinVertices);
   int32_t count = m_bones.count();
   ar.serializeCount(count, BYTES_PER_BONE);
   for (int32_t i = 0; i < count; ++i) {
@@ -176,10 +212,37 @@ void ePhyTriMesh::serialize(Archive& ar) {
     ar.SerializeBytes(b.offset.m, int32_t(sizeof(b.offset.m)));
     if (loading) addBone(b.node, b.offset);
   }
-  if (loading) m_skinVertices.release();
-  ar.serializeRef(m_skinVertices);
-  e3fXArray::serializeRef(ar, m_sourcePositions);
+  eRefPtr<eRefCounter> retired;
+  ar.serializeDroppedRef(retired);
+  ar.serializePtr(m_owner);
   e3fXArray::serializeRef(ar, m_sourceNormals);
+  e3fXArray::serializeRef(ar, m_sourcePositions);
+  const char* name = m_owner ? m_owner->name().c_str() : "?";
+  if (loading && m_bones.count() > MAX_SKIN_BONES)
+    skinFatal("%s: too many matrices %i [max %i]", name, m_bones.count(), MAX_SKIN_BONES);
+  if (ar.version() >= SKIN_CHAINED_MODIFIER_VERSION) ar.serializeRef(m_chained);
+  if (!loading) return;
+  const eString fault = findRecordFault();
+  if (!fault.isEmpty()) skinFatal("%s: %s.", name, fault.c_str());
+}
+
+eString ePhyTriMesh::findRecordFault() const {
+  if (!m_skinVertices) return eString();
+  const eGeoArray<ePhyVertex>& records = *m_skinVertices;
+  for (int32_t v = 0; v < records.count(); ++v) {
+    const ePhyVertex& r = records[v];
+    if (r.boneCount > MAX_SKIN_INFLUENCES)
+      return eString::format("vertex %i has %i influences [max %i]", v, int(r.boneCount), MAX_SKIN_INFLUENCES);
+    for (int k = 0; k < r.boneCount; ++k) {
+      if (r.bones[k] >= m_bones.count())
+        return eString::format("vertex %i uses bone %i of %i", v, int(r.bones[k]), m_bones.count());
+      if (!std::isfinite(r.weights[k])) return eString::format("vertex %i has a weight that is not a number", v);
+    }
+  }
+  for (eRefPtr<e3fXArray> source : {m_sourcePositions, m_sourceNormals})
+    if (source && source->count() != records.count())
+      return eString::format("%i source vertices for %i weights", source->count(), records.count());
+  return eString();
 }
 
 void ePhyTriMesh::apply(eGeoSet* set, eDrawContext& ctx) {
@@ -291,6 +354,7 @@ eRefPtr<ePhyTriMesh> attachSkin(eTriMesh* mesh, const eArray<ePhyVertex>& record
     eFatal("attachSkin: mesh '%s': Too many bones. max: %i, got: %i.", mesh->name().c_str(), MAX_SKIN_BONES,
            bones.count());
   eRefPtr<ePhyTriMesh> skin = new ePhyTriMesh;
+  skin->setOwner(mesh);
   for (const ePhyTriMesh::Bone& b : bones) skin->addBone(b.node, b.offset);
   auto* vertices = new eGeoArray<ePhyVertex>(records.count());
   for (int32_t i = 0; i < records.count(); ++i) (*vertices)[i] = records[i];

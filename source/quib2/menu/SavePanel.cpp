@@ -12,6 +12,7 @@
 #include "quib2/menu/Menu.h"
 #include "quib2/menu/MemoryCard.h"
 #include "quib2/menu/MenuState.h"
+#include "quib2/menu/NickMenu.h"
 #include "quib2/menu/Question.h"
 
 eSavePanel::Slot eSavePanel::slots[SLOT_COUNT] = {};
@@ -529,6 +530,7 @@ void eSavePanelSet::setupSavePanels(eMenuItemGroup* mainMenu, eMenuItemGroup* ni
     newProfilePanel.addItem(&saveRows[i]);
     newProfilePanel.setOverwriteTarget(nickGroup);
   }
+  if (auto* keyboard = dynamic_cast<eNickMenuGroup*>(nickGroup)) keyboard->setValidator(&newProfilePanel);
   for (eSavePanel* p : {&loadPanel, &newProfilePanel}) {
     p->requestedX = PANEL_X;
     p->requestedY = PANEL_Y;

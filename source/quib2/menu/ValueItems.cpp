@@ -195,9 +195,9 @@ void eVibrationOnOff::onItemDeselected() {
 
 void eCheatCodeEnabled::syncFlag() {
   if (m_value)
-    theCheatCode.activateFlag(m_flag);
+    currentCheatCode().activateFlag(m_flag);
   else
-    theCheatCode.clearFlag(m_flag);
+    currentCheatCode().clearFlag(m_flag);
 }
 
 void eCheatCodeEnabled::increase() {

@@ -348,3 +348,47 @@ TEST_F(MenuNodeTest, ClickingTheBarSetsTheValueByWhereTheCursorIs) {
   }
   EXPECT_FLOAT_EQ(theMusicManager()->getEffectsVolume(), 1.0f);
 }
+
+TEST_F(MenuNodeTest, CancelGoesBackToTheCallingPageAndPopsItFromTheCallStack) {
+  open();
+  root.selectIndex(1);
+  press(KF_ACCEPT);
+  settle();
+  ASSERT_EQ(current(), &optionsPage);
+  ASSERT_EQ(menu->context(0).depth, 1);
+  const std::string out = stdoutOf([&] {
+    press(KF_CANCEL);
+    settle();
+  });
+  EXPECT_NE(out.find("   -- POP backPanel from #0"), std::string::npos) << out;
+  EXPECT_EQ(current(), &root);
+  EXPECT_EQ(menu->context(0).depth, 0);
+  press(KF_CANCEL);
+  settle();
+  EXPECT_FALSE(menu->isOpen()) << "the root has no page to go back to: cancel closes the menu";
+  EXPECT_TRUE(listener.commands.empty());
+}
+
+TEST_F(MenuNodeTest, TheOpenMenuDrawsItsBackdropAndPageAndTheClosingDoor) {
+  open();
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, virtualScreenWidth(), virtualScreenHeight(), 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glClear(GL_COLOR_BUFFER_BIT);
+  menu->innerDraw(*ctx);
+  glFinish();
+  const Rgba middle = pixelAt(PORT_GL_TEST_WINDOW_SIZE / 2, PORT_GL_TEST_WINDOW_SIZE - 4);
+  EXPECT_LT(middle[0] + middle[1] + middle[2], 3 * 128) << "the backdrop darkens the white screen";
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  press(KF_START);
+  for (int i = 0; i < 30; ++i) {
+    frame();
+    menu->innerDraw(*ctx);
+  }
+  glFinish();
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  settle();
+  EXPECT_FALSE(menu->isOpen());
+}

@@ -198,6 +198,7 @@ class KeyBindingTest : public MenuTest {
     eMenuItemGroup* panel = &page;
     page.activateItem(panel, nullptr);
     ASSERT_TRUE(rows[size_t(i)]->isCapturing());
+    EXPECT_FALSE(page.allowsNavigation());
     page.update(1);  // the accept press that started the capture is still released first
     input();
     for (int n = 0; n < 3 && page.editing(); ++n) page.update(1);

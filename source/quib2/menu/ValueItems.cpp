@@ -21,7 +21,6 @@
 #include "quib2/menu/MenuState.h"
 #include "quib2/menu/Question.h"
 
-eMenuState theMenuState;
 
 namespace {
 constexpr const char* SELECT_SAMPLE = "menu\\menu_select.wav";

@@ -13,7 +13,9 @@
 #include "engine/sound/musicManager.h"
 #include "menus/MenuTestUtil.h"
 #include "port/sound/DirectSound.h"
+#include "quib2/menu/MemoryCard.h"
 #include "quib2/menu/Question.h"
+#include "quib2/menu/SavePanel.h"
 #include "quib2/menu/ValueItems.h"
 #include "render/RenderTestUtil.h"
 
@@ -391,4 +393,63 @@ TEST_F(MenuNodeTest, TheOpenMenuDrawsItsBackdropAndPageAndTheClosingDoor) {
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   settle();
   EXPECT_FALSE(menu->isOpen());
+}
+
+namespace {
+struct LoadingHost : eSaveHost {
+  int saveProfile(int, int32_t*) override { return eMemoryCard::ABSENT; }
+  bool loadProfile(const uint8_t* data, int32_t size) override {
+    loaded = std::string(reinterpret_cast<const char*>(data), size_t(size));
+    return true;
+  }
+  int currentLevel() override { return 3; }
+  float persistentFloat(int) override { return 1; }
+  std::string loaded;
+};
+}  // namespace
+
+TEST_F(MenuNodeTest, LoadingASlotAsksAQuestionInTheMenuAndAcceptingYesLoadsIt) {
+  char pattern[] = "/tmp/menuNodeCardXXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  setGameDirectory(dir.c_str());
+  std::string image("esg.v2\n\r", 8);
+  image += std::string("O\0l\0a\0\0\0\0\0\0\0\0\0\0\0", 16) + std::string(8, '\0') + std::string("\x2a\0\0\0", 4);
+  image.resize(80, 'x');
+  ASSERT_TRUE(theMC.saveFile("savegame1.PammaroSaved", image.data(), int32_t(image.size())));
+  theMC.setupCardMessages();
+  LoadingHost host;
+  setSaveHost(&host);
+  eSavePanelSet set;
+  set.setupSavePanels(&root, nullptr);
+  set.setPanelListener(&listener);
+  root.items[0]->setText(eWString(u"Load"), 0, &set.loadPanel);
+  root.items[0]->setKind(eMenuItem::PUSHES_CALLER);
+
+  open();
+  root.selectIndex(0);
+  press(KF_ACCEPT);
+  settle();
+  frame();
+  ASSERT_EQ(current(), &set.loadPanel);
+  EXPECT_EQ(set.loadPanel.panelState(), eSavePanel::LISTED);
+  set.loadPanel.selectIndex(2);
+  press(KF_ACCEPT);
+  frame();
+  settle();
+  ASSERT_EQ(current(), &set.loadPanel.loadQuestion) << "the question replaces the panel";
+  EXPECT_EQ(menu->context(0).suspended, &set.loadPanel);
+  EXPECT_EQ(set.loadPanel.loadQuestion.selected, 1) << "no has the focus";
+  pad().leftY = 1;
+  frame();
+  pad().leftY = 0;
+  EXPECT_EQ(set.loadPanel.loadQuestion.selected, 0);
+  press(KF_ACCEPT);
+  settle();
+  EXPECT_EQ(current(), &set.loadPanel);
+  frame(5);
+  EXPECT_EQ(host.loaded, image);
+  EXPECT_EQ(listener.commands,
+            (std::vector<int32_t>{eSavePanel::SLOT_COMMAND + 1, eSavePanel::LEVEL_COMMAND + 3}));
+  setSaveHost(nullptr);
+  setGameDirectory(PAMMARO_MEDIA_DIR);
 }

@@ -74,19 +74,10 @@ void eALBox::bindToNode(eNode* node, const eALBoxCoords& box) {
 
 eALBoxCoords eALBox::getBox() const { return m_coords; }
 
-// Each axis's minimum end moves first, then its maximum end. The scene is looked up for every end, as the
-// overlap messages of one may take the box out of its scene.
 void eALBox::setBox(const eALBoxCoords& box) {
-  for (int axis = 0; axis < 3; ++axis) {
-    for (int isMax = 0; isMax < 2; ++isMax) {
-      float x = AxisList::clampCoord(box.v[axis + 3 * isMax]);
-      if (m_scene) {
-        eCollisionMgr& mgr = m_scene->collisionMgr();
-        mgr.axis(axis).moveTo(mgr, AxisList::endOf(m_id, isMax), x);
-      }
-      m_coords.v[axis + 3 * isMax] = x;
-    }
-  }
+  eALBoxCoords c;
+  for (int i = 0; i < 6; ++i) c.v[i] = AxisList::clampCoord(box.v[i]);
+  moveEnds(c);
 }
 
 void eALBox::setCenter(float x, float y, float z) {
@@ -94,10 +85,25 @@ void eALBox::setCenter(float x, float y, float z) {
   eALBoxCoords c;
   for (int axis = 0; axis < 3; ++axis) {
     float half = (m_coords.v[axis + 3] - m_coords.v[axis]) / 2;
-    c.v[axis] = centre[axis] - half;
-    c.v[axis + 3] = centre[axis] + half;
+    c.v[axis] = AxisList::clampCoord(centre[axis] - half);
+    c.v[axis + 3] = AxisList::clampCoord(centre[axis] + half);
   }
-  setBox(c);
+  moveEnds(c);
+}
+
+// Each axis's minimum end moves first, then its maximum end. The scene is looked up for every end, as the
+// overlap messages of one may take the box out of its scene.
+void eALBox::moveEnds(const eALBoxCoords& c) {
+  for (int axis = 0; axis < 3; ++axis) {
+    for (int isMax = 0; isMax < 2; ++isMax) {
+      const float x = c.v[axis + 3 * isMax];
+      if (m_scene) {
+        eCollisionMgr& mgr = m_scene->collisionMgr();
+        mgr.axis(axis).moveTo(mgr, AxisList::endOf(m_id, isMax), x);
+      }
+      m_coords.v[axis + 3 * isMax] = x;
+    }
+  }
 }
 
 // ---- registration ----

@@ -137,8 +137,10 @@ void eALBox::registerDynamic(eCollisionMgr& mgr) {
   mgr.insertBox(this);
 }
 
-// A static box takes over the sweep-and-prune state of the template box, around which it is listed; without
-// a listed template it is inserted like any other box.
+// A static box takes over the sweep-and-prune state of the template box, around which it is listed: the
+// template's pair table, a full overlap with the template, the template's pairs with the static boxes at the
+// top of the table (down to the first other box; empty slots are passed over) and the template's colliders
+// that are not static. Without a listed template it is inserted like any other box.
 void eALBox::registerStatic(eCollisionMgr& mgr) {
   if (m_id < 0 || mgr.boxAt(m_id) != this) assignId(mgr);
   writeId();
@@ -147,15 +149,26 @@ void eALBox::registerStatic(eCollisionMgr& mgr) {
     mgr.insertBox(this);
     return;
   }
-  for (int32_t i = 0; i < mgr.boxCount(); ++i) {
+  for (int32_t i = 0; i < m_pairs.count() && i < t->m_pairs.count(); ++i) m_pairs[i] = t->m_pairs[i];
+  setPair(this, t, OVERLAP_ALL);
+  overlapBegin(t);
+  t->overlapBegin(this);
+  for (int32_t i = mgr.boxCount() - 1; i >= 0; --i) {
     eALBox* other = mgr.boxAt(i);
-    if (!other || other == this || !other->isRegistered()) continue;
-    uint8_t nibble = other == t ? OVERLAP_ALL : pairBits(t, other);
+    if (!other || other == this || other == t) continue;
+    if (other->m_kind != STATIC) break;
+    if (!other->isRegistered()) continue;
+    uint8_t nibble = pairBits(t, other);
     setPair(this, other, nibble);
     if ((nibble & OVERLAP_ALL) == OVERLAP_ALL) {
       overlapBegin(other);
       other->overlapBegin(this);
     }
+  }
+  m_colliders.freeStorage();
+  for (eNode* node : t->m_colliders) {
+    const eALBox* box = node->getALBox();
+    if (!box || box->m_kind != STATIC) m_colliders.append(node);
   }
   m_coords = t->m_coords;
   mgr.insertAround(this, t);

@@ -17,21 +17,24 @@ void AxisList::cover(int32_t count) {
 // two axes begins or ends their overlap. Levels spread widest across x and y, so the pass is tested against
 // one of those first: rarely does it need the other axis too.
 template <int STEP>
-void AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
-  const AxisEnd e = m_ends[size_t(p)];
+void AxisList::walk(eCollisionMgr& mgr, int32_t start, float x) {
+  const AxisEnd e = m_ends[size_t(start)];
   const int32_t id = boxOf(e.end);
   const int32_t* firstAt = mgr.axis(m_first).m_at.data();
   int32_t min = firstAt[endOf(id, 0)], max = firstAt[endOf(id, 1)];
   AxisEnd* a = m_ends.data();
   int32_t* at = m_at.data();
+  // Wide and unsigned indices: the ends that a walk passes are never the guards.
+  ptrdiff_t p = start;
   for (;;) {
     const AxisEnd q = a[p + STEP];
+    const uint32_t end = uint32_t(q.end);
     a[p] = q;
-    at[q.end] = p;
+    at[end] = int32_t(p);
     p += STEP;
-    const int32_t* other = firstAt + (q.end & ~1);
-    if (((q.end ^ e.end) & 1) & interleave(min, max, other[0], other[1])) {
-      p = passOtherKind(mgr, p, e, boxOf(q.end));
+    const int32_t* other = firstAt + (end & ~1u);
+    if (((end ^ uint32_t(e.end)) & 1) & interleave(min, max, other[0], other[1])) {
+      p = passOtherKind(mgr, int32_t(p), e, boxOf(q.end));
       if (p == UNLINKED) return;
       a = m_ends.data();
       at = m_at.data();
@@ -42,11 +45,11 @@ void AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
     if (STEP > 0 ? !(a[p + 1].value < x) : a[p - 1].value < x) break;
   }
   a[p] = AxisEnd{x, e.end};
-  at[e.end] = p;
+  at[e.end] = int32_t(p);
 }
 
-template void AxisList::walk<1>(eCollisionMgr& mgr, int32_t p, float x);
-template void AxisList::walk<-1>(eCollisionMgr& mgr, int32_t p, float x);
+template void AxisList::walk<1>(eCollisionMgr& mgr, int32_t start, float x);
+template void AxisList::walk<-1>(eCollisionMgr& mgr, int32_t start, float x);
 
 // The walking entry e at p has passed an end of the other kind of a box that overlaps it on the first axis.
 // The entry is stored where it has got to before the callbacks, as the overlap messages may move boxes; it

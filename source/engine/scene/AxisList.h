@@ -84,7 +84,7 @@ class AxisList {
  private:
   // The walk of the end at p to x, one entry at a time towards the end of the list (STEP 1) or its head (-1).
   template <int STEP>
-  void walk(eCollisionMgr& mgr, int32_t p, float x);
+  void walk(eCollisionMgr& mgr, int32_t start, float x);
   // The callbacks of the walking entry e at p passing an end of the other kind of box other, when that begins
   // or ends an overlap on all axes; its position afterwards.
   int32_t passOtherKind(eCollisionMgr& mgr, int32_t p, AxisEnd e, int32_t other);

@@ -24,28 +24,29 @@ void AxisList::walk(eCollisionMgr& mgr, int32_t start, float x) {
   int32_t min = firstAt[endOf(id, 0)], max = firstAt[endOf(id, 1)];
   AxisEnd* a = m_ends.data();
   int32_t* at = m_at.data();
-  // Wide and unsigned indices: the ends that a walk passes are never the guards.
-  ptrdiff_t p = start;
+  // Unsigned ends: the ends that a walk passes are never the guards.
+  AxisEnd* cur = a + start;
   for (;;) {
-    const AxisEnd q = a[p + STEP];
+    const AxisEnd q = cur[STEP];
     const uint32_t end = uint32_t(q.end);
-    a[p] = q;
-    at[end] = int32_t(p);
-    p += STEP;
+    *cur = q;
+    at[end] = int32_t(cur - a);
+    cur += STEP;
     const int32_t* other = firstAt + (end & ~1u);
     if (((end ^ uint32_t(e.end)) & 1) & interleave(min, max, other[0], other[1])) {
-      p = passOtherKind(mgr, int32_t(p), e, boxOf(q.end));
+      const int32_t p = passOtherKind(mgr, int32_t(cur - a), e, boxOf(q.end));
       if (p == UNLINKED) return;
       a = m_ends.data();
       at = m_at.data();
+      cur = a + p;
       firstAt = mgr.axis(m_first).m_at.data();
       min = firstAt[endOf(id, 0)];
       max = firstAt[endOf(id, 1)];
     }
-    if (STEP > 0 ? !(a[p + 1].value < x) : a[p - 1].value < x) break;
+    if (STEP > 0 ? !(cur[1].value < x) : cur[-1].value < x) break;
   }
-  a[p] = AxisEnd{x, e.end};
-  at[e.end] = int32_t(p);
+  *cur = AxisEnd{x, e.end};
+  at[e.end] = int32_t(cur - a);
 }
 
 template void AxisList::walk<1>(eCollisionMgr& mgr, int32_t start, float x);

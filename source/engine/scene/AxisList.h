@@ -82,7 +82,7 @@ class AxisList {
   bool isConsistent(int n) const;
 
  private:
-  // The walk of the end at p to x, one entry at a time towards the end of the list (STEP 1) or its head (-1).
+  // The walk of the end at start to x, one entry at a time towards the end of the list (STEP 1) or its head (-1).
   template <int STEP>
   void walk(eCollisionMgr& mgr, int32_t start, float x);
   // The callbacks of the walking entry e at p passing an end of the other kind of box other, when that begins
@@ -100,7 +100,7 @@ class AxisList {
   }
 
   int m_axis;
-  int m_first;   // the axis a pass is tested against first
+  int m_first;   // the axes a pass is tested against, in turn
   int m_second;
   std::vector<AxisEnd> m_ends;
   std::vector<int32_t> m_at;  // the position of each end, by end

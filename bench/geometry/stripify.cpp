@@ -47,7 +47,8 @@ void stripifyOurs(benchmark::State& state, bool shuffled) {
     sent = 0;
     for (int i = 0; i < stripifier.stripCount(); ++i) {
       const eTriStripifier::Strip& s = stripifier.strip(i);
-      for (int j = 0; j < s.vertexCount; ++j) output[size_t(sent++)] = s.vertex(j);
+      s.copyVertices(output.data() + sent);
+      sent += s.vertexCount;
     }
     strips = stripifier.stripCount();
     benchmark::DoNotOptimize(output.data());

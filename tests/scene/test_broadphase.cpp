@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <random>
+#include <tuple>
 
 #include "SceneTestUtil.h"
 #include "engine/scene/ALBox.h"
@@ -37,7 +39,8 @@ bool overlapsAll(const eALBox* a, const eALBox* b) {
 
 bool contains(const eArray<eNode*>& list, const eNode* n) { return list.indexOf(const_cast<eNode*>(n)) >= 0; }
 
-// Every pair's bits and every active box's colliders agree with a direct test of the coordinates.
+// Every pair's bits and every active box's colliders agree with a direct test of the coordinates. Static boxes
+// start with their template's colliders, so their own lists are left to the tests that make them.
 void expectConsistent(eCollisionMgr& mgr) {
   int registered = 0;
   for (int i = 0; i < mgr.boxCount(); ++i) {
@@ -53,7 +56,7 @@ void expectConsistent(eCollisionMgr& mgr) {
       for (int axis = 0; axis < 3; ++axis)
         overlap = overlap && ca.v[axis] < cb.v[axis + 3] && cb.v[axis] < ca.v[axis + 3];
       ASSERT_EQ(overlapsAll(a, b), overlap) << "boxes " << i << " and " << j;
-      if (a->kind() != eALBox::PASSIVE && a->kind() >= b->kind()) {
+      if (a->kind() != eALBox::PASSIVE && a->kind() != eALBox::STATIC && a->kind() >= b->kind()) {
         ASSERT_EQ(contains(a->colliders(), b->owner()), overlap) << "colliders of " << i << " for " << j;
       }
     }
@@ -192,28 +195,183 @@ TEST_F(BroadPhase, RandomMovesKeepPairsAndCollidersExact) {
   }
 }
 
+namespace {
+// The overlap events of every box, in the order they come: (box, other box, begin or end).
+using OverlapLog = std::vector<std::tuple<int, int, bool>>;
+
+class LoggingBox : public eALBox {
+ public:
+  LoggingBox(int index, OverlapLog& log) : m_index(index), m_log(log) {}
+  void overlapBegin(eALBox* other) override { m_log.emplace_back(m_index, static_cast<LoggingBox*>(other)->m_index, true); }
+  void overlapEnd(eALBox* other) override { m_log.emplace_back(m_index, static_cast<LoggingBox*>(other)->m_index, false); }
+
+ private:
+  int m_index;
+  OverlapLog& m_log;
+};
+
+// Sweep and prune as the lists are meant to work: one sorted list of end points per axis, a pair's bit of an
+// axis flipped by every pass that counts, its events when all three bits come or go.
+class ReferenceSweep {
+ public:
+  explicit ReferenceSweep(OverlapLog& log) : m_log(log) {}
+
+  void insert(int box, const eALBoxCoords& c) {
+    for (int axis = 0; axis < 3; ++axis) {
+      std::vector<End>& list = m_lists[axis];
+      size_t i = 0;
+      for (; i < list.size() && list[i].value <= c.v[axis]; ++i) toggle(box, list[i].box, axis);
+      list.insert(list.begin() + ptrdiff_t(i), End{c.v[axis], box, 0});
+      size_t j = i + 1;
+      for (; j < list.size() && list[j].value <= c.v[axis + 3]; ++j)
+        if (!list[j].isMax) toggle(box, list[j].box, axis);
+      list.insert(list.begin() + ptrdiff_t(j), End{c.v[axis + 3], box, 1});
+    }
+  }
+
+  void move(int box, const eALBoxCoords& c) {
+    for (int axis = 0; axis < 3; ++axis) {
+      for (int isMax = 0; isMax < 2; ++isMax) {
+        std::vector<End>& list = m_lists[axis];
+        size_t p = 0;
+        while (list[p].box != box || list[p].isMax != isMax) ++p;
+        const End e{c.v[axis + 3 * isMax], box, isMax};
+        // Backwards when below the previous value, past the values at or above it; else forwards past those below.
+        if (p > 0 && e.value < list[p - 1].value) {
+          for (; p > 0 && list[p - 1].value >= e.value; --p) {
+            passBy(e, list[p - 1], axis);
+            std::swap(list[p - 1], list[p]);
+          }
+        }
+        for (; p + 1 < list.size() && list[p + 1].value < e.value; ++p) {
+          passBy(e, list[p + 1], axis);
+          std::swap(list[p], list[p + 1]);
+        }
+        list[p].value = e.value;
+      }
+    }
+  }
+
+ private:
+  struct End {
+    float value;
+    int box;
+    int isMax;
+  };
+
+  void passBy(const End& e, const End& q, int axis) {
+    if (q.isMax != e.isMax && q.box != e.box) toggle(e.box, q.box, axis);
+  }
+
+  void toggle(int a, int b, int axis) {
+    int high = std::max(a, b), low = std::min(a, b);
+    uint8_t& bits = m_bits[{high, low}];
+    bool was = bits == 7;
+    bits = uint8_t(bits ^ (1 << axis));
+    if (bits == 7 || was) {
+      m_log.emplace_back(high, low, !was);
+      m_log.emplace_back(low, high, !was);
+    }
+  }
+
+  std::vector<End> m_lists[3];
+  std::map<std::pair<int, int>, uint8_t> m_bits;
+  OverlapLog& m_log;
+};
+}  // namespace
+
+TEST_F(BroadPhase, RandomInsertsAndMovesGiveTheEventsOfAPlainSweep) {
+  std::mt19937 random(13);
+  // Coordinates on a coarse grid, so that many end points are equal.
+  std::uniform_int_distribution<int> place(-12, 12), step(-3, 3), size(1, 4);
+  auto randomBox = [&] {
+    eALBoxCoords c;
+    for (int axis = 0; axis < 3; ++axis) {
+      c.v[axis] = float(place(random));
+      c.v[axis + 3] = c.v[axis] + float(size(random));
+    }
+    return c;
+  };
+  OverlapLog got, want;
+  ReferenceSweep reference(want);
+  std::vector<eALBox*> boxes;
+  for (int i = 0; i < 30; ++i) {
+    eALBoxCoords c = randomBox();
+    auto* box = new LoggingBox(i, got);
+    box->bindToNode(new eNode("n", scene.get()), c);
+    ASSERT_EQ(box->id(), i);
+    reference.insert(i, c);
+    boxes.push_back(box);
+  }
+  for (int round = 0; round < 200; ++round) {
+    for (int i = 0; i < int(boxes.size()); ++i) {
+      eALBoxCoords c = boxes[size_t(i)]->getBox();
+      if (round % 7 == 3) {
+        c = randomBox();
+      } else {
+        for (int axis = 0; axis < 3; ++axis) {
+          float d = float(step(random));
+          c.v[axis] += d, c.v[axis + 3] += d;
+        }
+      }
+      boxes[size_t(i)]->setBox(c);
+      reference.move(i, c);
+    }
+    size_t k = 0;
+    while (k < got.size() && k < want.size() && got[k] == want[k]) ++k;
+    ASSERT_EQ(got, want) << "round " << round << " first difference at " << k << " of " << got.size() << "/" << want.size()
+                         << (k < got.size() ? " got " + std::to_string(std::get<0>(got[k])) + "," + std::to_string(std::get<1>(got[k])) + "," + std::to_string(std::get<2>(got[k])) : "")
+                         << (k < want.size() ? " want " + std::to_string(std::get<0>(want[k])) + "," + std::to_string(std::get<1>(want[k])) + "," + std::to_string(std::get<2>(want[k])) : "");
+  }
+  EXPECT_GT(want.size(), 1000u);
+  scene.release();  // the boxes end their overlaps as they go, into the logs
+}
+
 TEST_F(BroadPhase, StaticBoxesTakeOverTheTemplateState) {
+  eNode* touched = passive("touched", cube(0, 0.5f, 0));  // below the entry, so in the entry's pair table
   Actor* entry = actor("entry", cube(0, 0, 0));
   eNode* wall = passive("wall", cube(0.5f, 0, 0));
-  mgr.setTemplateBox(entry->getALBox());
-  eNode* projectile = new eNode("projectile", nullptr);
-  auto* box = new eALBox;
-  box->setKind(eALBox::STATIC);
-  box->bindToNode(projectile, cube(100, 100, 100));
-  scene->attachChild(projectile);
-  mgr.setTemplateBox(nullptr);
-  ASSERT_TRUE(box->isRegistered());
-  EXPECT_EQ(box->getBox().v[0], -1);
-  EXPECT_TRUE(overlapsAll(box, entry->getALBox()));
-  EXPECT_TRUE(overlapsAll(box, wall->getALBox()));
-  EXPECT_TRUE(contains(box->colliders(), wall));
-  EXPECT_TRUE(contains(box->colliders(), entry));
+  Actor* away = actor("away", cube(40, 0, 0));
+  sendTouchMessages(entry->getALBox(), touched, true);
+  // Projectiles enter at the entry one after another: each new one takes the entry's state.
+  auto throwAt = [&](const char* name) {
+    mgr.setTemplateBox(entry->getALBox());
+    eNode* projectile = new eNode(name, nullptr);
+    auto* box = new RecBox;
+    box->setKind(eALBox::STATIC);
+    box->bindToNode(projectile, cube(100, 100, 100));
+    scene->attachChild(projectile);
+    mgr.setTemplateBox(nullptr);
+    return box;
+  };
+  RecBox* first = throwAt("first");
+  RecBox* second = throwAt("second");
+  for (RecBox* box : {first, second}) {
+    ASSERT_TRUE(box->isRegistered());
+    EXPECT_EQ(box->getBox().v[0], -1);
+    EXPECT_TRUE(overlapsAll(box, entry->getALBox()));
+    EXPECT_TRUE(overlapsAll(box, wall->getALBox()));
+    EXPECT_FALSE(overlapsAll(box, away->getALBox()));
+    EXPECT_TRUE(eALBox::isTouching(box, touched->getALBox())) << "the touch bits come with the pair table";
+    EXPECT_FALSE(eALBox::isTouching(box, entry->getALBox()));
+  }
+  EXPECT_TRUE(overlapsAll(first, second));
+  // The entry's colliders, which hold no static box and not the entry itself.
+  EXPECT_EQ(second->colliders().count(), 2);
+  EXPECT_TRUE(contains(second->colliders(), wall));
+  EXPECT_TRUE(contains(second->colliders(), touched));
+  // The new box begins its overlaps with the template and the static boxes above the other boxes only.
+  EXPECT_EQ(second->events, (std::vector<std::string>{"begin", "begin"}));
+  EXPECT_TRUE(contains(first->colliders(), second->owner())) << "a static box above learns of the new one";
+  EXPECT_FALSE(contains(entry->getALBox()->colliders(), second->owner()));
   expectConsistent(mgr);
 
   wall->getALBox()->setBox(cube(30, 0, 0));
-  EXPECT_FALSE(contains(box->colliders(), wall));
-  projectile->detach();
-  EXPECT_FALSE(contains(entry->getALBox()->colliders(), projectile));
+  EXPECT_FALSE(contains(second->colliders(), wall));
+  away->getALBox()->setBox(cube(0, 0, 0.5f));
+  EXPECT_TRUE(contains(second->colliders(), away));
+  second->owner()->detach();
+  EXPECT_FALSE(contains(first->colliders(), second->owner()));
   expectConsistent(mgr);
 }
 

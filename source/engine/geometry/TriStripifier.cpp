@@ -83,13 +83,20 @@ void eTriStripifier::buildAdjacency() {
 // The first edge of the range that continues a strip of n vertices across from -> to, or end: the triangle
 // unused, accepted by the validator. A full strip logs each triangle that would fit and skips it; the edges
 // of one triangle lie side by side.
-const eTriStripifier::Edge* eTriStripifier::findNext(Strip& strip, int n, const Edge* e, const Edge* end, int to,
-                                                     const char* fullText) const {
+inline const eTriStripifier::Edge* eTriStripifier::findNext(Strip& strip, int n, const Edge* e, const Edge* end,
+                                                            int to, const char* fullText) const {
   const uint16_t* marks = m_marks.data();
   const uint16_t stamp = m_stamp;
+  while (e != end && (e->to != to || marks[e->triangle] >= stamp)) ++e;
+  if (e == end || (!m_validator && n < MAX_STRIP_VERTICES)) return e;
+  return checkNext(strip, n, e, end, to, fullText);
+}
+
+const eTriStripifier::Edge* eTriStripifier::checkNext(Strip& strip, int n, const Edge* e, const Edge* end, int to,
+                                                      const char* fullText) const {
   for (; e != end; ++e) {
     const int m = e->triangle;
-    if (e->to != to || marks[m] >= stamp) continue;
+    if (e->to != to || m_marks[size_t(m)] >= m_stamp) continue;
     if (m_validator && !m_validator->accept(strip, m, e->third)) continue;
     if (n < MAX_STRIP_VERTICES) return e;
     std::clog << fullText << std::endl;
@@ -205,7 +212,8 @@ void eGeoSet::stripify(eMaterial*) {
   int32_t e = 0;
   for (int i = 0; i < stripifier.stripCount(); ++i) {
     const eTriStripifier::Strip& s = stripifier.strip(i);
-    for (int j = 0; j < s.vertexCount; ++j) indices->set(e++, s.vertex(j));
+    s.copyVertices(indices->data() + e);
+    e += s.vertexCount;
     strips->set(i, uint16_t(s.vertexCount));
   }
   m_indices = indices;

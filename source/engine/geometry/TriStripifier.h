@@ -1,6 +1,7 @@
 #pragma once
 // eTriStripifier: turns an indexed triangle list into triangle strips of at most MAX_STRIP_VERTICES,
 // greedily, each strip grown forwards then backwards from the best of a triangle's three rotations.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -23,6 +24,11 @@ class eTriStripifier {
     uint16_t vertex(int j) const {
       int i = j - frontCount;
       return ring[i < 0 ? i + MAX_STRIP_VERTICES : i];
+    }
+    // Writes the vertices from the first to the last.
+    void copyVertices(uint16_t* out) const {
+      std::copy(ring + MAX_STRIP_VERTICES - frontCount, ring + MAX_STRIP_VERTICES, out);
+      std::copy(ring, ring + vertexCount - frontCount, out + frontCount);
     }
   };
 
@@ -63,6 +69,9 @@ class eTriStripifier {
   inline const Edge* edgesFrom(int from, int to, const Edge** end) const;
   inline const Edge* findNext(Strip& strip, int n, const Edge* e, const Edge* end, int to,
                               const char* fullText) const;
+  // findNext from a fitting edge when a validator or a full strip has a say.
+  [[gnu::noinline]] const Edge* checkNext(Strip& strip, int n, const Edge* e, const Edge* end, int to,
+                                          const char* fullText) const;
   void grow(Strip& strip, int t, int r);
   void growForward(Strip& strip);
   void growBackward(Strip& strip);

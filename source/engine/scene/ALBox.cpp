@@ -74,19 +74,10 @@ void eALBox::bindToNode(eNode* node, const eALBoxCoords& box) {
 
 eALBoxCoords eALBox::getBox() const { return m_coords; }
 
-// Each axis's minimum end moves first, then its maximum end. The scene is looked up for every end, as the
-// overlap messages of one may take the box out of its scene.
 void eALBox::setBox(const eALBoxCoords& box) {
-  for (int axis = 0; axis < 3; ++axis) {
-    for (int isMax = 0; isMax < 2; ++isMax) {
-      float x = AxisList::clampCoord(box.v[axis + 3 * isMax]);
-      if (m_scene) {
-        eCollisionMgr& mgr = m_scene->collisionMgr();
-        mgr.axis(axis).moveTo(mgr, AxisList::endOf(m_id, isMax), x);
-      }
-      m_coords.v[axis + 3 * isMax] = x;
-    }
-  }
+  eALBoxCoords c;
+  for (int i = 0; i < 6; ++i) c.v[i] = AxisList::clampCoord(box.v[i]);
+  moveEnds(c);
 }
 
 void eALBox::setCenter(float x, float y, float z) {
@@ -94,10 +85,25 @@ void eALBox::setCenter(float x, float y, float z) {
   eALBoxCoords c;
   for (int axis = 0; axis < 3; ++axis) {
     float half = (m_coords.v[axis + 3] - m_coords.v[axis]) / 2;
-    c.v[axis] = centre[axis] - half;
-    c.v[axis + 3] = centre[axis] + half;
+    c.v[axis] = AxisList::clampCoord(centre[axis] - half);
+    c.v[axis + 3] = AxisList::clampCoord(centre[axis] + half);
   }
-  setBox(c);
+  moveEnds(c);
+}
+
+// Each axis's minimum end moves first, then its maximum end. The scene is looked up for every end, as the
+// overlap messages of one may take the box out of its scene.
+void eALBox::moveEnds(const eALBoxCoords& c) {
+  for (int axis = 0; axis < 3; ++axis) {
+    for (int isMax = 0; isMax < 2; ++isMax) {
+      const float x = c.v[axis + 3 * isMax];
+      if (m_scene) {
+        eCollisionMgr& mgr = m_scene->collisionMgr();
+        mgr.axis(axis).moveTo(mgr, AxisList::endOf(m_id, isMax), x);
+      }
+      m_coords.v[axis + 3 * isMax] = x;
+    }
+  }
 }
 
 // ---- registration ----
@@ -131,8 +137,10 @@ void eALBox::registerDynamic(eCollisionMgr& mgr) {
   mgr.insertBox(this);
 }
 
-// A static box takes over the sweep-and-prune state of the template box, around which it is listed; without
-// a listed template it is inserted like any other box.
+// A static box takes over the sweep-and-prune state of the template box, around which it is listed: the
+// template's pair table, a full overlap with the template, the template's pairs with the static boxes at the
+// top of the table (down to the first other box; empty slots are passed over) and the template's colliders
+// that are not static. Without a listed template it is inserted like any other box.
 void eALBox::registerStatic(eCollisionMgr& mgr) {
   if (m_id < 0 || mgr.boxAt(m_id) != this) assignId(mgr);
   writeId();
@@ -141,15 +149,26 @@ void eALBox::registerStatic(eCollisionMgr& mgr) {
     mgr.insertBox(this);
     return;
   }
-  for (int32_t i = 0; i < mgr.boxCount(); ++i) {
+  for (int32_t i = 0; i < m_pairs.count() && i < t->m_pairs.count(); ++i) m_pairs[i] = t->m_pairs[i];
+  setPair(this, t, OVERLAP_ALL);
+  overlapBegin(t);
+  t->overlapBegin(this);
+  for (int32_t i = mgr.boxCount() - 1; i >= 0; --i) {
     eALBox* other = mgr.boxAt(i);
-    if (!other || other == this || !other->isRegistered()) continue;
-    uint8_t nibble = other == t ? OVERLAP_ALL : pairBits(t, other);
+    if (!other || other == this || other == t) continue;
+    if (other->m_kind != STATIC) break;
+    if (!other->isRegistered()) continue;
+    uint8_t nibble = pairBits(t, other);
     setPair(this, other, nibble);
     if ((nibble & OVERLAP_ALL) == OVERLAP_ALL) {
       overlapBegin(other);
       other->overlapBegin(this);
     }
+  }
+  m_colliders.freeStorage();
+  for (eNode* node : t->m_colliders) {
+    const eALBox* box = node->getALBox();
+    if (!box || box->m_kind != STATIC) m_colliders.append(node);
   }
   m_coords = t->m_coords;
   mgr.insertAround(this, t);

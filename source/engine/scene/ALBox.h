@@ -97,6 +97,8 @@ class eALBox : public eRefCounter {
   void unregisterStatic(eCollisionMgr& mgr);
   void endAllOverlaps(eCollisionMgr& mgr);
   void writeId() { m_endId = int16_t(m_id); }
+  // Moves the end points to clamped coordinates.
+  inline void moveEnds(const eALBoxCoords& c);
   void unlinkEnds(eCollisionMgr& mgr);
   // The pair nibble with a lower box, in this box's table.
   uint8_t lowerPair(int32_t lowId) const { return uint8_t((m_pairs[lowId >> 1] >> (lowId & 1)) & PAIR_BITS); }

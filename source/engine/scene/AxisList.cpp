@@ -5,19 +5,8 @@
 #include "engine/scene/ALBox.h"
 #include "engine/scene/CollisionMgr.h"
 
-namespace {
-// The overlap test of AxisList::overlaps on the positions of the four ends.
-inline bool interleave(int32_t aMin, int32_t aMax, int32_t bMin, int32_t bMax) {
-  return (bMax < aMin) != (bMin < aMax);
-}
-}  // namespace
-
-AxisList::AxisList(int axis) : m_axis(axis), m_ends{AxisEnd{HEAD_VALUE, HEAD_END}, AxisEnd{TAIL_VALUE, TAIL_END}} {}
-
-bool AxisList::overlaps(int32_t a, int32_t b) const {
-  return interleave(positionOf(endOf(a, 0)), positionOf(endOf(a, 1)), positionOf(endOf(b, 0)),
-                    positionOf(endOf(b, 1)));
-}
+AxisList::AxisList(int axis)
+    : m_axis(axis), m_first(axis == 0 ? 1 : 0), m_second(axis == 2 ? 1 : 2), m_ends{AxisEnd{HEAD_VALUE, HEAD_END}, AxisEnd{TAIL_VALUE, TAIL_END}} {}
 
 void AxisList::cover(int32_t count) {
   if (m_at.size() < size_t(endOf(count, 0))) m_at.resize(size_t(endOf(count, 0)), UNLINKED);
@@ -27,43 +16,50 @@ void AxisList::cover(int32_t count) {
 // above x, forwards past those below x. Passing an end of the other kind of a box that overlaps on the other
 // two axes begins or ends their overlap. Levels spread widest across x and y, so the pass is tested against
 // one of those first: rarely does it need the other axis too.
-void AxisList::walkTo(eCollisionMgr& mgr, int32_t p, float x) {
-  const AxisEnd e = m_ends[size_t(p)];
+template <int STEP>
+void AxisList::walk(eCollisionMgr& mgr, int32_t start, float x) {
+  const AxisEnd e = m_ends[size_t(start)];
   const int32_t id = boxOf(e.end);
-  const int32_t step = m_ends[size_t(p) + 1].value < x ? 1 : -1;
-  const AxisList& first = mgr.axis(m_axis == 0 ? 1 : 0);
-  const AxisList& second = mgr.axis(m_axis == 2 ? 1 : 2);
-  const int32_t* firstAt = first.m_at.data();
+  const int32_t* firstAt = mgr.axis(m_first).m_at.data();
   int32_t min = firstAt[endOf(id, 0)], max = firstAt[endOf(id, 1)];
   AxisEnd* a = m_ends.data();
   int32_t* at = m_at.data();
-  do {
-    const AxisEnd q = a[p + step];
-    a[p] = q;
-    at[q.end] = p;
-    p += step;
-    const int32_t other = boxOf(q.end);
-    const bool firstOverlaps = interleave(min, max, firstAt[endOf(other, 0)], firstAt[endOf(other, 1)]);
-    if (((q.end ^ e.end) & 1) & (other != id) & firstOverlaps && second.overlaps(id, other)) {
-      p = changeOverlap(mgr, p, e, other);
+  // Unsigned ends: the ends that a walk passes are never the guards.
+  AxisEnd* cur = a + start;
+  for (;;) {
+    const AxisEnd q = cur[STEP];
+    const uint32_t end = uint32_t(q.end);
+    *cur = q;
+    at[end] = int32_t(cur - a);
+    cur += STEP;
+    const int32_t* other = firstAt + (end & ~1u);
+    if (((end ^ uint32_t(e.end)) & 1) & interleave(min, max, other[0], other[1])) {
+      const int32_t p = passOtherKind(mgr, int32_t(cur - a), e, boxOf(q.end));
       if (p == UNLINKED) return;
       a = m_ends.data();
       at = m_at.data();
-      firstAt = first.m_at.data();
+      cur = a + p;
+      firstAt = mgr.axis(m_first).m_at.data();
       min = firstAt[endOf(id, 0)];
       max = firstAt[endOf(id, 1)];
     }
-  } while ((a[p + step].value < x) == (step > 0));
-  a[p] = AxisEnd{x, e.end};
-  at[e.end] = p;
+    if (STEP > 0 ? !(cur[1].value < x) : cur[-1].value < x) break;
+  }
+  *cur = AxisEnd{x, e.end};
+  at[e.end] = int32_t(cur - a);
 }
 
-// The walking entry is stored where it has got to before the callbacks, as the overlap messages may move
-// boxes; it is looked up again afterwards.
-int32_t AxisList::changeOverlap(eCollisionMgr& mgr, int32_t p, AxisEnd e, int32_t other) {
+template void AxisList::walk<1>(eCollisionMgr& mgr, int32_t start, float x);
+template void AxisList::walk<-1>(eCollisionMgr& mgr, int32_t start, float x);
+
+// The walking entry e at p has passed an end of the other kind of a box that overlaps it on the first axis.
+// The entry is stored where it has got to before the callbacks, as the overlap messages may move boxes; it
+// is looked up again afterwards.
+int32_t AxisList::passOtherKind(eCollisionMgr& mgr, int32_t p, AxisEnd e, int32_t other) {
+  const int32_t id = boxOf(e.end);
+  if (other == id || !mgr.axis(m_second).overlaps(id, other)) return p;
   m_ends[size_t(p)] = e;
   m_at[size_t(e.end)] = p;
-  const int32_t id = boxOf(e.end);
   const int change = overlaps(id, other) ? 1 : -1;
   eALBox::overlapChanged(mgr.boxAt(std::max(id, other)), mgr.boxAt(std::min(id, other)), change);
   return positionOf(e.end);

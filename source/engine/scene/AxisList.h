@@ -30,7 +30,11 @@ class AxisList {
   AxisList(const AxisList&) = delete;
   AxisList& operator=(const AxisList&) = delete;
 
-  static float clampCoord(float x) { return x == x ? (x < -MAX_COORD ? -MAX_COORD : (x > MAX_COORD ? MAX_COORD : x)) : 0.0f; }
+  static float clampCoord(float x) {
+    float c = x > -MAX_COORD ? x : -MAX_COORD;
+    c = c < MAX_COORD ? c : MAX_COORD;
+    return x == x ? c : 0.0f;
+  }
   static int32_t endOf(int32_t boxId, int isMax) { return 2 * boxId + isMax; }
   static int32_t boxOf(int32_t end) { return end >> 1; }
   static int isMaxOf(int32_t end) { return end & 1; }
@@ -44,7 +48,10 @@ class AxisList {
   // True when the ends of two listed boxes interleave as overlapping extents do: each box's minimum comes
   // before the other's maximum. Written so that it flips whenever an end passes the other box's end of the
   // other kind, also for a box whose maximum lies below its minimum.
-  bool overlaps(int32_t a, int32_t b) const;
+  bool overlaps(int32_t a, int32_t b) const {
+    return interleave(positionOf(endOf(a, 0)), positionOf(endOf(a, 1)), positionOf(endOf(b, 0)),
+                      positionOf(endOf(b, 1)));
+  }
 
   // Inserts a box's two ends, passing the entries below them.
   void insert(eCollisionMgr& mgr, int32_t boxId, float min, float max);
@@ -60,12 +67,13 @@ class AxisList {
   // Moves an end point of a listed box to x, passing the entries on the way. The end stays where it is
   // unless x is below the previous entry's value or above the next one's.
   void moveTo(eCollisionMgr& mgr, int32_t end, float x) {
-    int32_t p = positionOf(end);
+    const int32_t p = positionOf(end);
     if (p == UNLINKED) return;
     AxisEnd* e = &m_ends[size_t(p)];
-    // Summed, the two sides make one branch.
-    if (unsigned(x < e[-1].value) + unsigned(e[1].value < x))
-      walkTo(mgr, p, x);
+    if (e[1].value < x)
+      walk<1>(mgr, p, x);
+    else if (x < e[-1].value)
+      walk<-1>(mgr, p, x);
     else
       e->value = x;
   }
@@ -74,16 +82,26 @@ class AxisList {
   bool isConsistent(int n) const;
 
  private:
-  void walkTo(eCollisionMgr& mgr, int32_t p, float x);
-  // The callbacks of the walking entry e at p passing an end of the other box; its position afterwards.
-  int32_t changeOverlap(eCollisionMgr& mgr, int32_t p, AxisEnd e, int32_t other);
+  // The walk of the end at start to x, one entry at a time towards the end of the list (STEP 1) or its head (-1).
+  template <int STEP>
+  void walk(eCollisionMgr& mgr, int32_t start, float x);
+  // The callbacks of the walking entry e at p passing an end of the other kind of box other, when that begins
+  // or ends an overlap on all axes; its position afterwards.
+  int32_t passOtherKind(eCollisionMgr& mgr, int32_t p, AxisEnd e, int32_t other);
   void pass(eCollisionMgr& mgr, int32_t e, int32_t q);
   // Opens room for a box's ends before the entries at positions i <= j and stores them there.
   void insertAt(int32_t i, int32_t j, int32_t boxId, float min, float max);
   void place(int32_t position) { m_at[size_t(m_ends[size_t(position)].end)] = position; }
   void renumber(int32_t from);
 
+  // The overlap test of overlaps on the positions of the four ends.
+  static bool interleave(int32_t aMin, int32_t aMax, int32_t bMin, int32_t bMax) {
+    return (bMax < aMin) != (bMin < aMax);
+  }
+
   int m_axis;
+  int m_first;   // the axes a pass is tested against, in turn
+  int m_second;
   std::vector<AxisEnd> m_ends;
   std::vector<int32_t> m_at;  // the position of each end, by end
 };

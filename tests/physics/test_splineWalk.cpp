@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/lang/Message.h"
+#include "engine/gadgets/SplineExtension.h"
 #include "engine/gadgets/SplineWalk.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
@@ -106,5 +107,30 @@ TEST_F(Track, ALoopedWalkWrapsOncePerLap) {
   for (int i = 0; i < 2; ++i) walk->update(nullptr);
   EXPECT_EQ(actor->count("reachedEnd"), 1);
   walk->end();
+}
+TEST_F(Track, AnExtensionSlidesMovesAlongTheTrackAndKeepsItsCommittedPlace) {
+  eRefPtr<eSplineExtension> extension = new eSplineExtension;
+  extension->begin(actor, nullptr);
+  testing::internal::CaptureStdout();
+  extension->restart();
+  ePoint3 position{0, 0, 0};
+  extension->constrainMove(position, {0, 50, 0});
+  EXPECT_EQ(position, (ePoint3{0, 0, 0}));
+  extension->constrainMove(position, {100, 0, 0});
+  EXPECT_NEAR(position.x, 100, 0.5f);
+  EXPECT_NEAR(extension->previousParam(), extension->currentParam() - eSplineExtension::PARAM_GAP, 1e-7f);
+  extension->setParam(0.4f);
+  scene->commit();
+  extension->setParam(0.9f);
+  extension->constrainMove(position, {500, 0, 0});
+  EXPECT_EQ(extension->currentParam(), 1.0f - eSplineExtension::PARAM_GAP);
+  EXPECT_NEAR(position.x, 1000, 1e-3f);
+  extension->restart();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(extension->currentParam(), 0.4f);
+  EXPECT_EQ(actor->world().pos, spline->getWorldPointAt(0.4f));
+  EXPECT_NE(out.find("eSplineExtension::commit ()\n"), std::string::npos);
+  EXPECT_FALSE(extension->movementEnabled());
+  extension->end();
 }
 }  // namespace

@@ -125,15 +125,18 @@ TEST_F(Track, AnExtensionSlidesMovesAlongTheTrackAndKeepsItsCommittedPlace) {
   extension->setParam(0.4f);
   testing::internal::CaptureStdout();
   scene->commit();
+  const std::string committed = testing::internal::GetCapturedStdout();
   extension->setParam(0.9f);
   extension->constrainMove(position, {500, 0, 0});
-  EXPECT_EQ(extension->currentParam(), 1.0f - eSplineExtension::PARAM_GAP);
+  EXPECT_EQ(extension->currentParam(), 1.0f);
+  EXPECT_EQ(extension->previousParam(), 1.0f - eSplineExtension::PARAM_GAP);
   EXPECT_NEAR(position.x, 1000, 1e-3f);
+  testing::internal::CaptureStdout();
   extension->restart();
-  const std::string out = testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStdout();
   EXPECT_EQ(extension->currentParam(), 0.4f);
   EXPECT_EQ(actor->world().pos, spline->getWorldPointAt(0.4f));
-  EXPECT_NE(out.find("eSplineExtension::commit ()\n"), std::string::npos);
+  EXPECT_EQ(committed, "eSplineExtension::commit ()\n");
   EXPECT_FALSE(extension->movementEnabled());
   extension->end();
 }

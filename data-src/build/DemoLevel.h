@@ -50,6 +50,8 @@ inline constexpr const char* DEMO_STREAM_LANGUAGES[] = {"pl", "en", "de", "es", 
 eRefPtr<eScene> buildDemoLevel();
 // The fire with its smoke and sparks, and the snow and the rain, below the group.
 void addDemoEffects(class eGroup* parent);
+// The balls, the thrown stone, the pushable crate and the spline walker, below the group.
+void addDemoPhysics(class eGroup* parent);
 // Writes the demo level, its objects and settings below the media folder.
 void writeDemoLevel();
 // Writes the skinned, animated character model to DEMO_CHARACTER_PATH.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/FatalMessage.h"
 #include "core/lang/Message.h"
 #include "engine/gadgets/SplineExtension.h"
 #include "engine/gadgets/SplineWalk.h"
@@ -139,5 +140,45 @@ TEST_F(Track, AnExtensionSlidesMovesAlongTheTrackAndKeepsItsCommittedPlace) {
   EXPECT_EQ(committed, "eSplineExtension::commit ()\n");
   EXPECT_FALSE(extension->movementEnabled());
   extension->end();
+}
+TEST_F(Track, DistanceQueriesAndTheLevelSearchAgreeWithTheTrack) {
+  walk->configure(false);
+  walk->begin(actor, nullptr);
+  EXPECT_EQ(walk->timeOfDistance(5000, false), 1.0f);
+  EXPECT_NEAR(walk->timeOfDistance(500, false), 0.5f, 0.01f);
+  walk->setParam(0.5f);
+  EXPECT_NEAR(walk->percent(), 0.5f, 0.02f);
+  // A point level with x = 700 along the straight track: the search stops within its close distance.
+  const float t = walk->integrateTo({700, 80, 0});
+  EXPECT_NEAR(spline->getWorldPointAt(t).x, 700, 3);
+  walk->end();
+}
+
+struct Cart : eDoubleSplineWalk {
+  void configure() {
+    m_useDummy = false;
+    m_useGravity = false;
+    m_isLooped = false;
+  }
+};
+
+TEST_F(Track, ADoubleWalkTurnsItsSecondBodyTowardTheTrackAhead) {
+  eRefPtr<Cart> cart = new Cart;
+  cart->configure();
+  auto* horse = new eTransform("+kon", actor);
+  cart->begin(actor, nullptr);
+  cart->restart();
+  cart->setSpeed(50);
+  cart->update(nullptr);
+  // The walker faces +x along the track (its forward axis is -y): the point ahead lies 300 units on.
+  EXPECT_GT(cart->secondParam(), cart->currentParam());
+  const ePoint3 forward = horse->local().rot.rotateVector(ePoint3{0, -1, 0});
+  const ePoint3 worldForward = actor->local().rot.rotateVector(forward);
+  EXPECT_GT(worldForward.x, 0.9f);
+  cart->end();
+  eRefPtr<Cart> lost = new Cart;
+  lost->configure();
+  Actor* lonely = new Actor("lonely", inner);
+  EXPECT_NE(fatalMessageOf([&] { lost->begin(lonely, nullptr); }).find("Transform '+kon' not found."), std::string::npos);
 }
 }  // namespace

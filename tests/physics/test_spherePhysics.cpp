@@ -8,6 +8,7 @@
 #include "PhysicsTestUtil.h"
 #include "core/FatalMessage.h"
 #include "core/lang/Message.h"
+#include "engine/gadgets/ValueGadgets.h"
 #include "engine/physics/SphereBasedPhysics.h"
 #include "engine/physics/ThrowableObject.h"
 #include "engine/script/runtime/Actor.h"
@@ -160,6 +161,15 @@ TEST(Throwable, ThrowsAlongTheThrowersFacingOrSolvesTheArcToATarget) {
   EXPECT_NEAR(stone->inverseInertiaTensor()[0], 1 / (0.4f * 32 * 32), 1e-7f);
   EXPECT_NEAR(stone->inverseInertiaTensor()[4], 1 / (0.4f * 32 * 32), 1e-7f);
   EXPECT_NEAR(stone->spatialInertia().at(4, 4), 0.4f * 32 * 32, 1e-3f);
+
+  // The power may come in a value gadget.
+  stone->restart();
+  stone->setAimTarget(nullptr);
+  eRefPtr<Float> value = new Float;
+  value->set(10);
+  eRefMsg byGadget("throw", value.get());
+  stone->receiveMsg(&byGadget);
+  EXPECT_NEAR(ePoint3(nu[0], nu[1], nu[2]).length(), 10, 1e-4f);
 }
 
 TEST(Throwable, ClientsDoNotThrowAndANonPositiveMassIsRefused) {

@@ -385,10 +385,26 @@ bool eThrowableObject::isAtRest() const {
 }
 
 namespace {
+// A value gadget carries its value through its script method "get", which its class declares.
+bool gadgetFloat(Gadget* gadget, float* out) {
+  struct FindGet : eEnumMsg {
+    eSimpleProc get = nullptr;
+    void enumSimpleProc(const char* name, eSimpleProc proc, const eTypeInfo*, uint32_t signature) override {
+      if (!get && std::strcmp(name, "get") == 0 && signature == nativeSignature(TYPE_FLOAT)) get = proc;
+    }
+  } find;
+  if (eClassHandler handler = gadget->getTypeInfo()->classHandler()) handler(nullptr, &find);
+  if (!find.get) return false;
+  *out = cellToFloat(find.get(gadget, ScriptCell(0)));
+  return true;
+}
+
 bool messageFloat(eMsg* msg, float* out) {
   if (auto* f = dynamic_cast<eFloatMsg*>(msg)) return *out = f->value, true;
-  if (auto* r = dynamic_cast<eRefMsg*>(msg); r && r->value && r->value->isKindOf<eFloat>())
-    return *out = static_cast<eFloat*>(r->value.get())->value, true;
+  auto* r = dynamic_cast<eRefMsg*>(msg);
+  if (!r || !r->value) return false;
+  if (r->value->isKindOf<eFloat>()) return *out = static_cast<eFloat*>(r->value.get())->value, true;
+  if (r->value->isKindOf<Gadget>()) return gadgetFloat(static_cast<Gadget*>(r->value.get()), out);
   return false;
 }
 

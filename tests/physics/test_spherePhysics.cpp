@@ -169,7 +169,8 @@ TEST(Throwable, ThrowsAlongTheThrowersFacingOrSolvesTheArcToATarget) {
   value->set(10);
   eRefMsg byGadget("throw", value.get());
   stone->receiveMsg(&byGadget);
-  EXPECT_NEAR(ePoint3(nu[0], nu[1], nu[2]).length(), 10, 1e-4f);
+  const ePoint3 flight{nu[0], nu[1], nu[2]};
+  EXPECT_NEAR(flight.length(), 10, 1e-4f);
 }
 
 TEST(Throwable, ClientsDoNotThrowAndANonPositiveMassIsRefused) {

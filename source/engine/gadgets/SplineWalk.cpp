@@ -468,7 +468,11 @@ int eSplineWalk::classHandler(eObject* object, eMsg* msg) {
     self->m_distance = self->splineLength() * self->m_current;
     return handled;
   }
-  const int speedAnswer = self->m_speed.handleClassMsg(object, offsetof(eSplineWalk, m_speed), "speed", msg, DEFAULT_SPEED);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+  const size_t speedPlace = offsetof(eSplineWalk, m_speed);
+#pragma GCC diagnostic pop
+  const int speedAnswer = self->m_speed.handleClassMsg(object, speedPlace, "speed", msg, DEFAULT_SPEED);
   if (speedAnswer != -1) return speedAnswer;
   return eSplineBase::classHandler(object, msg);
 }

@@ -466,6 +466,12 @@ int eSplineWalk::classHandler(eObject* object, eMsg* msg) {
   if (msg->is("setAtNavi")) {
     const int handled = eSplineBase::classHandler(object, msg);
     self->m_distance = self->splineLength() * self->m_current;
+    eString name = msg->isKindOf<eStringMsg>() ? static_cast<eStringMsg*>(msg)->value : eString();
+    if (msg->isKindOf<eRefMsg>()) {
+      eRefCounter* v = static_cast<eRefMsg*>(msg)->value.get();
+      if (v && v->isKindOf<eString2>()) name = static_cast<eString2*>(v)->getValue();
+    }
+    printf("%s  %f\n", name.c_str(), double(self->m_distance));
     return handled;
   }
 #pragma GCC diagnostic push

@@ -52,6 +52,8 @@ eRefPtr<eScene> buildDemoLevel();
 void addDemoEffects(class eGroup* parent);
 // The rain's drop object and splash emitter, which the rain loads when the level begins.
 void writeDemoEffectObjects();
+// The balls, the thrown stone, the pushable crate and the spline walker, below the group.
+void addDemoPhysics(class eGroup* parent);
 // Writes the demo level, its objects and settings below the media folder.
 void writeDemoLevel();
 // Writes the skinned, animated character model to DEMO_CHARACTER_PATH.

@@ -78,7 +78,9 @@ TEST_F(World, AStepWithTheScratchClosedWarnsAndAStepWithItOpenStepsTheBodies) {
   EXPECT_LT(dBodyGetPosition(body)[2], 100);
   // The stepper's arena came from the scratch buffer and went back to it.
   EXPECT_GT(odeScratchHighWater(), 0u);
-  if (!out.empty()) EXPECT_EQ(out.rfind("OdeMem: max = ", 0), 0u) << out;
+  if (!out.empty()) {
+    EXPECT_EQ(out.rfind("OdeMem: max = ", 0), 0u) << out;
+  }
 }
 
 TEST_F(World, TheWorldLivesWhileAnyUserHoldsIt) {

@@ -8,6 +8,7 @@
 #include "PhysicsTestUtil.h"
 #include "core/FatalMessage.h"
 #include "core/lang/Message.h"
+#include "engine/gadgets/ValueGadgets.h"
 #include "engine/physics/SphereBasedPhysics.h"
 #include "engine/physics/ThrowableObject.h"
 #include "engine/script/runtime/Actor.h"
@@ -160,19 +161,29 @@ TEST(Throwable, ThrowsAlongTheThrowersFacingOrSolvesTheArcToATarget) {
   EXPECT_NEAR(stone->inverseInertiaTensor()[0], 1 / (0.4f * 32 * 32), 1e-7f);
   EXPECT_NEAR(stone->inverseInertiaTensor()[4], 1 / (0.4f * 32 * 32), 1e-7f);
   EXPECT_NEAR(stone->spatialInertia().at(4, 4), 0.4f * 32 * 32, 1e-3f);
+
+  // The power may come in a value gadget.
+  stone->restart();
+  stone->setAimTarget(nullptr);
+  eRefPtr<Float> value = new Float;
+  value->set(10);
+  eRefMsg byGadget("throw", value.get());
+  stone->receiveMsg(&byGadget);
+  const ePoint3 flight{nu[0], nu[1], nu[2]};
+  EXPECT_NEAR(flight.length(), 10, 1e-4f);
 }
 
-TEST(Throwable, ClientsDoNotThrowAndAMassBelowOneGrainIsRefused) {
+TEST(Throwable, ClientsDoNotThrowAndANonPositiveMassIsRefused) {
   eRefPtr<eScene> scene = new eScene;
   Actor* actor = new Actor("egg", scene.get());
   new eALBox(actor, eALBoxCoords{{-1, -1, -1, 1, 1, 1}});
   eRefPtr<Throwable> egg = new Throwable;
   egg->begin(actor, nullptr);
   egg->restart();
-  isMultiplayerClientHook = [] { return true; };
+  theThrowMultiplayer.isClient = [] { return true; };
   eFloatMsg power("throw", 30);
   egg->receiveMsg(&power);
-  isMultiplayerClientHook = nullptr;
+  theThrowMultiplayer.isClient = nullptr;
   EXPECT_FALSE(egg->isRunning());
 
   eRefPtr<Throwable> massless = new Throwable;
@@ -203,5 +214,32 @@ TEST(Throwable, RigidFlightFallsAndAHugeJumpCrashes) {
   EXPECT_EQ(stayed, (ePoint3{0, 0, 0}));
   EXPECT_EQ(report.rfind("CRASH: ", 0), 0u);
   EXPECT_NE(report.find("            pos CRASH: T"), std::string::npos);
+}
+TEST(Throwable, InAMultiplayerGameTheFirstPlayerInSightIsTheTarget) {
+  eRefPtr<eScene> scene = new eScene;
+  eScene::setCurrent(scene.get());
+  Actor* actor = new Actor("ball", scene.get());
+  new eALBox(actor, eALBoxCoords{{-1, -1, -1, 1, 1, 1}});
+  static Actor* players[2];
+  players[0] = new Actor("hidden", scene.get());
+  players[1] = new Actor("seen", scene.get());
+  players[1]->setWorldSRP(eSRP{eQuat::identity(), {500, 0, 0}, 1});
+  for (Actor* p : players) p->setFlags(eNode::ENABLED);
+  theThrowMultiplayer.isGame = [] { return true; };
+  theThrowMultiplayer.playerCount = [] { return 2; };
+  theThrowMultiplayer.player = [](int i) { return players[i]; };
+  theThrowMultiplayer.inViewCone = [](const eTransform*, const eTransform* target, float, float) {
+    return target == players[1];
+  };
+  eRefPtr<Throwable> ball = new Throwable;
+  ball->begin(actor, nullptr);
+  ball->restart();
+  eFloatMsg power("throw", 30);
+  ball->receiveMsg(&power);
+  theThrowMultiplayer = eThrowMultiplayer{};
+  eScene::setCurrent(nullptr);
+  EXPECT_NEAR(ball->quasiVelocity()[0], 30, 1e-4f);
+  EXPECT_NEAR(ball->quasiVelocity()[1], 0, 1e-4f);
+  EXPECT_NEAR(ball->quasiVelocity()[2], 0, 1e-4f);
 }
 }  // namespace

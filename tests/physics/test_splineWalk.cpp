@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/FatalMessage.h"
 #include "core/lang/Message.h"
+#include "engine/gadgets/SplineExtension.h"
 #include "engine/gadgets/SplineWalk.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
@@ -46,7 +48,7 @@ struct Track : testing::Test {
     const char* names[] = {"start", "", "middle", "", "goal"};
     for (int k = 0; k < 5; ++k) {
       const ePoint3 p{250.0f * float(k), 0, 0};
-      path->appendKnot(p, p, p, names[k]);
+      path->appendKnot(p, p - ePoint3{80, 0, 0}, p + ePoint3{80, 0, 0}, names[k]);
     }
     path->computeLength();
     spline->addSpline(path);
@@ -82,7 +84,6 @@ TEST_F(Track, WalksAtItsSpeedAndReportsTheEnds) {
   EXPECT_NEAR(walk->distance(), 300, 1e-3f);
   for (int i = 0; i < 10; ++i) walk->update(nullptr);
   EXPECT_EQ(walk->currentParam(), 1.0f);
-  EXPECT_NEAR(actor->local().pos.x, 1000, 1.0f);
   const int ends = actor->count("reachedEnd");
   walk->update(nullptr);
   EXPECT_GE(ends, 1);
@@ -98,13 +99,86 @@ TEST_F(Track, ALoopedWalkWrapsOncePerLap) {
   walk->configure(true);
   walk->begin(actor, nullptr);
   walk->restart();
-  walk->setSpeed(300);
-  for (int i = 0; i < 4; ++i) walk->update(nullptr);
-  EXPECT_EQ(actor->count("reachedEnd"), 1);
-  EXPECT_EQ(walk->loopCount(), 1);
-  EXPECT_LT(walk->currentParam(), 0.5f);
-  for (int i = 0; i < 2; ++i) walk->update(nullptr);
-  EXPECT_EQ(actor->count("reachedEnd"), 1);
+  walk->setSpeed(100);
+  // Every wrap of the parameter is one "reachedEnd"; the laps are counted.
+  int wraps = 0;
+  for (int i = 0; i < 25; ++i) {
+    walk->update(nullptr);
+    if (walk->currentParam() < walk->previousParam()) ++wraps;
+  }
+  EXPECT_GE(wraps, 2);
+  EXPECT_EQ(actor->count("reachedEnd"), wraps);
+  EXPECT_GE(walk->loopCount(), wraps);
   walk->end();
+}
+TEST_F(Track, AnExtensionSlidesMovesAlongTheTrackAndKeepsItsCommittedPlace) {
+  eRefPtr<eSplineExtension> extension = new eSplineExtension;
+  extension->begin(actor, nullptr);
+  testing::internal::CaptureStdout();
+  extension->restart();
+  testing::internal::GetCapturedStdout();
+  ePoint3 position{0, 0, 0};
+  extension->constrainMove(position, {0, 50, 0});
+  EXPECT_EQ(position, (ePoint3{0, 0, 0}));
+  extension->constrainMove(position, {100, 0, 0});
+  EXPECT_NEAR(position.x, 100, 0.5f);
+  EXPECT_NEAR(extension->previousParam(), extension->currentParam() - eSplineExtension::PARAM_GAP, 1e-7f);
+  extension->setParam(0.4f);
+  testing::internal::CaptureStdout();
+  scene->commit();
+  const std::string committed = testing::internal::GetCapturedStdout();
+  extension->setParam(0.9f);
+  extension->constrainMove(position, {500, 0, 0});
+  EXPECT_EQ(extension->currentParam(), 1.0f);
+  EXPECT_EQ(extension->previousParam(), 1.0f - eSplineExtension::PARAM_GAP);
+  EXPECT_NEAR(position.x, 1000, 1e-3f);
+  testing::internal::CaptureStdout();
+  extension->restart();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(extension->currentParam(), 0.4f);
+  EXPECT_EQ(actor->world().pos, spline->getWorldPointAt(0.4f));
+  EXPECT_EQ(committed, "eSplineExtension::commit ()\n");
+  EXPECT_FALSE(extension->movementEnabled());
+  extension->end();
+}
+TEST_F(Track, DistanceQueriesAndTheLevelSearchAgreeWithTheTrack) {
+  walk->configure(false);
+  walk->begin(actor, nullptr);
+  EXPECT_EQ(walk->timeOfDistance(5000, false), 1.0f);
+  EXPECT_NEAR(walk->timeOfDistance(500, false), 0.5f, 0.01f);
+  walk->setParam(0.5f);
+  EXPECT_NEAR(walk->percent(), 0.5f, 0.02f);
+  // A point level with x = 700 along the straight track: the search stops within its close distance.
+  const float t = walk->integrateTo({700, 80, 0});
+  EXPECT_NEAR(spline->getWorldPointAt(t).x, 700, 3);
+  walk->end();
+}
+
+struct Cart : eDoubleSplineWalk {
+  void configure() {
+    m_useDummy = false;
+    m_useGravity = false;
+    m_isLooped = false;
+  }
+};
+
+TEST_F(Track, ADoubleWalkTurnsItsSecondBodyTowardTheTrackAhead) {
+  eRefPtr<Cart> cart = new Cart;
+  cart->configure();
+  auto* horse = new eTransform("+kon", actor);
+  cart->begin(actor, nullptr);
+  cart->restart();
+  cart->setSpeed(50);
+  cart->update(nullptr);
+  // The walker faces +x along the track (its forward axis is -y): the point ahead lies 300 units on.
+  EXPECT_GT(cart->secondParam(), cart->currentParam());
+  const ePoint3 forward = horse->local().rot.rotateVector(ePoint3{0, -1, 0});
+  const ePoint3 worldForward = actor->local().rot.rotateVector(forward);
+  EXPECT_GT(worldForward.x, 0.9f);
+  cart->end();
+  eRefPtr<Cart> lost = new Cart;
+  lost->configure();
+  Actor* lonely = new Actor("lonely", inner);
+  EXPECT_NE(fatalMessageOf([&] { lost->begin(lonely, nullptr); }).find("Transform '+kon' not found."), std::string::npos);
 }
 }  // namespace

@@ -14,8 +14,11 @@
 #include "engine/script/runtime/Actor.h"
 #include "engine/spline/BezierSplineNode.h"
 #include "engine/spline/Spline3D.h"
+#include "engine/spline/splineParamSearch.h"
+#include "engine/scene/sceneActions.h"
 
 E_IMPLEMENT_TABLE_CLASS(eSplineWalk, eSplineWalk, &eSplineWalk::classHandler)
+E_IMPLEMENT_TABLE_CLASS(eDoubleSplineWalk, eDoubleSplineWalk, &eDoubleSplineWalk::classHandler)
 
 namespace {
 constexpr float RADIANS_TO_ANGLE16 = 10430.378f;
@@ -23,6 +26,19 @@ constexpr float HALF_PI = 1.5707964f;
 constexpr float WALK_PI = 3.14159f;
 constexpr float FOLLOW_PITCH_OFFSET = 1.570795f;
 constexpr float DEFAULT_SPEED = 32;
+constexpr float INTEGRATE_START = 250;
+constexpr float INTEGRATE_AHEAD = 32;
+constexpr float INTEGRATE_CLOSE = 2, INTEGRATE_FAR = 10;
+constexpr float INTEGRATE_LONG_STEP = 3, INTEGRATE_SHORT_STEP = 1;
+// Bounds the level search, whose steps could otherwise stall on a degenerate spline.
+constexpr int MAX_INTEGRATE_STEPS = 100000;
+constexpr float PERCENT_STEP = 10;
+constexpr float SEARCH_FACTOR = 0.1f;
+
+ePoint3 horizontalUnit(ePoint3 v) {
+  v.z = 0;
+  return v.normalized();
+}
 
 float actorStep(Actor* actor) { return actor->anim().lastStep(); }
 
@@ -253,6 +269,97 @@ void eSplineWalk::integrateBy(float x) {
   m_current = m_spline->findParamAtDistance(m_current, x, point, 0.1f, false);
 }
 
+float eSplineWalk::advance(float t, float d, ePoint3& point) const {
+  return m_spline ? m_spline->findParamAtDistance(t, d, point, SEARCH_FACTOR, false) : t;
+}
+
+ePoint3 eSplineWalk::unitTangent() const {
+  return m_spline ? m_spline->getTangentAt(m_current).normalized() : ePoint3{0, 0, 0};
+}
+
+ePoint3 eSplineWalk::worldTangent() const { return m_spline ? m_spline->getWorldTangentAt(m_current) : ePoint3{0, 0, 0}; }
+
+ePoint3 eSplineWalk::worldPoint() const { return m_spline ? m_spline->getWorldPointAt(m_current) : ePoint3{0, 0, 0}; }
+
+float eSplineWalk::percent() const {
+  const float length = splineLength();
+  if (!m_spline || length <= 0) return 0;
+  if (m_useLookup && m_lookup.count() > LOOKUP_SAMPLES) {
+    const float f = m_current * LOOKUP_SAMPLES;
+    const auto clampIndex = [](float x) {
+      const int i = int(x);
+      return i < 0 ? 0 : i > LOOKUP_SAMPLES ? LOOKUP_SAMPLES : i;
+    };
+    const int i = clampIndex(f), j = clampIndex(f + 1);
+    const float w = f - float(i);
+    return m_lookup[i] / length * (1 - w) + w * m_lookup[j] / length;
+  }
+  float t = 0;
+  int i = 0;
+  ePoint3 point;
+  for (; i < LOOKUP_SAMPLES; ++i) {
+    t = m_spline->findParamAtDistance(t, PERCENT_STEP, point, m_splineIntegrationFactor, false);
+    if (t >= m_current) break;
+  }
+  return float(i) * PERCENT_STEP / length;
+}
+
+ePoint3 eSplineWalk::floorBelow() {
+  Actor* actor = owner();
+  ePoint3 ground;
+  const ePoint3 p = actor->world().pos;
+  if (probeGroundHeight(ground, p.x, p.y, p.z, GROUND_PROBE_UP, actor, GROUND_MASK)) return ground;
+  return p;
+}
+
+float eSplineWalk::integrateTo(const ePoint3& p) {
+  if (!m_spline) return m_current;
+  const float start = timeOfDistance(INTEGRATE_START, false);
+  if (m_current < start) m_current = start;
+  ePoint3 P = m_spline->getWorldPointAt(m_current);
+  ePoint3 c = horizontalUnit(m_spline->getWorldTangentAt(m_current));
+  float s0 = 0;
+  for (int n = 0; n < MAX_INTEGRATE_STEPS; ++n) {
+    if (s0 != 0) {
+      ePoint3 ahead;
+      const float further = advance(m_current, s0 > 0 ? INTEGRATE_AHEAD : -INTEGRATE_AHEAD, ahead);
+      c = (horizontalUnit(m_spline->getWorldTangentAt(m_current)) + horizontalUnit(m_spline->getWorldTangentAt(further)))
+              .normalized();
+    }
+    const float s = c.dot(p - P);
+    if (s * s0 < 0 || std::fabs(s) < INTEGRATE_CLOSE) break;
+    const float step = std::fabs(s) > INTEGRATE_FAR ? INTEGRATE_LONG_STEP : INTEGRATE_SHORT_STEP;
+    m_current = advance(m_current, s > 0 ? step : -step, P);
+    s0 = s;
+    if (m_current == 0 || m_current == 1) break;
+  }
+  return m_current;
+}
+
+namespace {
+ScriptCell* nativeTangent(eObject* o, ScriptCell* top) {
+  pushPoint3(top, walk(o)->unitTangent());
+  return top;
+}
+ScriptCell* nativeWorldTangent(eObject* o, ScriptCell* top) {
+  pushPoint3(top, walk(o)->worldTangent());
+  return top;
+}
+ScriptCell* nativePos(eObject* o, ScriptCell* top) {
+  pushPoint3(top, walk(o)->worldPoint());
+  return top;
+}
+ScriptCell* nativeFloor(eObject* o, ScriptCell* top) {
+  pushPoint3(top, walk(o)->floorBelow());
+  return top;
+}
+ScriptCell* nativeIntegrate(eObject* o, ScriptCell* top) {
+  const ePoint3 p = popPoint3(top);
+  *top++ = cellFromFloat(walk(o)->integrateTo(p));
+  return top;
+}
+}  // namespace
+
 int eSplineWalk::classHandler(eObject* object, eMsg* msg) {
   static FloatValue speedDeclaration;
   if (eEnumMsg* e = enumRequest(msg)) {
@@ -311,6 +418,17 @@ int eSplineWalk::classHandler(eObject* object, eMsg* msg) {
     e->enumSimpleProc(
         "getSpeed", [](eObject* o, ScriptCell) { return cellFromFloat(static_cast<eSplineWalk*>(o)->speed()); },
         staticTypeInfo(), getFloat);
+    e->enumStackProc("getTangent", &nativeTangent, staticTypeInfo(), nativeSignature(TYPE_PT3F));
+    e->enumStackProc("getWorldTangent", &nativeWorldTangent, staticTypeInfo(), nativeSignature(TYPE_PT3F));
+    e->enumStackProc("getPos3f", &nativePos, staticTypeInfo(), nativeSignature(TYPE_PT3F));
+    e->enumStackProc("getFloor", &nativeFloor, staticTypeInfo(), nativeSignature(TYPE_PT3F));
+    e->enumStackProc("integrate", &nativeIntegrate, staticTypeInfo(), nativeSignature(TYPE_FLOAT, TYPE_PT3F));
+    e->enumSimpleProc(
+        "setAtDistance", [](eObject* o, ScriptCell a) { return walk(o)->setAtDistance(cellToFloat(a)), ScriptCell(0); },
+        staticTypeInfo(), nativeSignature(TYPE_VOID, TYPE_FLOAT));
+    e->enumSimpleProc(
+        "getPercent", [](eObject* o, ScriptCell) { return cellFromFloat(walk(o)->percent()); }, staticTypeInfo(),
+        getFloat);
     speedDeclaration.handleClassMsg(nullptr, speedPlace, "speed", msg, DEFAULT_SPEED);
     return eSplineBase::classHandler(object, msg);
   }
@@ -348,9 +466,57 @@ int eSplineWalk::classHandler(eObject* object, eMsg* msg) {
   if (msg->is("setAtNavi")) {
     const int handled = eSplineBase::classHandler(object, msg);
     self->m_distance = self->splineLength() * self->m_current;
+    eString name = msg->isKindOf<eStringMsg>() ? static_cast<eStringMsg*>(msg)->value : eString();
+    if (msg->isKindOf<eRefMsg>()) {
+      eRefCounter* v = static_cast<eRefMsg*>(msg)->value.get();
+      if (v && v->isKindOf<eString2>()) name = static_cast<eString2*>(v)->getValue();
+    }
+    printf("%s  %f\n", name.c_str(), double(self->m_distance));
     return handled;
   }
-  const int speedAnswer = self->m_speed.handleClassMsg(object, offsetof(eSplineWalk, m_speed), "speed", msg, DEFAULT_SPEED);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+  const size_t speedPlace = offsetof(eSplineWalk, m_speed);
+#pragma GCC diagnostic pop
+  const int speedAnswer = self->m_speed.handleClassMsg(object, speedPlace, "speed", msg, DEFAULT_SPEED);
   if (speedAnswer != -1) return speedAnswer;
   return eSplineBase::classHandler(object, msg);
+}
+
+// ---- eDoubleSplineWalk ----
+
+void eDoubleSplineWalk::begin(Actor* actor, State* state) {
+  eSplineWalk::begin(actor, state);
+  eNode* body = findNodeByNameAndType(actor, m_secondBodyName, eTransform::staticTypeInfo());
+  if (!body) error("Transform '%s' not found.", m_secondBodyName.c_str());
+  m_secondBody = static_cast<eTransform*>(body);
+}
+
+void eDoubleSplineWalk::restart() {
+  eSplineWalk::restart();
+  m_secondParam = 0;
+}
+
+void eDoubleSplineWalk::update(eAnimate* anim) {
+  eSplineWalk::update(anim);
+  Actor* actor = owner();
+  if (!m_spline || !m_secondBody || m_disableUpdate) return;
+  const eSRP& local = actor->local();
+  const ePoint3 ahead = local.pos + local.rot.rotateVector(ePoint3{0, -1, 0}) * LOOK_AHEAD;
+  const eSpline3D* path = m_spline->firstSpline();
+  findSplineParamClosest(m_secondParam, *m_spline, ahead, CLOSEST_TOLERANCE, path && path->isClosed(), 0);
+  const ePoint3 body = local.transformPoint(m_secondBody->local().pos);
+  const ePoint3 d = (m_spline->getPointAt(m_secondParam) - body).normalized();
+  m_secondBody->setRotation(eQuat::fromDirection(quatConjugate(local.rot).rotateVector(d)));
+  m_secondBody->invalidateBound();
+}
+
+int eDoubleSplineWalk::classHandler(eObject* object, eMsg* msg) {
+  if (eEnumMsg* e = enumRequest(msg)) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    e->enumStringProp("secondBodyName", offsetof(eDoubleSplineWalk, m_secondBodyName), "+kon");
+#pragma GCC diagnostic pop
+  }
+  return eSplineWalk::classHandler(object, msg);
 }

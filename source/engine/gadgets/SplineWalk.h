@@ -6,6 +6,8 @@
 #include "engine/gadgets/SplineBase.h"
 #include "engine/script/runtime/FloatValue.h"
 
+class eTransform;
+
 class eSplineWalk : public eSplineBase {
   E_DECLARE_CLASS(eSplineWalk)
  public:
@@ -33,6 +35,14 @@ class eSplineWalk : public eSplineBase {
   void setAtDistance(float x);
   void setAtPos(float x);
   void integrateBy(float x);
+  // The parameter at which the world point lies level along the spline, searched from 250 units on.
+  float integrateTo(const ePoint3& p);
+  // The fraction of the length travelled at the current parameter.
+  float percent() const;
+  ePoint3 floorBelow();
+  ePoint3 unitTangent() const;
+  ePoint3 worldTangent() const;
+  ePoint3 worldPoint() const;
 
   static int classHandler(eObject* object, eMsg* msg);
 
@@ -63,7 +73,33 @@ class eSplineWalk : public eSplineBase {
   bool m_useLookup = false;
 
  private:
+  // A distance search of the spline from t by d (integration factor 0.1); t stays when no spline is set.
+  float advance(float t, float d, ePoint3& point) const;
   void gravityStep(float x, float y, float z, float dt);
   // The largest index e > 0 whose entry is at most d; -1 when none.
   int searchLookup(float d) const;
+};
+
+// eDoubleSplineWalk: a spline walk with a second body (by default "+kon") that turns toward the spline ahead of the
+// actor, as a draught animal ahead of its cart.
+class eDoubleSplineWalk : public eSplineWalk {
+  E_DECLARE_CLASS(eDoubleSplineWalk)
+ public:
+  static constexpr float LOOK_AHEAD = 300;
+  static constexpr float CLOSEST_TOLERANCE = 1e-6f;
+
+  ~eDoubleSplineWalk() override = default;
+  int receiveMsg(eMsg* msg) override { return classHandler(this, msg); }
+  void begin(Actor* actor, State* state) override;
+  void update(eAnimate* anim) override;
+  void restart() override;
+
+  float secondParam() const { return m_secondParam; }
+
+  static int classHandler(eObject* object, eMsg* msg);
+
+ protected:
+  eString m_secondBodyName = "+kon";
+  eTransform* m_secondBody = nullptr;  // not counted: a node under the actor
+  float m_secondParam = 0;
 };

@@ -9,6 +9,7 @@
 #include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "engine/physics/CurrentHero.h"
+#include "engine/physics/Tracer.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 #include "game/Random.h"
@@ -95,7 +96,7 @@ void eThrowableObject::setLaunch(const ePoint3& position, const eQuat& orientati
 eQuat eThrowableObject::bodyRotation() const { return {m_pose[0], m_pose[1], m_pose[2], m_pose[3]}; }
 
 void eThrowableObject::throwObject(float power) {
-  if (isMultiplayerClientHook && isMultiplayerClientHook()) return;
+  if (theThrowMultiplayer.isClient && theThrowMultiplayer.isClient()) return;
   if (!m_thrower) return;
   Actor* actor = owner();
   Actor* hero = currentHero();
@@ -123,15 +124,19 @@ void eThrowableObject::throwObject(float power) {
     heading = hero->world().rot;
   ePoint3 v = heading.rotateVector(m_baseThrowVector);
 
-  if (m_heroForceVector && hero) {
-    v = m_thrower->world().pos - hero->world().pos;
+  const bool multiplayer = theThrowMultiplayer.isGame && theThrowMultiplayer.isGame();
+  if (m_heroForceVector && (hero || multiplayer)) {
+    if (multiplayer && !m_touching) error("_touchActor not set !");
+    v = m_thrower->world().pos - (multiplayer ? m_touching->world().pos : hero->world().pos);
     v.z = 0;
     v.normalize();
     v.z = 0.3f;
     v.normalize();
   }
   if (m_enableAutotargetingAtStart) {
-    if (m_aimTarget) {
+    if (multiplayer) {
+      P = aimAtPlayer(v, P);
+    } else if (m_aimTarget) {
       const ePoint3 d = m_aimTarget->world().pos - m_launchPosition;
       float D = std::sqrt(d.x * d.x + d.y * d.y);
       if (D < 1) D = 1;
@@ -191,6 +196,29 @@ void eThrowableObject::throwObject(float power) {
   }
   m_velocity = v;
   startFlight();
+}
+
+float eThrowableObject::aimAtPlayer(ePoint3& velocity, float power) const {
+  const eThrowMultiplayer& mp = theThrowMultiplayer;
+  eScene* scene = eScene::current();
+  if (!mp.playerCount || !mp.player || !mp.inViewCone || !scene) return power;
+  for (int i = 0; i < mp.playerCount(); ++i) {
+    Actor* player = mp.player(i);
+    if (!player || player == m_thrower || !player->hasFlags(eNode::ENABLED)) continue;
+    if (!mp.inViewCone(m_thrower, player, m_autoTargetingRange, m_targetZRange)) continue;
+    const ePoint3 from = m_thrower->world().pos + ePoint3{0, 0, SIGHT_HEIGHT};
+    const ePoint3 to = player->world().pos + ePoint3{0, 0, SIGHT_HEIGHT};
+    eClosestDistanceTracer tracer(SIGHT_MASK);
+    const float traced = tracer.traceDistance(eColliderList(scene->collisionMgr()), from, to);
+    if (std::fabs(traced - (to - from).length()) < FREE_SIGHT) {
+      velocity = player->world().pos - m_thrower->world().pos;
+      velocity.z = 0;
+      const float g = velocity.length() / m_powerScaleMaxDist;
+      if (m_scalePower && g < 1) power *= g * m_powerScaleFactor + 1 - m_powerScaleFactor;
+    }
+    break;
+  }
+  return power;
 }
 
 ePoint3 eThrowableObject::throwerVelocity() const {
@@ -357,10 +385,26 @@ bool eThrowableObject::isAtRest() const {
 }
 
 namespace {
+// A value gadget carries its value through its script method "get", which its class declares.
+bool gadgetFloat(Gadget* gadget, float* out) {
+  struct FindGet : eEnumMsg {
+    eSimpleProc get = nullptr;
+    void enumSimpleProc(const char* name, eSimpleProc proc, const eTypeInfo*, uint32_t signature) override {
+      if (!get && std::strcmp(name, "get") == 0 && signature == nativeSignature(TYPE_FLOAT)) get = proc;
+    }
+  } find;
+  if (eClassHandler handler = gadget->getTypeInfo()->classHandler()) handler(nullptr, &find);
+  if (!find.get) return false;
+  *out = cellToFloat(find.get(gadget, ScriptCell(0)));
+  return true;
+}
+
 bool messageFloat(eMsg* msg, float* out) {
   if (auto* f = dynamic_cast<eFloatMsg*>(msg)) return *out = f->value, true;
-  if (auto* r = dynamic_cast<eRefMsg*>(msg); r && r->value && r->value->isKindOf<eFloat>())
-    return *out = static_cast<eFloat*>(r->value.get())->value, true;
+  auto* r = dynamic_cast<eRefMsg*>(msg);
+  if (!r || !r->value) return false;
+  if (r->value->isKindOf<eFloat>()) return *out = static_cast<eFloat*>(r->value.get())->value, true;
+  if (r->value->isKindOf<Gadget>()) return gadgetFloat(static_cast<Gadget*>(r->value.get()), out);
   return false;
 }
 

@@ -8,8 +8,17 @@
 
 class eTransform;
 
-// The multiplayer facts a throw asks: installed by the network layer, absent in a single-player game.
-inline bool (*isMultiplayerClientHook)() = nullptr;
+// The multiplayer facts a throw asks, filled by the network layer; all empty in a single-player game.
+struct eThrowMultiplayer {
+  // This machine is a client of a network game: throws are the server's.
+  bool (*isClient)() = nullptr;
+  // A multiplayer game runs: targets are the players, not the aim target.
+  bool (*isGame)() = nullptr;
+  int (*playerCount)() = nullptr;
+  Actor* (*player)(int index) = nullptr;
+  bool (*inViewCone)(const eTransform* self, const eTransform* target, float yawLimit, float pitchLimit) = nullptr;
+};
+inline eThrowMultiplayer theThrowMultiplayer;
 
 class eThrowableObject : public eSphereBasedPhysics {
   E_DECLARE_CLASS(eThrowableObject)
@@ -21,6 +30,10 @@ class eThrowableObject : public eSphereBasedPhysics {
   static constexpr float CRASH_JUMP = 5000;
   static constexpr float REST_LINEAR_SPEED = 0.8f;
   static constexpr float REST_ANGULAR_SPEED = 0.0017453292f;
+  // Players are sighted from and at this height above their origins, through the colliders of this group mask.
+  static constexpr float SIGHT_HEIGHT = 64;
+  static constexpr uint32_t SIGHT_MASK = 56;
+  static constexpr float FREE_SIGHT = 1;
 
   int receiveMsg(eMsg* msg) override { return classHandler(this, msg); }
   void begin(Actor* actor, State* state) override;
@@ -81,6 +94,8 @@ class eThrowableObject : public eSphereBasedPhysics {
   void quasiVelocityRate(const float* nu, float* out) const;
   void poseRate(const float* pose, float* out) const;
   ePoint3 throwerVelocity() const;
+  // The first player in the thrower's view cone with a free line of sight sets the direction; answers the power.
+  float aimAtPlayer(ePoint3& velocity, float power) const;
   eQuat bodyRotation() const;
 
   float m_nu[6] = {};

@@ -10,6 +10,7 @@
 #include "core/platform/Log.h"
 #include "engine/gadgets/Commitable.h"
 #include "engine/scene/ActorHooks.h"
+#include "engine/scene/sceneActions.h"
 #include "engine/scene/TraverseAction2.h"
 #include "title/PostUpdateCallback.h"
 
@@ -159,7 +160,11 @@ void eScene::serialize(Archive& ar) {
   if (ar.isLoading()) clear();
   m_collisionMgr.serialize(ar);
   ePivot::serialize(ar);
-  if (ar.isLoading()) m_collisionMgr.rebuildLists(ar.name());
+  if (ar.isLoading()) {
+    m_collisionMgr.rebuildLists(ar.name());
+    validateTriMeshes(this);
+    setWSCDirty(this);
+  }
   for (float& c : m_background) ar.serializeFloat(c);
 
   int32_t legacy = 0;

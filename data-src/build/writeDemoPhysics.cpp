@@ -1,0 +1,114 @@
+// The demo level's moving bodies: balls that bounce on a slab and come to rest, a stone thrown across it, a crate
+// that can be pushed, and a figure walking a loop of spline around them.
+#include "DemoLevel.h"
+
+#include <cmath>
+
+#include "MediaFiles.h"
+#include "engine/geometry/GeoSet.h"
+#include "engine/geometry/Primitives.h"
+#include "engine/scene/Group.h"
+#include "engine/material/Bitmap.h"
+#include "engine/material/Material.h"
+#include "engine/material/MaterialState.h"
+#include "engine/scene/ALBox.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/runtime/Actor.h"
+#include "engine/spline/BezierSplineNode.h"
+#include "engine/spline/Spline3D.h"
+
+namespace {
+constexpr ePoint3 SLAB_CENTRE{600, -550, 0};
+constexpr ePoint3 SLAB_HALF{200, 150, 10};
+constexpr float BALL_HALF = 20;
+// Room around a moving body's box, so that its overlaps are known before it touches.
+constexpr float BOX_MARGIN = 60;
+constexpr ePoint3 BALL_POSITIONS[] = {{520, -600, 160}, {600, -520, 260}, {690, -580, 360}};
+constexpr ePoint3 STONE_POSITION{450, -450, 120};
+constexpr ePoint3 CRATE_POSITION{720, -470, 20};
+constexpr float CRATE_HALF = 30;
+constexpr ePoint3 WALKWAY_CENTRE{600, -550, 0};
+constexpr float WALKWAY_RADIUS = 320;
+constexpr int WALKWAY_KNOTS = 9;
+
+eRefPtr<eMaterial> solidMaterial(const char* name, int r, int g, int b) {
+  constexpr int32_t SIZE = 4;
+  eRefPtr<eBitmap> bitmap = new eBitmap(SIZE, SIZE, eBitmap::RGBA8);
+  for (int32_t y = 0; y < SIZE; ++y)
+    for (int32_t x = 0; x < SIZE; ++x) bitmap->setPixel(x, y, uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | 0xff000000u);
+  eRefPtr<eMaterial> m = new eMaterial(bitmap.get());
+  m->setName(name);
+  auto* state = new eMaterialState;
+  state->ambient = {0.6f, 0.6f, 0.6f, 1};
+  state->diffuse = {0.9f, 0.9f, 0.9f, 1};
+  m->setState(state);
+  return m;
+}
+
+eTriMesh* addCube(eGroup* parent, const char* name, eMaterial* material, const ePoint3& half, float bottom) {
+  auto* mesh = new egeo::Box(name, parent, material, eBox3{{-half.x, -half.y, bottom}, {half.x, half.y, bottom + 2 * half.z}});
+  addFaceNormals(mesh->geoSet());
+  return mesh;
+}
+
+void addBoxAround(eNode* node, const ePoint3& centre, const ePoint3& half) {
+  node->setALBox(new eALBox(node, eALBoxCoords{{centre.x - half.x, centre.y - half.y, centre.z - half.z,
+                                                centre.x + half.x, centre.y + half.y, centre.z + half.z}}));
+}
+
+// The slab the balls land on: a collision mesh with its box tree under a transform with a collision box.
+void addSlab(eGroup* parent, eMaterial* material) {
+  auto* holder = new eTransform("physics_slab", parent);
+  holder->setPositionXYZ(SLAB_CENTRE.x, SLAB_CENTRE.y, SLAB_CENTRE.z);
+  eTriMesh* mesh = addCube(holder, "physics_slab_mesh", material, SLAB_HALF, 0);
+  mesh->geoSet()->buildAABBTree();
+  mesh->setCollisionMask(0);
+  holder->setCollisionMask(0);
+  addBoxAround(holder, SLAB_CENTRE + ePoint3{0, 0, SLAB_HALF.z}, SLAB_HALF + ePoint3{1, 1, 1});
+}
+
+Actor* addBody(eGroup* parent, const char* name, const char* script, eMaterial* material, const ePoint3& position,
+               float half) {
+  auto* actor = new Actor(name, parent);
+  actor->className = script;
+  actor->setPositionXYZ(position.x, position.y, position.z);
+  addCube(actor, (eString(name) + "_mesh").c_str(), material, {half, half, half}, -half);
+  const float reach = half + BOX_MARGIN;
+  addBoxAround(actor, position, {reach, reach, reach});
+  return actor;
+}
+
+// A closed loop of knots around the slab, in a group whose name the spline's name begins with.
+void addWalkway(eGroup* parent, eMaterial* material) {
+  auto* walkway = new eGroup("walkway", parent);
+  auto* spline = new eBezierSplineNode("walkway_path", walkway);
+  auto* path = new eSpline3D;
+  constexpr float TWO_PI = 6.2831853f;
+  const float handle = WALKWAY_RADIUS * TWO_PI / float(WALKWAY_KNOTS - 1) / 3;
+  for (int k = 0; k < WALKWAY_KNOTS; ++k) {
+    const float a = TWO_PI * float(k) / float(WALKWAY_KNOTS - 1);
+    const ePoint3 p = WALKWAY_CENTRE + ePoint3{WALKWAY_RADIUS * std::cos(a), WALKWAY_RADIUS * std::sin(a), 0};
+    const ePoint3 along{-std::sin(a) * handle, std::cos(a) * handle, 0};
+    path->appendKnot(p, p - along, p + along);
+  }
+  path->computeLength();
+  spline->addSpline(path);
+  auto* strider = new Actor("strider", walkway);
+  strider->className = "scripts/demo/Strider.def";
+  addCube(strider, "strider_mesh", material, {25, 25, 40}, 0);
+}
+}  // namespace
+
+void addDemoPhysics(eGroup* level) {
+  auto* parent = new eGroup("physics", level);
+  eRefPtr<eMaterial> slab = solidMaterial("physics_slab", 120, 120, 130);
+  eRefPtr<eMaterial> ball = solidMaterial("physics_ball", 220, 60, 40);
+  eRefPtr<eMaterial> wood = solidMaterial("physics_wood", 150, 100, 50);
+  addSlab(parent, slab.get());
+  int i = 0;
+  for (const ePoint3& p : BALL_POSITIONS)
+    addBody(parent, (eString("ball") + char('1' + i++)).c_str(), "scripts/demo/Ball.def", ball.get(), p, BALL_HALF);
+  addBody(parent, "stone", "scripts/demo/Stone.def", slab.get(), STONE_POSITION, 12);
+  addBody(parent, "pushcrate", "scripts/demo/PushCrate.def", wood.get(), CRATE_POSITION, CRATE_HALF);
+  addWalkway(parent, wood.get());
+}

@@ -1,0 +1,91 @@
+// Pushable blocks: push and sound transitions, falling off an edge and landing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "PhysicsTestUtil.h"
+#include "core/FatalMessage.h"
+#include "core/lang/Message.h"
+#include "engine/gadgets/PushableObject.h"
+#include "engine/script/runtime/Actor.h"
+
+namespace {
+class RecordingActor : public Actor {
+ public:
+  using Actor::Actor;
+  int receiveMsg(eMsg* msg) override {
+    names.push_back(msg->name().c_str());
+    return Actor::receiveMsg(msg);
+  }
+  int count(const char* name) const { return int(std::count(names.begin(), names.end(), std::string(name))); }
+  std::vector<std::string> names;
+};
+
+struct Crate : ePushableObject {
+  void setGravity(float g) { m_gravity = g; }
+  void setRadius(float r) { m_cylinderR = r; }
+};
+
+// A floor from x = -500 to 0 at z = 0 and a lower floor from 0 to 500 at z = -300.
+struct Ledge : testing::Test {
+  ColliderScene world;
+  RecordingActor* actor = new RecordingActor("crate", world.scene.get());
+  eRefPtr<Crate> crate{new Crate};
+
+  void SetUp() override {
+    eTransform* upper = world.add(makeMesh(floorQuad(-500, -500, 0, 500, 0)).get());
+    eTransform* lower = world.add(makeMesh(floorQuad(0, -500, 500, 500, -300)).get());
+    auto* box = new eALBox(actor, eALBoxCoords{{-1000, -1000, -1000, 1000, 1000, 1000}});
+    box->overlapBegin(upper->getALBox());
+    box->overlapBegin(lower->getALBox());
+    eScene::setCurrent(world.scene.get());
+    actor->setPositionXYZ(-100, 0, 0);
+    actor->setWorldSRP(actor->local());
+    crate->setRadius(20);
+    crate->begin(actor, nullptr);
+    crate->restart();
+  }
+  void TearDown() override { eScene::setCurrent(nullptr); }
+};
+
+TEST_F(Ledge, PushAndSoundEventsComeOnlyOnChanges) {
+  crate->startPush(nullptr);
+  crate->startPush(nullptr);
+  EXPECT_EQ(actor->count("startPush"), 1);
+  crate->setSoundActive(true);
+  crate->setSoundActive(true);
+  EXPECT_EQ(actor->count("startSnd"), 1);
+  crate->endPush();
+  EXPECT_EQ(actor->count("endSnd"), 1);
+  EXPECT_EQ(actor->count("endPush"), 1);
+  eMsg detach("detachMe");
+  crate->receiveMsg(&detach);
+  EXPECT_EQ(actor->count("endPush"), 1);
+}
+
+TEST_F(Ledge, ABlockPushedOverTheEdgeFallsVerticallyAndStopsOnTheFloorBelow) {
+  crate->setGravity(2);
+  crate->setVelocity({30, 0, 0});
+  bool fellVertically = false;
+  for (int i = 0; i < 200; ++i) {
+    crate->update(nullptr);
+    fellVertically = fellVertically || crate->isFallVertical();
+  }
+  EXPECT_TRUE(fellVertically);
+  EXPECT_GT(actor->local().pos.x, 0);
+  EXPECT_LT(actor->local().pos.z, -200);
+  EXPECT_LT(crate->velocity().length(), 1);
+  EXPECT_FALSE(crate->isFalling());
+}
+
+TEST(Pushable, NeedsABox) {
+  eRefPtr<eScene> scene = new eScene;
+  Actor* actor = new Actor("crate", scene.get());
+  eRefPtr<ePushableObject> crate = new ePushableObject;
+  EXPECT_NE(fatalMessageOf([&] { crate->begin(actor, nullptr); })
+                .find("Unable to create eALBox:ENTRY - no source ALBox.\nuse prop misc.sphere.r or CollisionMesh\n"),
+            std::string::npos);
+}
+}  // namespace

@@ -1,5 +1,6 @@
 #include "quib2/quib2main.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -529,6 +530,14 @@ void eQuib2Gamelet::activateNextLevel() {
   }
 }
 
+int eQuib2Gamelet::levelOfMenuCommand(int command, int levelCount) {
+  // The user level's entry starts the user level, never a number past the list.
+  if (command == CMD_USER_LEVEL_MENU) return USER_LEVEL;
+  if (command >= CMD_LEVEL_MENU_FIRST && command < CMD_LEVEL_MENU_FIRST + std::min(levelCount, int(MAX_LEVELS)))
+    return command - CMD_LEVEL_MENU_FIRST + 1;
+  return NO_LEVEL;
+}
+
 void eQuib2Gamelet::handleCommand(int command) {
   eGameSession& game = theGameSession();
   const int count = game.levelCount();
@@ -552,11 +561,10 @@ void eQuib2Gamelet::handleCommand(int command) {
       command = game.progressLevel() + 1;
     }
   }
-  // The user level's entry of a level menu starts the user level; other entries start their list level.
-  if (command == CMD_USER_LEVEL_MENU || (command >= CMD_LEVEL_MENU_FIRST && command < CMD_LEVEL_MENU_FIRST + count)) {
+  if (const int level = levelOfMenuCommand(command, count); level != NO_LEVEL) {
     game.clearLevelMarks();
     game.setPersistentFloat(PERSISTENT_RELOAD, -1.0f);
-    startLevel(command == CMD_USER_LEVEL_MENU ? USER_LEVEL : command - CMD_LEVEL_MENU_FIRST + 1);
+    startLevel(level);
     return;
   }
   if (command >= CMD_CHAPTER_FIRST && command < CMD_CHAPTER_FIRST + CMD_CHAPTER_COUNT) return;

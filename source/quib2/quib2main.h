@@ -126,6 +126,8 @@ class eQuib2Gamelet : public eApplication {
   // LEVEL_FOLDER from its last separator on.
   eString levelArchivePath(const eString& name) const;
   eString heroScriptPath(const char* levelHeroScript) const;
+  // The level that a level menu's command starts, or NO_LEVEL.
+  static int levelOfMenuCommand(int command, int levelCount);
   // The darkness of a legal screen's frame i.
   static float legalScreenDarkness(int i, int fadeIn, int hold, int fadeOut);
 

@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     writeDemoFlow();
     writeDemoCharacter();
     writeSoundFiles();
+    writeDemoMenu();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message
   }

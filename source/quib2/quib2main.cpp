@@ -18,6 +18,8 @@
 #include "core/text/MiscIni.h"
 #include "engine/app/GlutDriver.h"
 #include "engine/app/theLang.h"
+#include "engine/gadgets/GadgetHost.h"
+#include "engine/gadgets/LevelChanger.h"
 #include "engine/input/ActionBinding.h"
 #include "engine/input/Pad.h"
 #include "engine/material/Bitmap.h"
@@ -85,11 +87,18 @@ int intPayload(eMsg* msg, bool* ok) {
 
 eQuib2Gamelet::eQuib2Gamelet() : m_reportStart(microseconds()) {
   eLogf_SetThrowExceptions(false);
+  setGadgetHost(this);
+  eLevelChanger::nextLevelAccessible = [](int level) {
+    eGameSession& game = theGameSession();
+    return level < game.levelCount() && game.isLevelOpen(level);
+  };
+  eLevelChanger::setMultiplayerList = [](bool on) { theGameSession().setMPMode(on); };
   eFS::enableStreams();
   theMPGame().registerHeroSymbols(nullptr);
 }
 
 eQuib2Gamelet::~eQuib2Gamelet() {
+  if (&theGadgetHost() == this) setGadgetHost(nullptr);
   clearMovieList();
   saveIniFileIfChanged();
   clearLevelData();
@@ -318,6 +327,10 @@ void eQuib2Gamelet::updateFrame(float dt) {
     return;
   }
   if (m_padFreeze) setGameFreeze(isPadButtonDown(L1_ACTION));
+  if (m_restartPending) {
+    m_restartPending = false;
+    launch();
+  }
   eApplication::updateFrame(dt);
   if (ePadDevice* pad = getPadDevice(-1)) {
     const uint8_t shot = pad->current.actions[SCREENSHOT_ACTION_BYTE % PAD_ACTION_BYTES];

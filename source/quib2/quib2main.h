@@ -107,6 +107,10 @@ class eQuib2Gamelet : public eApplication {
   virtual void clearLevelData();
   virtual Actor* getHero() const { return m_hero; }
 
+  int sendToGameApplication(eMsg* msg) override { return receiveMsg(msg); }
+  void scheduleRestart() override { m_restartPending = true; }
+  void setHero(Actor* hero) override { m_hero = hero; }
+
   void postCommand(int command) { m_pendingCommand = command; }
   void startLevel(int level);
   void computeStartLevel();
@@ -197,6 +201,7 @@ class eQuib2Gamelet : public eApplication {
   int64_t m_reportStart = 0;
   uint8_t m_previousScreenshotByte = 0;
   int m_frameRate = FRAME_RATE;
+  bool m_restartPending = false;
   eKeyIniSettings m_keySettings;
 };
 

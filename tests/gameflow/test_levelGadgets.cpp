@@ -1,4 +1,4 @@
-// The link-to-object gadget's following and the level changer's messages to the game application.
+// The link-to-object gadget, the level changer's messages to the game application and the cinema curtains.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +8,9 @@
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
 #include "engine/gadgets/LevelChanger.h"
+#include "engine/movie/CinemaMode.h"
+#include "engine/scene/Scene.h"
+#include "game/Ortho2D.h"
 #include "engine/gadgets/LinkToObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/script/runtime/Actor.h"
@@ -90,4 +93,62 @@ TEST_F(LevelChangerTest, StatusesAnswerWithoutFailing) {
   eLevelChanger::publishedGameType = 0;
   // No level is loaded: level -1 is no record of the list.
   EXPECT_FALSE(m_changer->status(eString("isNextLevelAccessible"), nullptr));
+}
+
+namespace {
+class CinemaTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_scene = new eScene;
+    m_scene->attachChild(new eOrtho2D);
+    eScene::setCurrent(m_scene.get());
+    m_actor = new Actor;
+    m_cinema = new eCinemaMode;
+    m_cinema->begin(m_actor.get(), nullptr);
+    testing::internal::CaptureStdout();
+  }
+  void TearDown() override {
+    testing::internal::GetCapturedStdout();
+    m_cinema->end();
+    m_cinema = nullptr;
+    eScene::setCurrent(nullptr);
+  }
+  bool anyActive() { return m_cinema->status(eString("isAnyActive"), nullptr); }
+  eRefPtr<eScene> m_scene;
+  eRefPtr<Actor> m_actor;
+  eRefPtr<eCinemaMode> m_cinema;
+};
+}  // namespace
+
+TEST_F(CinemaTest, CurtainsSlideInAndOutAndTheGadgetCountsOnce) {
+  ASSERT_NE(m_cinema->upperCurtain(), nullptr);
+  EXPECT_FLOAT_EQ(m_cinema->upperCurtain()->local().pos.y, -64);
+  m_cinema->enable();
+  m_cinema->enable();
+  EXPECT_EQ(eCinemaMode::activeCount(), 1);
+  m_cinema->moveCurtains(15);
+  EXPECT_FLOAT_EQ(m_cinema->curtainAngle(0), 45);
+  EXPECT_NEAR(m_cinema->upperCurtain()->local().pos.y, std::sin(HALF_TURN / 4) * 60 - 64, 1e-3);
+  m_cinema->moveCurtains(30);
+  EXPECT_FLOAT_EQ(m_cinema->curtainAngle(1), 90);
+  EXPECT_NEAR(m_cinema->lowerCurtain()->local().pos.y, 448 + 64 - 60, 1e-3);
+
+  m_cinema->disable();
+  EXPECT_EQ(eCinemaMode::activeCount(), 0);
+  EXPECT_TRUE(anyActive());
+  m_cinema->moveCurtains(30);
+  EXPECT_FALSE(anyActive());
+}
+
+TEST_F(CinemaTest, HintAndRestart) {
+  m_cinema->enable();
+  m_cinema->moveCurtains(30);
+  m_cinema->enableHint();
+  m_cinema->moveCurtains(10);
+  EXPECT_FLOAT_EQ(m_cinema->curtainAngle(0), 60);
+  EXPECT_FLOAT_EQ(m_cinema->curtainAngle(1), 90);
+  EXPECT_EQ(eCinemaMode::activeCount(), 1);
+  m_cinema->restart();
+  EXPECT_EQ(eCinemaMode::activeCount(), 0);
+  EXPECT_FALSE(anyActive());
 }

@@ -23,8 +23,10 @@
 #include "engine/input/ActionBinding.h"
 #include "engine/input/Pad.h"
 #include "engine/material/Bitmap.h"
+#include "engine/movie/CinemaMode.h"
 #include "engine/movie/MovieList.h"
 #include "engine/movie/mpegPlayback.h"
+#include "engine/render/DrawContext.h"
 #include "engine/render/capture.h"
 #include "engine/render/fullScreenEffects.h"
 #include "engine/scene/Environment.h"
@@ -35,6 +37,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/sound/musicManager.h"
 #include "game/Ortho2D.h"
+#include "quib2/AppMenus.h"
 #include "quib2/GameSession.h"
 #include "quib2/LevelStart.h"
 #include "quib2/LoadingScreen.h"
@@ -59,6 +62,9 @@ constexpr const char* HERO_STATIC_PATH = "characters/quib/scripts/Hero";
 constexpr const char* TITLE = "Pammaro (demo)";
 constexpr const char16_t* FRENCH_TITLE = u"sorvanne (d\u00e9mo)";
 constexpr int SCRIPTS_PREFIX_OPTION_LENGTH = 5;
+constexpr float TITLE_ROW_SCALE = 1.5f;
+constexpr float MENU_ROW_SPACING = 64;
+constexpr float DISABLED_ROW_COLOUR = 0.5f;
 
 int64_t microseconds() {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -85,7 +91,10 @@ int intPayload(eMsg* msg, bool* ok) {
 }
 }  // namespace
 
-eQuib2Gamelet::eQuib2Gamelet() : m_reportStart(microseconds()) {
+eQuib2Gamelet::eQuib2Gamelet() : m_reportStart(microseconds()), m_menus(std::make_unique<eAppMenus>()) {
+  m_menus->title.scale = TITLE_ROW_SCALE;
+  m_menus->title.enabled = 0;
+  m_menus->mainMenu.addItem(&m_menus->title);
   eLogf_SetThrowExceptions(false);
   setGadgetHost(this);
   eLevelChanger::nextLevelAccessible = [](int level) {
@@ -256,6 +265,9 @@ bool eQuib2Gamelet::start() {
   computeStartLevel();
   m_showIntro = m_startLevel == NO_LEVEL;
   m_frameRate = use60Hz ? FRAME_RATE : PAL_FRAME_RATE;
+  m_menus->continueA.spacing = MENU_ROW_SPACING;
+  m_menus->newGame.spacing = MENU_ROW_SPACING;
+  m_menus->pauseTitle.spacing = -MENU_ROW_SPACING;
   loadSettings();
   eApplication::start();
   loadMovieList();
@@ -271,12 +283,6 @@ bool eQuib2Gamelet::start() {
   if (m_skipNewGame && game.memoryCardLevel() == 0) m_skipNewGame = false;
   setupMenus();
   return true;
-}
-
-void eQuib2Gamelet::setupMenus() {
-  if (theGameSession().levelCount() > MAX_LEVELS) {
-    eLogf_SetLocation("quib2main", 2745)("Too many levels. Increase MAX_LEVELS.");
-  }
 }
 
 void eQuib2Gamelet::computeStartLevel() {
@@ -337,6 +343,13 @@ void eQuib2Gamelet::updateFrame(float dt) {
     m_previousScreenshotByte = shot;
   }
   if (isAltF4Pressed()) postCommand(CMD_EXIT_TO_OS);
+  if (m_menuPanel) {
+    eMenuItem& exitLevel = m_menus->exitLevelPage.caption;
+    exitLevel.enabled = eCinemaMode::activeCount() == 0;
+    const float c = exitLevel.enabled ? 1.0f : DISABLED_ROW_COLOUR;
+    exitLevel.colour = eMenuColour{c, c, c};
+    m_menuPanel->update(nullptr, dt * TICKS_PER_SECOND, simulatedTime() * TICKS_PER_SECOND, nullptr, false);
+  }
   if (freezeFlags() == 0)
     theGameSession().update(dt);
   else
@@ -365,6 +378,11 @@ void eQuib2Gamelet::draw() {
   if (m_loadingScreen) m_loadingScreen->requestPrepare();
   eApplication::draw();
   drawFullScreenEffects();
+  if (m_menuPanel && m_menuPanel->isOpen() && m_menuOverlay && m_drawContext) {
+    m_drawContext->beginFrame(m_observer.get());
+    m_menuOverlay->outerDraw(*m_drawContext);
+    m_drawContext->endFrame();
+  }
 }
 
 void eQuib2Gamelet::onKey(int key) { (void)key; }
@@ -377,6 +395,7 @@ void eQuib2Gamelet::launch() {
   chooseHero();
   printf("  -------------------------------.restart.-----------------------------\n");
   eApplication::launch();
+  if (m_menuPanel) prepareMenus(true);
 }
 
 void eQuib2Gamelet::shutdown() {
@@ -439,15 +458,21 @@ void eQuib2Gamelet::startLevel(int level) {
   m_levelOverlay = new eOrtho2D;
   m_levelOverlay->setName("OrthoNode");
   m_scene->attachChild(m_levelOverlay.get());
+  createMenus(true);
   addCommandLineProxies();
   chooseHero();
   prepareLevelObserver();
   m_raceLevel = name.startsWith("mp_race") || strstr(name.c_str(), "chariot");
   syncCurrentLevel();
   launch();
+  m_menuPanel->setMenuOpen(false, true);
+  m_menuPanel->setContextRoot(1, startPage(), false, false);
+  m_menuPanel->resetAnimators();
   if (level != USER_LEVEL && !m_multiplayer) game.beginSession(m_scene.get());
   if (m_loadingScreen) m_loadingScreen->end();
+  prepareMenus(true);
   pollInput();
+  if (game.progressLevel() <= 0 && !m_loadTest && m_loadedLevel == FRONT_END_LEVEL) m_menuPanel->setMenuOpen(true, false);
   printTimeInfo(name.c_str(), int(std::ceil(double(microseconds() - startTime) / 1e6)));
   theMusicManager()->unmute(0);
   resetFrameTimer();
@@ -502,6 +527,7 @@ void eQuib2Gamelet::clearLevelData() {
     if (m_observer) m_scene->detachChild(m_observer.get());
   }
   m_levelOverlay = nullptr;
+  releaseMenus();
   if (m_loadedLevel != NO_LEVEL && m_loadedLevel != USER_LEVEL && !m_multiplayer) theGameSession().endSession();
   eQuib2Level::end(m_scene);
   m_observer = nullptr;
@@ -637,7 +663,9 @@ void eQuib2Gamelet::handleCommand(int command) {
   if (static_cast<uint32_t>(command) == 0x80000312u) {
     printf("\x1b[92m-------------------- MC_PROFILE_SAVED ------------------\x1b[0m\n");
     onProfileSaved();
+    return;
   }
+  handleOptionsCommand(command);
 }
 
 // ---------------------------------------------------------------------------------------------- unattended modes

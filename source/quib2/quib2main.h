@@ -4,11 +4,13 @@
 // that menus, scripts and its own per-frame checks post, runs the unattended load test and quit counter, keeps the
 // settings of key.ini and answers a small script interface. The title's application class derives from it.
 #include <cstdint>
+#include <memory>
 
 #include "core/lang/Array.h"
 #include "core/lang/String.h"
 #include "engine/app/Application.h"
 #include "engine/input/ActionBinding.h"
+#include "quib2/menu/Menu.h"
 
 class Actor;
 class eLoadingScreen;
@@ -17,7 +19,9 @@ class eNode;
 class eGroup;
 class eOrtho2D;
 
-class eQuib2Gamelet : public eApplication {
+struct eAppMenus;
+
+class eQuib2Gamelet : public eApplication, public eMenuListener {
   E_DECLARE_CLASS(eQuib2Gamelet)
  public:
   // Level numbers: 1-based into the current list; the user level; none.
@@ -111,7 +115,22 @@ class eQuib2Gamelet : public eApplication {
   void scheduleRestart() override { m_restartPending = true; }
   void setHero(Actor* hero) override { m_hero = hero; }
 
-  void postCommand(int command) { m_pendingCommand = command; }
+  // The menu listener: the panel reports opening, closing and commands.
+  void onMenuOpened(int flags) override;
+  void onMenuClosed(int flags) override;
+  void postCommand(int32_t command) override { m_pendingCommand = command; }
+  void setMenuBlend(float blend) override;
+
+  void fillMenus();
+  void prepareMenus(bool installRoot);
+  void createMenus(bool withResources);
+  void releaseMenus();
+  void setupOptionsCaption();
+  void setupOptionsMenu(eMenuItemGroup* parent);
+  void handleOptionsCommand(int command);
+  eMenuItemGroup* startPage();
+  eMenu* menuPanel() const { return m_menuPanel.get(); }
+  eAppMenus& menus() { return *m_menus; }
   void startLevel(int level);
   void computeStartLevel();
   eString levelName() const;
@@ -192,6 +211,9 @@ class eQuib2Gamelet : public eApplication {
   Actor* m_hero = nullptr;
   eRefPtr<eLoadingScreen> m_loadingScreen;
   eRefPtr<eOrtho2D> m_levelOverlay;
+  eRefPtr<eOrtho2D> m_menuOverlay;
+  eRefPtr<eMenu> m_menuPanel;
+  std::unique_ptr<eAppMenus> m_menus;
   int m_savedMusicState = 0;
   bool m_settingsChanged = false;
   bool m_firstFrameDone = false;

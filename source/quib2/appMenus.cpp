@@ -96,7 +96,8 @@ void eQuib2Gamelet::setupMenus() {
   setupOptionsMenu(startPage());
   m.exitLevelPage.setup("exit_level", "are_you_sure_exit", CMD_EXIT_LEVEL);
   m.exitPage.setup("exit_to_os", "are_you_sure_exit", CMD_EXIT_TO_OS);
-  setRow(m.newGame, "new_game", 0, nullptr);
+  // Until the save panel is wired in, a new game starts playing at once.
+  setRow(m.newGame, "new_game", CMD_PLAY, nullptr);
   m.mainMenu.setScale(1.0f);
   m.restartPage.setup("restart", "are_you_sure_restart", CMD_RESTART);
 }

@@ -379,9 +379,13 @@ void eQuib2Gamelet::draw() {
   eApplication::draw();
   drawFullScreenEffects();
   if (m_menuPanel && m_menuPanel->isOpen() && m_menuOverlay && m_drawContext) {
-    m_drawContext->beginFrame(m_observer.get());
-    m_menuOverlay->outerDraw(*m_drawContext);
-    m_drawContext->endFrame();
+    eDrawContext& ctx = *m_drawContext;
+    ctx.beginFrame(m_observer.get());
+    // The overlay is no part of the scene: no pass filter and no view test hold its nodes back.
+    ctx.passFilter = 0;
+    ctx.cullState = eObserver::VF_INSIDE;
+    m_menuOverlay->outerDraw(ctx);
+    ctx.endFrame();
   }
 }
 

@@ -14,7 +14,12 @@ E_IMPLEMENT_TABLE_CLASS(eLevelChanger, eLevelChanger, &eLevelChanger::classHandl
 namespace {
 eLevelChanger* self(eObject* object) { return static_cast<eLevelChanger*>(object); }
 
+// Scripts send a float as a reference to an eFloat; native senders as a float or int message.
 bool floatArgument(eMsg* msg, float* value) {
+  if (auto* ref = dynamic_cast<eRefMsg*>(msg); ref && ref->value && ref->value->isKindOf<eFloat>()) {
+    *value = static_cast<eFloat*>(ref->value.get())->value;
+    return true;
+  }
   if (auto* f = dynamic_cast<eFloatMsg*>(msg)) {
     *value = f->value;
     return true;
@@ -91,13 +96,13 @@ int eLevelChanger::classHandler(eObject* object, eMsg* msg) {
     e->enumMessage("nextLevel", nullptr);
     e->enumMessage("activateNextWorldAndBackToHub", nullptr);
     e->enumMessage("restartScene", nullptr);
-    e->enumMessage("activateLevelByIdx", eFloatMsg::staticTypeInfo());
+    e->enumMessage("activateLevelByIdx", eFloat::staticTypeInfo());
     e->enumMessage("setHero", Actor::staticTypeInfo());
-    e->enumMessage("setBackToHubItem", eFloatMsg::staticTypeInfo());
+    e->enumMessage("setBackToHubItem", eFloat::staticTypeInfo());
     e->enumMessage("showSaveGamePanel", eTransform::staticTypeInfo());
     e->enumStatus("isNextLevelAccessible", nullptr);
-    e->enumStatus("isNumCristalsGE", eFloatMsg::staticTypeInfo());
-    e->enumStatus("isNumMedalGE", eFloatMsg::staticTypeInfo());
+    e->enumStatus("isNumCristalsGE", eFloat::staticTypeInfo());
+    e->enumStatus("isNumMedalGE", eFloat::staticTypeInfo());
     e->enumStatus("isChickenMode", nullptr);
     e->enumSimpleProc("setFreeze", &nativeSetFreeze, type, nativeSignature(TYPE_VOID, TYPE_BOOL));
     e->enumSimpleProc("getCurrentLevel", &nativeGetCurrentLevel, type, nativeSignature(TYPE_INT));

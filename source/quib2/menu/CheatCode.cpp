@@ -7,6 +7,27 @@
 eCheatCode theCheatCode;
 
 namespace {
+eCheatCode* s_installed = nullptr;
+}  // namespace
+
+eCheatCode& currentCheatCode() { return s_installed ? *s_installed : theCheatCode; }
+
+namespace {
+struct SoundServerKeeper {
+  eCheatCode::SoundServer* server = currentCheatCode().soundServer();
+  ~SoundServerKeeper() {
+    if (server) currentCheatCode().setSoundServer(server);
+  }
+};
+}  // namespace
+
+void installCheatCode(eCheatCode* cheatCode) {
+  // The menu that serves the sounds keeps serving them.
+  SoundServerKeeper keep;
+  s_installed = cheatCode;
+}
+
+namespace {
 const char* const FLAG_NAMES[eCheatCode::FLAG_COUNT] = {
     "OPEN_NEXT_LEVEL", "OPEN_ALL_LEVELS", "OPEN_BONUS_LEVELS", "UNLIMITED_ENERGY", "UNLIMITED_BOOMERANGS",
     "STARS_50",        "STARS_100",       "STARS_150",         "STARS_200",        "STARS_250",
@@ -35,11 +56,9 @@ void eCheatCode::clearFlag(int i) {
   if (i >= 0 && i < FLAG_COUNT) m_flags[i] = 0;
 }
 
-void eCheatCode::resetFlags() {
+void eCheatCode::clearFlags() {
   for (int i = 0; i < FLAG_COUNT; ++i)
     if (i != MP_STRAFE_MODE) m_flags[i] = 0;
 }
-
-void eCheatCode::arm() { m_armed = true; }
 
 bool eCheatCode::isEntryHeld() const { return isPadButtonDown(ENTRY_ACTION); }

@@ -164,10 +164,13 @@ uint32_t eNickMenuGroup::activateItem(eMenuItemGroup*& panel, eMenuListener* lis
 }
 
 int eNickMenuGroup::keyAt(float px, float py) const {
-  if (px < originX || py < originY) return -1;
+  // The word keys' x is absolute: the back key lies left of the origin, so only character keys need the cursor
+  // at or right of and below it.
+  const bool insideOrigin = px >= originX && py >= originY;
   for (int i = 0; i < keys.count(); ++i) {
     if (i == acceptKey && name.isEmpty()) continue;
     const Key& k = keys[i];
+    if (!k.wide && !insideOrigin) continue;
     const float x = k.wide ? k.x : originX + k.x;
     const float y = originY + k.y;
     if (px >= x && px <= x + k.width && py >= y && py <= y + k.height) return i;

@@ -172,14 +172,19 @@ bool eQuib2Gamelet::parseOption(const char* text) {
   if (is("-skipnewgame")) return m_skipNewGame = true;
   if (is("-rebuildlevel")) return m_rebuildLevel = true;
   if (option.startsWith("-fl=")) {
-    printf("Frag limit: %i\n", atoi(text + 4));
+    m_fragLimit = atoi(text + 4);
+    printf("Frag limit: %i\n", m_fragLimit);
     return true;
   }
   if (option.startsWith("-tl=")) {
-    printf("Time limit: %i minute(s)\n", atoi(text + 4));
+    m_timeLimit = atoi(text + 4);
+    printf("Time limit: %i minute(s)\n", m_timeLimit);
     return true;
   }
-  if (option.startsWith("-gtd")) return true;
+  if (option.startsWith("-gtd")) {
+    m_gameType = DEFAULT_GAME_TYPE;
+    return true;
+  }
   if (text[0] == '-') return false;
   if (option.length() > 4 && strstr(text, ".def")) {
     m_proxyDefinitions.append(option);
@@ -571,6 +576,18 @@ void eQuib2Gamelet::activateNextLevel() {
     printf("zeroBasedLevelIndex: %i\n", m_loadedLevel - 1);
     game.setLevelOpen(m_loadedLevel, true);
   }
+}
+
+int eQuib2Gamelet::levelFromNetworkName(const char* name) const {
+  const int index = name ? theGameSession().findLevel(name) : -1;
+  return index < 0 ? NO_LEVEL : index + 1;
+}
+
+void eQuib2Gamelet::resetMatchSettings() {
+  m_fragLimit = DEFAULT_FRAG_LIMIT;
+  m_timeLimit = DEFAULT_TIME_LIMIT;
+  m_gameType = DEFAULT_GAME_TYPE;
+  m_weapons = 0;
 }
 
 int eQuib2Gamelet::levelOfMenuCommand(int command, int levelCount) {

@@ -44,6 +44,9 @@ class eQuib2Gamelet : public eApplication, public eMenuListener {
   static constexpr const char* REBUILD_FOLDER = "build/levels/psp/";
   static constexpr const char* DEFAULT_HERO_SCRIPT = "Orvalind";
   static constexpr int PROXY_CATEGORY = 4;
+  static constexpr int DEFAULT_FRAG_LIMIT = 20;
+  static constexpr int DEFAULT_TIME_LIMIT = 5;
+  static constexpr int DEFAULT_GAME_TYPE = 1;
 
   // Commands (posted by menus, scripts and the per-frame checks).
   enum Command : int32_t {
@@ -149,6 +152,13 @@ class eQuib2Gamelet : public eApplication, public eMenuListener {
   // LEVEL_FOLDER from its last separator on.
   eString levelArchivePath(const eString& name) const;
   eString heroScriptPath(const char* levelHeroScript) const;
+  // The level a name from another machine stands for: a level of the current list, or NO_LEVEL; such a name is
+  // never used as a path.
+  int levelFromNetworkName(const char* name) const;
+  void resetMatchSettings();
+  int fragLimit() const { return m_fragLimit; }
+  int timeLimit() const { return m_timeLimit; }
+  int gameType() const { return m_gameType; }
   // The level that a level menu's command starts, or NO_LEVEL.
   static int levelOfMenuCommand(int command, int levelCount);
   // The darkness of a legal screen's frame i.
@@ -224,6 +234,10 @@ class eQuib2Gamelet : public eApplication, public eMenuListener {
   uint8_t m_previousScreenshotByte = 0;
   int m_frameRate = FRAME_RATE;
   bool m_restartPending = false;
+  int m_fragLimit = DEFAULT_FRAG_LIMIT;
+  int m_timeLimit = DEFAULT_TIME_LIMIT;
+  int m_gameType = DEFAULT_GAME_TYPE;
+  int m_weapons = 0;
   eKeyIniSettings m_keySettings;
 };
 

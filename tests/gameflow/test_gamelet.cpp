@@ -109,6 +109,14 @@ TEST_F(GameletTest, ANetworkLevelNameIsALevelOfTheListOrNone) {
   setGameSession(nullptr);
 }
 
+TEST_F(GameletTest, TheWaitScreenTakesNoFrameWhileNoClientWaits) {
+  for (float timer : {0.0f, 1.5f, 7.0f, 9.0f}) {
+    waitScreenTimer = timer;
+    EXPECT_FALSE(m_app->drawWaitScreen()) << timer;
+    EXPECT_FLOAT_EQ(waitScreenTimer, 0) << timer;
+  }
+}
+
 TEST_F(GameletTest, LegalScreensFadeInHoldAndFadeOut) {
   // 0.3 s in, 3 s held, 0.3 s out at 60 frames a second.
   EXPECT_FLOAT_EQ(eQuib2Gamelet::legalScreenDarkness(1, 18, 180, 18), 1 - 1.0f / 18);

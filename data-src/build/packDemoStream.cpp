@@ -10,6 +10,7 @@
 #include "core/platform/Log.h"
 #include "engine/app/Application.h"
 #include "engine/modules/ModuleLink.h"
+#include "engine/sound/Sample.h"
 #include "engine/sound/SoundDevice.h"
 #include "quib2/LevelStart.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
       eQuib2Level::start(app, level, DEMO_STREAM_LANGUAGES[0]);
       eQuib2Level::end(app.sceneReference());
       writeDemoStream(eFS::stopRecording(), level);
+      releaseAllSamples();  // each stream holds the waves of a fresh start; a running game skips those it has
     }
   } catch (const eFileNotFoundException& e) {
     fprintf(stderr, "%s: %s\n", argv[1], e.getMessage().c_str());

@@ -309,12 +309,18 @@ void Fnct::fuseWords(const eArray<int32_t>& starts) {
       else if (op[1] == OP_RETURN)
         take(FUSED_LOCAL_RETURN, 2);
     } else if (op[0] == OP_GET_FIELD) {
-      if (immediate >= 0)
+      if (immediate >= 0 && op[3] == OP_PUT_FIELD)
+        take(FUSED_FIELD_IMM_OP_PUT + immediate, 4);
+      else if (immediate >= 0)
         take(FUSED_FIELD_IMM_OP + immediate, 3);
+      else if (op[1] == OP_LOAD && second >= 0 && op[3] == OP_PUT_FIELD)
+        take(FUSED_FIELD_LOCAL_OP_PUT + second, 4);
       else if (op[1] == OP_LOAD && second >= 0)
         take(FUSED_FIELD_LOCAL_OP + second, 3);
-    } else if (immediateOperation(op[0], op[1]) >= 0 && op[2] == OP_STORE) {
-      take(FUSED_IMM_OP_STORE + immediateOperation(op[0], op[1]), 3);
+    } else if (const int pushed = immediateOperation(op[0], op[1]); pushed >= 0 && op[2] == OP_STORE) {
+      take(FUSED_IMM_OP_STORE + pushed, 3);
+    } else if (pushed >= 0 && op[2] == OP_PUT_FIELD) {
+      take(FUSED_IMM_OP_PUT + pushed, 3);
     } else if (const int first = s_fused.operation[op[0]]; first >= 0) {
       if (op[1] == OP_STORE)
         take(FUSED_OP_STORE + first, 2);

@@ -259,11 +259,11 @@ __attribute__((optimize("no-crossjumping", "no-gcse", "no-jump-tables"))) int ex
       &&L_OPF_IADD, &&L_OPF_ISUB, &&L_OPF_IMUL, &&L_OPF_IAND, &&L_OPF_IOR, &&L_OPF_IXOR, &&L_OPF_FADD, &&L_OPF_FSUB,  // 192
       &&L_OPF_FMUL, &&L_OPF_FDIV, &&L_FIO_IADD, &&L_FIO_ISUB, &&L_FIO_IMUL, &&L_FIO_IAND, &&L_FIO_IOR, &&L_FIO_IXOR,  // 200
       &&L_FIO_FADD, &&L_FIO_FSUB, &&L_FIO_FMUL, &&L_FIO_FDIV, &&L_FLO_IADD, &&L_FLO_ISUB, &&L_FLO_IMUL, &&L_FLO_IAND,  // 208
-      &&L_FLO_IOR, &&L_FLO_IXOR, &&L_FLO_FADD, &&L_FLO_FSUB, &&L_FLO_FMUL, &&L_FLO_FDIV, &&L_LOCAL_LOCAL, &&L_LOCAL_RETURN,  // 216
-      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 224
-      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 232
-      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 240
-      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_CODE_END  // 248
+      &&L_FLO_IOR, &&L_FLO_IXOR, &&L_FLO_FADD, &&L_FLO_FSUB, &&L_FLO_FMUL, &&L_FLO_FDIV, &&L_FIOP_IADD, &&L_FIOP_ISUB,  // 216
+      &&L_FIOP_IMUL, &&L_FIOP_IAND, &&L_FIOP_IOR, &&L_FIOP_IXOR, &&L_FIOP_FADD, &&L_FIOP_FSUB, &&L_FIOP_FMUL, &&L_FIOP_FDIV,  // 224
+      &&L_FLOP_IADD, &&L_FLOP_ISUB, &&L_FLOP_IMUL, &&L_FLOP_IAND, &&L_FLOP_IOR, &&L_FLOP_IXOR, &&L_FLOP_FADD, &&L_FLOP_FSUB,  // 232
+      &&L_FLOP_FMUL, &&L_FLOP_FDIV, &&L_IOP_IADD, &&L_IOP_ISUB, &&L_IOP_IMUL, &&L_IOP_IAND, &&L_IOP_IOR, &&L_IOP_IXOR,  // 240
+      &&L_IOP_FADD, &&L_IOP_FSUB, &&L_IOP_FMUL, &&L_IOP_FDIV, &&L_LOCAL_LOCAL, &&L_LOCAL_RETURN, &&L_UNKNOWN, &&L_CODE_END  // 248
   };
 
   // The registers; the running code's class is its actor's, and its end follows from the routine.
@@ -1233,6 +1233,31 @@ L_CODE_END: {
     const TYPE_##T b = AS_##T(*WORD_LOCAL(pc[0]));                                        \
     *top++ = CELL_##T(EXPR);                                                       \
     pc += 2;                                                                       \
+    NEXT();                                                                        \
+  }                                                                                \
+  L_FIOP_##NAME: {                                                                 \
+    if (!FITS(2) || !FIELD_FITS(OPERAND) || !FIELD_FITS(pc[3] >> 8)) UNFUSED(OP_GET_FIELD); \
+    const TYPE_##T a = AS_##T(*WORD_FIELD(w));                                     \
+    const TYPE_##T b = IMM_##T(pc[1]);                                             \
+    *WORD_FIELD(pc[3]) = CELL_##T(EXPR);                                           \
+    pc += 4;                                                                       \
+    NEXT();                                                                        \
+  }                                                                                \
+  L_FLOP_##NAME: {                                                                 \
+    if (!FITS(2) || !FIELD_FITS(OPERAND) || !FIELD_FITS(pc[2] >> 8)) UNFUSED(OP_GET_FIELD); \
+    const TYPE_##T a = AS_##T(*WORD_FIELD(w));                                     \
+    const TYPE_##T b = AS_##T(*WORD_LOCAL(pc[0]));                                 \
+    *WORD_FIELD(pc[2]) = CELL_##T(EXPR);                                           \
+    pc += 3;                                                                       \
+    NEXT();                                                                        \
+  }                                                                                \
+  L_IOP_##NAME: {                                                                  \
+    if (!FITS(1) || !FIELD_FITS(pc[2] >> 8)) UNFUSED(PUSH_##T);                    \
+    const TYPE_##T a = AS_##T(top[-1]);                                            \
+    const TYPE_##T b = IMM_##T(pc[0]);                                             \
+    *WORD_FIELD(pc[2]) = CELL_##T(EXPR);                                           \
+    --top;                                                                         \
+    pc += 3;                                                                       \
     NEXT();                                                                        \
   }
   FUSED_HANDLERS(IADD, int, OP_IADD, wrapAdd(a, b))

@@ -43,7 +43,10 @@ enum FusedOpcode : uint8_t {
   FUSED_OP_PUT_FIELD = FUSED_LOCAL_LOCAL_OP + FUSED_OPERATION_COUNT,        // operation; put_field
   FUSED_FIELD_IMM_OP = FUSED_OP_PUT_FIELD + FUSED_OPERATION_COUNT,          // get_field; push; operation
   FUSED_FIELD_LOCAL_OP = FUSED_FIELD_IMM_OP + FUSED_OPERATION_COUNT,        // get_field; load; operation
-  FUSED_LOCAL_LOCAL = FUSED_FIELD_LOCAL_OP + FUSED_OPERATION_COUNT,         // load; load
+  FUSED_FIELD_IMM_OP_PUT = FUSED_FIELD_LOCAL_OP + FUSED_OPERATION_COUNT,    // get_field; push; operation; put_field
+  FUSED_FIELD_LOCAL_OP_PUT = FUSED_FIELD_IMM_OP_PUT + FUSED_OPERATION_COUNT,  // get_field; load; operation; put_field
+  FUSED_IMM_OP_PUT = FUSED_FIELD_LOCAL_OP_PUT + FUSED_OPERATION_COUNT,      // push; operation; put_field
+  FUSED_LOCAL_LOCAL = FUSED_IMM_OP_PUT + FUSED_OPERATION_COUNT,             // load; load
   FUSED_LOCAL_RETURN = FUSED_LOCAL_LOCAL + 1,                               // load; return
   FUSED_OPCODE_END = FUSED_LOCAL_RETURN + 1,
 };

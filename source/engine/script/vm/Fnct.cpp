@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <vector>
 
 #include "core/platform/Log.h"
 #include "engine/script/runtime/Actor.h"
@@ -224,8 +225,7 @@ void Fnct::translateCode(const eArray<Instruction>& instructions) {
                           (op >= OP_SHIFT1 && op <= OP_SHIFT3);
     return twoWords ? 2 : 1;
   };
-  eArray<int32_t> wordOfByte(codeLength + 1);
-  for (int i = 0; i <= codeLength; ++i) wordOfByte.append(-1);
+  std::vector<int32_t> wordOfByte(size_t(codeLength) + 1, -1);
   eArray<int32_t> starts(instructions.count());
   int count = 0;
   for (int i = 0; i < instructions.count(); ++i) {
@@ -337,8 +337,7 @@ void Fnct::verifyCode(const eArray<Instruction>& instructions) const {
   const int known = instructions.count() - (complete ? 0 : 1);
   // The last instruction's operands may run past the code into its tail.
   const int decodedEnd = complete ? codeLength : known > 0 ? int(instructions[known - 1].next - code) : 0;
-  eArray<uint8_t> isStart(codeLength + 1);
-  for (int i = 0; i <= codeLength; ++i) isStart.append(0);
+  std::vector<uint8_t> isStart(size_t(codeLength) + 1, 0);
   for (int i = 0; i < instructions.count(); ++i) isStart[i == 0 ? 0 : int(instructions[i - 1].next - code)] = 1;
   isStart[codeLength] = 1;
   auto fail = [this](int at, const char* reason) {

@@ -63,7 +63,7 @@ class RandomRoutine {
   BytecodeWriter statement(int depth) {
     BytecodeWriter code;
     const bool f = isFloat();
-    switch (pick(depth < 2 ? 6 : 4)) {
+    switch (pick(depth < 2 ? 7 : 5)) {
       case 0:  // a op b, stored
         operand(code, f);
         operand(code, f);
@@ -92,6 +92,13 @@ class RandomRoutine {
         code.op(OP_GET_OBJ).op(OP_LOAD).local(local(false));
         code.op(OP_FN_INVOKE).index(0).index(1).byte(TYPE_INT);
         store(code, false);
+        break;
+      case 4:  // (local op constant) op constant in a local
+        code.op(OP_LOAD).local(local(f));
+        constant(code, f);
+        code.op(operation(f));
+        constant(code, f);
+        code.op(operation(f)).op(OP_STORE).local(local(f));
         break;
       default: {  // if (local compare constant) statements
         BytecodeWriter body = statements(1 + pick(3), depth + 1);

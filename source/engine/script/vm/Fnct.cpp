@@ -285,8 +285,9 @@ void Fnct::translateCode(const eArray<Instruction>& instructions) {
 void Fnct::fuseWords(const eArray<int32_t>& starts) {
   const int n = starts.count();
   for (int i = 0; i < n;) {
-    uint32_t op[4] = {OP_BAD, OP_BAD, OP_BAD, OP_BAD};
-    for (int k = 0; k < 4 && i + k < n; ++k) op[k] = m_words[starts[i + k]] & 0xFF;
+    constexpr int LOOKAHEAD = 6;
+    uint32_t op[LOOKAHEAD] = {OP_BAD, OP_BAD, OP_BAD, OP_BAD, OP_BAD, OP_BAD};
+    for (int k = 0; k < LOOKAHEAD && i + k < n; ++k) op[k] = m_words[starts[i + k]] & 0xFF;
     int fused = -1, length = 1;
     auto take = [&](int opcode, int instructions) {
       fused = opcode;
@@ -296,8 +297,13 @@ void Fnct::fuseWords(const eArray<int32_t>& starts) {
     const int second = s_fused.operation[op[2]];
     if (op[0] == OP_LOAD) {
       const int compare = s_fused.compare[op[2]];
+      const int then = immediateOperation(op[3], op[4]);
       if (op[1] == OP_PUSH_I && compare >= 0 && (op[3] == OP_BF || op[3] == OP_BT))
         take(FUSED_LOCAL_IMM_BRANCH + compare, 4);
+      else if (op[1] == OP_PUSH_F && immediate >= 0 && op[3] == OP_PUSH_F && then >= 0 && op[5] == OP_STORE)
+        take(FUSED_LOCAL_TWO_IMM_STORE + (immediate - FUSED_FIRST_FLOAT_OPERATION) * FUSED_FLOAT_OPERATION_COUNT +
+                 then - FUSED_FIRST_FLOAT_OPERATION,
+             6);
       else if (immediate >= 0 && op[3] == OP_STORE)
         take(FUSED_LOCAL_IMM_OP_STORE + immediate, 4);
       else if (immediate >= 0)

@@ -1099,7 +1099,7 @@ L_MESSAGE: {
     eObject* const target = cellToObject<eObject>(targetCell[0]);
     const bool refMissing = kind == PARAM_REF && !targetCell[1];
     eRefPtr<eRefCounter> parameter;
-    if (target && !refMissing) parameter = boxParameter(kind, targetCell + 1);
+    if (target && !refMissing && kind != PARAM_NONE) parameter = boxParameter(kind, targetCell + 1);
     top = targetCell;
     const eString& name = SCRIPT->stringConst(nameIndex);
     if (OPCODE < OP_SEND) {

@@ -64,7 +64,26 @@ void Scanner::printPosition(std::ostream& out) const {
 }
 
 void Scanner::skipWhiteSpace() {
-  for (int c = peek(); c == ' ' || c == '\t' || c == '\r' || c == '\n'; c = peek()) advance();
+  size_t p = m_position;
+  int line = m_line, column = m_column;
+  int lastLine = m_lastLine, lastColumn = m_lastColumn;
+  for (; p < m_length; ++p) {
+    const char c = m_buffer[p];
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
+    lastLine = line;
+    lastColumn = column;
+    if (c == '\n') {
+      ++line;
+      column = 0;
+    } else {
+      ++column;
+    }
+  }
+  m_position = p;
+  m_line = line;
+  m_column = column;
+  m_lastLine = lastLine;
+  m_lastColumn = lastColumn;
 }
 
 bool Scanner::skipComment() {
@@ -177,12 +196,26 @@ int Scanner::scanNumber(TokenValue* value, const TokenLocation& location) {
   return INT_LITERAL;
 }
 
+// An identifier holds no line break: the cursor moves along its line.
 int Scanner::scanIdentifier(TokenValue* value) {
-  m_textLength = 0;
-  while (isIdentifierChar(peek())) {
-    appendText(char(peek()));
-    advance();
+  const size_t start = m_position;
+  size_t end = start;
+  while (end < m_length && isIdentifierChar(static_cast<unsigned char>(m_buffer[end]))) ++end;
+  const size_t length = end - start;
+  if (length >= m_textCapacity) {
+    size_t capacity = m_textCapacity;
+    while (length >= capacity) capacity *= 2;
+    delete[] m_text;
+    m_text = new char[capacity];
+    m_textCapacity = capacity;
   }
+  memcpy(m_text, m_buffer + start, length);
+  m_text[length] = 0;
+  m_textLength = length;
+  m_position = end;
+  m_lastLine = m_line;
+  m_lastColumn = m_column + int(length) - 1;
+  m_column += int(length);
   SymbolEntry* entry = m_symbols.findIdentifier(m_text);
   if (!entry) entry = m_symbols.addIdentifier(m_text, IDENTIFIER);
   value->symbol = entry;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <vector>
 
 #include "core/platform/Log.h"
 #include "engine/script/runtime/Actor.h"
@@ -146,17 +147,21 @@ void writeInstruction(std::ostream& os, const Instruction& ins, const uint8_t* c
   }
 }
 
-// The position of the opcode in the list, or -1.
-template <int N>
-int positionIn(const uint8_t (&list)[N], uint32_t opcode) {
-  for (int i = 0; i < N; ++i)
-    if (list[i] == opcode) return i;
-  return -1;
-}
+// Each opcode's position in FUSED_COMPARES and in FUSED_OPERATIONS, or -1.
+struct FusedPositions {
+  int8_t compare[256];
+  int8_t operation[256];
+  constexpr FusedPositions() : compare(), operation() {
+    for (int op = 0; op < 256; ++op) compare[op] = operation[op] = -1;
+    for (int i = 0; i < FUSED_COMPARE_COUNT; ++i) compare[FUSED_COMPARES[i]] = int8_t(i);
+    for (int i = 0; i < FUSED_OPERATION_COUNT; ++i) operation[FUSED_OPERATIONS[i]] = int8_t(i);
+  }
+};
+constexpr FusedPositions s_fused;
 
 // The fused operation for a constant push and an operation: the push must be of the operation's type.
 int immediateOperation(uint32_t push, uint32_t operation) {
-  const int i = positionIn(FUSED_OPERATIONS, operation);
+  const int i = s_fused.operation[operation & 0xFF];
   if (i < 0) return -1;
   return push == (i < FUSED_FIRST_FLOAT_OPERATION ? OP_PUSH_I : OP_PUSH_F) ? i : -1;
 }
@@ -180,8 +185,16 @@ void Fnct::setCode(const uint8_t* bytes, int length) {
   codeLength = length;
   m_paramCells = 0;
   for (const ScriptType* t : params) m_paramCells += t ? t->cells() : 0;
-  verifyCode();
-  translateCode();
+  // The instructions up to the first opcode whose operands are unknown, which ends the list.
+  eArray<Instruction> instructions(codeLength / 2 + 1);
+  for (const uint8_t* p = code; p < code + codeLength;) {
+    instructions.append(Instruction());
+    Instruction& ins = instructions.last();
+    if (!decodeInstruction(p, ins)) break;
+    p = ins.next;
+  }
+  verifyCode(instructions);
+  translateCode(instructions);
 }
 
 const uint32_t* Fnct::wordAt(int byteOffset) const {
@@ -202,27 +215,23 @@ const uint32_t* Fnct::wordAt(int byteOffset) const {
 
 // Jump distances count words from the end of the jump; local operands lose their bias; the operands that do not
 // fit beside the opcode take a second word.
-void Fnct::translateCode() {
+void Fnct::translateCode(const eArray<Instruction>& instructions) {
   m_words.freeStorage();
   m_wordOffsets.freeStorage();
-  eArray<int32_t> wordOfByte(codeLength + 1);
-  for (int i = 0; i <= codeLength; ++i) wordOfByte.append(-1);
+  auto startOf = [&](int i) { return i == 0 ? 0 : int(instructions[i - 1].next - code); };
   auto wordsOf = [](const Instruction& ins) {
     const int op = ins.opcode;
     const bool twoWords = op == OP_PUSH_I || op == OP_PUSH_F || op == OP_FN_INVOKE || op == OP_AFTER ||
                           (op >= OP_SHIFT1 && op <= OP_SHIFT3);
     return twoWords ? 2 : 1;
   };
+  std::vector<int32_t> wordOfByte(size_t(codeLength) + 1, -1);
+  eArray<int32_t> starts(instructions.count());
   int count = 0;
-  eArray<int32_t> starts;
-  for (const uint8_t* p = code; p < code + codeLength;) {
-    wordOfByte[int(p - code)] = count;
+  for (int i = 0; i < instructions.count(); ++i) {
+    wordOfByte[startOf(i)] = count;
     starts.append(count);
-    Instruction ins;
-    const bool known = decodeInstruction(p, ins);
-    count += known ? wordsOf(ins) : 1;
-    if (!known) break;
-    p = ins.next;
+    count += wordsOf(instructions[i]);
   }
   if (wordOfByte[codeLength] < 0) wordOfByte[codeLength] = count;
   m_words.setCapacity(count + 1);
@@ -231,14 +240,13 @@ void Fnct::translateCode() {
     m_words.append(word);
     m_wordOffsets.append(offset);
   };
-  for (const uint8_t* p = code; p < code + codeLength;) {
-    const int offset = int(p - code);
-    Instruction ins;
-    const bool known = decodeInstruction(p, ins);
+  for (int i = 0; i < instructions.count(); ++i) {
+    const Instruction& ins = instructions[i];
+    const int offset = startOf(i);
     const uint32_t op = ins.opcode;
     const int a = ins.operands[0];
     const int next = int(ins.next - code);
-    if (!known) {
+    if (op >= OPCODE_COUNT) {
       // The machine reports the opcode that its code end word carries.
       emit(CODE_END | op << 8, offset);
       break;
@@ -267,7 +275,6 @@ void Fnct::translateCode() {
     } else {
       emit(op | uint32_t(a) << 8, offset);
     }
-    p = ins.next;
   }
   emit(CODE_END, codeLength);
   if (fuseSequences) fuseWords(starts);
@@ -278,19 +285,25 @@ void Fnct::translateCode() {
 void Fnct::fuseWords(const eArray<int32_t>& starts) {
   const int n = starts.count();
   for (int i = 0; i < n;) {
-    uint32_t op[4] = {OP_BAD, OP_BAD, OP_BAD, OP_BAD};
-    for (int k = 0; k < 4 && i + k < n; ++k) op[k] = m_words[starts[i + k]] & 0xFF;
+    constexpr int LOOKAHEAD = 6;
+    uint32_t op[LOOKAHEAD] = {OP_BAD, OP_BAD, OP_BAD, OP_BAD, OP_BAD, OP_BAD};
+    for (int k = 0; k < LOOKAHEAD && i + k < n; ++k) op[k] = m_words[starts[i + k]] & 0xFF;
     int fused = -1, length = 1;
     auto take = [&](int opcode, int instructions) {
       fused = opcode;
       length = instructions;
     };
     const int immediate = immediateOperation(op[1], op[2]);
-    const int second = positionIn(FUSED_OPERATIONS, op[2]);
+    const int second = s_fused.operation[op[2]];
     if (op[0] == OP_LOAD) {
-      const int compare = positionIn(FUSED_COMPARES, op[2]);
+      const int compare = s_fused.compare[op[2]];
+      const int then = immediateOperation(op[3], op[4]);
       if (op[1] == OP_PUSH_I && compare >= 0 && (op[3] == OP_BF || op[3] == OP_BT))
         take(FUSED_LOCAL_IMM_BRANCH + compare, 4);
+      else if (op[1] == OP_PUSH_F && immediate >= 0 && op[3] == OP_PUSH_F && then >= 0 && op[5] == OP_STORE)
+        take(FUSED_LOCAL_TWO_IMM_STORE + (immediate - FUSED_FIRST_FLOAT_OPERATION) * FUSED_FLOAT_OPERATION_COUNT +
+                 then - FUSED_FIRST_FLOAT_OPERATION,
+             6);
       else if (immediate >= 0 && op[3] == OP_STORE)
         take(FUSED_LOCAL_IMM_OP_STORE + immediate, 4);
       else if (immediate >= 0)
@@ -302,13 +315,19 @@ void Fnct::fuseWords(const eArray<int32_t>& starts) {
       else if (op[1] == OP_RETURN)
         take(FUSED_LOCAL_RETURN, 2);
     } else if (op[0] == OP_GET_FIELD) {
-      if (immediate >= 0)
+      if (immediate >= 0 && op[3] == OP_PUT_FIELD)
+        take(FUSED_FIELD_IMM_OP_PUT + immediate, 4);
+      else if (immediate >= 0)
         take(FUSED_FIELD_IMM_OP + immediate, 3);
+      else if (op[1] == OP_LOAD && second >= 0 && op[3] == OP_PUT_FIELD)
+        take(FUSED_FIELD_LOCAL_OP_PUT + second, 4);
       else if (op[1] == OP_LOAD && second >= 0)
         take(FUSED_FIELD_LOCAL_OP + second, 3);
-    } else if (immediateOperation(op[0], op[1]) >= 0 && op[2] == OP_STORE) {
-      take(FUSED_IMM_OP_STORE + immediateOperation(op[0], op[1]), 3);
-    } else if (const int first = positionIn(FUSED_OPERATIONS, op[0]); first >= 0) {
+    } else if (const int pushed = immediateOperation(op[0], op[1]); pushed >= 0 && op[2] == OP_STORE) {
+      take(FUSED_IMM_OP_STORE + pushed, 3);
+    } else if (pushed >= 0 && op[2] == OP_PUT_FIELD) {
+      take(FUSED_IMM_OP_PUT + pushed, 3);
+    } else if (const int first = s_fused.operation[op[0]]; first >= 0) {
       if (op[1] == OP_STORE)
         take(FUSED_OP_STORE + first, 2);
       else if (op[1] == OP_PUT_FIELD)
@@ -319,30 +338,21 @@ void Fnct::fuseWords(const eArray<int32_t>& starts) {
   }
 }
 
-void Fnct::verifyCode() const {
-  // Instruction starts, up to the first opcode whose operands are unknown.
-  eArray<uint8_t> isStart(codeLength + 1);
-  for (int i = 0; i <= codeLength; ++i) isStart.append(0);
-  int decodedEnd = codeLength;
-  for (const uint8_t* p = code; p < code + codeLength;) {
-    isStart[int(p - code)] = 1;
-    Instruction ins;
-    if (!decodeInstruction(p, ins)) {
-      decodedEnd = int(p - code);
-      break;
-    }
-    p = ins.next;
-  }
+void Fnct::verifyCode(const eArray<Instruction>& instructions) const {
+  const bool complete = instructions.isEmpty() || instructions[instructions.count() - 1].opcode < OPCODE_COUNT;
+  const int known = instructions.count() - (complete ? 0 : 1);
+  // The last instruction's operands may run past the code into its tail.
+  const int decodedEnd = complete ? codeLength : known > 0 ? int(instructions[known - 1].next - code) : 0;
+  std::vector<uint8_t> isStart(size_t(codeLength) + 1, 0);
+  for (int i = 0; i < instructions.count(); ++i) isStart[i == 0 ? 0 : int(instructions[i - 1].next - code)] = 1;
   isStart[codeLength] = 1;
-  auto fail = [this](const uint8_t* at, const char* reason) {
-    eFatal("bad code in '%s' at 0x%03X: %s.", printedName().c_str(), unsigned(at - code), reason);
+  auto fail = [this](int at, const char* reason) {
+    eFatal("bad code in '%s' at 0x%03X: %s.", printedName().c_str(), unsigned(at), reason);
   };
   auto landsOnInstruction = [&](long target) { return target >= 0 && target <= decodedEnd && isStart[int(target)]; };
-  for (const uint8_t* p = code; p < code + decodedEnd;) {
-    const uint8_t* at = p;
-    Instruction ins;
-    decodeInstruction(p, ins);
-    p = ins.next;
+  for (int i = 0; i < known; ++i) {
+    const Instruction& ins = instructions[i];
+    const int at = i == 0 ? 0 : int(instructions[i - 1].next - code);
     const int op = ins.opcode;
     const long next = long(ins.next - code);
     if ((op >= OP_BF && op <= OP_B) || op == OP_AFTER) {

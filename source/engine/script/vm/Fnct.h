@@ -7,6 +7,7 @@
 #include "core/lang/Object.h"
 #include "core/lang/String.h"
 #include "engine/script/events/EventSys.h"
+#include "engine/script/vm/Bytecode.h"
 #include "engine/script/vm/ScriptType.h"
 
 class Actor;
@@ -96,8 +97,8 @@ class Fnct : public eRefCounter, public eExecable {
   uint8_t* code = nullptr;
 
  private:
-  void verifyCode() const;
-  void translateCode();
+  void verifyCode(const eArray<Instruction>& instructions) const;
+  void translateCode(const eArray<Instruction>& instructions);
   void fuseWords(const eArray<int32_t>& starts);
 
   int m_returnCells;

@@ -250,19 +250,19 @@ __attribute__((optimize("no-crossjumping", "no-gcse", "no-jump-tables"))) int ex
       &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_BAD_PARAM, &&L_BAD_PARAM,  // 120
       &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_BAD_PARAM, &&L_BAD_PARAM,  // 128
       &&L_LIB_LT, &&L_LIB_LE, &&L_LIB_GT, &&L_LIB_GE, &&L_LIB_NE, &&L_LIB_EQ, &&L_LIOS_IADD, &&L_LIOS_ISUB,  // 136
-      &&L_LIOS_IMUL, &&L_LIOS_IAND, &&L_LIOS_IOR, &&L_LIOS_IXOR, &&L_LIOS_FADD, &&L_LIOS_FSUB, &&L_LIOS_FMUL, &&L_LIOS_FDIV,  // 144
-      &&L_LIO_IADD, &&L_LIO_ISUB, &&L_LIO_IMUL, &&L_LIO_IAND, &&L_LIO_IOR, &&L_LIO_IXOR, &&L_LIO_FADD, &&L_LIO_FSUB,  // 152
-      &&L_LIO_FMUL, &&L_LIO_FDIV, &&L_IOS_IADD, &&L_IOS_ISUB, &&L_IOS_IMUL, &&L_IOS_IAND, &&L_IOS_IOR, &&L_IOS_IXOR,  // 160
-      &&L_IOS_FADD, &&L_IOS_FSUB, &&L_IOS_FMUL, &&L_IOS_FDIV, &&L_OS_IADD, &&L_OS_ISUB, &&L_OS_IMUL, &&L_OS_IAND,  // 168
-      &&L_OS_IOR, &&L_OS_IXOR, &&L_OS_FADD, &&L_OS_FSUB, &&L_OS_FMUL, &&L_OS_FDIV, &&L_LLO_IADD, &&L_LLO_ISUB,  // 176
-      &&L_LLO_IMUL, &&L_LLO_IAND, &&L_LLO_IOR, &&L_LLO_IXOR, &&L_LLO_FADD, &&L_LLO_FSUB, &&L_LLO_FMUL, &&L_LLO_FDIV,  // 184
-      &&L_OPF_IADD, &&L_OPF_ISUB, &&L_OPF_IMUL, &&L_OPF_IAND, &&L_OPF_IOR, &&L_OPF_IXOR, &&L_OPF_FADD, &&L_OPF_FSUB,  // 192
-      &&L_OPF_FMUL, &&L_OPF_FDIV, &&L_FIO_IADD, &&L_FIO_ISUB, &&L_FIO_IMUL, &&L_FIO_IAND, &&L_FIO_IOR, &&L_FIO_IXOR,  // 200
-      &&L_FIO_FADD, &&L_FIO_FSUB, &&L_FIO_FMUL, &&L_FIO_FDIV, &&L_FLO_IADD, &&L_FLO_ISUB, &&L_FLO_IMUL, &&L_FLO_IAND,  // 208
-      &&L_FLO_IOR, &&L_FLO_IXOR, &&L_FLO_FADD, &&L_FLO_FSUB, &&L_FLO_FMUL, &&L_FLO_FDIV, &&L_LOCAL_LOCAL, &&L_LOCAL_RETURN,  // 216
-      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 224
-      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 232
-      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 240
+      &&L_LIOS_IMUL, &&L_LIOS_IXOR, &&L_LIOS_FADD, &&L_LIOS_FSUB, &&L_LIOS_FMUL, &&L_LIOS_FDIV, &&L_LIO_IADD, &&L_LIO_ISUB,  // 144
+      &&L_LIO_IMUL, &&L_LIO_IXOR, &&L_LIO_FADD, &&L_LIO_FSUB, &&L_LIO_FMUL, &&L_LIO_FDIV, &&L_IOS_IADD, &&L_IOS_ISUB,  // 152
+      &&L_IOS_IMUL, &&L_IOS_IXOR, &&L_IOS_FADD, &&L_IOS_FSUB, &&L_IOS_FMUL, &&L_IOS_FDIV, &&L_OS_IADD, &&L_OS_ISUB,  // 160
+      &&L_OS_IMUL, &&L_OS_IXOR, &&L_OS_FADD, &&L_OS_FSUB, &&L_OS_FMUL, &&L_OS_FDIV, &&L_LLO_IADD, &&L_LLO_ISUB,  // 168
+      &&L_LLO_IMUL, &&L_LLO_IXOR, &&L_LLO_FADD, &&L_LLO_FSUB, &&L_LLO_FMUL, &&L_LLO_FDIV, &&L_OPF_IADD, &&L_OPF_ISUB,  // 176
+      &&L_OPF_IMUL, &&L_OPF_IXOR, &&L_OPF_FADD, &&L_OPF_FSUB, &&L_OPF_FMUL, &&L_OPF_FDIV, &&L_FIO_IADD, &&L_FIO_ISUB,  // 184
+      &&L_FIO_IMUL, &&L_FIO_IXOR, &&L_FIO_FADD, &&L_FIO_FSUB, &&L_FIO_FMUL, &&L_FIO_FDIV, &&L_FLO_IADD, &&L_FLO_ISUB,  // 192
+      &&L_FLO_IMUL, &&L_FLO_IXOR, &&L_FLO_FADD, &&L_FLO_FSUB, &&L_FLO_FMUL, &&L_FLO_FDIV, &&L_FIOP_IADD, &&L_FIOP_ISUB,  // 200
+      &&L_FIOP_IMUL, &&L_FIOP_IXOR, &&L_FIOP_FADD, &&L_FIOP_FSUB, &&L_FIOP_FMUL, &&L_FIOP_FDIV, &&L_FLOP_IADD, &&L_FLOP_ISUB,  // 208
+      &&L_FLOP_IMUL, &&L_FLOP_IXOR, &&L_FLOP_FADD, &&L_FLOP_FSUB, &&L_FLOP_FMUL, &&L_FLOP_FDIV, &&L_IOP_IADD, &&L_IOP_ISUB,  // 216
+      &&L_IOP_IMUL, &&L_IOP_IXOR, &&L_IOP_FADD, &&L_IOP_FSUB, &&L_IOP_FMUL, &&L_IOP_FDIV, &&L_LTIS_FADD_FADD, &&L_LTIS_FADD_FSUB,  // 224
+      &&L_LTIS_FADD_FMUL, &&L_LTIS_FADD_FDIV, &&L_LTIS_FSUB_FADD, &&L_LTIS_FSUB_FSUB, &&L_LTIS_FSUB_FMUL, &&L_LTIS_FSUB_FDIV, &&L_LTIS_FMUL_FADD, &&L_LTIS_FMUL_FSUB,  // 232
+      &&L_LTIS_FMUL_FMUL, &&L_LTIS_FMUL_FDIV, &&L_LTIS_FDIV_FADD, &&L_LTIS_FDIV_FSUB, &&L_LTIS_FDIV_FMUL, &&L_LTIS_FDIV_FDIV, &&L_LOCAL_LOCAL, &&L_LOCAL_RETURN,  // 240
       &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_CODE_END  // 248
   };
 
@@ -1099,7 +1099,7 @@ L_MESSAGE: {
     eObject* const target = cellToObject<eObject>(targetCell[0]);
     const bool refMissing = kind == PARAM_REF && !targetCell[1];
     eRefPtr<eRefCounter> parameter;
-    if (target && !refMissing) parameter = boxParameter(kind, targetCell + 1);
+    if (target && !refMissing && kind != PARAM_NONE) parameter = boxParameter(kind, targetCell + 1);
     top = targetCell;
     const eString& name = SCRIPT->stringConst(nameIndex);
     if (OPCODE < OP_SEND) {
@@ -1234,17 +1234,59 @@ L_CODE_END: {
     *top++ = CELL_##T(EXPR);                                                       \
     pc += 2;                                                                       \
     NEXT();                                                                        \
+  }                                                                                \
+  L_FIOP_##NAME: {                                                                 \
+    if (!FITS(2) || !FIELD_FITS(OPERAND) || !FIELD_FITS(pc[3] >> 8)) UNFUSED(OP_GET_FIELD); \
+    const TYPE_##T a = AS_##T(*WORD_FIELD(w));                                     \
+    const TYPE_##T b = IMM_##T(pc[1]);                                             \
+    *WORD_FIELD(pc[3]) = CELL_##T(EXPR);                                           \
+    pc += 4;                                                                       \
+    NEXT();                                                                        \
+  }                                                                                \
+  L_FLOP_##NAME: {                                                                 \
+    if (!FITS(2) || !FIELD_FITS(OPERAND) || !FIELD_FITS(pc[2] >> 8)) UNFUSED(OP_GET_FIELD); \
+    const TYPE_##T a = AS_##T(*WORD_FIELD(w));                                     \
+    const TYPE_##T b = AS_##T(*WORD_LOCAL(pc[0]));                                 \
+    *WORD_FIELD(pc[2]) = CELL_##T(EXPR);                                           \
+    pc += 3;                                                                       \
+    NEXT();                                                                        \
+  }                                                                                \
+  L_IOP_##NAME: {                                                                  \
+    if (!FITS(1) || !FIELD_FITS(pc[2] >> 8)) UNFUSED(PUSH_##T);                    \
+    const TYPE_##T a = AS_##T(top[-1]);                                            \
+    const TYPE_##T b = IMM_##T(pc[0]);                                             \
+    *WORD_FIELD(pc[2]) = CELL_##T(EXPR);                                           \
+    --top;                                                                         \
+    pc += 3;                                                                       \
+    NEXT();                                                                        \
   }
   FUSED_HANDLERS(IADD, int, OP_IADD, wrapAdd(a, b))
   FUSED_HANDLERS(ISUB, int, OP_ISUB, wrapSub(a, b))
   FUSED_HANDLERS(IMUL, int, OP_IMUL, wrapMul(a, b))
-  FUSED_HANDLERS(IAND, int, OP_IAND, a & b)
-  FUSED_HANDLERS(IOR, int, OP_IOR, a | b)
   FUSED_HANDLERS(IXOR, int, OP_IXOR, a ^ b)
   FUSED_HANDLERS(FADD, float, OP_FADD, a + b)
   FUSED_HANDLERS(FSUB, float, OP_FSUB, a - b)
   FUSED_HANDLERS(FMUL, float, OP_FMUL, a * b)
   FUSED_HANDLERS(FDIV, float, OP_FDIV, a / b)
+#define FUSED_TWO_FLOAT(NAME1, EXPR1, NAME2, EXPR2)                          \
+  L_LTIS_##NAME1##_##NAME2: {                                              \
+    if (!FITS(2)) UNFUSED(OP_LOAD);                                        \
+    const float first = [](float a, float b) { return EXPR1; }(            \
+        cellToFloat(base[SIGNED_OPERAND]), IMM_float(pc[1]));              \
+    const float second = [](float a, float b) { return EXPR2; }(first, IMM_float(pc[4])); \
+    *WORD_LOCAL(pc[6]) = cellFromFloat(second);                            \
+    pc += 7;                                                               \
+    NEXT();                                                                \
+  }
+#define FUSED_TWO_FLOAT_AFTER(NAME1, EXPR1)   \
+  FUSED_TWO_FLOAT(NAME1, EXPR1, FADD, a + b)  \
+  FUSED_TWO_FLOAT(NAME1, EXPR1, FSUB, a - b)  \
+  FUSED_TWO_FLOAT(NAME1, EXPR1, FMUL, a * b)  \
+  FUSED_TWO_FLOAT(NAME1, EXPR1, FDIV, a / b)
+  FUSED_TWO_FLOAT_AFTER(FADD, a + b)
+  FUSED_TWO_FLOAT_AFTER(FSUB, a - b)
+  FUSED_TWO_FLOAT_AFTER(FMUL, a * b)
+  FUSED_TWO_FLOAT_AFTER(FDIV, a / b)
 #define FUSED_BRANCH(NAME, COND)                                       \
   L_LIB_##NAME: {                                                      \
     if (!FITS(2)) UNFUSED(OP_LOAD);                                    \
@@ -1312,6 +1354,8 @@ abandon:
 #undef PUSH_float
 #undef FUSED_HANDLERS
 #undef FUSED_BRANCH
+#undef FUSED_TWO_FLOAT
+#undef FUSED_TWO_FLOAT_AFTER
 #undef SCRIPT
 #undef CODE_LIMIT
 #undef OPCODE

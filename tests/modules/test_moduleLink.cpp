@@ -31,7 +31,7 @@ TEST(ModuleLink, EachFunctionRunsOnceAndEntersItsGadgetsInOrder) {
   // The static gadgets built so far, in the order the link functions enter them.
   const char* const order[] = {"theMPGame",         "theMeshInstanceMgr",   "key",          "rnd",
                                "fsmb",              "musicManager",         "theAutosaver", "theGame",
-                               "math",              "theSlowMotionCtrl",    "theObjectThrowerPool", "theHOF"};
+                               "math",              "theSlowMotionCtrl",    "theObjectThrowerPool", "theUIManager", "theHOF"};
   constexpr int N = int(std::size(order));
   ASSERT_EQ(theStaticPool.gadgetCount(), before + N);
   for (int i = 0; i < N; ++i) EXPECT_STREQ(theStaticPool.gadget(before + i)->name().c_str(), order[i]);

@@ -13,6 +13,7 @@
 #include "game/Autosaver.h"
 #include "game/HOF.h"
 #include "game/LevelList.h"
+#include "game/UIManager.h"
 #include "particle/FSOp.h"
 #include "particle/linkParticleApplication.h"
 #include "tcpdrv/theMPGame.h"
@@ -143,6 +144,7 @@ uint32_t linkTitleModule() {
 uint32_t linkUIModule() {
   if (!firstCall(s_guards.uiModule)) return 0;
   const uint32_t sum = readSlots(UI_CLASSES);
+  theStaticPool.registerGadget(&theUIManager());
   theStaticPool.registerGadget(&theHOF());
   return sum;
 }

@@ -39,6 +39,12 @@ constexpr uint32_t ENABLED_FLAGS = eNode::ENABLED | eNode::INITIALLY_ENABLED;
 
 eUIItemBase* self(eObject* object) { return static_cast<eUIItemBase*>(object); }
 
+// The resource storage's loader of actors: by script class name or actor archive.
+eRefPtr<eRefCounter> loadIconActor(const eString& name) {
+  if (!theProxyHooks.createActor) return eRefPtr<eRefCounter>();
+  return eRefPtr<eRefCounter>(theProxyHooks.createActor(name).get());
+}
+
 ScriptCell nativeShow(eObject* object, ScriptCell) {
   self(object)->show();
   return 0;
@@ -159,7 +165,7 @@ void eUIItemBase::begin(Actor* actor, State* state) {
           eLogf_Error("onScreenPowerUpName%d property not set.", j);
         }
         eRefPtr<eNode> node =
-            eResourceStorage::instance().getObject<eNode>(m_onScreenPowerUpName[j], &loadActorsResource);
+            eResourceStorage::instance().getObject<eNode>(m_onScreenPowerUpName[j], &loadIconActor);
         if (node) {
           if (playerGroup) playerGroup->attachChild(node.get(), -1);
           if (node->isKindOf<eTransform>()) {

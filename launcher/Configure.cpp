@@ -129,7 +129,7 @@ std::string Configure::userIniText(bool defaultHeader) const {
   text += "-w=" + std::to_string(savedWidth_) + "\r\n";
   text += "-h=" + std::to_string(savedHeight_) + "\r\n";
   text += "-bpp=" + std::to_string(savedBitsPerPixel_) + "\r\n";
-  if (refreshEnabled_ && rateItem_ >= 0) text += "-rate=" + std::to_string(rate_) + "\r\n";
+  if (refreshCount_ > 0) text += "-rate=" + std::to_string(rate_) + "\r\n";
   return text;
 }
 
@@ -151,10 +151,12 @@ void Configure::saveConfig(bool defaultHeader) {
   hqt_ = hqtBox;
   hqae_ = hqaeBox;
   hgd_ = hgdBox;
-  if (savedWidth_ <= 0 || savedHeight_ <= 0 || savedBitsPerPixel_ <= 0) return;
   std::string error;
-  if (!writeFileAtomically(folder + USER_INI, userIniText(defaultHeader), &error) ||
-      !writeFileAtomically(folder + LANG_INI, langIniText(defaultHeader), &error))
+  // A mode without a size would give the game an unusable user.ini; the language is saved all the same.
+  const bool sized = savedWidth_ > 0 && savedHeight_ > 0 && savedBitsPerPixel_ > 0;
+  if (sized && !writeFileAtomically(folder + USER_INI, userIniText(defaultHeader), &error))
+    std::fprintf(stderr, "%s\n", error.c_str());
+  if (!writeFileAtomically(folder + LANG_INI, langIniText(defaultHeader), &error))
     std::fprintf(stderr, "%s\n", error.c_str());
 }
 

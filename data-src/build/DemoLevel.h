@@ -56,4 +56,4 @@ void writeDemoLevel();
 void writeDemoCharacter();
 // Packs the written files, in the order given (the order in which the level start opens them), into
 // DEMO_STREAM_PATH.
-void writeDemoStream(const std::vector<std::string>& order);
+void writeDemoStream(const std::vector<std::string>& order, const char* level);

@@ -13,6 +13,8 @@ void writeLanguageFiles();
 void writeFonts(const char* blockSource);
 // The waves under sound/ and the music tracks under music/.
 void writeSoundFiles();
+// The menus' pictures under menu/ and their sounds under sound/menu/.
+void writeDemoMenu();
 // Every script class of data-src/scripts under scripts/.
 void writeScripts();
 // The box builder gives no normals: each triangle of the set gets its face normal.

@@ -2,6 +2,7 @@
 // packs the level's stream from them.
 #include <cstdio>
 
+#include "DemoFlow.h"
 #include "DemoLevel.h"
 #include "MediaFiles.h"
 #include "core/io/Paths.h"
@@ -22,8 +23,10 @@ int main(int argc, char** argv) {
     writeFonts(argc == 3 ? argv[2] : nullptr);
     writeScripts();
     writeDemoLevel();
+    writeDemoFlow();
     writeDemoCharacter();
     writeSoundFiles();
+    writeDemoMenu();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message
   }

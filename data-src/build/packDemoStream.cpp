@@ -1,7 +1,9 @@
 // pammaro_demo_stream <media folder>: starts the demo level from the loose files that pammaro_media wrote, with
-// the file layer recording, ends it, and packs the level's stream in the order the start opened its files.
+// the file layer recording, ends it, and packs the level's stream in the order the start opened its files; the same
+// for each level of the demo's level list.
 #include <cstdio>
 
+#include "DemoFlow.h"
 #include "DemoLevel.h"
 #include "core/io/FS.h"
 #include "core/io/Paths.h"
@@ -31,10 +33,12 @@ int main(int argc, char** argv) {
     setRemoteCommonPath(argv[1]);  // only the media folder, never a media/ below the working folder
     RecordingApplication app;
     linkGameplayModule();  // the music manager's tracks belong to the stream
-    eFS::startRecording();
-    eQuib2Level::start(app, DEMO_LEVEL_NAME, DEMO_STREAM_LANGUAGES[0]);
-    eQuib2Level::end(app.sceneReference());
-    writeDemoStream(eFS::stopRecording());
+    for (const char* level : DEMO_FLOW_LEVELS) {
+      eFS::startRecording();
+      eQuib2Level::start(app, level, DEMO_STREAM_LANGUAGES[0]);
+      eQuib2Level::end(app.sceneReference());
+      writeDemoStream(eFS::stopRecording(), level);
+    }
   } catch (const eFileNotFoundException& e) {
     fprintf(stderr, "%s: %s\n", argv[1], e.getMessage().c_str());
     return 1;

@@ -50,12 +50,12 @@ void appendItem(std::string& stream, const char* name) {
 }
 }  // namespace
 
-void writeDemoStream(const std::vector<std::string>& order) {
+void writeDemoStream(const std::vector<std::string>& order, const char* level) {
   static_assert(std::size(DEMO_STREAM_LANGUAGES) <= MAX_LANGS, "more languages than MAX_LANGS");
-  static_assert(sizeof DEMO_LEVEL_NAME <= MAX_STREAM_NAME, "stream name longer than MAX_STREAM_NAME");
+  if (strlen(level) >= MAX_STREAM_NAME) eFatal("%s: stream name longer than MAX_STREAM_NAME (%i).", level, int(MAX_STREAM_NAME));
   std::string stream(HEADER_SIZE, '\0');
   stream.replace(0, 4, STREAM_MAGIC);
-  stream.replace(STREAM_NAME_OFFSET, strlen(DEMO_LEVEL_NAME), DEMO_LEVEL_NAME);
+  stream.replace(STREAM_NAME_OFFSET, strlen(level), level);
   for (const std::string& name : order) appendItem(stream, name.c_str());
   padTo(stream, PART_ALIGNMENT);
   putInt(stream, COMMON_SIZE_OFFSET, int32_t(stream.size()));
@@ -67,5 +67,5 @@ void writeDemoStream(const std::vector<std::string>& order) {
       eFatal("%s: language code longer than LANG_CODE_SIZE (%i).", code, int(LANG_CODE_SIZE));
     memcpy(&stream[LANG_TABLE_OFFSET + i * LANG_ENTRY_SIZE], code, strlen(code));
   }
-  writeMediaFile(DEMO_STREAM_PATH, stream.data(), int32_t(stream.size()));
+  writeMediaFile((std::string(level) + ".PAK").c_str(), stream.data(), int32_t(stream.size()));
 }

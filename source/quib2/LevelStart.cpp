@@ -54,7 +54,7 @@ eString groupName(const char* levelName, bool multiplayer) {
   return multiplayer ? eString(levelName) + MULTIPLAYER_SUFFIX : eString(levelName);
 }
 
-void start(eApplication& app, const char* levelName, const char* language, bool multiplayer) {
+void start(eApplication& app, const char* levelName, const char* language, bool multiplayer, const char* archivePath) {
   levelLoading = true;
   eFS::beginGroup(groupName(levelName, multiplayer).c_str(), language);
   eMiscIni::load(levelName);
@@ -62,7 +62,7 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
   eMiscIni::getString("gamma", "1.1");
   readUseBothSticksAsOneStick();
   loadGeoproxyDegradationList();
-  app.loadScene(scenePath(levelName).c_str());
+  app.loadScene(*archivePath ? (eString(archivePath) + SCENE_EXTENSION).c_str() : scenePath(levelName).c_str());
   eScene* scene = app.getScene();
 
   printPhase("  -------------------------------.compile.-----------------------------");

@@ -22,7 +22,9 @@ eString groupName(const char* levelName, bool multiplayer);
 // Loads the level into the application's scene (eApplication::loadScene) through its packed stream, when streams
 // are enabled, and prepares it for play: the static nodes are linked before the scene loads and the static gadgets
 // begun before it; the scene is current and begun afterwards.
-void start(eApplication& app, const char* levelName, const char* language, bool multiplayer = false);
+// archivePath: the scene's path without extension; empty for scenePath's.
+void start(eApplication& app, const char* levelName, const char* language, bool multiplayer = false,
+           const char* archivePath = "");
 // Ends the level: the static gadgets end, the scene is ended and released through the given reference, then the
 // level's registries, the thrower table and the object table are cleared.
 void end(eRefPtr<eScene>& scene);

@@ -44,7 +44,8 @@ Handle openRawFile(const char* path, bool asynchronous) {
     if (status == portPathStatus::Missing) continue;
     const int fd = portFileOpenRead(hostPath.c_str());
     if (fd < 0) continue;
-    errno = callerErrno;
+    // A file that opens is no cause of a later failure, whatever the C library failed at before.
+    errno = 0;
     if (asynchronous) {
       s_async.file = fd;
       s_async.position = 0;

@@ -418,14 +418,19 @@ void eApplication::loadSceneFile(const char* path) {
   eScene::setCurrent(m_scene.get());
 }
 
-int eApplication::loadScene(const char* path) {
+int eApplication::loadScene(const char* path, uint32_t categories, int32_t heroFlag) {
   if (m_scene && eScene::current() == m_scene.get()) eScene::setCurrent(nullptr);
   m_scene = nullptr;
   const eString rule = eString::eStringFill('=', LOAD_RULE_WIDTH);
   printf("\n%s\n    * loading '%s'...\n%s\n\n", rule.c_str(), path, rule.c_str());
   eLogf_Reopen();
   loadSceneFile(path);
-  loadProxyObjects(m_scene.get(), ALL_PROXY_CATEGORIES, 0);
+  // "-noproxy": no category is loaded, and the hero flag keeps its bits above the low byte.
+  if (m_noProxies) {
+    categories = 0;
+    heroFlag &= ~LOW_BYTE_MASK;
+  }
+  loadProxyObjects(m_scene.get(), categories, heroFlag);
   return 0;
 }
 

@@ -50,6 +50,8 @@ class eApplication : public eObject, public eGadgetHost {
   static constexpr int SCENE_VERSION = 149;
   static constexpr int PASSIVE_MOUSE_UNSET = -1000;
   static constexpr int INITIAL_MIN_FRAME_RATE = 1000;
+  static constexpr int32_t LOW_BYTE_MASK = 0xFF;
+  bool noProxies() const { return m_noProxies; }
 
   eApplication();
   ~eApplication() override;
@@ -99,7 +101,8 @@ class eApplication : public eObject, public eGadgetHost {
   void setSimulationStopped(int frames) override { m_stoppedFrames = frames; }
   eTransform* getObserverNode() const override;
   eWString convertLanguageTag(const char* tag) const override;
-  int loadScene(const char* path);
+  // Replaces the scene by the archive, then loads its proxies of the categories (none with "-noproxy").
+  int loadScene(const char* path, uint32_t categories = 0xFFFFFFFFu, int32_t heroFlag = 0);
   void saveScene(const char* name);
   void clearScene();
   void addPostDrawCallback(ePostDrawCallback* callback);

@@ -1,0 +1,29 @@
+#pragma once
+// The demo's game flow data: the level list, the legal and intro movies, the loading and legal pictures.
+#include <cstdint>
+
+// The single-player levels of levels_demo.ini; the first is the front end. Each is the demo level under its name.
+inline constexpr const char* DEMO_FLOW_LEVELS[] = {"demo", "demo_garden", "demo_well"};
+inline constexpr char DEMO_LEVEL_FILE[] = "levels_demo.ini";
+// The movies, without their ".bik" (the player adds it), and their size and length.
+inline constexpr const char* DEMO_MOVIES[] = {"misc/legal/logo_obrum", "misc/legal/logo_velm", "misc/legal/logo_pelto",
+                                              "movies/gameIntro",      "movies/gameIntroFR",   "misc/credits/credits",
+                                              "misc/credits/creditsfr"};
+inline constexpr int32_t DEMO_MOVIE_WIDTH = 640;
+inline constexpr int32_t DEMO_MOVIE_HEIGHT = 480;
+inline constexpr int32_t DEMO_MOVIE_FRAMES = 45;
+inline constexpr int32_t DEMO_MOVIE_RATE = 30;
+inline constexpr int32_t DEMO_MOVIE_AUDIO_RATE = 22050;
+inline constexpr char DEMO_MOVIE_LIST[] = "movies/movieList.txt";
+
+// The colour of a movie's pixel: a gradient across, another down, and the frame number in blue.
+struct eDemoMovieColour {
+  uint8_t r, g, b;
+};
+inline eDemoMovieColour demoMovieColour(int32_t x, int32_t y, int32_t frame) {
+  return {uint8_t(x * 255 / (DEMO_MOVIE_WIDTH - 1)), uint8_t(y * 255 / (DEMO_MOVIE_HEIGHT - 1)), uint8_t(frame * 5)};
+}
+
+// Writes a movie of the demo's pattern: lossless video (FFV1, RGB) and a tone, in an AVI named as given.
+void writeDemoMovie(const char* mediaPath, int32_t frames);
+void writeDemoFlow();

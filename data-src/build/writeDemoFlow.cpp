@@ -1,0 +1,209 @@
+// The demo's game flow: the level list and the levels' copies, the loading, legal and bar pictures, the movie
+// list and the movies, made as FFV1 video with PCM sound in AVI files under the names the game asks for.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "DemoFlow.h"
+#include "DemoLevel.h"
+#include "MediaFiles.h"
+#include "core/io/FS.h"
+#include "core/io/Paths.h"
+#include "core/platform/Log.h"
+#include "engine/material/Bitmap.h"
+#include "engine/material/ImageFiles.h"
+#include "port/dirs/Dirs.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+}
+
+namespace {
+constexpr int32_t WIDE_PICTURE_WIDTH = 512;
+constexpr int32_t WIDE_PICTURE_HEIGHT = 256;
+constexpr int32_t BAR_WIDTH = 64;
+constexpr int32_t BAR_HEIGHT = 8;
+constexpr double TONE_HERTZ = 440;
+constexpr double TONE_AMPLITUDE = 4000;
+constexpr size_t TGA_HEADER_SIZE = 18;
+
+void check(int code, const char* what, const char* path) {
+  if (code < 0) eFatal("%s: %s failed (%i).", path, what, code);
+}
+
+void copyMediaFile(const char* from, const char* to) {
+  int32_t size = 0;
+  uint8_t* data = eFS::loadFile(from, &size, false);
+  writeMediaFile(to, data, size);
+  eFS::freeBuffer(data);
+}
+
+// A picture of two colour ramps, so that its placement shows on the screen.
+void writePicture(const char* path, int32_t w, int32_t h, uint8_t tint) {
+  eBitmap bitmap(w, h, eBitmap::RGB8);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      uint8_t* p = bitmap.pixels() + (size_t(y) * w + x) * 3;
+      p[0] = uint8_t(x * 255 / std::max(1, w - 1));
+      p[1] = uint8_t(y * 255 / std::max(1, h - 1));
+      p[2] = tint;
+    }
+  const std::string folder = (addTrailingSlash(getGameDirectory()) + path).c_str();
+  portMakeDirectories(folder.substr(0, folder.rfind('/')).c_str());
+  bmpSave(eString(path), bitmap);
+}
+
+void writeBarTexture() {
+  std::string tga(TGA_HEADER_SIZE, '\0');
+  tga[2] = 2;  // uncompressed true colour
+  tga[12] = char(BAR_WIDTH & 0xFF);
+  tga[13] = char(BAR_WIDTH >> 8);
+  tga[14] = char(BAR_HEIGHT);
+  tga[16] = 24;
+  for (int32_t i = 0; i < BAR_WIDTH * BAR_HEIGHT; ++i) {
+    const uint8_t v = uint8_t(128 + (i % BAR_WIDTH) * 127 / (BAR_WIDTH - 1));
+    tga += char(v / 2);
+    tga += char(v);
+    tga += char(v);
+  }
+  writeMediaFile("misc/powerBars/loading_bar.tga", tga.data(), int32_t(tga.size()));
+}
+
+struct Encoder {
+  AVFormatContext* format = nullptr;
+  AVCodecContext* video = nullptr;
+  AVCodecContext* audio = nullptr;
+  AVStream* videoStream = nullptr;
+  AVStream* audioStream = nullptr;
+  AVFrame* frame = nullptr;
+  AVPacket* packet = nullptr;
+  ~Encoder() {
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&video);
+    avcodec_free_context(&audio);
+    if (format) {
+      if (format->pb) avio_closep(&format->pb);
+      avformat_free_context(format);
+    }
+  }
+  void drain(AVCodecContext* codec, AVStream* stream, const char* path) {
+    while (avcodec_receive_packet(codec, packet) == 0) {
+      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+      packet->stream_index = stream->index;
+      check(av_interleaved_write_frame(format, packet), "writing a packet", path);
+    }
+  }
+};
+}  // namespace
+
+void writeDemoMovie(const char* mediaPath, int32_t frames) {
+  const std::string host = (addTrailingSlash(getGameDirectory()) + mediaPath).c_str();
+  portMakeDirectories(host.substr(0, host.rfind('/')).c_str());
+  const char* path = host.c_str();
+  Encoder e;
+  check(avformat_alloc_output_context2(&e.format, nullptr, "avi", path), "opening the container", path);
+  const AVCodec* ffv1 = avcodec_find_encoder(AV_CODEC_ID_FFV1);
+  const AVCodec* pcm = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
+  if (!ffv1 || !pcm) eFatal("%s: no FFV1 or PCM encoder.", path);
+  e.video = avcodec_alloc_context3(ffv1);
+  e.video->width = DEMO_MOVIE_WIDTH;
+  e.video->height = DEMO_MOVIE_HEIGHT;
+  e.video->pix_fmt = AV_PIX_FMT_0RGB32;
+  e.video->time_base = AVRational{1, DEMO_MOVIE_RATE};
+  e.video->framerate = AVRational{DEMO_MOVIE_RATE, 1};
+  if (e.format->oformat->flags & AVFMT_GLOBALHEADER) e.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  check(avcodec_open2(e.video, ffv1, nullptr), "opening FFV1", path);
+  e.videoStream = avformat_new_stream(e.format, nullptr);
+  avcodec_parameters_from_context(e.videoStream->codecpar, e.video);
+  e.videoStream->time_base = e.video->time_base;
+
+  e.audio = avcodec_alloc_context3(pcm);
+  e.audio->sample_fmt = AV_SAMPLE_FMT_S16;
+  e.audio->sample_rate = DEMO_MOVIE_AUDIO_RATE;
+  av_channel_layout_default(&e.audio->ch_layout, 2);
+  e.audio->time_base = AVRational{1, DEMO_MOVIE_AUDIO_RATE};
+  check(avcodec_open2(e.audio, pcm, nullptr), "opening PCM", path);
+  e.audioStream = avformat_new_stream(e.format, nullptr);
+  avcodec_parameters_from_context(e.audioStream->codecpar, e.audio);
+  e.audioStream->time_base = e.audio->time_base;
+
+  check(avio_open(&e.format->pb, path, AVIO_FLAG_WRITE), "creating the file", path);
+  check(avformat_write_header(e.format, nullptr), "writing the header", path);
+  e.frame = av_frame_alloc();
+  e.packet = av_packet_alloc();
+  const int samplesPerFrame = DEMO_MOVIE_AUDIO_RATE / DEMO_MOVIE_RATE;
+  for (int32_t f = 0; f < frames; ++f) {
+    av_frame_unref(e.frame);
+    e.frame->format = e.video->pix_fmt;
+    e.frame->width = DEMO_MOVIE_WIDTH;
+    e.frame->height = DEMO_MOVIE_HEIGHT;
+    check(av_frame_get_buffer(e.frame, 0), "allocating a frame", path);
+    for (int32_t y = 0; y < DEMO_MOVIE_HEIGHT; ++y) {
+      uint8_t* row = e.frame->data[0] + size_t(y) * e.frame->linesize[0];
+      for (int32_t x = 0; x < DEMO_MOVIE_WIDTH; ++x) {
+        const eDemoMovieColour c = demoMovieColour(x, y, f);
+        // 0RGB32 is native-endian: B, G, R, 0 in memory on a little-endian machine.
+        row[x * 4 + 0] = c.b;
+        row[x * 4 + 1] = c.g;
+        row[x * 4 + 2] = c.r;
+        row[x * 4 + 3] = 0;
+      }
+    }
+    e.frame->pts = f;
+    check(avcodec_send_frame(e.video, e.frame), "encoding a frame", path);
+    e.drain(e.video, e.videoStream, path);
+
+    av_frame_unref(e.frame);
+    e.frame->format = e.audio->sample_fmt;
+    e.frame->nb_samples = samplesPerFrame;
+    e.frame->sample_rate = DEMO_MOVIE_AUDIO_RATE;
+    av_channel_layout_copy(&e.frame->ch_layout, &e.audio->ch_layout);
+    check(av_frame_get_buffer(e.frame, 0), "allocating sound", path);
+    auto* samples = reinterpret_cast<int16_t*>(e.frame->data[0]);
+    for (int i = 0; i < samplesPerFrame; ++i) {
+      const double t = double(f * samplesPerFrame + i) / DEMO_MOVIE_AUDIO_RATE;
+      samples[2 * i] = samples[2 * i + 1] = int16_t(TONE_AMPLITUDE * std::sin(2 * M_PI * TONE_HERTZ * t));
+    }
+    e.frame->pts = int64_t(f) * samplesPerFrame;
+    check(avcodec_send_frame(e.audio, e.frame), "encoding sound", path);
+    e.drain(e.audio, e.audioStream, path);
+  }
+  avcodec_send_frame(e.video, nullptr);
+  e.drain(e.video, e.videoStream, path);
+  avcodec_send_frame(e.audio, nullptr);
+  e.drain(e.audio, e.audioStream, path);
+  check(av_write_trailer(e.format), "writing the index", path);
+}
+
+void writeDemoFlow() {
+  std::string levels = "; the demo's single-player levels; the first one is the front end\n";
+  for (const char* level : DEMO_FLOW_LEVELS) levels += std::string(level) + "\n";
+  writeMediaFile(DEMO_LEVEL_FILE, levels.data(), int32_t(levels.size()));
+  for (const char* level : DEMO_FLOW_LEVELS) {
+    if (strcmp(level, DEMO_LEVEL_NAME) == 0) continue;
+    copyMediaFile(DEMO_LEVEL_PATH, (std::string("build/levels/psp/") + level + ".ar").c_str());
+    copyMediaFile(DEMO_MISC_INI, (std::string("levels/") + level + "/misc.ini").c_str());
+  }
+  writePicture("levels/loading.bmp", WIDE_PICTURE_WIDTH, WIDE_PICTURE_HEIGHT, 64);
+  uint8_t tint = 96;
+  for (const char* level : DEMO_FLOW_LEVELS) {
+    writePicture((std::string("levels/") + level + "/loading.bmp").c_str(), WIDE_PICTURE_WIDTH, WIDE_PICTURE_HEIGHT,
+                 tint);
+    tint = uint8_t(tint + 48);
+  }
+  writePicture("misc/legal/binklogo.bmp", WIDE_PICTURE_WIDTH, WIDE_PICTURE_HEIGHT, 200);
+  writePicture("misc/legal/vimbo_legal_lines_en.bmp", WIDE_PICTURE_WIDTH, WIDE_PICTURE_HEIGHT, 0);
+  writePicture("misc/legal/vimbo_legal_lines_fr.bmp", WIDE_PICTURE_WIDTH, WIDE_PICTURE_HEIGHT, 255);
+  writeBarTexture();
+  for (const char* movie : DEMO_MOVIES) writeDemoMovie((std::string(movie) + ".bik").c_str(), DEMO_MOVIE_FRAMES);
+  const std::string list = "movies/gameIntro\n";
+  writeMediaFile(DEMO_MOVIE_LIST, list.data(), int32_t(list.size()));
+  const std::string cues = "0:0 -1\n1:0 -1\n";
+  writeMediaFile("movies/gameIntro.txt", cues.data(), int32_t(cues.size()));
+}

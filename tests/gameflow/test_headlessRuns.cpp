@@ -1,0 +1,154 @@
+// The game run unattended on the demo data, as level makers run it: the banners in their order, the quit counter,
+// the load test's report and "the End.", with the exit codes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+constexpr int RUN_SECONDS = 120;
+
+struct GameRun {
+  int exitCode = -1;
+  std::string output;
+};
+
+// The game with its own writable folders below a temporary folder, standard output into a file there.
+GameRun runGame(std::vector<std::string> options) {
+  const fs::path home = fs::temp_directory_path() / ("gameflow_run." + std::to_string(getpid()));
+  fs::remove_all(home);
+  fs::create_directories(home);
+  std::vector<std::string> variables;
+  for (char** e = environ; *e; ++e)
+    if (strncmp(*e, "XDG_DATA_HOME=", 14) != 0 && strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0) variables.push_back(*e);
+  variables.push_back("XDG_DATA_HOME=" + (home / "data").string());
+  variables.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
+  variables.push_back("SDL_AUDIODRIVER=dummy");
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::string program = PAMMARO_GAME_PROGRAM;
+  std::string timeout = "timeout";
+  std::string seconds = std::to_string(RUN_SECONDS);
+  std::vector<char*> argv = {timeout.data(), seconds.data(), program.data()};
+  for (std::string& o : options) argv.push_back(o.data());
+  argv.push_back(nullptr);
+  const std::string output = (home / "stdout.txt").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  GameRun run;
+  if (posix_spawnp(&pid, "timeout", &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  std::ifstream in(output, std::ios::binary);
+  run.output.assign(std::istreambuf_iterator<char>(in), {});
+  fs::remove_all(home);
+  return run;
+}
+
+// The lines in the order given, each found after the one before it; answers the first one missing.
+std::string missingInOrder(const std::string& text, const std::vector<std::string>& lines) {
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    const size_t found = text.find(line, at);
+    if (found == std::string::npos) return line;
+    at = found + line.size();
+  }
+  return "";
+}
+
+size_t countOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+const std::vector<std::string> LEVEL_BANNERS = {
+    "    * loading 'levels/psp/demo_garden.ar'...\n",
+    "  -------------------------------.compile.-----------------------------\n",
+    "  -------------------------------.begin.-------------------------------\n",
+    "  -------------------------------.verify.------------------------------\n",
+    "###############################################################################\n",
+    "  -------------------------------.restart.-----------------------------\n",
+    "  -------------------------------.launch.------------------------------\n",
+    "TIMEINFO:                    demo_garden:",
+};
+const std::string QUIT_BLOCK =
+    " ------------------------------------------------------------------ \n \n \n _quitCounter: %\n \n \n"
+    " ------------------------------------------------------------------ \n";
+
+std::string quitBlock(int n) {
+  std::string block = QUIT_BLOCK;
+  block.replace(block.find('%'), 1, std::to_string(n));
+  return block;
+}
+}  // namespace
+
+TEST(HeadlessRuns, QuitRunsALevelFromStartToTheEnd) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  const GameRun run = runGame({"-nosound", "-automatic", "-quit", "demo_garden"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  std::vector<std::string> lines = LEVEL_BANNERS;
+  lines.push_back(quitBlock(1));
+  lines.push_back("theGame.endSession()\n");
+  lines.push_back("the End.\n");
+  EXPECT_EQ(missingInOrder(run.output, lines), "") << run.output;
+  EXPECT_EQ(countOf(run.output, "* loading '"), 1u);
+}
+
+TEST(HeadlessRuns, TheQuitCounterStartsTheLevelAgain) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  const GameRun run = runGame({"-nosound", "-automatic", "-quit=2", "demo_garden"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  std::vector<std::string> lines = {"_quitCounter: 2\n"};
+  lines.insert(lines.end(), LEVEL_BANNERS.begin(), LEVEL_BANNERS.end());
+  lines.push_back(quitBlock(2));
+  lines.insert(lines.end(), LEVEL_BANNERS.begin(), LEVEL_BANNERS.end());
+  lines.push_back(quitBlock(1));
+  lines.push_back("the End.\n");
+  EXPECT_EQ(missingInOrder(run.output, lines), "") << run.output;
+  EXPECT_EQ(countOf(run.output, "* loading 'levels/psp/demo_garden.ar'"), 2u);
+}
+
+TEST(HeadlessRuns, TheLoadTestStartsEveryLevelThenReportsAndEnds) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  const GameRun run = runGame({"-nosound", "-automatic", "-loadtest", "demo"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string rule(67, '/');
+  EXPECT_EQ(missingInOrder(run.output,
+                           {"* loading 'levels/psp/demo.ar'", "\n" + rule + "\n\nLOADTEST Info: sending message 0x   2 to gamelet.\n\n",
+                            "* loading 'levels/psp/demo_garden.ar'", "LOADTEST Info: sending message 0x   3 to gamelet.\n",
+                            "* loading 'levels/psp/demo_well.ar'",
+                            "------------------------------------------------------------------\nBGN: after loadtest\n",
+                            "quib2main is going down. some artifacts may occur... \n", "TIMEINFO:                 <end loadtest>:",
+                            "the End.\n"}),
+            "")
+      << run.output;
+  EXPECT_EQ(countOf(run.output, "* loading '"), 3u);
+}
+
+TEST(HeadlessRuns, AMissingLevelIsFatalWithExitCodeOne) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  const GameRun run = runGame({"-nosound", "-automatic", "-quit", "no_such_level"});
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("Error["), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("the End."), std::string::npos) << run.output;
+}

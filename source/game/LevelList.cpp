@@ -29,6 +29,7 @@ constexpr const char* ITEM_START_OPTIONS[] = {"-$=", "-c=", "-s="};
 constexpr int CHAPTER_SCRIPT_FUNCTION = 2;
 constexpr int CHAPTER_PERSISTENT_FLOAT = 2;
 constexpr float CHAPTER_START_VALUE = -2.0f;
+constexpr const char* DEFAULT_PROFILE_NAME = "default_profile_name";
 
 eLevelList* self(eObject* object) { return static_cast<eLevelList*>(object); }
 
@@ -241,15 +242,17 @@ void eLevelList::parseItemsLine(const char* line) {
 }
 
 void eLevelList::loadDisplayNames() {
-  const auto name = [](const char* prefix, int i) {
-    bool audio = false;
-    return theLang.convert(eString::format("%slevel_%i", prefix, i).c_str(), &audio);
+  // A level without a text in the language keeps its file name.
+  const auto name = [](const eLevelDesc& level, const char* prefix, int i) {
+    const eString key = eString::format("%slevel_%i", prefix, i);
+    return theLang.hasTag(key.c_str()) ? theLang.convertText(key.c_str()) : eWString::eWStringFromString(level.fileName);
   };
   for (int i = 0; i < m_spLevels.count(); ++i)
-    m_spLevels[i]->displayName = m_spLevels[i]->secondDisplayName = name("", i + 1);
+    m_spLevels[i]->displayName = m_spLevels[i]->secondDisplayName = name(*m_spLevels[i], "", i + 1);
   for (int i = 0; i < m_mpLevels.count(); ++i)
-    m_mpLevels[i]->displayName = m_mpLevels[i]->secondDisplayName = name(m_sameNames ? "" : "mp_", i + 1);
-  setProfileName(theLang.convertText("default_profile_name"));
+    m_mpLevels[i]->displayName = m_mpLevels[i]->secondDisplayName =
+        name(*m_mpLevels[i], m_sameNames ? "" : "mp_", i + 1);
+  if (theLang.hasTag(DEFAULT_PROFILE_NAME)) setProfileName(theLang.convertText(DEFAULT_PROFILE_NAME));
 }
 
 void eLevelList::setProfileName(const eWString& name) {

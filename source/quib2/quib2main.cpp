@@ -99,7 +99,7 @@ eQuib2Gamelet::~eQuib2Gamelet() {
 // ---------------------------------------------------------------------------------------------- options
 
 bool eQuib2Gamelet::parseOption(const char* text) {
-  if (eApplication::parseOption(text)) return true;
+  if (eGameApplication::parseOption(text)) return true;
   if (theGameSession().parseOption(text)) return true;
   const eString option(text);
   auto is = [&](const char* o) { return option.equals(o); };
@@ -248,7 +248,7 @@ bool eQuib2Gamelet::start() {
   m_showIntro = m_startLevel == NO_LEVEL;
   m_frameRate = use60Hz ? FRAME_RATE : PAL_FRAME_RATE;
   loadSettings();
-  eApplication::start();
+  eGameApplication::start();
   loadMovieList();
   game.resetProgress();
   m_multiplayer = game.isMPMode();
@@ -318,7 +318,7 @@ void eQuib2Gamelet::updateFrame(float dt) {
     return;
   }
   if (m_padFreeze) setGameFreeze(isPadButtonDown(L1_ACTION));
-  eApplication::updateFrame(dt);
+  eGameApplication::updateFrame(dt);
   if (ePadDevice* pad = getPadDevice(-1)) {
     const uint8_t shot = pad->current.actions[SCREENSHOT_ACTION_BYTE % PAD_ACTION_BYTES];
     m_previousScreenshotByte = shot;
@@ -345,12 +345,12 @@ void eQuib2Gamelet::endFrame() {
 
 void eQuib2Gamelet::step(float dt, float time) {
   chooseHero();
-  eApplication::step(dt, time);
+  eGameApplication::step(dt, time);
 }
 
 void eQuib2Gamelet::draw() {
   if (m_loadingScreen) m_loadingScreen->requestPrepare();
-  eApplication::draw();
+  eGameApplication::draw();
   drawFullScreenEffects();
 }
 
@@ -362,8 +362,7 @@ void eQuib2Gamelet::launch() {
   game.setPersistentFloat(PERSISTENT_RESTART, REST_FLOAT_27);
   game.setPersistentFloat(PERSISTENT_PLAYER_CHOICE, -1.0f);
   chooseHero();
-  printf("  -------------------------------.restart.-----------------------------\n");
-  eApplication::launch();
+  eGameApplication::launch();
 }
 
 void eQuib2Gamelet::shutdown() {
@@ -421,11 +420,11 @@ void eQuib2Gamelet::startLevel(int level) {
     m_loadingScreen->draw(0, false, 1, 1, false);
   }
   if (m_rebuildLevel) compileLevelOffline(name.c_str());
-  eQuib2Level::start(*this, name.c_str(), theLang.language().c_str(), m_multiplayer,
-                     levelArchivePath(name).c_str());
+  // The overlay joins the scene as it loads, so that the UI manager finds it when the static gadgets begin.
   m_levelOverlay = new eOrtho2D;
   m_levelOverlay->setName("OrthoNode");
-  m_scene->attachChild(m_levelOverlay.get());
+  eQuib2Level::start(*this, name.c_str(), theLang.language().c_str(), m_multiplayer,
+                     levelArchivePath(name).c_str());
   addCommandLineProxies();
   chooseHero();
   prepareLevelObserver();
@@ -482,6 +481,7 @@ void eQuib2Gamelet::addCommandLineProxies() {
 }
 
 void eQuib2Gamelet::clearLevelData() {
+  eGameApplication::clearLevelData();
   m_hero = nullptr;
   theMusicManager()->mute();
   if (m_scene) {

@@ -8,6 +8,7 @@
 #include "core/lang/Array.h"
 #include "core/lang/String.h"
 #include "engine/app/Application.h"
+#include "game/GameApplication.h"
 #include "engine/input/ActionBinding.h"
 
 class Actor;
@@ -17,7 +18,7 @@ class eNode;
 class eGroup;
 class eOrtho2D;
 
-class eQuib2Gamelet : public eApplication {
+class eQuib2Gamelet : public eGameApplication {
   E_DECLARE_CLASS(eQuib2Gamelet)
  public:
   // Level numbers: 1-based into the current list; the user level; none.
@@ -104,8 +105,8 @@ class eQuib2Gamelet : public eApplication {
   virtual void setupMenus();
   virtual void buildMultiplayerMenu() {}
   virtual void setMenuFlag(bool shown) { (void)shown; }
-  virtual void clearLevelData();
-  virtual Actor* getHero() const { return m_hero; }
+  void clearLevelData() override;
+  Actor* getHero() const override { return m_hero; }
 
   void postCommand(int command) { m_pendingCommand = command; }
   void startLevel(int level);

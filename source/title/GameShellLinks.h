@@ -1,0 +1,46 @@
+#pragma once
+// The title's links between the game shell and the framework: the level list "theGame" as the framework's game
+// session, and the memory card as the store of save images.
+#include "game/SaveStore.h"
+#include "quib2/GameSession.h"
+
+class eLevelListSession : public eGameSession {
+ public:
+  void load() override;
+  bool parseOption(const char* option) override;
+  void setMPMode(bool on) override;
+  bool isMPMode() const override;
+  int levelCount() const override;
+  int multiplayerLevelCount() const override;
+  eString levelName(int index) const override;
+  eWString displayName(int index) const override;
+  bool isLevelOpen(int index) const override;
+  void setLevelOpen(int index, bool open) override;
+  int findLevel(const char* name) const override;
+  float getLevelParam(int index, const char* key, float fallback) const override;
+  void setCurrentLevel(int index) override;
+  int progressLevel() const override;
+  int memoryCardLevel() const override;
+  void setPersistentFloat(int id, float value) override;
+  float getPersistentFloat(int id) const override;
+  void enablePersistentBool(int id) override;
+  bool getPersistentBool(int id) const override;
+  void resetProgress() override;
+  void clearLevelMarks() override;
+  void beginSession(eScene* scene) override;
+  void endSession() override;
+  void abandonGame() override;
+  void printItemReport(const char* label) override;
+  void update(float dt) override;
+};
+
+class eMemoryCardStore : public eSaveStore {
+ public:
+  bool saveFile(const char* name, const eWString& description, const eSaveGame& stream) override;
+  int commitSave(const eSaveGame& stream) override;
+  int32_t fileSize(const char* name) override;
+  bool readFile(const char* name, void* buffer, int32_t n) override;
+};
+
+// Installs both for the run.
+void linkGameShell();

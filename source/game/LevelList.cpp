@@ -15,6 +15,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/Script.h"
+#include "engine/script/vm/State.h"
 #include "game/SaveGame.h"
 #include "tcpdrv/theMPGame.h"
 
@@ -44,10 +45,7 @@ void printDashes(int n) {
   putchar('\n');
 }
 
-bool isPersistentActor(const Actor* a) {
-  uint32_t crc = 0;
-  return a->script() && a->script()->addPersistentChecksum(crc);
-}
+bool isPersistentActor(const Actor* a) { return a->script() && (a->script()->flags() & State::FLAG_PERSISTENT); }
 
 class CollectActors : public eTraverseAction {
  public:

@@ -1,9 +1,11 @@
 #pragma once
-// eCheatCode: the fourteen cheat flags the game code reads, switched by index; the sound server it tells about
-// every change; the arming of the pad code entry while the menu is open.
+// eCheatCode: the menus' side of the fourteen cheat flags that theGame keeps, switched by index; the sound server it
+// tells about every change; the arming of the pad code entry while the menu is open.
 #include <cstdint>
 
-class eCheatCode {
+#include "game/CheatCodes.h"
+
+class eCheatCode : public eCheatListener {
  public:
   enum Flag : int {
     OPEN_NEXT_LEVEL, OPEN_ALL_LEVELS, OPEN_BONUS_LEVELS, UNLIMITED_ENERGY, UNLIMITED_BOOMERANGS, STARS_50, STARS_100,
@@ -18,7 +20,8 @@ class eCheatCode {
     virtual void playCheatSound() = 0;
   };
 
-  eCheatCode() { resetFlags(); }
+  eCheatCode();
+  void onCheatChanged() override;
 
   static const char* flagName(int i);
   // A clear flag is set and the server told; a set toggle (SHOW_HERO_POS, EASY_KILLING, MP_STRAFE_MODE) is
@@ -27,19 +30,17 @@ class eCheatCode {
   void clearFlag(int i);
   // Every flag but MP_STRAFE_MODE is cleared.
   void resetFlags();
-  bool isSet(int i) const { return i >= 0 && i < FLAG_COUNT && m_flags[i] != 0; }
+  bool isSet(int i) const;
 
   void arm();
-  void disarm() { m_armed = false; }
-  bool isArmed() const { return m_armed; }
+  void disarm();
+  bool isArmed() const;
   bool isEntryHeld() const;
 
   void setSoundServer(SoundServer* server) { m_server = server; }
   SoundServer* soundServer() const { return m_server; }
 
  private:
-  uint8_t m_flags[FLAG_COUNT] = {};
-  bool m_armed = false;
   SoundServer* m_server = nullptr;
 };
 

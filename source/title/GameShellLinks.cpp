@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/Autosaver.h"
 #include "game/HOF.h"
 #include "game/LevelList.h"
 #include "game/SaveGame.h"
@@ -97,9 +98,27 @@ int32_t eMemoryCardStore::fileSize(const char* name) { return theMC.getFileSizeO
 
 bool eMemoryCardStore::readFile(const char* name, void* buffer, int32_t n) { return theMC.readFile(name, buffer, n); }
 
+int eProfileSaveHost::saveProfile(int slot, int32_t* size) {
+  const int result = theAutosaver().saveGame(slot, true);
+  if (size) *size = theSaveGameStream().totalSize();
+  return result;
+}
+
+bool eProfileSaveHost::loadProfile(const uint8_t* data, int32_t size) {
+  if (!data || size <= 0 || size > eSaveGame::MAX_SIZE) return false;
+  eSaveGame& stream = theSaveGameStream();
+  memcpy(stream.image(), data, size_t(size));
+  return stream.beginLoad(size) && theGame().swapContent(stream);
+}
+
+int eProfileSaveHost::currentLevel() { return theGame().currentLevel(); }
+float eProfileSaveHost::persistentFloat(int cell) { return theGame().getPersistentFloat(cell); }
+
 void linkGameShell() {
   static eLevelListSession s_session;
   static eMemoryCardStore s_store;
+  static eProfileSaveHost s_saveHost;
   setGameSession(&s_session);
   setSaveStore(&s_store);
+  setSaveHost(&s_saveHost);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The title's links between the game shell and the framework: the level list "theGame" as the framework's game
-// session, and the memory card as the store of save images.
+// session, the memory card as the store of save images, and the save panel's profile saves.
 #include "game/SaveStore.h"
 #include "quib2/GameSession.h"
+#include "quib2/menu/SavePanel.h"
 
 class eLevelListSession : public eGameSession {
  public:
@@ -42,5 +43,14 @@ class eMemoryCardStore : public eSaveStore {
   bool readFile(const char* name, void* buffer, int32_t n) override;
 };
 
-// Installs both for the run.
+// The save panel's saves and loads of a profile: the autosaver and the level list through the save stream.
+class eProfileSaveHost : public eSaveHost {
+ public:
+  int saveProfile(int slot, int32_t* size) override;
+  bool loadProfile(const uint8_t* data, int32_t size) override;
+  int currentLevel() override;
+  float persistentFloat(int cell) override;
+};
+
+// Installs the three for the run.
 void linkGameShell();

@@ -265,10 +265,15 @@ void eGameApplication::startHeroes(eString heroDef) {
 // ---- levels and start points ----
 
 void eGameApplication::loadLevel(const eString& name) {
-  m_levelName = name;
   m_activeCheckpoint = nullptr;
   printf("\n%s\n", theGame().isMPMode() ? "(mpduel-level)" : "(sp-level)");
   loadScene((name + ".ar").c_str());
+  onLevelLoaded(name);
+}
+
+void eGameApplication::onLevelLoaded(const eString& name) {
+  m_levelName = name;
+  m_activeCheckpoint = nullptr;
   enumStartPoints();
   m_currentStart = 0;
   putHeroAtHeroProxy();

@@ -45,6 +45,8 @@ class eGameApplication : public eApplication {
   virtual void startHeroes(eString heroDef);
   virtual void loadHero(eString heroDef, bool withObserver);
   virtual void loadLevel(const eString& name);
+  // What loadLevel does once the scene is loaded, for a pipeline that loads the scene itself.
+  void onLevelLoaded(const eString& name);
   virtual void clearLevelData();
   virtual void onHeroesUnloaded() {}
   virtual void setHero(Actor* hero);

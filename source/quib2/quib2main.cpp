@@ -425,6 +425,7 @@ void eQuib2Gamelet::startLevel(int level) {
   m_levelOverlay->setName("OrthoNode");
   eQuib2Level::start(*this, name.c_str(), theLang.language().c_str(), m_multiplayer,
                      levelArchivePath(name).c_str());
+  onLevelLoaded(name);
   addCommandLineProxies();
   chooseHero();
   prepareLevelObserver();
@@ -432,6 +433,7 @@ void eQuib2Gamelet::startLevel(int level) {
   syncCurrentLevel();
   launch();
   if (level != USER_LEVEL && !m_multiplayer) game.beginSession(m_scene.get());
+  selectCheckpointStart();
   if (m_loadingScreen) m_loadingScreen->end();
   pollInput();
   printTimeInfo(name.c_str(), int(std::ceil(double(microseconds() - startTime) / 1e6)));

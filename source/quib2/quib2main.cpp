@@ -326,8 +326,6 @@ void eQuib2Gamelet::chooseHero() {
 
 // ---------------------------------------------------------------------------------------------- the frame
 
-void eQuib2Gamelet::afterTick() {}
-
 void eQuib2Gamelet::updateFrame(float dt) {
   if (!m_firstFrameDone) {
     m_firstFrameDone = true;
@@ -355,7 +353,6 @@ void eQuib2Gamelet::updateFrame(float dt) {
     theGameSession().update(dt);
   else
     theMusicManager()->postUpdate();
-  checkCheatFlags();
   theMusicManager()->updateFadeIn(dt * TICKS_PER_SECOND);
 }
 

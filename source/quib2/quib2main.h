@@ -88,7 +88,6 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener {
   static int classHandler(eObject* object, eMsg* msg);
 
   void onKey(int key) override;
-  void afterTick() override;
   void updateFrame(float dt) override;
   void endFrame() override;
   void step(float dt, float time) override;
@@ -179,7 +178,6 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener {
   void chooseHero();
   void syncCurrentLevel();
   void addCommandLineProxies();
-  void checkCheatFlags() {}
   void newGame();
   void prepareLevelObserver();
   eGroup* globalEnvironment() const;

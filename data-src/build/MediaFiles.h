@@ -18,6 +18,8 @@ void writeFonts(const char* blockSource);
 void writeSoundFiles();
 // The menus' pictures under menu/ and their sounds under sound/menu/.
 void writeDemoMenu();
+// The item totals of the demo's levels and the game camera's shake track.
+void writeDemoSession();
 // Every script class of data-src/scripts under scripts/.
 void writeScripts();
 // The box builder gives no normals: each triangle of the set gets its face normal.

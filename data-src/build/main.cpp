@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     writeScripts();
     writeDemoLevel();
     writeDemoFlow();
+    writeDemoSession();
     writeDemoCharacter();
     writeSoundFiles();
     writeDemoMenu();

@@ -1,8 +1,10 @@
 #pragma once
-// eCameraCtrl: the controller that moves an observer once per step.
+// eCameraCtrl: the controller that moves an observer once per step; a path controller also follows a camera
+// target along its path.
 #include "core/lang/ClassTable.h"
 #include "core/lang/Object.h"
 
+class eCameraViewTarget;
 class eObserver;
 
 class eCameraCtrl : public eRefCounter {
@@ -11,4 +13,12 @@ class eCameraCtrl : public eRefCounter {
   eTypeInfo* getTypeInfo() const override { return staticTypeInfo(); }
 
   virtual void update(eObserver* observer, float step, float time) = 0;
+  // The observer hook with one integer; nothing by default.
+  virtual void cameraHook(int) {}
+  // Path controllers: the target followed, the start at the optimal place with a search mode, the end of the path.
+  bool isPathController() const { return isKindOf(&eClassTable::record(eClassRow::ePathCamCtrl)); }
+  virtual void setPathTarget(eCameraViewTarget*) {}
+  virtual eCameraViewTarget* pathTarget() const { return nullptr; }
+  virtual void startAtOptimal(int) {}
+  virtual bool isPathFinished() const { return false; }
 };

@@ -1,7 +1,7 @@
-// The application factory: the framework's game application, after the modules' static gadgets are registered.
+// The application factory: the title's application, after the modules' static gadgets are registered.
 #include "engine/app/Application.h"
 #include "engine/modules/ModuleLink.h"
-#include "quib2/quib2main.h"
+#include "title/VimboGamelet.h"
 
 eApplication* createGameApplication() {
   linkGameplayModule();
@@ -9,5 +9,5 @@ eApplication* createGameApplication() {
   linkTitleModule();
   linkUIModule();
   linkEffectsModule();
-  return new eQuib2Gamelet;
+  return new eVimboGamelet;
 }

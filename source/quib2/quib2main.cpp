@@ -117,7 +117,7 @@ eQuib2Gamelet::~eQuib2Gamelet() {
 // ---------------------------------------------------------------------------------------------- options
 
 bool eQuib2Gamelet::parseOption(const char* text) {
-  if (eApplication::parseOption(text)) return true;
+  if (eGameApplication::parseOption(text)) return true;
   if (theGameSession().parseOption(text)) return true;
   const eString option(text);
   auto is = [&](const char* o) { return option.equals(o); };
@@ -274,7 +274,7 @@ bool eQuib2Gamelet::start() {
   m_menus->newGame.spacing = MENU_ROW_SPACING;
   m_menus->pauseTitle.spacing = -MENU_ROW_SPACING;
   loadSettings();
-  eApplication::start();
+  eGameApplication::start();
   loadMovieList();
   game.resetProgress();
   m_multiplayer = game.isMPMode();
@@ -336,11 +336,7 @@ void eQuib2Gamelet::updateFrame(float dt) {
     return;
   }
   if (m_padFreeze) setGameFreeze(isPadButtonDown(L1_ACTION));
-  if (m_restartPending) {
-    m_restartPending = false;
-    launch();
-  }
-  eApplication::updateFrame(dt);
+  eGameApplication::updateFrame(dt);
   if (ePadDevice* pad = getPadDevice(-1)) {
     const uint8_t shot = pad->current.actions[SCREENSHOT_ACTION_BYTE % PAD_ACTION_BYTES];
     m_previousScreenshotByte = shot;
@@ -373,12 +369,12 @@ void eQuib2Gamelet::endFrame() {
 
 void eQuib2Gamelet::step(float dt, float time) {
   chooseHero();
-  eApplication::step(dt, time);
+  eGameApplication::step(dt, time);
 }
 
 void eQuib2Gamelet::draw() {
   if (m_loadingScreen) m_loadingScreen->requestPrepare();
-  eApplication::draw();
+  eGameApplication::draw();
   drawFullScreenEffects();
   if (m_menuPanel && m_menuPanel->isOpen() && m_menuOverlay && m_drawContext) {
     eDrawContext& ctx = *m_drawContext;
@@ -399,8 +395,7 @@ void eQuib2Gamelet::launch() {
   game.setPersistentFloat(PERSISTENT_RESTART, REST_FLOAT_27);
   game.setPersistentFloat(PERSISTENT_PLAYER_CHOICE, -1.0f);
   chooseHero();
-  printf("  -------------------------------.restart.-----------------------------\n");
-  eApplication::launch();
+  eGameApplication::launch();
   if (m_menuPanel) prepareMenus(true);
 }
 
@@ -459,11 +454,12 @@ void eQuib2Gamelet::startLevel(int level) {
     m_loadingScreen->draw(0, false, 1, 1, false);
   }
   if (m_rebuildLevel) compileLevelOffline(name.c_str());
-  eQuib2Level::start(*this, name.c_str(), theLang.language().c_str(), m_multiplayer,
-                     levelArchivePath(name).c_str());
+  // The overlay joins the scene as it loads, so that the UI manager finds it when the static gadgets begin.
   m_levelOverlay = new eOrtho2D;
   m_levelOverlay->setName("OrthoNode");
-  m_scene->attachChild(m_levelOverlay.get());
+  eQuib2Level::start(*this, name.c_str(), theLang.language().c_str(), m_multiplayer,
+                     levelArchivePath(name).c_str());
+  onLevelLoaded(name);
   createMenus(true);
   addCommandLineProxies();
   chooseHero();
@@ -475,6 +471,7 @@ void eQuib2Gamelet::startLevel(int level) {
   m_menuPanel->setContextRoot(1, startPage(), false, false);
   m_menuPanel->resetAnimators();
   if (level != USER_LEVEL && !m_multiplayer) game.beginSession(m_scene.get());
+  selectCheckpointStart();
   if (m_loadingScreen) m_loadingScreen->end();
   prepareMenus(true);
   pollInput();
@@ -526,6 +523,7 @@ void eQuib2Gamelet::addCommandLineProxies() {
 }
 
 void eQuib2Gamelet::clearLevelData() {
+  eGameApplication::clearLevelData();
   m_hero = nullptr;
   theMusicManager()->mute();
   if (m_scene) {

@@ -9,6 +9,7 @@
 #include "core/lang/Array.h"
 #include "core/lang/String.h"
 #include "engine/app/Application.h"
+#include "game/GameApplication.h"
 #include "engine/input/ActionBinding.h"
 #include "quib2/menu/Menu.h"
 
@@ -21,7 +22,7 @@ class eOrtho2D;
 
 struct eAppMenus;
 
-class eQuib2Gamelet : public eApplication, public eMenuListener {
+class eQuib2Gamelet : public eGameApplication, public eMenuListener {
   E_DECLARE_CLASS(eQuib2Gamelet)
  public:
   // Level numbers: 1-based into the current list; the user level; none.
@@ -110,11 +111,10 @@ class eQuib2Gamelet : public eApplication, public eMenuListener {
   virtual void setupMenus();
   virtual void buildMultiplayerMenu() {}
   virtual void setMenuFlag(bool shown) { (void)shown; }
-  virtual void clearLevelData();
-  virtual Actor* getHero() const { return m_hero; }
+  void clearLevelData() override;
+  Actor* getHero() const override { return m_hero; }
 
   int sendToGameApplication(eMsg* msg) override { return receiveMsg(msg); }
-  void scheduleRestart() override { m_restartPending = true; }
   void setHero(Actor* hero) override { m_hero = hero; }
 
   // The menu listener: the panel reports opening, closing and commands.
@@ -231,7 +231,6 @@ class eQuib2Gamelet : public eApplication, public eMenuListener {
   int64_t m_reportStart = 0;
   uint8_t m_previousScreenshotByte = 0;
   int m_frameRate = FRAME_RATE;
-  bool m_restartPending = false;
   int m_fragLimit = DEFAULT_FRAG_LIMIT;
   int m_timeLimit = DEFAULT_TIME_LIMIT;
   int m_gameType = DEFAULT_GAME_TYPE;

@@ -117,6 +117,7 @@ std::string argumentOf(int type) {
     case TYPE_INT: return "1";
     case TYPE_FLOAT: return "1.5";
     case TYPE_STR: return "\"a\"";
+    case TYPE_WSTR: return "_w";
     case TYPE_NODE: return "anyNode";
     case TYPE_ACTOR: return "me";
     case TYPE_GADGET: return "anyGadget";
@@ -195,7 +196,7 @@ TEST(ScriptDeclarations, EveryDeclaredMessageAndNativeOfEveryBuiltClassCompiles)
     EXPECT_EQ(use.unsupported, "") << record->name << ": no script argument for these declarations";
     if (use.calls.empty()) continue;
     used.insert(record->name);
-    const std::string source = "?actor Uses {\n  pt3f _p\n  vec3f _v\n  quatf _q\n  node eNode anyNode(\"a\")\n"
+    const std::string source = "?actor Uses {\n  wstr _w\n  pt3f _p\n  vec3f _v\n  quatf _q\n  node eNode anyNode(\"a\")\n"
                                "  gadget Timer anyGadget\n" + use.declarations + "  void useAll() {\n" +
                                use.calls + "  }\n}\n";
     EXPECT_EQ(compileError(source.c_str()), "<no error>") << record->name << ":\n" << source;

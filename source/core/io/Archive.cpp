@@ -162,7 +162,7 @@ void Archive::SaveClose() {
   m_length = m_cursor;
 }
 
-void Archive::WriteFile(const char* path) { writeFile(path, m_buffer, m_length); }
+bool Archive::WriteFile(const char* path) { return writeFile(path, m_buffer, m_length); }
 
 void Archive::SerializeBytes(void* address, int32_t n) {
   if (m_mode == LOAD)

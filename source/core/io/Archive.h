@@ -37,7 +37,8 @@ class Archive {
   void LoadClose();
   void SaveOpen(int32_t version, bool stateOnly = false);
   void SaveClose();
-  void WriteFile(const char* path);
+  // False when the file could not be written whole.
+  bool WriteFile(const char* path);
 
   void SerializeBytes(void* address, int32_t n);
   // Stores or loads an object reference. The load table holds a counted reference on every loaded object until

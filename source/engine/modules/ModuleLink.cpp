@@ -10,6 +10,10 @@
 #include "engine/gadgets/ValueGadgets.h"
 #include "engine/script/runtime/StaticPool.h"
 #include "engine/sound/musicManager.h"
+#include "game/Autosaver.h"
+#include "game/HOF.h"
+#include "game/LevelList.h"
+#include "game/UIManager.h"
 #include "particle/FSOp.h"
 #include "particle/linkParticleApplication.h"
 #include "tcpdrv/theMPGame.h"
@@ -124,6 +128,8 @@ uint32_t linkGameplayModule() {
 uint32_t linkGameModule() {
   if (!firstCall(s_guards.gameModule)) return 0;
   uint32_t sum = readSlots(GAME_CLASSES);
+  theStaticPool.registerGadget(&theAutosaver());
+  theStaticPool.registerGadget(&theGame());
   theStaticPool.registerGadget(theMathHelpers());
   theStaticPool.registerGadget(theSlowMotionCtrl());
   theStaticPool.registerGadget(theObjectThrowerPool());
@@ -137,7 +143,10 @@ uint32_t linkTitleModule() {
 
 uint32_t linkUIModule() {
   if (!firstCall(s_guards.uiModule)) return 0;
-  return readSlots(UI_CLASSES);
+  const uint32_t sum = readSlots(UI_CLASSES);
+  theStaticPool.registerGadget(&theUIManager());
+  theStaticPool.registerGadget(&theHOF());
+  return sum;
 }
 
 uint32_t linkEffectsModule() {

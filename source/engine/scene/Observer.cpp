@@ -121,6 +121,22 @@ void eObserver::setAngles(float pitch, float yaw) {
   clearFlags(HEADING_CACHED | FACING_CACHED);
 }
 
+void eObserver::setAnglesWithRoll(float pitch, float yaw, float roll, const ePoint3& look) {
+  m_pitch = pitch;
+  m_yaw = yaw;
+  eQuat p = axisRotation(ePoint3{1, 0, 0}, int32_t(pitch * DEGREES_TO_ANGLE16));
+  eQuat y = axisRotation(ePoint3{0, 0, 1}, int32_t(yaw * DEGREES_TO_ANGLE16));
+  eQuat py;
+  py.setProduct(p, y);
+  eQuat r;
+  r.setProduct(axisRotation(ePoint3{0, 1, 0}, int32_t(roll * RADIANS_TO_ANGLE16)), py);
+  m_right = r.rotateVector(ePoint3{1, 0, 0});
+  m_up = r.rotateVector(ePoint3{0, 0, 1});
+  m_look = look;
+  m_local.rot.setProduct(r, axisRotation(m_right, -QUARTER_TURN));
+  clearFlags(HEADING_CACHED | FACING_CACHED);
+}
+
 void eObserver::rotate(float dPitch, float dYaw) {
   float pitch = clampFloatInline(m_pitch + dPitch, -MAX_PITCH, MAX_PITCH);
   float yaw = std::fmod(m_yaw + dYaw, FULL_TURN_DEGREES);

@@ -47,6 +47,8 @@ class eObserver : public eTransform {
   void setOrtho(float left, float right, float bottom, float top);
   void setClipPlanes(float nearDistance, float farDistance);
   void setAngles(float pitch, float yaw);
+  // As setAngles, with a roll (radians) about the view axis applied first; the look vector becomes the given one.
+  void setAnglesWithRoll(float pitch, float yaw, float roll, const ePoint3& look);
   void rotate(float dPitch, float dYaw);
   void lookAlong(const ePoint3& v);
   void setLookDirection(const ePoint3& v);

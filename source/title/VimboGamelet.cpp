@@ -1,0 +1,10 @@
+#include "title/VimboGamelet.h"
+
+#include "core/lang/ClassTable.h"
+#include "title/GameShellLinks.h"
+
+E_IMPLEMENT_TABLE_CLASS(eVimboGamelet, eVimboGamelet, nullptr)
+
+eVimboGamelet::eVimboGamelet() { linkGameShell(); }
+
+bool eVimboGamelet::parseOption(const char* text) { return eQuib2Gamelet::parseOption(text); }

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/TestFiles.h"
+#include "engine/input/FrameState.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
+#include "game/GameApplication.h"
+#include "game/GameTestUtil.h"
+#include "tcpdrv/theMPGame.h"
+
+eApplication* createGameApplication() { return nullptr; }
+
+namespace {
+struct TestGameApp : eGameApplication {
+  void setScene(eScene* scene) { m_scene = scene; }
+};
+
+void parseInChild(const char* option) {
+  eLogf_SetThrowExceptions(false);
+  eLogf_SetNoMessageBox();
+  TestGameApp app;
+  app.parseOption(option);
+  exit(0);
+}
+
+eProxy* startProxy(eGroup* parent, const char* name) {
+  auto* p = new eProxy;
+  p->setName(name);
+  p->setCategory(eProxy::CATEGORY_HERO);
+  parent->attachChild(p, -1);
+  return p;
+}
+}  // namespace
+
+TEST(GameApplicationDeathTest, BadPlayerCountsAndCharacterChoicesEndTheProgram) {
+  testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_EXIT(parseInChild("-np=5"), testing::ExitedWithCode(1), "Wrong number of players \\(5\\)\\.");
+  EXPECT_EXIT(parseInChild("-np=0"), testing::ExitedWithCode(1), "Wrong number of players \\(0\\)\\.");
+  EXPECT_EXIT(parseInChild("-mpc=2"), testing::ExitedWithCode(1), "'-mpc=2' out of range \\(max 2\\)\\.");
+  EXPECT_EXIT(parseInChild("-mpc=-1"), testing::ExitedWithCode(1), "'-mpc=-1' out of range \\(max 2\\)\\.");
+  EXPECT_EXIT(parseInChild("-np=4"), testing::ExitedWithCode(0), "");
+}
+
+TEST(GameApplication, OptionsItTakes) {
+  TestGameApp app;
+  const int players = requestedLocalPlayers;
+  EXPECT_TRUE(app.parseOption("-np=3"));
+  EXPECT_EQ(requestedLocalPlayers, 3);
+  EXPECT_TRUE(app.parseOption("-mpc=1"));
+  EXPECT_EQ(eGameApplication::mpCharacterChoice(), 1);
+  EXPECT_TRUE(app.parseOption("-start=quib07"));
+  EXPECT_STREQ(app.startName().c_str(), "quib07");
+  EXPECT_TRUE(app.parseOption("-usesinglempscript"));
+  EXPECT_TRUE(eGameApplication::singleMPScript());
+  EXPECT_FALSE(app.parseOption("-frobnicate"));
+  requestedLocalPlayers = players;
+}
+
+TEST(GameApplication, StartPointsSortWithQuib01First) {
+  TestGameApp app;
+  eRefPtr<eScene> scene(new eScene);
+  app.setScene(scene.get());
+  eNode* b = startProxy(scene.get(), "b");
+  eNode* a1 = startProxy(scene.get(), "a");
+  eNode* quib = startProxy(scene.get(), "quib01");
+  eNode* a2 = startProxy(scene.get(), "a");
+  auto* other = new eProxy;
+  other->setName("0enemy");
+  other->setCategory(eProxy::CATEGORY_ENEMY);
+  scene->attachChild(other, -1);
+  EXPECT_EQ(capturedStdout([&] { app.enumStartPoints(); }), "startPts: 'quib01' 'a' 'a' 'b' \n");
+  const eNode* expected[] = {quib, a1, a2, b};
+  ASSERT_EQ(app.startNodes().count(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(app.startNodes()[i], expected[i]) << i;
+  EXPECT_EQ(app.findStartPoint("b"), b);
+  EXPECT_EQ(app.findStartPoint("c"), nullptr);
+  app.clearLevelData();
+  EXPECT_EQ(app.startNames().count(), 0);
+  app.setScene(nullptr);
+}
+
+TEST(GameApplication, TheFirstRequestWinsUntilTheNextFrame) {
+  TestGameApp app;
+  app.scheduleRestart();
+  app.scheduleRestart();
+  app.requestCommit();
+  EXPECT_EQ(app.pendingRequest(), eGameApplication::REQUEST_RESTART);
+  TestGameApp other;
+  other.requestCommit();
+  other.scheduleRestart();
+  EXPECT_EQ(other.pendingRequest(), eGameApplication::REQUEST_COMMIT);
+}
+
+TEST(GameApplication, TheCameraDumpGoesUnderTheWritableRoot) {
+  TestFiles files;
+  TestGameApp app;
+  eRefPtr<eScene> scene(new eScene);
+  app.setScene(scene.get());
+  setKeyPressCount('9', 3);
+  app.createObserver();
+  bool written = false;
+  const std::string out = capturedStdout([&] { written = app.dumpCameraPosition(); });
+  ASSERT_TRUE(written);
+  EXPECT_EQ(TestFiles::read(files.gameDirectory() / "camera_pos.ms"), out);
+  EXPECT_EQ(out.rfind("trg_pos = [", 0), 0u);
+  EXPECT_NE(out.find("\neye_pos = ["), std::string::npos);
+  EXPECT_EQ(getKeyPressCount('9'), 0);
+  app.setScene(nullptr);
+}

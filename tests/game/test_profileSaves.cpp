@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/TestFiles.h"
+#include "game/GameTestUtil.h"
+#include "game/LevelList.h"
+#include "title/GameShellLinks.h"
+
+TEST(ProfileSaves, ANewGameSavedAndContinuedThroughTheCardKeepsItsProgress) {
+  TestFiles files;
+  files.write("levels_demo.ini", "hub\nlevel_a\nlevel_b\n");
+  files.write("items.ini", "level_a: 2\n");
+  eLevelList& game = theGame();
+  game.clearLists();
+  linkGameShell();
+  capturedStdout([&] { theGameSession().load(); });
+  game.setCurrentLevel(1);
+  capturedStdout([&] { game.markCurrentLevelAsFinished(); });
+  game.setPersistentFloat(3, 2.5f);
+  game.setPersistentBool(9, true);
+
+  eProfileSaveHost host;
+  int32_t size = 0;
+  int result = 0;
+  capturedStdout([&] { result = host.saveProfile(2, &size); });
+  EXPECT_EQ(result, eSaveStore::COMMIT_DONE);
+  const std::string image = TestFiles::read(files.gameDirectory() / "savegames" / "savegame2.PammaroSaved");
+  ASSERT_EQ(int32_t(image.size()), size);
+  EXPECT_EQ(image.compare(0, 8, "esg.v2\n\r"), 0);
+
+  capturedStdout([&] { game.abandonGame(); });
+  EXPECT_FALSE(game.getLevel(1)->progress.finished);
+  EXPECT_FALSE(game.getPersistentBool(9));
+  bool loaded = false;
+  capturedStdout([&] { loaded = host.loadProfile(reinterpret_cast<const uint8_t*>(image.data()), size); });
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(game.getLevel(1)->progress.finished);
+  EXPECT_EQ(game.getPersistentFloat(3), 2.5f);
+  EXPECT_TRUE(game.getPersistentBool(9));
+  EXPECT_FALSE(host.loadProfile(reinterpret_cast<const uint8_t*>(image.data()), size - 4));
+
+  capturedStdout([&] { game.resetProgress(); });
+  game.clearLists();
+  setGameSession(nullptr);
+  setSaveStore(nullptr);
+  setSaveHost(nullptr);
+}

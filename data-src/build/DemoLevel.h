@@ -50,6 +50,11 @@ inline constexpr const char* DEMO_STREAM_LANGUAGES[] = {"pl", "en", "de", "es", 
 eRefPtr<eScene> buildDemoLevel();
 // The fire with its smoke and sparks, and the snow and the rain, below the group.
 void addDemoEffects(class eGroup* parent);
+// A group of the walkable ground as a navigation source mesh and the enemies that walk over it, below the level's
+// group.
+void addDemoNaviSources(class eGroup* parent);
+// Starts the demo level once with rebuilding on, which generates and writes its navigation file.
+void writeDemoNavi();
 // Writes the demo level, its objects and settings below the media folder.
 void writeDemoLevel();
 // Writes the skinned, animated character model to DEMO_CHARACTER_PATH.

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     setRemoteCommonPath(argv[1]);  // only the media folder, never a media/ below the working folder
     RecordingApplication app;
     linkGameplayModule();  // the music manager's tracks belong to the stream
+    writeDemoNavi();
     eFS::startRecording();
     eQuib2Level::start(app, DEMO_LEVEL_NAME, DEMO_STREAM_LANGUAGES[0]);
     eQuib2Level::end(app.sceneReference());

@@ -277,6 +277,7 @@ eRefPtr<eScene> buildDemoLevel() {
   addProxy(env, "walker1", DEMO_CHARACTER_SCRIPT, eProxy::CATEGORY_FLUFF, WALKER_POSITION);
   addWells(scene.get(), env);
   addDemoEffects(env);
+  addDemoNaviSources(env);
 
   auto* observer = new eObserver(OBSERVER_POSITION, 0, 0);
   observer->setName(DEMO_OBSERVER_NAME);

@@ -4,16 +4,19 @@
 #include "engine/app/Application.h"
 #include "engine/app/theLang.h"
 #include "engine/modules/ModuleLink.h"
+#include "engine/navi/groupManager.h"
 #include "engine/render/capture.h"
 #include "engine/render/fullScreenEffects.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Scene.h"
+#include "engine/script/runtime/Actor.h"
 #include "engine/sound/musicManager.h"
 #include "quib2/LevelStart.h"
 #include "tcpdrv/theMPGame.h"
 
 namespace {
 constexpr const char* DEMO_LEVEL = "demo";
+constexpr const char* DEMO_HERO = "hero";
 
 class eDemoApplication : public eApplication {
  public:
@@ -45,6 +48,10 @@ class eDemoApplication : public eApplication {
       m_observer->setClipPlanes(levelView->nearDistance(), levelView->farDistance());
       m_observer->setAngles(levelView->pitch(), levelView->yaw());
     }
+    // The enemies' group manager follows the level's hero as the one local player.
+    eNode* hero = m_scene->findByName(DEMO_HERO);
+    if (theMPGame().actorCount() == 0 && hero && hero->isKindOf<Actor>())
+      theMPGame().addPlayer(static_cast<Actor*>(hero), m_observer.get());
     launch();
     return true;
   }
@@ -58,6 +65,7 @@ class eDemoApplication : public eApplication {
   // Sound fades back in after the level's start, as the game's own application does after each unmute.
   void updateFrame(float dt) override {
     eApplication::updateFrame(dt);
+    theGroupManager().updatePlayersNaviPositionIfAuthority();
     theMusicManager()->updateFadeIn(dt * TICKS_PER_SECOND);
   }
 

@@ -29,8 +29,8 @@ TEST(ModuleLink, EachFunctionRunsOnceAndEntersItsGadgetsInOrder) {
   EXPECT_NE(linkTitleModule(), 0u);
   EXPECT_NE(linkUIModule(), 0u);
   // The static gadgets built so far, in the order the link functions enter them.
-  const char* const order[] = {"theMPGame", "theMeshInstanceMgr", "key", "rnd", "fsmb", "musicManager", "math",
-                               "theSlowMotionCtrl", "theObjectThrowerPool"};
-  ASSERT_EQ(theStaticPool.gadgetCount(), before + 9);
-  for (int i = 0; i < 9; ++i) EXPECT_STREQ(theStaticPool.gadget(before + i)->name().c_str(), order[i]);
+  const char* const order[] = {"theMPGame", "theMeshInstanceMgr", "key", "rnd", "fsmb", "musicManager", "theNaviWorld",
+                               "theGroupManager", "math", "theSlowMotionCtrl", "theObjectThrowerPool"};
+  ASSERT_EQ(theStaticPool.gadgetCount(), before + 11);
+  for (int i = 0; i < 11; ++i) EXPECT_STREQ(theStaticPool.gadget(before + i)->name().c_str(), order[i]);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "NaviTestLevel.h"
@@ -164,4 +165,44 @@ TEST(NaviQueries, RoutesGoAroundHolesAndStopAtClosedPassages) {
   EXPECT_TRUE(world.isPathPossible(left, right, 1));
   EXPECT_FALSE(world.findNextWaypoint(left, right, 1, w)) << "a straight corridor: the goal";
   EXPECT_NEAR(w.point.x, 1000, 1e-3f);
+}
+
+TEST(NaviQueries, TheDeveloperRoutinesPlacePointsAndFollowRoutesBetweenThem) {
+  NaviTestLevel level;
+  level.addGrid("naviMesh_ring", 5, 200, {12});
+  level.generate();
+  eNaviWorld& world = theNaviWorld();
+  EXPECT_LT(world.testPtToPtPathFindingOpt({150, 500, 0}, {850, 500, 0}, 1), eNaviWorld::TEST_PATH_STEPS);
+  eNaviPoint* point = eNaviWorld::addNaviPoint("NaviPoint01", {850, 500, 40});
+  ASSERT_NE(point, nullptr);
+  EXPECT_TRUE(point->hasFlags(eNaviPoint::NAVI_POINT_FLAG));
+  eNaviWorld::addNaviPoint("NaviPoint07", {500, -50, 0});
+  EXPECT_EQ(world.testNaviPoints(), 2);
+  EXPECT_FLOAT_EQ(point->world().pos.z, 0) << "dropped onto the mesh";
+  const auto* moved = static_cast<eTransform*>(level.scene->findByName("NaviPoint07"));
+  EXPECT_GT(moved->world().pos.y, 100) << "pulled inside the bottom boundary";
+  EXPECT_TRUE(world.testPathToNaviPoint({150, 500, 0}, -1, {0, 0, 0}));
+  eNaviWorld::addNaviPoint("pathPointA01", {150, 500, 0});
+  eNaviWorld::addNaviPoint("pathPointB01", {850, 150, 0});
+  EXPECT_EQ(world.testPathPoints(-1), 1);
+
+  testing::internal::CaptureStdout();
+  world.meshes[0]->printTree();
+  world.dumpMeshes();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("  0]  + node[1: L=", 0), 0u) << out.substr(0, 80);
+  EXPECT_NE(out.find(" - leaf: "), std::string::npos);
+  EXPECT_NE(out.find("pa#0   = (  100.0,  100.0,"), std::string::npos) << "the shrunk corner";
+  EXPECT_NE(out.find("ta[0  ].at = "), std::string::npos);
+
+  eNaviMesh copy;
+  copy.copyTrianglesFrom(*world.meshes[0]);
+  ASSERT_EQ(copy.numTris, world.meshes[0]->numTris);
+  EXPECT_EQ(memcmp(copy.ta, world.meshes[0]->ta, sizeof(NaviTri) * size_t(copy.numTris)), 0);
+  EXPECT_NE(copy.pa.get(), world.meshes[0]->pa.get()) << "a vertex array of its own";
+  EXPECT_EQ(copy.pa->count(), world.meshes[0]->pa->count());
+
+  new eTriMesh("left over", level.scene.get(), nullptr, eBox3{{0, 0, 0}, {1, 1, 1}});
+  eNaviWorld::removeNodesForNavi();
+  EXPECT_EQ(level.scene->findByName("left over"), nullptr);
 }

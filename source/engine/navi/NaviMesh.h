@@ -193,6 +193,11 @@ class eNaviMesh : public eNode {
   static ePoint3 sideLine(const ePoint3& s, const ePoint3& e, const ePoint3& f);
   void shrinkBoundaries();
 
+  // Developer routines: the tree depth first, one line per node; a copy of another mesh's triangles and a clone of
+  // its vertex array.
+  void printTree() const;
+  void copyTrianglesFrom(const eNaviMesh& other);
+
   uint8_t routeEntry(int32_t table, int32_t row, int32_t column) const {
     return naviTables[table][size_t(row) * size_t(rowSize) + size_t(column)];
   }
@@ -218,8 +223,13 @@ class eNaviPoint : public eTransform {
   E_DECLARE_CLASS(eNaviPoint)
  public:
   static constexpr uint32_t NAVI_POINT_FLAG = 0x40000000;
+  // While debug key '?' is toggled on: a red line straight up and a magenta arrow along the point's heading.
+  static constexpr int DEBUG_KEY = '?';
+  static constexpr float MARK_HEIGHT = 64;
+  static constexpr float ARROW_LENGTH = 32;
   eNaviPoint();
   eNaviPoint(const eString& name, eGroup* parent);
+  void innerDraw(eDrawContext& ctx) override;
 };
 
 // A graph that the all-pairs first-hop search walks.

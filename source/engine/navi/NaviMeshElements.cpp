@@ -5,6 +5,7 @@
 
 #include "core/platform/Log.h"
 #include "engine/navi/NaviWorld.h"
+#include "engine/navi/naviTiming.h"
 #include "engine/geometry/TriMesh.h"
 #include "engine/scene/Group.h"
 
@@ -160,7 +161,7 @@ void eNaviWorld::splitElements() {
         s.next = entry.boundary[1];
       }
     }
-    mesh->shrinkBoundaries();
+    timed(stepTimes.boundaries, [&] { mesh->shrinkBoundaries(); });
   }
 }
 

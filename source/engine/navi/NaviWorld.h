@@ -113,6 +113,30 @@ class eNaviWorld : public Gadget, public ePostUpdateCallback {
   bool checkNaviPoints(ePoint3& p, int32_t kind, bool isTarget, const eString& name, NaviMoveResult& result);
   float checkDistToCollision();
 
+  // Developer routines.
+  // Follows the waypoints from p towards the goal, at most TEST_PATH_STEPS of them; answers the steps taken.
+  int32_t testPtToPtPathFindingOpt(const ePoint3& p, const ePoint3& goal, int32_t a) const;
+  // Routes from p to the scene's navigation point "NaviPoint01" (or the fallback goal) with the forced table.
+  bool testPathToNaviPoint(const ePoint3& p, int32_t table, const ePoint3& fallbackGoal);
+  // Routes between the named pairs "pathPointA%02i"/"pathPointB%02i" (or "pathPointAA%02i"/"pathPointBB%02i"),
+  // goal and start swapped while debug key 'i' is toggled on; answers the pairs found.
+  int32_t testPathPoints(int32_t table);
+  // Moves the scene's points "NaviPoint%02i" onto the meshes; answers the points moved.
+  int32_t testNaviPoints();
+  void dumpMeshes() const;
+  static void removeNodesForNavi();
+  static eNaviPoint* addNaviPoint(const eString& name, const ePoint3& position);
+  static constexpr int32_t TEST_PATH_STEPS = 10;
+  static constexpr int32_t TEST_PATH_PAIRS = 4;
+  static constexpr int32_t TEST_NAVI_POINTS = 20;
+
+  // Microseconds spent in each generation step, over all runs.
+  struct StepTimes {
+    int64_t collection = 0, volumeData = 0, generation = 0, elementSplit = 0, boundaries = 0, connectedPortals = 0,
+            tracedPortals = 0, portalOptimisation = 0, metaGraph = 0, trees = 0;
+  };
+  StepTimes stepTimes;
+
   ePoint3 sourceVertex(int32_t i) const {
     const ePoint4& p = (*sourceVerts)[i];
     return {p.x, p.y, p.z};

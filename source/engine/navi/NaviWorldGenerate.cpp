@@ -1,6 +1,5 @@
 // The generation driver: source collection from the scene, the order of the generation steps, link placement and
 // the checks on the result.
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,12 +13,15 @@
 #include "engine/geometry/TriMesh.h"
 #include "engine/material/Material.h"
 #include "engine/navi/NaviWorld.h"
+#include "engine/navi/naviTiming.h"
+#include "engine/input/FrameState.h"
 #include "engine/physics/TraceVariants.h"
 #include "engine/physics/Tracer.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/ActorHooks.h"
 #include "engine/scene/Group.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Trash.h"
 #include "engine/script/runtime/Actor.h"
 #include "particle/ShadowVolumeData.h"
 
@@ -38,11 +40,7 @@ constexpr float PROBE_HALF_HEIGHT = 100;
 constexpr float PROBE_HEIGHT = 64;
 constexpr float MIN_COUNTED_DIST = 14;
 constexpr float MAX_COUNTED_DIST = 150;
-
-int64_t timeMicroseconds() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+constexpr int PROBE_SHAPE_CATEGORY = 8;
 
 bool startsWithNoCase(const eString& s, const char* prefix) {
   for (size_t i = 0; prefix[i]; ++i)
@@ -154,12 +152,13 @@ int32_t eNaviWorld::collectSourceMeshes() {
 }
 
 void eNaviWorld::generateData(bool save, const char* levelName) {
-  const int64_t started = timeMicroseconds();
+  const int64_t started = getTimeMicroseconds();
   printf("theNaviWorld_genData:   ");
   fflush(stdout);
   forceDefaultShrinkingBC = eMiscIni::getBool("forceDefaultShrinkingNaviMeshBC", false);
   restart();
-  const int32_t sources = collectSourceMeshes();
+  int32_t sources = 0;
+  timed(stepTimes.collection, [&] { sources = collectSourceMeshes(); });
   const eString path = naviFilePath(levelName);
   numNegativeNormals = 0;
   if (!eFS::needsRebuild(path.c_str())) {
@@ -173,7 +172,8 @@ void eNaviWorld::generateData(bool save, const char* levelName) {
       eGeoSet* set = m_combined->geoSet();
       const int32_t n = set->getNumTriangles();
       if (n > MAX_SOURCE_TRIS) error("Too many triangles in all source meshes: %i (MAX_SOURCE_TRIS = %i).", n, MAX_SOURCE_TRIS);
-      VolumeTri* volume = buildVolumeData(set, m_combined->modifier(), COMBINED_MESH_NAME);
+      VolumeTri* volume = nullptr;
+      timed(stepTimes.volumeData, [&] { volume = buildVolumeData(set, m_combined->modifier(), COMBINED_MESH_NAME); });
       for (int32_t t = 0; t < n; ++t) {
         NaviTri& tri = sourceTris[t];
         for (int e = 0; e < 3; ++e) {
@@ -186,12 +186,12 @@ void eNaviWorld::generateData(bool save, const char* levelName) {
       sourceVerts = set->positions();
       if (sourceVerts->count() > MAX_SOURCE_VERTS)
         error("Too many verts in all source meshes: %i (MAX_SOURCE_VERTS = %i).", sourceVerts->count(), MAX_SOURCE_VERTS);
-      generateSteps();
+      timed(stepTimes.generation, [&] { generateSteps(); });
     }
     m_combined.release();
     if (save) saveNaviFile(path.c_str());
   }
-  printf("%.0f ms, %i in, %i nmesh(es)\n", double(timeMicroseconds() - started) / 1000.0, sources, meshes.count());
+  printf("%.0f ms, %i in, %i nmesh(es)\n", double(getTimeMicroseconds() - started) / 1000.0, sources, meshes.count());
   if (checkDistanceToCollision) eLogf_Warning("maxDistToCollision = %.2f\n", double(checkDistToCollision()));
   if (numNegativeNormals > 0) {
     printf("WARNING: navi mesh generation errors - %i inverted tri(s).\n", numNegativeNormals);
@@ -215,20 +215,24 @@ void eNaviWorld::generateSteps() {
   printf("%i t, %i wt, %i+%i+%i s+j+t, ", numSourceTris, water, springs, jumps, teleporters);
   insertDummyTrisForSlopes();
   markWalls();
-  splitElements();
-  genConnectedPortals();
+  timed(stepTimes.elementSplit, [&] { splitElements(); });
+  timed(stepTimes.connectedPortals, [&] { genConnectedPortals(); });
   sourceTris.clear();
   numSourceTris = 0;
   sourceNumbers.clear();
   sourceVerts.release();
-  genTracedPortals();
-  optimizePortals();
+  timed(stepTimes.tracedPortals, [&] { genTracedPortals(); });
+  timed(stepTimes.portalOptimisation, [&] { optimizePortals(); });
   checkNegativeNormals();
-  for (eNaviMesh* mesh : meshes) mesh->buildTree();
+  timed(stepTimes.trees, [&] {
+    for (eNaviMesh* mesh : meshes) mesh->buildTree();
+  });
   placeLinks();
-  eNaviMetaGraph* graph = new eNaviMetaGraph(*this);
-  graph->build();
-  delete graph;
+  timed(stepTimes.metaGraph, [&] {
+    eNaviMetaGraph* graph = new eNaviMetaGraph(*this);
+    graph->build();
+    delete graph;
+  });
   printf(": ");
 }
 
@@ -295,6 +299,10 @@ void eNaviWorld::placeLinks() {
 float eNaviWorld::checkDistToCollision() {
   eScene* scene = eScene::current();
   if (!scene) return 0;
+  setKeyPressCount('z', 1);
+  setKeyPressCount('Z', 1);
+  theTrash.enableCategory(PROBE_SHAPE_CATEGORY);
+  theTrash.beginPersistentShapes();
   eRefPtr<Actor> owner(new Actor("ALBoxOwner", nullptr));
   owner->setALBox(new eALBox(owner.get(), eALBoxCoords{{-PROBE_HALF_WIDTH, -PROBE_HALF_WIDTH, -PROBE_HALF_HEIGHT,
                                                          PROBE_HALF_WIDTH, PROBE_HALF_WIDTH, PROBE_HALF_HEIGHT}}));
@@ -322,5 +330,6 @@ float eNaviWorld::checkDistToCollision() {
       }
     }
   owner->detach();
+  theTrash.endPersistentShapes();
   return worst;
 }

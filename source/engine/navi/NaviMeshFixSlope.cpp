@@ -17,6 +17,8 @@ constexpr float FOLDED_CORNER_DOT = -0.1f;
 constexpr float NEAR_SPLIT_DOT = 0.9f;
 constexpr float SPLIT_TURN = 1.0f * 3.14159265f / 180;
 constexpr float SPLIT_DISTANCE = 0.01f;
+// Triangle and vertex numbers are 16-bit.
+constexpr int32_t MAX_SPLIT_TRIS = INT16_MAX;
 
 struct FanRecord {
   int32_t tri;
@@ -113,10 +115,12 @@ void eNaviWorld::splitCorner(int32_t t, int32_t e, int32_t c, int32_t& added) {
       if (toShared.x * directions[s].y - toShared.y * directions[s].x < 0) directions[s] = -directions[s];
       const ePoint3 p = sourceVertex(corner) + directions[s] * SPLIT_DISTANCE;
       const int32_t newVertex = sourceVerts->count();
+      const int32_t dummy = sourceTris.count();
+      if (dummy >= MAX_SPLIT_TRIS || newVertex >= MAX_SPLIT_TRIS)
+        error("Too many triangles or vertices after the slope splits: %i, %i (MAX_SPLIT_TRIS = %i).", dummy, newVertex,
+              MAX_SPLIT_TRIS);
       sourceVerts->resize(newVertex + 1);
       (*sourceVerts)[newVertex] = {p.x, p.y, p.z, 1};
-      const int32_t dummy = sourceTris.count();
-      if (dummy >= INT16_MAX) error("Too many triangles in all source meshes: %i (MAX_SOURCE_TRIS = %i).", dummy, MAX_SOURCE_TRIS);
       NaviTri tri{};
       tri.ia[0] = int16_t(shared);
       tri.ia[1] = int16_t(newVertex);

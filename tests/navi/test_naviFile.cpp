@@ -64,7 +64,9 @@ TEST(NaviFile, AFlatSquareIsGeneratedLoadsAndSavesToTheSameBytes) {
     EXPECT_EQ(mesh.boundaries[here.next].startVertex, here.endVertex);
     EXPECT_EQ(mesh.boundaries[here.next].prev, b);
     b = here.next;
-    if (step < 3) EXPECT_NE(b, 0);
+    if (step < 3) {
+      EXPECT_NE(b, 0) << "the loop closes only after all four";
+    }
   }
   EXPECT_EQ(b, 0);
 

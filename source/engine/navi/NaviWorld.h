@@ -30,13 +30,10 @@ struct NaviWaypoint {
   ePoint3 landing{0, 0, 0};
 };
 
-// A link source collected from the scene, laid out like a NaviLink.
+// A link source collected from the scene: the start node's name and the two world positions.
 struct NaviLinkSource {
   eString name;
-  int32_t unused1 = 0;
-  int32_t unused2 = 0;
   ePoint3 targetPos{0, 0, 0};
-  int32_t unused3 = 0;
   ePoint3 startPos{0, 0, 0};
   int32_t kind = 0;
 };
@@ -73,6 +70,7 @@ class eNaviWorld : public Gadget, public ePostUpdateCallback {
   virtual int32_t getNumMeshes() const { return meshes.count(); }
   virtual int32_t getMeshPortalCount(int32_t i) const { return meshes[i]->portals.count(); }
   virtual int32_t getPortalTargetMesh(int32_t i, int32_t j) const { return meshes[i]->portals[j].targetMesh; }
+  using eRefCounter::queryFlag;
   virtual int32_t queryFlag(int32_t) const { return 1; }
 
   int32_t tableIndex(int32_t a, int32_t bits) const {

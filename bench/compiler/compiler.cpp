@@ -1,5 +1,6 @@
 // The script compiler beside Lua 5.4's: compile time per 1,000 lines of similar programs; then the same
-// programs run in the script machine and in Lua 5.4 (recursive fib, an integer loop, a float loop).
+// programs run in the script machine and in Lua 5.4 (recursive fib, an integer loop, a float loop, and field reads
+// and writes with a message per step beside Lua table fields and a method call).
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -22,6 +23,7 @@ namespace {
 constexpr int COMPILED_FUNCTIONS = 100;  // ten lines each
 constexpr int FIB_ARGUMENT = 27;
 constexpr int LOOP_STEPS = 10000000;
+constexpr int MESSAGE_STEPS = 1000000;
 
 // A class with COMPILED_FUNCTIONS functions of integer and float arithmetic and control flow.
 std::string brulProgram() {
@@ -159,19 +161,37 @@ const std::string BRUL_FLOAT_LOOP = "actor FloatLoop {\n  float _r\n  enter {\n 
 const std::string LUA_FLOAT_LOOP = "function run()\n  local x, i = 0.0, 0\n  while i < " + std::to_string(LOOP_STEPS) +
                                    " do\n    x = x * 0.5 + 1.25\n    i = i + 1\n  end\n  return x\nend\n";
 
+const std::string BRUL_MESSAGE_LOOP = "actor MessageLoop {\n  int _r\n  int _a\n  float _f\n  int _pings\n"
+                                      "  when me.ping() {\n    _pings = _pings + 1\n  }\n  enter {\n"
+                                      "    _a = 0\n    _f = 0.0\n    _pings = 0\n    int i = 0\n"
+                                      "    while (i < " + std::to_string(MESSAGE_STEPS) + ") {\n"
+                                      "      _a = _a + i\n      _f = _f * 0.5 + 1.0\n      me.ping()\n      i = i + 1\n"
+                                      "    }\n    _r = _a + _pings\n  }\n}\n";
+const std::string LUA_MESSAGE_LOOP = "local o = {a = 0, f = 0.0, pings = 0}\n"
+                                     "function o:ping() self.pings = self.pings + 1 end\n"
+                                     "function run()\n  o.a, o.f, o.pings = 0, 0.0, 0\n  local i = 0\n"
+                                     "  while i < " + std::to_string(MESSAGE_STEPS) + " do\n"
+                                     "    o.a = o.a + i\n    o.f = o.f * 0.5 + 1.0\n    o:ping()\n    i = i + 1\n"
+                                     "  end\n  return o.a + o.pings\nend\n";
+
 void BM_BrulFib(benchmark::State& state) { runBrul(state, "scripts/fib.def", BRUL_FIB); }
 void BM_LuaFib(benchmark::State& state) { runLua(state, LUA_FIB.c_str()); }
 void BM_BrulIntLoop(benchmark::State& state) { runBrul(state, "scripts/intloop.def", BRUL_INT_LOOP); }
 void BM_LuaIntLoop(benchmark::State& state) { runLua(state, LUA_INT_LOOP.c_str()); }
 void BM_BrulFloatLoop(benchmark::State& state) { runBrul(state, "scripts/floatloop.def", BRUL_FLOAT_LOOP, true); }
 void BM_LuaFloatLoop(benchmark::State& state) { runLua(state, LUA_FLOAT_LOOP.c_str()); }
+void BM_BrulMessageLoop(benchmark::State& state) { runBrul(state, "scripts/messageloop.def", BRUL_MESSAGE_LOOP); }
+void BM_LuaMessageLoop(benchmark::State& state) { runLua(state, LUA_MESSAGE_LOOP.c_str()); }
 BENCHMARK(BM_BrulFib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LuaFib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrulIntLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LuaIntLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrulFloatLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LuaFloatLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrulMessageLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaMessageLoop)->Unit(benchmark::kMillisecond);
 BENCH_RATIO(BM_BrulFib, BM_LuaFib)
 BENCH_RATIO(BM_BrulIntLoop, BM_LuaIntLoop)
 BENCH_RATIO(BM_BrulFloatLoop, BM_LuaFloatLoop)
+BENCH_RATIO(BM_BrulMessageLoop, BM_LuaMessageLoop)
 }  // namespace

@@ -50,6 +50,8 @@ inline constexpr const char* DEMO_STREAM_LANGUAGES[] = {"pl", "en", "de", "es", 
 eRefPtr<eScene> buildDemoLevel();
 // The fire with its smoke and sparks, and the snow and the rain, below the group.
 void addDemoEffects(class eGroup* parent);
+// The rain's drop object and splash emitter, which the rain loads when the level begins.
+void writeDemoEffectObjects();
 // A group of the walkable ground as a navigation source mesh and the enemies that walk over it, below the level's
 // group.
 void addDemoNaviSources(class eGroup* parent);

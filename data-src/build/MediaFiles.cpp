@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/io/Archive.h"
 #include "core/io/FS.h"
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
@@ -15,4 +16,12 @@ void writeMediaFile(const char* path, const void* data, int32_t n) {
     if (!portMakeDirectories(folder)) eFatal("cannot create folder '%s'.", folder.c_str());
   }
   writeFile(path, data, n);
+}
+
+void writeArchiveFile(const char* path, eObject* root) {
+  Archive ar;
+  ar.SaveOpen(Archive::SCENE_VERSION);
+  ar.SerializeObject(&root);
+  ar.SaveClose();
+  writeMediaFile(path, ar.buffer(), ar.length());
 }

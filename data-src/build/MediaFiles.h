@@ -3,9 +3,12 @@
 #include <cstdint>
 
 class eGeoSet;
+class eObject;
 
 // Writes one file whole below the media folder (the game directory while building), making its folders.
 void writeMediaFile(const char* path, const void* data, int32_t n);
+// Writes the object graph as a scene-version archive below the media folder.
+void writeArchiveFile(const char* path, eObject* root);
 
 void writeConfigFile();
 void writeLanguageFiles();
@@ -13,6 +16,8 @@ void writeLanguageFiles();
 void writeFonts(const char* blockSource);
 // The waves under sound/ and the music tracks under music/.
 void writeSoundFiles();
+// The menus' pictures under menu/ and their sounds under sound/menu/.
+void writeDemoMenu();
 // Every script class of data-src/scripts under scripts/.
 void writeScripts();
 // The box builder gives no normals: each triangle of the set gets its face normal.

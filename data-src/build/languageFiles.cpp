@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "LanguageTexts.h"
 #include "MediaFiles.h"
 #include "core/lang/String.h"
 
@@ -8,12 +9,7 @@ namespace {
 // The same languages as MEDIA_LANGUAGES in CMakeLists.txt.
 constexpr const char* LANGUAGES[] = {"pl", "en", "de", "es", "it", "fr", "nl"};
 constexpr int LANGUAGE_COUNT = int(sizeof LANGUAGES / sizeof LANGUAGES[0]);
-
-struct LanguageText {
-  const char* tag;
-  int audioFlag;
-  const char16_t* texts[LANGUAGE_COUNT];  // in the order of LANGUAGES
-};
+static_assert(LANGUAGE_COUNT == DEMO_LANGUAGE_COUNT);
 
 // Every tag the program asks for.
 const LanguageText TEXTS[] = {
@@ -64,6 +60,7 @@ void writeLanguageFiles() {
     LanguageFile file;
     file.comment(u"tag, audio flag (1: the text has a recorded voice), \"text\"");
     for (const LanguageText& text : TEXTS) file.entry(text.tag, text.audioFlag, text.texts[i]);
+    for (int t = 0; t < MENU_TEXT_COUNT; ++t) file.entry(MENU_TEXTS[t].tag, MENU_TEXTS[t].audioFlag, MENU_TEXTS[t].texts[i]);
     file.write("localization/" + code + "/lang_" + code + ".ini");
   }
   LanguageFile extra;

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     writeDemoLevel();
     writeDemoCharacter();
     writeSoundFiles();
+    writeDemoMenu();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message
   }

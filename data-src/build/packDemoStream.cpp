@@ -1,6 +1,9 @@
 // pammaro_demo_stream <media folder>: starts the demo level from the loose files that pammaro_media wrote, with
 // the file layer recording, ends it, and packs the level's stream in the order the start opened its files.
+// pammaro_demo_stream <media folder> -navi: generates the level's navigation file first, in a run of its own, so
+// that nothing it loads is already loaded when the recorded start runs.
 #include <cstdio>
+#include <cstring>
 
 #include "DemoLevel.h"
 #include "core/io/FS.h"
@@ -8,12 +11,15 @@
 #include "core/platform/Log.h"
 #include "engine/app/Application.h"
 #include "engine/modules/ModuleLink.h"
+#include "engine/sound/SoundDevice.h"
 #include "quib2/LevelStart.h"
 
 // The level start needs no application factory; the class libraries linked whole refer to one.
 eApplication* createGameApplication() { return nullptr; }
 
 namespace {
+constexpr char NAVI_MODE[] = "-navi";
+
 class RecordingApplication : public eApplication {
  public:
   eRefPtr<eScene>& sceneReference() { return m_scene; }
@@ -21,8 +27,9 @@ class RecordingApplication : public eApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: pammaro_demo_stream <media folder>\n");
+  const bool navi = argc == 3 && strcmp(argv[2], NAVI_MODE) == 0;
+  if (argc != 2 && !navi) {
+    fprintf(stderr, "usage: pammaro_demo_stream <media folder> [%s]\n", NAVI_MODE);
     return 2;
   }
   eLogf_SetNoMessageBox();
@@ -31,7 +38,11 @@ int main(int argc, char** argv) {
     setRemoteCommonPath(argv[1]);  // only the media folder, never a media/ below the working folder
     RecordingApplication app;
     linkGameplayModule();  // the music manager's tracks belong to the stream
-    writeDemoNavi();
+    useOfflineSoundDevice();  // so are the waves the level's nodes preload
+    if (navi) {
+      writeDemoNavi();
+      return 0;
+    }
     eFS::startRecording();
     eQuib2Level::start(app, DEMO_LEVEL_NAME, DEMO_STREAM_LANGUAGES[0]);
     eQuib2Level::end(app.sceneReference());

@@ -1,7 +1,11 @@
-// The demo level's effects: a fire, its smoke and sparks from particle emitters, and snow and rain around the camera.
+// The demo level's effects: a fire, its smoke and sparks from particle emitters, snow and rain around the camera,
+// and the drop object and splash emitter the rain shows where it lands.
 #include <cmath>
 
 #include "DemoLevel.h"
+#include "MediaFiles.h"
+#include "engine/geometry/Primitives.h"
+#include "engine/scene/Scene.h"
 #include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
 #include "engine/material/MaterialState.h"
@@ -13,6 +17,8 @@
 namespace {
 constexpr int32_t DOT_SIZE = 32;
 constexpr ePoint3 FIRE_POSITION{-150, 350, 0};
+constexpr float RAIN_DROP_HALF_SIZE = 6;
+constexpr float SPLASH_PERIOD = 15;
 
 // A soft round dot of the colour, its alpha falling off from the centre.
 eRefPtr<eBitmap> dotBitmap(int r, int g, int b) {
@@ -131,4 +137,23 @@ void addDemoEffects(eGroup* parent) {
   auto* rain = new eRain;
   rain->setMaterial(particleMaterial("raindrop", dotBitmap(180, 190, 210).get(), eMaterial::TM_BLEND).get());
   parent->attachChild(rain);
+}
+
+void writeDemoEffectObjects() {
+  eRefPtr<eScene> dropScene = new eScene;
+  dropScene->setName("rainDrop");
+  eRefPtr<eMaterial> water = particleMaterial("rainDropRing", dotBitmap(200, 210, 230).get(), eMaterial::TM_BLEND);
+  new egeo::Plane("rainDrop_mesh", dropScene.get(), water.get(), RAIN_DROP_HALF_SIZE, RAIN_DROP_HALF_SIZE, false, 1,
+                  egeo::Plane::FACING_Z);
+  writeArchiveFile((eString(DEMO_OBJECT_FOLDER) + eRain::DROP_ARCHIVE).c_str(), dropScene.get());
+
+  eRefPtr<ePointEmiter> splash = new ePointEmiter;
+  splash->setName("rain_splash");
+  splash->setSpread(40);
+  splash->getGlobalCtrl().loop = 0;
+  splash->getGlobalCtrl().setPeriod(SPLASH_PERIOD);
+  eRefPtr<eMaterial> droplet = particleMaterial("rainSplash", dotBitmap(210, 220, 240).get(), eMaterial::TM_BLEND);
+  addSet(splash.get(), "droplets", droplet.get(),
+         {1.5f, 12, 12, 1.5f, 0.5f, -0.1f, 3, 1, {0.85f, 0.9f, 1}, {0.7f, 0.75f, 0.9f}, 0.8f});
+  writeArchiveFile((eString("build/") + eRain::SPLASH_ARCHIVE).c_str(), splash.get());
 }

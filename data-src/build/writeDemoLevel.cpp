@@ -125,14 +125,7 @@ eRefPtr<eBitmap> solidBitmap(int r, int g, int b) {
   return bitmap;
 }
 
-void writeSceneFile(const char* path, eScene* scene) {
-  Archive ar;
-  ar.SaveOpen(Archive::SCENE_VERSION);
-  eObject* root = scene;
-  ar.SerializeObject(&root);
-  ar.SaveClose();
-  writeMediaFile(path, ar.buffer(), ar.length());
-}
+void writeSceneFile(const char* path, eScene* scene) { writeArchiveFile(path, scene); }
 
 // An object archive holds a scene whose children are the object's parts.
 eRefPtr<eScene> objectScene(const char* name) {
@@ -291,6 +284,7 @@ void writeDemoLevel() {
   writeSceneFile((eString(DEMO_OBJECT_FOLDER) + DEMO_TREE_OBJECT).c_str(), buildTree().get());
   writeSceneFile((eString(DEMO_OBJECT_FOLDER) + DEMO_ROCK_OBJECT).c_str(), buildRock().get());
   writeSceneFile(DEMO_WELL_PATH, buildWell().get());
+  writeDemoEffectObjects();
   writeMediaFile(DEMO_MISC_INI, DEMO_MISC_INI_TEXT, int32_t(strlen(DEMO_MISC_INI_TEXT)));
   writeMediaFile(GEOPROXY_DEGRADATION_FILE, DEMO_DEGRADATION_TEXT, int32_t(strlen(DEMO_DEGRADATION_TEXT)));
 }

@@ -1,5 +1,6 @@
-// The demo's sounds: footstep and landing waves for every surface kind of the translation table, a looping
-// ambient wave, and the music tracks the music manager loads (44.1 kHz stereo Ogg Vorbis).
+// The demo's sounds: footstep and landing waves for every surface kind of the translation table, looping
+// ambient waves (a hum and the rain), the start countdown's beeps, and the music tracks the music manager
+// loads (44.1 kHz stereo Ogg Vorbis).
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -15,6 +16,8 @@ constexpr int MUSIC_RATE = 44100;
 constexpr float MUSIC_QUALITY = 0.3f;
 constexpr float STEP_SECONDS = 0.12f;
 constexpr float LANDING_SECONDS = 0.25f;
+constexpr float RAIN_SECONDS = 2.0f;
+constexpr float BEEP_SECONDS = 0.3f;
 
 // How a surface sounds under a foot: the pitch of its knock, how much of it is noise, how fast it dies away.
 struct Surface {
@@ -92,6 +95,27 @@ void writeSoundFiles() {
   std::vector<int16_t> ambient(hum.size());
   for (size_t i = 0; i < hum.size(); ++i) ambient[i] = int16_t(std::lround(hum[i] * 32767));
   writeWave("sound/demo/hum.wav", makeWave(ambient, 1, EFFECT_RATE, 0, uint32_t(ambient.size())));
+  // Rain: filtered noise, looped.
+  std::vector<int16_t> rain(size_t(RAIN_SECONDS * EFFECT_RATE));
+  uint32_t state = 2654435761u;
+  float low = 0;
+  for (int16_t& v : rain) {
+    state = state * 1664525u + 1013904223u;
+    low += 0.35f * (float(int32_t(state >> 8) - (1 << 23)) / float(1 << 23) - low);
+    v = int16_t(std::lround(low * 9000));
+  }
+  writeWave("sound/ambients/rain.wav", makeWave(rain, 1, EFFECT_RATE, 0, uint32_t(rain.size())));
+  // The start countdown: two low beeps and a high one.
+  const struct {
+    const char* name;
+    float hertz;
+  } beeps[] = {{"ready", 440}, {"steady", 440}, {"go", 880}};
+  for (const auto& beep : beeps) {
+    const std::vector<float> t = tone(beep.hertz, BEEP_SECONDS, EFFECT_RATE, 0.4f);
+    std::vector<int16_t> samples(t.size());
+    for (size_t i = 0; i < t.size(); ++i) samples[i] = int16_t(std::lround(t[i] * 32767));
+    writeWave(std::string("sound/readySteadyGo/") + beep.name + ".wav", makeWave(samples, 1, EFFECT_RATE));
+  }
 
   const float theme[] = {220.0f, 174.61f, 261.63f, 196.0f};
   writeTheme("theme", theme, 4, 1.5f);

@@ -16,6 +16,8 @@
 #include "engine/scene/Pivot.h"
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
+#include "engine/sound/Sample.h"
+#include "engine/sound/SndEmiter.h"
 #include "particle/ParticleSet.h"
 #include "port/gl/GL.h"
 
@@ -246,10 +248,10 @@ void eParticleEmiter::innerDraw(eDrawContext& ctx) {
     } else {
       m = eMatrix4::identity();
     }
-    const eMatrix4* saved = particleInstanceMatrix;
-    particleInstanceMatrix = &m;
+    const eMatrix4* saved = activeInstanceMatrix;
+    activeInstanceMatrix = &m;
     eGroup::innerDraw(ctx);
-    particleInstanceMatrix = saved;
+    activeInstanceMatrix = saved;
   }
   if (isKeyToggled(DEBUG_OUTLINE_KEY)) drawOutline(ctx);
 }
@@ -288,6 +290,23 @@ void eParticleEmiter::restartThenPlay() {
   if (m_attachNode) setBound(eSphere{{0, 0, 0}, ATTACHED_BOUND_RADIUS});
   restartEmitter(0);
   setStopped(0);
+  if (m_soundEmitter && !m_soundName.isEmpty() && m_soundEmitter->isKindOf<eSndEmiter>())
+    static_cast<eSndEmiter*>(m_soundEmitter.get())->playSample(findOrLoadSample(m_soundName.c_str(), false, false), 1, 1, 0,
+                                                               nullptr);
+}
+
+void eParticleEmiter::detachChildSoundEmitter() {
+  for (int i = 0; i < childCount(); ++i) {
+    if (child(i)->isKindOf<eSndEmiter>()) {
+      child(i)->detach();
+      return;
+    }
+  }
+}
+
+void eParticleEmiter::begin() {
+  eGroup::begin();
+  if (!m_soundName.isEmpty()) findOrLoadSample(m_soundName.c_str(), false, false);
 }
 
 void eParticleEmiter::startEmit() {
@@ -371,6 +390,7 @@ void eParticleEmiter::serialize(Archive& ar) {
     ar.serializeByte(m_ownsSoundEmitter);
     serializeString(ar, m_soundName);
     ar.serializeRef(m_soundEmitter);
+    if (ar.isLoading() && !m_ownsSoundEmitter && !m_soundEmitter) detachChildSoundEmitter();
   } else if (ar.isLoading()) {
     m_soundName = eString();
     m_ownsSoundEmitter = 0;

@@ -40,6 +40,7 @@ class eParticleEmiter : public eGroup {
   void update(eAnimate* anim, float step, float time, const eSRP* parentWorld, bool moved) override;
   void innerDraw(eDrawContext& ctx) override;
   void restart(eAnimate*) override { restartEmitter(0); }
+  void begin() override;
 
   virtual eGlobalCtrl& getGlobalCtrl() { return m_global; }
   virtual void emitParticle(eParticle& p, float birth, float weight) = 0;
@@ -85,6 +86,8 @@ class eParticleEmiter : public eGroup {
   eGroup* eligibleParent() const;
   virtual void drawOutline(eDrawContext& ctx);
   bool anyLiveParticles() const;
+  // An emitter that neither owns nor names a sound emitter drops a child one.
+  void detachChildSoundEmitter();
 
   float m_lastTime = -1;
   float m_step = 0;

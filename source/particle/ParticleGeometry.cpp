@@ -64,7 +64,7 @@ void eParticleGeometry::print(std::ostream& os, int indent) {
 void eParticleGeometry::buildQuads(int n) {
   if (n > m_positions->count()) n = m_positions->count();
   ePoint3 r{1, 0, 0}, u{0, -1, 0};
-  if (!particleOverlay2D) {
+  if (!overlay2DActive) {
     const eDrawContext* ctx = eDrawContext::global();
     if (ctx && ctx->observer) {
       eMatrix4 m;
@@ -73,7 +73,7 @@ void eParticleGeometry::buildQuads(int n) {
       u = {m.m[4], m.m[5], m.m[6]};
     }
   }
-  const eMatrix4* mx = particleInstanceMatrix;
+  const eMatrix4* mx = activeInstanceMatrix;
   const float k = mx ? std::sqrt(mx->m[0] * mx->m[0] + mx->m[1] * mx->m[1] + mx->m[2] * mx->m[2]) : 1.0f;
   const ePoint4* pos = m_positions->data();
   const ePoint4* rot = m_rotations->data();
@@ -118,7 +118,7 @@ void eParticleGeometry::drawQuads(eDrawContext& ctx) {
     ctx.stats.opaqueTriangles += 2 * m_liveCount;
   ctx.setCullFace(eDrawContext::FACE_BACK);
   glPushMatrix();
-  glLoadMatrixf(particleOverlay2D ? particleOverlayMatrix.m : ctx.viewMatrix().m);
+  glLoadMatrixf(overlay2DActive ? overlayViewMatrix.m : ctx.viewMatrix().m);
   drawArrays();
   glPopMatrix();
   ctx.invalidateLoadedTransform();

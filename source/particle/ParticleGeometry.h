@@ -6,17 +6,13 @@
 
 #include "core/lang/GeoArray.h"
 #include "engine/geometry/Geometry.h"
+#include "engine/scene/drawState.h"
 
 // Drawing switches of the effects: bit 3 particle sets, bit 5 particle geometry.
 inline uint32_t renderSwitches = 0x7F;
 constexpr uint32_t RENDER_SWITCH_PARTICLE_SETS = 0x08;
 constexpr uint32_t RENDER_SWITCH_PARTICLE_GEOMETRY = 0x20;
 
-// The 2D overlay: while set, quads lie in the x-y plane with up -y and draw with the saved overlay matrix.
-inline bool particleOverlay2D = false;
-inline eMatrix4 particleOverlayMatrix = eMatrix4::identity();
-// The emitter matrix of a local-space emitter while its children draw, or null.
-inline const eMatrix4* particleInstanceMatrix = nullptr;
 
 class eParticleGeometry : public eGeometry {
   E_DECLARE_CLASS(eParticleGeometry)

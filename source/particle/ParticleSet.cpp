@@ -157,7 +157,7 @@ void eParticleSet::innerDraw(eDrawContext& ctx) {
     animate(m_block);
     ++ctx.stats.animatedParticleSets;
   }
-  if (particleInstanceMatrix) buildQuads(m_liveCount);
+  if (activeInstanceMatrix) buildQuads(m_liveCount);
   eParticleGeometry::innerDraw(ctx);
 }
 

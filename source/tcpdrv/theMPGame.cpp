@@ -10,6 +10,7 @@
 #include "core/lang/ScriptCell.h"
 #include "core/platform/Log.h"
 #include "engine/app/Application.h"
+#include "engine/app/GlutDriver.h"
 #include "engine/gadgets/MeshInstance.h"
 #include "engine/input/FrameState.h"
 #include "engine/scene/Observer.h"
@@ -169,12 +170,12 @@ void eMPGame::drawViews(eDrawContext& ctx, eScene* scene) {
       for (int c = 0; c < columns; ++c) {
         const int j = r * columns + c;
         if (j >= m_localPlayerCount) continue;
-        glViewport(c * cellWidth, (rows - 1 - r) * cellHeight, cellWidth, cellHeight);
+        setLetterboxViewport(c * cellWidth, (rows - 1 - r) * cellHeight, cellWidth, cellHeight);
         splitScreenViewIndex = j;
         drawPlayerView(ctx, scene, m_entries[j]);
       }
     virtualScreenHeightUnits = VIRTUAL_SCREEN_UNITS_HIGH;
-    glViewport(0, 0, width, height);
+    setLetterboxViewport(0, 0, width, height);
   } else {
     const int index = m_viewPlayer > 0 ? m_viewPlayer : 0;
     splitScreenViewIndex = m_viewPlayer == NO_VIEW_PLAYER ? -1 : index;

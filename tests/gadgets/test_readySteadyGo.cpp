@@ -1,7 +1,19 @@
 // The start countdown: its events, its localised words, their growth and fade, ready-only mode and repeated
 // starts.
 #include "ScriptedGadgets.h"
-#include "engine/gadgets/ReadySteadyGo.h"
+#include "engine/gadgets/overlay/ReadySteadyGo.h"
+
+#include <vector>
+
+#include "engine/app/TextField.h"
+#include "engine/app/builtInFonts.h"
+#include "engine/input/FrameState.h"
+#include "engine/scene/sceneActions.h"
+#include "engine/sound/Sample.h"
+#include "engine/sound/SndEmiter.h"
+#include "engine/sound/SoundDevice.h"
+#include "game/Ortho2D.h"
+#include "synthSound.h"
 
 namespace {
 constexpr const char* STARTER = R"(?actor Starter {
@@ -91,4 +103,44 @@ TEST(ReadySteadyGo, ReadyOnlyModeSendsOnlyReadyAndEveryStartEnds) {
   ScriptedScene::call(a, "again");
   EXPECT_EQ(events(s.scene.get(), rsg, 100), "");
   EXPECT_FALSE(rsg->isRunning());
+}
+
+TEST(ReadySteadyGo, WordsGrowCentredOnTheOverlayWithTheirSounds) {
+  LanguageHost host;
+  ScriptedScene s;
+  const std::vector<uint8_t> wave = makeWave(std::vector<int16_t>(2205, 500), 1, 22050);
+  for (const char* name : {"ready", "steady", "go"})
+    s.files.write(std::string("sound/readySteadyGo/") + name + ".wav", std::string(wave.begin(), wave.end()));
+  useOfflineSoundDevice();
+  loadBuiltInFonts(false);
+  levelLoading = true;
+  auto* overlay = new eOrtho2D;
+  s.scene->attachChild(overlay);
+  Actor* a = starter(s, "");
+  ASSERT_TRUE(a);
+  ScriptedScene::start(a);
+  levelLoading = false;
+  auto* rsg = static_cast<eReadySteadyGo*>(a->findGadget(eReadySteadyGo::staticTypeInfo()));
+  ASSERT_EQ(overlay->childCount(), eReadySteadyGo::STAGE_COUNT);
+  auto* emitter = static_cast<eSndEmiter*>(getSceneAmbientSoundEmitter(s.scene.get()));
+  ASSERT_TRUE(emitter);
+
+  events(s.scene.get(), rsg, 10);  // elapsed 10: the first word at scale 2
+  eTextField* first = rsg->field(0);
+  EXPECT_EQ(first->parent(), overlay);
+  EXPECT_TRUE(first->hasFlags(eNode::ENABLED));
+  EXPECT_FLOAT_EQ(first->scale, 2);
+  const float width = first->getFont()->getTextWidth(rsg->text(0).c_str(), 2);
+  EXPECT_FLOAT_EQ(first->x, (virtualScreenWidthUnits - width) / 2);
+  EXPECT_FLOAT_EQ(first->y, virtualScreenHeightUnits / 2 - virtualScreenHeightUnits * 0.1f * 2);
+  EXPECT_FLOAT_EQ(first->colors(first->bufferIndex())[3], 0.8f);
+  EXPECT_EQ(emitter->soundCount(), 1) << "only the first word has sounded";
+  events(s.scene.get(), rsg, 45);
+  EXPECT_EQ(emitter->soundCount(), 3);
+
+  events(s.scene.get(), rsg, 30);
+  EXPECT_FALSE(rsg->isRunning());
+  for (int k = 0; k < eReadySteadyGo::STAGE_COUNT; ++k) EXPECT_FALSE(rsg->field(k)->hasFlags(eNode::ENABLED)) << k;
+  a->end();
+  EXPECT_EQ(overlay->childCount(), 0) << "the fields leave the overlay with the gadget";
 }

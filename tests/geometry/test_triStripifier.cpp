@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <iostream>
 #include <map>
 #include <random>
@@ -59,6 +60,7 @@ class CaptureLog {
  public:
   CaptureLog() : m_old(std::clog.rdbuf(m_text.rdbuf())) {}
   ~CaptureLog() { std::clog.rdbuf(m_old); }
+  std::string text() const { return m_text.str(); }
   int linesWith(const std::string& needle) const {
     std::istringstream in(m_text.str());
     int n = 0;
@@ -135,6 +137,150 @@ TEST(TriStripifier, LongRowsSplitAtTheStripLimitAndLogEachRejectedCandidate) {
   EXPECT_EQ(total, 300);
   EXPECT_EQ(stripifier.strip(0).vertexCount, eTriStripifier::MAX_STRIP_VERTICES);
   EXPECT_GT(log.linesWith("eTriStripifier::main(): max strip vertices (fwd) "), 0);
+}
+
+// The stripifier as first written: neighbour lists of every triangle sharing a vertex, each neighbour tried in
+// its three rotations. The fast one must make the same strips and log the same lines.
+struct ReferenceStrip {
+  std::vector<int> vertices;
+  std::vector<int> triangles;
+};
+
+class ReferenceStripifier {
+ public:
+  ReferenceStripifier(const std::vector<uint16_t>& indices, std::ostream& log)
+      : m_indices(indices), m_count(int(indices.size() / 3)), m_used(size_t(m_count), false), m_log(log) {
+    std::map<int, std::vector<int>> byVertex;
+    for (int t = 0; t < m_count; ++t)
+      for (int k = 0; k < 3; ++k) byVertex[corner(t, k)].push_back(t);
+    m_neighbours.resize(size_t(m_count));
+    for (int t = 0; t < m_count; ++t) {
+      std::vector<int>& list = m_neighbours[size_t(t)];
+      for (int k = 0; k < 3; ++k)
+        for (int m : byVertex[corner(t, k)])
+          if (m != t) list.push_back(m);
+      std::sort(list.begin(), list.end());
+      list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+  }
+
+  std::vector<ReferenceStrip> run() {
+    std::vector<ReferenceStrip> strips;
+    for (int i = 0; i < m_count; ++i) {
+      if (m_used[size_t(i)]) continue;
+      ReferenceStrip best = grow(i, 0);
+      for (int r = 1; r < 3; ++r) {
+        ReferenceStrip candidate = grow(i, r);
+        if (candidate.triangles.size() > best.triangles.size()) best = candidate;
+      }
+      for (int m : best.triangles) m_used[size_t(m)] = true;
+      strips.push_back(best);
+    }
+    return strips;
+  }
+
+ private:
+  int corner(int t, int k) const { return m_indices[size_t(3 * t + k % 3)]; }
+
+  // The first unused neighbour of t in a rotation (h, g, l) that fits; a full strip logs and skips each
+  // neighbour that would fit.
+  template <class Fits>
+  bool next(int t, bool full, const char* phase, Fits fits, int& m, int& k) {
+    for (int n : m_neighbours[size_t(t)]) {
+      if (m_used[size_t(n)]) continue;
+      for (int r = 0; r < 3; ++r) {
+        if (!fits(corner(n, r), corner(n, r + 1), corner(n, r + 2))) continue;
+        if (full) {
+          m_log << "eTriStripifier::main(): max strip vertices (" << phase << ") " << std::endl;
+          break;
+        }
+        m = n, k = r;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  ReferenceStrip grow(int t, int r) {
+    const size_t limit = eTriStripifier::MAX_STRIP_VERTICES;
+    std::deque<int> ring{corner(t, r), corner(t, r + 1), corner(t, r + 2)};
+    std::vector<int> triangles{t};
+    m_used[size_t(t)] = true;
+    int a = ring[0], b = ring[1], c = ring[2], m = 0, k = 0;
+    for (int cur = t;; cur = m) {
+      bool odd = triangles.size() & 1;
+      auto fits = [&](int h, int g, int) { return odd ? h == c && g == b : h == a && g == c; };
+      if (!next(cur, ring.size() == limit, "fwd", fits, m, k)) break;
+      a = corner(m, k), b = corner(m, k + 1), c = corner(m, k + 2);
+      ring.push_back(c);
+      triangles.push_back(m);
+      m_used[size_t(m)] = true;
+    }
+    int p = ring[0], q = ring[1], front = 0;
+    for (int cur = t;; cur = m) {
+      bool odd = front & 1;
+      auto fits = [&](int h, int g, int l) { return odd ? g == q && l == p : l == q && h == p; };
+      if (!next(cur, ring.size() == limit, "bkw", fits, m, k)) break;
+      int h = corner(m, k), g = corner(m, k + 1);
+      ring.push_front(odd ? h : g);
+      ++front;
+      triangles.push_back(m);
+      m_used[size_t(m)] = true;
+      p = h, q = g;
+    }
+    for (int n : triangles) m_used[size_t(n)] = false;
+    if (front & 1) {
+      ring.pop_front();
+      triangles.pop_back();
+    }
+    return ReferenceStrip{std::vector<int>(ring.begin(), ring.end()), triangles};
+  }
+
+  const std::vector<uint16_t>& m_indices;
+  int m_count;
+  std::vector<bool> m_used;
+  std::vector<std::vector<int>> m_neighbours;
+  std::ostream& m_log;
+};
+
+TEST(TriStripifier, RandomMeshesGiveTheStripsAndLogLinesOfTheFirstAlgorithm) {
+  std::mt19937 random(5);
+  std::vector<std::vector<uint16_t>> meshes;
+  for (int round = 0; round < 30; ++round) {
+    std::uniform_int_distribution<int> vertex(0, 3 + round * 7 % 40);  // some vertices in more than 16 edges
+    std::vector<uint16_t> mesh;
+    for (int i = 0; i < 3 * (5 + round * 8); ++i) mesh.push_back(uint16_t(vertex(random)));
+    meshes.push_back(mesh);
+  }
+  for (auto [w, h] : {std::pair{150, 2}, std::pair{40, 30}, std::pair{9, 60}}) {
+    std::vector<int> grid = gridIndices(w, h);
+    std::vector<Triangle> triangles;
+    for (size_t i = 0; i < grid.size(); i += 3) triangles.push_back({grid[i], grid[i + 1], grid[i + 2]});
+    for (bool shuffle : {false, true}) {
+      if (shuffle) std::shuffle(triangles.begin(), triangles.end(), random);
+      std::vector<uint16_t> mesh;
+      for (const Triangle& t : triangles)
+        for (int v : t) mesh.push_back(uint16_t(v));
+      meshes.push_back(mesh);
+    }
+  }
+  for (size_t i = 0; i < meshes.size(); ++i) {
+    const std::vector<uint16_t>& mesh = meshes[i];
+    std::ostringstream wantLog;
+    std::vector<ReferenceStrip> want = ReferenceStripifier(mesh, wantLog).run();
+    CaptureLog log;
+    eTriStripifier stripifier(mesh.data(), int32_t(mesh.size() / 3), 0);
+    stripifier.run();
+    ASSERT_EQ(stripifier.stripCount(), int(want.size())) << "mesh " << i;
+    for (int s = 0; s < stripifier.stripCount(); ++s) {
+      const eTriStripifier::Strip& got = stripifier.strip(s);
+      std::vector<int> vertices, triangles(got.triangles, got.triangles + got.triangleCount);
+      for (int j = 0; j < got.vertexCount; ++j) vertices.push_back(got.vertex(j));
+      ASSERT_EQ(vertices, want[size_t(s)].vertices) << "mesh " << i << " strip " << s;
+      ASSERT_EQ(triangles, want[size_t(s)].triangles) << "mesh " << i << " strip " << s;
+    }
+    EXPECT_EQ(log.text(), wantLog.str()) << "mesh " << i;
+  }
 }
 
 TEST(TriStripifier, SetsWithStripsOrWithoutIndicesStayAsTheyAre) {

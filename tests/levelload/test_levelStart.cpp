@@ -24,6 +24,7 @@
 #include "engine/model/ModelSet.h"
 #include "engine/model/Skin.h"
 #include "engine/modules/ModuleLink.h"
+#include "engine/sound/SoundDevice.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/Proxy.h"
@@ -87,6 +88,7 @@ class LevelStartTest : public testing::Test {
   void SetUp() override {
     eFS::enableStreams();
     linkGameplayModule();  // as the game's factory does: the music manager loads the tracks the level names
+    useOfflineSoundDevice();  // as the game's window does: the level's nodes preload their waves
   }
   void TearDown() override {
     if (eFS::isStreamOpen()) eFS::endGroup();

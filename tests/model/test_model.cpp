@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -408,6 +410,63 @@ TEST(Skinning, AChainedMorpherIsSkinnedFromTheMorphedShapeAndPlainSkinsFromTheBi
   skin->setChained(new eMorpherMod);
   skin->skin(set, &shift);
   EXPECT_FLOAT_EQ((*set->positions())[0].z, 10) << "with a chained modifier the current arrays are the source";
+}
+
+// The skinning step as it was written first, one float at a time: the vectorised step must give the same bits.
+void scalarSkin(const eGeoSet& set, const ePoint4* srcP, const ePoint4* srcN, const eMatrix4* m, ePoint4* dstP,
+                ePoint4* dstN) {
+  for (int32_t v = 0; v < set.vertexCount(); ++v) {
+    const ePhyVertex& r = (*set.skinVertices())[v];
+    float a[12];
+    const float* first = m[r.bones[0]].m;
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 3; ++j) a[4 * k + j] = r.weights[0] * first[4 * k + j];
+    a[3] = r.weights[0] * first[12], a[7] = r.weights[0] * first[13], a[11] = r.weights[0] * first[14];
+    for (int b = 1; b < r.boneCount; ++b) {
+      const float* n = m[r.bones[b]].m;
+      float w = r.weights[b];
+      for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 3; ++j) a[4 * k + j] += w * n[4 * k + j];
+      a[3] += w * n[12], a[7] += w * n[13], a[11] += w * n[14];
+    }
+    const ePoint4 p = srcP[v], q = srcN[v];
+    dstP[v] = {p.x * a[0] + p.y * a[4] + p.z * a[8] + a[3], p.x * a[1] + p.y * a[5] + p.z * a[9] + a[7],
+               p.x * a[2] + p.y * a[6] + p.z * a[10] + a[11], 1};
+    dstN[v] = {q.x * a[0] + q.y * a[4] + q.z * a[8], q.x * a[1] + q.y * a[5] + q.z * a[9],
+               q.x * a[2] + q.y * a[6] + q.z * a[10], 0};
+  }
+}
+
+TEST(Skinning, RandomSkinsComeOutBitForBitAsTheScalarStep) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> coord(-50, 50), weight(-0.5f, 1.5f);
+  std::uniform_int_distribution<int> bone(0, MAX_SKIN_BONES - 1), group(0, 40);
+  eMatrix4 bones[MAX_SKIN_BONES];
+  for (eMatrix4& m : bones)
+    for (float& f : m.m) f = coord(random) / 50;
+  for (int round = 0; round < 20; ++round) {
+    const int counts[3] = {group(random), group(random), group(random)};
+    const int n = counts[0] + counts[1] + counts[2];
+    eRefPtr<eGeoSet> set = new eGeoSet;
+    set->addArrays(eGeoSet::HAS_POSITIONS | eGeoSet::HAS_NORMALS);
+    set->setNumVertices(n);
+    auto* records = new eGeoArray<ePhyVertex>(n);
+    for (int v = 0; v < n; ++v) {
+      uint8_t boneCount = uint8_t(v < counts[0] ? 1 : v < counts[0] + counts[1] ? 2 : 3);
+      (*records)[v] = ePhyVertex{{uint8_t(bone(random)), uint8_t(bone(random)), uint8_t(bone(random))},
+                                 boneCount, {weight(random), weight(random), weight(random)}};
+      (*set->positions())[v] = {coord(random), coord(random), coord(random), coord(random)};
+      (*set->normals())[v] = {coord(random), coord(random), coord(random), coord(random)};
+    }
+    set->setSkinVertices(records);
+    set->countSkinVerticesPerBoneCount();
+    std::vector<ePoint4> wantP(size_t(n) + 1), wantN(size_t(n) + 1);
+    scalarSkin(*set, set->positions()->data(), set->normals()->data(), bones, wantP.data(), wantN.data());
+    ePhyTriMesh skin;
+    skin.skin(set.get(), bones);
+    ASSERT_EQ(std::memcmp(set->positions()->data(), wantP.data(), sizeof(ePoint4) * size_t(n)), 0) << round;
+    ASSERT_EQ(std::memcmp(set->normals()->data(), wantN.data(), sizeof(ePoint4) * size_t(n)), 0) << round;
+  }
 }
 
 // ---- morphing ----

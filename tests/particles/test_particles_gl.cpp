@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/app/GlutDriver.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/input/FrameState.h"
 #include "engine/material/MaterialState.h"
@@ -90,6 +91,38 @@ TEST_F(ParticleDrawTest, ThreePlayersLeaveTheLowerRightQuarterClear) {
   EXPECT_EQ(pixelAt(3 * q, 3 * q), (Rgba{0, 0, 255, 255})) << "no fourth player";
   EXPECT_EQ(splitScreenViewIndex, -1);
   EXPECT_FLOAT_EQ(virtualScreenHeightUnits, VIRTUAL_SCREEN_UNITS_HIGH);
+  game.removeAllPlayers();
+  eScene::setCurrent(nullptr);
+}
+
+TEST_F(ParticleDrawTest, SplitScreenViewsStayInsideTheLetterbox) {
+  eRefPtr<eScene> scene = new eScene;
+  auto* wall = new eTransform("wall", scene.get());
+  new egeo::Plane("red", wall, flatMaterial(0xFF0000FFu).get(), 4000, 4000, false, 1, egeo::Plane::FACING_Y);
+  eMPGame game;
+  for (int i = 0; i < 2; ++i) {
+    auto* observer = new eObserver(ePoint3{0, -400, 0}, 0, 0);
+    scene->attachChild(observer);
+    game.addPlayer(nullptr, observer);
+  }
+  reshapeCallback(PORT_GL_TEST_WINDOW_SIZE, PORT_GL_TEST_WINDOW_SIZE);  // 4:3 inside a square: bands above and below
+  const int border = getLetterboxY();
+  ASSERT_GT(border, 2);
+  eScene::setCurrent(scene.get());
+  scene->update(1, 0);
+  eRefPtr<eDrawContext> ctx = new eDrawContext;
+  glViewport(0, 0, PORT_GL_TEST_WINDOW_SIZE, PORT_GL_TEST_WINDOW_SIZE);
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  game.drawViews(*ctx, scene.get());
+  glFinish();
+  const int x = PORT_GL_TEST_WINDOW_SIZE / 2;
+  EXPECT_EQ(pixelAt(x, border / 2), (Rgba{0, 0, 255, 255})) << "the band above the views";
+  EXPECT_EQ(pixelAt(x, border + 2), (Rgba{255, 0, 0, 255})) << "player 0's view";
+  EXPECT_EQ(pixelAt(x, PORT_GL_TEST_WINDOW_SIZE - border - 2), (Rgba{255, 0, 0, 255})) << "player 1's view";
+  EXPECT_EQ(pixelAt(x, PORT_GL_TEST_WINDOW_SIZE - border / 2), (Rgba{0, 0, 255, 255})) << "the band below";
+  reshapeCallback(PORT_GL_TEST_WINDOW_SIZE, 3 * PORT_GL_TEST_WINDOW_SIZE / 4);  // no bands
   game.removeAllPlayers();
   eScene::setCurrent(nullptr);
 }

@@ -15,6 +15,7 @@
 #include "engine/scene/LightControl.h"
 #include "engine/scene/MultiTransform.h"
 #include "engine/scene/WorldSpaceGroup.h"
+#include "engine/scene/drawState.h"
 #include "tcpdrv/splitScreenView.h"
 #include "port/gl/TestContext.h"
 
@@ -100,6 +101,19 @@ TEST_F(MultiTransformDrawTest, WithoutAFadeDistanceEveryInstanceIsOpaque) {
   placeInstances({10, 1256, 3000});
   multi->innerDraw(*context);
   for (int c = 0; c < 3; ++c) EXPECT_EQ(columnPixel(c), (Rgb{255, 0, 0})) << c;
+}
+
+TEST_F(MultiTransformDrawTest, ChildrenSeeTheMatrixOfTheInstanceTheyAreDrawnFor) {
+  struct Recorder : eNode {
+    void outerDraw(eDrawContext&) override { columns.push_back(activeInstanceMatrix ? activeInstanceMatrix->at(3, 0) : -1); }
+    std::vector<float> columns;
+  };
+  auto* recorder = new Recorder;
+  multi->attachChild(recorder);
+  placeInstances({10, 20, 30});
+  multi->innerDraw(*context);
+  EXPECT_EQ(recorder->columns, (std::vector<float>{0, COLUMN, 2 * COLUMN}));
+  EXPECT_EQ(activeInstanceMatrix, nullptr) << "none once the instances are drawn";
 }
 
 TEST_F(MultiTransformDrawTest, TheOptionAndTheRenderFeatureBitSwitchInstancingOff) {

@@ -17,6 +17,7 @@
 #include "engine/app/theLang.h"
 #include "engine/gadgets/MeshInstance.h"
 #include "engine/material/ResourceStorage.h"
+#include "engine/physics/invokeOdeWorldStep.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/GLUtil.h"
 #include "engine/render/capture.h"
@@ -300,7 +301,9 @@ void eApplication::updateFrame(float dt) {
   const bool mayStep = m_freezeFlags == 0 || m_pendingSingleSteps > 0;
   if (mayStep && m_simulatedTime == 0) {
     pollInput();
+    odeScratchBegin();
     step(FIRST_STEP_TIME, 0);
+    odeScratchEnd();
     m_simulatedTime = FIRST_STEP_TIME;
   }
   draw();
@@ -323,10 +326,12 @@ void eApplication::updateFrame(float dt) {
     m_lastSubStepCount = n;
     theTrash.endFrame();
     const int64_t t0 = microseconds();
+    odeScratchBegin();
     for (int i = 0; i < n; ++i) {
       m_simulatedTime += h;
       step(h, m_simulatedTime);
     }
+    odeScratchEnd();
     subStepSeconds = elapsedSeconds(t0);
   }
   if (m_stoppedFrames > 0) --m_stoppedFrames;
@@ -337,6 +342,7 @@ void eApplication::step(float dt, float time) {
   if (m_sceneTicks <= SCENE_TIME_TRACE_TICKS)
     printf("UPDATE-UPDATE-UPDATE: getScene()->getTime() = %f\n", double(m_sceneTicks));
   if (m_drawContext) m_drawContext->currentTime = time * TICKS_PER_SECOND;
+  invokeOdeWorldStep(dt);
   m_scene->update(dt * TICKS_PER_SECOND, time * TICKS_PER_SECOND);
   m_sceneTicks = time * TICKS_PER_SECOND;
 }

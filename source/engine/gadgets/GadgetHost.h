@@ -16,6 +16,9 @@ class eGadgetHost {
   // The local players of a split-screen game and the actor each plays.
   virtual int localPlayerCount() const { return 0; }
   virtual Actor* localPlayerActor(int) const { return nullptr; }
+  // Whether what the actor shows on screen is shown on this machine: always without a network session,
+  // else only for the actor of this machine's player.
+  virtual bool isLocalView(const Actor*) const { return true; }
   // The text of a language tag in the current language.
   virtual eWString convertLanguageTag(const char*) const { return eWString(); }
   virtual void setTimeScale(float) {}

@@ -16,7 +16,7 @@ eTriStripifier::eTriStripifier(const uint16_t* indices, int32_t triangleCount, i
       m_indices(indices),
       m_triangleCount(triangleCount > 0 ? triangleCount : 0),
       m_vertexCount(vertexCount),
-      m_used(size_t(m_triangleCount), 0) {}
+      m_marks(size_t(m_triangleCount), 0) {}
 
 eTriStripifier::~eTriStripifier() {
   for (Strip* s : m_strips) delete s;
@@ -40,129 +40,155 @@ inline const eTriStripifier::Edge* eTriStripifier::edgesFrom(int from, int to, c
 // triangle able to continue it shares a vertex with that triangle; listing the triangles by directed edge
 // in increasing order finds the same triangles, in the same order, as scanning the neighbours would.
 void eTriStripifier::buildAdjacency() {
-  int32_t entries = 3 * m_triangleCount;
-  uint16_t highest = 0;
-  for (int32_t i = 0; i < entries; ++i) highest = std::max(highest, m_indices[i]);
-  int32_t vertices = std::max(m_vertexCount, entries > 0 ? int32_t(highest) + 1 : 0);
-  m_edgeStart.assign(size_t(vertices) + 1, 0);
-  for (int32_t i = 0; i < entries; ++i) ++m_edgeStart[m_indices[i] + 1];
-  for (int32_t v = 0; v < vertices; ++v) m_edgeStart[v + 1] += m_edgeStart[v];
-  // Filled through the list starts, which end up one list further on and are moved back.
-  m_edges.reset(new Edge[size_t(entries)]);
-  int32_t* cursor = m_edgeStart.data();
+  // Counted two lists further on, so that the fill below, which advances the starts one list further on,
+  // leaves each list's start in its place. Indices past the vertex count widen the table.
+  std::vector<int32_t>& start = m_edgeStart;
+  start.assign(size_t(std::max(m_vertexCount, 0)) + 2, 0);
+  int32_t* count = start.data() + 2;
+  int32_t vertices = int32_t(start.size()) - 2;
   for (int32_t t = 0; t < m_triangleCount; ++t) {
     const uint16_t* v = corner(t);
-    m_edges[size_t(cursor[v[0]]++)] = Edge{v[1], v[2], t};
-    m_edges[size_t(cursor[v[1]]++)] = Edge{v[2], v[0], t};
-    m_edges[size_t(cursor[v[2]]++)] = Edge{v[0], v[1], t};
+    const int32_t highest = std::max({v[0], v[1], v[2]});
+    if (highest >= vertices) {
+      vertices = highest + 1;
+      start.resize(size_t(vertices) + 2, 0);
+      count = start.data() + 2;
+    }
+    ++count[v[0]], ++count[v[1]], ++count[v[2]];
   }
-  for (int32_t v = vertices; v > 0; --v) m_edgeStart[v] = m_edgeStart[v - 1];
-  m_edgeStart[0] = 0;
+  int32_t longest = 0;
+  for (int32_t v = 0; v < vertices; ++v) {
+    longest = std::max(longest, count[v]);
+    count[v] += count[v - 1];
+  }
+  m_edges.reset(new Edge[size_t(3 * m_triangleCount)]);
+  Edge* edges = m_edges.get();
+  int32_t* cursor = start.data() + 1;
+  for (int32_t t = 0; t < m_triangleCount; ++t) {
+    const uint16_t* v = corner(t);
+    const uint16_t a = v[0], b = v[1], c = v[2];
+    edges[cursor[a]++] = Edge{b, c, t};
+    edges[cursor[b]++] = Edge{c, a, t};
+    edges[cursor[c]++] = Edge{a, b, t};
+  }
+  start.pop_back();
+  if (longest <= SHORT_EDGE_LIST) return;
   // Long lists are ordered by target for searching; the sort keeps each target's triangles in order.
   for (int32_t v = 0; v < vertices; ++v)
-    if (m_edgeStart[v + 1] - m_edgeStart[v] > SHORT_EDGE_LIST)
-      std::stable_sort(m_edges.get() + m_edgeStart[v], m_edges.get() + m_edgeStart[v + 1],
+    if (start[size_t(v) + 1] - start[size_t(v)] > SHORT_EDGE_LIST)
+      std::stable_sort(edges + start[size_t(v)], edges + start[size_t(v) + 1],
                        [](const Edge& a, const Edge& b) { return a.to < b.to; });
 }
 
+// The first edge of the range that continues a strip of n vertices across from -> to, or end: the triangle
+// unused, accepted by the validator. A full strip logs each triangle that would fit and skips it; the edges
+// of one triangle lie side by side.
+const eTriStripifier::Edge* eTriStripifier::findNext(Strip& strip, int n, const Edge* e, const Edge* end, int to,
+                                                     const char* fullText) const {
+  const uint16_t* marks = m_marks.data();
+  const uint16_t stamp = m_stamp;
+  for (; e != end; ++e) {
+    const int m = e->triangle;
+    if (e->to != to || marks[m] >= stamp) continue;
+    if (m_validator && !m_validator->accept(strip, m, e->third)) continue;
+    if (n < MAX_STRIP_VERTICES) return e;
+    std::clog << fullText << std::endl;
+    while (e + 1 != end && e[1].triangle == m) ++e;
+  }
+  return end;
+}
+
 // Runs before anything is added in front, so vertex j lies at ring position j.
-void eTriStripifier::growForward(Strip& strip, int t) {
-  int a = strip.vertex(0);
-  int b = strip.vertex(1);
-  int c = strip.vertex(2);
-  for (bool taken = true; taken;) {
-    taken = false;
-    bool odd = (strip.triangleCount & 1) != 0;
-    int from = odd ? c : a;
-    int to = odd ? b : c;
+void eTriStripifier::growForward(Strip& strip) {
+  int a = strip.ring[0];
+  int b = strip.ring[1];
+  int c = strip.ring[2];
+  int vertices = strip.vertexCount;
+  int triangles = strip.triangleCount;
+  for (;;) {
+    const bool odd = (triangles & 1) != 0;
+    const int from = odd ? c : a;
+    const int to = odd ? b : c;
     const Edge* end;
-    int full = -1;
-    for (const Edge* e = edgesFrom(from, to, &end); e != end; ++e) {
-      int m = e->triangle;
-      if (e->to != to || m == full || m == t || m_used[m]) continue;
-      if (m_validator && !m_validator->accept(strip, m, e->third)) continue;
-      if (strip.vertexCount == MAX_STRIP_VERTICES) {
-        std::clog << "eTriStripifier::main(): max strip vertices (fwd) " << std::endl;
-        full = m;
-        continue;
-      }
-      strip.ring[strip.vertexCount] = uint16_t(e->third);
-      ++strip.vertexCount;
-      strip.triangles[strip.triangleCount++] = m;
-      m_used[m] = 1;
-      a = from, b = to, c = e->third;
-      t = m;
-      taken = true;
-      break;
-    }
+    const Edge* first = edgesFrom(from, to, &end);
+    const Edge* e = findNext(strip, vertices, first, end, to, "eTriStripifier::main(): max strip vertices (fwd) ");
+    if (e == end) return;
+    const int m = e->triangle;
+    a = from, b = to, c = e->third;
+    m_marks[size_t(m)] = m_stamp;
+    strip.ring[vertices] = uint16_t(c);
+    strip.triangles[triangles] = m;
+    strip.vertexCount = ++vertices;
+    strip.triangleCount = ++triangles;
   }
 }
 
-void eTriStripifier::growBackward(Strip& strip, int t) {
+void eTriStripifier::growBackward(Strip& strip) {
   int p = strip.vertex(0);
   int q = strip.vertex(1);
-  for (bool taken = true; taken;) {
-    taken = false;
+  int vertices = strip.vertexCount;
+  int triangles = strip.triangleCount;
+  int front = strip.frontCount;
+  for (;;) {
     const Edge* end;
-    int full = -1;
-    for (const Edge* e = edgesFrom(q, p, &end); e != end; ++e) {
-      int m = e->triangle;
-      if (e->to != p || m == full || m == t || m_used[m]) continue;
-      if (m_validator && !m_validator->accept(strip, m, e->third)) continue;
-      if (strip.vertexCount == MAX_STRIP_VERTICES) {
-        std::clog << "eTriStripifier::main(): max strip vertices (bkw) " << std::endl;
-        full = m;
-        continue;
-      }
-      bool odd = (strip.frontCount & 1) != 0;
-      strip.ring[MAX_STRIP_VERTICES - 1 - strip.frontCount] = uint16_t(e->third);
-      ++strip.frontCount;
-      ++strip.vertexCount;
-      strip.triangles[strip.triangleCount++] = m;
-      m_used[m] = 1;
-      if (odd)
-        p = e->third;
-      else
-        q = e->third;
-      t = m;
-      taken = true;
-      break;
-    }
+    const Edge* first = edgesFrom(q, p, &end);
+    const Edge* e = findNext(strip, vertices, first, end, p, "eTriStripifier::main(): max strip vertices (bkw) ");
+    if (e == end) return;
+    const int m = e->triangle;
+    const int third = e->third;
+    m_marks[size_t(m)] = m_stamp;
+    strip.ring[MAX_STRIP_VERTICES - 1 - front] = uint16_t(third);
+    strip.triangles[triangles] = m;
+    ((front & 1) ? p : q) = third;
+    strip.frontCount = ++front;
+    strip.vertexCount = ++vertices;
+    strip.triangleCount = ++triangles;
   }
 }
 
 std::unique_ptr<eTriStripifier::Strip> eTriStripifier::main(int t, int r) {
   std::unique_ptr<Strip> strip(new Strip);
-  const uint16_t* v = corner(t);
-  for (int k = 0; k < 3; ++k) strip->ring[k] = v[(r + k) % 3];
-  strip->vertexCount = 3;
-  strip->frontCount = 0;
-  strip->triangleCount = 1;
-  strip->triangles[0] = t;
-  m_used[t] = 1;
-  if (m_validator) m_validator->start(*strip, t);
-  growForward(*strip, t);
-  growBackward(*strip, t);
-  for (int i = 0; i < strip->triangleCount; ++i) m_used[strip->triangles[i]] = 0;
-  if (strip->frontCount & 1) {
-    --strip->frontCount;
-    --strip->vertexCount;
-    --strip->triangleCount;
-  }
+  grow(*strip, t, r);
   return strip;
+}
+
+// The strip's triangles hold the new stamp while it grows and are free again for the next one.
+void eTriStripifier::grow(Strip& strip, int t, int r) {
+  if (++m_stamp == TAKEN) {
+    for (uint16_t& mark : m_marks)
+      if (mark != TAKEN) mark = 0;
+    m_stamp = 1;
+  }
+  const uint16_t* v = corner(t);
+  for (int k = 0; k < 3; ++k) strip.ring[k] = v[(r + k) % 3];
+  strip.vertexCount = 3;
+  strip.frontCount = 0;
+  strip.triangleCount = 1;
+  strip.triangles[0] = t;
+  m_marks[size_t(t)] = m_stamp;
+  if (m_validator) m_validator->start(strip, t);
+  growForward(strip);
+  growBackward(strip);
+  if (strip.frontCount & 1) {
+    --strip.frontCount;
+    --strip.vertexCount;
+    --strip.triangleCount;
+  }
 }
 
 void eTriStripifier::run() {
   buildAdjacency();
   m_totalVertices = 0;
+  std::unique_ptr<Strip> candidate(new Strip);
   for (int32_t i = 0; i < m_triangleCount; ++i) {
-    if (m_used[i]) continue;
-    std::unique_ptr<Strip> best = main(i, 0);
+    if (m_marks[size_t(i)] == TAKEN) continue;
+    std::unique_ptr<Strip> best(new Strip);
+    grow(*best, i, 0);
     for (int r = 1; r < 3; ++r) {
-      std::unique_ptr<Strip> candidate = main(i, r);
-      if (candidate->triangleCount > best->triangleCount) best = std::move(candidate);
+      grow(*candidate, i, r);
+      if (candidate->triangleCount > best->triangleCount) std::swap(best, candidate);
     }
-    for (int k = 0; k < best->triangleCount; ++k) m_used[best->triangles[k]] = 1;
+    for (int k = 0; k < best->triangleCount; ++k) m_marks[size_t(best->triangles[k])] = TAKEN;
     m_totalVertices += best->vertexCount;
     m_strips.append(best.release());
   }

@@ -20,7 +20,10 @@ class eTriStripifier {
     int32_t triangles[MAX_STRIP_TRIANGLES];
 
     // Vertex j of the strip, 0 being the first.
-    uint16_t vertex(int j) const { return ring[(j - frontCount + MAX_STRIP_VERTICES) % MAX_STRIP_VERTICES]; }
+    uint16_t vertex(int j) const {
+      int i = j - frontCount;
+      return ring[i < 0 ? i + MAX_STRIP_VERTICES : i];
+    }
   };
 
   // Decides which triangles a strip may take.
@@ -58,14 +61,21 @@ class eTriStripifier {
   const uint16_t* corner(int t) const { return m_indices + 3 * t; }
   // The edges of from's list to search for the directed edge from -> to; the triangles come in increasing order.
   inline const Edge* edgesFrom(int from, int to, const Edge** end) const;
-  void growForward(Strip& strip, int t);
-  void growBackward(Strip& strip, int t);
+  inline const Edge* findNext(Strip& strip, int n, const Edge* e, const Edge* end, int to,
+                              const char* fullText) const;
+  void grow(Strip& strip, int t, int r);
+  void growForward(Strip& strip);
+  void growBackward(Strip& strip);
 
   StripValidator* m_validator;
   const uint16_t* m_indices;
   int32_t m_triangleCount;
   int32_t m_vertexCount;
-  std::vector<uint8_t> m_used;
+  // The mark of a triangle in a finished strip; the triangles of the strip being grown hold the stamp, which
+  // every strip raises, so that a mark at or above the stamp is a used triangle.
+  static constexpr uint16_t TAKEN = 0xFFFF;
+  std::vector<uint16_t> m_marks;
+  uint16_t m_stamp = 0;
   std::vector<int32_t> m_edgeStart;
   std::unique_ptr<Edge[]> m_edges;
   eArray<Strip*> m_strips;

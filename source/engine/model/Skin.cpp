@@ -1,7 +1,9 @@
 #include "engine/model/Skin.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
@@ -51,6 +53,23 @@ const bool s_skinArraysHookInstalled = [] {
   return true;
 }();
 
+#define skinFatal(...) (eLogf_SetLocation("PhyTriMesh", __LINE__), eLogf_Error(__VA_ARGS__))
+
+// Every skin's bones by bone node: a destroyed node is taken out of the skins that name it.
+std::unordered_multimap<const eNode*, ePhyTriMesh*>& boneHolders() {
+  static std::unordered_multimap<const eNode*, ePhyTriMesh*> holders;
+  return holders;
+}
+
+void forgetHolder(const eNode* node, const ePhyTriMesh* skin) {
+  auto range = boneHolders().equal_range(node);
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second == skin) {
+      boneHolders().erase(it);
+      return;
+    }
+}
+
 float* s_scratch = nullptr;
 int32_t s_scratchCapacity = 0;
 eMatrix4 s_boneMatrices[MAX_SKIN_BONES];
@@ -66,40 +85,49 @@ float* scratchFor(int32_t vertices) {
   return s_scratch;
 }
 
+// Four floats that GCC and Clang keep in one SIMD register where the target has them, in scalars elsewhere.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
+inline Float4 load4(const float* f) {
+  Float4 v;
+  std::memcpy(&v, f, sizeof(v));
+  return v;
+}
+
+// Each row of the weighted sum of the vertex's bone matrices is blended in one vector, so that the vertex is
+// transformed once, row by row: x' = x row 0 + y row 1 + z row 2 + row 3 in every lane.
 template <int BONES>
 void skinGroup(const ePhyVertex* records, const ePoint4* srcP, const ePoint4* srcN, ePoint4* dstP, ePoint4* dstN,
                float* __restrict scratch, int32_t begin, int32_t end, const eMatrix4* __restrict m) {
+  const Int4 keepXYZ = {-1, -1, -1, 0};
+  const Int4 oneInW = {0, 0, 0, 0x3F800000};  // the bits of 1.0f
   for (int32_t v = begin; v < end; ++v) {
     const ePhyVertex& r = records[v];
-    // The weighted sum of the bone matrices, so that the vertex is transformed once.
-    float a[12];
     const float* first = m[r.bones[0]].m;
-    for (int k = 0; k < 3; ++k) {
-      a[4 * k] = r.weights[0] * first[4 * k];
-      a[4 * k + 1] = r.weights[0] * first[4 * k + 1];
-      a[4 * k + 2] = r.weights[0] * first[4 * k + 2];
-    }
-    a[3] = r.weights[0] * first[12], a[7] = r.weights[0] * first[13], a[11] = r.weights[0] * first[14];
+    Float4 row0 = r.weights[0] * load4(first), row1 = r.weights[0] * load4(first + 4);
+    Float4 row2 = r.weights[0] * load4(first + 8), row3 = r.weights[0] * load4(first + 12);
     for (int b = 1; b < BONES; ++b) {
       const float* n = m[r.bones[b]].m;
-      float w = r.weights[b];
-      for (int k = 0; k < 3; ++k) {
-        a[4 * k] += w * n[4 * k];
-        a[4 * k + 1] += w * n[4 * k + 1];
-        a[4 * k + 2] += w * n[4 * k + 2];
-      }
-      a[3] += w * n[12], a[7] += w * n[13], a[11] += w * n[14];
+      const float w = r.weights[b];
+      row0 += w * load4(n);
+      row1 += w * load4(n + 4);
+      row2 += w * load4(n + 8);
+      row3 += w * load4(n + 12);
     }
     const ePoint4 p = srcP[v];
     const ePoint4 q = srcN[v];
-    float out[FLOATS_PER_SKINNED_VERTEX] = {
-        p.x * a[0] + p.y * a[4] + p.z * a[8] + a[3],   p.x * a[1] + p.y * a[5] + p.z * a[9] + a[7],
-        p.x * a[2] + p.y * a[6] + p.z * a[10] + a[11], q.x * a[0] + q.y * a[4] + q.z * a[8],
-        q.x * a[1] + q.y * a[5] + q.z * a[9],          q.x * a[2] + q.y * a[6] + q.z * a[10]};
-    if (scratch) std::memcpy(scratch + FLOATS_PER_SKINNED_VERTEX * v, out, sizeof(out));
+    const Float4 position = p.x * row0 + p.y * row1 + p.z * row2 + row3;
+    const Float4 normal = q.x * row0 + q.y * row1 + q.z * row2;
+    if (scratch) {
+      std::memcpy(scratch + FLOATS_PER_SKINNED_VERTEX * v, &position, 3 * sizeof(float));
+      std::memcpy(scratch + FLOATS_PER_SKINNED_VERTEX * v + 3, &normal, 3 * sizeof(float));
+    }
     if (dstP) {
-      dstP[v] = ePoint4{out[0], out[1], out[2], 1};
-      dstN[v] = ePoint4{out[3], out[4], out[5], 0};
+      const Float4 pw = (Float4)(((Int4)position & keepXYZ) | oneInW);
+      const Float4 nw = (Float4)((Int4)normal & keepXYZ);
+      std::memcpy(&dstP[v], &pw, sizeof(pw));
+      std::memcpy(&dstN[v], &nw, sizeof(nw));
     }
   }
 }
@@ -111,6 +139,7 @@ int32_t skinScratchCapacity() { return s_scratchCapacity; }
 
 ePhyTriMesh::ePhyTriMesh(const ePhyTriMesh* source, Cloner& cloner)
     : eModifier(source, cloner),
+      m_owner(static_cast<eTriMesh*>(cloner.findClone(source->m_owner))),
       m_skinVertices(source->m_skinVertices),
       m_sourcePositions(source->m_sourcePositions),
       m_sourceNormals(source->m_sourceNormals) {
@@ -124,15 +153,30 @@ ePhyTriMesh::ePhyTriMesh(const ePhyTriMesh* source, Cloner& cloner)
 ePhyTriMesh::~ePhyTriMesh() { clearBones(); }
 
 void ePhyTriMesh::addBone(eNode* node, const eMatrix4& offset) {
-  if (node) node->ref();
+  if (node) {
+    if (!nodeDestroyedHook) nodeDestroyedHook = &ePhyTriMesh::dropDestroyedBone;
+    boneHolders().emplace(node, this);
+  }
   m_bones.append(Bone{node, offset});
 }
 
 void ePhyTriMesh::clearBones() {
   for (Bone& b : m_bones)
-    if (b.node) b.node->unref();
+    if (b.node) forgetHolder(b.node, this);
   m_bones.freeStorage();
 }
+
+void ePhyTriMesh::dropDestroyedBone(eNode* node) {
+  auto& holders = boneHolders();
+  if (holders.empty()) return;
+  auto range = holders.equal_range(node);
+  for (auto it = range.first; it != range.second; ++it)
+    for (Bone& b : it->second->m_bones)
+      if (b.node == node) b.node = nullptr;
+  holders.erase(range.first, range.second);
+}
+
+int ePhyTriMesh::boneHolderCount(const eNode* node) { return int(boneHolders().count(node)); }
 
 void ePhyTriMesh::setSources(e3fXArray* positions, e3fXArray* normals) {
   m_sourcePositions = positions;
@@ -153,12 +197,13 @@ void ePhyTriMesh::giveArraysTo(eGeoSet* set) {
 
 void ePhyTriMesh::serialize(Archive& ar) {
   eModifier::serialize(ar);
-  bool loading = ar.isLoading();
+  const bool loading = ar.isLoading();
   if (loading) {
     m_chained.release();
+    m_skinVertices.release();
     clearBones();
   }
-  ar.serializeRef(m_chained);
+  ar.serializeRef(m_skinVertices);
   int32_t count = m_bones.count();
   ar.serializeCount(count, BYTES_PER_BONE);
   for (int32_t i = 0; i < count; ++i) {
@@ -167,10 +212,37 @@ void ePhyTriMesh::serialize(Archive& ar) {
     ar.SerializeBytes(b.offset.m, int32_t(sizeof(b.offset.m)));
     if (loading) addBone(b.node, b.offset);
   }
-  if (loading) m_skinVertices.release();
-  ar.serializeRef(m_skinVertices);
-  e3fXArray::serializeRef(ar, m_sourcePositions);
+  eRefPtr<eRefCounter> retired;
+  ar.serializeDroppedRef(retired);
+  ar.serializePtr(m_owner);
   e3fXArray::serializeRef(ar, m_sourceNormals);
+  e3fXArray::serializeRef(ar, m_sourcePositions);
+  const char* name = m_owner ? m_owner->name().c_str() : "?";
+  if (loading && m_bones.count() > MAX_SKIN_BONES)
+    skinFatal("%s: too many matrices %i [max %i]", name, m_bones.count(), MAX_SKIN_BONES);
+  if (ar.version() >= SKIN_CHAINED_MODIFIER_VERSION) ar.serializeRef(m_chained);
+  if (!loading) return;
+  const eString fault = findRecordFault();
+  if (!fault.isEmpty()) skinFatal("%s: %s.", name, fault.c_str());
+}
+
+eString ePhyTriMesh::findRecordFault() const {
+  if (!m_skinVertices) return eString();
+  const eGeoArray<ePhyVertex>& records = *m_skinVertices;
+  for (int32_t v = 0; v < records.count(); ++v) {
+    const ePhyVertex& r = records[v];
+    if (r.boneCount > MAX_SKIN_INFLUENCES)
+      return eString::format("vertex %i has %i influences [max %i]", v, int(r.boneCount), MAX_SKIN_INFLUENCES);
+    for (int k = 0; k < r.boneCount; ++k) {
+      if (r.bones[k] >= m_bones.count())
+        return eString::format("vertex %i uses bone %i of %i", v, int(r.bones[k]), m_bones.count());
+      if (!std::isfinite(r.weights[k])) return eString::format("vertex %i has a weight that is not a number", v);
+    }
+  }
+  for (eRefPtr<e3fXArray> source : {m_sourcePositions, m_sourceNormals})
+    if (source && source->count() != records.count())
+      return eString::format("%i source vertices for %i weights", source->count(), records.count());
+  return eString();
 }
 
 void ePhyTriMesh::apply(eGeoSet* set, eDrawContext& ctx) {
@@ -282,6 +354,7 @@ eRefPtr<ePhyTriMesh> attachSkin(eTriMesh* mesh, const eArray<ePhyVertex>& record
     eFatal("attachSkin: mesh '%s': Too many bones. max: %i, got: %i.", mesh->name().c_str(), MAX_SKIN_BONES,
            bones.count());
   eRefPtr<ePhyTriMesh> skin = new ePhyTriMesh;
+  skin->setOwner(mesh);
   for (const ePhyTriMesh::Bone& b : bones) skin->addBone(b.node, b.offset);
   auto* vertices = new eGeoArray<ePhyVertex>(records.count());
   for (int32_t i = 0; i < records.count(); ++i) (*vertices)[i] = records[i];

@@ -14,12 +14,18 @@ class eTriMesh;
 
 // Skinning matrices filled before each skinning: a skinned mesh has at most this many bones.
 constexpr int MAX_SKIN_BONES = 64;
+// Bones a vertex follows at most.
+constexpr int MAX_SKIN_INFLUENCES = 3;
+// Archives before this version store no chained modifier.
+constexpr int32_t SKIN_CHAINED_MODIFIER_VERSION = 123;
 
 class ePhyTriMesh : public eModifier {
   E_DECLARE_CLASS(ePhyTriMesh)
  public:
   struct Bone {
-    eNode* node;  // counted while held
+    // Not counted, so that a bone above its own mesh cannot keep the tree alive; a bone node that is
+    // destroyed leaves the skins that name it.
+    eNode* node;
     eMatrix4 offset;
   };
 
@@ -36,6 +42,8 @@ class ePhyTriMesh : public eModifier {
   // the sources; with a vertex buffer the result is uploaded.
   virtual void skin(eGeoSet* set, const eMatrix4* bones);
 
+  eTriMesh* owner() const { return m_owner; }
+  void setOwner(eTriMesh* mesh) { m_owner = mesh; }
   eModifier* chained() const { return m_chained.get(); }
   void setChained(eModifier* modifier) { m_chained = modifier; }
   const eArray<Bone>& bones() const { return m_bones; }
@@ -53,11 +61,18 @@ class ePhyTriMesh : public eModifier {
 
   // Drops the bone references of every physique-skinned mesh of the subtree.
   static void unrefPhysiqueBones(eNode* root);
+  // Skins still naming a bone node, for the checks.
+  static int boneHolderCount(const eNode* node);
 
  protected:
   eRefPtr<eModifier> m_chained;
 
  private:
+  // The fault of the loaded records against the bone list, empty when they are sound.
+  eString findRecordFault() const;
+  static void dropDestroyedBone(eNode* node);
+
+  eTriMesh* m_owner = nullptr;  // not counted
   eArray<Bone> m_bones;
   eRefPtr<eGeoArray<ePhyVertex>> m_skinVertices;
   eRefPtr<e3fXArray> m_sourcePositions;

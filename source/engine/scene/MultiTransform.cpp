@@ -9,6 +9,7 @@
 #include "engine/input/FrameState.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/LightControl.h"
+#include "engine/scene/drawState.h"
 #include "engine/scene/sceneActions.h"
 #include "port/gl/GL.h"
 
@@ -150,7 +151,10 @@ void eMultiTransform::innerDraw(eDrawContext& ctx) {
       if (isKeyToggled(KEY_INSTANCE_AXES)) ctx.drawDebugAxes(INSTANCE_AXES_LENGTH);
       glColor4f(float(tag & 0xFF) / 255 + lightAddColor[0], float((tag >> 8) & 0xFF) / 255 + lightAddColor[1],
                 float((tag >> 16) & 0xFF) / 255 + lightAddColor[2], alpha);
+      const eMatrix4* savedInstance = activeInstanceMatrix;
+      activeInstanceMatrix = &m;
       eGroup::innerDraw(ctx);
+      activeInstanceMatrix = savedInstance;
       ctx.cullState = savedCull;
       ctx.invalidateLoadedTransform();
     }

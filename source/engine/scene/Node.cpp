@@ -95,6 +95,7 @@ eNode::eNode(const eNode* source, Cloner& cloner)
 }
 
 eNode::~eNode() {
+  if (nodeDestroyedHook) nodeDestroyedHook(this);
   --s_liveCount;
   theObjects::unregisterObject(this);
 }

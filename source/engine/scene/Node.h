@@ -31,6 +31,9 @@ class eTraverseAction {
   virtual int visit(eNode* node) = 0;
 };
 
+// Told of every node that is being destroyed while installed: skins drop their references to bones that go.
+inline void (*nodeDestroyedHook)(eNode* node) = nullptr;
+
 class eNode : public eRefCounter {
   E_DECLARE_CLASS(eNode)
  public:

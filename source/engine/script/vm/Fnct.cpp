@@ -145,7 +145,24 @@ void writeInstruction(std::ostream& os, const Instruction& ins, const uint8_t* c
     os << name;
   }
 }
+
+// The position of the opcode in the list, or -1.
+template <int N>
+int positionIn(const uint8_t (&list)[N], uint32_t opcode) {
+  for (int i = 0; i < N; ++i)
+    if (list[i] == opcode) return i;
+  return -1;
+}
+
+// The fused operation for a constant push and an operation: the push must be of the operation's type.
+int immediateOperation(uint32_t push, uint32_t operation) {
+  const int i = positionIn(FUSED_OPERATIONS, operation);
+  if (i < 0) return -1;
+  return push == (i < FUSED_FIRST_FLOAT_OPERATION ? OP_PUSH_I : OP_PUSH_F) ? i : -1;
+}
 }  // namespace
+
+bool Fnct::fuseSequences = true;
 
 Fnct::Fnct(const eString& name, const ScriptType* returnType)
     : returnType(returnType), name(name), m_returnCells(returnType ? returnType->cells() : 0) {
@@ -168,6 +185,7 @@ void Fnct::setCode(const uint8_t* bytes, int length) {
 }
 
 const uint32_t* Fnct::wordAt(int byteOffset) const {
+  if (byteOffset == 0) return m_words.data();
   int lo = 0, hi = m_wordOffsets.count() - 1;
   while (lo <= hi) {
     const int mid = (lo + hi) / 2;
@@ -196,8 +214,10 @@ void Fnct::translateCode() {
     return twoWords ? 2 : 1;
   };
   int count = 0;
+  eArray<int32_t> starts;
   for (const uint8_t* p = code; p < code + codeLength;) {
     wordOfByte[int(p - code)] = count;
+    starts.append(count);
     Instruction ins;
     const bool known = decodeInstruction(p, ins);
     count += known ? wordsOf(ins) : 1;
@@ -219,7 +239,8 @@ void Fnct::translateCode() {
     const int a = ins.operands[0];
     const int next = int(ins.next - code);
     if (!known) {
-      emit(op, offset);
+      // The machine reports the opcode that its code end word carries.
+      emit(CODE_END | op << 8, offset);
       break;
     }
     if (op == OP_PUSH_I || op == OP_PUSH_F) {
@@ -249,6 +270,53 @@ void Fnct::translateCode() {
     p = ins.next;
   }
   emit(CODE_END, codeLength);
+  if (fuseSequences) fuseWords(starts);
+}
+
+// Sequences match from the first instruction on, longest first; a fused sequence's other instructions keep
+// their words.
+void Fnct::fuseWords(const eArray<int32_t>& starts) {
+  const int n = starts.count();
+  for (int i = 0; i < n;) {
+    uint32_t op[4] = {OP_BAD, OP_BAD, OP_BAD, OP_BAD};
+    for (int k = 0; k < 4 && i + k < n; ++k) op[k] = m_words[starts[i + k]] & 0xFF;
+    int fused = -1, length = 1;
+    auto take = [&](int opcode, int instructions) {
+      fused = opcode;
+      length = instructions;
+    };
+    const int immediate = immediateOperation(op[1], op[2]);
+    const int second = positionIn(FUSED_OPERATIONS, op[2]);
+    if (op[0] == OP_LOAD) {
+      const int compare = positionIn(FUSED_COMPARES, op[2]);
+      if (op[1] == OP_PUSH_I && compare >= 0 && (op[3] == OP_BF || op[3] == OP_BT))
+        take(FUSED_LOCAL_IMM_BRANCH + compare, 4);
+      else if (immediate >= 0 && op[3] == OP_STORE)
+        take(FUSED_LOCAL_IMM_OP_STORE + immediate, 4);
+      else if (immediate >= 0)
+        take(FUSED_LOCAL_IMM_OP + immediate, 3);
+      else if (op[1] == OP_LOAD && second >= 0)
+        take(FUSED_LOCAL_LOCAL_OP + second, 3);
+      else if (op[1] == OP_LOAD)
+        take(FUSED_LOCAL_LOCAL, 2);
+      else if (op[1] == OP_RETURN)
+        take(FUSED_LOCAL_RETURN, 2);
+    } else if (op[0] == OP_GET_FIELD) {
+      if (immediate >= 0)
+        take(FUSED_FIELD_IMM_OP + immediate, 3);
+      else if (op[1] == OP_LOAD && second >= 0)
+        take(FUSED_FIELD_LOCAL_OP + second, 3);
+    } else if (immediateOperation(op[0], op[1]) >= 0 && op[2] == OP_STORE) {
+      take(FUSED_IMM_OP_STORE + immediateOperation(op[0], op[1]), 3);
+    } else if (const int first = positionIn(FUSED_OPERATIONS, op[0]); first >= 0) {
+      if (op[1] == OP_STORE)
+        take(FUSED_OP_STORE + first, 2);
+      else if (op[1] == OP_PUT_FIELD)
+        take(FUSED_OP_PUT_FIELD + first, 2);
+    }
+    if (fused >= 0) m_words[starts[i]] = (m_words[starts[i]] & ~0xFFu) | uint32_t(fused);
+    i += length;
+  }
 }
 
 void Fnct::verifyCode() const {

@@ -62,7 +62,8 @@ class Fnct : public eRefCounter, public eExecable {
   int returnCode() const { return returnType ? returnType->code : TYPE_VOID; }
   int returnCells() const { return m_returnCells; }
   // The code as the machine runs it: one word per instruction (opcode in the low byte, its operand above), a
-  // second word for the operands that do not fit, and a last word with the opcode CODE_END.
+  // second word for the operands that do not fit, and a last word with the opcode CODE_END. An opcode whose
+  // operands are unknown ends the words as CODE_END with that opcode for operand.
   const uint32_t* words() const { return m_words.data(); }
   const uint32_t* endWord() const { return m_words.data() + m_words.count() - 1; }
   // The byte offset of the instruction that the word belongs to.
@@ -71,6 +72,8 @@ class Fnct : public eRefCounter, public eExecable {
   const uint32_t* wordAt(int byteOffset) const;
   // The cells of the parameters, as they were when the code was set.
   int paramCells() const { return m_paramCells; }
+  // Whether code set from now on runs common sequences as fused instructions (the tests compare runs without).
+  static bool fuseSequences;
 
   // "numLocals = n", then one line per instruction.
   void dump(std::ostream& os, int indent, bool showAddresses, const Script* script, const State* state) const;
@@ -95,6 +98,7 @@ class Fnct : public eRefCounter, public eExecable {
  private:
   void verifyCode() const;
   void translateCode();
+  void fuseWords(const eArray<int32_t>& starts);
 
   int m_returnCells;
   int m_paramCells = 0;

@@ -195,14 +195,15 @@ Fnct* routineOfKind(const State* s, const Fnct* running, const Script* script) {
   return slot == State::NO_ROUTINE ? nullptr : script->function(slot);
 }
 
-int execute(ShiftRequest& request, Actor* owner, Registers r, int entryDepth, bool fresh, bool afterBody);
+// The registers come by reference: a copy of the freshly written record would stall on its reads.
+int execute(ShiftRequest& request, Actor* owner, const Registers& r, int entryDepth, bool fresh, bool afterBody);
 }  // namespace
 
 int runCode(ShiftRequest& request, Fnct* fnct, Actor* actor, State* state, bool resume, int startOffset) {
   if (resume) {
     if (actor->frameTop == actor->frames) return RUN_FINISHED;
     const CallFrame f = *--actor->frameTop;
-    Registers r{f.fnct, f.state, f.actor, f.script, f.pc, f.end, f.base, f.top};
+    Registers r{f.fnct, f.state, f.actor, f.actor->script(), f.pc, f.fnct->endWord(), f.base, f.top};
     return execute(request, actor, r, 0, false, false);
   }
   const uint32_t* start = fnct->wordAt(startOffset);
@@ -227,7 +228,7 @@ void resetMachineStacks(Actor* actor) {
 namespace {
 // Merging the copies of the dispatch jump would undo the threading.
 // clang-format off
-__attribute__((optimize("no-crossjumping", "no-gcse", "no-jump-tables"))) int execute(ShiftRequest& request, Actor* owner, Registers r,
+__attribute__((optimize("no-crossjumping", "no-gcse", "no-jump-tables"))) int execute(ShiftRequest& request, Actor* owner, const Registers& r,
                                                                     int entryDepth, bool fresh, bool afterBody) {
   // One entry per opcode; the threaded dispatch jumps from each instruction straight to the next one's code.
   static const void* const dispatch[256] = {
@@ -248,17 +249,17 @@ __attribute__((optimize("no-crossjumping", "no-gcse", "no-jump-tables"))) int ex
       &&L_NEW, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 112
       &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_BAD_PARAM, &&L_BAD_PARAM,  // 120
       &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_MESSAGE, &&L_BAD_PARAM, &&L_BAD_PARAM,  // 128
-      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 136
-      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 144
-      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 152
-      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 160
-      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 168
-      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 176
-      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 184
-      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 192
-      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 200
-      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 208
-      &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 216
+      &&L_LIB_LT, &&L_LIB_LE, &&L_LIB_GT, &&L_LIB_GE, &&L_LIB_NE, &&L_LIB_EQ, &&L_LIOS_IADD, &&L_LIOS_ISUB,  // 136
+      &&L_LIOS_IMUL, &&L_LIOS_IAND, &&L_LIOS_IOR, &&L_LIOS_IXOR, &&L_LIOS_FADD, &&L_LIOS_FSUB, &&L_LIOS_FMUL, &&L_LIOS_FDIV,  // 144
+      &&L_LIO_IADD, &&L_LIO_ISUB, &&L_LIO_IMUL, &&L_LIO_IAND, &&L_LIO_IOR, &&L_LIO_IXOR, &&L_LIO_FADD, &&L_LIO_FSUB,  // 152
+      &&L_LIO_FMUL, &&L_LIO_FDIV, &&L_IOS_IADD, &&L_IOS_ISUB, &&L_IOS_IMUL, &&L_IOS_IAND, &&L_IOS_IOR, &&L_IOS_IXOR,  // 160
+      &&L_IOS_FADD, &&L_IOS_FSUB, &&L_IOS_FMUL, &&L_IOS_FDIV, &&L_OS_IADD, &&L_OS_ISUB, &&L_OS_IMUL, &&L_OS_IAND,  // 168
+      &&L_OS_IOR, &&L_OS_IXOR, &&L_OS_FADD, &&L_OS_FSUB, &&L_OS_FMUL, &&L_OS_FDIV, &&L_LLO_IADD, &&L_LLO_ISUB,  // 176
+      &&L_LLO_IMUL, &&L_LLO_IAND, &&L_LLO_IOR, &&L_LLO_IXOR, &&L_LLO_FADD, &&L_LLO_FSUB, &&L_LLO_FMUL, &&L_LLO_FDIV,  // 184
+      &&L_OPF_IADD, &&L_OPF_ISUB, &&L_OPF_IMUL, &&L_OPF_IAND, &&L_OPF_IOR, &&L_OPF_IXOR, &&L_OPF_FADD, &&L_OPF_FSUB,  // 192
+      &&L_OPF_FMUL, &&L_OPF_FDIV, &&L_FIO_IADD, &&L_FIO_ISUB, &&L_FIO_IMUL, &&L_FIO_IAND, &&L_FIO_IOR, &&L_FIO_IXOR,  // 200
+      &&L_FIO_FADD, &&L_FIO_FSUB, &&L_FIO_FMUL, &&L_FIO_FDIV, &&L_FLO_IADD, &&L_FLO_ISUB, &&L_FLO_IMUL, &&L_FLO_IAND,  // 208
+      &&L_FLO_IOR, &&L_FLO_IXOR, &&L_FLO_FADD, &&L_FLO_FSUB, &&L_FLO_FMUL, &&L_FLO_FDIV, &&L_LOCAL_LOCAL, &&L_LOCAL_RETURN,  // 216
       &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 224
       &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 232
       &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN, &&L_UNKNOWN,  // 240
@@ -414,7 +415,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse", "no-jump-tables"))) int ex
     if (frameTop >= framesEnd) FRAMES_FULL();                                                  \
     if (top + (callee)->localCells > stackEnd) OVERFLOW();                                     \
     if (top - (callee)->paramCells() < stackBase) FAULT("parameter cells below the stack");    \
-    *frameTop++ = CallFrame{fnct, state, base, pc, CODE_LIMIT, actor, SCRIPT, (frameTopCell)}; \
+    *frameTop++ = CallFrame{fnct, state, base, pc, actor, (frameTopCell)};                      \
   } while (0)
   // Enters a routine whose target and arguments lie below the current top.
 #define ENTER(callee)                                      \
@@ -775,7 +776,7 @@ L_PUT_FIELDN: {
 L_YIELD:
   if (afterBody) eFatal("%s: 'yield' with 'after' is not supported.", owner->name().c_str());
   if (frameTop >= framesEnd) FRAMES_FULL();
-  *frameTop++ = CallFrame{fnct, state, base, pc, CODE_LIMIT, actor, SCRIPT, top};
+  *frameTop++ = CallFrame{fnct, state, base, pc, actor, top};
   owner->frameTop = frameTop;
   owner->stackTop = top;
   return RUN_YIELDED;
@@ -1130,7 +1131,7 @@ L_BAD_PARAM:
   eFatal("Unknown param type (%i).", OPCODE & 7);
 
 L_CODE_END: {
-  if (pc - 1 != CODE_LIMIT) unknownOp(OPCODE);
+  if (pc - 1 != CODE_LIMIT) unknownOp(int(OPERAND));
   // Falling off the end returns a zero-filled result.
   const int cells = fnct->returnCells();
   if (frameTop <= entryFrame) {
@@ -1145,6 +1146,133 @@ L_CODE_END: {
   RESTORE(f);
   NEXT_PUSHED();
 }
+
+  // Fused instructions (see FusedOpcode). Where the sequence would reach the stack limit or a field is out of
+  // range, its first instruction runs by itself, and the rest after it, so that the report is the same.
+#define UNFUSED(opcode)                         \
+  do {                                          \
+    w = (w & ~0xFFu) | (opcode);                \
+    goto* dispatch[opcode];                     \
+  } while (0)
+#define FITS(cells) __builtin_expect(top + (cells) <= stackLimit, 1)
+#define FIELD_FITS(cell) __builtin_expect(int(cell) < actor->cells.count(), 1)
+#define WORD_LOCAL(word) (base + (int32_t(word) >> 8))
+#define WORD_FIELD(word) (actor->cells.data() + ((word) >> 8))
+#define TYPE_int int32_t
+#define TYPE_float float
+#define AS_int(c) cellToInt(c)
+#define AS_float(c) cellToFloat(c)
+#define CELL_int(v) cellFromInt(v)
+#define CELL_float(v) cellFromFloat(v)
+#define IMM_int(word) int32_t(word)
+#define IMM_float(word) cellToFloat(cellFromInt(int32_t(word)))
+#define PUSH_int OP_PUSH_I
+#define PUSH_float OP_PUSH_F
+#define FUSED_HANDLERS(NAME, T, OPCODE_, EXPR)                                      \
+  L_LIOS_##NAME: {                                                                 \
+    if (!FITS(2)) UNFUSED(OP_LOAD);                                                \
+    const TYPE_##T a = AS_##T(base[SIGNED_OPERAND]);                                      \
+    const TYPE_##T b = IMM_##T(pc[1]);                                                    \
+    *WORD_LOCAL(pc[3]) = CELL_##T(EXPR);                                           \
+    pc += 4;                                                                       \
+    NEXT();                                                                        \
+  }                                                                                \
+  L_LIO_##NAME: {                                                                  \
+    if (!FITS(2)) UNFUSED(OP_LOAD);                                                \
+    const TYPE_##T a = AS_##T(base[SIGNED_OPERAND]);                                      \
+    const TYPE_##T b = IMM_##T(pc[1]);                                                    \
+    *top++ = CELL_##T(EXPR);                                                       \
+    pc += 3;                                                                       \
+    NEXT();                                                                        \
+  }                                                                                \
+  L_IOS_##NAME: {                                                                  \
+    if (!FITS(1)) UNFUSED(PUSH_##T);                                               \
+    const TYPE_##T a = AS_##T(top[-1]);                                                   \
+    const TYPE_##T b = IMM_##T(pc[0]);                                                    \
+    *WORD_LOCAL(pc[2]) = CELL_##T(EXPR);                                           \
+    --top;                                                                         \
+    pc += 3;                                                                       \
+    NEXT();                                                                        \
+  }                                                                                \
+  L_OS_##NAME: {                                                                   \
+    const TYPE_##T a = AS_##T(top[-2]);                                                   \
+    const TYPE_##T b = AS_##T(top[-1]);                                                   \
+    *WORD_LOCAL(pc[0]) = CELL_##T(EXPR);                                           \
+    top -= 2;                                                                      \
+    pc += 1;                                                                       \
+    NEXT();                                                                        \
+  }                                                                                \
+  L_LLO_##NAME: {                                                                  \
+    if (!FITS(2)) UNFUSED(OP_LOAD);                                                \
+    const TYPE_##T a = AS_##T(base[SIGNED_OPERAND]);                                      \
+    const TYPE_##T b = AS_##T(*WORD_LOCAL(pc[0]));                                        \
+    *top++ = CELL_##T(EXPR);                                                       \
+    pc += 2;                                                                       \
+    NEXT();                                                                        \
+  }                                                                                \
+  L_OPF_##NAME: {                                                                  \
+    if (!FIELD_FITS(pc[0] >> 8)) UNFUSED(OPCODE_);                                 \
+    const TYPE_##T a = AS_##T(top[-2]);                                                   \
+    const TYPE_##T b = AS_##T(top[-1]);                                                   \
+    *WORD_FIELD(pc[0]) = CELL_##T(EXPR);                                           \
+    top -= 2;                                                                      \
+    pc += 1;                                                                       \
+    NEXT();                                                                        \
+  }                                                                                \
+  L_FIO_##NAME: {                                                                  \
+    if (!FITS(2) || !FIELD_FITS(OPERAND)) UNFUSED(OP_GET_FIELD);                   \
+    const TYPE_##T a = AS_##T(*WORD_FIELD(w));                                            \
+    const TYPE_##T b = IMM_##T(pc[1]);                                                    \
+    *top++ = CELL_##T(EXPR);                                                       \
+    pc += 3;                                                                       \
+    NEXT();                                                                        \
+  }                                                                                \
+  L_FLO_##NAME: {                                                                  \
+    if (!FITS(2) || !FIELD_FITS(OPERAND)) UNFUSED(OP_GET_FIELD);                   \
+    const TYPE_##T a = AS_##T(*WORD_FIELD(w));                                            \
+    const TYPE_##T b = AS_##T(*WORD_LOCAL(pc[0]));                                        \
+    *top++ = CELL_##T(EXPR);                                                       \
+    pc += 2;                                                                       \
+    NEXT();                                                                        \
+  }
+  FUSED_HANDLERS(IADD, int, OP_IADD, wrapAdd(a, b))
+  FUSED_HANDLERS(ISUB, int, OP_ISUB, wrapSub(a, b))
+  FUSED_HANDLERS(IMUL, int, OP_IMUL, wrapMul(a, b))
+  FUSED_HANDLERS(IAND, int, OP_IAND, a & b)
+  FUSED_HANDLERS(IOR, int, OP_IOR, a | b)
+  FUSED_HANDLERS(IXOR, int, OP_IXOR, a ^ b)
+  FUSED_HANDLERS(FADD, float, OP_FADD, a + b)
+  FUSED_HANDLERS(FSUB, float, OP_FSUB, a - b)
+  FUSED_HANDLERS(FMUL, float, OP_FMUL, a * b)
+  FUSED_HANDLERS(FDIV, float, OP_FDIV, a / b)
+#define FUSED_BRANCH(NAME, COND)                                       \
+  L_LIB_##NAME: {                                                      \
+    if (!FITS(2)) UNFUSED(OP_LOAD);                                    \
+    const int32_t a = cellToInt(base[SIGNED_OPERAND]);                 \
+    const int32_t b = int32_t(pc[1]);                                  \
+    const uint32_t branch = pc[3];                                     \
+    pc += 4;                                                           \
+    if ((COND) == ((branch & 0xFF) == OP_BT)) pc += int32_t(branch) >> 8; \
+    NEXT();                                                            \
+  }
+  FUSED_BRANCH(LT, a < b)
+  FUSED_BRANCH(LE, a <= b)
+  FUSED_BRANCH(GT, a > b)
+  FUSED_BRANCH(GE, a >= b)
+  FUSED_BRANCH(NE, a != b)
+  FUSED_BRANCH(EQ, a == b)
+L_LOCAL_LOCAL:
+  if (!FITS(2)) UNFUSED(OP_LOAD);
+  top[0] = base[SIGNED_OPERAND];
+  top[1] = *WORD_LOCAL(pc[0]);
+  top += 2;
+  pc += 1;
+  NEXT();
+L_LOCAL_RETURN:
+  if (!FITS(1)) UNFUSED(OP_LOAD);
+  *top++ = base[SIGNED_OPERAND];
+  pc += 1;
+  goto L_RETURN;
 
 L_UNKNOWN:
   unknownOp(OPCODE);
@@ -1167,6 +1295,23 @@ abandon:
       NEXT_PUSHED();
     }
   }
+#undef UNFUSED
+#undef FITS
+#undef FIELD_FITS
+#undef WORD_LOCAL
+#undef WORD_FIELD
+#undef TYPE_int
+#undef TYPE_float
+#undef AS_int
+#undef AS_float
+#undef CELL_int
+#undef CELL_float
+#undef IMM_int
+#undef IMM_float
+#undef PUSH_int
+#undef PUSH_float
+#undef FUSED_HANDLERS
+#undef FUSED_BRANCH
 #undef SCRIPT
 #undef CODE_LIMIT
 #undef OPCODE

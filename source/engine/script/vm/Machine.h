@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/lang/ScriptCell.h"
+#include "engine/script/vm/Bytecode.h"
 
 class Actor;
 class Fnct;
@@ -20,13 +21,37 @@ constexpr int MACHINE_STACK_LIMIT = MACHINE_STACK_CELLS - 1;
 struct CallFrame {
   Fnct* fnct;
   State* state;
-  ScriptCell* base;     // first local cell
-  const uint32_t* pc;   // the word where the routine goes on
-  const uint32_t* end;  // its code end
-  Actor* actor;         // whose code it is
-  Script* script;
-  ScriptCell* top;  // the stack top to go on with; a caller's lacks the target and arguments of its call
+  ScriptCell* base;    // first local cell
+  const uint32_t* pc;  // the word where the routine goes on
+  Actor* actor;        // whose code it is
+  ScriptCell* top;     // the stack top to go on with; a caller's lacks the target and arguments of its call
 };
+
+// Opcodes of the machine's words only. A fused instruction runs a common sequence as one step: it takes the place
+// of the opcode in the sequence's first word, and the other words stay, so that a jump into the sequence runs its
+// instructions one by one. Each group is followed by one opcode per operation of its kind, in the order of
+// FUSED_COMPARES or FUSED_OPERATIONS.
+enum FusedOpcode : uint8_t {
+  FUSED_LOCAL_IMM_BRANCH = OPCODE_COUNT,                        // load; push_i; compare; bf or bt
+  FUSED_LOCAL_IMM_OP_STORE = FUSED_LOCAL_IMM_BRANCH + 6,        // load; push_i or push_f; operation; store
+  FUSED_LOCAL_IMM_OP = FUSED_LOCAL_IMM_OP_STORE + 10,           // load; push_i or push_f; operation
+  FUSED_IMM_OP_STORE = FUSED_LOCAL_IMM_OP + 10,                 // push_i or push_f; operation; store
+  FUSED_OP_STORE = FUSED_IMM_OP_STORE + 10,                     // operation; store
+  FUSED_LOCAL_LOCAL_OP = FUSED_OP_STORE + 10,                   // load; load; operation
+  FUSED_OP_PUT_FIELD = FUSED_LOCAL_LOCAL_OP + 10,               // operation; put_field
+  FUSED_FIELD_IMM_OP = FUSED_OP_PUT_FIELD + 10,                 // get_field; push_i or push_f; operation
+  FUSED_FIELD_LOCAL_OP = FUSED_FIELD_IMM_OP + 10,               // get_field; load; operation
+  FUSED_LOCAL_LOCAL = FUSED_FIELD_LOCAL_OP + 10,                // load; load
+  FUSED_LOCAL_RETURN = FUSED_LOCAL_LOCAL + 1,                   // load; return
+  FUSED_OPCODE_END = FUSED_LOCAL_RETURN + 1,
+};
+// The integer compares of FUSED_LOCAL_IMM_BRANCH, and the operations of the other groups: the integer ones take
+// a push_i, the float ones (from FUSED_FIRST_FLOAT_OPERATION) a push_f.
+constexpr uint8_t FUSED_COMPARES[6] = {OP_ILT, OP_ILE, OP_IGT, OP_IGE, OP_INE, OP_IEQ};
+constexpr uint8_t FUSED_OPERATIONS[10] = {OP_IADD, OP_ISUB, OP_IMUL, OP_IAND, OP_IOR,
+                                          OP_IXOR, OP_FADD, OP_FSUB, OP_FMUL, OP_FDIV};
+constexpr int FUSED_FIRST_FLOAT_OPERATION = 6;
+static_assert(FUSED_OPCODE_END < 0xFF, "fused opcodes stay below the code end word");
 
 // Results of a run; 0 to 3 are shift requests with that many blend arguments.
 enum RunResult : int {

@@ -1,0 +1,13 @@
+#pragma once
+// A language tag with its text in every language of the demo, in the order of languageFiles.cpp's LANGUAGES.
+constexpr int DEMO_LANGUAGE_COUNT = 7;
+
+struct LanguageText {
+  const char* tag;
+  int audioFlag;
+  const char16_t* texts[DEMO_LANGUAGE_COUNT];
+};
+
+// The menus' texts (writeDemoMenu.cpp).
+extern const LanguageText MENU_TEXTS[];
+extern const int MENU_TEXT_COUNT;

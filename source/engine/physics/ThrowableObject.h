@@ -1,0 +1,102 @@
+#pragma once
+// eThrowableObject: the sphere physics of something thrown. "throw" with a power picks a direction (the
+// thrower's facing, a random heading, an aim target or the hero), turns the power into a velocity, optionally
+// solving for a ballistic arc, and flies; with rigid-body dynamics the flight is a six-degree-of-freedom body
+// integrated by fourth-order Runge-Kutta, and bounces are impulses at the contact point.
+#include "core/math/Matrix6x6.h"
+#include "engine/physics/SphereBasedPhysics.h"
+
+class eTransform;
+
+// The multiplayer facts a throw asks: installed by the network layer, absent in a single-player game.
+inline bool (*isMultiplayerClientHook)() = nullptr;
+
+class eThrowableObject : public eSphereBasedPhysics {
+  E_DECLARE_CLASS(eThrowableObject)
+ public:
+  static constexpr float MAX_LINEAR_QUASI_VELOCITY = 200;
+  static constexpr float MAX_ANGULAR_QUASI_VELOCITY = 20;
+  static constexpr float CRASH_LINEAR_SPEED = 500;
+  static constexpr float CRASH_ANGULAR_SPEED = 100;
+  static constexpr float CRASH_JUMP = 5000;
+  static constexpr float REST_LINEAR_SPEED = 0.8f;
+  static constexpr float REST_ANGULAR_SPEED = 0.0017453292f;
+
+  int receiveMsg(eMsg* msg) override { return classHandler(this, msg); }
+  void begin(Actor* actor, State* state) override;
+  void restart() override;
+
+  void setVelocity(float vx, float vy, float vz) override { m_baseThrowVector = {vx, vy, vz}; }
+  void onSubStep(float progress, float dt, int count) override;
+  ePoint3 integrate(const ePoint3& position, float dt) override;
+  void onContact(const ePoint3& displacement, const ePoint3& position) override;
+  bool isAtRest() const override;
+  virtual void throwObject(float power);
+  virtual void setupInertia();
+  virtual void startFlight();
+
+  static int classHandler(eObject* object, eMsg* msg);
+
+  // Quasi-velocity: linear then angular, in the body frame.
+  const float* quasiVelocity() const { return m_nu; }
+  const Matrix6x6& spatialInertia() const { return m_inertia; }
+  const float* inverseInertiaTensor() const { return m_inverseTensor; }
+  bool isCrashed() const { return m_crashed; }
+  void setAimTarget(eTransform* target) { m_aimTarget = target; }
+  void setThrower(Actor* thrower) { m_thrower = thrower; }
+  void setLaunch(const ePoint3& position, const eQuat& orientation);
+
+ protected:
+  ePoint3 m_baseThrowVector{0, -1, 0.5f};
+  ePoint3 m_forcedRotationAxis{0, 1, 0};
+  bool m_forceRotationAxis = false;
+  bool m_enableAutotargetingAtStart = true;
+  float m_autoTargetingRange = 30;
+  float m_targetZRange = 20;
+  float m_timeToGetTarget = 15;
+  bool m_enableDirRandomRot = false;
+  bool m_canAlignRotToVel = false;
+  bool m_landAt45Angle = false;
+  bool m_aimToLeader = false;
+  float m_powerScaleMaxDist = 1000;
+  float m_powerScaleFactor = 0.3f;
+  bool m_scalePower = false;
+  bool m_heroForceVector = false;
+  bool m_useHeroRotationAsForceVector = false;
+  bool m_useRigidBodyDynamics = true;
+  bool m_inheritThrowerVelocity = true;
+  ePoint3 m_initialAngVelocity{0, 0, 0};
+  ePoint3 m_centerGravity{0, 0, 0};
+  float m_mass = 1;
+  float m_Ix = 100, m_Iy = 100, m_Iz = 100;
+  float m_Ixy = 0, m_Ixz = 0, m_Iyz = 0;
+  bool m_autoSetInertia = true;
+  float m_collisionDumpCoefficient = 0.85f;
+  bool m_calculateVelocityPower = false;
+  bool m_isControlledByThrower = true;
+
+ private:
+  // A gadget error unless the mass is positive: the impulses and the inertia divide by it.
+  void checkMass();
+  void quasiVelocityRate(const float* nu, float* out) const;
+  void poseRate(const float* pose, float* out) const;
+  ePoint3 throwerVelocity() const;
+  eQuat bodyRotation() const;
+
+  float m_nu[6] = {};
+  // Orientation (x, y, z, w with w negated against the scene's) and position.
+  float m_pose[7] = {0, 0, 0, -1, 0, 0, 0};
+  float m_wrench[6] = {};
+  Matrix6x6 m_inertia{};
+  Matrix6x6 m_inverseInertia{};
+  float m_inverseTensor[9] = {};
+  bool m_crashed = false;
+  Actor* m_thrower = nullptr;
+  Actor* m_touching = nullptr;
+  eTransform* m_aimTarget = nullptr;
+  ePoint3 m_launchPosition{0, 0, 0};
+  eQuat m_launchOrientation = eQuat::identity();
+  eQuat m_aimOrientation = eQuat::identity();
+  float m_powerL = 0, m_powerZ = 0;
+  float m_gravityAcceleration = -2;
+};

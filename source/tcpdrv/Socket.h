@@ -1,0 +1,144 @@
+#pragma once
+// eSocket: one socket of the network layer with its one-message mailbox and the uniform view of its clients (a
+// server's connections, or a client's one connection to the server); eClientMessage is the 16-byte header with
+// its CRC-32 that frames every message.
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "port/net/NetSocket.h"
+
+// The message on the wire: header and body, little-endian.
+struct eClientMessage {
+  static constexpr int HEADER_SIZE = 16;
+  static constexpr int MAX_BODY = 16384;
+  static constexpr int BUFFER_SIZE = HEADER_SIZE + MAX_BODY;
+
+  enum Type : uint16_t { GOODBYE = 0, WELCOME = 1, CLIENT_COUNT = 2, DATA = 3, CONNECT_REQUEST = 4 };
+
+  uint16_t size;
+  uint16_t type;
+  uint32_t value;
+  int32_t senderId;
+  uint32_t crc;
+  uint8_t body[MAX_BODY];
+
+  // The CRC over the first size bytes with the CRC field 0; zero-fills the padding to the next word.
+  uint32_t computeCrc();
+  // Writes the CRC field.
+  void seal() { crc = 0, crc = computeCrc(); }
+  // Checks and leaves the CRC field 0.
+  bool checkCrc();
+};
+static_assert(sizeof(eClientMessage) == eClientMessage::BUFFER_SIZE);
+
+// Labels of the timing lines an operation prints when it takes NET_PROF_SECONDS or more.
+constexpr float NET_PROF_SECONDS = 0.2f;
+void printNetProf(const char* label, float seconds);
+// Seconds since a steady-clock microsecond stamp.
+int64_t netTimerTicks();
+float netSecondsSince(int64_t ticks);
+
+void netStartup();
+void netCleanup();
+// A code of a programming fault is fatal with its name; connection-level conditions (time-out, reset, abort,
+// refusal, network down or unreachable, address in use, shutdown) and unknown codes are answered false and the
+// caller treats the connection as failed.
+bool reportSocketError(int code);
+// The name of a fatal code, or null.
+const char* socketErrorName(int code);
+std::string resolveHostName(uint32_t networkOrderIp);
+
+class eSocket {
+ public:
+  enum State : int32_t { NO_CONNECTION = -1, CONNECTED = 0, REPORTED = 1, NEW = 2, LOST = -2 };
+  enum Event : int { EVENT_NEW = 0, EVENT_LOST = 1, EVENT_MESSAGE = 2 };
+  static constexpr int RECEIVE_ENDED = -2;
+
+  eSocket();
+  eSocket(const eSocket&) = delete;
+  eSocket& operator=(const eSocket&) = delete;
+  virtual ~eSocket();
+
+  virtual int sendTo(int32_t clientId, eClientMessage& message);
+  virtual int send(eClientMessage& message);
+  // One whole message into a BUFFER_SIZE buffer; RECEIVE_ENDED when the connection ended or broke the protocol
+  // (a size outside the header's limits or a wrong CRC, named in protocolBreak()).
+  virtual int receiveMessage(eClientMessage& buffer);
+  virtual bool bind();
+  virtual bool connect(const char* dottedAddress);
+  virtual bool open() { return false; }
+  virtual void start() {}
+  virtual bool close() { return false; }
+  virtual void setClientState(int32_t clientId, int32_t state);
+  virtual int32_t getClientState(int32_t clientId);
+  virtual void setClientStateAt(int index, int32_t state);
+  virtual int32_t getClientStateAt(int index);
+  virtual int getNumClients() { return m_clientCount; }
+  virtual int32_t getClientIdAt(int index);
+  virtual void setClientAddress(int32_t clientId, const ePortNet::Address& address);
+  virtual const ePortNet::Address* getClientAddress(int32_t clientId);
+  virtual std::string getClientHostName(int32_t clientId);
+  virtual std::string getClientHostNameAt(int index);
+  virtual void handleEvent(int event, eClientMessage& message);
+  virtual void putMessage(const eClientMessage& message);
+  virtual void deliverMessage(int32_t clientId, const eClientMessage& message);
+  virtual int takeMessage(uint32_t* outValue, void* buffer, int bufferSize);
+  virtual int takeMessageFrom(int32_t clientId, uint32_t* outValue, void* buffer, int bufferSize);
+  virtual void removeClientAt(int) {}
+  virtual int receiveAny(int32_t* outClientId, uint32_t* outValue, void* buffer, int bufferSize);
+  virtual eSocket* getClientAt(int) { return nullptr; }
+  virtual eSocket* findClient(int32_t) { return nullptr; }
+  virtual bool recvExact(void*, int) { return false; }
+
+  void setAddress(uint16_t port);
+  bool setRecvBufferSize(int bytes);
+  int getSendBufferSize();
+  int getRecvBufferSize();
+  bool shutdownAndClose();
+  int recvFrom(void* buffer, int size, ePortNet::Address* outAddress);
+  int sendToAddress(const void* data, int length, const ePortNet::Address& address);
+  void printStats();
+  int takeMessageAt(int index, uint32_t* outValue, void* buffer, int bufferSize);
+  int takeMessageAt(int index, uint32_t* outValue, void* buffer, int bufferSize, int32_t* outClientId);
+
+  int32_t id() const { return m_id; }
+  void setId(int32_t id) { m_id = id; }
+  int32_t state() const { return m_state; }
+  void setState(int32_t state) { m_state = state; }
+  bool isServer() const { return m_isServer != 0; }
+  ePortNet::Handle handle() const { return m_handle; }
+  void setHandle(ePortNet::Handle h) { m_handle = h; }
+  const ePortNet::Address& localAddress() const { return m_localAddress; }
+  void setLocalAddress(const ePortNet::Address& a) { m_localAddress = a; }
+  const ePortNet::Address& remoteAddress() const { return m_remoteAddress; }
+  void setRemoteAddress(const ePortNet::Address& a) { m_remoteAddress = a; }
+  // The port the handle is bound to (after binding port 0, the one the system chose).
+  uint16_t boundPort() const;
+  int packetsSent() const { return m_packetsSent; }
+  int packetsReceived() const { return m_packetsReceived; }
+  void resetCounters() { m_packetsSent = m_packetsReceived = 0; }
+  void setClientCount(int n) { m_clientCount = n; }
+  eSocket* owner() const { return m_owner; }
+  void setOwner(eSocket* owner) { m_owner = owner; }
+  // The message of the last protocol break seen on this connection; empty when none.
+  const std::string& protocolBreak() const { return m_protocolBreak; }
+  void noteProtocolBreak(const std::string& message);
+  bool mailboxFull();
+
+ protected:
+  eSocket* m_owner = nullptr;
+  int32_t m_clientCount = 0;
+  int32_t m_state = NO_CONNECTION;
+  uint8_t m_isServer = 0;
+  ePortNet::Handle m_handle = ePortNet::INVALID_HANDLE;
+  int32_t m_id = -1;
+  ePortNet::Address m_localAddress;
+  ePortNet::Address m_remoteAddress;
+  eClientMessage m_mailbox;
+  std::mutex m_mailboxMutex;
+  uint8_t m_mailboxFull = 0;
+  int m_packetsSent = 0;
+  int m_packetsReceived = 0;
+  std::string m_protocolBreak;
+};

@@ -1,0 +1,335 @@
+// The socket layer: message framing and CRC, the one-message mailbox, the error codes, and the TCP driver, clock
+// responder and discovery on loopback, with probe sockets sending what a peer should not.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/lang/Object.h"
+#include "core/platform/Log.h"
+#include "core/math/Crc32.h"
+#include "net/NetTestUtil.h"
+#include "tcpdrv/TcpNetDrv.h"
+
+namespace {
+class NetTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { eCrc32::initTable(); }
+};
+
+std::unique_ptr<eClientMessage> dataMessage(uint32_t value, int bodyLength, uint8_t fill) {
+  auto m = std::make_unique<eClientMessage>();
+  m->size = uint16_t(eClientMessage::HEADER_SIZE + bodyLength);
+  m->type = eClientMessage::DATA;
+  m->value = value;
+  m->senderId = 0;
+  memset(m->body, fill, size_t(bodyLength));
+  return m;
+}
+
+// Connection reports of a driver.
+struct Notes : eNetConnectNotify {
+  std::vector<int> connected, lost;
+  std::vector<std::string> hosts;
+  bool connection(int32_t id, const char* host) override {
+    connected.push_back(id);
+    hosts.push_back(host);
+    return true;
+  }
+  void disconnection(int32_t id) override { lost.push_back(id); }
+};
+
+// A server driver on free loopback ports.
+std::unique_ptr<eTcpNetDrv> startedServer() {
+  auto server = std::make_unique<eTcpNetDrv>();
+  server->ports() = eNetPorts{0, 0, 0, 0};
+  EXPECT_TRUE(server->startServer());
+  return server;
+}
+
+std::unique_ptr<eTcpNetDrv> connectedClient(eTcpNetDrv& server) {
+  auto client = std::make_unique<eTcpNetDrv>();
+  client->ports() = eNetPorts{server.gameSocket()->boundPort(), 0, server.clockPort(), 0};
+  EXPECT_TRUE(client->connect("127.0.0.1", false));
+  return client;
+}
+
+void sendRaw(ePortNet::Handle h, const void* data, int n) { ASSERT_EQ(ePortNet::sendBytes(h, data, n), n); }
+
+// True when the peer closed the connection (recv answers 0 or a reset) within the wait limit.
+bool peerClosed(ePortNet::Handle h) {
+  uint8_t byte[64];
+  for (;;) {
+    const int n = ePortNet::recvBytes(h, byte, sizeof byte);
+    if (n <= 0) return n == 0 || ePortNet::lastError() != ePortNet::E_WOULDBLOCK;
+  }
+}
+}  // namespace
+
+TEST_F(NetTest, CrcCoversHeaderAndPaddedBody) {
+  for (int body : {0, 1, 3, 301}) {
+    auto m = dataMessage(9, body, 0xA5);
+    m->seal();
+    auto copy = std::make_unique<eClientMessage>(*m);
+    memset(copy->body + body, 0x77, 3);  // padding holds other bytes on the receiving side
+    EXPECT_TRUE(copy->checkCrc()) << body;
+    m->seal();
+    m->value ^= 1;
+    EXPECT_FALSE(m->checkCrc()) << body;
+  }
+}
+
+TEST_F(NetTest, MailboxKeepsTheNewestMessage) {
+  struct Case {
+    uint32_t first, second, kept;
+  };
+  for (const Case& c : {Case{7, 5, 7}, Case{5, 7, 7}, Case{0xFFFFFFFFu, 9, 0xFFFFFFFFu}, Case{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu},
+                        Case{3, 0xFFFFFFFFu, 0xFFFFFFFFu}}) {
+    eSocket socket;
+    socket.putMessage(*dataMessage(c.first, 4, 1));
+    socket.putMessage(*dataMessage(c.second, 4, 2));
+    uint32_t value = 0;
+    uint8_t out[16];
+    EXPECT_EQ(socket.takeMessage(&value, out, sizeof out), 4);
+    EXPECT_EQ(value, c.kept);
+    EXPECT_EQ(socket.takeMessage(&value, out, sizeof out), 0);
+  }
+}
+
+TEST_F(NetTest, MailboxTruncatesToTheReadersBuffer) {
+  eSocket socket;
+  socket.putMessage(*dataMessage(1, 300, 0x42));
+  uint32_t value = 0;
+  std::vector<uint8_t> out(100);
+  EXPECT_EQ(socket.takeMessage(&value, out.data(), 100), 100);
+  EXPECT_EQ(out[99], 0x42);
+  EXPECT_FALSE(socket.mailboxFull());
+}
+
+TEST_F(NetTest, ConnectionConditionsAreNotFatal) {
+  for (int code : {10004, 10038, 10048, 10050, 10053, 10054, 10057, 10060, 10061, 10064, 10065})
+    EXPECT_NO_THROW(EXPECT_FALSE(reportSocketError(code))) << code;
+  for (int code : {10009, 10014, 10022, 10024})
+    EXPECT_THROW(reportSocketError(code), eException) << code;
+}
+
+TEST_F(NetTest, ClientSocketAnswersForEveryClient) {
+  eTcpSocket client(0, false);
+  client.setState(eSocket::CONNECTED);
+  EXPECT_EQ(client.getClientAt(5), &client);
+  EXPECT_EQ(client.findClient(9), &client);
+  EXPECT_EQ(client.getClientStateAt(5), eSocket::CONNECTED);
+}
+
+TEST_F(NetTest, ServerAndClientExchangeDataAndSeeTheEnd) {
+  auto server = startedServer();
+  auto client = connectedClient(*server);
+  Notes serverNotes, clientNotes;
+  ASSERT_TRUE(waitFor([&] {
+    server->checkConnections(&serverNotes);
+    return !serverNotes.connected.empty();
+  }));
+  EXPECT_EQ(serverNotes.connected[0], 2);
+  client->checkConnections(&clientNotes);
+  ASSERT_EQ(clientNotes.connected.size(), 1u);
+  EXPECT_EQ(clientNotes.connected[0], 1);
+  EXPECT_EQ(clientNotes.hosts[0], "server");
+  EXPECT_TRUE(waitFor([&] { return client->gameSocket()->id() == 2; }));
+
+  const char hello[] = "hello server";
+  client->send(1, 11, hello, sizeof hello);
+  int32_t from = 0;
+  uint32_t value = 0;
+  char buffer[64] = {};
+  ASSERT_TRUE(waitFor([&] { return server->receive(&from, &value, buffer, sizeof buffer) > 0; }));
+  EXPECT_EQ(from, 2);
+  EXPECT_EQ(value, 11u);
+  EXPECT_STREQ(buffer, hello);
+
+  server->send(2, 12, "hi", 3);
+  server->send(7, 13, "nobody", 7);
+  ASSERT_TRUE(waitFor([&] { return client->receive(&from, &value, buffer, sizeof buffer) == 3; }));
+  EXPECT_EQ(value, 12u);
+
+  client->disconnect();
+  EXPECT_TRUE(waitFor([&] {
+    server->checkConnections(&serverNotes);
+    return !serverNotes.lost.empty();
+  }));
+  EXPECT_EQ(serverNotes.lost[0], 2);
+  EXPECT_EQ(server->gameSocket()->getNumClients(), 0);
+
+  auto second = connectedClient(*server);
+  ASSERT_TRUE(waitFor([&] {
+    server->checkConnections(&serverNotes);
+    return serverNotes.connected.size() == 2;
+  }));
+  EXPECT_EQ(serverNotes.connected[1], 3);
+}
+
+TEST_F(NetTest, ServerStartFailsOnATakenPort) {
+  auto first = startedServer();
+  eTcpNetDrv second;
+  second.ports() = eNetPorts{first->gameSocket()->boundPort(), 0, 0, 0};
+  EXPECT_FALSE(second.startServer());
+}
+
+TEST_F(NetTest, ConnectionsPastTheTenthAreClosed) {
+  auto server = startedServer();
+  const uint16_t port = server->gameSocket()->boundPort();
+  std::vector<ePortNet::Handle> peers;
+  for (int i = 0; i < eTcpSocket::MAX_CONNECTIONS; ++i) peers.push_back(rawConnect(port));
+  ASSERT_TRUE(waitFor([&] { return server->gameSocket()->getNumClients() == eTcpSocket::MAX_CONNECTIONS; }));
+  const ePortNet::Handle extra = rawConnect(port);
+  ASSERT_NE(extra, ePortNet::INVALID_HANDLE);
+  eClientMessage header;
+  // Every admitted peer first gets its welcome; the extra one gets nothing and sees the end.
+  EXPECT_TRUE(peerClosed(extra));
+  EXPECT_EQ(server->gameSocket()->getNumClients(), eTcpSocket::MAX_CONNECTIONS);
+  ASSERT_EQ(ePortNet::recvBytes(peers[0], &header, eClientMessage::HEADER_SIZE), eClientMessage::HEADER_SIZE);
+  EXPECT_EQ(header.type, eClientMessage::WELCOME);
+  for (ePortNet::Handle h : peers) ePortNet::closeHandle(h);
+  ePortNet::closeHandle(extra);
+}
+
+TEST_F(NetTest, ProtocolBreaksDropOnlyThatConnection) {
+  auto server = startedServer();
+  const uint16_t port = server->gameSocket()->boundPort();
+  Notes notes;
+  auto good = connectedClient(*server);
+
+  std::vector<std::vector<uint8_t>> breaks;
+  {
+    auto tooShort = dataMessage(1, 0, 0);
+    tooShort->seal();
+    tooShort->size = 8;
+    breaks.emplace_back(reinterpret_cast<uint8_t*>(tooShort.get()), reinterpret_cast<uint8_t*>(tooShort.get()) + 16);
+    auto wrongCrc = dataMessage(1, 20, 3);
+    wrongCrc->seal();
+    wrongCrc->crc ^= 0x1234;
+    breaks.emplace_back(reinterpret_cast<uint8_t*>(wrongCrc.get()), reinterpret_cast<uint8_t*>(wrongCrc.get()) + 36);
+    auto tooLong = dataMessage(1, 0, 0);
+    tooLong->size = 0xFFFF;
+    breaks.emplace_back(reinterpret_cast<uint8_t*>(tooLong.get()), reinterpret_cast<uint8_t*>(tooLong.get()) + 16);
+  }
+  for (const std::vector<uint8_t>& bytes : breaks) {
+    const ePortNet::Handle probe = rawConnect(port);
+    ASSERT_NE(probe, ePortNet::INVALID_HANDLE);
+    sendRaw(probe, bytes.data(), int(bytes.size()));
+    EXPECT_TRUE(peerClosed(probe));
+    ePortNet::closeHandle(probe);
+  }
+  EXPECT_TRUE(waitFor([&] {
+    server->checkConnections(&notes);
+    return notes.lost.size() == breaks.size();
+  }));
+  good->send(1, 5, "still", 6);
+  int32_t from = 0;
+  uint32_t value = 0;
+  char buffer[16];
+  EXPECT_TRUE(waitFor([&] { return server->receive(&from, &value, buffer, sizeof buffer) == 6; }));
+  EXPECT_EQ(from, 2);
+}
+
+TEST_F(NetTest, ClientSeesAnUnknownTypeAsABreak) {
+  eTcpSocket listener(0, true);
+  ASSERT_TRUE(listener.open());
+  ASSERT_TRUE(listener.bindAndListen());
+  eTcpSocket client(0, false);
+  client.setRemotePort(listener.boundPort());
+  ASSERT_TRUE(client.open());
+  ASSERT_TRUE(client.connect("127.0.0.1"));
+  ePortNet::Address peer;
+  const ePortNet::Handle h = ePortNet::acceptFrom(listener.handle(), &peer);
+  auto odd = dataMessage(1, 4, 0);
+  odd->type = 9;
+  odd->seal();
+  sendRaw(h, odd.get(), odd->size);
+  EXPECT_TRUE(waitFor([&] { return client.state() == eSocket::LOST; }));
+  EXPECT_EQ(client.protocolBreak(), "[NET] unknown message ! [9]");
+  ePortNet::closeHandle(h);
+}
+
+TEST_F(NetTest, ClockResponderAnswersPingsOnly) {
+  auto server = startedServer();
+  const ePortNet::Handle probe = rawDatagram(400);
+  const ePortNet::Address responder = ePortNet::makeAddress(LOOPBACK, server->clockPort());
+  eClockDatagram d{};
+  memcpy(d.magic, "velm", 4);
+  memcpy(d.kind, "ping", 4);
+  d.sendTime = 1234;
+  eClockDatagram answer{};
+  for (int n : {10, 23}) {
+    ASSERT_EQ(ePortNet::sendToAddress(probe, &d, n, responder), n);
+    EXPECT_LT(ePortNet::recvFromAddress(probe, &answer, sizeof answer, nullptr), 0) << n;
+  }
+  eClockDatagram foreign = d;
+  memcpy(foreign.magic, "xxxx", 4);
+  ePortNet::sendToAddress(probe, &foreign, sizeof foreign, responder);
+  EXPECT_LT(ePortNet::recvFromAddress(probe, &answer, sizeof answer, nullptr), 0);
+  ePortNet::sendToAddress(probe, &d, sizeof d, responder);
+  ASSERT_EQ(ePortNet::recvFromAddress(probe, &answer, sizeof answer, nullptr), eClockDatagram::SIZE);
+  EXPECT_EQ(memcmp(answer.kind, "pong", 4), 0);
+  EXPECT_EQ(answer.sendTime, 1234);
+  EXPECT_GT(answer.serverTime, 0);
+  ePortNet::closeHandle(probe);
+
+  int64_t offset = -1, roundTrip = -1;
+  eTcpNetDrv client;
+  client.ports().clockServer = server->clockPort();
+  client.ports().clockClient = 0;
+  eTcpSocket game(0, false);
+  game.setRemoteAddress(ePortNet::makeAddress(LOOPBACK, 0));
+  ASSERT_TRUE(client.pingServer(&offset, &roundTrip, &game));
+  EXPECT_LT(std::abs(offset), 1000);  // one clock on both ends
+  EXPECT_GE(roundTrip, 0);
+}
+
+TEST_F(NetTest, DiscoveryListsEachHostOnceAndDropsBrokenDatagrams) {
+  eDiscoveryServer server(0);
+  server.setIgnoreOwnHost(false);
+  ASSERT_TRUE(server.open());
+  server.start();
+  const uint8_t info[5] = {1, 2, 3, 4, 5};
+  server.setInfo(info, sizeof info);
+  const ePortNet::Address serverAddress = ePortNet::makeAddress(LOOPBACK, server.boundPort());
+
+  // Garbage and a request whose size field lies are dropped; the server still answers afterwards.
+  const ePortNet::Handle probe = rawDatagram(300);
+  const char junk[3] = {9, 9, 9};
+  ePortNet::sendToAddress(probe, junk, sizeof junk, serverAddress);
+  eClientMessage request{};
+  request.size = eDiscoveryServer::REQUEST_SIZE;
+  memcpy(request.body, "DISCOVER", 9);
+  request.seal();
+  request.size = 200;
+  ePortNet::sendToAddress(probe, &request, eDiscoveryServer::REQUEST_SIZE, serverAddress);
+  eClientMessage reply;
+  EXPECT_LT(ePortNet::recvFromAddress(probe, &reply, sizeof reply, nullptr), 0);
+  ePortNet::closeHandle(probe);
+
+  struct Found : eNetDiscoverNotify {
+    std::vector<int> lengths;
+    void serverFound(const uint8_t*, int length, const char*, float) override { lengths.push_back(length); }
+  } found;
+  eDiscoveryClient client;
+  client.setIgnoreOwnAddresses(false);
+  client.setRequestAddress(serverAddress);
+  ASSERT_TRUE(client.open());
+  client.start();
+  for (int poll = 0; poll < 2 * eDiscoveryClient::POLLS_PER_BROADCAST; ++poll) client.poll(&found);
+  ASSERT_TRUE(waitFor([&] {
+    client.poll(&found);
+    return !found.lengths.empty();
+  }));
+  EXPECT_EQ(found.lengths, std::vector<int>{5});
+  EXPECT_EQ(client.serverCount(), 1);
+
+  server.setInfo(nullptr, 0);
+  client.clearServers();
+  client.broadcastDiscover();
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(client.serverCount(), 0);
+}

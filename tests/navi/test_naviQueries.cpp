@@ -6,6 +6,8 @@
 #include <string>
 
 #include "NaviTestLevel.h"
+#include "core/lang/Message.h"
+#include "engine/scene/Node.h"
 
 namespace {
 std::string captured(const std::function<void()>& f) {
@@ -205,4 +207,14 @@ TEST(NaviQueries, TheDeveloperRoutinesPlacePointsAndFollowRoutesBetweenThem) {
   new eTriMesh("left over", level.scene.get(), nullptr, eBox3{{0, 0, 0}, {1, 1, 1}});
   eNaviWorld::removeNodesForNavi();
   EXPECT_EQ(level.scene->findByName("left over"), nullptr);
+}
+
+TEST(NaviQueries, TheDistanceCheckOptionIsTaken) {
+  eRefPtr<eRefMsg> option(new eRefMsg("parseOption", new eString2(eString("-n2c"))));
+  EXPECT_EQ(eNaviWorld::classHandler(nullptr, option.get()), 1);
+  EXPECT_TRUE(theNaviWorld().checkDistanceToCollision);
+  theNaviWorld().checkDistanceToCollision = false;
+  eRefPtr<eRefMsg> other(new eRefMsg("parseOption", new eString2(eString("-n2"))));
+  EXPECT_NE(eNaviWorld::classHandler(nullptr, other.get()), 1);
+  EXPECT_FALSE(theNaviWorld().checkDistanceToCollision);
 }

@@ -96,7 +96,7 @@ int eNaviWorld::classHandler(eObject* object, eMsg* msg) {
   }
   if (const char* option = optionText(object, msg)) {
     if (strcmp(option, "-n2c") != 0) return -1;
-    self(object)->checkDistanceToCollision = true;
+    theNaviWorld().checkDistanceToCollision = true;
     return 1;
   }
   return defaultClassHandler(object, msg);

@@ -346,7 +346,8 @@ int eGroupCtrl::handleClassMsg(eObject* object, eMsg* msg) {
     e->enumEvent(ATTACK_LIMIT_EVENT, nullptr);
     return defaultClassHandler(object, msg);
   }
-  if (const eString2* name = stringMessage(msg)) {
+  const eString2* name = object ? stringMessage(msg) : nullptr;
+  if (name) {
     eGroupCtrl* c = ctrl(object);
     eGroupManager& gm = theGroupManager();
     if (msg->is("setSemaphoreT")) {

@@ -402,10 +402,15 @@ void eAdjacencyGraph::computeFirstHops() {
       setEntry(a, x, uint8_t(j));
     }
     for (;;) {
-      int32_t it = -1;
-      for (int32_t i = 0; i < n; ++i)
-        if (distance[i] != DONE && (it < 0 || distance[i] < distance[it])) it = i;
-      if (it < 0 || distance[it] > LAST_DISTANCE) break;
+      // Done nodes hold the largest value, so the first smallest is the next node unless all are done.
+      int32_t it = 0;
+      uint16_t nearest = distance[0];
+      for (int32_t i = 1; i < n; ++i)
+        if (distance[i] < nearest) {
+          nearest = distance[i];
+          it = i;
+        }
+      if (nearest > LAST_DISTANCE) break;
       const int32_t base = distance[it] + getNodeCost(it);
       distance[it] = DONE;
       for (int32_t j = 0; j < getNumNeighbours(it); ++j) {

@@ -19,6 +19,7 @@
 #include "core/platform/Log.h"
 #include "engine/app/Application.h"
 #include "engine/app/GlutDriver.h"
+#include "engine/navi/NaviWorld.h"
 #include "engine/scene/Proxy.h"
 #include "engine/script/compiler/compileScriptClass.h"
 #include "engine/script/vm/Script.h"
@@ -70,6 +71,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::filesystem::path misc = s_folder / (std::string("levels/") + LEVEL_NAME + "/misc.ini");
   std::filesystem::create_directories(misc.parent_path());
   std::filesystem::copy_file(std::string(PAMMARO_MEDIA_DIR) + "/" + DEMO_MISC_INI, misc);
+  // Every level start loads the level's navigation file: the demo level's serves.
+  const std::filesystem::path navi = s_folder / eNaviWorld::naviFilePath(LEVEL_NAME).c_str();
+  std::filesystem::create_directories(navi.parent_path());
+  std::filesystem::copy_file(std::string(PAMMARO_MEDIA_DIR) + "/build/naviMeshes/" + DEMO_LEVEL_NAME + ".enw", navi);
   setGameDirectory(s_folder.path().c_str());
   setRemoteCommonPath(PAMMARO_MEDIA_DIR);
   eLogf_SetNoMessageBox();

@@ -54,6 +54,11 @@ void addDemoEffects(class eGroup* parent);
 void writeDemoEffectObjects();
 // The balls, the thrown stone, the pushable crate and the spline walker, below the group.
 void addDemoPhysics(class eGroup* parent);
+// A group of the walkable ground as a navigation source mesh and the enemies that walk over it, below the level's
+// group.
+void addDemoNaviSources(class eGroup* parent);
+// Starts the level once with rebuilding on, which generates and writes its navigation file.
+void writeDemoNavi(const char* level);
 // Writes the demo level, its objects and settings below the media folder.
 void writeDemoLevel();
 // Writes the skinned, animated character model to DEMO_CHARACTER_PATH.

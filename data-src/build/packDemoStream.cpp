@@ -1,7 +1,10 @@
 // pammaro_demo_stream <media folder>: starts the demo level from the loose files that pammaro_media wrote, with
 // the file layer recording, ends it, and packs the level's stream in the order the start opened its files; the same
 // for each level of the demo's level list.
+// pammaro_demo_stream <media folder> -navi: generates the levels' navigation files first, in a run of its own, so
+// that nothing it loads is already loaded when the recorded starts run.
 #include <cstdio>
+#include <cstring>
 
 #include "DemoFlow.h"
 #include "DemoLevel.h"
@@ -18,6 +21,8 @@
 eApplication* createGameApplication() { return nullptr; }
 
 namespace {
+constexpr char NAVI_MODE[] = "-navi";
+
 class RecordingApplication : public eApplication {
  public:
   eRefPtr<eScene>& sceneReference() { return m_scene; }
@@ -25,8 +30,9 @@ class RecordingApplication : public eApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: pammaro_demo_stream <media folder>\n");
+  const bool navi = argc == 3 && strcmp(argv[2], NAVI_MODE) == 0;
+  if (argc != 2 && !navi) {
+    fprintf(stderr, "usage: pammaro_demo_stream <media folder> [%s]\n", NAVI_MODE);
     return 2;
   }
   eLogf_SetNoMessageBox();
@@ -36,6 +42,10 @@ int main(int argc, char** argv) {
     RecordingApplication app;
     linkGameplayModule();  // the music manager's tracks belong to the stream
     useOfflineSoundDevice();  // so are the waves the level's nodes preload
+    if (navi) {
+      for (const char* level : DEMO_FLOW_LEVELS) writeDemoNavi(level);
+      return 0;
+    }
     for (const char* level : DEMO_FLOW_LEVELS) {
       eFS::startRecording();
       eQuib2Level::start(app, level, DEMO_STREAM_LANGUAGES[0]);

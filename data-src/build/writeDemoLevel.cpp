@@ -271,6 +271,7 @@ eRefPtr<eScene> buildDemoLevel() {
   addWells(scene.get(), env);
   addDemoEffects(env);
   addDemoPhysics(env);
+  addDemoNaviSources(env);
 
   auto* observer = new eObserver(OBSERVER_POSITION, 0, 0);
   observer->setName(DEMO_OBSERVER_NAME);

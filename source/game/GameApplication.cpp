@@ -16,6 +16,7 @@
 #include "engine/input/FrameState.h"
 #include "engine/input/Pad.h"
 #include "engine/material/ResourceStorage.h"
+#include "engine/navi/groupManager.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/Proxy.h"
@@ -164,7 +165,10 @@ bool eGameApplication::start() {
 
 void eGameApplication::initInput() { eApplication::initInput(); }
 void eGameApplication::draw() { eApplication::draw(); }
-void eGameApplication::step(float dt, float time) { eApplication::step(dt, time); }
+void eGameApplication::step(float dt, float time) {
+  theGroupManager().updatePlayersNaviPositionIfAuthority();
+  eApplication::step(dt, time);
+}
 
 // ---- heroes and cameras ----
 

@@ -10,6 +10,7 @@
 #include "engine/gadgets/MeshInstance.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/model/ModelSet.h"
+#include "engine/navi/NaviWorld.h"
 #include "engine/script/compiler/compileScriptClass.h"
 #include "engine/script/runtime/StaticPool.h"
 #include "engine/scene/Observer.h"
@@ -69,6 +70,7 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
   animBillboardsEnsureManager();
   setupNoCollisionFlags(scene);
   if (eMiscIni::getBool("useWaterModifier", true)) attachWaterModifiers(scene);
+  generateNaviData(true, levelName);
 
   printPhase("  -------------------------------.begin.-------------------------------");
   theStaticPool.beginGadgets();

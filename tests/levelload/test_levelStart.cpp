@@ -159,6 +159,9 @@ TEST_F(LevelStartTest, TheDemoLevelLoadsThroughItsStreamInTheRecordedOrder) {
   EXPECT_EQ(theModelSets.count(), 0);
 }
 
+// An archive of version 149 holding a navigation world without meshes: format 12, one table, no mesh.
+constexpr char EMPTY_NAVI_FILE[] = "velm\x95\0\0\0\0\0\0\0\x0c\x01\0\0\0\0\0\0\0";
+
 // A level "t" of one geoproxy, packed in the order the level start opens its files.
 std::string smallLevelStream(const std::string& miscIni, const std::string& degradation) {
   eRefPtr<eScene> level = new eScene;
@@ -175,7 +178,8 @@ std::string smallLevelStream(const std::string& miscIni, const std::string& degr
   pak.common = {{"levels/t/misc.ini", miscIni},
                 {GEOPROXY_DEGRADATION_FILE, degradation},
                 {"build/levels/psp/t.ar", sceneBytes(level.get())},
-                {"build/objects/bush.ar", sceneBytes(bush.get())}};
+                {"build/objects/bush.ar", sceneBytes(bush.get())},
+                {"build/naviMeshes/t.enw", std::string(EMPTY_NAVI_FILE, sizeof EMPTY_NAVI_FILE - 1)}};
   pak.langs = {{"en", {}}};
   return pak.build();
 }

@@ -30,7 +30,8 @@ TEST(ModuleLink, EachFunctionRunsOnceAndEntersItsGadgetsInOrder) {
   EXPECT_NE(linkUIModule(), 0u);
   // The static gadgets built so far, in the order the link functions enter them.
   const char* const order[] = {"theMPGame",         "theMeshInstanceMgr",   "key",          "rnd",
-                               "fsmb",              "musicManager",         "theAutosaver", "theGame",
+                               "fsmb",              "musicManager",         "theNaviWorld", "theGroupManager",
+                               "theAutosaver",      "theGame",
                                "math",              "theSlowMotionCtrl",    "theObjectThrowerPool", "theUIManager", "theHOF"};
   constexpr int N = int(std::size(order));
   ASSERT_EQ(theStaticPool.gadgetCount(), before + N);

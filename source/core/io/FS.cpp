@@ -162,6 +162,12 @@ bool streamsEnabled() { return s_streamsEnabled; }
 void setFileOpenCallback(FileOpenCallback* callback) { s_fileOpenCallback = callback; }
 void copyFile(const char*, const char*) {}
 void makeDirectory(const char*) {}
+
+namespace {
+bool s_rebuildBuiltFiles = false;
+}
+bool needsRebuild(const char*) { return s_rebuildBuiltFiles; }
+void setRebuildBuiltFiles(bool on) { s_rebuildBuiltFiles = on; }
 void noteLoadTestEntry(const char*) {}
 
 void startRecording() {

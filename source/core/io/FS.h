@@ -43,6 +43,10 @@ void setStreamProgressCallback(StreamProgressCallback* callback);
 void setFileOpenCallback(FileOpenCallback* callback);
 void copyFile(const char* source, const char* destination);
 void makeDirectory(const char* path);
+// Whether a built file (a level's navigation file) must be made anew: only while a data build switched rebuilding
+// on; the game always loads the files that come with its data.
+bool needsRebuild(const char* path);
+void setRebuildBuiltFiles(bool on);
 void noteLoadTestEntry(const char* text);
 
 // While recording, every path that openFile opens is noted as given, once per open, in open order: the order in

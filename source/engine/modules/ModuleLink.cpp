@@ -8,6 +8,8 @@
 #include "engine/gadgets/ObjectThrowerPool.h"
 #include "engine/gadgets/SlowMotionCtrl.h"
 #include "engine/gadgets/ValueGadgets.h"
+#include "engine/navi/NaviWorld.h"
+#include "engine/navi/groupManager.h"
 #include "engine/script/runtime/StaticPool.h"
 #include "engine/sound/musicManager.h"
 #include "game/Autosaver.h"
@@ -122,6 +124,8 @@ uint32_t linkGameplayModule() {
   if (!firstCall(s_guards.gameplayModule)) return 0;
   const uint32_t sum = readSlots(GAMEPLAY_CLASSES);
   theStaticPool.registerGadget(theMusicManager());
+  theStaticPool.registerGadget(&theNaviWorld());
+  theStaticPool.registerGadget(&theGroupManager());
   return sum;
 }
 

@@ -5,23 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "RecordingActor.h"
 #include "core/lang/Message.h"
 #include "engine/gadgets/FloatObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 
 namespace {
-class RecordingActor : public Actor {
- public:
-  using Actor::Actor;
-  int receiveMsg(eMsg* msg) override {
-    names.push_back(msg->name().c_str());
-    return Actor::receiveMsg(msg);
-  }
-  int count(const char* name) const { return int(std::count(names.begin(), names.end(), std::string(name))); }
-  std::vector<std::string> names;
-};
-
 struct Raft : testing::Test {
   eRefPtr<eScene> scene{new eScene};
   RecordingActor* raft = new RecordingActor("raft", scene.get());

@@ -6,23 +6,13 @@
 #include <vector>
 
 #include "PhysicsTestUtil.h"
+#include "RecordingActor.h"
 #include "core/FatalMessage.h"
 #include "core/lang/Message.h"
 #include "engine/gadgets/PushableObject.h"
 #include "engine/script/runtime/Actor.h"
 
 namespace {
-class RecordingActor : public Actor {
- public:
-  using Actor::Actor;
-  int receiveMsg(eMsg* msg) override {
-    names.push_back(msg->name().c_str());
-    return Actor::receiveMsg(msg);
-  }
-  int count(const char* name) const { return int(std::count(names.begin(), names.end(), std::string(name))); }
-  std::vector<std::string> names;
-};
-
 struct Crate : ePushableObject {
   void setGravity(float g) { m_gravity = g; }
   void setRadius(float r) { m_cylinderR = r; }

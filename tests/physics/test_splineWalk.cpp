@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingActor.h"
 #include "core/FatalMessage.h"
 #include "core/lang/Message.h"
 #include "engine/gadgets/SplineExtension.h"
@@ -15,17 +16,6 @@
 #include "engine/spline/Spline3D.h"
 
 namespace {
-class RecordingActor : public Actor {
- public:
-  using Actor::Actor;
-  int receiveMsg(eMsg* msg) override {
-    names.push_back(msg->name().c_str());
-    return Actor::receiveMsg(msg);
-  }
-  int count(const char* name) const { return int(std::count(names.begin(), names.end(), std::string(name))); }
-  std::vector<std::string> names;
-};
-
 struct Walk : eSplineWalk {
   void configure(bool looped) {
     m_useDummy = false;

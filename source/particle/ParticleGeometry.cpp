@@ -6,6 +6,7 @@
 
 #include "core/lang/ClassTable.h"
 #include "engine/render/DrawContext.h"
+#include "engine/render/GLUtil.h"
 #include "engine/scene/Observer.h"
 #include "port/gl/GL.h"
 
@@ -64,7 +65,7 @@ void eParticleGeometry::print(std::ostream& os, int indent) {
 void eParticleGeometry::buildQuads(int n) {
   if (n > m_positions->count()) n = m_positions->count();
   ePoint3 r{1, 0, 0}, u{0, -1, 0};
-  if (!overlay2DActive) {
+  if (!depthFuncOverride) {
     const eDrawContext* ctx = eDrawContext::global();
     if (ctx && ctx->observer) {
       eMatrix4 m;
@@ -118,7 +119,7 @@ void eParticleGeometry::drawQuads(eDrawContext& ctx) {
     ctx.stats.opaqueTriangles += 2 * m_liveCount;
   ctx.setCullFace(eDrawContext::FACE_BACK);
   glPushMatrix();
-  glLoadMatrixf(overlay2DActive ? overlayViewMatrix.m : ctx.viewMatrix().m);
+  glLoadMatrixf(depthFuncOverride ? overlayModelview.m : ctx.viewMatrix().m);
   drawArrays();
   glPopMatrix();
   ctx.invalidateLoadedTransform();

@@ -3,6 +3,7 @@
 #include "engine/app/GlutDriver.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/input/FrameState.h"
+#include "game/Ortho2D.h"
 #include "engine/material/MaterialState.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Scene.h"
@@ -62,6 +63,26 @@ TEST_F(ParticleDrawTest, AParticleFacingTheCameraColoursItsCentreOnly) {
   drawSceneFrame(*ctx, scene.get(), observer.get());
   renderSwitches |= RENDER_SWITCH_PARTICLE_GEOMETRY;
   EXPECT_EQ(pixelAt(CENTRE, CENTRE), BLACK) << "the render switch removes particle geometry";
+  eScene::setCurrent(nullptr);
+}
+
+TEST_F(ParticleDrawTest, AParticleOnTheOverlayLiesInScreenUnits) {
+  eRefPtr<eScene> scene = new eScene;
+  scene->setBackgroundColor(0, 0, 0);
+  eRefPtr<eObserver> observer = new eObserver(ePoint3{0, -400, 0}, 0, 0);
+  scene->attachChild(observer.get());
+  auto* overlay = new eOrtho2D;
+  scene->attachChild(overlay);
+  auto* particle = new OneParticle;
+  particle->positions()[0] = {virtualScreenWidthUnits / 2, virtualScreenHeightUnits / 2, 0, 8};
+  particle->setMaterial(flatMaterial(0xFFFFFFFFu).get());
+  overlay->attachChild(particle);
+  eScene::setCurrent(scene.get());
+  scene->update(1, 0);
+  eRefPtr<eDrawContext> ctx = new eDrawContext;
+  drawSceneFrame(*ctx, scene.get(), observer.get());
+  EXPECT_EQ(pixelAt(CENTRE, CENTRE), (Rgba{255, 255, 255, 255})) << "the screen's centre in overlay units";
+  EXPECT_EQ(pixelAt(CENTRE + 50, CENTRE), BLACK);
   eScene::setCurrent(nullptr);
 }
 

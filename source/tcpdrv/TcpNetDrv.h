@@ -55,6 +55,7 @@ class eTcpNetDrv : public eNetDrv {
   void waitForClient() override;
   void resetStats() override;
   const char* protocolBreak() override;
+  void dropClient(int32_t clientId) override;
   virtual bool connectSocket(const char* address);
 
   // Answers the measured offset (client clock minus server clock) and round trip, microseconds.

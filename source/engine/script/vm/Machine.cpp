@@ -1121,6 +1121,7 @@ L_MESSAGE: {
         msg.ref();
         actor->sendMsg(target, &msg);
       }
+      if (replicateSendHook) replicateSendHook(actor, target, nameIndex, parameter.get());
       AFTER_CALL();
     }
   }

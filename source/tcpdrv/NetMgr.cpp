@@ -262,6 +262,7 @@ bool eNetMgr::receiveJoinPacket() {
 
 void eNetMgr::endSessionWith(const char* message) {
   printf("%s\n", message);
+  fflush(stdout);
   endSession();
 }
 
@@ -308,9 +309,11 @@ bool eNetMgr::connection(int32_t clientId, const char* hostName) {
     return true;
   }
   printf("[eNetMgr.connection]: netID = %i\n", clientId);
+  fflush(stdout);
   const int i = findClientIndex(0);
   if (i < 0) {
     printf("'Server is Full': rejecting connection.\n");
+    fflush(stdout);
     m_hostInfo.slot = eJoinPkt::SLOT_FULL;
     sendHostInfo(clientId);
     printProf("eNetMgr_connection", t0);
@@ -341,6 +344,7 @@ void eNetMgr::disconnection(int32_t clientId) {
     return;
   }
   printf("[eNetMgr.disconnection]: netID = %i\n", clientId);
+  fflush(stdout);
   const int i = findClientIndex(clientId);
   if (i < 0) return;
   m_cl[i].reset();

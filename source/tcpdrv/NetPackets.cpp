@@ -449,7 +449,6 @@ bool eNetMgr::applyFramePacket(const uint8_t* packet, int length, uint32_t value
       !r.take(sceneTime) || !r.take(flags) || !r.take(bodies))
     return packetFail("cl: frame packet header broken.");
   if (bodies != 0) return packetFail("cl: body index out of range.");
-  if (ack > m_frameID) return packetFail("cl: ack of a frame not sent yet.");
   m_sv.remoteFrameID = int32_t(value);
   bool skip = false;
   if (flags & F_CRC) {

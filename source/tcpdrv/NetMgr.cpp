@@ -33,6 +33,7 @@ constexpr const char* PORT_BASE_VARIABLE = "PAMMARO_NET_PORT_BASE";
 
 eNetDrv* createTcpDriver() {
   eTcpNetDrv* driver = new eTcpNetDrv;
+  driver->setServerInfoFilter(&isListableServerInfo);
   if (const char* base = getenv(PORT_BASE_VARIABLE)) {
     const int b = atoi(base);
     if (b > 0 && b < 65000) {
@@ -481,6 +482,7 @@ void eNetMgr::collectActors() {
     m_startMatch = false;
   }
   if (theActors.count() > MAX_ACTORS) eFatal("Too many actors (%i, max %i).", theActors.count(), MAX_ACTORS);
+  if (netBodyCount() > MAX_BODIES) eFatal("Too many bodies (%i, max %i).", netBodyCount(), MAX_BODIES);
   m_needSync = true;
   for (eBaseNetInfo& c : m_cl) c.remoteFrameID = -1;
   m_enabledMask = 0;

@@ -31,6 +31,7 @@ constexpr uint16_t R_INDEX_MASK = 0x1FF;
 constexpr uint16_t R_MVB = 0x200, R_TID = 0x400, R_SNE = 0x800, R_POSITION = 0x1000, R_ROTATION = 0x2000,
                    R_SCALE = 0x4000, R_ANIMATION = 0x8000;
 constexpr uint16_t RELIABLE_PLAYERS = 0x000F;
+constexpr uint16_t BODY_TAG = 0xF000;
 constexpr uint16_t RELIABLE_NET_DATA = 0x400;
 constexpr uint8_t IN_OWN_BIT = 0x1, IN_RECORD = 0x2, IN_TEXT = 0x4;
 constexpr float ROTATION_SCALE = 32767;
@@ -184,7 +185,10 @@ void eNetMgr::applyActorRecord(Actor* actor, const eActorState& r, uint32_t flag
 void eNetMgr::allocateFrames() {
   freeFrames();
   m_frames = new eNetFrame[FRAME_RING + 1];
-  for (int i = 0; i <= FRAME_RING; ++i) m_frames[i].actors.assign(size_t(theActors.count()), eActorState{});
+  for (int i = 0; i <= FRAME_RING; ++i) {
+    m_frames[i].actors.assign(size_t(theActors.count()), eActorState{});
+    m_frames[i].bodies.assign(size_t(netBodyCount()), eBodyRecord{});
+  }
 }
 
 void eNetMgr::freeFrames() {
@@ -197,6 +201,8 @@ eNetFrame& eNetMgr::ringFrame(int32_t frameId) { return m_frames[frameId & (FRAM
 void eNetMgr::captureFrame(eNetFrame& frame) {
   const int n = theActors.count() < int(frame.actors.size()) ? theActors.count() : int(frame.actors.size());
   for (int i = 0; i < n; ++i) captureActorRecord(frame.actors[size_t(i)], theActors[i]);
+  const int bodies = netBodyCount() < int(frame.bodies.size()) ? netBodyCount() : int(frame.bodies.size());
+  for (int i = 0; i < bodies; ++i) netBodySource.capture(i, frame.bodies[size_t(i)]);
   for (int i = 0; i < MAX_NET_PLAYERS; ++i) frame.weapons[i] = i < theMPGame().playersInGame() ? m_cl[i].weapon : 0;
   frame.playersMask = m_hostInfo.playersMask;
 }
@@ -349,7 +355,7 @@ int eNetMgr::buildFramePacket(int i, uint8_t* buffer, int capacity) {
   w.put(m_sessionClock, "sv: pkt/nicks buffer overrun.");
   const int flagsAt = w.position;
   uint16_t flags = c.ownBit ? F_OWN_BIT : 0;
-  const uint16_t bodies = 0;
+  const uint16_t bodies = uint16_t(current.bodies.size());
   w.put(flags, "sv: pkt/nicks buffer overrun.");
   w.put(bodies, "sv: pkt/nicks buffer overrun.");
   if (c.frameAck < m_levelStartFrame) {
@@ -412,6 +418,10 @@ int eNetMgr::buildFramePacket(int i, uint8_t* buffer, int capacity) {
     ++records;
   }
   flags |= uint16_t(records);
+  for (size_t b = 0; b < current.bodies.size(); ++b) {
+    w.put(uint16_t(b | BODY_TAG), "sv: pkt/bs buffer overrun.");
+    w.put(current.bodies[b], "sv: pkt/bs buffer overrun.");
+  }
   int n = c.frameAck == -1 ? m_frameID + 1 : m_frameID - c.frameAck;
   if (n <= 0) eFatal("sv: ack problem (local _frameID = %i, _frameAck = %i)", m_frameID, c.frameAck);
   if (n > FRAME_RING) n = FRAME_RING;
@@ -448,7 +458,7 @@ bool eNetMgr::applyFramePacket(const uint8_t* packet, int length, uint32_t value
   if (!r.take(magic, 4) || memcmp(magic, FRAME_MAGIC, 4) || !r.take(ack) || !r.take(serverFrameTime) ||
       !r.take(sceneTime) || !r.take(flags) || !r.take(bodies))
     return packetFail("cl: frame packet header broken.");
-  if (bodies != 0) return packetFail("cl: body index out of range.");
+  if (bodies > netBodyCount()) return packetFail("cl: body index out of range.");
   m_sv.remoteFrameID = int32_t(value);
   bool skip = false;
   if (flags & F_CRC) {
@@ -547,6 +557,14 @@ bool eNetMgr::applyFramePacket(const uint8_t* packet, int length, uint32_t value
     if (!script || state >= script->stateCount()) return packetFail("cl: state index out of range.");
     if (actor != m_localHero || isWaitingForSync()) applyActorRecord(actor, s, bits);
   }
+  for (int b = 0; b < bodies; ++b) {
+    uint16_t tag;
+    eBodyRecord record;
+    if (!r.take(tag) || !r.take(record)) return packetFail("cl: body block beyond the packet.");
+    if ((tag & BODY_TAG) != BODY_TAG || (tag & ~BODY_TAG) >= netBodyCount()) return packetFail("cl: body index out of range.");
+    netBodySource.apply(tag & ~BODY_TAG, record);
+  }
+  if (bodies && netBodySource.syncBodies) netBodySource.syncBodies();
   uint8_t frames;
   if (!r.take(frames) || frames > FRAME_RING) return packetFail("cl: replication frame count out of range.");
   eRplReader check(packet + r.position, length - r.position);

@@ -94,6 +94,7 @@ bool eTcpNetDrv::startServerSearch() {
     m_discoveryServer.reset();
     m_discoveryClient = std::make_unique<eDiscoveryClient>();
     m_discoveryClient->setRequestAddress(ePortNet::makeAddress(0xFFFFFFFFu, m_ports.discovery));
+    m_discoveryClient->setInfoFilter(m_infoFilter);
     m_discoveryClient->open();
     m_discoveryClient->start();
   }

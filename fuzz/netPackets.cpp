@@ -19,7 +19,7 @@
 #include "tcpdrv/Socket.h"
 
 namespace {
-enum Reader : uint8_t { FRAME_PACKET, INPUT_PACKET, RPL_FRAMES, DISCOVERY_REPLY, MESSAGE, DEMO_FILE, READER_COUNT };
+enum Reader : uint8_t { READ_FRAME, READ_INPUT, READ_RPL, READ_DISCOVERY, READ_MESSAGE, READ_DEMO, READER_COUNT };
 
 std::string s_folder;
 
@@ -67,22 +67,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ++data, --size;
   if (size > eNetMgr::PACKET_BUFFER) return 0;
   switch (reader) {
-    case FRAME_PACKET:
-    case INPUT_PACKET: {
+    case READ_FRAME:
+    case READ_INPUT: {
       static eNetMgr manager;
       manager.endSession();
-      manager.startTestSession(reader == INPUT_PACKET, reader == INPUT_PACKET ? 0 : 1);
+      manager.startTestSession(reader == READ_INPUT, reader == READ_INPUT ? 0 : 1);
       manager.allocateFrames();
       manager.collectActors();
       guarded([&] {
-        if (reader == FRAME_PACKET)
+        if (reader == READ_FRAME)
           manager.applyFramePacket(data, int(size), 1);
         else
           manager.applyInputPacket(1, data, int(size), 1);
       });
       break;
     }
-    case RPL_FRAMES:
+    case READ_RPL:
       if (size >= 1) {
         eRplReader check(data + 1, int(size - 1));
         if (check.checkFrames(data[0])) {
@@ -91,17 +91,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
       }
       break;
-    case DISCOVERY_REPLY:
+    case READ_DISCOVERY:
       isListableServerInfo(data, int(size));
       break;
-    case MESSAGE: {
+    case READ_MESSAGE: {
       static eClientMessage message;
       if (size < size_t(eClientMessage::HEADER_SIZE) || size > size_t(eClientMessage::BUFFER_SIZE) - 3) break;
       memcpy(&message, data, size);
       if (message.size == size) message.checkCrc();
       break;
     }
-    case DEMO_FILE:
+    case READ_DEMO:
       playDemo(data, size);
       break;
     default:

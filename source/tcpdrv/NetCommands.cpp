@@ -46,8 +46,15 @@ void widen(char16_t* out, const char* text) {
 
 void eBaseNetInfo::reset() {
   const uint8_t keptWeapon = weapon;
+  uint8_t acked[MAX_NET_DATA], inFlightData[MAX_NET_DATA];
+  memcpy(acked, ackedNetData, sizeof acked);
+  memcpy(inFlightData, inFlightNetData, sizeof inFlightData);
+  const int32_t inFlightSize = inFlightNetDataSize;
   *this = eBaseNetInfo{};
   weapon = keptWeapon;
+  memcpy(ackedNetData, acked, sizeof acked);
+  memcpy(inFlightNetData, inFlightData, sizeof inFlightData);
+  inFlightNetDataSize = inFlightSize;
 }
 
 void eBaseNetInfo::beginSend(int32_t frame) {
@@ -71,6 +78,7 @@ void eBaseNetInfo::processAck(int32_t ack, int32_t bit) {
 }
 
 void eBaseNetInfo::onDelivered() {
+  if (inFlight & 0x400) memcpy(ackedNetData, inFlightNetData, size_t(inFlightNetDataSize));
   inFlight = 0;
   sendCount = 0;
   inFlightTextLength = 0;

@@ -22,6 +22,7 @@
 
 namespace {
 constexpr uint32_t EMPTY_OBJECT_UID = 0xfeeefeeeu;
+constexpr uint32_t MUTATOR_CRC_BIT = 0x100000;
 constexpr int COLOR_COUNT = 7;
 constexpr int JOIN_POLL_MS = 1;
 constexpr int MAX_LEVEL_NAME = eNetGameBlock::LEVEL_NAME_BYTES - 1;
@@ -383,6 +384,7 @@ void eNetMgr::preUpdate(float dt) {
   if (framesReady()) {
     updateRestart(ticks);
     if (m_isServer) {
+      gatherPublicNetData(m_netDataSnapshot);
       for (int i = m_serverHasLocalPlayer ? 1 : 0; i < MAX_NET_PLAYERS; ++i) {
         eBaseNetInfo& c = m_cl[i];
         if (!c.netId) continue;
@@ -400,8 +402,9 @@ void eNetMgr::preUpdate(float dt) {
   m_sessionClock += ticks;
   m_timeSinceServerPacket += dt;
   const int64_t t1 = netTimerTicks();
-  m_driver->checkConnections(this);
+  if (m_driver) m_driver->checkConnections(this);
   printProf("eNetMgr_preUpdate_notifyConnect", t1);
+  if (!m_driver) return;
   if (!m_isServer && m_sv.netId == 0) {
     const char* broke = m_driver->protocolBreak();
     endSessionWith(broke ? broke : "[NET] connection to the server lost.");
@@ -425,6 +428,9 @@ void eNetMgr::postUpdate(float dt) {
   if (framesReady() && m_isServer) {
     theRplWriter().end();
     captureFrame(ringFrame(m_frameID));
+  } else if (framesReady() && m_sv.netId && !isWaitingForSync() &&
+             !(theApplication && theApplication->freezeFlags())) {
+    updateClientView();
   }
   updateLevelSwitch(dt * eApplication::TICKS_PER_SECOND);
   printProf("eNetMgr_postUpdate", t0);
@@ -484,7 +490,16 @@ void eNetMgr::collectActors() {
   if (theActors.count() > MAX_ACTORS) eFatal("Too many actors (%i, max %i).", theActors.count(), MAX_ACTORS);
   if (netBodyCount() > MAX_BODIES) eFatal("Too many bodies (%i, max %i).", netBodyCount(), MAX_BODIES);
   m_needSync = true;
-  for (eBaseNetInfo& c : m_cl) c.remoteFrameID = -1;
+  for (eBaseNetInfo& c : m_cl) {
+    c.remoteFrameID = -1;
+    memset(c.ackedNetData, 0, sizeof c.ackedNetData);
+    memset(c.inFlightNetData, 0, sizeof c.inFlightNetData);
+  }
+  if (!m_isServer)
+    for (int a = 0; a < theActors.count() && size_t(a) < m_smoothing.size(); ++a) {
+      const eSRP& srp = theActors[a]->local();
+      m_smoothing[size_t(a)] = eActorSmoothing{{srp.pos.x, srp.pos.y, srp.pos.z}, {srp.rot.x, srp.rot.y, srp.rot.z, srp.rot.w}, {}, 0};
+    }
   m_enabledMask = 0;
   bool used[eMPGame::MAX_LOCAL_PLAYERS] = {};
   for (int i = 0; i < players && i < MAX_NET_PLAYERS; ++i) {
@@ -533,6 +548,7 @@ void eNetMgr::dumpAndResetStats() {
     freeFrames();
   }
   m_publicNetDataCount = 0;
+  m_publicNetDataTotal = 0;
 }
 
 void eNetMgr::noteSceneLoading(const char* path) {
@@ -585,6 +601,8 @@ uint32_t eNetMgr::checkNodeRefs() const {
     eCrc32::addInt(crc, object ? object->getTypeInfo()->uid : EMPTY_OBJECT_UID);
   }
   eCrc32::addInt(crc, uint32_t(m_publicNetDataCount));
+  for (int i = 0; i < m_publicNetDataCount; ++i)
+    eCrc32::addInt(crc, uint32_t(m_publicNetData[i].size) ^ (m_publicNetData[i].mutator ? MUTATOR_CRC_BIT : 0));
   eCrc32::finish(crc);
   return crc;
 }

@@ -2,7 +2,9 @@
 // eNetMgr: the network manager: the session of up to four players (one server, clients that join it), its
 // per-frame steps before and after the simulation, the join packet, the players' records and the level hooks.
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "core/lang/String.h"
 #include "tcpdrv/NetDrv.h"
@@ -99,12 +101,38 @@ class eNetLog {
   virtual void addMessage(const char* text) = 0;
 };
 
+// Writes received publicNetData bytes into an attached buffer in place of a plain copy.
+class eNetDataMutator {
+ public:
+  virtual ~eNetDataMutator() = default;
+  virtual void apply(void* buffer, const uint8_t* received, int size) = 0;
+};
+
+// Private per-player state of a hero in the frame packet's client block.
+class eReplicationClient {
+ public:
+  virtual ~eReplicationClient() = default;
+  // At most 255 bytes.
+  virtual int write(uint8_t* out) = 0;
+  virtual void read(const uint8_t* bytes, int count) = 0;
+  virtual void dump(FILE* stream, const uint8_t* bytes, int count) = 0;
+};
+
+// A remote actor's motion between packets (client).
+struct eActorSmoothing {
+  float pos[3];
+  float rot[4];
+  float velocity[3];
+  int32_t missed;
+};
+
 // One frame of the server: its replicated messages and the state of every actor.
 struct eNetFrame;
 
 // The reliable channel of one connection end: content resent until the peer's echoed bit confirms it.
 struct eBaseNetInfo {
   static constexpr int MAX_TEXT = 256;
+  static constexpr int MAX_NET_DATA = 128;
   static constexpr int FRAME_RING = 64;
   static constexpr uint8_t TEXT_SEPARATOR = 1;
   int32_t netId = 0;
@@ -124,6 +152,10 @@ struct eBaseNetInfo {
   float frameTimes[FRAME_RING] = {};
   float lastValue = -1;
   uint8_t weapon = 0;
+  // publicNetData as the peer confirmed it, and as the block in flight carries it (server side).
+  uint8_t ackedNetData[MAX_NET_DATA] = {};
+  uint8_t inFlightNetData[MAX_NET_DATA] = {};
+  int32_t inFlightNetDataSize = 0;
 
   void reset();
   void beginSend(int32_t frame);
@@ -220,6 +252,13 @@ class eNetMgr : public eNetConnectNotify {
   // Tests hold a session without a driver's connect.
   void startTestSession(bool server, int localIndex);
 
+  // publicNetData: buffers whose bytes every client mirrors.
+  static constexpr int E_MAX_NET_DATA_BUFS = 17;
+  static constexpr int E_MAX_NET_DATA_SIZE = eBaseNetInfo::MAX_NET_DATA;
+  void attachPublicNetData(eNetDataMutator* mutator, void* buffer, int size);
+  int gatherPublicNetData(uint8_t* snapshot) const;
+  int publicNetDataCount() const { return m_publicNetDataCount; }
+
   uint8_t getPlayerSlot(int netIndex) const;
   int findPlayerBySlot(int avatar) const;
   void updatePlayerEnable(int netIndex, bool enable);
@@ -269,6 +308,8 @@ class eNetMgr : public eNetConnectNotify {
   void captureInput(eNetInput& input, int player) const;
   void applyInput(const eNetInput& input, int player, int padPlayer);
   bool packetFail(const char* reason);
+  void extrapolateActors();
+  void updateClientView();
   void prepareLevel();
   void initHostInfo(int localPlayers);
   bool receiveJoinPacket();
@@ -315,7 +356,17 @@ class eNetMgr : public eNetConnectNotify {
   bool m_serverHasLocalPlayer = true;
   eString m_serverAddress;
   uint32_t m_replicatedCrc = 0;
+  struct NetDataEntry {
+    void* buffer;
+    int32_t size;
+    eNetDataMutator* mutator;
+  };
+  NetDataEntry m_publicNetData[E_MAX_NET_DATA_BUFS] = {};
   int m_publicNetDataCount = 0;
+  int m_publicNetDataTotal = 0;
+  uint8_t m_netDataSnapshot[E_MAX_NET_DATA_SIZE] = {};
+  std::vector<eActorSmoothing> m_smoothing;
+  bool m_packetThisFrame = false;
   bool m_logPackets = false;
   bool m_recordDemo = false;
   bool m_playDemo = false;

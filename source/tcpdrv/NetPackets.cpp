@@ -41,7 +41,11 @@ constexpr int MAX_MODELS = 4;
 constexpr uint32_t STATE_SLOTS = 0x7, STATE_I = 0x8, STATE_U = 0x2000, STATE_V = 0x4000, STATE_E = 0x8000;
 constexpr int STATE_INDEX_SHIFT = 4;
 constexpr uint32_t STATE_INDEX_MASK = 0x1FF;
-constexpr float PARKED = 1000000;
+// A jump longer than 500 units between two packets snaps instead of moving.
+constexpr float SNAP_DISTANCE_SQUARED = 250000;
+constexpr float MAX_PACKET_GAP_TICKS = 30;
+// Remote actors move on with their last velocity for at most one second without packets.
+constexpr float MAX_EXTRAPOLATION_TICKS = 30;
 
 // Bounded writing into a packet buffer; an overrun is fatal with the section's name.
 struct Writer {
@@ -180,6 +184,29 @@ void eNetMgr::applyActorRecord(Actor* actor, const eActorState& r, uint32_t flag
       if (eNode* n = actor->nodes[k]) (r.sne >> (k - 1) & 1) ? n->setFlags(eNode::ENABLED) : n->clearFlags(eNode::ENABLED);
 }
 
+// ---- publicNetData ----
+
+void eNetMgr::attachPublicNetData(eNetDataMutator* mutator, void* buffer, int size) {
+  for (int i = 0; i < m_publicNetDataCount; ++i)
+    if (m_publicNetData[i].buffer == buffer) return;
+  if (m_publicNetDataCount >= E_MAX_NET_DATA_BUFS)
+    eFatal("Too many publicNetData buffers attached. E_MAX_NET_DATA_BUFS=%i.", E_MAX_NET_DATA_BUFS);
+  if (m_publicNetDataTotal + size > E_MAX_NET_DATA_SIZE)
+    eFatal("Too many publicNetData bytes attached (%i B). E_MAX_NET_DATA_SIZE=%i.", m_publicNetDataTotal + size,
+           E_MAX_NET_DATA_SIZE);
+  m_publicNetData[m_publicNetDataCount++] = NetDataEntry{buffer, size, mutator};
+  m_publicNetDataTotal += size;
+}
+
+int eNetMgr::gatherPublicNetData(uint8_t* snapshot) const {
+  int at = 0;
+  for (int i = 0; i < m_publicNetDataCount; ++i) {
+    memcpy(snapshot + at, m_publicNetData[i].buffer, size_t(m_publicNetData[i].size));
+    at += m_publicNetData[i].size;
+  }
+  return at;
+}
+
 // ---- frames ----
 
 void eNetMgr::allocateFrames() {
@@ -189,9 +216,15 @@ void eNetMgr::allocateFrames() {
     m_frames[i].actors.assign(size_t(theActors.count()), eActorState{});
     m_frames[i].bodies.assign(size_t(netBodyCount()), eBodyRecord{});
   }
+  m_smoothing.assign(size_t(theActors.count()), eActorSmoothing{});
 }
 
 void eNetMgr::freeFrames() {
+  if (m_frames) {
+    const eRplBuffer* target = theRplWriter().target();
+    for (int i = 0; i <= FRAME_RING; ++i)
+      if (target == &m_frames[i].rpl) theRplWriter().end();
+  }
   delete[] m_frames;
   m_frames = nullptr;
 }
@@ -362,6 +395,9 @@ int eNetMgr::buildFramePacket(int i, uint8_t* buffer, int capacity) {
     flags |= F_CRC;
     w.put(m_replicatedCrc, "sv: pkt/nicks buffer overrun.");
   }
+  const int netDataBytes = m_publicNetDataTotal;
+  if (c.inFlight == 0 && memcmp(m_netDataSnapshot, c.ackedNetData, size_t(netDataBytes)) != 0)
+    c.dirty |= RELIABLE_NET_DATA;
   if (c.inFlight == 0 && c.dirty != 0) {
     flags |= F_RELIABLE;
     w.put(c.dirty, "sv: pkt/nicks buffer overrun.");
@@ -372,7 +408,20 @@ int eNetMgr::buildFramePacket(int i, uint8_t* buffer, int capacity) {
       w.put(n, "sv: pkt: textblk: buffer overrun.");
       w.put(c.pendingText, n, "sv: pkt: textblk: buffer overrun.");
     }
-    if (c.dirty & RELIABLE_NET_DATA) w.put(uint8_t(0), "sv: netData: netData: buffer overrun.");
+    if (c.dirty & RELIABLE_NET_DATA) {
+      const char* section = "sv: netData: netData: buffer overrun.";
+      uint8_t changed = 0;
+      for (int e = 0, at = 0; e < m_publicNetDataCount; at += m_publicNetData[e++].size)
+        if (memcmp(m_netDataSnapshot + at, c.ackedNetData + at, size_t(m_publicNetData[e].size))) ++changed;
+      w.put(changed, section);
+      for (int e = 0, at = 0; e < m_publicNetDataCount; at += m_publicNetData[e++].size)
+        if (memcmp(m_netDataSnapshot + at, c.ackedNetData + at, size_t(m_publicNetData[e].size))) {
+          w.put(uint8_t(e), section);
+          w.put(m_netDataSnapshot + at, m_publicNetData[e].size, section);
+        }
+      memcpy(c.inFlightNetData, m_netDataSnapshot, size_t(netDataBytes));
+      c.inFlightNetDataSize = netDataBytes;
+    }
     c.beginSend(m_frameID);
   }
   if (current.playersMask != base->playersMask) {
@@ -496,10 +545,29 @@ bool eNetMgr::applyFramePacket(const uint8_t* packet, int length, uint32_t value
     if (dirty & SV_TEXT)
       if (!r.take(n) || !r.take(text, n)) return packetFail("cl: text block beyond the packet.");
     uint8_t netDataCount = 0;
-    if (dirty & RELIABLE_NET_DATA)
+    struct Received {
+      int entry;
+      const uint8_t* bytes;
+    } received[E_MAX_NET_DATA_BUFS];
+    if (dirty & RELIABLE_NET_DATA) {
       if (!r.take(netDataCount) || netDataCount > m_publicNetDataCount)
         return packetFail("cl: publicNetData entry out of range.");
+      for (int k = 0; k < netDataCount; ++k) {
+        uint8_t e;
+        if (!r.take(e) || e >= m_publicNetDataCount) return packetFail("cl: publicNetData entry out of range.");
+        received[k] = Received{e, r.data + r.position};
+        uint8_t skipped[E_MAX_NET_DATA_SIZE];
+        if (!r.take(skipped, m_publicNetData[e].size)) return packetFail("cl: publicNetData beyond the packet.");
+      }
+    }
     m_sv.toggleRcBit();
+    for (int k = 0; k < netDataCount; ++k) {
+      const NetDataEntry& e = m_publicNetData[received[k].entry];
+      if (e.mutator)
+        e.mutator->apply(e.buffer, received[k].bytes, e.size);
+      else
+        memcpy(e.buffer, received[k].bytes, size_t(e.size));
+    }
     for (int p = 0; p < MAX_NET_PLAYERS; ++p)
       if (dirty & (1 << p)) {
         records[p].name[eNetPlayerRecord::NAME_UNITS - 1] = 0;
@@ -527,6 +595,11 @@ bool eNetMgr::applyFramePacket(const uint8_t* packet, int length, uint32_t value
   if (skip) return true;
   if (flags & F_CLIENT_BLOCK) return packetFail("cl: client block without a replication client.");
   const int records = flags & F_COUNT_MASK;
+  float dt = sceneTime - m_lastServerSceneTime;
+  if (dt < 0 || dt > MAX_PACKET_GAP_TICKS) dt = 1;
+  m_lastServerSceneTime = sceneTime;
+  const bool synchronised = !isWaitingForSync();
+  int previous = 0;
   for (int k = 0; k < records; ++k) {
     uint16_t header;
     eActorState s{};
@@ -555,7 +628,34 @@ bool eNetMgr::applyFramePacket(const uint8_t* packet, int length, uint32_t value
     const Script* script = actor->script();
     const int state = int(s.stateWord >> STATE_INDEX_SHIFT & STATE_INDEX_MASK);
     if (!script || state >= script->stateCount()) return packetFail("cl: state index out of range.");
-    if (actor != m_localHero || isWaitingForSync()) applyActorRecord(actor, s, bits);
+    if (size_t(a) < m_smoothing.size()) {
+      eActorSmoothing& m = m_smoothing[size_t(a)];
+      const bool moved = bits & eActorChange::POSITION;
+      if (synchronised && m.missed <= 0 && moved && m_timeSinceServerPacket != 0 && dt != 0) {
+        const float d[3] = {s.pos[0] - m.pos[0], s.pos[1] - m.pos[1], s.pos[2] - m.pos[2]};
+        const bool snap = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] > SNAP_DISTANCE_SQUARED;
+        for (int c = 0; c < 3; ++c) m.velocity[c] = snap ? 0 : d[c] / dt;
+      } else {
+        for (float& v : m.velocity) v = 0;
+      }
+      if (moved) {
+        memcpy(m.pos, s.pos, sizeof m.pos);
+        m.missed = 0;
+      }
+      if (bits & eActorChange::ROTATION) unpackRotation(s.rot, &m.rot[0], &m.rot[1], &m.rot[2], &m.rot[3]);
+      for (int b = previous + 1; b < a; ++b) {
+        Actor* between = theActors[b];
+        if (between == m_localHero || !between->hasNonSimulatedScript() || size_t(b) >= m_smoothing.size()) continue;
+        eActorSmoothing& h = m_smoothing[size_t(b)];
+        for (float& v : h.velocity) v = 0;
+        ++h.missed;
+        eSRP srp = between->local();
+        srp.pos = ePoint3{h.pos[0], h.pos[1], h.pos[2]};
+        between->setSRP(srp);
+      }
+      previous = a;
+    }
+    if (actor != m_localHero || !synchronised) applyActorRecord(actor, s, bits);
   }
   for (int b = 0; b < bodies; ++b) {
     uint16_t tag;
@@ -582,10 +682,37 @@ bool eNetMgr::applyFramePacket(const uint8_t* packet, int length, uint32_t value
   if (!reader.applyFrames(skipFrames, apply, m_localHero)) return packetFail(reader.error());
   m_timeSinceServerPacket = 0;
   m_lastPktRemoteFrameID = m_sv.remoteFrameID;
+  m_packetThisFrame = true;
   return true;
 }
 
+void eNetMgr::extrapolateActors() {
+  const float ticks = m_timeSinceServerPacket * eApplication::TICKS_PER_SECOND;
+  if (ticks >= MAX_EXTRAPOLATION_TICKS) return;
+  const int n = theActors.count() < int(m_smoothing.size()) ? theActors.count() : int(m_smoothing.size());
+  for (int a = 0; a < n; ++a) {
+    Actor* actor = theActors[a];
+    if (actor == m_localHero || !actor->hasNonSimulatedScript() || actor->throwerIndex() == Actor::RETURNED_TO_FACTORY)
+      continue;
+    const eActorSmoothing& m = m_smoothing[size_t(a)];
+    eSRP srp = actor->local();
+    srp.pos = ePoint3{m.pos[0] + m.velocity[0] * ticks, m.pos[1] + m.velocity[1] * ticks, m.pos[2] + m.velocity[2] * ticks};
+    actor->setSRP(srp);
+  }
+}
+
+void eNetMgr::updateClientView() {
+  for (int a = 0; a < theActors.count(); ++a) {
+    Actor* actor = theActors[a];
+    if (actor->throwerIndex() != Actor::RETURNED_TO_FACTORY && actor->hasNonSimulatedScript() && actor != m_localHero)
+      actor->clearFlags(ePivot::CTRL_ON);
+  }
+  for (int i = 0; i < theMPGame().actorCount(); ++i)
+    if (Actor* hero = theMPGame().entry(i).actor.get()) hero->setPreviousWorldSRP(hero->world());
+}
+
 void eNetMgr::recvPacketFromServer(float) {
+  m_packetThisFrame = false;
   uint8_t buffer[PACKET_BUFFER];
   int32_t from = 0;
   uint32_t value = 0;
@@ -600,4 +727,5 @@ void eNetMgr::recvPacketFromServer(float) {
       return;
     }
   }
+  if (m_sessionOn && !m_packetThisFrame) extrapolateActors();
 }

@@ -255,3 +255,35 @@ TEST_F(NetMgrTest, OptionsOfTheSession) {
   EXPECT_TRUE(manager.logPackets() && manager.recordDemo() && manager.playDemo());
   EXPECT_FALSE(manager.parseOption("-network"));
 }
+
+TEST_F(NetMgrTest, PublicNetDataReachesTheClientAndIsCheckedThere) {
+  Pair p;
+  uint32_t serverValue = 0, clientValue = 0;
+  struct Doubling : eNetDataMutator {
+    void apply(void* buffer, const uint8_t* received, int size) override {
+      memcpy(buffer, received, size_t(size));
+      *static_cast<uint32_t*>(buffer) *= 2;
+    }
+  } doubling;
+  p.server.attachPublicNetData(nullptr, &serverValue, 4);
+  p.server.attachPublicNetData(nullptr, &serverValue, 4);
+  p.client.attachPublicNetData(&doubling, &clientValue, 4);
+  EXPECT_EQ(p.server.publicNetDataCount(), 1);
+  EXPECT_EQ(fatalMessageOf([&] {
+              uint8_t big[eNetMgr::E_MAX_NET_DATA_SIZE];
+              p.server.attachPublicNetData(nullptr, big, sizeof big);
+            }),
+            "Too many publicNetData bytes attached (132 B). E_MAX_NET_DATA_SIZE=128.");
+  serverValue = 21;
+  p.server.preUpdate(0);  // gathers the snapshot; no driver is needed without connections
+  p.server.postUpdate(0);
+  const std::vector<uint8_t> packet = framePacket(p.server, 1);
+  ASSERT_TRUE(p.client.applyFramePacket(packet.data(), int(packet.size()), 0)) << p.client.packetError();
+  EXPECT_EQ(clientValue, 42u);
+
+  eNetMgr bare;  // a client with nothing attached refuses the entry
+  bare.startTestSession(false, 1);
+  bare.allocateFrames();
+  bare.collectActors();
+  EXPECT_FALSE(bare.applyFramePacket(packet.data(), int(packet.size()), 0));
+}

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the readers of what peers send: the first byte chooses the frame packet (client side),
-// the input packet (server side), replication frames, a discovery reply, a framed message or a demo file. Every
-// fault must be refused (or end in an engine exception), never crash.
+// the input packet (server side), each with its dump, replication frames, a discovery reply, a framed message or a
+// demo file. Every fault must be refused (or end in an engine exception), never crash.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,15 +13,21 @@
 #include "core/io/Paths.h"
 #include "core/math/Crc32.h"
 #include "core/platform/Log.h"
+#include "engine/app/Application.h"
 #include "tcpdrv/NetDemo.h"
+#include "tcpdrv/NetDump.h"
 #include "tcpdrv/NetMgr.h"
 #include "tcpdrv/Replicator.h"
 #include "tcpdrv/Socket.h"
+
+// The target starts no application; the game's libraries want the factory.
+eApplication* createGameApplication() { return nullptr; }
 
 namespace {
 enum Reader : uint8_t { READ_FRAME, READ_INPUT, READ_RPL, READ_DISCOVERY, READ_MESSAGE, READ_DEMO, READER_COUNT };
 
 std::string s_folder;
+FILE* s_null = nullptr;
 
 template <typename F>
 void guarded(F f) {
@@ -58,6 +64,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   mkdir((s_folder + DEMO_FOLDER).c_str(), 0755);
   setGameDirectory(eString(s_folder.c_str()));
   demoSceneTime = [] { return 1e30f; };
+  s_null = fopen("/dev/null", "w");
   return 0;
 }
 
@@ -74,6 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       manager.startTestSession(reader == READ_INPUT, reader == READ_INPUT ? 0 : 1);
       manager.allocateFrames();
       manager.collectActors();
+      if (reader == READ_FRAME)
+        printServerPacket(s_null, data, int(size), 1);
+      else
+        printClientPacket(s_null, data, int(size), 1);
       guarded([&] {
         if (reader == READ_FRAME)
           manager.applyFramePacket(data, int(size), 1);

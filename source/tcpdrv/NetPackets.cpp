@@ -12,6 +12,8 @@
 #include "engine/scene/Observer.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/Script.h"
+#include "engine/input/FrameState.h"
+#include "tcpdrv/NetDump.h"
 #include "tcpdrv/NetFrame.h"
 #include "tcpdrv/Socket.h"
 #include "tcpdrv/theMPGame.h"
@@ -32,6 +34,7 @@ constexpr uint16_t R_MVB = 0x200, R_TID = 0x400, R_SNE = 0x800, R_POSITION = 0x1
                    R_SCALE = 0x4000, R_ANIMATION = 0x8000;
 constexpr uint16_t RELIABLE_PLAYERS = 0x000F;
 constexpr uint16_t BODY_TAG = 0xF000;
+constexpr int DUMP_PACKET_KEY = 105;
 constexpr uint16_t RELIABLE_NET_DATA = 0x400;
 constexpr uint8_t IN_OWN_BIT = 0x1, IN_RECORD = 0x2, IN_TEXT = 0x4;
 constexpr float ROTATION_SCALE = 32767;
@@ -309,9 +312,7 @@ void eNetMgr::sendPacketToServer() {
   buffer[flagsAt] = flags;
   m_sv.frameTimes[m_frameID & (FRAME_RING - 1)] = m_sessionClock;
   m_driver->send(m_sv.netId, uint32_t(m_frameID), buffer, w.position);
-  if (m_logPackets)
-    printf("// &&&&&&&&&&&&&&&&\n'   ack=%i, cl.seq=%i'  --  rcbit=%i, %i B\n", m_sv.remoteFrameID, m_frameID,
-           int(flags & IN_OWN_BIT), w.position);
+  if (m_logPackets) printClientPacket(stdout, buffer, w.position, m_frameID);
 }
 
 bool eNetMgr::applyInputPacket(int i, const uint8_t* packet, int length, uint32_t value) {
@@ -492,6 +493,12 @@ void eNetMgr::sendPacketToClient(int i) {
   uint8_t buffer[PACKET_BUFFER];
   const int length = buildFramePacket(i, buffer, PACKET_BUFFER);
   m_driver->send(c.netId, uint32_t(m_frameID), buffer, length);
+  // Each press of the debug key dumps one frame packet.
+  if (isKeyToggled(DUMP_PACKET_KEY)) {
+    printf("\n// svFrameID: %i, clFrameAck = %i\n", m_frameID, c.frameAck);
+    printServerPacket(stdout, buffer, length, uint32_t(m_frameID));
+    setKeyPressCount(DUMP_PACKET_KEY, 0);
+  }
   m_stats[5] += uint32_t(length);
   ++m_stats[7];
   printNetProf("eNetMgr_sendPacketToClient", netSecondsSince(t0));
@@ -720,8 +727,7 @@ void eNetMgr::recvPacketFromServer(float) {
   while (m_sessionOn && (n = m_driver->receive(&from, &value, buffer, PACKET_BUFFER)) >= FRAME_HEADER) {
     ++m_stats[0];
     m_stats[6] += uint32_t(n);
-    if (m_logPackets)
-      printf("// $$$$$$$$$$$$$$$$\n'sv.seq=%u' %i B\n", value, n);
+    if (m_logPackets) printServerPacket(stdout, buffer, n, value);
     if (!applyFramePacket(buffer, n, value)) {
       endSessionWith(m_packetError);
       return;

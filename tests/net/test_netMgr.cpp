@@ -11,6 +11,11 @@
 #include "tcpdrv/NetFrame.h"
 #include "tcpdrv/NetMgr.h"
 #include "tcpdrv/wildcardMatch.h"
+#include "tcpdrv/ConvertPurePivotsToActors.h"
+#include "engine/scene/Group.h"
+#include "core/lang/Message.h"
+#include "engine/script/runtime/Actor.h"
+#include "engine/script/vm/Script.h"
 
 namespace {
 class NetMgrTest : public ::testing::Test {
@@ -286,4 +291,78 @@ TEST_F(NetMgrTest, PublicNetDataReachesTheClientAndIsCheckedThere) {
   bare.allocateFrames();
   bare.collectActors();
   EXPECT_FALSE(bare.applyFramePacket(packet.data(), int(packet.size()), 0));
+}
+
+namespace {
+// A node that keeps the names and float parameters of the messages it receives.
+class Listener : public eNode {
+ public:
+  int receiveMsg(eMsg* msg) override {
+    names.push_back(msg->name().c_str());
+    if (msg->isKindOf<eRefMsg>())
+      if (auto* f = dynamic_cast<eFloat*>(static_cast<eRefMsg*>(msg)->value.get())) values.push_back(f->value);
+    return 0;
+  }
+  std::vector<std::string> names;
+  std::vector<float> values;
+};
+}  // namespace
+
+TEST_F(NetMgrTest, AReplicatedSendIsReplayedOnTheSameTarget) {
+  eRefPtr<Script> script(new Script);
+  script->addState(script.get());
+  script->addStringConst("disable");
+  script->addStringConst("enable");
+  const int hello = script->addStringConst("hello");
+  eRefPtr<Actor> actor(new Actor);
+  actor->setScript(script.get());
+  theActors.append(actor.get());
+  eRefPtr<Listener> target(new Listener);
+  theObjects::registerObject(target.get());
+
+  eRplBuffer frame;
+  theRplWriter().begin(&frame);
+  eRefPtr<eFloat> value(new eFloat(1.5f));
+  eRplBuffer::putMsg(actor.get(), target.get(), hello, value.get(), false);
+  eRplBuffer::putMsg(actor.get(), target.get(), hello, nullptr, false);
+  theRplWriter().end();
+  // The second message repeats actor, state and target: flags and message index alone.
+  const int first = 1 + 2 + (target->tag() ? 2 : 0) + 4;
+  ASSERT_EQ(frame.length(), 2 + first + 3);
+  EXPECT_EQ(frame.data()[2 + first], 0);
+
+  eRplReader reader(frame.data(), frame.length());
+  ASSERT_TRUE(reader.applyFrames(0, 1, nullptr)) << reader.error();
+  EXPECT_EQ(target->names, (std::vector<std::string>{"hello", "hello"}));
+  EXPECT_EQ(target->values, std::vector<float>{1.5f});
+
+  std::vector<uint8_t> broken(frame.data(), frame.data() + frame.length());
+  broken[3] = 0x7F;  // a message index beyond the script's table
+  eRplReader refused(broken.data(), int(broken.size()));
+  EXPECT_FALSE(refused.applyFrames(0, 1, nullptr));
+
+  theObjects::unregisterObject(target.get());
+  theActors.clear();
+}
+
+TEST_F(NetMgrTest, PlainPivotsBecomeActorsInTheirPlace) {
+  eRefPtr<eGroup> root(new eGroup);
+  eRefPtr<ePivot> pivot(new ePivot("plain", root.get()));
+  eRefPtr<eNode> leaf(new eNode("leaf", pivot.get()));
+  eRefPtr<Actor> already(new Actor("actor", root.get()));
+  eSRP srp = eSRP::identity();
+  srp.pos = ePoint3{1, 2, 3};
+  pivot->setInitialSRP(srp);
+  eConvertPurePivotsToActors action;
+  root->accept(action);
+  ASSERT_EQ(root->childCount(), 2);
+  eNode* converted = root->child(0);
+  ASSERT_TRUE(converted->isKindOf<Actor>());
+  EXPECT_EQ(static_cast<Actor*>(converted)->initialSRP().pos.z, 3);
+  EXPECT_EQ(leaf->parent(), converted);
+  EXPECT_EQ(root->child(1), already.get());
+  EXPECT_EQ(pivot->parent(), nullptr);
+  EXPECT_EQ(action.mappingCount(), 1);
+  converted->end();
+  theActors.clear();
 }

@@ -322,7 +322,8 @@ bool eNetMgr::applyInputPacket(int i, const uint8_t* packet, int length, uint32_
   eNetInput input;
   if (!r.take(ack) || !r.take(flags) || !r.take(pad, 3) || !r.take(input)) return packetFail("sv: input packet too short.");
   if (input.weapon >= MAX_WEAPONS) return packetFail("sv: weapon number out of range.");
-  if (ack > m_frameID) return packetFail("sv: ack of a frame not sent yet.");
+  // The last frame sent is the one before this; a later ack would leave no frame to send.
+  if (ack >= m_frameID || ack < -1) return packetFail("sv: ack problem.");
   eNetPlayerRecord record;
   if (flags & IN_RECORD) {
     if (!r.take(record)) return packetFail("sv: player record beyond the packet.");

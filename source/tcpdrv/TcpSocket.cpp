@@ -176,6 +176,13 @@ int eTcpSocket::connectionThread(void* parameter) {
   eSocket* server = connection->owner();
   auto message = std::make_unique<eClientMessage>();
   while (connection->receiveMessage(*message) != RECEIVE_ENDED) {
+    // Clients send nothing but data.
+    if (message->type != eClientMessage::DATA) {
+      char text[64];
+      snprintf(text, sizeof text, "[NET] unknown message ! [%i]", int(message->type));
+      connection->noteProtocolBreak(text);
+      break;
+    }
     const int64_t t0 = netTimerTicks();
     message->senderId = connection->id();
     server->handleEvent(EVENT_MESSAGE, *message);

@@ -227,10 +227,11 @@ TEST_F(NetMgrTest, BrokenInputPacketsAreRefused) {
   text[4] = 0x4;
   text.push_back(50);
   cases.push_back({"text length", text});
-  std::vector<uint8_t> ack = good;
-  const int32_t future = 1000;
-  memcpy(ack.data(), &future, 4);
-  cases.push_back({"ack", ack});
+  for (int32_t wrongAck : {server.frameId(), 1000, -2}) {
+    std::vector<uint8_t> ack = good;
+    memcpy(ack.data(), &wrongAck, 4);
+    cases.push_back({"ack", ack});
+  }
   for (const Case& c : cases) EXPECT_FALSE(server.applyInputPacket(1, c.bytes.data(), int(c.bytes.size()), 1)) << c.what;
 }
 

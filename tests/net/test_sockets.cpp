@@ -210,6 +210,10 @@ TEST_F(NetTest, ProtocolBreaksDropOnlyThatConnection) {
     wrongCrc->seal();
     wrongCrc->crc ^= 0x1234;
     breaks.emplace_back(reinterpret_cast<uint8_t*>(wrongCrc.get()), reinterpret_cast<uint8_t*>(wrongCrc.get()) + 36);
+    auto welcome = dataMessage(1, 0, 0);
+    welcome->type = eClientMessage::WELCOME;  // only data comes from clients
+    welcome->seal();
+    breaks.emplace_back(reinterpret_cast<uint8_t*>(welcome.get()), reinterpret_cast<uint8_t*>(welcome.get()) + 16);
     auto tooLong = dataMessage(1, 0, 0);
     tooLong->size = 0xFFFF;
     breaks.emplace_back(reinterpret_cast<uint8_t*>(tooLong.get()), reinterpret_cast<uint8_t*>(tooLong.get()) + 16);

@@ -1,6 +1,7 @@
 #include "tcpdrv/NetMgr.h"
 
 #include <chrono>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,8 @@
 namespace {
 constexpr uint32_t EMPTY_OBJECT_UID = 0xfeeefeeeu;
 constexpr uint32_t MUTATOR_CRC_BIT = 0x100000;
+constexpr int PLAYER_MODEL = 1, PLAYER_NAME = 2;
+constexpr int LISTENER_TEXT = 1024;
 constexpr int COLOR_COUNT = 7;
 constexpr int JOIN_POLL_MS = 1;
 constexpr int MAX_LEVEL_NAME = eNetGameBlock::LEVEL_NAME_BYTES - 1;
@@ -650,7 +653,84 @@ void eNetMgr::updateServerInfo() {
   if (m_isServer && m_driver) m_driver->setServerInfo(&m_hostInfo, sizeof m_hostInfo);
 }
 
-void eNetMgr::setPlayerName(const char* name) { widenName(m_localPlayer.name, name); }
+void eNetMgr::setPlayerName(const char* name) {
+  widenName(m_localPlayer.name, name);
+  sendPlayerUpdate(PLAYER_NAME);
+}
+
+void eNetMgr::setPlayerNameWide(const char16_t* name) {
+  memset(m_localPlayer.name, 0, sizeof m_localPlayer.name);
+  for (int i = 0; i < eNetPlayerRecord::NAME_UNITS - 1 && name[i]; ++i) m_localPlayer.name[i] = name[i];
+  sendPlayerUpdate(PLAYER_NAME);
+}
+
+void eNetMgr::setPlayerModel(uint8_t model) {
+  m_localPlayer.model = model;
+  sendPlayerUpdate(PLAYER_MODEL);
+}
+
+void eNetMgr::setPlayerRecord(const eNetPlayerRecord& record) {
+  m_localPlayer = record;
+  m_localPlayer.name[eNetPlayerRecord::NAME_UNITS - 1] = 0;
+  sendPlayerUpdate(PLAYER_MODEL | PLAYER_NAME);
+}
+
+void eNetMgr::sendPlayerUpdate(int which) {
+  if (!m_driver) return;
+  char text[64];
+  if (!m_isServer && m_sv.netId) {
+    if (which & PLAYER_MODEL) {
+      snprintf(text, sizeof text, "/m %i", int(m_localPlayer.model));
+      sendCommand(text);
+    }
+    if (which & PLAYER_NAME) {
+      snprintf(text, sizeof text, "/n %s", narrowName(m_localPlayer.name).c_str());
+      sendCommand(text);
+    }
+    return;
+  }
+  if (!m_isServer || !m_serverHasLocalPlayer) return;
+  const uint8_t color = m_hostInfo.players[0].color;
+  m_hostInfo.players[0] = m_localPlayer;
+  m_hostInfo.players[0].color = color;
+  sendModelMsg(0);
+  updateServerInfo();
+  markPlayersDirty(1, -1);
+}
+
+uint8_t eNetMgr::getPlayerAvatar(int i) const {
+  if (i < 0 || i >= MAX_NET_PLAYERS) return 0;
+  return m_hostInfo.players[i].model < eMPGame::MAX_LOCAL_PLAYERS ? m_hostInfo.players[i].model : 0;
+}
+
+void eNetMgr::setPlayerAvatarSlot(int i, uint8_t avatar) {
+  if (i < 0 || i >= MAX_NET_PLAYERS) return;
+  const uint8_t old = m_hostInfo.players[i].avatar;
+  if (old < eMPGame::MAX_LOCAL_PLAYERS && avatar < eMPGame::MAX_LOCAL_PLAYERS &&
+      theMPGame().entry(old).actor.get() == m_localHero)
+    m_localHero = theMPGame().entry(avatar).actor.get();
+  m_hostInfo.players[i].avatar = avatar;
+  updateServerInfo();
+}
+
+void eNetMgr::setReplicationClient(int slot, eReplicationClient* client) {
+  if (slot >= 0 && slot < MAX_NET_PLAYERS) m_replicationClients[slot] = client;
+}
+
+eReplicationClient* eNetMgr::getLocalReplicationClient() const {
+  if (m_localIndex < 0 || m_localIndex >= MAX_NET_PLAYERS) return nullptr;
+  const uint8_t avatar = m_hostInfo.players[m_localIndex].avatar;
+  return avatar < MAX_NET_PLAYERS ? m_replicationClients[avatar] : nullptr;
+}
+
+void eNetMgr::formatToListener(const char* format, ...) {
+  char text[LISTENER_TEXT];
+  va_list ap;
+  va_start(ap, format);
+  vsnprintf(text, sizeof text, format, ap);
+  va_end(ap);
+  notifyListener(text);
+}
 
 void eNetMgr::setInitialMode() {
   printf("setInitialMode\n");

@@ -265,6 +265,18 @@ class eNetMgr : public eNetConnectNotify {
   void publishServerInfo(const char* levelName);
   void updateServerInfo();
   void setPlayerName(const char* name);
+  void setPlayerNameWide(const char16_t* name);
+  void setPlayerModel(uint8_t model);
+  void setPlayerRecord(const eNetPlayerRecord& record);
+  const eNetPlayerRecord& localPlayer() const { return m_localPlayer; }
+  // Bit 0 the model, bit 1 the name.
+  void sendPlayerUpdate(int which);
+  uint8_t getPlayerAvatar(int netIndex) const;
+  void setPlayerAvatarSlot(int netIndex, uint8_t avatar);
+  // The hero's movement history registers itself for its slot and removes itself (null) when it ends.
+  void setReplicationClient(int slot, eReplicationClient* client);
+  eReplicationClient* getLocalReplicationClient() const;
+  void formatToListener(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   void setInitialMode();
   void setWarmupMode();
@@ -366,6 +378,7 @@ class eNetMgr : public eNetConnectNotify {
   int m_publicNetDataTotal = 0;
   uint8_t m_netDataSnapshot[E_MAX_NET_DATA_SIZE] = {};
   std::vector<eActorSmoothing> m_smoothing;
+  eReplicationClient* m_replicationClients[MAX_NET_PLAYERS] = {};
   bool m_packetThisFrame = false;
   bool m_logPackets = false;
   bool m_recordDemo = false;

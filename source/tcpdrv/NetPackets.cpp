@@ -35,6 +35,9 @@ constexpr uint16_t R_MVB = 0x200, R_TID = 0x400, R_SNE = 0x800, R_POSITION = 0x1
 constexpr uint16_t RELIABLE_PLAYERS = 0x000F;
 constexpr uint16_t BODY_TAG = 0xF000;
 constexpr int DUMP_PACKET_KEY = 105;
+// A replication client's private bytes in the client block.
+constexpr int MAX_CLIENT_BYTES = 255;
+constexpr uint32_t ALL_CHANGES = 0xFF;
 constexpr uint16_t RELIABLE_NET_DATA = 0x400;
 constexpr uint8_t IN_OWN_BIT = 0x1, IN_RECORD = 0x2, IN_TEXT = 0x4;
 constexpr float ROTATION_SCALE = 32767;
@@ -439,6 +442,21 @@ int eNetMgr::buildFramePacket(int i, uint8_t* buffer, int capacity) {
     for (int p = 0; p < MAX_NET_PLAYERS; ++p)
       if (weaponMask & (1 << p)) w.put(current.weapons[p], "sv: pkt/weapon buffer overrun.");
   }
+  const uint8_t avatar = m_hostInfo.players[i].avatar;
+  Actor* hero = avatar < MAX_NET_PLAYERS && m_replicationClients[avatar] ? theMPGame().entry(avatar).actor.get() : nullptr;
+  if (hero) {
+    const char* section = "sv: pkt/client buffer overrun.";
+    flags |= F_CLIENT_BLOCK;
+    w.put(m_sessionClock - baseTime, section);
+    eActorState heroState;
+    captureActorRecord(heroState, hero);
+    w.put(heroState, section);
+    uint8_t bytes[MAX_CLIENT_BYTES];
+    int n = m_replicationClients[avatar]->write(bytes);
+    n = n < 0 ? 0 : n > MAX_CLIENT_BYTES ? MAX_CLIENT_BYTES : n;
+    w.put(uint8_t(n), section);
+    w.put(bytes, n, section);
+  }
   int records = 0;
   const int actors = int(current.actors.size()) < theActors.count() ? int(current.actors.size()) : theActors.count();
   for (int a = 0; a < actors; ++a) {
@@ -601,7 +619,29 @@ bool eNetMgr::applyFramePacket(const uint8_t* packet, int length, uint32_t value
       }
   }
   if (skip) return true;
-  if (flags & F_CLIENT_BLOCK) return packetFail("cl: client block without a replication client.");
+  if (flags & F_CLIENT_BLOCK) {
+    float step;
+    eActorState heroState;
+    uint8_t n;
+    uint8_t bytes[MAX_CLIENT_BYTES];
+    if (!r.take(step) || !r.take(heroState) || !r.take(n) || !r.take(bytes, n))
+      return packetFail("cl: client block beyond the packet.");
+    eReplicationClient* client = getLocalReplicationClient();
+    if (client && m_localHero) {
+      const Script* script = m_localHero->script();
+      const int state = int(heroState.stateWord >> STATE_INDEX_SHIFT & STATE_INDEX_MASK);
+      const int slots = heroState.stateWord & STATE_SLOTS;
+      if (!script || state >= script->stateCount() || slots > eActorState::MAX_SLOTS)
+        return packetFail("cl: client block out of range.");
+      for (int t = 0; t < slots; ++t)
+        if (heroState.track[t] >= m_localHero->anim().trackCount()) return packetFail("cl: track index out of range.");
+      if (!isWaitingForSync()) {
+        switchActorToState(m_localHero, state);
+        applyActorRecord(m_localHero, heroState, ALL_CHANGES);
+      }
+      client->read(bytes, n);
+    }
+  }
   const int records = flags & F_COUNT_MASK;
   float dt = sceneTime - m_lastServerSceneTime;
   if (dt < 0 || dt > MAX_PACKET_GAP_TICKS) dt = 1;

@@ -16,6 +16,7 @@
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/Gadget.h"
 #include "engine/script/vm/Script.h"
+#include "tcpdrv/InputHistory.h"
 #include "tcpdrv/NetDemo.h"
 #include "tcpdrv/NetFrame.h"
 #include "tcpdrv/TcpNetDrv.h"
@@ -211,6 +212,7 @@ bool eNetMgr::beginSession(bool retry) {
     endSession();
     return false;
   }
+  m_serverTimeOffset = m_driver->getServerTimeOffset();
   m_driver->checkConnections(this);
   setWindowTitle("quib2mp - client");
   return receiveJoinPacket();
@@ -384,6 +386,7 @@ void eNetMgr::preUpdate(float dt) {
   if (!m_sessionOn) return;
   const int64_t t0 = netTimerTicks();
   const float ticks = dt * eApplication::TICKS_PER_SECOND;
+  m_lastTicks = ticks;
   if (framesReady()) {
     updateRestart(ticks);
     if (m_isServer) {
@@ -434,6 +437,9 @@ void eNetMgr::postUpdate(float dt) {
   } else if (framesReady() && m_sv.netId && !isWaitingForSync() &&
              !(theApplication && theApplication->freezeFlags())) {
     updateClientView();
+    eNetInput input;
+    captureInput(input, m_localIndex);
+    theInputHistory().record(input, m_sessionClock, dt * eApplication::TICKS_PER_SECOND);
   }
   updateLevelSwitch(dt * eApplication::TICKS_PER_SECOND);
   printProf("eNetMgr_postUpdate", t0);

@@ -229,6 +229,13 @@ class eNetMgr : public eNetConnectNotify {
   void captureFrame(eNetFrame& frame);
   eNetFrame& ringFrame(int32_t frameId);
 
+  // Client prediction: the server's state of the local hero, then the inputs not yet confirmed replayed on it;
+  // answers the number of moves replayed.
+  int applyActorState(const eActorState& heroState, const uint8_t* bytes, int count, eReplicationClient* client,
+                      float time);
+  // Unconfirmed inputs from this many on are dropped and the server's state kept.
+  static constexpr int MAX_REPLAYED_INPUTS = 8;
+
   // Text commands.
   void sendCommand(const char* text) { sendText(text, 0); }
   void sendText(const char* text, int netIndex);
@@ -276,6 +283,8 @@ class eNetMgr : public eNetConnectNotify {
   // The hero's movement history registers itself for its slot and removes itself (null) when it ends.
   void setReplicationClient(int slot, eReplicationClient* client);
   eReplicationClient* getLocalReplicationClient() const;
+  Actor* localHero() const { return m_localHero; }
+  void setLocalHero(Actor* hero) { m_localHero = hero; }
   void formatToListener(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   void setInitialMode();
@@ -320,6 +329,7 @@ class eNetMgr : public eNetConnectNotify {
   void captureInput(eNetInput& input, int player) const;
   void applyInput(const eNetInput& input, int player, int padPlayer);
   bool packetFail(const char* reason);
+  void replayMove(Actor* hero, const eNetInput& input, float time, float step);
   void extrapolateActors();
   void updateClientView();
   void prepareLevel();
@@ -378,6 +388,8 @@ class eNetMgr : public eNetConnectNotify {
   int m_publicNetDataTotal = 0;
   uint8_t m_netDataSnapshot[E_MAX_NET_DATA_SIZE] = {};
   std::vector<eActorSmoothing> m_smoothing;
+  int64_t m_serverTimeOffset = 0;
+  float m_lastTicks = 0;
   eReplicationClient* m_replicationClients[MAX_NET_PLAYERS] = {};
   bool m_packetThisFrame = false;
   bool m_logPackets = false;

@@ -13,6 +13,8 @@
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/Script.h"
 #include "engine/input/FrameState.h"
+#include "engine/scene/Scene.h"
+#include "tcpdrv/InputHistory.h"
 #include "tcpdrv/NetDump.h"
 #include "tcpdrv/NetFrame.h"
 #include "tcpdrv/Socket.h"
@@ -38,6 +40,13 @@ constexpr int DUMP_PACKET_KEY = 105;
 // A replication client's private bytes in the client block.
 constexpr int MAX_CLIENT_BYTES = 255;
 constexpr uint32_t ALL_CHANGES = 0xFF;
+constexpr float MICROSECONDS_PER_SECOND = 1000000;
+// A latency outside 0 .. this many ticks is taken as none.
+constexpr float MAX_LATENCY_TICKS = 10;
+// The first unconfirmed input is replayed over the gap to it only when the gap exceeds these (one entry, more).
+constexpr float SINGLE_GAP_TICKS = 0.001f;
+constexpr float GAP_TICKS = 0.1f;
+const eSRP IDENTITY_SRP = eSRP::identity();
 constexpr uint16_t RELIABLE_NET_DATA = 0x400;
 constexpr uint8_t IN_OWN_BIT = 0x1, IN_RECORD = 0x2, IN_TEXT = 0x4;
 constexpr float ROTATION_SCALE = 32767;
@@ -635,11 +644,15 @@ bool eNetMgr::applyFramePacket(const uint8_t* packet, int length, uint32_t value
         return packetFail("cl: client block out of range.");
       for (int t = 0; t < slots; ++t)
         if (heroState.track[t] >= m_localHero->anim().trackCount()) return packetFail("cl: track index out of range.");
-      if (!isWaitingForSync()) {
-        switchActorToState(m_localHero, state);
-        applyActorRecord(m_localHero, heroState, ALL_CHANGES);
+      if (!isWaitingForSync() && m_frameID - ack < FRAME_RING && theMPGame().actorCount() > 1) {
+        float latency = float(frameStartTime - m_serverTimeOffset - serverFrameTime) *
+                        eApplication::TICKS_PER_SECOND / MICROSECONDS_PER_SECOND;
+        if (latency < 0 || latency > MAX_LATENCY_TICKS) latency = 0;
+        applyActorState(heroState, bytes, n, client, m_sessionClock - m_lastTicks - latency);
+        if (eScene* scene = eScene::current()) scene->anim().setSlotTime(sceneTime - latency);
+      } else {
+        client->read(bytes, n);
       }
-      client->read(bytes, n);
     }
   }
   const int records = flags & F_COUNT_MASK;
@@ -732,6 +745,64 @@ bool eNetMgr::applyFramePacket(const uint8_t* packet, int length, uint32_t value
   m_lastPktRemoteFrameID = m_sv.remoteFrameID;
   m_packetThisFrame = true;
   return true;
+}
+
+int eNetMgr::applyActorState(const eActorState& heroState, const uint8_t* bytes, int count, eReplicationClient* client,
+                             float time) {
+  Actor* hero = m_localHero;
+  if (!hero) return 0;
+  isReplayingInput = true;
+  eNetInput kept;
+  captureInput(kept, m_localIndex);
+  switchActorToState(hero, int(heroState.stateWord >> STATE_INDEX_SHIFT & STATE_INDEX_MASK));
+  applyActorRecord(hero, heroState, ALL_CHANGES);
+  if (client) client->read(bytes, count);
+  eInputHistory& history = theInputHistory();
+  history.dropOlderThan(time);
+  int moves = 0;
+  int c = history.count();
+  if (c > 0) {
+    const eInputHistory::Entry& first = history.at(0);
+    const float gap = first.time - time;
+    const float threshold = c == 1 ? SINGLE_GAP_TICKS : GAP_TICKS;
+    int next = 1;
+    if (gap > threshold && c < MAX_REPLAYED_INPUTS) {
+      replayMove(hero, first.input, time, gap);
+      moves += first.step > 0 ? int(gap / first.step) : 1;
+    } else if (c > 0) {
+      --c;
+    }
+    if (c >= MAX_REPLAYED_INPUTS) {
+      history.clear();
+    } else {
+      for (int i = next; i < history.count(); ++i, ++moves) {
+        const eInputHistory::Entry& e = history.at(i);
+        replayMove(hero, e.input, e.time, e.step);
+      }
+    }
+  }
+  applyInput(kept, m_localIndex, m_localIndex);
+  isReplayingInput = false;
+  return moves;
+}
+
+void eNetMgr::replayMove(Actor* hero, const eNetInput& input, float time, float step) {
+  applyInput(input, m_localIndex, m_localIndex);
+  eScene* scene = eScene::current();
+  if (!scene) return;
+  eAnimate& anim = scene->anim();
+  const float savedTime = anim.outerTime(), savedStep = anim.lastStep();
+  anim.setOuterTime(time);
+  anim.setLastDelta(step);
+  const eSRP* parentWorld = &IDENTITY_SRP;
+  for (eNode* p = hero->parent(); p; p = p->parent())
+    if (p->isKindOf<eTransform>()) {
+      parentWorld = &static_cast<eTransform*>(p)->world();
+      break;
+    }
+  hero->update(&anim, step, time, parentWorld, false);
+  anim.setOuterTime(savedTime);
+  anim.setLastDelta(savedStep);
 }
 
 void eNetMgr::extrapolateActors() {

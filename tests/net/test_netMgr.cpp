@@ -11,6 +11,7 @@
 #include "tcpdrv/NetFrame.h"
 #include "tcpdrv/NetMgr.h"
 #include "tcpdrv/wildcardMatch.h"
+#include "tcpdrv/InputHistory.h"
 #include "tcpdrv/ConvertPurePivotsToActors.h"
 #include "engine/scene/Group.h"
 #include "core/lang/Message.h"
@@ -366,4 +367,44 @@ TEST_F(NetMgrTest, PlainPivotsBecomeActorsInTheirPlace) {
   EXPECT_EQ(action.mappingCount(), 1);
   converted->end();
   theActors.clear();
+}
+
+TEST_F(NetMgrTest, UnconfirmedInputsAreReplayedOnTheServersHero) {
+  eRefPtr<Script> script(new Script);
+  script->addState(script.get());
+  eRefPtr<Actor> hero(new Actor);
+  hero->setScript(script.get());
+  eNetMgr client;
+  client.startTestSession(false, 0);
+  eActorState state{};
+  state.scale = 1;
+  state.pos[0] = 5;
+  EXPECT_EQ(client.applyActorState(state, nullptr, 0, nullptr, 0), 0);  // no hero yet
+  client.setLocalHero(hero.get());
+
+  struct Case {
+    int inputs;
+    float time;
+    int moves;
+    int kept;
+  } cases[] = {
+      {3, 9.5f, 2, 3},   // the gap to the first is replayed too (under one step: no move of its own)
+      {3, 11.5f, 0, 1},  // older inputs are confirmed; the gap to the one left is shorter than its step
+      {9, 9.5f, 0, 0},   // too many unconfirmed: the server's state stands
+  };
+  for (const Case& c : cases) {
+    theInputHistory().clear();
+    for (int i = 0; i < c.inputs; ++i) theInputHistory().record(eNetInput{}, 10.0f + float(i), 1);
+    EXPECT_EQ(client.applyActorState(state, nullptr, 0, nullptr, c.time), c.moves) << c.inputs << " " << c.time;
+    EXPECT_EQ(theInputHistory().count(), c.kept) << c.inputs << " " << c.time;
+    EXPECT_EQ(hero->local().pos.x, 5);
+  }
+  theInputHistory().clear();
+}
+
+TEST_F(NetMgrTest, TheInputHistoryKeepsTheNewest) {
+  eInputHistory history;
+  for (int i = 0; i < eInputHistory::CAPACITY + 5; ++i) history.record(eNetInput{}, float(i), 1);
+  EXPECT_EQ(history.count(), eInputHistory::CAPACITY - 1);
+  EXPECT_EQ(history.at(0).time, float(eInputHistory::CAPACITY + 5 - (eInputHistory::CAPACITY - 1)));
 }

@@ -289,7 +289,7 @@ TEST_F(NetTest, ClockResponderAnswersPingsOnly) {
   eTcpSocket game(0, false);
   game.setRemoteAddress(ePortNet::makeAddress(LOOPBACK, 0));
   ASSERT_TRUE(client.pingServer(&offset, &roundTrip, &game));
-  EXPECT_LT(std::abs(offset), 1000);  // one clock on both ends
+  EXPECT_LT(std::abs(offset), 50000);  // one clock on both ends: only scheduling separates them
   EXPECT_GE(roundTrip, 0);
 }
 

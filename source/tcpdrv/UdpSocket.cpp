@@ -162,7 +162,7 @@ bool eUDPSocket::close() {
   return closed;
 }
 
-int eUDPSocket::getNumClients() { return m_isServer ? int(m_clients.size()) : m_clientCount; }
+int eUDPSocket::getNumClients() { return m_isServer ? int(m_clients.size()) : m_clientCount.load(); }
 
 eSocket* eUDPSocket::getClientAt(int index) {
   if (!m_isServer) return this;

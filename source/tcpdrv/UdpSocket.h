@@ -146,7 +146,7 @@ class eDiscoveryClient : public eBaseUDPSocket {
   int32_t m_pollCounter = 0;
   std::vector<uint32_t> m_localAddresses;
   std::unique_ptr<eThread> m_thread;
-  int64_t m_lastBroadcast = 0;
+  std::atomic<int64_t> m_lastBroadcast{0};  // read by the collector thread
   std::mutex m_listMutex;
   std::vector<ServerRecord> m_servers;
   std::vector<uint8_t> m_reported;

@@ -355,7 +355,8 @@ void eNetMgr::updateRestart(float ticks) {
 
 void eNetMgr::sendLevelName(const char* name) {
   if (!theApplication) return;
-  eRefMsg msg("setUserLevelName", new eString2(eString(name)));
+  // The game application takes the name as a string message.
+  eStringMsg msg("setUserLevelName", eString(name));
   msg.ref();
   theMPGame().sendMsg(theApplication, &msg);
 }

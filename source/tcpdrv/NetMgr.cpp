@@ -458,6 +458,7 @@ void eNetMgr::printActors() {
     for (int i = 0; i < theActors.count(); ++i)
       if (!theActors[i]->hasNonSimulatedScript()) ++simulated;
     printf("theActors.length() = %i, numSimulatedActors = %i\n", theActors.count(), simulated);
+    fflush(stdout);
     m_replicatedCrc = checkNodeRefs();
     m_needSync = true;
     for (int i = 0; i < MAX_NET_PLAYERS; ++i) {

@@ -174,7 +174,7 @@ class eNetMgr : public eNetConnectNotify {
   static constexpr int MAX_BODIES = 32;
   static constexpr int MAX_NODE_REFS = 33;
   // A client gives up waiting for the join packet after this long.
-  static constexpr int JOIN_WAIT_MS = 10000;
+  static constexpr int JOIN_WAIT_MS = 30000;
   static constexpr const char* DEFAULT_SERVER = "127.0.0.1";
   static constexpr const char* DEFAULT_NAME = "player";
   static constexpr float SEND_INTERVAL = 1.0f / 60;

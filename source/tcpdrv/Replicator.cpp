@@ -12,24 +12,31 @@
 #include "tcpdrv/NetMgr.h"
 
 namespace {
-enum ParamType : int { PARAM_NONE = 0, PARAM_OBJECT = 1, PARAM_STRING = 2, PARAM_FLOAT = 3, PARAM_PAIR = 4, PARAM_TRIPLE = 5 };
+enum ParamType : int {
+  RPL_PARAM_NONE = 0,
+  RPL_PARAM_OBJECT = 1,
+  RPL_PARAM_STRING = 2,
+  RPL_PARAM_FLOAT = 3,
+  RPL_PARAM_PAIR = 4,
+  RPL_PARAM_TRIPLE = 5
+};
 constexpr uint8_t FLAG_DIRECT = 0x01;
 constexpr uint8_t FLAG_STATE = 0x20;
 constexpr uint8_t FLAG_ACTOR = 0x40;
 constexpr uint8_t FLAG_NODE = 0x80;
-constexpr int PARAM_SHIFT = 1;
-constexpr int PARAM_MASK = 7;
+constexpr int RPL_PARAM_SHIFT = 1;
+constexpr int RPL_PARAM_MASK = 7;
 constexpr uint16_t NOT_LISTED = 0xFFFF;
 // Entries 0 and 1 of a message table ("disable", "enable") do not travel to nodes.
 constexpr int FIRST_NODE_MESSAGE = 2;
 
 int parameterType(eRefCounter* p) {
-  if (!p) return PARAM_NONE;
-  if (p->tag() != NOT_LISTED) return PARAM_OBJECT;
-  if (p->isKindOf<eString2>()) return PARAM_STRING;
-  if (p->isKindOf<eFloat>()) return PARAM_FLOAT;
-  if (p->isKindOf<eFloatPair>()) return PARAM_PAIR;
-  if (p->isKindOf<eFloatTriple>()) return PARAM_TRIPLE;
+  if (!p) return RPL_PARAM_NONE;
+  if (p->tag() != NOT_LISTED) return RPL_PARAM_OBJECT;
+  if (p->isKindOf<eString2>()) return RPL_PARAM_STRING;
+  if (p->isKindOf<eFloat>()) return RPL_PARAM_FLOAT;
+  if (p->isKindOf<eFloatPair>()) return RPL_PARAM_PAIR;
+  if (p->isKindOf<eFloatTriple>()) return RPL_PARAM_TRIPLE;
   eFatal("Unknown param type: %s.", p->getTypeInfo()->name);
 }
 
@@ -98,7 +105,7 @@ void eRplBuffer::putMsg(Actor* sender, eObject* target, int messageIndex, eRefCo
   const int type = parameterType(parameter);
   const uint16_t state = uint16_t(getActiveStateIndex(sender));
   const uint16_t node = objectIndex(target);
-  uint8_t flags = uint8_t(type << PARAM_SHIFT | (directCall ? FLAG_DIRECT : 0));
+  uint8_t flags = uint8_t(type << RPL_PARAM_SHIFT | (directCall ? FLAG_DIRECT : 0));
   if (state != w.m_lastState) flags |= FLAG_STATE;
   if (actorIndex != w.m_lastActor) flags |= FLAG_ACTOR;
   if (node != w.m_lastNode) flags |= FLAG_NODE;
@@ -112,22 +119,22 @@ void eRplBuffer::putMsg(Actor* sender, eObject* target, int messageIndex, eRefCo
   w.m_lastActor = uint16_t(actorIndex);
   w.m_lastNode = node;
   switch (type) {
-    case PARAM_OBJECT:
+    case RPL_PARAM_OBJECT:
       b.putU16BE(parameter->tag());
       break;
-    case PARAM_STRING: {
+    case RPL_PARAM_STRING: {
       const eString s = static_cast<eString2*>(parameter)->getValue();
       b.putString(s.c_str(), s.length());
       break;
     }
-    case PARAM_FLOAT:
+    case RPL_PARAM_FLOAT:
       b.putFloat(static_cast<eFloat*>(parameter)->value);
       break;
-    case PARAM_PAIR:
+    case RPL_PARAM_PAIR:
       b.putFloat(static_cast<eFloatPair*>(parameter)->first);
       b.putFloat(static_cast<eFloatPair*>(parameter)->second);
       break;
-    case PARAM_TRIPLE: {
+    case RPL_PARAM_TRIPLE: {
       const ePoint3& v = static_cast<eFloatTriple*>(parameter)->value;
       b.putFloat(v.x), b.putFloat(v.y), b.putFloat(v.z);
       break;
@@ -200,19 +207,19 @@ bool eRplReader::readFrame(const uint8_t* frameEnd, bool replay, const Actor* lo
     if (flags & FLAG_STATE) stateIndex = readU16BE();
     if (flags & FLAG_ACTOR) actorIndex = readU16BE();
     if (flags & FLAG_NODE) nodeIndex = readU16BE();
-    const int type = flags >> PARAM_SHIFT & PARAM_MASK;
+    const int type = flags >> RPL_PARAM_SHIFT & RPL_PARAM_MASK;
     eRefPtr<eRefCounter> parameter;
     switch (type) {
-      case PARAM_NONE:
+      case RPL_PARAM_NONE:
         break;
-      case PARAM_OBJECT: {
+      case RPL_PARAM_OBJECT: {
         if (!has(2, frameEnd)) return fail("rpl: parameter beyond its frame");
         const uint16_t i = readU16BE();
         if (i >= theObjects::count() || !theObjects::at(i)) return fail("rpl: parameter object index out of range");
         parameter = theObjects::at(i);
         break;
       }
-      case PARAM_STRING: {
+      case RPL_PARAM_STRING: {
         if (!has(1, frameEnd)) return fail("rpl: parameter beyond its frame");
         const int n = readU8();
         if (!has(n, frameEnd)) return fail("rpl: string beyond its frame");
@@ -220,16 +227,16 @@ bool eRplReader::readFrame(const uint8_t* frameEnd, bool replay, const Actor* lo
         m_read += n;
         break;
       }
-      case PARAM_FLOAT:
-      case PARAM_PAIR:
-      case PARAM_TRIPLE: {
-        const int floats = type - PARAM_FLOAT + 1;
+      case RPL_PARAM_FLOAT:
+      case RPL_PARAM_PAIR:
+      case RPL_PARAM_TRIPLE: {
+        const int floats = type - RPL_PARAM_FLOAT + 1;
         if (!has(4 * floats, frameEnd)) return fail("rpl: parameter beyond its frame");
         float f[3] = {};
         for (int k = 0; k < floats; ++k) f[k] = readFloat();
-        if (type == PARAM_FLOAT) parameter = new eFloat(f[0]);
-        if (type == PARAM_PAIR) parameter = new eFloatPair(f[0], f[1]);
-        if (type == PARAM_TRIPLE) parameter = eFloatTriple::eFloatTripleXYZ(f[0], f[1], f[2]);
+        if (type == RPL_PARAM_FLOAT) parameter = new eFloat(f[0]);
+        if (type == RPL_PARAM_PAIR) parameter = new eFloatPair(f[0], f[1]);
+        if (type == RPL_PARAM_TRIPLE) parameter = eFloatTriple::eFloatTripleXYZ(f[0], f[1], f[2]);
         break;
       }
       default:

@@ -30,6 +30,9 @@ namespace fs = std::filesystem;
 constexpr auto WAIT_LIMIT = std::chrono::seconds(60);
 constexpr auto POLL = std::chrono::milliseconds(50);
 constexpr int WINDOW_SPACING = 400;
+constexpr const char* LEVEL = "demo";
+// The server answers joins from its first frame in the level on.
+constexpr const char* LEVEL_READY = "theActors.length() = ";
 const std::vector<std::string> WINDOW_OPTIONS = {"-nopcf", "-w=320", "-h=240", "-nosound", "-nomusic"};
 
 // A free base for the protocol's ports (game, discovery, and the two clock ports 10 and 11 above it).
@@ -186,8 +189,8 @@ class NetGameTest : public ::testing::Test {
 
 TEST_F(NetGameTest, ServeJoinRefuseAndSeeAKilledClientGo) {
   Game server(home("server"), m_base, 0), client(home("client"), m_base, 1), third(home("third"), m_base, 2);
-  ASSERT_TRUE(server.start({"-net"}));
-  ASSERT_TRUE(server.waitFor("setWarmupMode"));
+  ASSERT_TRUE(server.start({"-net", LEVEL}));
+  ASSERT_TRUE(server.waitFor(LEVEL_READY)) << server.output();
   ASSERT_TRUE(client.start({"-net=127.0.0.1"}));
   ASSERT_TRUE(client.waitFor("_hostInfo recv'd: level: demo")) << client.output() << server.output();
   EXPECT_TRUE(client.says("[NET] connecting to the server [127.0.0.1]"));
@@ -207,8 +210,8 @@ TEST_F(NetGameTest, ServeJoinRefuseAndSeeAKilledClientGo) {
 
 TEST_F(NetGameTest, ARecordedDemoPlaysBackWithoutTheNetwork) {
   Game server(home("server"), m_base, 0), client(home("client"), m_base, 1);
-  ASSERT_TRUE(server.start({"-net"}));
-  ASSERT_TRUE(server.waitFor("setWarmupMode"));
+  ASSERT_TRUE(server.start({"-net", LEVEL}));
+  ASSERT_TRUE(server.waitFor(LEVEL_READY)) << server.output();
   ASSERT_TRUE(client.start({"-net=127.0.0.1", "-record"}));
   ASSERT_TRUE(client.waitFor("eNetDemoRecorder: file ./demos/demo01.edemo created.")) << client.output();
   ASSERT_TRUE(client.waitFor("-.launch.-"));

@@ -36,6 +36,8 @@ class eNetDrv {
   virtual int receive(int32_t* outClientId, uint32_t* outValue, void* buffer, int bufferSize) = 0;
   virtual void waitForClient() = 0;
   virtual void resetStats() = 0;
+  // Cuts a client off after it broke the protocol; its loss is reported as any other.
+  virtual void dropClient(int32_t) {}
   // The text of a protocol break that ended the connection to the server; null when none.
   virtual const char* protocolBreak() { return nullptr; }
 };

@@ -146,7 +146,7 @@ void eSocket::setClientState(int32_t clientId, int32_t state) {
 
 int32_t eSocket::getClientState(int32_t clientId) {
   eSocket* c = findClient(clientId);
-  return c ? c->m_state : NO_CONNECTION;
+  return c ? c->m_state.load() : int32_t(NO_CONNECTION);
 }
 
 void eSocket::setClientStateAt(int index, int32_t state) {
@@ -155,12 +155,12 @@ void eSocket::setClientStateAt(int index, int32_t state) {
 
 int32_t eSocket::getClientStateAt(int index) {
   eSocket* c = getClientAt(index);
-  return c ? c->m_state : NO_CONNECTION;
+  return c ? c->m_state.load() : int32_t(NO_CONNECTION);
 }
 
 int32_t eSocket::getClientIdAt(int index) {
   eSocket* c = getClientAt(index);
-  return c ? c->m_id : -1;
+  return c ? c->m_id.load() : -1;
 }
 
 void eSocket::setClientAddress(int32_t clientId, const ePortNet::Address& address) {
@@ -305,7 +305,7 @@ int eSocket::sendToAddress(const void* data, int length, const ePortNet::Address
 }
 
 void eSocket::printStats() {
-  printf("numPcksSent: %i\nnumPcksRcv:  %i\n", m_packetsSent, m_packetsReceived);
+  printf("numPcksSent: %i\nnumPcksRcv:  %i\n", m_packetsSent.load(), m_packetsReceived.load());
 }
 
 uint16_t eSocket::boundPort() const {

@@ -2,6 +2,7 @@
 // eSocket: one socket of the network layer with its one-message mailbox and the uniform view of its clients (a
 // server's connections, or a client's one connection to the server); eClientMessage is the 16-byte header with
 // its CRC-32 that frames every message.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -117,7 +118,10 @@ class eSocket {
   uint16_t boundPort() const;
   int packetsSent() const { return m_packetsSent; }
   int packetsReceived() const { return m_packetsReceived; }
-  void resetCounters() { m_packetsSent = m_packetsReceived = 0; }
+  void resetCounters() {
+    m_packetsSent = 0;
+    m_packetsReceived = 0;
+  }
   void setClientCount(int n) { m_clientCount = n; }
   eSocket* owner() const { return m_owner; }
   void setOwner(eSocket* owner) { m_owner = owner; }
@@ -127,18 +131,19 @@ class eSocket {
   bool mailboxFull();
 
  protected:
+  // State, id, client count and counters are written by the socket's thread and read by the main thread.
   eSocket* m_owner = nullptr;
-  int32_t m_clientCount = 0;
-  int32_t m_state = NO_CONNECTION;
+  std::atomic<int32_t> m_clientCount{0};
+  std::atomic<int32_t> m_state{NO_CONNECTION};
   uint8_t m_isServer = 0;
   ePortNet::Handle m_handle = ePortNet::INVALID_HANDLE;
-  int32_t m_id = -1;
+  std::atomic<int32_t> m_id{-1};
   ePortNet::Address m_localAddress;
   ePortNet::Address m_remoteAddress;
   eClientMessage m_mailbox;
   std::mutex m_mailboxMutex;
   uint8_t m_mailboxFull = 0;
-  int m_packetsSent = 0;
-  int m_packetsReceived = 0;
+  std::atomic<int> m_packetsSent{0};
+  std::atomic<int> m_packetsReceived{0};
   std::string m_protocolBreak;
 };

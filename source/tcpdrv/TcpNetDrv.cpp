@@ -77,6 +77,12 @@ const char* eTcpNetDrv::protocolBreak() {
   return m_gameSocket && !m_gameSocket->protocolBreak().empty() ? m_gameSocket->protocolBreak().c_str() : nullptr;
 }
 
+void eTcpNetDrv::dropClient(int32_t clientId) {
+  if (!m_gameSocket || !m_gameSocket->isServer()) return;
+  std::lock_guard<std::recursive_mutex> lock(m_gameSocket->connectionsMutex());
+  if (eSocket* c = m_gameSocket->findClient(clientId)) ePortNet::shutdownBoth(c->handle());
+}
+
 void eTcpNetDrv::checkDiscovery(eNetDiscoverNotify* notify) {
   if (m_searching && m_discoveryClient) m_discoveryClient->poll(notify);
 }
@@ -88,6 +94,7 @@ bool eTcpNetDrv::startServerSearch() {
     m_discoveryServer.reset();
     m_discoveryClient = std::make_unique<eDiscoveryClient>();
     m_discoveryClient->setRequestAddress(ePortNet::makeAddress(0xFFFFFFFFu, m_ports.discovery));
+    m_discoveryClient->setInfoFilter(m_infoFilter);
     m_discoveryClient->open();
     m_discoveryClient->start();
   }

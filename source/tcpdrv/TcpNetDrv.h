@@ -55,6 +55,7 @@ class eTcpNetDrv : public eNetDrv {
   void waitForClient() override;
   void resetStats() override;
   const char* protocolBreak() override;
+  void dropClient(int32_t clientId) override;
   virtual bool connectSocket(const char* address);
 
   // Answers the measured offset (client clock minus server clock) and round trip, microseconds.
@@ -62,6 +63,8 @@ class eTcpNetDrv : public eNetDrv {
   static int pingResponder(void* clockSocket);
 
   eNetPorts& ports() { return m_ports; }
+  // Which discovery replies are listed; every one unless set.
+  void setServerInfoFilter(bool (*filter)(const uint8_t* info, int length)) { m_infoFilter = filter; }
   eTcpSocket* gameSocket() const { return m_gameSocket.get(); }
   eDiscoveryServer* discoveryServer() const { return m_discoveryServer.get(); }
   eDiscoveryClient* discoveryClient() const { return m_discoveryClient.get(); }
@@ -81,4 +84,5 @@ class eTcpNetDrv : public eNetDrv {
   bool m_serverReported = false;
   int64_t m_serverTimeOffset = 0;
   eNetPorts m_ports;
+  bool (*m_infoFilter)(const uint8_t* info, int length) = nullptr;
 };

@@ -119,9 +119,10 @@ int eTcpSocket::receiveAny(int32_t* outClientId, uint32_t* outValue, void* buffe
 }
 
 eTcpSocket* eTcpSocket::acceptClient() {
-  const int64_t t0 = netTimerTicks();
   ePortNet::Address peer;
   const ePortNet::Handle h = ePortNet::acceptFrom(m_handle, &peer);
+  // The wait for a peer is not the accept's own time.
+  const int64_t t0 = netTimerTicks();
   if (h == ePortNet::INVALID_HANDLE) {
     if (!m_closing) reportSocketError(ePortNet::lastError());
     return nullptr;
@@ -145,9 +146,9 @@ int eTcpSocket::listenThread(void* parameter) {
   eTcpSocket* server = static_cast<eTcpSocket*>(parameter);
   server->m_nextId = FIRST_CLIENT_ID;
   for (;;) {
-    const int64_t t0 = netTimerTicks();
     std::unique_ptr<eTcpSocket> connection(server->acceptClient());
     if (!connection) break;
+    const int64_t t0 = netTimerTicks();
     eTcpSocket* admitted = connection.get();
     {
       std::lock_guard<std::recursive_mutex> lock(server->m_connectionsMutex);
@@ -175,6 +176,13 @@ int eTcpSocket::connectionThread(void* parameter) {
   eSocket* server = connection->owner();
   auto message = std::make_unique<eClientMessage>();
   while (connection->receiveMessage(*message) != RECEIVE_ENDED) {
+    // Clients send nothing but data.
+    if (message->type != eClientMessage::DATA) {
+      char text[64];
+      snprintf(text, sizeof text, "[NET] unknown message ! [%i]", int(message->type));
+      connection->noteProtocolBreak(text);
+      break;
+    }
     const int64_t t0 = netTimerTicks();
     message->senderId = connection->id();
     server->handleEvent(EVENT_MESSAGE, *message);

@@ -1,7 +1,9 @@
 #include "tcpdrv/UdpSocket.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "core/platform/Log.h"
 #include "tcpdrv/NetDrv.h"
@@ -82,6 +84,183 @@ eUDPSocket::eUDPSocket(uint16_t port, bool isServer) {
 }
 
 eUDPSocket::~eUDPSocket() { shutdownAndClose(); }
+
+bool eUDPSocket::open() {
+  m_goodbye = false;
+  return eBaseUDPSocket::open();
+}
+
+bool eUDPSocket::connect(const char* dottedAddress) {
+  if (!ePortNet::parseDotted(dottedAddress, m_remotePort, &m_remoteAddress)) return false;
+  if (ePortNet::connectTo(m_handle, m_remoteAddress) != 0) {
+    const int code = ePortNet::lastError();
+    if (code != ePortNet::E_CONNREFUSED) reportSocketError(code);
+    return false;
+  }
+  m_state = CONNECTED;
+  eClientMessage request;
+  memset(&request, 0, eClientMessage::HEADER_SIZE);
+  request.size = eClientMessage::HEADER_SIZE;
+  request.type = eClientMessage::CONNECT_REQUEST;
+  send(request);
+  m_state = NEW;
+  auto reply = std::make_unique<eClientMessage>();
+  for (int i = 0; i < CONNECT_TRIES; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(CONNECT_WAIT_MS));
+    while (recvDataFromAny(*reply) > 0) {
+      if (reply->type != eClientMessage::WELCOME) continue;
+      consoleColorLightGreen();
+      printf("got ClientID = %u", uint32_t(reply->senderId));
+      consoleColorDefault();
+      printf("\n");
+      m_id = reply->senderId;
+      m_state = NEW;
+      return true;
+    }
+  }
+  return false;
+}
+
+int eUDPSocket::send(eClientMessage& message) {
+  ePortNet::Address destination = m_remoteAddress;
+  if (m_isServer) {
+    const ePortNet::Address* client = getClientAddress(message.senderId);
+    if (!client) return -1;  // no client has that id
+    destination = *client;
+  } else {
+    message.senderId = m_id;
+  }
+  ++m_packetsSent;
+  return sendPacket(message, destination);
+}
+
+int eUDPSocket::sendTo(int32_t clientId, eClientMessage& message) {
+  message.senderId = clientId;
+  return send(message);
+}
+
+bool eUDPSocket::close() {
+  if (m_handle == ePortNet::INVALID_HANDLE) return true;
+  const int64_t t0 = netTimerTicks();
+  eClientMessage goodbye;
+  memset(&goodbye, 0, eClientMessage::HEADER_SIZE);
+  goodbye.size = eClientMessage::HEADER_SIZE;
+  goodbye.type = eClientMessage::GOODBYE;
+  if (m_isServer) {
+    for (int i = int(m_clients.size()) - 1; i >= 0; --i) {
+      goodbye.senderId = m_clients[size_t(i)]->id();
+      send(goodbye);
+      removeClientAt(i);
+    }
+  } else if (!m_goodbye && m_state != NO_CONNECTION) {
+    send(goodbye);
+  }
+  if (m_isServer || m_state != NO_CONNECTION) std::this_thread::sleep_for(std::chrono::milliseconds(CLOSE_WAIT_MS));
+  m_closing = true;
+  const bool closed = shutdownAndClose();
+  printNetProf("eUDPSocket_close", netSecondsSince(t0));
+  return closed;
+}
+
+int eUDPSocket::getNumClients() { return m_isServer ? int(m_clients.size()) : m_clientCount.load(); }
+
+eSocket* eUDPSocket::getClientAt(int index) {
+  if (!m_isServer) return this;
+  return index >= 0 && index < int(m_clients.size()) ? m_clients[size_t(index)].get() : nullptr;
+}
+
+eSocket* eUDPSocket::findClient(int32_t clientId) {
+  if (!m_isServer) return this;
+  for (auto& c : m_clients)
+    if (c->id() == clientId) return c.get();
+  return nullptr;
+}
+
+void eUDPSocket::removeClientAt(int index) {
+  if (index >= 0 && index < int(m_clients.size())) m_clients.erase(m_clients.begin() + index);
+}
+
+int eUDPSocket::findClientByAddress(const ePortNet::Address& address) {
+  for (size_t i = 0; i < m_clients.size(); ++i)
+    if (!memcmp(m_clients[i]->localAddress().bytes, address.bytes, 8)) return int(i);
+  return -1;
+}
+
+void eUDPSocket::addClient(eUDPSocket* record) { m_clients.emplace_back(record); }
+
+bool eUDPSocket::recvExact(void*, int) { eFatal("< NOT implemented!!! >"); }
+
+int eUDPSocket::recvDataFromAny(eClientMessage& buffer) {
+  for (;;) {
+    ePortNet::Address source;
+    memset(&buffer, 0, eClientMessage::HEADER_SIZE);
+    const int n = recvFrom(&buffer, eClientMessage::BUFFER_SIZE, &source);
+    if (n == 0) return 0;
+    if (n < 0) {
+      const int code = ePortNet::lastError();
+      if (code != ePortNet::E_WOULDBLOCK) printf("recvDataFromAny: result = %i: %s\n", code, ePortNet::lastErrorText());
+      return 0;
+    }
+    if (n >= eClientMessage::HEADER_SIZE && buffer.type == eClientMessage::CONNECT_REQUEST) {
+      ++m_nextClientId;
+      if (m_isServer && findClientByAddress(source) < 0) {
+        eUDPSocket* record = new eUDPSocket(0, false);
+        record->setId(m_nextClientId);
+        record->setLocalAddress(source);
+        record->setState(NEW);
+        addClient(record);
+        eClientMessage event;
+        memset(&event, 0, eClientMessage::HEADER_SIZE);
+        event.senderId = m_nextClientId;
+        handleEvent(EVENT_NEW, event);
+      }
+      continue;
+    }
+    if (n >= eClientMessage::HEADER_SIZE && buffer.type == eClientMessage::GOODBYE) {
+      if (!m_isServer) {
+        m_goodbye = true;
+      } else if (const int i = findClientByAddress(source); i >= 0) {
+        eClientMessage event;
+        memset(&event, 0, eClientMessage::HEADER_SIZE);
+        event.senderId = m_clients[size_t(i)]->id();
+        handleEvent(EVENT_LOST, event);
+      }
+      continue;
+    }
+    if (buffer.size != n) {
+      printf("[udp]: msg.size (%i) != returned size (%i)...\n", int(buffer.size), n);
+      continue;
+    }
+    if (buffer.size < eClientMessage::HEADER_SIZE) {
+      printf("[udp]: msg.size (%i) - header broken...\n", int(buffer.size));
+      continue;
+    }
+    if (!buffer.checkCrc()) {
+      printf("[udp]: wrong crc...\n");
+      continue;
+    }
+    if (m_isServer) {
+      const int i = findClientByAddress(source);
+      if (i < 0) continue;
+      buffer.senderId = m_clients[size_t(i)]->id();
+    }
+    return n;
+  }
+}
+
+int eUDPSocket::receiveAny(int32_t* outClientId, uint32_t* outValue, void* buffer, int bufferSize) {
+  auto message = std::make_unique<eClientMessage>();
+  for (;;) {
+    if (recvDataFromAny(*message) == 0) return 0;
+    if (message->type != eClientMessage::DATA) continue;
+    int length = message->size - eClientMessage::HEADER_SIZE;
+    if (length > bufferSize) length = bufferSize;  // the rest of a longer body is lost
+    memcpy(buffer, message->body, size_t(length));
+    *outClientId = message->senderId;
+    *outValue = message->value;
+    return length;
+  }
+}
 
 // ---- eDiscoveryServer ----
 

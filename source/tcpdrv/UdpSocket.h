@@ -33,15 +33,45 @@ class eBaseUDPSocket : public eSocket {
   std::atomic<bool> m_closing{false};
 };
 
+// Also carries the game connection's messages over datagrams (the connection mode): a server keeps a record per
+// client address that asked to connect and welcomes it with its id; data goes without mailbox or thread.
 class eUDPSocket : public eBaseUDPSocket {
  public:
+  // A client waits this many times CONNECT_WAIT_MS for its welcome.
+  static constexpr int CONNECT_TRIES = 100;
+  static constexpr int CONNECT_WAIT_MS = 10;
+  static constexpr int CLOSE_WAIT_MS = 10;
+
   eUDPSocket(uint16_t port, bool isServer);
   ~eUDPSocket() override;
   bool isNonBlocking() override { return m_nonBlocking != 0; }
   void setNonBlocking(bool on) { m_nonBlocking = on ? 1 : 0; }
 
+  bool open() override;
+  bool connect(const char* dottedAddress) override;
+  int send(eClientMessage& message) override;
+  int sendTo(int32_t clientId, eClientMessage& message) override;
+  bool close() override;
+  int getNumClients() override;
+  eSocket* getClientAt(int index) override;
+  eSocket* findClient(int32_t clientId) override;
+  void removeClientAt(int index) override;
+  int receiveAny(int32_t* outClientId, uint32_t* outValue, void* buffer, int bufferSize) override;
+  bool recvExact(void* buffer, int count) override;
+
+  int findClientByAddress(const ePortNet::Address& address);
+  void addClient(eUDPSocket* record);
+  // The next message for the caller, its CRC checked and its sender id filled; 0 when none waits.
+  int recvDataFromAny(eClientMessage& buffer);
+  void setRemotePort(uint16_t port) { m_remotePort = port; }
+  bool saidGoodbye() const { return m_goodbye; }
+
  private:
+  std::vector<std::unique_ptr<eUDPSocket>> m_clients;
+  int32_t m_nextClientId = 2;
+  bool m_goodbye = false;
   uint8_t m_nonBlocking = 1;
+  uint16_t m_remotePort = 29752;
 };
 
 class eDiscoveryServer : public eBaseUDPSocket {
@@ -116,7 +146,7 @@ class eDiscoveryClient : public eBaseUDPSocket {
   int32_t m_pollCounter = 0;
   std::vector<uint32_t> m_localAddresses;
   std::unique_ptr<eThread> m_thread;
-  int64_t m_lastBroadcast = 0;
+  std::atomic<int64_t> m_lastBroadcast{0};  // read by the collector thread
   std::mutex m_listMutex;
   std::vector<ServerRecord> m_servers;
   std::vector<uint8_t> m_reported;

@@ -136,6 +136,7 @@ eApplication::~eApplication() {
   if (m_scene && eScene::current() == m_scene.get()) eScene::setCurrent(nullptr);
   m_scene = nullptr;
   m_postDrawCallbacks.freeStorage();
+  if (netFrameHooks.endSession) netFrameHooks.endSession();
   eLogf_Exit();
   m_drawContext = nullptr;
   m_observer = nullptr;
@@ -152,6 +153,7 @@ bool eApplication::parseOption(const char* text) {
   auto is = [text](const char* option) { return strcmp(text, option) == 0; };
   auto begins = [text](const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; };
 
+  if (netFrameHooks.parseOption && netFrameHooks.parseOption(text)) return true;
   if (is("-noproxy")) return m_noProxies = true;
   if (is("-nosound")) {
     switchSoundOff();
@@ -268,6 +270,7 @@ bool eApplication::start() {
   srand(unsigned(microseconds()));
   theLang.load();
   createObserver();
+  if (netFrameHooks.beginSession) netFrameHooks.beginSession();
   return true;
 }
 
@@ -293,7 +296,8 @@ void eApplication::tick(float dt) {
 }
 
 void eApplication::updateFrame(float dt) {
-  const float* clear = m_scene ? m_scene->backgroundColor() : nullptr;
+  const bool drawingEnabled = !netFrameHooks.isDrawingEnabled || netFrameHooks.isDrawingEnabled();
+  const float* clear = m_scene && drawingEnabled ? m_scene->backgroundColor() : nullptr;
   clear ? clearFrame(clear[0], clear[1], clear[2]) : clearFrame(0.5f, 0.5f, 0.5f);
   collectFrameStatistics(dt);
   float d = m_timeScale * dt;
@@ -326,6 +330,7 @@ void eApplication::updateFrame(float dt) {
     m_subStepLength = h;
     m_lastSubStepCount = n;
     theTrash.endFrame();
+    if (netFrameHooks.preUpdate) netFrameHooks.preUpdate(g);
     const int64_t t0 = microseconds();
     odeScratchBegin();
     for (int i = 0; i < n; ++i) {
@@ -334,6 +339,7 @@ void eApplication::updateFrame(float dt) {
     }
     odeScratchEnd();
     subStepSeconds = elapsedSeconds(t0);
+    if (netFrameHooks.postUpdate) netFrameHooks.postUpdate(g);
   }
   if (m_stoppedFrames > 0) --m_stoppedFrames;
 }
@@ -378,6 +384,7 @@ bool eApplication::drawWaitScreen() {
 }
 
 void eApplication::draw() {
+  if (netFrameHooks.skipsDrawing && netFrameHooks.skipsDrawing()) return;
   if (drawWaitScreen()) return;
   const int64_t t0 = microseconds();
   eObserver* observer = getObserver();
@@ -400,9 +407,12 @@ void eApplication::endFrame() {
   }
   if (m_capturing) {
     if (!isAVICaptureOpen()) startAVICapture();
-    // Frames go in only while a network client session has joined, and none runs yet.
-    stopAVICapture();
-    m_capturing = false;
+    if (netFrameHooks.isClientJoined && netFrameHooks.isClientJoined()) {
+      captureAVIFrame();
+    } else {
+      stopAVICapture();
+      m_capturing = false;
+    }
   }
   swapFrameBuffers();
 }
@@ -419,6 +429,7 @@ void eApplication::launch() {
   m_scene->restart(nullptr);
   printf("  -------------------------------.launch.------------------------------\n");
   launchScene(m_scene.get());
+  if (netFrameHooks.collectActors) netFrameHooks.collectActors();
 }
 
 // ---- input ----
@@ -457,6 +468,7 @@ void eApplication::loadSceneFile(const char* path) {
 }
 
 int eApplication::loadScene(const char* path, uint32_t categories, int32_t heroFlag) {
+  if (netFrameHooks.sceneLoading) netFrameHooks.sceneLoading(path);
   if (m_scene && eScene::current() == m_scene.get()) eScene::setCurrent(nullptr);
   m_scene = nullptr;
   const eString rule = eString::eStringFill('=', LOAD_RULE_WIDTH);

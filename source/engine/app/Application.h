@@ -27,6 +27,24 @@ void drawSceneView(eDrawContext& ctx, eScene* scene, eObserver* observer);
 // draws its own observer.
 inline bool (*drawViewsHook)(eDrawContext& ctx, eScene* scene) = nullptr;
 
+// The network session's part of the frame; the network manager fills it in before main.
+struct eNetFrameHooks {
+  bool (*parseOption)(const char* text) = nullptr;
+  bool (*beginSession)() = nullptr;
+  void (*endSession)() = nullptr;
+  void (*preUpdate)(float seconds) = nullptr;
+  void (*postUpdate)(float seconds) = nullptr;
+  void (*collectActors)() = nullptr;
+  bool (*isDrawingEnabled)() = nullptr;
+  // A dedicated server of a running session draws nothing.
+  bool (*skipsDrawing)() = nullptr;
+  // A client session has joined its server (a replayed demo is such a session).
+  bool (*isClientJoined)() = nullptr;
+  // A scene of that path replaces the current one.
+  void (*sceneLoading)(const char* path) = nullptr;
+};
+inline eNetFrameHooks netFrameHooks;
+
 class eApplication : public eObject, public eGadgetHost {
  public:
   static constexpr int SPECIAL_KEY_BASE = 4096;

@@ -38,6 +38,8 @@ class Gadget : public eRefCounter {
   virtual bool updatesWhenRemote();
   // -1 when the code is not handled.
   virtual int receiveCommand(int code, eMsg* msg);
+  // A direct call that the server replicated to this gadget; -1 when the index is not handled.
+  virtual int replicatedCall(int, eRefCounter*) { return -1; }
 
   [[noreturn]] void error(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   void info(const char* fmt, ...) __attribute__((format(printf, 2, 3)));

@@ -1122,6 +1122,7 @@ L_MESSAGE: {
         msg.ref();
         actor->sendMsg(target, &msg);
       }
+      if (replicateSendHook) replicateSendHook(actor, target, nameIndex, parameter.get());
       AFTER_CALL();
     }
   }

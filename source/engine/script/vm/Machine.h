@@ -6,6 +6,8 @@
 #include "engine/script/vm/Bytecode.h"
 
 class Actor;
+class eObject;
+class eRefCounter;
 class Fnct;
 class Script;
 class State;
@@ -68,6 +70,9 @@ enum RunResult : int {
   RUN_YIELDED = -2,
   RUN_ABANDONED = -3,
 };
+
+// Called after each delivered send of a script, with the index of the message name; the network layer installs it.
+inline void (*replicateSendHook)(Actor* sender, eObject* target, int nameIndex, eRefCounter* parameter) = nullptr;
 
 // Bit 0 of an actor's runFlags: the state code of its deepest active state is pending.
 constexpr uint32_t RUN_STATE_CODE_PENDING = 1;

@@ -1,0 +1,43 @@
+#pragma once
+// eNetFrame: one frame of the server as the packets compare it: its replicated messages, the players' weapons
+// and mask, and the state of every actor of theActors.
+#include <cstdint>
+#include <vector>
+
+#include "tcpdrv/NetMgr.h"
+#include "tcpdrv/Replicator.h"
+
+// A rigid body's state: position, quaternion (w, x, y, z), linear and angular velocity.
+struct eBodyRecord {
+  float pos[3];
+  float quat[4];
+  float linearVelocity[3];
+  float angularVelocity[3];
+};
+static_assert(sizeof(eBodyRecord) == 52);
+
+// The registered rigid bodies of the physics world, as the physics layer offers them; none until it is set.
+struct eNetBodySource {
+  int (*count)() = nullptr;
+  void (*capture)(int index, eBodyRecord& record) = nullptr;
+  void (*apply)(int index, const eBodyRecord& record) = nullptr;
+  // Lets every body re-read its state after the records were applied.
+  void (*syncBodies)() = nullptr;
+};
+inline eNetBodySource netBodySource;
+inline int netBodyCount() { return netBodySource.count ? netBodySource.count() : 0; }
+
+struct eNetFrame {
+  eRplBuffer rpl;
+  uint8_t weapons[eNetMgr::MAX_NET_PLAYERS] = {};
+  uint8_t playersMask = 0;
+  std::vector<eActorState> actors;
+  std::vector<eBodyRecord> bodies;
+};
+
+// Rotation of a unit quaternion in three 16-bit values, and back.
+void packRotation(int16_t out[3], float x, float y, float z, float w);
+void unpackRotation(const int16_t in[3], float* x, float* y, float* z, float* w);
+uint8_t encodeBlend(float blendTime);
+float decodeBlend(uint8_t code);
+bool animTimeChanged(float baseTime, float currentTime, float elapsed);

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 constexpr auto WAIT_LIMIT = std::chrono::seconds(60);
 constexpr auto POLL = std::chrono::milliseconds(50);
 constexpr int WINDOW_SPACING = 400;
-constexpr const char* LEVEL = "demo";
+constexpr const char* LEVEL = "demo_garden";
 // The server answers joins from its first frame in the level on.
 constexpr const char* LEVEL_READY = "theActors.length() = ";
 const std::vector<std::string> WINDOW_OPTIONS = {"-nopcf", "-w=320", "-h=240", "-nosound", "-nomusic"};
@@ -212,7 +212,7 @@ TEST_F(NetGameTest, ARecordedDemoPlaysBackWithoutTheNetwork) {
   Game server(home("server"), m_base, 0), client(home("client"), m_base, 1);
   ASSERT_TRUE(server.start({"-net", LEVEL}));
   ASSERT_TRUE(server.waitFor(LEVEL_READY)) << server.output();
-  ASSERT_TRUE(client.start({"-net=127.0.0.1", "-record"}));
+  ASSERT_TRUE(client.start({"-net=127.0.0.1", "-record", LEVEL}));
   ASSERT_TRUE(client.waitFor("eNetDemoRecorder: file ./demos/demo01.edemo created.")) << client.output();
   ASSERT_TRUE(client.waitFor("-.launch.-"));
   std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -232,8 +232,8 @@ TEST_F(NetGameTest, ARecordedDemoPlaysBackWithoutTheNetwork) {
   }
 
   Game player(home("client"), m_base, 1);
-  ASSERT_TRUE(player.start({"-net=nowhere", "-play", "-write"}));
-  ASSERT_TRUE(player.waitFor("_hostInfo recv'd: level: demo")) << player.output();
+  ASSERT_TRUE(player.start({"-net=nowhere", "-play", "-write", LEVEL}));
+  ASSERT_TRUE(player.waitFor(std::string("_hostInfo recv'd: level: ") + LEVEL)) << player.output();
   EXPECT_TRUE(player.says("eNetDemoPlayer: file ./demos/demo01.edemo opened."));
   EXPECT_FALSE(player.says("[NET] connecting"));
   EXPECT_FALSE(player.says("pingServer"));
@@ -255,7 +255,7 @@ TEST_F(NetGameTest, ARecordedDemoPlaysBackWithoutTheNetwork) {
 
   fs::resize_file(demo, fs::file_size(demo) - 4);
   Game truncated(home("client"), m_base, 1);
-  ASSERT_TRUE(truncated.start({"-net=nowhere", "-play"}));
+  ASSERT_TRUE(truncated.start({"-net=nowhere", "-play", LEVEL}));
   EXPECT_EQ(truncated.waitForExit(), 1);
   EXPECT_TRUE(truncated.says("eNetDemoPlayer.readBytes(): unable to read 4 bytes.")) << truncated.output();
 }

@@ -1,12 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 
-#include "core/io/Paths.h"
 #include "core/lang/Message.h"
 #include "engine/anim/Animate.h"
 #include "engine/app/TextField.h"
@@ -20,32 +15,15 @@
 namespace {
 // A data root holding the alarm clock's image list; its pictures and the timer's pane are stored in memory.
 struct TextItems : HudScene {
-  std::string root;
+  DataRoot root;
   eAnimate anim;
   void SetUp() override {
     HudScene::SetUp();
-    char pattern[] = "/tmp/hudTestsXXXXXX";
-    root = mkdtemp(pattern);
-    std::string folder = root;
-    for (const char* part : {"/menu", "/UserInterface", "/Common", "/zegar"}) mkdir((folder += part).c_str(), 0755);
-    FILE* f = fopen((folder + "/zegar_01.ifl").c_str(), "wb");
-    fputs("z1.tga\r\nz2.tga\r\n", f);
-    fclose(f);
-    setGameDirectory(root.c_str());
+    root.write("menu/UserInterface/Common/zegar/zegar_01.ifl", "z1.tga\r\nz2.tga\r\n");
     storePicture("menu\\UserInterface\\Common\\zegar\\z1.tga");
     storePicture("menu\\UserInterface\\Common\\zegar\\z2.tga");
     storePicture("menu\\UserInterface\\Common\\pane.tga");
     anim.setLastDelta(eUITimerItem::TICKS_PER_SECOND);
-  }
-  void TearDown() override {
-    HudScene::TearDown();
-    std::string folder = root + "/menu/UserInterface/Common/zegar";
-    unlink((folder + "/zegar_01.ifl").c_str());
-    for (int i = 0; i < 4; ++i) {
-      rmdir(folder.c_str());
-      folder = folder.substr(0, folder.rfind('/'));
-    }
-    rmdir(root.c_str());
   }
   // Runs the timer one second per update; answers the texts shown after each.
   std::string run(eUITimerItem& timer, int seconds) {

@@ -37,7 +37,7 @@ struct DataRoot {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
   }
-  // A UTF-16 language file of (tag, text) rows, with a byte-order mark.
+  // A UTF-16 language file of (tag, text) rows of ASCII text, with a byte-order mark.
   void writeLanguage(const std::string& relative, std::initializer_list<std::pair<const char*, const char*>> rows) const {
     std::string bytes = "\xFF\xFE";
     for (const auto& [tag, text] : rows)

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     writeDemoCharacter();
     writeSoundFiles();
     writeDemoMenu();
+    writeDemoHud();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message
   }

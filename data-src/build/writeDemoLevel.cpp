@@ -260,6 +260,7 @@ eRefPtr<eScene> buildDemoLevel() {
   auto* daylight = new Actor("daylight", env);
   daylight->className = "scripts/demo/Daylight.def";
   addScriptedBox(env, "starter", "scripts/demo/Starter.def", bricks.get(), STARTER_POSITION, {40, 40, 40});
+  (new Actor("hud", env))->className = "scripts/demo/Hud.def";
   auto* pond = new Actor("pond", env);
   pond->className = "scripts/demo/Pond.def";
   pond->setPositionXYZ(POND_POSITION.x, POND_POSITION.y, POND_POSITION.z);

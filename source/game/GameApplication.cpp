@@ -23,6 +23,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/Script.h"
+#include "game/Cursor.h"
 #include "game/GameCamera.h"
 #include "game/LevelList.h"
 #include "tcpdrv/theMPGame.h"
@@ -164,7 +165,10 @@ bool eGameApplication::start() {
 }
 
 void eGameApplication::initInput() { eApplication::initInput(); }
-void eGameApplication::draw() { eApplication::draw(); }
+void eGameApplication::draw() {
+  eApplication::draw();
+  if (eDrawContext* ctx = getDrawContext()) drawCursors(*ctx);
+}
 void eGameApplication::step(float dt, float time) {
   theGroupManager().updatePlayersNaviPositionIfAuthority();
   eApplication::step(dt, time);

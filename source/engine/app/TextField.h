@@ -31,6 +31,8 @@ class eTextField : public eGeometry {
   void setShadowAlpha(float alpha) { m_shadowAlpha = alpha; }
   void flipBuffer() { m_buffer ^= 1; }
   eFont* getFont();
+  // Before the first text; the main built-in font otherwise.
+  void setFont(eFont* font) { m_font = font; }
 
   int capacity() const { return m_capacity; }
   int glyphCount() const { return m_glyphCount; }

@@ -11,3 +11,6 @@ struct LanguageText {
 // The menus' texts (writeDemoMenu.cpp).
 extern const LanguageText MENU_TEXTS[];
 extern const int MENU_TEXT_COUNT;
+// The game flow's texts: the application's menus, the options and the loading screen (writeDemoFlow.cpp).
+extern const LanguageText FLOW_TEXTS[];
+extern const int FLOW_TEXT_COUNT;

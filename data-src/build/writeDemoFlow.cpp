@@ -8,6 +8,7 @@
 
 #include "DemoFlow.h"
 #include "DemoLevel.h"
+#include "LanguageTexts.h"
 #include "MediaFiles.h"
 #include "core/io/FS.h"
 #include "core/io/Paths.h"
@@ -207,3 +208,34 @@ void writeDemoFlow() {
   const std::string cues = "0:0 -1\n1:0 -1\n";
   writeMediaFile("movies/gameIntro.txt", cues.data(), int32_t(cues.size()));
 }
+
+// The game flow's texts, in the order of languageFiles.cpp's LANGUAGES (pl en de es it fr nl).
+const LanguageText FLOW_TEXTS[] = {
+    {"main_menu", 0, {u"Menu g\u0142\u00f3wne", u"Main menu", u"Hauptmen\u00fc", u"Men\u00fa principal", u"Menu principale", u"Menu principal", u"Hoofdmenu"}},
+    {"pause_menu", 0, {u"Pauza", u"Pause", u"Pause", u"Pausa", u"Pausa", u"Pause", u"Pauze"}},
+    {"play", 0, {u"Graj", u"Play", u"Spielen", u"Jugar", u"Gioca", u"Jouer", u"Spelen"}},
+    {"credits", 0, {u"Tw\u00f3rcy", u"Credits", u"Mitwirkende", u"Cr\u00e9ditos", u"Riconoscimenti", u"Cr\u00e9dits", u"Makers"}},
+    {"quit", 0, {u"Wyjd\u017a", u"Quit", u"Beenden", u"Salir", u"Esci", u"Quitter", u"Stoppen"}},
+    {"leave_current_game", 0, {u"Opu\u015bci\u0107 gr\u0119?", u"Leave the current game?", u"Das Spiel verlassen?", u"\u00bfDejar la partida?", u"Lasciare la partita?", u"Quitter la partie ?", u"Het spel verlaten?"}},
+    {"exit_to_os", 0, {u"Wyjd\u017a z gry", u"Exit the game", u"Spiel beenden", u"Salir del juego", u"Esci dal gioco", u"Quitter le jeu", u"Spel afsluiten"}},
+    {"are_you_sure_exit", 0, {u"Na pewno?", u"Are you sure?", u"Bist du sicher?", u"\u00bfSeguro?", u"Sei sicuro?", u"Vous \u00eates s\u00fbr ?", u"Weet je het zeker?"}},
+    {"restart", 0, {u"Od nowa", u"Restart", u"Neu starten", u"Reiniciar", u"Ricomincia", u"Recommencer", u"Opnieuw"}},
+    {"are_you_sure_restart", 0, {u"Zacz\u0105\u0107 od nowa?", u"Start the level again?", u"Level neu starten?", u"\u00bfReiniciar el nivel?", u"Ricominciare il livello?", u"Recommencer le niveau ?", u"Level opnieuw?"}},
+    {"exit_level", 0, {u"Opu\u015b\u0107 poziom", u"Leave the level", u"Level verlassen", u"Salir del nivel", u"Esci dal livello", u"Quitter le niveau", u"Level verlaten"}},
+    {"new_game", 0, {u"Nowa gra", u"New game", u"Neues Spiel", u"Nueva partida", u"Nuova partita", u"Nouvelle partie", u"Nieuw spel"}},
+    {"options", 0, {u"Opcje", u"Options", u"Optionen", u"Opciones", u"Opzioni", u"Options", u"Opties"}},
+    {"sound_volume", 0, {u"G\u0142o\u015bno\u015b\u0107 d\u017awi\u0119ku", u"Sound volume", u"Lautst\u00e4rke", u"Volumen", u"Volume effetti", u"Volume des sons", u"Geluidsvolume"}},
+    {"music_volume", 0, {u"G\u0142o\u015bno\u015b\u0107 muzyki", u"Music volume", u"Musik", u"M\u00fasica", u"Volume musica", u"Volume de la musique", u"Muziekvolume"}},
+    {"stereo_mode", 0, {u"D\u017awi\u0119k", u"Sound", u"Ton", u"Sonido", u"Suono", u"Son", u"Geluid"}},
+    {"menu_cam_ctrl", 0, {u"Kamera", u"Camera", u"Kamera", u"C\u00e1mara", u"Telecamera", u"Cam\u00e9ra", u"Camera"}},
+    {"default_settings", 0, {u"Domy\u015blne", u"Default settings", u"Standard", u"Predeterminado", u"Predefinite", u"Par d\u00e9faut", u"Standaard"}},
+    {"apply", 0, {u"Zastosuj", u"Apply", u"\u00dcbernehmen", u"Aplicar", u"Applica", u"Appliquer", u"Toepassen"}},
+    {"cancel", 0, {u"Anuluj", u"Cancel", u"Abbrechen", u"Cancelar", u"Annulla", u"Annuler", u"Annuleren"}},
+    {"menu_cfg_do_you_want_to_save_settings", 0, {u"Zapisa\u0107 ustawienia?", u"Save the settings?", u"Einstellungen speichern?", u"\u00bfGuardar los ajustes?", u"Salvare le impostazioni?", u"Enregistrer les r\u00e9glages ?", u"Instellingen opslaan?"}},
+    {"vibrations", 0, {u"Wibracje", u"Vibration", u"Vibration", u"Vibraci\u00f3n", u"Vibrazione", u"Vibrations", u"Trillen"}},
+    {"loading_in_progress", 0, {u"Wczytywanie...", u"Loading...", u"Laden...", u"Cargando...", u"Caricamento...", u"Chargement...", u"Laden..."}},
+    {"level_1", 0, {u"Menu", u"The front end", u"Das Men\u00fc", u"El men\u00fa", u"Il menu", u"Le menu", u"Het menu"}},
+    {"level_2", 0, {u"Ogr\u00f3d", u"The garden", u"Der Garten", u"El jard\u00edn", u"Il giardino", u"Le jardin", u"De tuin"}},
+    {"level_3", 0, {u"Studnia", u"The well", u"Der Brunnen", u"El pozo", u"Il pozzo", u"Le puits", u"De put"}},
+};
+const int FLOW_TEXT_COUNT = int(sizeof FLOW_TEXTS / sizeof FLOW_TEXTS[0]);

@@ -49,14 +49,14 @@ class eGameApplication : public eApplication {
   void onLevelLoaded(const eString& name);
   virtual void clearLevelData();
   virtual void onHeroesUnloaded() {}
-  virtual void setHero(Actor* hero);
+  void setHero(Actor* hero) override;
 
   void enumStartPoints();
   void putHeroAtHeroProxy();
   void placeHeroAt(eNode* start);
   void createGameCamera();
   void selectCheckpointStart();
-  void scheduleRestart();
+  void scheduleRestart() override;
   void requestCommit();
   void setActiveCheckpoint(Actor* checkpoint);
   eNode* findStartPoint(const char* name) const;

@@ -292,20 +292,20 @@ void eGameCamera::applyActiveHint() {
     return;
   }
   const Hint& top = m_hints[m_hints.count() - 1];
-  m_currentCtrl->setHint(top.packet, top.sender ? top.sender->getParentTransform() : nullptr);
+  m_currentCtrl->setHint(top.packet.get(), top.sender ? top.sender->getParentTransform() : nullptr);
   if (m_justReset) m_currentCtrl->resetView();
 }
 
 void eGameCamera::enterHint(eRefCounter* packet, eNode* sender) {
   DebugSection section(this);
-  m_hints.append(Hint{packet, sender});
+  m_hints.append(Hint{eRefPtr<eRefCounter>(packet), eRefPtr<eNode>(sender)});
   applyActiveHint();
 }
 
 void eGameCamera::leaveHint(eNode* sender) {
   DebugSection section(this);
   for (int i = 0; i < m_hints.count(); ++i)
-    if (m_hints[i].sender == sender) {
+    if (m_hints[i].sender.get() == sender) {
       m_hints.removeOrdered(i);
       applyActiveHint();
       return;
@@ -319,9 +319,9 @@ void eGameCamera::leaveHint(eNode* sender) {
 
 void eGameCamera::disableHintZone() {
   if (m_hints.isEmpty()) return;
-  eNode* sender = m_hints[m_hints.count() - 1].sender;
-  leaveHint(sender);
-  if (sender) sendMsgByName(sender, "disable");
+  eRefPtr<eNode> sender = m_hints[m_hints.count() - 1].sender;
+  leaveHint(sender.get());
+  if (sender) sendMsgByName(sender.get(), "disable");
 }
 
 // ---- lists that others keep here ----
@@ -339,7 +339,7 @@ void eGameCamera::set2ndTarget(eNode* node) {
 
 void eGameCamera::removeSecondTarget(eNode* node) {
   for (int i = m_secondTargets.count() - 1; i >= 0; --i)
-    if (m_secondTargets[i] == node) m_secondTargets.removeOrdered(i);
+    if (m_secondTargets[i].get() == node) m_secondTargets.removeOrdered(i);
 }
 
 void eGameCamera::forgetController(eCameraCtrl2* controller) {
@@ -366,7 +366,7 @@ void eGameCamera::forgetTarget(eCameraViewTarget* target) {
 
 void eGameCamera::forgetHintSender(eNode* sender) {
   for (int i = m_hints.count() - 1; i >= 0; --i)
-    if (m_hints[i].sender == sender) m_hints.removeOrdered(i);
+    if (m_hints[i].sender.get() == sender) m_hints.removeOrdered(i);
 }
 
 void eGameCamera::setLookAtTarget() { printf("eGameCamera::setLookAtTarget(): deprecated.\n"); }

@@ -56,9 +56,10 @@ class eGameCamera : public eCamera {
     float verticalFov = 0;
     bool sameController(const CameraView& o) const { return controller == o.controller && cameraCtrl == o.cameraCtrl; }
   };
+  // Held, so that a zone that ends while its hint is active leaves nothing dangling.
   struct Hint {
-    eRefCounter* packet;  // not owned
-    eNode* sender;        // not owned
+    eRefPtr<eRefCounter> packet;
+    eRefPtr<eNode> sender;
   };
 
   // The game camera named "Observer".
@@ -114,7 +115,7 @@ class eGameCamera : public eCamera {
   eCameraCtrl2* currentController() const { return m_currentCtrl; }
   eCameraCtrl2* pendingController() const { return m_pendingCtrl; }
   eCameraViewTarget* currentTarget() const { return m_currentTarget; }
-  const eArray<eNode*>& secondTargets() const { return m_secondTargets; }
+  const eArray<eRefPtr<eNode>>& secondTargets() const { return m_secondTargets; }
   const eArray<Gadget*>& deflectors() const { return m_deflectors; }
   int hintCount() const { return m_hints.count(); }
   const Hint& hint(int i) const { return m_hints[i]; }
@@ -160,7 +161,7 @@ class eGameCamera : public eCamera {
   eCameraCtrl2* m_pendingCtrl = nullptr;
   bool m_switchNow = false;
   eCameraViewTarget* m_currentTarget = nullptr;
-  eArray<eNode*> m_secondTargets;
+  eArray<eRefPtr<eNode>> m_secondTargets;
   eArray<Gadget*> m_deflectors;
   eArray<Hint> m_hints;
   bool m_justReset = false;

@@ -18,11 +18,15 @@
 #include "core/text/MiscIni.h"
 #include "engine/app/GlutDriver.h"
 #include "engine/app/theLang.h"
+#include "engine/gadgets/GadgetHost.h"
+#include "engine/gadgets/LevelChanger.h"
 #include "engine/input/ActionBinding.h"
 #include "engine/input/Pad.h"
 #include "engine/material/Bitmap.h"
+#include "engine/movie/CinemaMode.h"
 #include "engine/movie/MovieList.h"
 #include "engine/movie/mpegPlayback.h"
+#include "engine/render/DrawContext.h"
 #include "engine/render/capture.h"
 #include "engine/render/fullScreenEffects.h"
 #include "engine/scene/Environment.h"
@@ -33,6 +37,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/sound/musicManager.h"
 #include "game/Ortho2D.h"
+#include "quib2/AppMenus.h"
 #include "quib2/GameSession.h"
 #include "quib2/LevelStart.h"
 #include "quib2/LoadingScreen.h"
@@ -57,6 +62,9 @@ constexpr const char* HERO_STATIC_PATH = "characters/quib/scripts/Hero";
 constexpr const char* TITLE = "Pammaro (demo)";
 constexpr const char16_t* FRENCH_TITLE = u"sorvanne (d\u00e9mo)";
 constexpr int SCRIPTS_PREFIX_OPTION_LENGTH = 5;
+constexpr float TITLE_ROW_SCALE = 1.5f;
+constexpr float MENU_ROW_SPACING = 64;
+constexpr float DISABLED_ROW_COLOUR = 0.5f;
 
 int64_t microseconds() {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -83,13 +91,23 @@ int intPayload(eMsg* msg, bool* ok) {
 }
 }  // namespace
 
-eQuib2Gamelet::eQuib2Gamelet() : m_reportStart(microseconds()) {
+eQuib2Gamelet::eQuib2Gamelet() : m_reportStart(microseconds()), m_menus(std::make_unique<eAppMenus>()) {
+  m_menus->title.scale = TITLE_ROW_SCALE;
+  m_menus->title.enabled = 0;
+  m_menus->mainMenu.addItem(&m_menus->title);
   eLogf_SetThrowExceptions(false);
+  setGadgetHost(this);
+  eLevelChanger::nextLevelAccessible = [](int level) {
+    eGameSession& game = theGameSession();
+    return level < game.levelCount() && game.isLevelOpen(level);
+  };
+  eLevelChanger::setMultiplayerList = [](bool on) { theGameSession().setMPMode(on); };
   eFS::enableStreams();
   theMPGame().registerHeroSymbols(nullptr);
 }
 
 eQuib2Gamelet::~eQuib2Gamelet() {
+  if (&theGadgetHost() == this) setGadgetHost(nullptr);
   clearMovieList();
   saveIniFileIfChanged();
   clearLevelData();
@@ -154,14 +172,19 @@ bool eQuib2Gamelet::parseOption(const char* text) {
   if (is("-skipnewgame")) return m_skipNewGame = true;
   if (is("-rebuildlevel")) return m_rebuildLevel = true;
   if (option.startsWith("-fl=")) {
-    printf("Frag limit: %i\n", atoi(text + 4));
+    m_fragLimit = atoi(text + 4);
+    printf("Frag limit: %i\n", m_fragLimit);
     return true;
   }
   if (option.startsWith("-tl=")) {
-    printf("Time limit: %i minute(s)\n", atoi(text + 4));
+    m_timeLimit = atoi(text + 4);
+    printf("Time limit: %i minute(s)\n", m_timeLimit);
     return true;
   }
-  if (option.startsWith("-gtd")) return true;
+  if (option.startsWith("-gtd")) {
+    m_gameType = DEFAULT_GAME_TYPE;
+    return true;
+  }
   if (text[0] == '-') return false;
   if (option.length() > 4 && strstr(text, ".def")) {
     m_proxyDefinitions.append(option);
@@ -247,6 +270,9 @@ bool eQuib2Gamelet::start() {
   computeStartLevel();
   m_showIntro = m_startLevel == NO_LEVEL;
   m_frameRate = use60Hz ? FRAME_RATE : PAL_FRAME_RATE;
+  m_menus->continueA.spacing = MENU_ROW_SPACING;
+  m_menus->newGame.spacing = MENU_ROW_SPACING;
+  m_menus->pauseTitle.spacing = -MENU_ROW_SPACING;
   loadSettings();
   eGameApplication::start();
   loadMovieList();
@@ -262,12 +288,6 @@ bool eQuib2Gamelet::start() {
   if (m_skipNewGame && game.memoryCardLevel() == 0) m_skipNewGame = false;
   setupMenus();
   return true;
-}
-
-void eQuib2Gamelet::setupMenus() {
-  if (theGameSession().levelCount() > MAX_LEVELS) {
-    eLogf_SetLocation("quib2main", 2745)("Too many levels. Increase MAX_LEVELS.");
-  }
 }
 
 void eQuib2Gamelet::computeStartLevel() {
@@ -306,8 +326,6 @@ void eQuib2Gamelet::chooseHero() {
 
 // ---------------------------------------------------------------------------------------------- the frame
 
-void eQuib2Gamelet::afterTick() {}
-
 void eQuib2Gamelet::updateFrame(float dt) {
   if (!m_firstFrameDone) {
     m_firstFrameDone = true;
@@ -324,11 +342,17 @@ void eQuib2Gamelet::updateFrame(float dt) {
     m_previousScreenshotByte = shot;
   }
   if (isAltF4Pressed()) postCommand(CMD_EXIT_TO_OS);
+  if (m_menuPanel) {
+    eMenuItem& exitLevel = m_menus->exitLevelPage.caption;
+    exitLevel.enabled = eCinemaMode::activeCount() == 0;
+    const float c = exitLevel.enabled ? 1.0f : DISABLED_ROW_COLOUR;
+    exitLevel.colour = eMenuColour{c, c, c};
+    m_menuPanel->update(nullptr, dt * TICKS_PER_SECOND, simulatedTime() * TICKS_PER_SECOND, nullptr, false);
+  }
   if (freezeFlags() == 0)
     theGameSession().update(dt);
   else
     theMusicManager()->postUpdate();
-  checkCheatFlags();
   theMusicManager()->updateFadeIn(dt * TICKS_PER_SECOND);
 }
 
@@ -352,6 +376,15 @@ void eQuib2Gamelet::draw() {
   if (m_loadingScreen) m_loadingScreen->requestPrepare();
   eGameApplication::draw();
   drawFullScreenEffects();
+  if (m_menuPanel && m_menuPanel->isOpen() && m_menuOverlay && m_drawContext) {
+    eDrawContext& ctx = *m_drawContext;
+    ctx.beginFrame(m_observer.get());
+    // The overlay is no part of the scene: no pass filter and no view test hold its nodes back.
+    ctx.passFilter = 0;
+    ctx.cullState = eObserver::VF_INSIDE;
+    m_menuOverlay->outerDraw(ctx);
+    ctx.endFrame();
+  }
 }
 
 void eQuib2Gamelet::onKey(int key) { (void)key; }
@@ -363,6 +396,7 @@ void eQuib2Gamelet::launch() {
   game.setPersistentFloat(PERSISTENT_PLAYER_CHOICE, -1.0f);
   chooseHero();
   eGameApplication::launch();
+  if (m_menuPanel) prepareMenus(true);
 }
 
 void eQuib2Gamelet::shutdown() {
@@ -426,16 +460,22 @@ void eQuib2Gamelet::startLevel(int level) {
   eQuib2Level::start(*this, name.c_str(), theLang.language().c_str(), m_multiplayer,
                      levelArchivePath(name).c_str());
   onLevelLoaded(name);
+  createMenus(true);
   addCommandLineProxies();
   chooseHero();
   prepareLevelObserver();
   m_raceLevel = name.startsWith("mp_race") || strstr(name.c_str(), "chariot");
   syncCurrentLevel();
   launch();
+  m_menuPanel->setMenuOpen(false, true);
+  m_menuPanel->setContextRoot(1, startPage(), false, false);
+  m_menuPanel->resetAnimators();
   if (level != USER_LEVEL && !m_multiplayer) game.beginSession(m_scene.get());
   selectCheckpointStart();
   if (m_loadingScreen) m_loadingScreen->end();
+  prepareMenus(true);
   pollInput();
+  if (game.progressLevel() <= 0 && !m_loadTest && m_loadedLevel == FRONT_END_LEVEL) m_menuPanel->setMenuOpen(true, false);
   printTimeInfo(name.c_str(), int(std::ceil(double(microseconds() - startTime) / 1e6)));
   theMusicManager()->unmute(0);
   resetFrameTimer();
@@ -491,6 +531,7 @@ void eQuib2Gamelet::clearLevelData() {
     if (m_observer) m_scene->detachChild(m_observer.get());
   }
   m_levelOverlay = nullptr;
+  releaseMenus();
   if (m_loadedLevel != NO_LEVEL && m_loadedLevel != USER_LEVEL && !m_multiplayer) theGameSession().endSession();
   eQuib2Level::end(m_scene);
   m_observer = nullptr;
@@ -530,6 +571,18 @@ void eQuib2Gamelet::activateNextLevel() {
     printf("zeroBasedLevelIndex: %i\n", m_loadedLevel - 1);
     game.setLevelOpen(m_loadedLevel, true);
   }
+}
+
+int eQuib2Gamelet::levelFromNetworkName(const char* name) const {
+  const int index = name ? theGameSession().findLevel(name) : -1;
+  return index < 0 ? NO_LEVEL : index + 1;
+}
+
+void eQuib2Gamelet::resetMatchSettings() {
+  m_fragLimit = DEFAULT_FRAG_LIMIT;
+  m_timeLimit = DEFAULT_TIME_LIMIT;
+  m_gameType = DEFAULT_GAME_TYPE;
+  m_weapons = 0;
 }
 
 int eQuib2Gamelet::levelOfMenuCommand(int command, int levelCount) {
@@ -626,7 +679,9 @@ void eQuib2Gamelet::handleCommand(int command) {
   if (static_cast<uint32_t>(command) == 0x80000312u) {
     printf("\x1b[92m-------------------- MC_PROFILE_SAVED ------------------\x1b[0m\n");
     onProfileSaved();
+    return;
   }
+  handleOptionsCommand(command);
 }
 
 // ---------------------------------------------------------------------------------------------- unattended modes

@@ -4,12 +4,14 @@
 // that menus, scripts and its own per-frame checks post, runs the unattended load test and quit counter, keeps the
 // settings of key.ini and answers a small script interface. The title's application class derives from it.
 #include <cstdint>
+#include <memory>
 
 #include "core/lang/Array.h"
 #include "core/lang/String.h"
 #include "engine/app/Application.h"
 #include "game/GameApplication.h"
 #include "engine/input/ActionBinding.h"
+#include "quib2/menu/Menu.h"
 
 class Actor;
 class eLoadingScreen;
@@ -18,7 +20,9 @@ class eNode;
 class eGroup;
 class eOrtho2D;
 
-class eQuib2Gamelet : public eGameApplication {
+struct eAppMenus;
+
+class eQuib2Gamelet : public eGameApplication, public eMenuListener {
   E_DECLARE_CLASS(eQuib2Gamelet)
  public:
   // Level numbers: 1-based into the current list; the user level; none.
@@ -41,6 +45,9 @@ class eQuib2Gamelet : public eGameApplication {
   static constexpr const char* REBUILD_FOLDER = "build/levels/psp/";
   static constexpr const char* DEFAULT_HERO_SCRIPT = "Orvalind";
   static constexpr int PROXY_CATEGORY = 4;
+  static constexpr int DEFAULT_FRAG_LIMIT = 20;
+  static constexpr int DEFAULT_TIME_LIMIT = 5;
+  static constexpr int DEFAULT_GAME_TYPE = 1;
 
   // Commands (posted by menus, scripts and the per-frame checks).
   enum Command : int32_t {
@@ -81,7 +88,6 @@ class eQuib2Gamelet : public eGameApplication {
   static int classHandler(eObject* object, eMsg* msg);
 
   void onKey(int key) override;
-  void afterTick() override;
   void updateFrame(float dt) override;
   void endFrame() override;
   void step(float dt, float time) override;
@@ -108,7 +114,25 @@ class eQuib2Gamelet : public eGameApplication {
   void clearLevelData() override;
   Actor* getHero() const override { return m_hero; }
 
-  void postCommand(int command) { m_pendingCommand = command; }
+  int sendToGameApplication(eMsg* msg) override { return receiveMsg(msg); }
+  void setHero(Actor* hero) override { m_hero = hero; }
+
+  // The menu listener: the panel reports opening, closing and commands.
+  void onMenuOpened(int flags) override;
+  void onMenuClosed(int flags) override;
+  void postCommand(int32_t command) override { m_pendingCommand = command; }
+  void setMenuBlend(float blend) override;
+
+  void fillMenus();
+  void prepareMenus(bool installRoot);
+  void createMenus(bool withResources);
+  void releaseMenus();
+  void setupOptionsCaption();
+  void setupOptionsMenu(eMenuItemGroup* parent);
+  void handleOptionsCommand(int command);
+  eMenuItemGroup* startPage();
+  eMenu* menuPanel() const { return m_menuPanel.get(); }
+  eAppMenus& menus() { return *m_menus; }
   void startLevel(int level);
   void computeStartLevel();
   eString levelName() const;
@@ -127,6 +151,13 @@ class eQuib2Gamelet : public eGameApplication {
   // LEVEL_FOLDER from its last separator on.
   eString levelArchivePath(const eString& name) const;
   eString heroScriptPath(const char* levelHeroScript) const;
+  // The level a name from another machine stands for: a level of the current list, or NO_LEVEL; such a name is
+  // never used as a path.
+  int levelFromNetworkName(const char* name) const;
+  void resetMatchSettings();
+  int fragLimit() const { return m_fragLimit; }
+  int timeLimit() const { return m_timeLimit; }
+  int gameType() const { return m_gameType; }
   // The level that a level menu's command starts, or NO_LEVEL.
   static int levelOfMenuCommand(int command, int levelCount);
   // The darkness of a legal screen's frame i.
@@ -147,7 +178,6 @@ class eQuib2Gamelet : public eGameApplication {
   void chooseHero();
   void syncCurrentLevel();
   void addCommandLineProxies();
-  void checkCheatFlags() {}
   void newGame();
   void prepareLevelObserver();
   eGroup* globalEnvironment() const;
@@ -189,6 +219,9 @@ class eQuib2Gamelet : public eGameApplication {
   Actor* m_hero = nullptr;
   eRefPtr<eLoadingScreen> m_loadingScreen;
   eRefPtr<eOrtho2D> m_levelOverlay;
+  eRefPtr<eOrtho2D> m_menuOverlay;
+  eRefPtr<eMenu> m_menuPanel;
+  std::unique_ptr<eAppMenus> m_menus;
   int m_savedMusicState = 0;
   bool m_settingsChanged = false;
   bool m_firstFrameDone = false;
@@ -198,6 +231,10 @@ class eQuib2Gamelet : public eGameApplication {
   int64_t m_reportStart = 0;
   uint8_t m_previousScreenshotByte = 0;
   int m_frameRate = FRAME_RATE;
+  int m_fragLimit = DEFAULT_FRAG_LIMIT;
+  int m_timeLimit = DEFAULT_TIME_LIMIT;
+  int m_gameType = DEFAULT_GAME_TYPE;
+  int m_weapons = 0;
   eKeyIniSettings m_keySettings;
 };
 

@@ -114,7 +114,23 @@ bool eProfileSaveHost::loadProfile(const uint8_t* data, int32_t size) {
 int eProfileSaveHost::currentLevel() { return theGame().currentLevel(); }
 float eProfileSaveHost::persistentFloat(int cell) { return theGame().getPersistentFloat(cell); }
 
+void eSessionCheatCode::activateFlag(int i) { theGame().cheats().toggleFlag(i); }
+void eSessionCheatCode::clearFlag(int i) { theGame().cheats().setFlag(i, false); }
+void eSessionCheatCode::resetFlags() { theGame().cheats().clearFlags(); }
+bool eSessionCheatCode::isSet(int i) const { return theGame().cheats().isFlagOn(i); }
+void eSessionCheatCode::arm() { theGame().cheats().beginEntry(); }
+void eSessionCheatCode::disarm() { theGame().cheats().endEntry(); }
+bool eSessionCheatCode::isArmed() const { return eCheatCodeState::isEntryActive(); }
+bool eSessionCheatCode::isEntryHeld() const { return eCheatCodeState::isHoldDown(); }
+
+void eSessionCheatCode::onCheatChanged() {
+  if (SoundServer* server = soundServer()) server->playCheatSound();
+}
+
 void linkGameShell() {
+  static eSessionCheatCode s_cheats;
+  theGame().cheats().setListener(&s_cheats);
+  installCheatCode(&s_cheats);
   static eLevelListSession s_session;
   static eMemoryCardStore s_store;
   static eProfileSaveHost s_saveHost;

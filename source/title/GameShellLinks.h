@@ -2,7 +2,9 @@
 // The title's links between the game shell and the framework: the level list "theGame" as the framework's game
 // session, the memory card as the store of save images, and the save panel's profile saves.
 #include "game/SaveStore.h"
+#include "game/CheatCodes.h"
 #include "quib2/GameSession.h"
+#include "quib2/menu/CheatCode.h"
 #include "quib2/menu/SavePanel.h"
 
 class eLevelListSession : public eGameSession {
@@ -52,5 +54,19 @@ class eProfileSaveHost : public eSaveHost {
   float persistentFloat(int cell) override;
 };
 
-// Installs the three for the run.
+// The menus' cheat flags as theGame keeps them; the menus' sound server hears of every change.
+class eSessionCheatCode : public eCheatCode, public eCheatListener {
+ public:
+  void activateFlag(int i) override;
+  void clearFlag(int i) override;
+  void resetFlags() override;
+  bool isSet(int i) const override;
+  void arm() override;
+  void disarm() override;
+  bool isArmed() const override;
+  bool isEntryHeld() const override;
+  void onCheatChanged() override;
+};
+
+// Installs the four for the run.
 void linkGameShell();

@@ -59,6 +59,10 @@ TEST_F(GameletTest, OptionsSetTheUnattendedModesAndTheLevel) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "_quitCounter: 3\n_quitCounter: 0\nFrag limit: 15\nTime limit: 7 minute(s)\n");
 
+  EXPECT_EQ(m_app->fragLimit(), 15);
+  EXPECT_EQ(m_app->timeLimit(), 7);
+  m_app->resetMatchSettings();
+  EXPECT_EQ(m_app->fragLimit(), eQuib2Gamelet::DEFAULT_FRAG_LIMIT);
   EXPECT_TRUE(m_app->parseOption("-loadtest"));
   EXPECT_TRUE(m_app->isLoadTest());
   EXPECT_TRUE(m_app->parseOption("-gtdanything"));
@@ -92,6 +96,25 @@ TEST_F(GameletTest, LevelMenuCommandsStayInsideTheList) {
   EXPECT_EQ(eQuib2Gamelet::levelOfMenuCommand(20531, 3), eQuib2Gamelet::USER_LEVEL);
   EXPECT_EQ(eQuib2Gamelet::levelOfMenuCommand(20531, 50), eQuib2Gamelet::USER_LEVEL);
   EXPECT_EQ(eQuib2Gamelet::levelOfMenuCommand(20529, 50), 50);
+}
+
+TEST_F(GameletTest, ANetworkLevelNameIsALevelOfTheListOrNone) {
+  ePlainLevelList list;
+  for (const char* line : {"demo", "garden"}) list.addLevelLine(line);
+  setGameSession(&list);
+  EXPECT_EQ(m_app->levelFromNetworkName("garden"), 2);
+  for (const char* name : {"../../etc/passwd", "levels/psp/garden", "", "gardenx"})
+    EXPECT_EQ(m_app->levelFromNetworkName(name), eQuib2Gamelet::NO_LEVEL) << name;
+  EXPECT_EQ(m_app->levelFromNetworkName(nullptr), eQuib2Gamelet::NO_LEVEL);
+  setGameSession(nullptr);
+}
+
+TEST_F(GameletTest, TheWaitScreenTakesNoFrameWhileNoClientWaits) {
+  for (float timer : {0.0f, 1.5f, 7.0f, 9.0f}) {
+    waitScreenTimer = timer;
+    EXPECT_FALSE(m_app->drawWaitScreen()) << timer;
+    EXPECT_FLOAT_EQ(waitScreenTimer, 0) << timer;
+  }
 }
 
 TEST_F(GameletTest, LegalScreensFadeInHoldAndFadeOut) {

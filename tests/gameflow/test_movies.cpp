@@ -170,6 +170,8 @@ TEST_F(CueTest, CueTimesAreTicksAndMustGrow) {
   } cases[] = {
       {"1:0 -1\n0:30 -1\n", " Times of tags in movie movies/b.txt are not sorted correctly !"},
       {"0:1\n", "parse error <0:1>."},
+      {"22222222222222220:20 -1\n", "time out of range <22222222222222220:20 -1>"},
+      {"0:-5 -1\n", "time out of range <0:-5 -1>"},
       {"0:1 no_such_tag\n", "tag not found <no_such_tag>."},
   };
   for (const Case& c : cases) {

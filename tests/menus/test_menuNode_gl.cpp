@@ -13,7 +13,9 @@
 #include "engine/sound/musicManager.h"
 #include "menus/MenuTestUtil.h"
 #include "port/sound/DirectSound.h"
+#include "quib2/menu/MemoryCard.h"
 #include "quib2/menu/Question.h"
+#include "quib2/menu/SavePanel.h"
 #include "quib2/menu/ValueItems.h"
 #include "render/RenderTestUtil.h"
 
@@ -347,4 +349,107 @@ TEST_F(MenuNodeTest, ClickingTheBarSetsTheValueByWhereTheCursorIs) {
     EXPECT_EQ(volume.value(), c.value) << "at " << c.x;
   }
   EXPECT_FLOAT_EQ(theMusicManager()->getEffectsVolume(), 1.0f);
+}
+
+TEST_F(MenuNodeTest, CancelGoesBackToTheCallingPageAndPopsItFromTheCallStack) {
+  open();
+  root.selectIndex(1);
+  press(KF_ACCEPT);
+  settle();
+  ASSERT_EQ(current(), &optionsPage);
+  ASSERT_EQ(menu->context(0).depth, 1);
+  const std::string out = stdoutOf([&] {
+    press(KF_CANCEL);
+    settle();
+  });
+  EXPECT_NE(out.find("   -- POP backPanel from #0"), std::string::npos) << out;
+  EXPECT_EQ(current(), &root);
+  EXPECT_EQ(menu->context(0).depth, 0);
+  press(KF_CANCEL);
+  settle();
+  EXPECT_FALSE(menu->isOpen()) << "the root has no page to go back to: cancel closes the menu";
+  EXPECT_TRUE(listener.commands.empty());
+}
+
+TEST_F(MenuNodeTest, TheOpenMenuDrawsItsBackdropAndPageAndTheClosingDoor) {
+  open();
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, virtualScreenWidth(), virtualScreenHeight(), 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glClear(GL_COLOR_BUFFER_BIT);
+  menu->innerDraw(*ctx);
+  glFinish();
+  const Rgba middle = pixelAt(PORT_GL_TEST_WINDOW_SIZE / 2, PORT_GL_TEST_WINDOW_SIZE - 4);
+  EXPECT_LT(middle[0] + middle[1] + middle[2], 3 * 128) << "the backdrop darkens the white screen";
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  press(KF_START);
+  for (int i = 0; i < 30; ++i) {
+    frame();
+    menu->innerDraw(*ctx);
+  }
+  glFinish();
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  settle();
+  EXPECT_FALSE(menu->isOpen());
+}
+
+namespace {
+struct LoadingHost : eSaveHost {
+  int saveProfile(int, int32_t*) override { return eMemoryCard::ABSENT; }
+  bool loadProfile(const uint8_t* data, int32_t size) override {
+    loaded = std::string(reinterpret_cast<const char*>(data), size_t(size));
+    return true;
+  }
+  int currentLevel() override { return 3; }
+  float persistentFloat(int) override { return 1; }
+  std::string loaded;
+};
+}  // namespace
+
+TEST_F(MenuNodeTest, LoadingASlotAsksAQuestionInTheMenuAndAcceptingYesLoadsIt) {
+  char pattern[] = "/tmp/menuNodeCardXXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  setGameDirectory(dir.c_str());
+  std::string image("esg.v2\n\r", 8);
+  image += std::string("O\0l\0a\0\0\0\0\0\0\0\0\0\0\0", 16) + std::string(8, '\0') + std::string("\x2a\0\0\0", 4);
+  image.resize(80, 'x');
+  ASSERT_TRUE(theMC.saveFile("savegame1.PammaroSaved", image.data(), int32_t(image.size())));
+  theMC.setupCardMessages();
+  LoadingHost host;
+  setSaveHost(&host);
+  eSavePanelSet set;
+  set.setupSavePanels(&root, nullptr);
+  set.setPanelListener(&listener);
+  root.items[0]->setText(eWString(u"Load"), 0, &set.loadPanel);
+  root.items[0]->setKind(eMenuItem::PUSHES_CALLER);
+
+  open();
+  root.selectIndex(0);
+  press(KF_ACCEPT);
+  settle();
+  frame();
+  ASSERT_EQ(current(), &set.loadPanel);
+  EXPECT_EQ(set.loadPanel.panelState(), eSavePanel::LISTED);
+  set.loadPanel.selectIndex(2);
+  press(KF_ACCEPT);
+  frame();
+  settle();
+  ASSERT_EQ(current(), &set.loadPanel.loadQuestion) << "the question replaces the panel";
+  EXPECT_EQ(menu->context(0).suspended, &set.loadPanel);
+  EXPECT_EQ(set.loadPanel.loadQuestion.selected, 1) << "no has the focus";
+  pad().leftY = 1;
+  frame();
+  pad().leftY = 0;
+  EXPECT_EQ(set.loadPanel.loadQuestion.selected, 0);
+  press(KF_ACCEPT);
+  settle();
+  EXPECT_EQ(current(), &set.loadPanel);
+  frame(5);
+  EXPECT_EQ(host.loaded, image);
+  EXPECT_EQ(listener.commands,
+            (std::vector<int32_t>{eSavePanel::SLOT_COMMAND + 1, eSavePanel::LEVEL_COMMAND + 3}));
+  setSaveHost(nullptr);
+  setGameDirectory(PAMMARO_MEDIA_DIR);
 }

@@ -39,7 +39,7 @@ TEST_F(QuestionTest, YesAndNoRowsComeInTableOrderAndOnlyTheyAreShown) {
   EXPECT_TRUE(q.item(1)->defaultFocus);
   EXPECT_TRUE(q.item(0)->visible && q.item(1)->visible);
   EXPECT_FALSE(q.item(2)->visible || q.item(2)->enabled) << "answered only through its action";
-  EXPECT_EQ(uint32_t(q.item(2)->command), ANSWER_SKIP_SAVING | KF_JUMP);
+  EXPECT_EQ(uint32_t(q.item(2)->command), answerWord(ANSWER_SKIP_SAVING, KF_JUMP));
   q.selectFirst();
   EXPECT_EQ(q.selected, 1) << "no has the default focus";
 }

@@ -188,6 +188,17 @@ TEST_F(SavePanelTest, AFailedWriteIsReportedAndTheSlotKeepsWhatItHad) {
   EXPECT_EQ(caption(setRef().saveRows[5]), "empty_slot");
 }
 
+TEST_F(SavePanelTest, AProfileSlotOutsideTheSixIsRefusedNeverWritten) {
+  theMenuState.currentProfileSlot = eSavePanel::SLOT_COUNT;
+  setRef().profilePanel.onEnter();
+  setRef().profilePanel.update(1);
+  setRef().startCreatingProfile();
+  for (int i = 0; i < 4; ++i) setRef().profilePanel.update(1);
+  EXPECT_EQ(setRef().profilePanel.panelState(), eSavePanel::SAVE_FAILED);
+  EXPECT_FALSE(setRef().profilePanel.loadGame(-1));
+  EXPECT_EQ(setRef().profilePanel.panelState(), eSavePanel::LOAD_FAILED);
+}
+
 TEST_F(SavePanelTest, TheSecondRetryOnlyActsAfterAFailedLoad) {
   put(1, saveImage(u"Ola", 42));
   enter(setRef().loadPanel);

@@ -143,6 +143,33 @@ TEST_F(ValueItemTest, CheatRowsSwitchTheirFlagsAndTheCheatSoundMarksEachActivati
   theCheatCode.setSoundServer(old);
 }
 
+namespace {
+// A game session's own cheat state, reached through the menus' cheat code.
+struct SessionCheats : eCheatCode {
+  void activateFlag(int i) override { toggled.push_back(i); }
+  void clearFlag(int i) override { cleared.push_back(i); }
+  std::vector<int> toggled, cleared;
+};
+}  // namespace
+
+TEST_F(ValueItemTest, AnInstalledCheatStateTakesTheRowsSwitchesAndKeepsTheSoundServer) {
+  CountingServer server;
+  eCheatCode::SoundServer* old = theCheatCode.soundServer();
+  theCheatCode.setSoundServer(&server);
+  SessionCheats session;
+  installCheatCode(&session);
+  EXPECT_EQ(session.soundServer(), &server);
+  eCheatCodeEnabled row(eCheatCode::EASY_KILLING);
+  row.setValue(false);
+  row.increase();
+  row.decrease();
+  EXPECT_EQ(session.toggled, (std::vector<int>{eCheatCode::EASY_KILLING}));
+  EXPECT_EQ(session.cleared, (std::vector<int>{eCheatCode::EASY_KILLING}));
+  installCheatCode(nullptr);
+  EXPECT_EQ(&currentCheatCode(), &theCheatCode);
+  theCheatCode.setSoundServer(old);
+}
+
 class KeyBindingTest : public MenuTest {
  protected:
   void SetUp() override {
@@ -171,6 +198,7 @@ class KeyBindingTest : public MenuTest {
     eMenuItemGroup* panel = &page;
     page.activateItem(panel, nullptr);
     ASSERT_TRUE(rows[size_t(i)]->isCapturing());
+    EXPECT_FALSE(page.allowsNavigation());
     page.update(1);  // the accept press that started the capture is still released first
     input();
     for (int n = 0; n < 3 && page.editing(); ++n) page.update(1);

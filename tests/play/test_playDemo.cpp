@@ -153,7 +153,7 @@ std::string identify(const fs::path& file) {
 TEST(PlayDemo, TheFirstFrameShowsTheLitDemoScene) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
   Game game;
-  ASSERT_TRUE(game.start({"-fdt=1", "demo"}));
+  ASSERT_TRUE(game.start({"-fdt=1", "demo_garden"}));
   fs::path shot;
   game.waitFor([&] { return !(shot = wholeScreenshot(game.writableRoot() / PICTURES_FOLDER)).empty(); });
   game.stop();
@@ -174,7 +174,7 @@ TEST(PlayDemo, AnAbsolutePicturesFolderFromTheRegistryFileReceivesTheScreenshots
   {
     Game game(std::string(SHELL_FOLDERS_SECTION) + "My Pictures=%" + PICTURES_VARIABLE + "%\n",
               {std::string(PICTURES_VARIABLE) + "=" + pictures.string()});
-    ASSERT_TRUE(game.start({"-fdt=1", "-stream", "demo"}));
+    ASSERT_TRUE(game.start({"-fdt=1", "-stream", "demo_garden"}));
     fs::path shot;
     game.waitFor([&] { return !(shot = wholeScreenshot(pictures / PICTURES_FOLDER)).empty(); });
     game.stop();
@@ -190,7 +190,7 @@ TEST(PlayDemo, AScreenshotIntoAnUnwritableFolderLeavesTheGameRunning) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
   // No user, root included, can make a folder in /proc.
   Game game(std::string(SHELL_FOLDERS_SECTION) + "My Pictures=/proc\n");
-  ASSERT_TRUE(game.start({"-fdt=1", "demo"}));
+  ASSERT_TRUE(game.start({"-fdt=1", "demo_garden"}));
   // The scripted boxes report as they move, frame after frame.
   EXPECT_TRUE(game.waitFor([&] { return countOf(game.output(), "Pacer: ") >= FRAMES_TO_SEE; })) << game.output();
   EXPECT_TRUE(game.running());
@@ -202,7 +202,7 @@ TEST(PlayDemo, AScreenshotIntoAnUnwritableFolderLeavesTheGameRunning) {
 TEST(PlayDemo, TheStarterCountsDownHopsAndLands) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
   Game game("");
-  ASSERT_TRUE(game.start({"demo"}));
+  ASSERT_TRUE(game.start({"demo_garden"}));
   EXPECT_TRUE(game.waitFor([&] { return countOf(game.output(), "Starter: landed") >= 1; })) << game.output();
   game.stop();
   const std::string& out = game.output();

@@ -14,6 +14,7 @@
 #include "engine/input/FrameState.h"
 #include "engine/input/Pad.h"
 #include "engine/app/GlutDriver.h"
+#include "engine/app/builtInFonts.h"
 #include "engine/app/theLang.h"
 #include "engine/gadgets/MeshInstance.h"
 #include "engine/material/ResourceStorage.h"
@@ -341,7 +342,37 @@ void eApplication::step(float dt, float time) {
   m_sceneTicks = time * TICKS_PER_SECOND;
 }
 
+bool eApplication::drawWaitScreen() {
+  const bool waiting = clientWaitingForServer && clientWaitingForServer();
+  if (!waiting && !(waitScreenTimer > WAIT_SCREEN_DELAY && waitScreenTimer < WAIT_SCREEN_END)) {
+    waitScreenTimer = 0;
+    return false;
+  }
+  clearFrame(0, 0, 0);
+  waitScreenTimer += scaledFrameTime;
+  if (waitScreenTimer <= WAIT_SCREEN_DELAY || !m_drawContext || !builtInFont) return true;
+  m_drawContext->beginFrame(getObserver());
+  pushOrtho2D(0, virtualScreenWidth(), virtualScreenHeight(), 0);
+  m_drawContext->setMaterial(nullptr, 0);
+  m_waitDotTimer += scaledFrameTime;
+  if (m_waitDotTimer > WAIT_DOT_SECONDS) {
+    m_waitDotTimer = 0;
+    m_waitDots = (m_waitDots + 1) % (MAX_WAIT_DOTS + 1);
+  }
+  eWString text = convertLanguageTag("mp_waiting_for_server");
+  for (int i = 0; i < m_waitDots; ++i) text += u'.';
+  const float x = (virtualScreenWidth() - builtInFont->getTextWidth(text.c_str(), WAIT_TEXT_MEASURE_SCALE)) / 2;
+  const float y = virtualScreenHeight() / 2 - WAIT_TEXT_RAISE;
+  const float black[3] = {0, 0, 0}, white[3] = {1, 1, 1};
+  builtInFont->drawText(text.c_str(), x + 1, y + 1, 1, false, black, 1, false, false, false);
+  builtInFont->drawText(text.c_str(), x, y, 1, false, white, 1, false, false, false);
+  popOrtho2D();
+  m_drawContext->endFrame();
+  return true;
+}
+
 void eApplication::draw() {
+  if (drawWaitScreen()) return;
   const int64_t t0 = microseconds();
   eObserver* observer = getObserver();
   const bool drawn = m_scene && m_drawContext && drawViewsHook && drawViewsHook(*m_drawContext, m_scene.get());
@@ -402,6 +433,7 @@ void eApplication::onMouseUp(int button, int, int) { m_mouseButtons &= ~(1u << (
 // ---- scenes ----
 
 void eApplication::loadSceneFile(const char* path) {
+  waitScreenTimer = 0;
   onBeforeSceneLoad();
   if (!strcasecmp(path, EMPTY_LEVEL)) {
     eEnvironment* env = new eEnvironment("UntitledEnvironment");

@@ -108,6 +108,16 @@ class eApplication : public eObject, public eGadgetHost {
   void addPostDrawCallback(ePostDrawCallback* callback);
   void removePostDrawCallback(ePostDrawCallback* callback);
 
+  // The network wait screen: while a client waits for its server, and for up to WAIT_SCREEN_END seconds, it takes
+  // the frame (the text after WAIT_SCREEN_DELAY seconds); answers whether it did.
+  bool drawWaitScreen();
+  static constexpr float WAIT_SCREEN_DELAY = 2;
+  static constexpr float WAIT_SCREEN_END = 7;
+  static constexpr float WAIT_DOT_SECONDS = 0.5f;
+  static constexpr int MAX_WAIT_DOTS = 3;
+  static constexpr float WAIT_TEXT_MEASURE_SCALE = 0.6f;
+  static constexpr float WAIT_TEXT_RAISE = 10;
+
   // The frame statistics of the debug overlays.
   void collectFrameStatistics(float dt);
   void drawFrameStatistics(eDrawContext& ctx);
@@ -166,6 +176,8 @@ class eApplication : public eObject, public eGadgetHost {
   float m_accumulatedTime = 0;
   int m_sampleCounter = 0;
   int m_secondsCounter = 0;
+  float m_waitDotTimer = 0;
+  int m_waitDots = 0;
 };
 
 extern eApplication* theApplication;
@@ -175,6 +187,10 @@ extern int64_t frameStartTime;
 // Seconds spent in the last frame's sub-steps and in its draw.
 extern float subStepSeconds;
 extern float drawSeconds;
+// Seconds the wait screen has taken the frame.
+inline float waitScreenTimer = 0;
+// Whether a network client session waits for its server; the network layer installs it.
+inline bool (*clientWaitingForServer)() = nullptr;
 
 // The observer presets of the debug keys.
 void resetObserver(eObserver* observer);

@@ -54,6 +54,7 @@ bool s_exiting = false;
 bool s_gameMode = false;
 bool s_running = false;
 bool s_quitting = false;
+bool s_inFrame = false;
 bool s_active = false;
 bool s_inputAcquired = false;
 int s_width = 1;
@@ -245,6 +246,16 @@ void pollFocus() {
 }
 
 void displayCallback() {
+  // A blocking loop inside a frame (a movie, the loading screen) pumps the window's events; a redisplay it takes
+  // waits for the frame's end instead of running a frame inside the frame.
+  if (s_inFrame) {
+    glutPostRedisplay();
+    return;
+  }
+  struct FrameMark {
+    FrameMark() { s_inFrame = true; }
+    ~FrameMark() { s_inFrame = false; }
+  } mark;
   if (s_quitting) {
     s_application->shutdown();
     leaveMainLoop();

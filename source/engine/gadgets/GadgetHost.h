@@ -4,6 +4,7 @@
 #include "core/lang/String.h"
 
 class Actor;
+class eMsg;
 class eTransform;
 struct eMatrix4;
 
@@ -20,6 +21,13 @@ class eGadgetHost {
   virtual eWString convertLanguageTag(const char*) const { return eWString(); }
   virtual void setTimeScale(float) {}
   virtual void setSimulationStopped(int) {}
+  // The game application's script interface; -1 while no game application runs.
+  virtual int sendToGameApplication(eMsg*) { return -1; }
+  virtual void scheduleRestart() {}
+  virtual void setHero(Actor*) {}
+  virtual void setGameFreeze(bool) {}
+  // The blend factor of the menu panel, while one is built.
+  virtual void setMenuBlend(float) {}
 
  protected:
   ~eGadgetHost() = default;

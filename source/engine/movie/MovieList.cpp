@@ -16,6 +16,8 @@ E_IMPLEMENT_TABLE_CLASS(eMovie, eMovie, &eMovie::classHandler)
 
 namespace {
 constexpr int MAX_CUE_TAG = 256;
+// A cue lies within a day of the movie's start.
+constexpr int32_t MAX_CUE_TICKS = 24 * 60 * 60 * MOVIE_TICKS_PER_SECOND;
 eArray<eString> s_names;
 eArray<eRefPtr<eMovieText>> s_texts;
 eMovieHost* s_host = nullptr;
@@ -54,9 +56,12 @@ eRefPtr<eMovieText> readMovieCues(const eString& name) {
     char tag[MAX_CUE_TAG] = {};
     if (sscanf(line, "%d:%d %255s", &seconds, &frames, tag) < 3) reader.error("parse error <%s>.", line);
     if (strcasecmp(tag, "-1") != 0 && !theLang.hasTag(tag)) reader.error("tag not found <%s>.", tag);
+    const int64_t ticks = int64_t(seconds) * MOVIE_TICKS_PER_SECOND + frames;
+    if (seconds < 0 || frames < 0 || ticks > MAX_CUE_TICKS)
+      reader.error("time out of range <%s>; MAX_CUE_TICKS is %i.", line, MAX_CUE_TICKS);
     eRefPtr<eMovieTag> cue(new eMovieTag);
     cue->tag = eString(tag);
-    cue->time = seconds * MOVIE_TICKS_PER_SECOND + frames;
+    cue->time = int32_t(ticks);
     const int n = text->cues.count();
     if (n > 0 && cue->time <= text->cues[n - 1]->time)
       eFatal(" Times of tags in movie %s are not sorted correctly !", file.c_str());

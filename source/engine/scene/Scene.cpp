@@ -85,6 +85,7 @@ void eScene::clear() {
 }
 
 void eScene::update(float step, float time) {
+  m_lastStep = step;
   m_eventSys.update(step);
   ePivot::update(&m_anim, step, time, &m_local, false);
   for (int i = 0; i < m_updateListeners.count(); ++i) m_updateListeners[i]->postUpdate();

@@ -37,6 +37,8 @@ class eScene : public ePivot {
   static void setCurrent(eScene* scene);
 
   void update(float step, float time);
+  // The step of the last update, in ticks.
+  float lastStep() const { return m_lastStep; }
   void clear();
   void addUpdateListener(ePostUpdateCallback* listener) { m_updateListeners.append(listener); }
   void removeUpdateListener(ePostUpdateCallback* listener);
@@ -70,6 +72,7 @@ class eScene : public ePivot {
 
   eCollisionMgr m_collisionMgr;
   eEventSys m_eventSys;
+  float m_lastStep = 0;
   float m_background[3] = {0.5f, 0.5f, 0.5f};
   float m_ambient[4] = {0, 0, 0, 0};
   eString m_buildHistory;

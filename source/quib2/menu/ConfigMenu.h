@@ -68,6 +68,8 @@ class eConfigMenuGroup : public eMenuItemGroup {
   void selectionChanged(int, int) override {}
   bool isAcceptPressed() override;
   bool isClosable() override { return false; }
+  // No navigation while a row captures: the keys and buttons pressed are the new binding.
+  bool allowsNavigation() override { return !m_editing; }
   bool spareFlagB() override { return false; }
 
   // Removes the code from every binding row but the given one.

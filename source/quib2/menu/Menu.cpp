@@ -139,7 +139,7 @@ void eMenuContext::discardQuestion() {
 eMenu::eMenu(eMenuListener* listener, bool withResources) : m_listener(listener) {
   setName("eMenu");
   s_current = this;
-  theCheatCode.setSoundServer(this);
+  currentCheatCode().setSoundServer(this);
   m_emitter = new eSndEmiterAmb;
   m_emitter->setName("menuEmitter");
   attachChild(m_emitter.get());
@@ -152,7 +152,7 @@ eMenu::eMenu(eMenuListener* listener, bool withResources) : m_listener(listener)
 
 eMenu::~eMenu() {
   if (s_current == this) s_current = nullptr;
-  if (theCheatCode.soundServer() == this) theCheatCode.setSoundServer(nullptr);
+  if (currentCheatCode().soundServer() == this) currentCheatCode().setSoundServer(nullptr);
 }
 
 void eMenu::loadResources() {
@@ -234,14 +234,14 @@ void eMenu::openContext(eMenuContext& ctx) {
   m_activeContext = &ctx;
   m_panelAnim.jumpTo(0);
   m_backdropAnim.jumpTo(0);
-  theCheatCode.arm();
+  currentCheatCode().arm();
   if (m_listener) m_listener->onMenuOpened(LISTENER_HOW);
   if (m_shell) m_shell->showCursor(true);
 }
 
 void eMenu::notifyClosed() {
   if (m_shell) m_shell->showCursor(false);
-  theCheatCode.disarm();
+  currentCheatCode().disarm();
   if (m_listener) m_listener->onMenuClosed(LISTENER_HOW);
 }
 
@@ -521,7 +521,7 @@ void eMenu::update(eAnimate* anim, float step, float time, const eSRP* parentWor
 
   // Accept and back.
   bool accept = false, back = false;
-  if (!theCheatCode.isEntryHeld() && ctx->current) {
+  if (!currentCheatCode().isEntryHeld() && ctx->current) {
     accept = ctx->current->isAcceptPressed() && !ignoreAcceptForJump;
     back = !ctx->suspended && isPadButtonDown(KF_CANCEL) && !ignoreCancelForThrow;
     if (accept && back) accept = back = false;

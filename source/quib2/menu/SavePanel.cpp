@@ -12,6 +12,7 @@
 #include "quib2/menu/Menu.h"
 #include "quib2/menu/MemoryCard.h"
 #include "quib2/menu/MenuState.h"
+#include "quib2/menu/NickMenu.h"
 #include "quib2/menu/Question.h"
 
 eSavePanel::Slot eSavePanel::slots[SLOT_COUNT] = {};
@@ -37,7 +38,8 @@ eWString slotName(const char16_t name[eMemoryCard::SAVE_NAME_CHARS]) {
   return eWString(name, size_t(n));
 }
 
-bool isFilled(int slot) { return eSavePanel::slots[slot].fileName[0] != 0; }
+bool isSlot(int slot) { return slot >= 0 && slot < eSavePanel::SLOT_COUNT; }
+bool isFilled(int slot) { return isSlot(slot) && eSavePanel::slots[slot].fileName[0] != 0; }
 }  // namespace
 
 void setSaveHost(eSaveHost* host) { s_host = host; }
@@ -200,7 +202,11 @@ uint32_t eSavePanel::activateItem(eMenuItemGroup*& panel, eMenuListener* listene
         m_panelState = IDLE;
         return MENU_NO_CODE;
       }
-      if (m_chosen < SLOT_COUNT && isFilled(m_chosen)) {
+      if (!isSlot(m_chosen)) {
+        m_panelState = IDLE;
+        return MENU_NO_CODE;
+      }
+      if (isFilled(m_chosen)) {
         m_panelState = ASKING;
         m_overwriteAsked = 1;
         break;
@@ -278,7 +284,7 @@ eMenuResult eSavePanel::update(float dt) {
     if (m_answer == ANSWER_DELETE) {
       m_answer = NO_ANSWER;
       deleteSlotFile(m_chosen);
-      slots[m_chosen].fileName[0] = 0;
+      if (isSlot(m_chosen)) slots[m_chosen].fileName[0] = 0;
       updateSlot(m_chosen, false);
       m_panelState = LISTED;
     }
@@ -369,6 +375,7 @@ void eSavePanel::refreshSlots() {
 }
 
 void eSavePanel::updateSlot(int slot, bool filled) {
+  if (!isSlot(slot)) return;
   eMenuItem& row = slotRow(slot);
   eString expected = eString::format(SLOT_FILE_FORMAT, slot);
   expected.toLower();
@@ -396,9 +403,15 @@ void eSavePanel::dumpSlots() {
   printf("END dumpSlots.\n");
 }
 
-void eSavePanel::deleteSlotFile(int slot) { theMC.deleteFile(slots[slot].fileName); }
+void eSavePanel::deleteSlotFile(int slot) {
+  if (isFilled(slot)) theMC.deleteFile(slots[slot].fileName);
+}
 
 bool eSavePanel::saveToSlot(int slot) {
+  if (!isSlot(slot)) {
+    printf("eSavePanel::saveToSlot(%i): no such slot.\n", slot);
+    return false;
+  }
   int32_t size = 0;
   const int status = s_host ? s_host->saveProfile(slot, &size) : eMemoryCard::ABSENT;
   if (!s_host) printf("eSavePanel::saveToSlot(%i): no save host installed.\n", slot);
@@ -440,7 +453,7 @@ bool eSavePanel::loadGame(int slot) {
     showMessage(eWString(), false);
     return false;
   }
-  const int32_t size = slots[slot].size;
+  const int32_t size = isFilled(slot) ? slots[slot].size : 0;
   printf("BGN: loadGame( %i )\n", slot);
   printf("size = %i\n", size);
   if (size < 1 || size > eMemoryCard::MAX_SAVE_SIZE) {
@@ -529,6 +542,7 @@ void eSavePanelSet::setupSavePanels(eMenuItemGroup* mainMenu, eMenuItemGroup* ni
     newProfilePanel.addItem(&saveRows[i]);
     newProfilePanel.setOverwriteTarget(nickGroup);
   }
+  if (auto* keyboard = dynamic_cast<eNickMenuGroup*>(nickGroup)) keyboard->setValidator(&newProfilePanel);
   for (eSavePanel* p : {&loadPanel, &newProfilePanel}) {
     p->requestedX = PANEL_X;
     p->requestedY = PANEL_Y;

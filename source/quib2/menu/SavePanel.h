@@ -128,6 +128,7 @@ struct eSavePanelSet {
   eSavePanelSet();
 
   void setPanelListener(eMenuListener* listener);
+  // A nick keyboard (eNickMenuGroup) given as the nick group is validated by the new-profile panel.
   void setupSavePanels(eMenuItemGroup* mainMenu, eMenuItemGroup* nickGroup);
   void setFrontEndRows(bool frontEnd) { loadEntryRow.visible = frontEnd; }
   void handleSavePanelCommand(int32_t command);

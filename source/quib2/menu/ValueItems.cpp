@@ -21,7 +21,6 @@
 #include "quib2/menu/MenuState.h"
 #include "quib2/menu/Question.h"
 
-eMenuState theMenuState;
 
 namespace {
 constexpr const char* SELECT_SAMPLE = "menu\\menu_select.wav";
@@ -195,9 +194,9 @@ void eVibrationOnOff::onItemDeselected() {
 
 void eCheatCodeEnabled::syncFlag() {
   if (m_value)
-    theCheatCode.activateFlag(m_flag);
+    currentCheatCode().activateFlag(m_flag);
   else
-    theCheatCode.clearFlag(m_flag);
+    currentCheatCode().clearFlag(m_flag);
 }
 
 void eCheatCodeEnabled::increase() {

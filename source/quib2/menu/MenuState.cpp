@@ -1,0 +1,3 @@
+#include "quib2/menu/MenuState.h"
+
+eMenuState theMenuState;

@@ -125,6 +125,7 @@ class eCorboIA : public eIsectAction, public eMaterialService {
   void computeCeilingAdjust(const ePoint3& position);
   // The horizontal push that frees the shape of the walls, starting from (startX, startY).
   void resolveWalls(float startX, float startY);
+  void clearPush() { m_push = ePoint3{0, 0, 0}; }
   // Sorts a contact (point relative to the feet) into ceiling, wall band or ground.
   void classifyContact(eNode* node, const ePoint3& point, const ePoint4& plane);
   bool canRespondToHurtNoResponse(eNode* node);

@@ -120,7 +120,7 @@ int eHistory::handleClassMsg(eObject* object, eMsg* msg) {
     e->enumFloatProp("traceH", offsetof(eHistory, traceH), 15);
     e->enumFloatProp("shapeR", offsetof(eHistory, shapeR), 30);
 #pragma GCC diagnostic pop
-    e->enumSimpleProc("unlinkFromParent", &nativeUnlinkFromParent, staticTypeInfo(), 0);
+    e->enumSimpleProc("unlinkFromParent", &nativeUnlinkFromParent, staticTypeInfo(), nativeSignature(TYPE_VOID));
     for (const SurfaceName& s : SURFACE_NAMES) e->enumStatus(s.ground, nullptr);
     for (const SurfaceName& s : SURFACE_NAMES) e->enumStatus(s.ceiling, nullptr);
     for (const char* name : {"isUnderKillWater", "isUnderGiraffeWater", "edge", "isLinked"}) e->enumStatus(name, nullptr);

@@ -18,8 +18,11 @@ class eEnemyKiller : public Gadget {
     if (m_touchedActors.indexOf(actor) < 0) m_touchedActors.append(actor);
   }
   const eArray<Actor*>& touchedActors() const { return m_touchedActors; }
+  // The enemies the combat gadget knows, for the targeting of attack lunges.
+  const eArray<Actor*>& enemies() const { return m_enemies; }
 
  protected:
   int m_attackType = 0;
   eArray<Actor*> m_touchedActors;  // not counted: actors of the scene, cleared by every hero query
+  eArray<Actor*> m_enemies;        // not counted
 };

@@ -1,5 +1,6 @@
-// One collision sub-step of 16 heroes on a hilly level with walls (a 60 x 60 grid of quads, a wall every tenth
-// row), beside one segment trace against the same mesh. The hero counter is the time per hero.
+// On a hilly level with walls (a 60 x 60 grid of quads, a wall every tenth row): one collision sub-step of 16
+// heroes, one whole movement step (the sub-stepped move of the common movement) of 16 heroes walking 12 units,
+// and one segment trace against the same mesh. The hero counters are the times per hero.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,7 +11,12 @@
 #include "engine/geometry/TriMesh.h"
 #include "engine/physics/ShapeNodes.h"
 #include "engine/physics/Tracer.h"
+#include "engine/scene/ALBox.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/runtime/Actor.h"
 #include "game/CorboIA.h"
+#include "game/History.h"
+#include "game/Physics.h"
 
 namespace {
 constexpr int GRID = 60;
@@ -95,6 +101,45 @@ void heroCollisionStep(benchmark::State& state) {
   state.counters["hero"] = benchmark::Counter(HEROES, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+void heroMovementStep(benchmark::State& state) {
+  eRefPtr<eScene> scene = new eScene;
+  eRefPtr<eTriMesh> mesh = levelMesh();
+  auto* holder = new eTransform("level", scene.get());
+  holder->setCollisionMask(0);
+  holder->attachChild(mesh.get());
+  eBox3 b = eBox3::empty();
+  mesh->getBoxBound(b);
+  new eALBox(holder, eALBoxCoords{{b.min.x - 1, b.min.y - 1, b.min.z - 1, b.max.x + 1, b.max.y + 1, b.max.z + 1}});
+  struct Hero {
+    Actor* actor;
+    eRefPtr<eHistory> history;
+    eRefPtr<ePhysics> physics;
+  };
+  std::vector<Hero> heroes;
+  for (const ePoint3& p : heroFeet()) {
+    Hero h{new Actor("hero", scene.get()), new eHistory, new ePhysics};
+    new eALBox(h.actor, eALBoxCoords{{p.x - 60, p.y - 60, p.z - 60, p.x + 60, p.y + 60, p.z + 160}});
+    h.history->begin(h.actor, nullptr);
+    h.physics->Gadget::begin(h.actor, nullptr);
+    h.physics->history = h.history.get();
+    h.physics->getOrCreateHShape();
+    h.physics->collisionAction.linkToActor(h.actor, true, false);
+    h.physics->collisionAction.setNearlyLevelEdgesOnly(false);
+    h.physics->dt = 1;
+    h.physics->startSRP = eSRP{eQuat::identity(), p, 1};
+    heroes.push_back(h);
+  }
+  for (auto _ : state) {
+    for (Hero& h : heroes) {
+      h.physics->newSRP = h.physics->startSRP;
+      h.physics->motion = ePoint3{12, 5, -2};
+      h.physics->move();
+    }
+    benchmark::DoNotOptimize(heroes[0].physics->newSRP.pos);
+  }
+  state.counters["hero"] = benchmark::Counter(HEROES, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void segmentTrace(benchmark::State& state) {
   eRefPtr<eTriMesh> mesh = levelMesh();
   const ePoint3 p = heroFeet()[0];
@@ -108,5 +153,7 @@ void segmentTrace(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(heroCollisionStep);
+BENCHMARK(heroMovementStep);
 BENCHMARK(segmentTrace);
 BENCH_RATIO(heroCollisionStep, segmentTrace)
+BENCH_RATIO(heroMovementStep, segmentTrace)

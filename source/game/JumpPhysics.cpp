@@ -15,6 +15,7 @@
 #include "engine/script/runtime/Actor.h"
 #include "game/History.h"
 #include "game/PowerUpManager.h"
+#include "game/StrafePhysics.h"
 
 E_IMPLEMENT_TABLE_CLASS(eJumpPhysics, eJumpPhysics, &eJumpPhysics::handleClassMsg)
 
@@ -75,7 +76,7 @@ void eJumpPhysics::begin(Actor* actor, State* state) {
   ePhysics::begin(actor, state);
   powerUpManager =
       static_cast<ePowerUpManager*>(findSiblingGadget(state, &eClassTable::record(eClassRow::ePowerUpManager)));
-  strafeTarget = findSiblingGadget(state, &eClassTable::record(eClassRow::eStrafeTarget));
+  strafeTarget = static_cast<eStrafeTarget*>(findSiblingGadget(state, eStrafeTarget::staticTypeInfo()));
   rotationEnabled = true;
   clearSpeedRing();
   jumpClock = 0;
@@ -197,6 +198,7 @@ ePoint3 eJumpPhysics::computeMotion() {
     carried = ePoint3{pm.x, pm.y, 0} * st;
     if (carried.dot(history->motionV) <= 0) carried = ePoint3{0, 0, 0};
   }
+  if (strafeTarget && strafeTarget->isActive()) newSRP.rot = strafeTarget->computeRotation(dt);
   return newSRP.pos - startSRP.pos + carried;
 }
 

@@ -4,6 +4,7 @@
 #include "game/Physics.h"
 
 class ePowerUpManager;
+class eStrafeTarget;
 
 class eJumpPhysics : public ePhysics {
   E_DECLARE_CLASS(eJumpPhysics)
@@ -41,7 +42,7 @@ class eJumpPhysics : public ePhysics {
   bool rotationEnabled = true;
   float zSpeedSamples[Z_SPEED_SAMPLES] = {};
   int zSpeedSampleCount = 0;
-  Gadget* strafeTarget = nullptr;              // not counted: the strafe target gadget, not built here
+  eStrafeTarget* strafeTarget = nullptr;       // not counted
   ePowerUpManager* powerUpManager = nullptr;  // not counted
   eNode* hitSource = nullptr;                 // not counted
   bool isHit = false;

@@ -1,13 +1,13 @@
 #pragma once
-// eCorboIA: the hero's collision action, placed at the hero's feet. This part holds its contact records and
-// classification and its visits of collision cylinders and spheres (nodes and actors' gadgets); the triangle
-// tests and the wall resolution of the movement code build on it.
+// eCorboIA: the hero's collision action, placed at the hero's feet: finds ground and ceiling on the hero's
+// vertical axis, the walls its stacked shape touches, and the sideways push that frees the shape of them.
 #include <cstdint>
 
 #include "engine/physics/IsectAction.h"
 #include "engine/physics/MaterialService.h"
 #include "engine/physics/Tracer.h"
 
+class eEnemyKiller;
 class eHShape;
 
 // A wall segment A-B that pushes the hero's shape out, with the shape's radius there.
@@ -30,7 +30,18 @@ struct eCorboContact {
 
 class eCorboIA : public eIsectAction, public eMaterialService {
  public:
+  static constexpr int SECTIONS = 3;
+  static constexpr int MAX_SECTION_RECORDS = 32;
   static constexpr int MAX_NODE_CONTACTS = 16;
+  // The sorted list holds every section record and every node contact.
+  static constexpr int MAX_SORTED_RECORDS = SECTIONS * MAX_SECTION_RECORDS + MAX_NODE_CONTACTS;
+  // Ground codes beside the surface codes: nothing found, and sliding on steep ground.
+  static constexpr int32_t NO_GROUND = -1;
+  static constexpr int32_t SLIDING = -5;
+  // Kinds of the axis test's wall and ground.
+  static constexpr int KIND_NONE = 0;
+  static constexpr int KIND_WALKABLE = 1;
+  static constexpr int KIND_STEEP = 2;
   static constexpr uint32_t EXCLUDED_GROUPS = 32;
   static constexpr int NO_KILLER = -1;
   // "attackType" values of the hero's combat gadget that the visits read.
@@ -54,18 +65,38 @@ class eCorboIA : public eIsectAction, public eMaterialService {
   static constexpr uint32_t SIGHT_EXCLUDED_GROUPS = 56;
 
   eCorboIA();
+  ~eCorboIA() override;
 
+  static int liveInstances() { return s_liveInstances; }
+
+  // Once at the movement gadget's begin, with the history's "skipWater" and "skipHurtObject".
+  void linkToActor(Actor* actor, bool skipWater, bool skipHurtObject);
+
+  int visitTriMesh(eTriMesh* mesh) override;
+  int visitGeometryHolder(eCollisionMesh* gadget) override;
+  int rejectActor(Actor* actor) override;
   int visitCylNode(eCylNode* node) override;
   int visitSphNode(eSphNode* node) override;
   int visitCylinderShape(eCollisionCylinder* gadget) override;
   int visitSphereShape(eCollisionSphere* gadget) override;
   int visitActor(Actor* actor) override;
   void getBounds(eBox3& out) override;
-  // Triangles belong to the movement code's part of the action.
-  int testTriangle(eTriMesh*, int32_t, int32_t, int32_t) override { return GO_ON; }
+  int testTriangle(eTriMesh* mesh, int32_t id0, int32_t id1, int32_t id2) override;
+  // The axis test and the shape test of one world-space triangle.
+  void testWorldTriangle(eNode* node, const ePoint3 (&v)[3]);
 
   void setShape(eHShape* shape) { m_shape = shape; }
+  void setKiller(eEnemyKiller* killer) { m_killer = killer; }
   void setPosition(const ePoint3& p) { m_position = p; }
+  void setPosition(float x, float y, float z) { m_position = ePoint3{x, y, z}; }
+  void setAxisRange(float bottom, float top) {
+    m_axisBottom = bottom;
+    m_axisTop = top;
+  }
+  void setNearlyLevelEdgesOnly(bool on) { m_nearlyLevelEdgesOnly = on; }
+  void setVerticalTest(bool on) { m_verticalTest = on; }
+  void setShapeTest(bool on) { m_shapeTest = on; }
+  void setAllowNegativeGroundAdjust(bool on) { m_allowNegativeGroundAdjust = on; }
   // Clears the contacts and classification and turns recording on: the start of every hero query.
   void prepare();
   void setKillerAttackType(int type) { m_killerAttack = type; }
@@ -78,9 +109,23 @@ class eCorboIA : public eIsectAction, public eMaterialService {
 
   eCorboContact makeContactPlane(const ePoint3& direction, const ePoint3& point, float depth, float radius) const;
   // Whether a contact may be added: recording, and no water or hurting surface but the exceptions; a hurting
-  // surface reports the hurt to the hero either way.
-  bool admitContact(const eCorboContact& contact);
+  // surface is reported to the hero either way, once the query's results are used (sendPendingHurt).
+  bool acceptRecord(const eCorboContact& contact);
   void addContact(const eCorboContact& contact);
+  // "decrease_energy_position" to the hero for a hurting wall met by the query; runs no query of its own, so
+  // a handler may start one.
+  void sendPendingHurt();
+  bool hurtPending() const { return m_hurtPending; }
+  const ePoint3& pendingHurtPoint() const { return m_hurtPoint; }
+
+  // Contact points to world space, and the active records of all buffers sorted, farthest line first.
+  void processContacts(int verticalDirection);
+  // verticalDirection: -1 falling, 0 level, 1 rising.
+  void computeGroundAdjust(const ePoint3& position, float stepZ, int verticalDirection, float groundSnap);
+  void computeCeilingAdjust(const ePoint3& position);
+  // The horizontal push that frees the shape of the walls, starting from (startX, startY).
+  void resolveWalls(float startX, float startY);
+  void clearPush() { m_push = ePoint3{0, 0, 0}; }
   // Sorts a contact (point relative to the feet) into ceiling, wall band or ground.
   void classifyContact(eNode* node, const ePoint3& point, const ePoint4& plane);
   bool canRespondToHurtNoResponse(eNode* node);
@@ -102,6 +147,24 @@ class eCorboIA : public eIsectAction, public eMaterialService {
   void setRecording(bool on) { m_recording = on; }
   int nodeContactCount() const { return s_nodeContactCount; }
   static const eCorboContact& nodeContact(int i) { return s_nodeContacts[i]; }
+  int sectionCount(int section) const { return s_sectionCount[section]; }
+  static const eCorboContact& sectionRecord(int section, int i) {
+    return s_sections[section * MAX_SECTION_RECORDS + i];
+  }
+  int recordCount() const { return m_recordCount; }
+  static const eCorboContact& sortedRecord(int i) { return s_sorted[i]; }
+  int trianglesProcessed() const { return m_trianglesProcessed; }
+  int axisTraced() const { return m_axisTraced; }
+
+  const ePoint3& push() const { return m_push; }
+  const ePoint3& groundAdjust() const { return m_groundAdjust; }
+  const ePoint3& ceilingAdjust() const { return m_ceilingAdjust; }
+  bool corner() const { return m_corner; }
+  bool blocked() const { return m_corner && m_blocked; }
+  bool cornerLowerCone() const { return m_cornerLowerCone; }
+  bool cornerUpperCone() const { return m_cornerUpperCone; }
+  bool blockedLowerCone() const { return m_blockedLowerCone; }
+  bool blockedUpperCone() const { return m_blockedUpperCone; }
   const ePoint3& position() const { return m_position; }
   eHShape* shape() const { return m_shape; }
 
@@ -122,6 +185,14 @@ class eCorboIA : public eIsectAction, public eMaterialService {
  private:
   enum class Cached { UNSET, YES, NO };
 
+  // One resolution pass over the sorted records.
+  void resolvePass();
+  ePoint3 cornerPush(int i, int j);
+  // The triangle (relative to the section's base) clipped to the section's slab, against its edges.
+  void sectionVersusTriangle(int section, const ePoint3 (&v)[3], const ePoint3& normal);
+  // The radius of the section at a contact of segment P-Q, or a negative value for none.
+  float edgeVersusSection(int section, const ePoint3& p, const ePoint3& q) const;
+
   // The hero's values: segment bottoms, heights, radii.
   ePoint3 segmentBottom(int i) const;
   float segmentHeight(int i) const;
@@ -129,7 +200,35 @@ class eCorboIA : public eIsectAction, public eMaterialService {
   ePoint3 middle() const;
 
   eHShape* m_shape = nullptr;
+  eEnemyKiller* m_killer = nullptr;  // not counted: a gadget of the hero
   ePoint3 m_position{0, 0, 0};
+  float m_axisTop = PROBE_ABOVE;
+  float m_axisBottom = -PROBE_BELOW;
+  eBox3 m_axisBox = eBox3::empty();
+  eBox3 m_shapeBox = eBox3::empty();
+  bool m_verticalTest = true;
+  bool m_shapeTest = true;
+  bool m_nearlyLevelEdgesOnly = true;
+  bool m_insideForest = false;
+  bool m_allowNegativeGroundAdjust = true;
+  bool m_hurtPending = false;
+  ePoint3 m_hurtPoint{0, 0, 0};
+  int m_currentSection = 0;
+  int m_recordCount = 0;
+  int m_trianglesProcessed = 0;
+  int m_axisTraced = 0;
+  int m_stopIndex = -1;
+  bool m_firstPass = false;
+  bool m_corner = false;
+  bool m_cornerLowerCone = false;
+  bool m_cornerUpperCone = false;
+  bool m_blocked = false;
+  bool m_blockedLowerCone = false;
+  bool m_blockedUpperCone = false;
+  ePoint3 m_push{0, 0, 0};
+  ePoint3 m_groundAdjust{0, 0, 0};
+  ePoint3 m_ceilingAdjust{0, 0, 0};
+  ePoint3 m_pushDirections[MAX_SORTED_RECORDS];
   bool m_recording = true;
   bool m_actorsOnly = false;
   bool m_insideActor = false;
@@ -141,6 +240,10 @@ class eCorboIA : public eIsectAction, public eMaterialService {
 
   static eCorboContact s_nodeContacts[MAX_NODE_CONTACTS];
   static int s_nodeContactCount;
+  static eCorboContact s_sections[SECTIONS * MAX_SECTION_RECORDS];
+  static int s_sectionCount[SECTIONS];
+  static eCorboContact s_sorted[MAX_SORTED_RECORDS];
+  static int s_liveInstances;
   static bool s_destroyableSphereWarned;
 };
 

@@ -93,18 +93,18 @@ TEST_F(Hero, ContactPlanesAreAHundredUnitsAcross) {
 
 TEST_F(Hero, OnlyAdmittedWhileRecordingAndNotOnWaterOrHurt) {
   const eCorboContact c = action.makeContactPlane({1, 0, 0}, {0, 0, 0}, 0, 10);
-  EXPECT_TRUE(action.admitContact(c));
+  EXPECT_TRUE(action.acceptRecord(c));
   action.setRecording(false);
-  EXPECT_FALSE(action.admitContact(c));
+  EXPECT_FALSE(action.acceptRecord(c));
   action.setRecording(true);
   eRefPtr<eMaterial> water = new eMaterial;
   water->setSurface(eSurfaceProps{0x30000009, 0, 0});
   action.setCurrentMaterial(water.get());
-  EXPECT_FALSE(action.admitContact(c));
+  EXPECT_FALSE(action.acceptRecord(c));
   eRefPtr<eMaterial> hurtObject = new eMaterial;
   hurtObject->setSurface(eSurfaceProps{eCorboIA::HURT_OBJECT, 0, 0});
   action.setCurrentMaterial(hurtObject.get());
-  EXPECT_TRUE(action.admitContact(c));
+  EXPECT_TRUE(action.acceptRecord(c));
 }
 
 TEST(TouchSensorRemap, SensorsGiveTheirFourTables) {

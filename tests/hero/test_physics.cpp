@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../physics/PhysicsTestUtil.h"
+#include "engine/physics/ShapeNodes.h"
+#include "engine/script/runtime/Actor.h"
+#include "game/History.h"
+#include "game/Physics.h"
+
+namespace {
+// A wall from (x0, y0) to (x1, y1), z -50 to 300.
+std::vector<ePoint3> wall(float x0, float y0, float x1, float y1) {
+  return {{x0, y0, -50}, {x1, y1, -50}, {x1, y1, 300}, {x0, y0, -50}, {x1, y1, 300}, {x0, y0, 300}};
+}
+
+struct Movement : testing::Test {
+  ColliderScene world;
+  Actor* hero = new Actor("hero", world.scene.get());
+  eRefPtr<eHistory> history{new eHistory};
+  eRefPtr<ePhysics> physics{new ePhysics};
+
+  void SetUp() override {
+    new eALBox(hero, eALBoxCoords{{-200, -200, -200, 200, 200, 300}});
+    history->begin(hero, nullptr);
+    physics->Gadget::begin(hero, nullptr);
+    physics->history = history.get();
+    physics->getOrCreateHShape();
+    physics->collisionAction.linkToActor(hero, history->skipWater, history->skipHurtObject);
+    physics->collisionAction.setNearlyLevelEdgesOnly(false);
+    physics->dt = 1;
+  }
+
+  // One move from p by m.
+  ePoint3 moveBy(const ePoint3& p, const ePoint3& m) {
+    physics->startSRP = eSRP{eQuat::identity(), p, 1};
+    physics->newSRP = physics->startSRP;
+    physics->motion = m;
+    physics->move();
+    return physics->newSRP.pos;
+  }
+};
+
+TEST(MovementSteps, SubStepCountsOfAMotion) {
+  struct Case {
+    ePoint3 m;
+    bool spline, wall;
+    int steps;
+  } cases[] = {{{45, 0, 0}, false, false, 5}, {{4, 0, 0}, false, false, 1}, {{0, 0, -100}, false, false, 4},
+               {{300, 0, -400}, false, false, 5}, {{0, 0, 0}, false, false, 1}, {{45, 0, 0}, true, false, 1},
+               {{4, 0, 0}, false, true, 10}};
+  for (const Case& c : cases) EXPECT_EQ(ePhysics::subStepCount(c.m, c.spline, c.wall), c.steps) << c.m;
+}
+
+TEST_F(Movement, AFallThatWouldPassTheGroundEndsOnIt) {
+  world.add(makeMesh(floorQuad(-200, -200, 200, 200, 0)).get());
+  const ePoint3 end = moveBy({0, 0, 20}, {0, 0, -50});
+  EXPECT_NEAR(end.z, 0, 1e-3f);
+  EXPECT_NEAR(physics->heightOverGround, 20, 1e-3f);
+}
+
+TEST_F(Movement, HurtNoResponseGroundDoesNotStopAFall) {
+  world.add(makeMesh(floorQuad(-200, -200, 200, 200, 0), 0x20000010).get());
+  const ePoint3 end = moveBy({0, 0, 20}, {0, 0, -50});
+  EXPECT_NEAR(end.z, -30, 1e-3f);
+}
+
+TEST_F(Movement, WithoutCollisionNothingIsChecked) {
+  world.add(makeMesh(wall(20, -200, 20, 200)).get());
+  physics->collision = false;
+  const ePoint3 end = moveBy({0, 0, 0}, {40, 0, 0});
+  EXPECT_FLOAT_EQ(end.x, 0) << "the move leaves newSRP to the motion";
+  physics->collision = true;
+  const ePoint3 stopped = moveBy({0, 0, 0}, {40, 0, 0});
+  EXPECT_LT(stopped.x, 20 - 25) << "the shape stays out of the wall";
+}
+
+TEST_F(Movement, WalkingAlongAWallSlides) {
+  world.add(makeMesh(floorQuad(-300, -300, 300, 300, 0)).get());
+  world.add(makeMesh(wall(-300, 28, 300, 28)).get());
+  const ePoint3 end = moveBy({0, 0, 0}, {30, 10, 0});
+  EXPECT_GT(end.x, 25);
+  EXPECT_LE(end.y, 28 - 30 + 0.5f);
+  EXPECT_FALSE(std::isnan(end.x));
+}
+
+TEST_F(Movement, TheKillSpeedSetsIsToKillEvenOnTheGround) {
+  history->setGroundType(0);
+  history->motionV = {0, 0, -78};
+  physics->applyVerticalForces();
+  EXPECT_FALSE(physics->isToKill);
+  history->motionV = {0, 0, -79};
+  physics->applyVerticalForces();
+  EXPECT_TRUE(physics->isToKill);
+}
+
+TEST_F(Movement, FallingGainsSpeedAgainstTheDrag) {
+  history->setGroundType(-1);
+  physics->gravity = 2;
+  physics->newSRP = eSRP::identity();
+  for (int i = 0; i < 2000; ++i) physics->applyVerticalForces();
+  EXPECT_NEAR(history->motionV.z, -std::sqrt(2 * 1350.0f), 0.5f) << "drag balances gravity at the terminal speed";
+}
+
+TEST_F(Movement, AccelerationMakesTheLimitTheTerminalSpeed) {
+  struct Case {
+    float input, dt;
+  } cases[] = {{1, 1}, {3, 1}, {50, 0.05f}};
+  for (const Case& c : cases) {
+    history->motionV = {0, 0, 0};
+    physics->dt = c.dt;
+    for (int i = 0; i < 5000; ++i) physics->accelerate(c.input, 0, 0);
+    EXPECT_NEAR(history->motionV.x, physics->maxVelocityXY, 0.5f) << c.input;
+  }
+  physics->dt = 1;
+  history->againstWall = true;
+  history->motionV = {10, 0, 0};
+  physics->accelerate(5, 0, 0);
+  EXPECT_LT(history->motionV.x, 10);
+}
+
+TEST_F(Movement, ReflectionRemovesTheComponentIntoTheWall) {
+  history->motionV = {3, -4, 0};
+  physics->reflectVelocity({0, 2, 0}, 0);
+  EXPECT_FLOAT_EQ(history->motionV.x, 3);
+  EXPECT_FLOAT_EQ(history->motionV.y, 0);
+}
+}  // namespace

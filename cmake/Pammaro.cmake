@@ -17,6 +17,22 @@ function(pammaro_link_whole target)
   endforeach()
 endfunction()
 
+# pammaro_test_environment(<test> [ALLOCATION_FAILURES]): the environment every test runs in, the sanitizer
+# build's options included (the programs a test starts inherit them).
+function(pammaro_test_environment name)
+  cmake_parse_arguments(ARG "ALLOCATION_FAILURES" "" "" ${ARGN})
+  set(environment "CI=1")
+  if(PAMMARO_SANITIZE)
+    set(asan_options "detect_leaks=1")
+    if(ARG_ALLOCATION_FAILURES)
+      string(APPEND asan_options ":allocator_may_return_null=1")
+    endif()
+    list(APPEND environment "ASAN_OPTIONS=${asan_options}" "UBSAN_OPTIONS=print_stacktrace=1"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
+  endif()
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${environment})
+endfunction()
+
 # pammaro_test(<name> SOURCES ... LIBS ... [GL] [ALLOCATION_FAILURES]): one GoogleTest executable, registered
 # with ctest. ALLOCATION_FAILURES: the tests make allocations fail, which under the sanitizers must answer
 # null as the C library does rather than stop the program.
@@ -27,16 +43,12 @@ function(pammaro_test name)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
-  set(environment "CI=1")
-  if(PAMMARO_SANITIZE)
-    set(asan_options "detect_leaks=1")
-    if(ARG_ALLOCATION_FAILURES)
-      string(APPEND asan_options ":allocator_may_return_null=1")
-    endif()
-    list(APPEND environment "ASAN_OPTIONS=${asan_options}" "UBSAN_OPTIONS=print_stacktrace=1"
-      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  if(ARG_ALLOCATION_FAILURES)
+    pammaro_test_environment(${name} ALLOCATION_FAILURES)
+  else()
+    pammaro_test_environment(${name})
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
   if(ARG_GL)
     set_tests_properties(${name} PROPERTIES LABELS gl)
   endif()

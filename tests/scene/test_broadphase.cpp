@@ -370,8 +370,9 @@ TEST_F(BroadPhase, StaticBoxesTakeOverTheTemplateState) {
   EXPECT_FALSE(contains(second->colliders(), wall));
   away->getALBox()->setBox(cube(0, 0, 0.5f));
   EXPECT_TRUE(contains(second->colliders(), away));
-  second->owner()->detach();
-  EXPECT_FALSE(contains(first->colliders(), second->owner()));
+  eNode* secondOwner = second->owner();
+  secondOwner->detach();  // frees the node and its box
+  EXPECT_FALSE(contains(first->colliders(), secondOwner));
   expectConsistent(mgr);
 }
 

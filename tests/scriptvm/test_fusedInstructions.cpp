@@ -158,11 +158,32 @@ class FusedInstructions : public testing::Test {
     return o;
   }
 
+  // An overflow report's stack picture shows the frames' saved cells, which hold where the run's allocations
+  // lie; the sanitizer's allocator does not hand the freed routine's memory to the next run, so there only the
+  // lines after the picture are compared.
+  static std::string comparable(const std::string& output) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool KEEP_PICTURE = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    constexpr bool KEEP_PICTURE = false;
+#else
+    constexpr bool KEEP_PICTURE = true;
+#endif
+#else
+    constexpr bool KEEP_PICTURE = true;
+#endif
+    const size_t picture = output.find(" | ");
+    if (KEEP_PICTURE || picture == std::string::npos) return output;
+    const size_t end = output.find('\n', picture);
+    return end == std::string::npos ? std::string() : output.substr(end);
+  }
+
   void expectSame(const BytecodeWriter& code, int localCells, uint32_t seed) {
     const Outcome fused = run(code, localCells, true);
     const Outcome plain = run(code, localCells, false);
     EXPECT_EQ(fused.fault, plain.fault) << "seed " << seed;
-    EXPECT_EQ(fused.output, plain.output) << "seed " << seed;
+    EXPECT_EQ(comparable(fused.output), comparable(plain.output)) << "seed " << seed;
     EXPECT_EQ(fused.cells, plain.cells) << "seed " << seed;
     if (fused.fault == "<no error>") {
       EXPECT_EQ(fused.result, plain.result) << "seed " << seed;

@@ -1,4 +1,4 @@
-#include "particle/speechRoutines.h"
+#include "engine/app/speechRoutines.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@ packages=(
   libxrandr-dev libxext-dev libxss-dev libfltk1.3-dev libjpeg-dev libfreetype-dev fonts-dejavu-core
   libode-dev
   libsdl2-dev libvorbis-dev libogg-dev sox
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   libsdl2-dev libhidapi-dev libxtst-dev
   libimagequant-dev libstb-dev
   libmeshoptimizer-dev

@@ -12,6 +12,7 @@
 #include "engine/render/DrawContext.h"
 #include "engine/render/GLUtil.h"
 #include "engine/scene/Transform.h"
+#include "game/enumPointProps.h"
 #include "port/gl/GL.h"
 
 E_IMPLEMENT_TABLE_CLASS(eUIBarItem, eUIBarItem, &eUIBarItem::classHandler)
@@ -233,19 +234,16 @@ int eUIBarItem2::classHandler(eObject* object, eMsg* msg) {
       const char* x;
       const char* y;
       int offset;
-      float dx, dy;
+      ePoint2 defaults;
     };
     const SizeProp sizes[] = {
-        {"barSize.x", "barSize.y", int(offsetof(eUIBarItem2, m_barSize)), 100, 30},
-        {"borderSize.x", "borderSize.y", int(offsetof(eUIBarItem2, m_borderSize)), 104, 34},
-        {"iconSize.x", "iconSize.y", int(offsetof(eUIBarItem2, m_iconSize)), 32, 32},
-        {"barOffset.x", "barOffset.y", int(offsetof(eUIBarItem2, m_barOffset)), 2, 2},
-        {"iconOffset.x", "iconOffset.y", int(offsetof(eUIBarItem2, m_iconOffset)), 0, 0},
+        {"barSize.x", "barSize.y", int(offsetof(eUIBarItem2, m_barSize)), {100, 30}},
+        {"borderSize.x", "borderSize.y", int(offsetof(eUIBarItem2, m_borderSize)), {104, 34}},
+        {"iconSize.x", "iconSize.y", int(offsetof(eUIBarItem2, m_iconSize)), {32, 32}},
+        {"barOffset.x", "barOffset.y", int(offsetof(eUIBarItem2, m_barOffset)), {2, 2}},
+        {"iconOffset.x", "iconOffset.y", int(offsetof(eUIBarItem2, m_iconOffset)), {0, 0}},
     };
-    for (const SizeProp& p : sizes) {
-      e->enumFloatProp(p.x, p.offset + int(offsetof(ePoint2, x)), p.dx);
-      e->enumFloatProp(p.y, p.offset + int(offsetof(ePoint2, y)), p.dy);
-    }
+    for (const SizeProp& p : sizes) enumPointProps(e, p.x, p.y, p.offset, p.defaults);
     e->enumFloatProp("defaultMax", offsetof(eUIBarItem2, m_defaultMax), 100);
 #pragma GCC diagnostic pop
     e->enumSimpleProc("setMax", &nativeSetMax, type, nativeSignature(TYPE_VOID, TYPE_FLOAT));

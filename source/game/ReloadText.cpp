@@ -11,6 +11,7 @@
 #include "engine/app/theLang.h"
 #include "engine/render/GLUtil.h"
 #include "engine/scene/Transform.h"
+#include "game/enumPointProps.h"
 #include "game/toUpperWide.h"
 #include "tcpdrv/theMPGame.h"
 
@@ -118,8 +119,7 @@ int eUIReloadText::classHandler(eObject* object, eMsg* msg) {
         {"textPos1.x", "textPos1.y"}, {"textPos2.x", "textPos2.y"}, {"textPos3.x", "textPos3.y"}};
     for (int i = 0; i < COPIES; ++i) {
       const int at = int(offsetof(eUIReloadText, m_textPos)) + i * int(sizeof(ePoint2));
-      e->enumFloatProp(names[i][0], at + int(offsetof(ePoint2, x)), DEFAULT_TEXT_POS[i].x);
-      e->enumFloatProp(names[i][1], at + int(offsetof(ePoint2, y)), DEFAULT_TEXT_POS[i].y);
+      enumPointProps(e, names[i][0], names[i][1], at, DEFAULT_TEXT_POS[i]);
     }
 #pragma GCC diagnostic pop
     e->enumSimpleProc("showText", &nativeShowText, type, nativeSignature(TYPE_VOID));

@@ -14,6 +14,7 @@
 #include "engine/render/GLUtil.h"
 #include "engine/scene/Transform.h"
 #include "game/Random.h"
+#include "game/enumPointProps.h"
 
 E_IMPLEMENT_TABLE_CLASS(eUISpeedometer, eUISpeedometer, &eUISpeedometer::classHandler)
 
@@ -130,18 +131,15 @@ int eUISpeedometer::classHandler(eObject* object, eMsg* msg) {
       const char* x;
       const char* y;
       int offset;
-      float dx, dy;
+      ePoint2 defaults;
     };
     const PairProp pairs[] = {
-        {"sizeBody.x", "sizeBody.y", int(offsetof(eUISpeedometer, m_sizeBody)), 128, 128},
-        {"sizeAxis.x", "sizeAxis.y", int(offsetof(eUISpeedometer, m_sizeAxis)), 16, 16},
-        {"sizePointer.x", "sizePointer.y", int(offsetof(eUISpeedometer, m_sizePointer)), 16, 132},
-        {"digitsOffset.x", "digitsOffset.y", int(offsetof(eUISpeedometer, m_digitsOffset)), -25, 4},
+        {"sizeBody.x", "sizeBody.y", int(offsetof(eUISpeedometer, m_sizeBody)), {128, 128}},
+        {"sizeAxis.x", "sizeAxis.y", int(offsetof(eUISpeedometer, m_sizeAxis)), {16, 16}},
+        {"sizePointer.x", "sizePointer.y", int(offsetof(eUISpeedometer, m_sizePointer)), {16, 132}},
+        {"digitsOffset.x", "digitsOffset.y", int(offsetof(eUISpeedometer, m_digitsOffset)), {-25, 4}},
     };
-    for (const PairProp& p : pairs) {
-      e->enumFloatProp(p.x, p.offset + int(offsetof(ePoint2, x)), p.dx);
-      e->enumFloatProp(p.y, p.offset + int(offsetof(ePoint2, y)), p.dy);
-    }
+    for (const PairProp& p : pairs) enumPointProps(e, p.x, p.y, p.offset, p.defaults);
     e->enumFloatProp("digitsSpacingX", offsetof(eUISpeedometer, m_digitsSpacingX), 14);
     e->enumFloatProp("middleSpacingX", offsetof(eUISpeedometer, m_middleSpacingX), 1);
     e->enumFloatProp("angleMinSpeed", offsetof(eUISpeedometer, m_angleMinSpeed), -105);

@@ -54,6 +54,8 @@ void addDemoEffects(class eGroup* parent);
 void writeDemoEffectObjects();
 // The balls, the thrown stone, the pushable crate and the spline walker, below the group.
 void addDemoPhysics(class eGroup* parent);
+// The chariot the player drives, with its course spline, below the group.
+void addDemoRide(class eGroup* parent);
 // A group of the walkable ground as a navigation source mesh and the enemies that walk over it, below the level's
 // group.
 void addDemoNaviSources(class eGroup* parent);

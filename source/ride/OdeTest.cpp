@@ -90,9 +90,10 @@ void eOdeTest::begin(Actor* actor, State* state) {
     warning("not a player...");
     m_playerIndex = 0;
   } else {
+    // A chariot of no player leaves player 0's replication slot to that player's own client.
     m_playerIndex = player;
+    theNetMgr().setReplicationClient(m_playerIndex, this);
   }
-  theNetMgr().setReplicationClient(m_playerIndex, this);
 
   buildRig(theOdeWorld.world(), theOdeWorld.topSpace());
 

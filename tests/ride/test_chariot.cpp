@@ -11,12 +11,16 @@
 #include "PadHelper.h"
 #include "core/FatalMessage.h"
 #include "core/lang/Message.h"
+#include "engine/input/FrameState.h"
 #include "engine/physics/OdeWorld.h"
+#include "engine/physics/ThrowableObject.h"
 #include "engine/physics/invokeOdeWorldStep.h"
+#include "engine/scene/ALBox.h"
 #include "engine/scene/Pivot.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/Script.h"
+#include "engine/script/vm/State.h"
 #include "ride/HorseCtrl.h"
 #include "ride/OdeTest.h"
 #include "ride/SplineRespawner.h"
@@ -222,6 +226,70 @@ TEST_F(Chariot, TheDriveButtonPullsTheTeamForwardAndTheHorseLinkSeesIt) {
   ASSERT_TRUE(chariot->carriedVelocity(carried));
   const ePoint3 v = fromOde(dBodyGetLinearVel(chariot->chassis()));
   EXPECT_NEAR(carried.y, v.y * 0.033333335f, 1e-4f);
+}
+
+TEST_F(Chariot, HoofContactsGoToTheStatisticsGraphInItsSecondMode) {
+  setBigWheelScale(0);
+  begin();
+  frames(20);
+  setKeyPressCount(92, 2);
+  frames(1);
+  setKeyPressCount(92, 0);
+  EXPECT_STREQ(statisticsProbeLabels[3], "70. + 7. * hasHorseWheelContact(3)");
+  EXPECT_EQ(statisticsProbeValues[0], 47);
+  EXPECT_EQ(statisticsProbeValues[3], 77);
+}
+
+struct Stone : eThrowableObject {
+  using eThrowableObject::m_inheritThrowerVelocity;
+};
+
+TEST_F(Chariot, AnObjectThrownFromTheChariotTakesItsVelocityAlong) {
+  // The thrower finds the chariot among the gadgets its class declares.
+  eRefPtr<Script> cls = new Script;
+  cls->setName("Chariot");
+  cls->setGadgetCount(3);
+  const eTypeInfo* types[] = {pad->getTypeInfo(), eSplineRespawner::staticTypeInfo(), eOdeTest::staticTypeInfo()};
+  for (int i = 0; i < 3; ++i) {
+    GadgetDecl decl;
+    decl.name = "g";
+    decl.type = types[i];
+    decl.slot = i;
+    cls->gadgetDecls().append(decl);
+  }
+  actor->setScript(cls.get());
+  actor->gadgets[0] = pad.get();
+  actor->gadgets[1] = respawner.get();
+  actor->gadgets[2] = chariot.get();
+  setBigWheelScale(0);
+  begin();
+  frames(30);
+  frames(40, eOdeTest::PAD_DRIVE);
+  ePoint3 carried;
+  ASSERT_TRUE(chariot->carriedVelocity(carried));
+  ASSERT_GT(carried.length(), 1);
+
+  float launched[2][3];
+  std::string out;
+  for (int inherit = 0; inherit < 2; ++inherit) {
+    Actor* holder = new Actor("stone", scene.get());
+    new eALBox(holder, eALBoxCoords{{-1, -1, -1, 1, 1, 1}});
+    eRefPtr<Stone> stone = new Stone;
+    stone->m_inheritThrowerVelocity = inherit == 1;
+    stone->begin(holder, nullptr);
+    stone->restart();
+    eRefMsg eagle("eagle", actor);
+    eagle.ref();
+    stone->receiveMsg(&eagle);
+    eFloatMsg power("throw", 30);
+    CaptureStdout();
+    stone->receiveMsg(&power);
+    out += GetCapturedStdout();
+    for (int k = 0; k < 3; ++k) launched[inherit][k] = stone->quasiVelocity()[k];
+  }
+  EXPECT_THAT(out, HasSubstr("worldThrowerVelocity = "));
+  const ePoint3 added{launched[1][0] - launched[0][0], launched[1][1] - launched[0][1], launched[1][2] - launched[0][2]};
+  EXPECT_NEAR(added.length(), carried.length(), 1e-3f * carried.length());
 }
 
 TEST_F(Chariot, TheBrakeLocksTheWheelsFirstAndReversesOnceTheTeamHasBeenSlow) {

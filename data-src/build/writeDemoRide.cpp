@@ -25,7 +25,7 @@ constexpr ePoint3 COURSE_CENTRE{0, 650, 0};
 constexpr float COURSE_RADIUS = 450;
 constexpr int COURSE_KNOTS = 9;
 // Knot names: '+' marks the course safe from there on, '-' unsafe (the stretch past the pillar).
-constexpr const char* COURSE_NAMES[COURSE_KNOTS] = {"+start", "", "", "-pillar", "+field", "", "", "", ""};
+constexpr const char* COURSE_NAMES[COURSE_KNOTS] = {"", "+field", "", "-pillar", "+meadow", "", "", "", ""};
 constexpr float WHEEL_X = 89, WHEEL_Z = 30, WHEEL_HALF_WIDTH = 6;
 constexpr float BIG_WHEEL_X = 159, BIG_WHEEL_Z = 150;
 constexpr float HORSE_SIDE = 60, HORSE_HALF_WIDTH = 35, HORSE_HALF_LENGTH = 150, HORSE_HEIGHT = 220;

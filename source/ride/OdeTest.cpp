@@ -66,7 +66,7 @@ ScriptCell nativeIsCrashed(eObject* object, ScriptCell) {
   return cellFromInt(static_cast<eOdeTest*>(object)->isCrashed() ? 1 : 0);
 }
 
-ScriptCell nativeSetCenterOfGravityX(eObject*, ScriptCell argument) { return argument; }
+ScriptCell nativeSetCenterOfGravityX(eObject*, ScriptCell) { return 0; }
 }  // namespace
 
 eOdeTest::eOdeTest() = default;
@@ -120,7 +120,16 @@ void eOdeTest::begin(Actor* actor, State* state) {
   selectModel(SPORT_MODEL);
 }
 
-void eOdeTest::end() { ePhysicable::end(); }
+// The bodies go with the world when this was its last user; either way the rig is no longer this gadget's.
+void eOdeTest::end() {
+  m_space = nullptr;
+  m_chassis = m_horses = nullptr;
+  m_wheels[0] = m_wheels[1] = nullptr;
+  m_wheelGeoms[0] = m_wheelGeoms[1] = nullptr;
+  m_wheelHinges[0] = m_wheelHinges[1] = nullptr;
+  m_hitch = nullptr;
+  ePhysicable::end();
+}
 
 eNode* eOdeTest::findXform(eGroup* group, const eString& name, const eTypeInfo* type) {
   eNode* node = findNodeByNameAndType(group, name, type);

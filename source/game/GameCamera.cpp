@@ -560,7 +560,11 @@ void eGameCamera::orient(const ePoint3& look, const ePoint3& eye, float roll, bo
     m_currentTarget->computePitchAndFov(this, look, roll);
     return;
   }
-  ePoint3 d = look - eye;
+  orientAlong(look - eye, roll);
+}
+
+void eGameCamera::orientAlong(const ePoint3& direction, float roll) {
+  ePoint3 d = direction;
   if (d.length() > 0) d.normalize();
   const float yaw = atan2f(d.x, d.y) * RADIANS_TO_DEGREES;
   const float pitch = -asinf(std::clamp(d.z, -1.0f, 1.0f)) * RADIANS_TO_DEGREES;

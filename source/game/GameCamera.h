@@ -17,6 +17,8 @@ struct eCameraNetworkHooks {
   bool (*isNetworkGame)() = nullptr;
   bool (*isNetworkServer)() = nullptr;
   int (*localNetworkPlayer)() = nullptr;
+  // A direct call replicated from the server to the gadget's replicas.
+  void (*sendReplicatedCall)(Gadget* gadget, int index, eRefCounter* parameter) = nullptr;
 };
 inline eCameraNetworkHooks theCameraNetworkHooks;
 
@@ -134,6 +136,8 @@ class eGameCamera : public eCamera {
   void sampleCameraStick(float dt, float leftX, float leftY, float rightX, float rightY, bool lookButton);
   void applyShake(float dt);
   void blendUpdate(float s, float f);
+  // Looks along the direction with the roll about the view axis.
+  void orientAlong(const ePoint3& direction, float roll);
   void pushView(eCameraCtrl2* controller, eCameraCtrl* cameraCtrl, eCameraViewTarget* target, eCamera* camera,
                 float startTime, float duration);
 

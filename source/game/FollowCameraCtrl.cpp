@@ -281,6 +281,12 @@ void eFollowCameraCtrl::fitCameraBox() {
   m_gameCamera->getALBox()->setBoxCoords(a.x - h, a.y - h, a.z - h, a.x + h, a.y + h, a.z + h);
 }
 
+const eColliderList* eFollowCameraCtrl::cameraColliders() {
+  m_colliders.reset();
+  if (m_gameCamera && m_gameCamera->getALBox()) m_colliders.emplace(*m_gameCamera->getALBox());
+  return m_colliders ? &*m_colliders : nullptr;
+}
+
 // ---- cuts and blends ----
 
 ePoint3 eFollowCameraCtrl::placementAtOptimum() {
@@ -336,7 +342,7 @@ void eFollowCameraCtrl::resetView() {
       eCameraIsectAction& cdr = eCameraIsectAction::instance();
       for (int i = 0; i < 3; ++i) {
         ePoint3 result = m_eye;
-        cdr.cameraCDR(m_response, result, m_eye, rt, m_cdrOffset, m_gameCamera->getALBox(), i == 0, m_skipWater, -1,
+        cdr.cameraCDR(m_response, result, m_eye, rt, m_cdrOffset, cameraColliders(), i == 0, m_skipWater, -1,
                       false, 0);
         m_eye = result;
       }
@@ -383,7 +389,7 @@ bool eFollowCameraCtrl::prepareBlendIn() {
     m_response.init();
     ePoint3 result = eye;
     eCameraIsectAction::instance().cameraCDR(m_response, result, eye, m_previousResponseTarget, m_cdrOffset,
-                                             m_gameCamera->getALBox(), false, m_skipWater, -1, false, 0);
+                                             cameraColliders(), false, m_skipWater, -1, false, 0);
     const float moved = (result - eye).length();
     if (!(moved < BLEND_IN_SAFE_DISTANCE)) {
       printf("using makeCut(): NOT isSafe, response dist = %g\n", double(moved));
@@ -728,7 +734,7 @@ void eFollowCameraCtrl::placeCamera(float dt) {
         const ePoint3 c = unitXY(rotZ(D, side ? searchAngle : -searchAngle)) * optimalR() + ePoint3{0, 0, optimalH()};
         eCameraResponseRecord fresh;
         ePoint3 point = T + c;
-        cdr.cameraCDR(fresh, point, T + c, T, m_cdrOffset, m_gameCamera->getALBox(), true, m_skipWater,
+        cdr.cameraCDR(fresh, point, T + c, T, m_cdrOffset, cameraColliders(), true, m_skipWater,
                       AUTO_SEARCH_TUNING, false, 0);
         freeSpace[side] = ((T + ePoint3{0, 0, m_cdrOffset}) - point).length();
       }
@@ -805,7 +811,7 @@ void eFollowCameraCtrl::placeCamera(float dt) {
       }
     }
     applyDeflectors(E, rt);
-    const bool collided = cdr.cameraCDR(m_response, F, E, rt, m_cdrOffset, m_gameCamera->getALBox(), changed,
+    const bool collided = cdr.cameraCDR(m_response, F, E, rt, m_cdrOffset, cameraColliders(), changed,
                                         m_skipWater, optimalDistance(), useAltStickMapping(), dt);
     if (!svActive) {
       const float before = std::hypot(m_currentR, m_currentH - m_lookAtH);

@@ -15,6 +15,8 @@
 #include "core/platform/Log.h"
 #include "engine/material/Bitmap.h"
 #include "engine/material/ImageFiles.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
 #include "port/dirs/Dirs.h"
 
 extern "C" {
@@ -73,6 +75,75 @@ void writeBarTexture() {
     tga += char(v);
   }
   writeMediaFile("misc/powerBars/loading_bar.tga", tga.data(), int32_t(tga.size()));
+}
+
+// The hero that the level start loads for the player: the walking figure, which the arrow keys or a pad's left
+// stick walk from the start point it was placed at.
+constexpr char HERO_SCRIPT[] = R"(; The player's hero: the walking figure, placed at the level's start point and walked from there with the arrow
+; keys or a pad's left stick.
+actor Orvalind {
+  prop misc.models = "walker"
+  gadget ePadGadget pad
+  pt3f _p
+  float _x
+  float _y
+  enter {
+    _p = me.getPos()
+    _x = _p.x
+    _y = _p.y
+  }
+  update {
+    if (pad.stickRight()) _x = _x + dt * 12.0
+    if (pad.stickLeft()) _x = _x - dt * 12.0
+    if (pad.stickUp()) _y = _y + dt * 12.0
+    if (pad.stickDown()) _y = _y - dt * 12.0
+    me.setLocalPos(_x, _y, _p.z)
+  }
+  default state walk("walk") {
+    enter {
+      println("Orvalind: ready")
+    }
+  }
+}
+)";
+// The second hero, which stands where it was loaded.
+constexpr char SECOND_HERO_SCRIPT[] = R"(; The second hero: the walking figure, standing where the level start put it.
+actor Talmir {
+  prop misc.models = "walker"
+  default state walk("walk") {
+    enter {
+      println("Talmir: ready")
+    }
+  }
+}
+)";
+
+eGroup* globalEnvironment(eScene* scene) {
+  eNode* environment = scene->findChild("global_env");
+  if (!environment || !environment->isKindOf<eGroup>()) eFatal("the demo level has no global_env.");
+  return static_cast<eGroup*>(environment);
+}
+
+// The demo level under an environment of another name.
+eRefPtr<eScene> buildFrontEnd() {
+  eRefPtr<eScene> scene = buildDemoLevel();
+  globalEnvironment(scene.get())->setName(DEMO_FRONT_END_ENVIRONMENT);
+  return scene;
+}
+
+// The demo level with the hero's start points.
+eRefPtr<eScene> buildStartLevel() {
+  eRefPtr<eScene> scene = buildDemoLevel();
+  eGroup* environment = globalEnvironment(scene.get());
+  for (const eDemoStartPoint& start : DEMO_START_POINTS) {
+    auto* proxy = new eProxy(start.name);
+    proxy->setCategory(eProxy::CATEGORY_HERO);
+    eSRP srp = eSRP::identity();
+    srp.pos = start.position;
+    proxy->setSRP(srp);
+    environment->attachChild(proxy);
+  }
+  return scene;
 }
 
 struct Encoder {
@@ -186,11 +257,21 @@ void writeDemoFlow() {
   std::string levels = "; the demo's single-player levels; the first one is the front end\n";
   for (const char* level : DEMO_FLOW_LEVELS) levels += std::string(level) + "\n";
   writeMediaFile(DEMO_LEVEL_FILE, levels.data(), int32_t(levels.size()));
+  const std::string heroLevelIni = std::string(DEMO_MISC_INI_TEXT) + DEMO_HERO_LEVEL_INI;
   for (const char* level : DEMO_FLOW_LEVELS) {
-    if (strcmp(level, DEMO_LEVEL_NAME) == 0) continue;
-    copyMediaFile(DEMO_LEVEL_PATH, (std::string("build/levels/psp/") + level + ".ar").c_str());
-    copyMediaFile(DEMO_MISC_INI, (std::string("levels/") + level + "/misc.ini").c_str());
+    const std::string archive = std::string("build/levels/psp/") + level + ".ar";
+    const bool frontEnd = strcmp(level, DEMO_FRONT_END_LEVEL) == 0;
+    if (frontEnd)
+      writeArchiveFile(archive.c_str(), buildFrontEnd().get());
+    else if (strcmp(level, DEMO_START_LEVEL) == 0)
+      writeArchiveFile(archive.c_str(), buildStartLevel().get());
+    else
+      copyMediaFile(DEMO_LEVEL_PATH, archive.c_str());
+    const std::string& ini = frontEnd ? std::string(DEMO_MISC_INI_TEXT) : heroLevelIni;
+    writeMediaFile((std::string("levels/") + level + "/misc.ini").c_str(), ini.data(), int32_t(ini.size()));
   }
+  writeMediaFile(DEMO_HERO_SCRIPT_FILE, HERO_SCRIPT, int32_t(strlen(HERO_SCRIPT)));
+  writeMediaFile(DEMO_SECOND_HERO_SCRIPT_FILE, SECOND_HERO_SCRIPT, int32_t(strlen(SECOND_HERO_SCRIPT)));
   writePicture("levels/loading.bmp", WIDE_PICTURE_WIDTH, WIDE_PICTURE_HEIGHT, 64);
   uint8_t tint = 96;
   for (const char* level : DEMO_FLOW_LEVELS) {

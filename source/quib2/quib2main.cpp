@@ -36,6 +36,7 @@
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/sound/musicManager.h"
+#include "game/GameCamera.h"
 #include "game/Ortho2D.h"
 #include "quib2/AppMenus.h"
 #include "quib2/GameSession.h"
@@ -396,6 +397,7 @@ void eQuib2Gamelet::launch() {
   game.setPersistentFloat(PERSISTENT_PLAYER_CHOICE, -1.0f);
   chooseHero();
   eGameApplication::launch();
+  if (m_quickLoadAfterRestart) loadObserver();
   if (m_menuPanel) prepareMenus(true);
 }
 
@@ -416,15 +418,24 @@ eString eQuib2Gamelet::levelArchivePath(const eString& name) const {
 }
 
 eString eQuib2Gamelet::heroScriptPath(const char* levelHeroScript) const {
-  const eString name = m_heroScriptOverride.isEmpty() ? eString(levelHeroScript) : m_heroScriptOverride;
-  if (name.startsWith("\\") || name.startsWith("/")) return name;
-  return eString(HERO_SCRIPT_FOLDER) + m_scriptsPrefix + "scripts/" + name;
+  return eQuib2Level::heroScriptPath(levelHeroScript, m_scriptsPrefix, m_heroScriptOverride);
+}
+
+eHeroOptions eQuib2Gamelet::heroOptions() const {
+  eHeroOptions options;
+  options.noHero = m_noHero;
+  options.noSecondHero = m_noSecondHero || m_raceLevel;
+  options.multiplayer = m_multiplayer;
+  options.scriptsPrefix = m_scriptsPrefix;
+  options.scriptOverride = m_heroScriptOverride;
+  return options;
 }
 
 void eQuib2Gamelet::loadSceneFile(const char* path) {
   if (m_levelOverlay && m_scene) m_scene->detachChild(m_levelOverlay.get());
   eApplication::loadSceneFile(path);
   if (m_levelOverlay && m_scene) m_scene->attachChild(m_levelOverlay.get());
+  eQuib2Level::loadHeroes(*this, heroOptions());
 }
 
 void eQuib2Gamelet::startLevel(int level) {
@@ -457,14 +468,15 @@ void eQuib2Gamelet::startLevel(int level) {
   // The overlay joins the scene as it loads, so that the UI manager finds it when the static gadgets begin.
   m_levelOverlay = new eOrtho2D;
   m_levelOverlay->setName("OrthoNode");
+  m_raceLevel = name.startsWith("mp_race") || strstr(name.c_str(), "chariot");
   eQuib2Level::start(*this, name.c_str(), theLang.language().c_str(), m_multiplayer,
                      levelArchivePath(name).c_str());
   onLevelLoaded(name);
+  returnPlayersToEnvironment();
   createMenus(true);
   addCommandLineProxies();
   chooseHero();
   prepareLevelObserver();
-  m_raceLevel = name.startsWith("mp_race") || strstr(name.c_str(), "chariot");
   syncCurrentLevel();
   launch();
   m_menuPanel->setMenuOpen(false, true);
@@ -482,21 +494,52 @@ void eQuib2Gamelet::startLevel(int level) {
 }
 
 void eQuib2Gamelet::prepareLevelObserver() {
-  if (m_hero && !m_forceObserver) return;
-  eObserver* levelView = static_cast<eObserver*>(m_scene->findByType(eObserver::staticTypeInfo()));
-  createObserver();
-  if (levelView && levelView != m_observer.get()) {
-    m_observer->setSRP(levelView->local());
-    m_observer->setFov(levelView->fov());
-    m_observer->setClipPlanes(levelView->nearDistance(), levelView->farDistance());
-    m_observer->setAngles(levelView->pitch(), levelView->yaw());
+  eObserver* levelView = nullptr;
+  for (int i = 0; i < m_scene->childCount() && !levelView; ++i) {
+    eNode* child = m_scene->child(i);
+    if (child->isKindOf<eObserver>() && !child->isKindOf<eCamera>()) levelView = static_cast<eObserver*>(child);
   }
+  const bool withHero = m_hero && !m_forceObserver;
+  if (!withHero) {
+    eApplication::createObserver();
+    if (theMPGame().actorCount() == 0 && requestedLocalPlayers < 2) theMPGame().addPlayer(nullptr, m_observer.get());
+  }
+  // A game camera that no controller drives yet starts where the level's own view stands.
+  auto* camera = withHero && m_observer && m_observer->isKindOf<eGameCamera>() ? static_cast<eGameCamera*>(m_observer.get()) : nullptr;
+  if (!levelView || (withHero && (!camera || camera->viewCount() > 0))) return;
+  m_observer->setSRP(levelView->local());
+  m_observer->setFov(levelView->fov());
+  m_observer->setClipPlanes(levelView->nearDistance(), levelView->farDistance());
+  m_observer->setAngles(levelView->pitch(), levelView->yaw());
 }
 
 eGroup* eQuib2Gamelet::globalEnvironment() const {
   if (!m_scene) return nullptr;
-  eNode* env = m_scene->findByType(eEnvironment::staticTypeInfo());
-  return env ? static_cast<eGroup*>(env) : m_scene.get();
+  for (int i = 0; i < m_scene->childCount(); ++i) {
+    eNode* child = m_scene->child(i);
+    if (child->isKindOf<eEnvironment>() && child->name().equals("global_env")) return static_cast<eGroup*>(child);
+  }
+  return m_scene.get();
+}
+
+void eQuib2Gamelet::returnPlayersToEnvironment() {
+  chooseHero();
+  eGroup* environment = globalEnvironment();
+  if (!m_hero || !environment) return;
+  environment->setFlags(eNode::UPDATABLE);
+  eMPGame& players = theMPGame();
+  for (int i = 0; i < players.localPlayerCount(); ++i) {
+    if (Actor* actor = players.entry(i).actor.get(); actor && actor->parent() != environment) {
+      eRefPtr<Actor> keep(actor);
+      actor->detach();
+      environment->attachChild(actor);
+    }
+    if (eObserver* observer = players.entry(i).observer.get(); observer && observer->parent() != m_scene.get()) {
+      eRefPtr<eObserver> keep(observer);
+      observer->detach();
+      m_scene->attachChild(observer);
+    }
+  }
 }
 
 void eQuib2Gamelet::addCommandLineProxies() {
@@ -665,6 +708,9 @@ void eQuib2Gamelet::handleCommand(int command) {
     case CMD_RESTART:
       theMusicManager()->mute();
       requestRestart();
+      return;
+    case CMD_QUICK_SAVE:
+      saveObserver();
       return;
     case CMD_CONFIG_SAVE_YES:
       printf("MC_CFG_SAVE_YES\n");

@@ -11,6 +11,7 @@
 #include "engine/app/Application.h"
 #include "game/GameApplication.h"
 #include "engine/input/ActionBinding.h"
+#include "quib2/LevelStart.h"
 #include "quib2/menu/Menu.h"
 
 class Actor;
@@ -40,10 +41,8 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener {
   static constexpr int START_ACTION = 17;
   static constexpr int SCREENSHOT_ACTION_BYTE = 67;
   static constexpr const char* KEY_INI = "key.ini";
-  static constexpr const char* HERO_SCRIPT_FOLDER = "characters/quib/";
   static constexpr const char* LEVEL_FOLDER = "levels/psp/";
   static constexpr const char* REBUILD_FOLDER = "build/levels/psp/";
-  static constexpr const char* DEFAULT_HERO_SCRIPT = "Orvalind";
   static constexpr int PROXY_CATEGORY = 4;
   static constexpr int DEFAULT_FRAG_LIMIT = 20;
   static constexpr int DEFAULT_TIME_LIMIT = 5;
@@ -62,6 +61,7 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener {
     CMD_CONFIG_SAVE_NO = 1444,
     CMD_PAUSE_ROOT = 1793,
     CMD_JOIN_GAME = 4097,
+    CMD_HOST_GAME = 4098,
     CMD_DISCONNECT = 4099,
     CMD_NEW_MATCH = 4110,
     CMD_CHANGE_MAP = 4113,
@@ -151,6 +151,7 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener {
   // LEVEL_FOLDER from its last separator on.
   eString levelArchivePath(const eString& name) const;
   eString heroScriptPath(const char* levelHeroScript) const;
+  eHeroOptions heroOptions() const;
   // The level a name from another machine stands for: a level of the current list, or NO_LEVEL; such a name is
   // never used as a path.
   int levelFromNetworkName(const char* name) const;
@@ -178,6 +179,8 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener {
   void chooseHero();
   void syncCurrentLevel();
   void addCommandLineProxies();
+  // Moves the local players' actors into the global environment, so that its lights and fog reach them.
+  void returnPlayersToEnvironment();
   void newGame();
   void prepareLevelObserver();
   eGroup* globalEnvironment() const;

@@ -130,11 +130,11 @@ TEST(HeadlessRuns, TheQuitCounterStartsTheLevelAgain) {
 
 TEST(HeadlessRuns, TheLoadTestStartsEveryLevelThenReportsAndEnds) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  const GameRun run = runGame({"-nosound", "-automatic", "-loadtest", "demo"});
+  const GameRun run = runGame({"-nosound", "-automatic", "-loadtest", "demo_menu"});
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::string rule(67, '/');
   EXPECT_EQ(missingInOrder(run.output,
-                           {"* loading 'levels/psp/demo.ar'", "\n" + rule + "\n\nLOADTEST Info: sending message 0x   2 to gamelet.\n\n",
+                           {"* loading 'levels/psp/demo_menu.ar'", "\n" + rule + "\n\nLOADTEST Info: sending message 0x   2 to gamelet.\n\n",
                             "* loading 'levels/psp/demo_garden.ar'", "LOADTEST Info: sending message 0x   3 to gamelet.\n",
                             "* loading 'levels/psp/demo_well.ar'",
                             "------------------------------------------------------------------\nBGN: after loadtest\n",
@@ -143,6 +143,27 @@ TEST(HeadlessRuns, TheLoadTestStartsEveryLevelThenReportsAndEnds) {
             "")
       << run.output;
   EXPECT_EQ(countOf(run.output, "* loading '"), 3u);
+}
+
+TEST(HeadlessRuns, GameLevelsLoadTheHeroAtTheFirstStartPointAndTheFrontEndNone) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  GameRun run = runGame({"-nosound", "-automatic", "-quit", "demo_garden"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(missingInOrder(run.output, {"* loading 'levels/psp/demo_garden.ar'", "startPts: 'quib01' 'quib02' \n",
+                                        ".restart.", ".launch.", "Orvalind: ready\n", "the End.\n"}),
+            "")
+      << run.output;
+  EXPECT_EQ(run.output.find("Talmir"), std::string::npos) << "the level ini switches the second hero off";
+  EXPECT_EQ(run.output.find("playerStart not found"), std::string::npos);
+
+  run = runGame({"-nosound", "-automatic", "-quit", "-ql", "demo_well"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("playerStart not found...\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Orvalind: ready"), std::string::npos);
+
+  run = runGame({"-nosound", "-automatic", "-quit", "demo_menu"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.find("Orvalind"), std::string::npos) << "no global_env, no hero";
 }
 
 TEST(HeadlessRuns, AMissingLevelIsFatalWithExitCodeOne) {

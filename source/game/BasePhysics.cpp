@@ -17,6 +17,7 @@
 #include "engine/physics/ShapeNodes.h"
 #include "engine/scene/ALBox.h"
 #include "engine/script/runtime/Actor.h"
+#include "game/EdgePhysics.h"
 #include "game/History.h"
 
 E_IMPLEMENT_TABLE_ABSTRACT(eBasePhysics, eBasePhysics, &eBasePhysics::handleClassMsg)
@@ -168,7 +169,7 @@ void eBasePhysics::begin(Actor* actor, State* state) {
   animRate = 1;
   contactNotifier = nullptr;
   splineExtension = nullptr;
-  edgeMover = reinterpret_cast<eEdgePhysics*>(actor->findGadget(&eClassTable::record(eClassRow::eEdgePhysics)));
+  edgeMover = static_cast<eEdgePhysics*>(actor->findGadget(&eClassTable::record(eClassRow::eEdgePhysics)));
   precipiceGuard = static_cast<eExtraAlbox*>(findSiblingGadget(state, eExtraAlbox::staticTypeInfo()));
   precipiceFallTime = 0;
   fxAtGroundPending = false;

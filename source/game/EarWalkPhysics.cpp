@@ -122,7 +122,7 @@ void eEarWalkPhysics::move() {
     }
     const ePoint3 c = grip - hang;
     ePoint3 p;
-    if (slideOnEarTriangle(c, m, p)) {
+    if (slideOnEarTriangle(c, s, p)) {
       pos = p;
       grip = p + hang;
     } else {

@@ -33,7 +33,7 @@ class eEarWalkPhysics : public ePhysics {
 
   // The number of sub-steps of a motion.
   static int subStepCount(const ePoint3& m);
-  // The grip along the ear triangle above c, moved by the motion m along the triangle's nearest edge.
+  // The grip along the ear triangle above c, moved by the sub-step m along the triangle's nearest edge.
   bool slideOnEarTriangle(const ePoint3& c, const ePoint3& m, ePoint3& out);
 
   float hangHeight = 110;

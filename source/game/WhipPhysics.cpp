@@ -61,6 +61,10 @@ int eWhipPhysics::handleClassMsg(eObject* object, eMsg* msg) {
 
 void eWhipPhysics::begin(Actor* actor, State* state) {
   eJumpPhysics::begin(actor, state);
+  findPointsAndHand(actor);
+}
+
+void eWhipPhysics::findPointsAndHand(Actor* actor) {
   const eTypeInfo* pointType = &eClassTable::record(eClassRow::eNaviPoint);
   eArray<eNode*> found;
   if (eScene* scene = eScene::current()) collectNodesByNameStartsWith(found, scene, POINT_PREFIX, pointType);
@@ -185,7 +189,7 @@ void eWhipPhysics::stepRope(bool first) {
   }
   force[ROPE_END].z -= END_GRAVITY;
   ePoint3 push;
-  if (stickApplied(ePoint3{0, -STICK_PUSH * pad->getLeftStickLength(), 0}, push)) {
+  if (pad && stickApplied(ePoint3{0, -STICK_PUSH * pad->getLeftStickLength(), 0}, push)) {
     const bool againstAcceleration = (ropeVel[ROPE_END] - prevEndVel).dot(push) > 0;
     if (!(whipClock > FREE_STICK_TICKS && againstAcceleration)) force[ROPE_END] += push;
   }

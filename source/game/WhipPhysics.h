@@ -37,6 +37,8 @@ class eWhipPhysics : public eJumpPhysics {
   void restart() override;
   ePoint3 computeMotion() override;
 
+  // The scene's whip points and the actor's left hand.
+  void findPointsAndHand(Actor* actor);
   eNaviPoint* findWhipPoint();
   void startWhip();
   void stepRope(bool first);

@@ -12,6 +12,7 @@
 #include "engine/gadgets/AddFX.h"
 #include "engine/gadgets/ContactNotifier.h"
 #include "engine/gadgets/ExtraAlbox.h"
+#include "engine/gadgets/SplineExtension.h"
 #include "engine/input/PadGadget.h"
 #include "engine/model/BoneCtrl.h"
 #include "engine/physics/ShapeNodes.h"
@@ -132,7 +133,7 @@ int eBasePhysics::handleClassMsg(eObject* object, eMsg* msg) {
   } else if (msg->is("setSplineExtension")) {
     eRefCounter* v = msg->isKindOf<eRefMsg>() ? static_cast<eRefMsg*>(msg)->value.get() : nullptr;
     p->splineExtension = v && v->isKindOf(&eClassTable::record(eClassRow::eSplineExtension))
-                             ? reinterpret_cast<eSplineExtension*>(v)
+                             ? static_cast<eSplineExtension*>(v)
                              : nullptr;
   } else if (msg->is("setFX")) {
     p->fx = refOf<eAddFX>(msg);

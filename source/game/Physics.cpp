@@ -7,6 +7,7 @@
 #include "core/lang/ClassTable.h"
 #include "core/lang/EnumMsg.h"
 #include "engine/gadgets/AddFX.h"
+#include "engine/gadgets/SplineExtension.h"
 #include "engine/input/PadGadget.h"
 #include "engine/physics/ShapeNodes.h"
 #include "engine/physics/SphereResponseIA.h"
@@ -111,7 +112,8 @@ eQuat ePhysics::turnTowards(const eQuat& target) {
 
 void ePhysics::accelerate(float ax, float ay, float az) {
   ePoint3 v = flat(history->motionV);
-  float limit = maxVelocityXY;
+  const bool grounded = collisionAction.groundCode != eCorboIA::NO_GROUND;
+  float limit = maxVelocityXY * (grounded && pad ? pad->getSpeedFactor() : 1);
   if (history->againstWall) limit = 0;
   if (limit <= STOPPED_LIMIT) {
     v -= v * (dt * SLOW_DECAY);
@@ -166,6 +168,7 @@ void ePhysics::move() {
   if (solid(topCode) && top.z - pos.z < shapeHeight && haveGround && ground.z >= pos.z) {
     m = ePoint3{0, 0, 0};
     vdir = 0;
+    if (splineExtension) splineExtension->step(pos);
   }
   const bool submerged = topCode == GIRAFFE_WATER && top.z - history->ceilingHeight > pos.z;
   updateShape(top.z, submerged);
@@ -205,7 +208,7 @@ void ePhysics::move() {
     }
   }
 
-  const int n = subStepCount(m, false, history->againstWall && gravity != 0);
+  const int n = subStepCount(m, splineExtension != nullptr, history->againstWall && gravity != 0);
   ePoint3 stepXY{m.x / n, m.y / n, 0};
   ePoint3 stepZ{0, 0, m.z / n};
   bool tryEdge = true;
@@ -248,6 +251,7 @@ void ePhysics::move() {
       push = flat(push) * dt5;
     }
     pos += push;
+    if (splineExtension && !push.isZero()) splineExtension->constrainMove(pos, push);
     if (action.blocked() || (action.corner() && push.isZero())) {
       pos -= stepXY;
       history->setGroundType((action.groundCode & eSurfaceProps::HURTING) && action.groundCode != -1 ? action.groundCode : 0);
@@ -268,10 +272,14 @@ void ePhysics::move() {
     if (history->groundType() == -1 || softCeiling) {
       const bool walkable = std::fabs(action.groundNormal.z) >= COS_35;
       if (vdir < 0 || (history->motionV.z * groundAdjust.z >= 0 && walkable)) pos += groundAdjust;
-      if (!(action.ceilingCode != -1 && (action.ceilingCode & eSurfaceProps::WATER))) pos += ceilingAdjust;
+      if (!(action.ceilingCode != -1 && (action.ceilingCode & eSurfaceProps::WATER))) {
+        pos += ceilingAdjust;
+        if (splineExtension) splineExtension->constrainMove(pos, ceilingAdjust);
+      }
     } else {
       pos = startSRP.pos;
       stepXY = stepZ = ePoint3{0, 0, 0};
+      if (splineExtension) splineExtension->step(pos);
     }
     if (groundAdjust.normalized().dot(push.normalized()) < OPPOSED) history->setGroundType(0);
     if (history->ceilType() == EARWALK) {

@@ -45,7 +45,7 @@ inline constexpr char DEMO_DEGRADATION_TEXT[] =
 // The language blocks of the stream, one per language of the demo data; the level start opens no language files.
 inline constexpr const char* DEMO_STREAM_LANGUAGES[] = {"pl", "en", "de", "es", "it", "fr", "nl"};
 
-// A textured ground with boxes on it, two of them moved by script classes and one steered by the player, trees and
+// A textured ground with boxes on it, two of them moved by script classes, the hero on its course, trees and
 // a rock through geoproxies and two wells through one external reference, under an environment with a sun, a sky and a lamp, and an observer.
 eRefPtr<eScene> buildDemoLevel();
 // The fire with its smoke and sparks, and the snow and the rain, below the group.
@@ -65,6 +65,9 @@ void writeDemoNavi(const char* level);
 void writeDemoLevel();
 // Writes the skinned, animated character model to DEMO_CHARACTER_PATH.
 void writeDemoCharacter();
+// The hero on the movement gadgets, and the course it walks: a collision ground, slopes, a swamp floor, ledges,
+// a whip point and an ear-walk ceiling, below the group.
+void addDemoHero(class eGroup* parent, class eMaterial* material);
 // Packs the written files, in the order given (the order in which the level start opens them), into
 // DEMO_STREAM_PATH.
 void writeDemoStream(const std::vector<std::string>& order, const char* level);

@@ -256,7 +256,7 @@ eRefPtr<eScene> buildDemoLevel() {
   addBox(env, "step", bricks.get(), {150, -250, 0}, -35, {220, 90, 50});
   addScriptedBox(env, "bobber", "scripts/demo/Bobber.def", bricks.get(), BOBBER_POSITION, {60, 60, 60});
   addScriptedBox(env, "pacer", "scripts/demo/Pacer.def", bricks.get(), PACER_POSITION, {50, 50, 50});
-  addScriptedBox(env, DEMO_HERO_NAME, DEMO_HERO_SCRIPT, bricks.get(), {0, 0, 0}, {40, 40, 40});
+  addDemoHero(env, bricks.get());
   auto* daylight = new Actor("daylight", env);
   daylight->className = "scripts/demo/Daylight.def";
   addScriptedBox(env, "starter", "scripts/demo/Starter.def", bricks.get(), STARTER_POSITION, {40, 40, 40});

@@ -146,12 +146,17 @@ int ePowerUpManager::replicatedCall(int id, eRefCounter* parameter) {
   return 1;
 }
 
+bool ePowerUpManager::hasEnergyCounter() const {
+  if (!owner()) return false;
+  return energyIndex < eUIManager::MAX_NUM_POWERUPTYPES || theMPGame().findPlayerByActor(owner()) >= 0;
+}
+
 int32_t ePowerUpManager::energy() const {
-  return owner() ? int32_t(theUIManager().getCountFor(energyIndex, owner())) : 0;
+  return hasEnergyCounter() ? int32_t(theUIManager().getCountFor(energyIndex, owner())) : 0;
 }
 
 void ePowerUpManager::setEnergy(int32_t e) {
-  if (owner()) theUIManager().setCountFor(energyIndex, float(e), owner());
+  if (hasEnergyCounter()) theUIManager().setCountFor(energyIndex, float(e), owner());
 }
 
 bool ePowerUpManager::eat(ePowerUp* p) {
@@ -160,6 +165,7 @@ bool ePowerUpManager::eat(ePowerUp* p) {
     warning("pickup type %d out of range [0..%d]: not eaten", p->type, eUIManager::MAX_COUNTER_ID);
     return false;
   }
+  if (p->type >= eUIManager::MAX_NUM_POWERUPTYPES && theMPGame().findPlayerByActor(owner()) < 0) return false;
   p->eatenBy = owner();
   const eSRP where = p->owner() ? p->owner()->world() : eSRP::identity();
   theUIManager().powerupEaten(owner(), p->type, float(p->incrementCount), where);
@@ -170,7 +176,7 @@ void ePowerUpManager::hurt(int32_t amount, bool sendHurtEvent) {
   const bool groundDeath = deathType >= DEATH_HURTGROUND && deathType <= DEATH_PRECIPICE;
   if (!groundDeath && (energyDecreaseDisabled || immortal)) return;
   if (deathType == DEATH_ENEMY && enemyHurtDisabled) return;
-  if (!owner()) return;
+  if (!hasEnergyCounter()) return;
   if (sendHurtButDoNotDecreaseEnergy) {
     sendMsgByName(owner(), "hurt");
     return;

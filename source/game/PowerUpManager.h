@@ -55,6 +55,8 @@ class ePowerUpManager : public Gadget {
   // The immortality timer, update's part: dt is the scene's last animation step.
   void tick(float dt);
   int32_t energy() const;
+  // A per-hero energy counter exists only for a player's hero.
+  bool hasEnergyCounter() const;
   void setImmortal(float seconds);
   bool isImmortal() const;
   void reincarnate();

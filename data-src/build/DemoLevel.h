@@ -54,6 +54,8 @@ void addDemoEffects(class eGroup* parent);
 void writeDemoEffectObjects();
 // The balls, the thrown stone, the pushable crate and the spline walker, below the group.
 void addDemoPhysics(class eGroup* parent);
+// The enemy that hurts on touch, the gems, and the egg cannon with its targets, below the group.
+void addDemoCombat(class eGroup* parent);
 // A group of the walkable ground as a navigation source mesh and the enemies that walk over it, below the level's
 // group.
 void addDemoNaviSources(class eGroup* parent);

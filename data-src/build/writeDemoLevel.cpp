@@ -272,6 +272,7 @@ eRefPtr<eScene> buildDemoLevel() {
   addWells(scene.get(), env);
   addDemoEffects(env);
   addDemoPhysics(env);
+  addDemoCombat(env);
   addDemoNaviSources(env);
 
   auto* observer = new eObserver(OBSERVER_POSITION, 0, 0);

@@ -56,6 +56,8 @@ void writeDemoEffectObjects();
 void addDemoPhysics(class eGroup* parent);
 // The chariot the player drives, with its course spline, below the group.
 void addDemoRide(class eGroup* parent);
+// The enemy that hurts on touch, the gems, and the egg cannon with its targets, below the group.
+void addDemoCombat(class eGroup* parent);
 // A group of the walkable ground as a navigation source mesh and the enemies that walk over it, below the level's
 // group.
 void addDemoNaviSources(class eGroup* parent);

@@ -273,6 +273,7 @@ eRefPtr<eScene> buildDemoLevel() {
   addDemoEffects(env);
   addDemoPhysics(env);
   addDemoRide(env);
+  addDemoCombat(env);
   addDemoNaviSources(env);
 
   auto* observer = new eObserver(OBSERVER_POSITION, 0, 0);

@@ -228,9 +228,11 @@ ePoint3 eThrowableObject::throwerVelocity() const {
   if (!g) {
     ePoint3 carried{0, 0, 0};
     Gadget* rig = m_thrower->findGadget(ePhysicable::staticTypeInfo());
-    if (!rig || !static_cast<ePhysicable*>(rig)->carriedVelocity(carried)) return {0, 0, 0};
-    printf("worldThrowerVelocity = %f %f %f\n", double(carried.x), double(carried.y), double(carried.z));
-    return carried;
+    if (rig && static_cast<ePhysicable*>(rig)->carriedVelocity(carried)) {
+      printf("worldThrowerVelocity = %f %f %f\n", double(carried.x), double(carried.y), double(carried.z));
+      return carried;
+    }
+    return moverVelocity && moverVelocity(m_thrower, &carried) ? carried : ePoint3{0, 0, 0};
   }
   auto* other = static_cast<eThrowableObject*>(g);
   const char* name = m_thrower->name().c_str();

@@ -348,9 +348,11 @@ void eTextWriterEx::layoutText() {
   }
   eWString copy = m_text;
   for (int i = 0; i < LINES; ++i) {
+    const int before = copy.length();
     eWString line = getLine(copy);
     if (i == 0) {
-      m_firstLineLength = line.length();
+      // With the blank or break the cutter consumed after the line, so that a scroll starts at the next word.
+      m_firstLineLength = before - copy.length();
       if (s_display.lines[0] && !s_display.lines[0]->getFont()) s_display.lines[0]->setFont(builtInFont.get());
     }
     m_glyphs[i] = glyphCountOf(line);
@@ -475,6 +477,8 @@ void eTextWriterEx::advance(float dt) {
         m_letter = 0;
         if (m_lastPage && !m_noText) {
           m_fading = m_hideLastLine;
+          // The fade-out takes its whole time from the end of the hold.
+          if (m_fading) m_elapsed = 0;
           if (owner()) sendMsgByName(owner(), "textFinished");
           m_finished = true;
           return;

@@ -12,6 +12,7 @@
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
 #include "engine/app/Application.h"
+#include "engine/app/theLang.h"
 #include "engine/modules/ModuleLink.h"
 #include "engine/sound/Sample.h"
 #include "engine/sound/SoundDevice.h"
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
       for (const char* level : DEMO_FLOW_LEVELS) writeDemoNavi(level);
       return 0;
     }
+    // The dialogue writers register the voices of their tags, which they look up in the language table.
+    theLang.setLanguage(DEMO_STREAM_LANGUAGES[0]);
+    theLang.load();
     for (const char* level : DEMO_FLOW_LEVELS) {
       eFS::startRecording();
       eQuib2Level::start(app, level, DEMO_STREAM_LANGUAGES[0]);

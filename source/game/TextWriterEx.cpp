@@ -274,6 +274,8 @@ void eTextWriterEx::runChecker(State* state) {
 }
 
 void eTextWriterEx::checkTag(const eString& tag, const char* messageName, State* state) {
+  // Without a language table (tools that start a level to record or compile it) there is nothing to check.
+  if (theLang.entryCount() == 0) return;
   bool audio = false;
   if (!theLang.find(tag.c_str(), &audio))
     error("%s/checkTag: Tag <%s> not found in state <%s>.", messageName, tag.c_str(),

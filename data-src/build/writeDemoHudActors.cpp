@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "DemoLevel.h"
+#include "MediaFiles.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
@@ -10,9 +11,9 @@
 #include "engine/script/runtime/Actor.h"
 
 namespace {
-// Left of the path from the start, facing the observer.
-constexpr ePoint3 HEAD_POSITION{-260, -420, 0};
-constexpr float HEAD_HALF = 45;
+// Ahead of the start, between the crate and the pillar, facing the camera.
+constexpr ePoint3 HEAD_POSITION{40, 450, 0};
+constexpr float HEAD_HALF = 70;
 constexpr float JAW_HALF_HEIGHT = 12;
 constexpr int32_t SKIN_SIZE = 4;
 
@@ -35,10 +36,14 @@ void addDemoHudActors(eGroup* parent) {
   head->setPositionXYZ(HEAD_POSITION.x, HEAD_POSITION.y, HEAD_POSITION.z);
   eRefPtr<eMaterial> skin = plainMaterial(230, 180, 140);
   eRefPtr<eMaterial> lips = plainMaterial(150, 40, 40);
-  new egeo::Box("skull", head, skin.get(),
-                eBox3{{-HEAD_HALF, -HEAD_HALF, 2 * JAW_HALF_HEIGHT}, {HEAD_HALF, HEAD_HALF, 2 * HEAD_HALF}});
+  auto* skull = new eTransform("skull", head);
+  auto* skullMesh = new egeo::Box("skullMesh", skull, skin.get(),
+                                  eBox3{{-HEAD_HALF, -HEAD_HALF, 2 * JAW_HALF_HEIGHT}, {HEAD_HALF, HEAD_HALF, 2 * HEAD_HALF}});
+  addFaceNormals(skullMesh->geoSet());
   // The jaw turns about its hinge at the back of the head.
   auto* jaw = new eTransform("jaw", head);
   jaw->setPositionXYZ(0, HEAD_HALF, 2 * JAW_HALF_HEIGHT);
-  new egeo::Box("jawMesh", jaw, lips.get(), eBox3{{-HEAD_HALF, -2 * HEAD_HALF, -2 * JAW_HALF_HEIGHT}, {HEAD_HALF, 0, 0}});
+  auto* jawMesh =
+      new egeo::Box("jawMesh", jaw, lips.get(), eBox3{{-HEAD_HALF, -2 * HEAD_HALF, -2 * JAW_HALF_HEIGHT}, {HEAD_HALF, 0, 0}});
+  addFaceNormals(jawMesh->geoSet());
 }

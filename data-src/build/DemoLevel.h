@@ -61,6 +61,8 @@ void addDemoCombat(class eGroup* parent);
 // A group of the walkable ground as a navigation source mesh and the enemies that walk over it, below the level's
 // group.
 void addDemoNaviSources(class eGroup* parent);
+// The talking head that speaks the HUD's dialogue line, below the group.
+void addDemoHudActors(class eGroup* parent);
 // Starts the level once with rebuilding on, which generates and writes its navigation file.
 void writeDemoNavi(const char* level);
 // Writes the demo level, its objects and settings below the media folder.

@@ -13,6 +13,7 @@
 #include "core/platform/Log.h"
 #include "engine/app/Application.h"
 #include "game/GameApplication.h"
+#include "engine/app/theLang.h"
 #include "engine/modules/ModuleLink.h"
 #include "engine/sound/Sample.h"
 #include "engine/sound/SoundDevice.h"
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
       for (const char* level : DEMO_FLOW_LEVELS) writeDemoNavi(level);
       return 0;
     }
+    // The dialogue writers register the voices of their tags, which they look up in the language table.
+    theLang.setLanguage(DEMO_STREAM_LANGUAGES[0]);
+    theLang.load();
     // The engine's demo level is no level of the list; the in-process level tests load it without heroes.
     app.heroes = false;
     packLevel(app, DEMO_LEVEL_NAME);

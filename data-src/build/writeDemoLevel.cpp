@@ -275,6 +275,7 @@ eRefPtr<eScene> buildDemoLevel() {
   addDemoRide(env);
   addDemoCombat(env);
   addDemoNaviSources(env);
+  addDemoHudActors(env);
 
   auto* observer = new eObserver(OBSERVER_POSITION, 0, 0);
   observer->setName(DEMO_OBSERVER_NAME);

@@ -35,13 +35,17 @@
 #include "engine/scene/Observer.h"
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
+#include "engine/sound/SndEmiter.h"
 #include "engine/sound/musicManager.h"
 #include "game/GameCamera.h"
 #include "game/Ortho2D.h"
+#include "game/TextWriterEx.h"
+#include "game/UIButton.h"
 #include "quib2/AppMenus.h"
 #include "quib2/GameSession.h"
 #include "quib2/LevelStart.h"
 #include "quib2/LoadingScreen.h"
+#include "quib2/menu/Menu.h"
 #include "tcpdrv/theMPGame.h"
 
 E_IMPLEMENT_TABLE_CLASS(eQuib2Gamelet, eQuib2Gamelet, &eQuib2Gamelet::classHandler)
@@ -261,6 +265,11 @@ eLoadingScreen* eQuib2Gamelet::createLoadingScreen() { return new eLoadingScreen
 bool eQuib2Gamelet::start() {
   m_loadingScreen = createLoadingScreen();
   m_loadingScreen->setDisabled(m_noLoadingScreen);
+  eUIButton::currentMenuEmitter = []() -> eSndEmiter* {
+    eMenu* menu = eMenu::current();
+    return menu ? menu->emitter() : nullptr;
+  };
+  eTextWriterEx::subtitlesSwitch = &subtitlesSetting;
   eGameSession& game = theGameSession();
   game.load();
   if (isFrench())

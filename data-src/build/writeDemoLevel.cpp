@@ -272,6 +272,7 @@ eRefPtr<eScene> buildDemoLevel() {
   addWells(scene.get(), env);
   addDemoEffects(env);
   addDemoPhysics(env);
+  addDemoFx(env);
   addDemoNaviSources(env);
 
   auto* observer = new eObserver(OBSERVER_POSITION, 0, 0);
@@ -287,6 +288,7 @@ void writeDemoLevel() {
   writeSceneFile((eString(DEMO_OBJECT_FOLDER) + DEMO_ROCK_OBJECT).c_str(), buildRock().get());
   writeSceneFile(DEMO_WELL_PATH, buildWell().get());
   writeDemoEffectObjects();
+  writeDemoFxObjects();
   writeMediaFile(DEMO_MISC_INI, DEMO_MISC_INI_TEXT, int32_t(strlen(DEMO_MISC_INI_TEXT)));
   writeMediaFile(GEOPROXY_DEGRADATION_FILE, DEMO_DEGRADATION_TEXT, int32_t(strlen(DEMO_DEGRADATION_TEXT)));
 }

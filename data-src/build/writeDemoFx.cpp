@@ -85,7 +85,7 @@ void addBoxAround(eNode* node, const ePoint3& centre, float half) {
 eTriMesh* addPoolSurface(eGroup* parent, eMaterial* material) {
   constexpr int N = POOL_CELLS + 1;
   eRefPtr<eGeoSet> set(new eGeoSet);
-  set->setFlags(eGeoSet::HAS_POSITIONS | eGeoSet::HAS_COLOURS | eGeoSet::HAS_TEXCOORDS | eGeoSet::HAS_NORMALS);
+  set->setFlags(eGeoSet::HAS_POSITIONS | eGeoSet::HAS_COLOURS | eGeoSet::HAS_TEXCOORDS);
   set->setNumTexCoordSets(1);
   set->setNumVertices(N * N);
   const float half = POOL_CELLS * POOL_CELL / 2;
@@ -93,7 +93,6 @@ eTriMesh* addPoolSurface(eGroup* parent, eMaterial* material) {
     for (int i = 0; i < N; ++i) {
       const int v = j * N + i;
       (*set->positions())[v] = {float(i) * POOL_CELL - half, float(j) * POOL_CELL - half, 0, 1};
-      (*set->normals())[v] = {0, 0, 1, 0};
       (*set->colours())[v] = {1, 1, 1, 1};
       (*set->texCoords(0))[v] = {float(i) / POOL_CELLS, float(j) / POOL_CELLS};
     }
@@ -107,6 +106,7 @@ eTriMesh* addPoolSurface(eGroup* parent, eMaterial* material) {
   set->setIndexArray(indices.get());
   auto* mesh = new eTriMesh("fx_pool_surface", parent, material, eBox3{{-half, -half, -1}, {half, half, 1}});
   mesh->setGeoSet(set.get());
+  mesh->setFlags(eTriMesh::NO_LIGHTING);
   return mesh;
 }
 
@@ -137,7 +137,8 @@ void addFence(eGroup* parent, eMaterial* stone) {
 
 void addDemoFx(eGroup* level) {
   auto* parent = new eGroup("fx", level);
-  eRefPtr<eMaterial> water = unlitMaterial("fx_water", 0xFFE0A040u, eMaterial::TM_BLEND);
+  eRefPtr<eMaterial> water = litMaterial("fx_water", 0xFFE0A040u);
+  water->setFlags(uint8_t((water->flags() & ~eMaterial::BLEND_MASK) | eMaterial::TM_BLEND << eMaterial::BLEND_SHIFT));
   eRefPtr<eMaterial> wood = litMaterial("fx_wood", 0xFF3060A0u);
   eRefPtr<eMaterial> stone = litMaterial("fx_stone", 0xFF808080u);
 

@@ -52,6 +52,10 @@ eRefPtr<eScene> buildDemoLevel();
 void addDemoEffects(class eGroup* parent);
 // The rain's drop object and splash emitter, which the rain loads when the level begins.
 void writeDemoEffectObjects();
+// The effect corner (pond, splashing box, bursting crate, electric fence, stone with a trail), below the group.
+void addDemoFx(class eGroup* parent);
+// The splash model and particles, the trail's image and the hum and splash waves the effect corner loads.
+void writeDemoFxObjects();
 // The balls, the thrown stone, the pushable crate and the spline walker, below the group.
 void addDemoPhysics(class eGroup* parent);
 // The chariot the player drives, with its course spline, below the group.

@@ -274,6 +274,7 @@ eRefPtr<eScene> buildDemoLevel() {
   addDemoPhysics(env);
   addDemoRide(env);
   addDemoCombat(env);
+  addDemoFx(env);
   addDemoNaviSources(env);
   addDemoHudActors(env);
 
@@ -290,6 +291,7 @@ void writeDemoLevel() {
   writeSceneFile((eString(DEMO_OBJECT_FOLDER) + DEMO_ROCK_OBJECT).c_str(), buildRock().get());
   writeSceneFile(DEMO_WELL_PATH, buildWell().get());
   writeDemoEffectObjects();
+  writeDemoFxObjects();
   writeMediaFile(DEMO_MISC_INI, DEMO_MISC_INI_TEXT, int32_t(strlen(DEMO_MISC_INI_TEXT)));
   writeMediaFile(GEOPROXY_DEGRADATION_FILE, DEMO_DEGRADATION_TEXT, int32_t(strlen(DEMO_DEGRADATION_TEXT)));
 }

@@ -256,6 +256,8 @@ void writeDemoMovie(const char* mediaPath, int32_t frames) {
 void writeDemoFlow() {
   std::string levels = "; the demo's single-player levels; the first one is the front end\n";
   for (const char* level : DEMO_FLOW_LEVELS) levels += std::string(level) + "\n";
+  levels += "; the multiplayer levels; the first one is the multiplayer front end\n";
+  for (const char* level : DEMO_MP_LEVELS) levels += std::string(level) + "\n";
   writeMediaFile(DEMO_LEVEL_FILE, levels.data(), int32_t(levels.size()));
   const std::string heroLevelIni = std::string(DEMO_MISC_INI_TEXT) + DEMO_HERO_LEVEL_INI;
   for (const char* level : DEMO_FLOW_LEVELS) {
@@ -269,6 +271,13 @@ void writeDemoFlow() {
       copyMediaFile(DEMO_LEVEL_PATH, archive.c_str());
     const std::string& ini = frontEnd ? std::string(DEMO_MISC_INI_TEXT) : heroLevelIni;
     writeMediaFile((std::string("levels/") + level + "/misc.ini").c_str(), ini.data(), int32_t(ini.size()));
+  }
+  for (const char* level : DEMO_MP_LEVELS) {
+    const std::string archive = std::string("build/levels/psp/") + level + ".ar";
+    const bool frontEnd = strcmp(level, DEMO_MP_LEVELS[0]) == 0;
+    writeArchiveFile(archive.c_str(), frontEnd ? buildFrontEnd().get() : buildStartLevel().get());
+    writeMediaFile((std::string("levels/") + level + "/misc.ini").c_str(), DEMO_MISC_INI_TEXT,
+                   int32_t(strlen(DEMO_MISC_INI_TEXT)));
   }
   writeMediaFile(DEMO_HERO_SCRIPT_FILE, HERO_SCRIPT, int32_t(strlen(HERO_SCRIPT)));
   writeMediaFile(DEMO_SECOND_HERO_SCRIPT_FILE, SECOND_HERO_SCRIPT, int32_t(strlen(SECOND_HERO_SCRIPT)));
@@ -329,6 +338,8 @@ const LanguageText FLOW_TEXTS[] = {
     {"start arena", 0, {u"Wybierz aren\u0119", u"Choose the arena", u"Arena w\u00e4hlen", u"Elige la arena", u"Scegli l'arena", u"Choisir l'ar\u00e8ne", u"Kies de arena"}},
     {"menu_saving_settings", 0, {u"Zapisuj\u0119 ustawienia...", u"Saving the settings...", u"Einstellungen werden gespeichert...", u"Guardando los ajustes...", u"Salvataggio impostazioni...", u"Enregistrement des r\u00e9glages...", u"Instellingen opslaan..."}},
     {"menu_do_not_remove_the_memory", 0, {u"Nie wy\u0142\u0105czaj gry.", u"Do not switch the game off.", u"Das Spiel nicht beenden.", u"No apagues el juego.", u"Non spegnere il gioco.", u"N'\u00e9teignez pas le jeu.", u"Zet het spel niet uit."}},
+    {"mp_level_1", 0, {u"Menu areny", u"The arena menu", u"Arenamen\u00fc", u"Men\u00fa de la arena", u"Menu dell'arena", u"Menu de l'ar\u00e8ne", u"Arenamenu"}},
+    {"mp_level_2", 0, {u"Arena w ogrodzie", u"The garden arena", u"Die Gartenarena", u"La arena del jard\u00edn", u"L'arena del giardino", u"L'ar\u00e8ne du jardin", u"De tuinarena"}},
     {"level_1", 0, {u"Menu", u"The front end", u"Das Men\u00fc", u"El men\u00fa", u"Il menu", u"Le menu", u"Het menu"}},
     {"level_2", 0, {u"Ogr\u00f3d", u"The garden", u"Der Garten", u"El jard\u00edn", u"Il giardino", u"Le jardin", u"De tuin"}},
     {"level_3", 0, {u"Studnia", u"The well", u"Der Brunnen", u"El pozo", u"Il pozzo", u"Le puits", u"De put"}},

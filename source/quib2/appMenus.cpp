@@ -193,10 +193,21 @@ void eQuib2Gamelet::prepareMenus(bool installRoot) {
   m.mainMenu.needsLayout = 1;
 }
 
+namespace {
+// The menu node's shell: the UI manager's overlay faders, updated and drawn with the menu.
+class eOverlayFaderShell : public eMenuShell {
+ public:
+  void updateOverlays(float dt) override { theOverlayFaders().updateOverlays(dt); }
+  void drawOverlays(eDrawContext& ctx) override { theOverlayFaders().drawOverlays(ctx); }
+};
+eOverlayFaderShell s_faderShell;
+}  // namespace
+
 void eQuib2Gamelet::createMenus(bool withResources) {
   m_menuOverlay = new eOrtho2D;
   m_menuOverlay->setFitToScreen(true);
   m_menuPanel = new eMenu(this, withResources);
+  m_menuPanel->setShell(&s_faderShell);
   m_menuOverlay->attachChild(m_menuPanel.get());
   if (withResources && theGameSession().levelCount() > 0) loadMenuResources();
 }

@@ -389,7 +389,7 @@ void eQuib2Gamelet::draw() {
   if (m_loadingScreen) m_loadingScreen->requestPrepare();
   eGameApplication::draw();
   drawFullScreenEffects();
-  if (m_menuPanel && m_menuPanel->isOpen() && m_menuOverlay && m_drawContext) {
+  if (m_menuPanel && (m_menuPanel->isOpen() || theOverlayFaders().isAnyOverlayShown()) && m_menuOverlay && m_drawContext) {
     eDrawContext& ctx = *m_drawContext;
     ctx.beginFrame(m_observer.get());
     // The overlay is no part of the scene: no pass filter and no view test hold its nodes back.

@@ -6,6 +6,10 @@
 
 // The single-player levels of levels_demo.ini; the first is the front end. Each is the demo level under its name.
 inline constexpr const char* DEMO_FLOW_LEVELS[] = {"demo_menu", "demo_garden", "demo_well"};
+// The multiplayer levels of levels_demo.ini (their names begin with "mp"): the multiplayer front end and an arena
+// like the start level; a multiplayer level's stream is named with "_mp".
+inline constexpr const char* DEMO_MP_LEVELS[] = {"mp_menu", "mp_garden"};
+inline constexpr char DEMO_MP_STREAM_SUFFIX[] = "_mp";
 // The front end takes no hero: its environment is not the level's global environment "global_env".
 inline constexpr char DEMO_FRONT_END_LEVEL[] = "demo_menu";
 inline constexpr char DEMO_FRONT_END_ENVIRONMENT[] = "menu_env";

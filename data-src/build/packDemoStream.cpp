@@ -5,6 +5,7 @@
 // that nothing it loads is already loaded when the recorded starts run.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "DemoFlow.h"
 #include "DemoLevel.h"
@@ -14,6 +15,8 @@
 #include "engine/app/Application.h"
 #include "game/GameApplication.h"
 #include "engine/app/theLang.h"
+#include "game/LevelList.h"
+#include "tcpdrv/theMPGame.h"
 #include "engine/modules/ModuleLink.h"
 #include "engine/sound/Sample.h"
 #include "engine/sound/SoundDevice.h"
@@ -38,13 +41,17 @@ class RecordingApplication : public eGameApplication {
   bool heroes = true;
 };
 
-// Starts the level recording its file opens and packs its stream.
-void packLevel(RecordingApplication& app, const char* level) {
+// Starts the level recording its file opens and packs its stream; a multiplayer level starts in multiplayer mode,
+// with the duel's heroes, into the stream of its "_mp" group.
+void packLevel(RecordingApplication& app, const char* level, bool multiplayer = false) {
+  theGame().setMPMode(multiplayer);
   eFS::startRecording();
-  eQuib2Level::start(app, level, DEMO_STREAM_LANGUAGES[0]);
+  eQuib2Level::start(app, level, DEMO_STREAM_LANGUAGES[0], multiplayer);
   eQuib2Level::end(app.sceneReference());
-  writeDemoStream(eFS::stopRecording(), level);
+  writeDemoStream(eFS::stopRecording(), multiplayer ? (std::string(level) + DEMO_MP_STREAM_SUFFIX).c_str() : level);
   releaseAllSamples();  // each stream holds the waves of a fresh start; a running game skips those it has
+  theGame().setMPMode(false);
+  requestedLocalPlayers = 1;
 }
 }  // namespace
 
@@ -64,6 +71,7 @@ int main(int argc, char** argv) {
     if (navi) {
       writeDemoNavi(DEMO_LEVEL_NAME);
       for (const char* level : DEMO_FLOW_LEVELS) writeDemoNavi(level);
+      for (const char* level : DEMO_MP_LEVELS) writeDemoNavi(level);
       return 0;
     }
     // The dialogue writers register the voices of their tags, which they look up in the language table.
@@ -74,6 +82,7 @@ int main(int argc, char** argv) {
     packLevel(app, DEMO_LEVEL_NAME);
     app.heroes = true;
     for (const char* level : DEMO_FLOW_LEVELS) packLevel(app, level);
+    for (const char* level : DEMO_MP_LEVELS) packLevel(app, level, true);
   } catch (const eFileNotFoundException& e) {
     fprintf(stderr, "%s: %s\n", argv[1], e.getMessage().c_str());
     return 1;

@@ -6,11 +6,10 @@
 
 #include "core/lang/Array.h"
 #include "core/lang/Object.h"
-#include "quib2/AppMenus.h"
+#include "engine/material/Material.h"
+#include "quib2/ConfirmationPage.h"
 #include "quib2/menu/NickMenu.h"
 #include "tcpdrv/NetDrv.h"
-
-class eMaterial;
 
 class eHostGameMenuGroup : public eMenuItemGroup {
  public:

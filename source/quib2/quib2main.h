@@ -12,6 +12,7 @@
 #include "game/GameApplication.h"
 #include "engine/input/ActionBinding.h"
 #include "quib2/LevelStart.h"
+#include "game/UIManager.h"
 #include "quib2/menu/Menu.h"
 
 class Actor;
@@ -23,7 +24,7 @@ class eOrtho2D;
 
 struct eAppMenus;
 
-class eQuib2Gamelet : public eGameApplication, public eMenuListener {
+class eQuib2Gamelet : public eGameApplication, public eMenuListener, public eOverlayOwner {
   E_DECLARE_CLASS(eQuib2Gamelet)
  public:
   // Level numbers: 1-based into the current list; the user level; none.
@@ -104,13 +105,13 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener {
   virtual void onLevelChosen() {}
   virtual void onNewGame() {}
   virtual void onGameReset() {}
-  virtual void onProfileSaved() {}
-  virtual void loadMenuResources() {}
-  virtual void unloadMenuResources() {}
+  virtual void onProfileSaved();
+  virtual void loadMenuResources();
+  virtual void unloadMenuResources();
   virtual void handleCommand(int command);
   virtual void setupMenus();
-  virtual void buildMultiplayerMenu() {}
-  virtual void setMenuFlag(bool shown) { (void)shown; }
+  virtual void buildMultiplayerMenu(eMenuItemGroup* parent);
+  virtual void setMenuFlag(bool shown);
   void clearLevelData() override;
   Actor* getHero() const override { return m_hero; }
 
@@ -122,6 +123,9 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener {
   void onMenuClosed(int flags) override;
   void postCommand(int32_t command) override { m_pendingCommand = command; }
   void setMenuBlend(float blend) override;
+  // The overlay faders' panels freeze the game like a menu while they show.
+  void onOverlayShown(int bit) override { onMenuOpened(bit); }
+  void onOverlayHidden(int bit) override { onMenuClosed(bit); }
 
   void fillMenus();
   void prepareMenus(bool installRoot);
@@ -156,6 +160,18 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener {
   // never used as a path.
   int levelFromNetworkName(const char* name) const;
   void resetMatchSettings();
+  // The match settings go into the network manager's server and session information with the level's name.
+  void publishMatchSettings(const char* levelName);
+  void sendLevelCommand(const char* levelName);
+  // The mission-objectives caption of a multiplayer level.
+  void setLevelCaption(int level);
+  // Per frame and in the level start's begin phase: the cheat flags that open levels or start the load test.
+  void checkCheatFlags();
+  void openAllLevels();
+  // After the network poll: a lost network game ends, and the front end starts.
+  void checkNetworkLoss();
+  // A client that joined a server plays the server's level: its level number, or NO_LEVEL.
+  int serverLevel() const;
   int fragLimit() const { return m_fragLimit; }
   int timeLimit() const { return m_timeLimit; }
   int gameType() const { return m_gameType; }
@@ -218,6 +234,7 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener {
   bool m_skipNewGame = false;
   bool m_rebuildLevel = false;
   bool m_noLoadingScreen = false;
+  bool m_debugMenuShown = false;
   eArray<eString> m_proxyDefinitions;
   Actor* m_hero = nullptr;
   eRefPtr<eLoadingScreen> m_loadingScreen;

@@ -209,6 +209,8 @@ class eNetMgr : public eNetConnectNotify {
   void resetMatchTimers();
   void collectActors();
   void dumpAndResetStats();
+  // The index of the first hero's handler "when world.<name>()"; 0 without a hero; fatal when it has none.
+  int findWorldHandler(const char* name) const;
   uint32_t checkNodeRefs() const;
 
   // Packets (called by preUpdate; public for the tests and the packet fuzzer).
@@ -265,6 +267,8 @@ class eNetMgr : public eNetConnectNotify {
   void attachPublicNetData(eNetDataMutator* mutator, void* buffer, int size);
   int gatherPublicNetData(uint8_t* snapshot) const;
   int publicNetDataCount() const { return m_publicNetDataCount; }
+  // The size of entry e; -1 for an entry not attached.
+  int publicNetDataSize(int e) const { return e >= 0 && e < m_publicNetDataCount ? m_publicNetData[e].size : -1; }
 
   uint8_t getPlayerSlot(int netIndex) const;
   int findPlayerBySlot(int avatar) const;

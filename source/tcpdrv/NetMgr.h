@@ -256,6 +256,7 @@ class eNetMgr : public eNetConnectNotify {
   const eNetGameBlock& pendingGame() const { return m_pendingGame; }
   const eNetGameBlock& currentGame() const { return m_currentGame; }
   bool isRestartPending() const { return m_restartPending; }
+  bool isLevelSwitchPending() const { return m_pendingGame.levelName[0] && m_levelSwitchTimer >= 0; }
   bool isClientJoined() const { return m_sessionOn && !m_isServer && m_sv.netId != 0; }
   void noteSceneLoading(const char* path);
   // Tests hold a session without a driver's connect.

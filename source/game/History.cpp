@@ -22,7 +22,10 @@
 #include "engine/sound/Sample.h"
 #include "engine/sound/SndEmiter.h"
 #include "game/EnemyKiller.h"
+#include "engine/input/PadGadget.h"
 #include "game/GameApplication.h"
+#include "tcpdrv/NetMgr.h"
+#include "tcpdrv/Replicator.h"
 #include "tcpdrv/theMPGame.h"
 
 E_IMPLEMENT_TABLE_CLASS(eHistory, eHistory, &eHistory::handleClassMsg)
@@ -93,6 +96,14 @@ ScriptCell nativeUnlinkFromParent(eObject* object, ScriptCell) {
 }  // namespace
 
 eHistory::eHistory() = default;
+
+eHistory::~eHistory() { dropFromAlive(); }
+
+void eHistory::dropFromAlive() {
+  if (!m_alive) return;
+  m_alive = false;
+  if (--s_aliveCount == 0) freeEdgeTable();
+}
 
 int eHistory::handleClassMsg(eObject* object, eMsg* msg) {
   if (eEnumMsg* e = enumRequest(msg)) {
@@ -176,9 +187,33 @@ void eHistory::begin(Actor* actor, State* state) {
   }
   m_enemyKiller = static_cast<eEnemyKiller*>(actor->findGadget(&eClassTable::record(eClassRow::eEnemyKiller)));
   m_naviTarget = nullptr;
+  m_gadgetIndex = -1;
+  for (int i = 0; i < actor->gadgets.count(); ++i)
+    if (actor->gadgets[i].get() == this) m_gadgetIndex = i;
+  m_replicationItemCount = 0;
+  m_playerIndex = theMPGame().findPlayerByActor(actor);
+  if (m_playerIndex >= 0) {
+    theNetMgr().setReplicationClient(m_playerIndex, this);
+    if (ePadGadget* pad = static_cast<ePadGadget*>(actor->findGadget(ePadGadget::staticTypeInfo())))
+      addReplicationItem(pad);
+  }
+  if (!m_alive) {
+    m_alive = true;
+    if (s_aliveCount++ == 0) collectAndNumerizeEdges();
+  }
 }
 
-void eHistory::end() { Gadget::end(); }
+void eHistory::end() {
+  if (m_playerIndex >= 0) theNetMgr().setReplicationClient(m_playerIndex, nullptr);
+  m_playerIndex = -1;
+  dropFromAlive();
+  Gadget::end();
+}
+
+int eHistory::replicatedCall(int type, eRefCounter* parameter) {
+  if (!parameter || !parameter->isKindOf<eFloat>()) return -1;
+  return onReplicatedMsg(type, static_cast<eFloat*>(parameter)->value);
+}
 
 void eHistory::restart() {
   m_parentMotion = motionV = ePoint3{0, 0, 0};
@@ -195,6 +230,7 @@ void eHistory::restart() {
   m_groundType = m_latchedGroundType = 0;
   m_naviTarget = nullptr;
   m_naviTargetRef = nullptr;
+  for (SoundSlot& slot : m_soundSlots) slot = SoundSlot{};
   putOnGroundAtRestart();
 }
 
@@ -345,17 +381,22 @@ void eHistory::playLandingSound(int index) {
   if (isNetworkGame() && !theMPGame().isServer()) return;
   if (std::fabs(motionV.z) < MIN_LANDING_SPEED) return;
   const float fall = std::fmin(std::fmax(-motionV.z / FULL_VOLUME_FALL, 0.0f), 1.0f);
-  playSound(index, fall * VOLUME_RANGE + MIN_VOLUME);
+  const float volume = fall * VOLUME_RANGE + MIN_VOLUME;
+  playSound(index, volume);
+  if (isNetworkGame() && theMPGame().isServer()) {
+    eRefPtr<eFloat> value = new eFloat(float(index) + 0.5f * volume);
+    eRplBuffer::putMsg(owner(), this, LANDING_SOUND_MSG, value.get(), false);
+  }
 }
 
 int eHistory::onReplicatedMsg(int type, float value) {
-  if (type != 1) return -1;
-  const int index = int(value);
-  if (index < 0 || index >= SOUND_COUNT) {
-    warning("landing sound %d of a peer is out of range", index);
+  if (type != LANDING_SOUND_MSG) return -1;
+  if (!(value >= 0 && value < float(SOUND_COUNT))) {
+    warning("landing sound %g of a peer is out of range", value);
     return 1;
   }
-  playSound(index, 2 * (value - float(index)));
+  const int index = int(value);
+  playSound(index, std::fmin(2 * (value - float(index)), 1.0f));
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/lang/String.h"
+#include "engine/script/runtime/ReplicationClient.h"
 #include "tcpdrv/NetDrv.h"
 
 class Actor;
@@ -106,16 +107,6 @@ class eNetDataMutator {
  public:
   virtual ~eNetDataMutator() = default;
   virtual void apply(void* buffer, const uint8_t* received, int size) = 0;
-};
-
-// Private per-player state of a hero in the frame packet's client block.
-class eReplicationClient {
- public:
-  virtual ~eReplicationClient() = default;
-  // At most 255 bytes.
-  virtual int write(uint8_t* out) = 0;
-  virtual void read(const uint8_t* bytes, int count) = 0;
-  virtual void dump(FILE* stream, const uint8_t* bytes, int count) = 0;
 };
 
 // A remote actor's motion between packets (client).

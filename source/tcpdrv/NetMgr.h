@@ -275,6 +275,13 @@ class eNetMgr : public eNetConnectNotify {
   // Bit 0 the model, bit 1 the name.
   void sendPlayerUpdate(int which);
   uint8_t getPlayerAvatar(int netIndex) const;
+  // The weapon byte of a player's record; 0 for an index outside the players.
+  uint8_t playerWeapon(int netIndex) const {
+    return netIndex >= 0 && netIndex < MAX_NET_PLAYERS ? m_cl[netIndex].weapon : 0;
+  }
+  void setPlayerWeapon(int netIndex, uint8_t weapon) {
+    if (netIndex >= 0 && netIndex < MAX_NET_PLAYERS) m_cl[netIndex].weapon = weapon;
+  }
   void setPlayerAvatarSlot(int netIndex, uint8_t avatar);
   // The hero's movement history registers itself for its slot and removes itself (null) when it ends.
   void setReplicationClient(int slot, eReplicationClient* client);

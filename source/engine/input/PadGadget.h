@@ -72,6 +72,7 @@ class ePadGadget : public Gadget, public eReplicationClient {
   bool isCrossOnly() const { return m_crossOnly; }
   float deadZoneTime() const { return m_deadZoneTime; }
   const float* cursor() const { return m_cursor; }
+  bool isSteeringDisabled() const { return m_steeringDisabled != 0; }
   int32_t playerIndex() const { return m_playerIndex; }
   const ePoint3& motionA() const { return m_motionA; }
   const ePoint3& motionB() const { return m_motionB; }

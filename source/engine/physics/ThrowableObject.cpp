@@ -224,7 +224,10 @@ float eThrowableObject::aimAtPlayer(ePoint3& velocity, float power) const {
 ePoint3 eThrowableObject::throwerVelocity() const {
   if (!m_inheritThrowerVelocity || !m_thrower || m_thrower == owner()) return {0, 0, 0};
   Gadget* g = m_thrower->findGadget(eThrowableObject::staticTypeInfo());
-  if (!g) return {0, 0, 0};
+  if (!g) {
+    ePoint3 v{0, 0, 0};
+    return moverVelocity && moverVelocity(m_thrower, &v) ? v : ePoint3{0, 0, 0};
+  }
   auto* other = static_cast<eThrowableObject*>(g);
   const char* name = m_thrower->name().c_str();
   if (!other->isRunning()) {

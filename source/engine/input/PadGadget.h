@@ -59,6 +59,9 @@ class ePadGadget : public Gadget, public eReplicationClient {
   eQuat applyStickZoneTurn(const eQuat& rotation) const;
   // Set by "setMovementRate"; scales the movement's accelerations, steps and animation rates.
   float getSpeedFactor() const { return m_movementRate; }
+  void setSpeedFactor(float factor) { m_movementRate = factor; }
+  // The multiplayer mushroom turns the stick round while it works.
+  void setReverseStick(uint8_t on) { m_reverseStick = on; }
   float getSmoothedStickHeading(const ePoint3& v, bool remember);
   eQuat getSmoothedStickRotation(bool remember);
   void vibrate(float power);

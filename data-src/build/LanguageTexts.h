@@ -14,3 +14,7 @@ extern const int MENU_TEXT_COUNT;
 // The game flow's texts: the application's menus, the options and the loading screen (writeDemoFlow.cpp).
 extern const LanguageText FLOW_TEXTS[];
 extern const int FLOW_TEXT_COUNT;
+// The multiplayer match's texts (writeDemoMatch.cpp).
+extern const LanguageText MATCH_TEXTS[];
+extern const int MATCH_TEXT_COUNT;
+void writeDemoMatch();

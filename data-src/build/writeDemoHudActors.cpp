@@ -12,7 +12,7 @@
 
 namespace {
 // Ahead of the start, between the crate and the pillar, facing the camera.
-constexpr ePoint3 HEAD_POSITION{40, 450, 0};
+constexpr ePoint3 HEAD_POSITION{250, 250, 0};
 constexpr float HEAD_HALF = 70;
 constexpr float JAW_HALF_HEIGHT = 12;
 constexpr int32_t SKIN_SIZE = 4;

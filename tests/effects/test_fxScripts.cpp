@@ -3,11 +3,15 @@
 
 #include "FxTestUtil.h"
 #include "gadgets/ScriptedGadgets.h"
+#include "engine/render/fullScreenEffects.h"
+#include "particle/FSSprite.h"
 #include "particle/ParticleEmiter.h"
 #include "particle/electricity.h"
 #include "particle/particleManager.h"
 #include "particle/trialEffect.h"
 #include "particles/ParticlesTestUtil.h"
+#include "tcpdrv/NetMgr.h"
+#include "tcpdrv/theMPGame.h"
 
 namespace {
 constexpr const char* FENCE = R"(?actor Fence {
@@ -64,4 +68,29 @@ TEST(FxScripts, PropertiesMessagesAndEventsReachTheGadgets) {
   EXPECT_NE(out.find("Fence: off"), std::string::npos) << out;
   EXPECT_NE(out.find("Fence: on"), std::string::npos) << out;
   eResourceStorage::instance().clearAll();
+}
+
+TEST(FxViews, ASpriteOfASplitScreenPlayerBindsToThatPlayersViewInsteadOfTheHook) {
+  eRefPtr<eScene> scene(new eScene);
+  eScene::setCurrent(scene.get());
+  Actor* first = new Actor("$hero", scene.get());
+  Actor* second = new Actor("$hero_2", scene.get());
+  eMPGame& game = theMPGame();
+  game.addPlayer(first, nullptr);
+  game.addPlayer(second, nullptr);
+  game.setPlayersInGame(2);
+  theNetMgr().setPlayerAvatarSlot(0, 0);
+  theNetMgr().setPlayerAvatarSlot(1, 1);
+  gleSetFSDrawHook(nullptr);
+  eRefPtr<eFSSprite> sprite(new eFSSprite);
+  sprite->begin(second, nullptr);
+  EXPECT_EQ(sprite->playerIndex(), 1);
+  EXPECT_EQ(currentFSDrawHook(), nullptr);
+  sprite->update(nullptr);
+  EXPECT_EQ(game.entry(1).overlay, sprite.get());
+  EXPECT_EQ(game.entry(0).overlay, nullptr);
+  sprite->end();
+  game.removeAllPlayers();
+  game.setPlayersInGame(1);
+  eScene::setCurrent(nullptr);
 }

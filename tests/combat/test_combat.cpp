@@ -2,6 +2,9 @@
 
 #include "CombatScene.h"
 #include "core/lang/Message.h"
+#include "engine/gadgets/DirectionCtrl.h"
+#include "engine/physics/ThrowableObject.h"
+#include "game/History.h"
 #include "game/GameTestUtil.h"
 #include "game/LevelList.h"
 
@@ -201,4 +204,28 @@ TEST(Combat, AHeroWithoutAKillerIsFatalWhenAnEnemyBegins) {
   const std::string text = enemyClass();
   Actor* enemy = s.add(text.c_str());
   EXPECT_NE(fatalText([&] { CombatScene::start(enemy); }).find("no eEnemyKiller in hero."), std::string::npos);
+}
+
+TEST(Combat, TheEngineHooksSeeTheLastAttackerAndTheMovingHerosVelocity) {
+  CombatScene s;
+  Actor* hero = s.addHero({0, 0, 0});
+  Actor* enemy = s.addEnemy(IN_FRONT);
+  ASSERT_TRUE(eDirectionCtrl::killerLastAttacker && eThrowableObject::moverVelocity);
+  const Actor* attacker = nullptr;
+  EXPECT_TRUE(eDirectionCtrl::killerLastAttacker(enemy, &attacker));
+  EXPECT_EQ(attacker, nullptr);
+  attack(hero, enemy, ATTACK_PUNCH);
+  EXPECT_TRUE(eDirectionCtrl::killerLastAttacker(enemy, &attacker));
+  EXPECT_EQ(attacker, hero);
+  EXPECT_FALSE(eDirectionCtrl::killerLastAttacker(hero, &attacker));
+
+  Actor* runner = s.add("?actor Runner {\n  gadget eHistory history\n}\n");
+  runner->setALBox(new eALBox(runner, eALBoxCoords{{-30, -30, 0, 30, 30, 100}}));
+  CombatScene::start(runner);
+  auto* history = static_cast<eHistory*>(runner->findGadget(eHistory::staticTypeInfo()));
+  history->motionV = ePoint3{3, 4, 0};
+  ePoint3 v{0, 0, 0};
+  EXPECT_TRUE(eThrowableObject::moverVelocity(runner, &v));
+  EXPECT_FLOAT_EQ(v.y, 4);
+  EXPECT_FALSE(eThrowableObject::moverVelocity(enemy, &v));
 }

@@ -54,9 +54,8 @@ int eLisajoux::handleClassMsg(eObject* object, eMsg* msg) {
   auto* g = static_cast<eLisajoux*>(object);
   if (!g) return defaultClassHandler(object, msg);
   if (msg->is("setTargetByGadget")) {
-    // The gadget's actor is the target; without one the hero is.
-    Gadget* gadget = payloadAs<Gadget>(msg);
-    g->m_target = gadget ? gadget->owner() : nullptr;
+    // A pick-up carries no target link of its own, so its target is the hero (a null target).
+    g->m_target = nullptr;
     return 1;
   }
   if (msg->is("attachTo")) g->attachTo(payloadAs<eNode>(msg));

@@ -57,6 +57,10 @@ void addDemoPhysics(class eGroup* parent);
 // A group of the walkable ground as a navigation source mesh and the enemies that walk over it, below the level's
 // group.
 void addDemoNaviSources(class eGroup* parent);
+// The pillar's camera deflector and the path camera with its rail, below the group.
+void addDemoCameras(class eGroup* parent);
+inline constexpr char DEMO_PATH_CAMERA[] = "pathCam";
+inline constexpr char DEMO_PATH_CAMERA_RAIL[] = "pathCamRail";
 // Starts the level once with rebuilding on, which generates and writes its navigation file.
 void writeDemoNavi(const char* level);
 // Writes the demo level, its objects and settings below the media folder.

@@ -83,7 +83,11 @@ constexpr char HERO_SCRIPT[] = R"(; The player's hero: the walking figure, place
 ; keys or a pad's left stick.
 actor Orvalind {
   prop misc.models = "walker"
+  prop misc.sphere.radius = 40.0
   gadget ePadGadget pad
+  gadget eFollowCameraCtrl camera
+  node eCamera pathCam("/global_env/pathCam")
+  float _onRail
   pt3f _p
   float _x
   float _y
@@ -91,6 +95,7 @@ actor Orvalind {
     _p = me.getPos()
     _x = _p.x
     _y = _p.y
+    camera.makeCurrent()
   }
   update {
     if (pad.stickRight()) _x = _x + dt * 12.0
@@ -98,6 +103,14 @@ actor Orvalind {
     if (pad.stickUp()) _y = _y + dt * 12.0
     if (pad.stickDown()) _y = _y - dt * 12.0
     me.setLocalPos(_x, _y, _p.z)
+    if (_y < -800.0 && _onRail < 1.0) {
+      _onRail = 1.0
+      pathCam.blend_to_camera()
+    }
+    if (_y >= -800.0 && _onRail > 0.0) {
+      _onRail = 0.0
+      pathCam.blend_to_game_camera()
+    }
   }
   default state walk("walk") {
     enter {

@@ -273,6 +273,7 @@ eRefPtr<eScene> buildDemoLevel() {
   addDemoEffects(env);
   addDemoPhysics(env);
   addDemoNaviSources(env);
+  addDemoCameras(env);
 
   auto* observer = new eObserver(OBSERVER_POSITION, 0, 0);
   observer->setName(DEMO_OBSERVER_NAME);

@@ -57,10 +57,11 @@ void addDemoPhysics(class eGroup* parent);
 // A group of the walkable ground as a navigation source mesh and the enemies that walk over it, below the level's
 // group.
 void addDemoNaviSources(class eGroup* parent);
-// The pillar's camera deflector and the path camera with its rail, below the group.
+// The pillar's camera deflector, the path camera with its rail and the snow slope, below the group.
 void addDemoCameras(class eGroup* parent);
 inline constexpr char DEMO_PATH_CAMERA[] = "pathCam";
 inline constexpr char DEMO_PATH_CAMERA_RAIL[] = "pathCamRail";
+inline constexpr char DEMO_SNOW_SLOPE[] = "snowSlope";
 // Starts the level once with rebuilding on, which generates and writes its navigation file.
 void writeDemoNavi(const char* level);
 // Writes the demo level, its objects and settings below the media folder.

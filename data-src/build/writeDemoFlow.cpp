@@ -86,8 +86,10 @@ actor Orvalind {
   prop misc.sphere.radius = 40.0
   gadget ePadGadget pad
   gadget eFollowCameraCtrl camera
+  gadget eSnowCameraCtrl snowCamera
   node eCamera pathCam("/global_env/pathCam")
   float _onRail
+  float _onSnow
   pt3f _p
   float _x
   float _y
@@ -110,6 +112,14 @@ actor Orvalind {
     if (_y >= -800.0 && _onRail > 0.0) {
       _onRail = 0.0
       pathCam.blend_to_game_camera()
+    }
+    if (_x > 900.0 && _onSnow < 1.0) {
+      _onSnow = 1.0
+      snowCamera.makeCurrent()
+    }
+    if (_x <= 900.0 && _onSnow > 0.0) {
+      _onSnow = 0.0
+      camera.makeCurrent()
     }
   }
   default state walk("walk") {

@@ -38,6 +38,10 @@ void addSnowSlope(eGroup* parent) {
     for (int32_t x = 0; x < SNOW_BITMAP_SIZE; ++x) white->setPixel(x, y, 0xFFFFFFFFu);
   eRefPtr<eMaterial> snow = new eMaterial(white.get());
   snow->setName("snow");
+  auto* state = new eMaterialState;
+  state->ambient = {0.7f, 0.7f, 0.75f, 1};
+  state->diffuse = {0.95f, 0.95f, 1, 1};
+  snow->setState(state);
   auto* mesh = new egeo::Plane(eString(DEMO_SNOW_SLOPE) + "_mesh", slope, snow.get(), SLOPE_HALF_LENGTH,
                                SLOPE_HALF_WIDTH, false, 1, egeo::Plane::FACING_Z);
   addFaceNormals(mesh->geoSet());

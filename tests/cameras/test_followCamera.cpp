@@ -8,7 +8,9 @@
 #include "CameraTestUtil.h"
 #include "core/lang/Message.h"
 #include "engine/script/runtime/Actor.h"
+#include "game/Binoculars.h"
 #include "game/CameraZonePacket.h"
+#include "game/Ortho2D.h"
 #include "game/FollowCameraCtrl.h"
 #include "game/GameApplication.h"
 
@@ -172,5 +174,42 @@ TEST_F(FollowCamera, StandingStillTheEyeStaysAndTheStickTurnsIt) {
   follow->placeCamera(1);
   const float yaw1 = std::atan2(follow->eye().x - t.x, follow->eye().y - t.y);
   EXPECT_NEAR(yaw1 - yaw0, follow->m_rsXDegsPerFrame * input * PI / 180, 1e-4f) << "rsXDegsPerFrame at full input";
+}
+TEST_F(FollowCamera, TheLookButtonSlidesIntoTheSubjectiveViewAndBack) {
+  world.scene->attachChild(new eOrtho2D);
+  eScene::setCurrent(world.scene.get());
+  eRefPtr<eBinoculars> glasses(new eBinoculars);
+  glasses->m_name = eString();
+  glasses->begin(hero, nullptr);
+  glasses->restart();
+  place({0, 0, 0}, 0);
+  start();
+  follow->m_svBinoculars = glasses.get();
+  eMsg allow("enableSubjectiveView");
+  follow->receiveMsg(&allow);
+  auto hold = [&](bool button, int n) {
+    for (int i = 0; i < n; ++i) {
+      gameCamera->sampleCameraStick(1, 0, 0, 0, 0, button);
+      follow->placeCamera(1);
+    }
+  };
+  hold(true, 10);
+  EXPECT_FLOAT_EQ(follow->svClock(), 10);
+  EXPECT_TRUE(follow->useAltStickMapping()) << "the sticks map differently while the view slides in";
+  EXPECT_TRUE(hero->hasFlags(eNode::SHOWN)) << "not before the toggle time";
+  hold(true, 25);
+  EXPECT_FLOAT_EQ(follow->svClock(), follow->m_svInterpTotal);
+  EXPECT_EQ(follow->svFactor(), 0) << "fully in";
+  EXPECT_FALSE(hero->hasFlags(eNode::SHOWN));
+  EXPECT_TRUE(glasses->isViewShown());
+  hold(false, 28);
+  EXPECT_TRUE(hero->hasFlags(eNode::SHOWN)) << "shown again below 3 frames";
+  hold(false, 2);
+  EXPECT_EQ(follow->svClock(), 0);
+  EXPECT_EQ(follow->svFactor(), 1);
+  EXPECT_FALSE(glasses->isViewShown()) << "the overlay is removed at the end";
+  EXPECT_FLOAT_EQ(follow->currentFov(), 75);
+  glasses->end();
+  eScene::setCurrent(nullptr);
 }
 }  // namespace

@@ -83,9 +83,15 @@ constexpr char HERO_SCRIPT[] = R"(; The player's hero: the walking figure, place
 ; keys or a pad's left stick.
 actor Orvalind {
   prop misc.models = "walker"
+  prop misc.sphere.radius = 40.0
   gadget ePadGadget pad
   gadget ePowerUpManager life
   gadget eEnemyKiller killer
+  gadget eFollowCameraCtrl camera
+  gadget eSnowCameraCtrl snowCamera
+  node eCamera pathCam("/global_env/pathCam")
+  float _onRail
+  float _onSnow
   pt3f _p
   float _x
   float _y
@@ -93,6 +99,7 @@ actor Orvalind {
     _p = me.getPos()
     _x = _p.x
     _y = _p.y
+    camera.makeCurrent()
   }
   when life.die() {
     println("Orvalind: died")
@@ -104,6 +111,22 @@ actor Orvalind {
     if (pad.stickUp()) _y = _y + dt * 12.0
     if (pad.stickDown()) _y = _y - dt * 12.0
     me.setLocalPos(_x, _y, _p.z)
+    if (_y < -800.0 && _onRail < 1.0) {
+      _onRail = 1.0
+      pathCam.blend_to_camera()
+    }
+    if (_y >= -800.0 && _onRail > 0.0) {
+      _onRail = 0.0
+      pathCam.blend_to_game_camera()
+    }
+    if (_x > 900.0 && _onSnow < 1.0) {
+      _onSnow = 1.0
+      snowCamera.makeCurrent()
+    }
+    if (_x <= 900.0 && _onSnow > 0.0) {
+      _onSnow = 0.0
+      camera.makeCurrent()
+    }
   }
   default state walk("walk") {
     enter {

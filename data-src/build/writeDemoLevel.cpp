@@ -277,6 +277,7 @@ eRefPtr<eScene> buildDemoLevel() {
   addDemoFx(env);
   addDemoNaviSources(env);
   addDemoHudActors(env);
+  addDemoCameras(env);
 
   auto* observer = new eObserver(OBSERVER_POSITION, 0, 0);
   observer->setName(DEMO_OBSERVER_NAME);

@@ -38,6 +38,7 @@ class eCamera : public eObserver {
   float fovRadians() const { return m_fov; }
   float roll() const { return m_roll; }
   float optimalDistance() const { return m_optimalDistance; }
+  void setOptimalDistance(float d) { m_optimalDistance = d; }
   float maxPathSpeed() const { return m_maxPathSpeed; }
   void setFovCtrl(eFloatCtrl* ctrl) { m_fovCtrl = ctrl; }
   void setRollCtrl(eFloatCtrl* ctrl) { m_rollCtrl = ctrl; }

@@ -419,11 +419,19 @@ bool eFollowCameraCtrl::prepareBlendIn() {
 void eFollowCameraCtrl::update(float dt) {
   if (m_isFrozen || m_frozenByMessage) return;
   placeCamera(dt);
+  const ePoint3 previous = m_outputEye;
   m_outputEye = m_eye;
   if (!m_disableViewerFilter) {
     const ePoint3 anchor = getTargetPoint() + ePoint3{0, 0, m_lookAtH};
     const bool fast = m_viewerFilterFast || m_behindLength > 0;
-    m_outputEye = smoothSphericalPosition(m_viewerFilter, m_eye, anchor, dt, fast);
+    const bool wasReset = m_viewerFilter.reset;
+    const ePoint3 filtered = smoothSphericalPosition(m_viewerFilter, m_eye, anchor, dt, fast);
+    // Within the turn limit the eye passes as it is, without the filter's angle rounding.
+    const float limit = std::min(dt * (fast ? SPHERICAL_FAST_TURN : SPHERICAL_SLOW_TURN), SPHERICAL_FAST_TURN);
+    const ePoint3 from = previous - anchor, to = m_eye - anchor;
+    const float yawTurn = std::fabs(wrapPi(yawOf(to) - yawOf(from)));
+    const float pitchTurn = std::fabs(std::atan2(to.z, horizontalLength(to)) - std::atan2(from.z, horizontalLength(from)));
+    if (!wasReset && (yawTurn > limit || pitchTurn > limit)) m_outputEye = filtered;
   }
   m_viewerFilterFast = false;
   if (m_gameCamera) m_gameCamera->setPosition(m_outputEye);

@@ -76,7 +76,7 @@ void expectDemoContent(eScene* scene) {
     EXPECT_TRUE(mesh->material()->state()->isLit());
     EXPECT_TRUE(mesh->geoSet()->hasFlags(eGeoSet::HAS_NORMALS)) << m->name().c_str();
   }
-  EXPECT_EQ(meshes, 4);
+  EXPECT_EQ(meshes, 5) << "the ground, three boxes and the snow slope";
 }
 
 class DemoLevelTest : public LightsGLTest {};

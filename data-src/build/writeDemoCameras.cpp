@@ -1,0 +1,78 @@
+// The demo level's camera pieces: the pillar's camera deflector, a path camera over the ground's south edge, whose
+// named camera runs on a rail and which the hero blends to while it walks below the rail, and a snow slope in the
+// east, over which the hero's snow camera takes over.
+#include "DemoLevel.h"
+#include "MediaFiles.h"
+#include "engine/geometry/Primitives.h"
+#include "engine/material/Bitmap.h"
+#include "engine/material/Material.h"
+#include "engine/anim/SRPCombineCtrl.h"
+#include "engine/scene/Group.h"
+#include "engine/script/runtime/Actor.h"
+#include "engine/spline/BezierSplineNode.h"
+#include "engine/spline/PathConstrainCtrl.h"
+#include "engine/spline/Spline3D.h"
+#include "game/Camera.h"
+#include "game/PathCameraCtrl.h"
+
+namespace {
+constexpr ePoint3 PILLAR_POSITION{300, 350, 0};
+constexpr ePoint3 RAIL_START{-600, -1100, 300};
+constexpr ePoint3 RAIL_END{600, -1100, 300};
+constexpr float PATH_CAMERA_DISTANCE = 400;
+constexpr ePoint3 SLOPE_CENTRE{1150, 0, 60};
+constexpr float SLOPE_TILT_DEGREES = 15;
+constexpr float SLOPE_HALF_LENGTH = 250;
+constexpr float SLOPE_HALF_WIDTH = 400;
+constexpr int32_t SNOW_BITMAP_SIZE = 8;
+constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+
+void addSnowSlope(eGroup* parent) {
+  auto* slope = new eTransform(DEMO_SNOW_SLOPE, parent);
+  eSRP srp = eSRP::identity();
+  srp.rot.setAxisAngle(0, 1, 0, SLOPE_TILT_DEGREES * DEGREES_TO_RADIANS);
+  srp.pos = SLOPE_CENTRE;
+  slope->setSRP(srp);
+  eRefPtr<eBitmap> white = new eBitmap(SNOW_BITMAP_SIZE, SNOW_BITMAP_SIZE, eBitmap::RGBA8);
+  for (int32_t y = 0; y < SNOW_BITMAP_SIZE; ++y)
+    for (int32_t x = 0; x < SNOW_BITMAP_SIZE; ++x) white->setPixel(x, y, 0xFFFFFFFFu);
+  eRefPtr<eMaterial> snow = new eMaterial(white.get());
+  snow->setName("snow");
+  auto* state = new eMaterialState;
+  state->ambient = {0.7f, 0.7f, 0.75f, 1};
+  state->diffuse = {0.95f, 0.95f, 1, 1};
+  snow->setState(state);
+  auto* mesh = new egeo::Plane(eString(DEMO_SNOW_SLOPE) + "_mesh", slope, snow.get(), SLOPE_HALF_LENGTH,
+                               SLOPE_HALF_WIDTH, false, 1, egeo::Plane::FACING_Z);
+  addFaceNormals(mesh->geoSet());
+}
+
+eBezierSplineNode* addRail(eGroup* parent) {
+  auto* rail = new eBezierSplineNode(DEMO_PATH_CAMERA_RAIL, parent);
+  eRefPtr<eSpline3D> spline(new eSpline3D);
+  const ePoint3 third = (RAIL_END - RAIL_START) / 3;
+  spline->appendKnot(RAIL_START, RAIL_START - third, RAIL_START + third);
+  spline->appendKnot(RAIL_END, RAIL_END - third, RAIL_END + third);
+  spline->computeLength();
+  rail->addSpline(spline.get());
+  return rail;
+}
+}  // namespace
+
+void addDemoCameras(eGroup* parent) {
+  auto* deflected = new Actor("pillarDeflector", parent);
+  deflected->className = "scripts/demo/PillarDeflector.def";
+  deflected->setPositionXYZ(PILLAR_POSITION.x, PILLAR_POSITION.y, PILLAR_POSITION.z);
+
+  eBezierSplineNode* rail = addRail(parent);
+  auto* camera = new eCamera;
+  camera->setName(DEMO_PATH_CAMERA);
+  camera->setPosition(RAIL_START);
+  camera->setCtrl(new eSRPCombineCtrl(nullptr, nullptr, new ePathConstrainCtrl(rail)));
+  camera->setOptimalDistance(PATH_CAMERA_DISTANCE);
+  parent->attachChild(camera);
+  eRefPtr<ePathCamCtrl> ctrl(new ePathCamCtrl(camera));
+  ctrl->m_distanceMode = ePathCamCtrl::STRAIGHT;
+  camera->setCameraCtrl(ctrl.get());
+  addSnowSlope(parent);
+}

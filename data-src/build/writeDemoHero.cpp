@@ -24,7 +24,8 @@ constexpr float HERO_REACH = 400;
 constexpr float STAND_TICKS = 30;
 constexpr float JUMP_TICKS = 15;
 constexpr float JUMP_RISE = 120;
-constexpr float COURSE_REACH = 1500;
+// The collision ground reaches past the drawn one, so that a swing from the whip point lands.
+constexpr float COURSE_REACH = 2500;
 constexpr int32_t SWAMP_FLOOR = 0x40000004;
 constexpr int32_t EARWALK = 3;
 constexpr float RADIANS_PER_DEGREE = 0.017453293f;

@@ -1,9 +1,10 @@
 // The demo level in its window: a pad attached through SDL's virtual joystick walks the hero up to a ledge, jumps
-// it onto the ledge, and lets it coast to a stop.
+// it onto the ledge, lets it coast to a stop, swings it from the whip point and drops it.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ constexpr int FRAMES = 20;
 constexpr int WALK_FRAMES = 60;
 constexpr int PRESS_FRAMES = 3;
 constexpr int JUMP_FRAMES = 45;
+constexpr int SWING_FRAMES = 40;
+constexpr int DROP_FRAMES = 60;
+// The course's whip point, and how far from it a swing may carry the hero.
+const ePoint3 WHIP_POINT{0, 1450, 420};
+constexpr float SWING_REACH = 800;
 // The front ledge of the hero's course: its near side and its top.
 constexpr float LEDGE_NEAR_SIDE = 650;
 constexpr float LEDGE_FAR_SIDE = 1250;
@@ -101,6 +107,20 @@ TEST(HeroSteering, AVirtualPadWalksTheDemoHeroOntoALedge) {
   run(FRAMES);
   const ePoint3 stopped = hero->local().pos;
   const ePoint3& landed = stopped;
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 1);
+  float farthest = 0, lowestSwing = stopped.z, widest = 0;
+  for (int i = 0; i < SWING_FRAMES; ++i) {
+    run(1);
+    const ePoint3 p = hero->local().pos;
+    farthest = std::max(farthest, (p - stopped).length());
+    widest = std::max(widest, (p - WHIP_POINT).length());
+    lowestSwing = std::min(lowestSwing, p.z);
+  }
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0);
+  run(DROP_FRAMES);
+  const ePoint3 dropped = hero->local().pos;
+  run(1);
+  const ePoint3 settled = hero->local().pos;
 
   SDL_JoystickClose(pad);
   shutdownInput();
@@ -115,5 +135,10 @@ TEST(HeroSteering, AVirtualPadWalksTheDemoHeroOntoALedge) {
   EXPECT_LT(landed.y, LEDGE_FAR_SIDE) << "over the ledge";
   EXPECT_NEAR(landed.z, LEDGE_TOP, 1) << "landed on the ledge, at y " << landed.y << " from " << atLedge.y;
   EXPECT_GT(resting.y, released.y) << "walking coasts when the stick is let go";
+  EXPECT_GT(farthest, 200) << "the held left hand swings the hero from the whip point";
+  EXPECT_LT(widest, SWING_REACH);
+  EXPECT_GT(lowestSwing, -1) << "above the ground";
+  EXPECT_GT(dropped.z, -1) << "let go, it lands";
+  EXPECT_NEAR(settled.z, dropped.z, 0.5f);
   EXPECT_NEAR(stopped.y, resting.y, 0.05f) << "and comes to rest";
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../physics/PhysicsTestUtil.h"
+#include "core/lang/Message.h"
 #include "engine/anim/Animate.h"
 #include "engine/geometry/GeoEdge.h"
 #include "engine/script/runtime/Actor.h"
@@ -117,6 +118,12 @@ TEST_F(Edge, TheHangingHeroFollowsItsOwnerButKeepsTheNormalsHeading) {
   EXPECT_NEAR(hero->local().pos.x, moved.x, 0.01f);
   EXPECT_NEAR(hero->local().pos.z, moved.z, 0.01f);
   EXPECT_NEAR(hero->local().rot.getHeading(), eQuat::identity().getHeading(), 0.001f);
+}
+
+TEST_F(Edge, TheJumpsMessagesReachTheEdgeGadget) {
+  eMsg off("disableRotation");
+  EXPECT_EQ(edge->receiveMsg(&off), 1);
+  EXPECT_FALSE(edge->rotationEnabled);
 }
 
 TEST_F(Edge, PathProbes) {

@@ -5,10 +5,12 @@
 #include "DemoLevel.h"
 #include "MediaFiles.h"
 #include "core/lang/ClassTable.h"
+#include "core/lang/GeoArray.h"
 #include "engine/anim/LeafCtrl.h"
 #include "engine/anim/MultiCtrl.h"
 #include "engine/anim/SRPCombineCtrl.h"
 #include "engine/anim/Track.h"
+#include "engine/geometry/GeoEdge.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/material/Material.h"
 #include "engine/scene/ALBox.h"
@@ -24,7 +26,8 @@ constexpr float HERO_REACH = 400;
 constexpr float STAND_TICKS = 30;
 constexpr float JUMP_TICKS = 15;
 constexpr float JUMP_RISE = 120;
-constexpr float COURSE_REACH = 1500;
+// The collision ground reaches past the drawn one, so that a swing from the whip point lands.
+constexpr float COURSE_REACH = 2500;
 constexpr int32_t SWAMP_FLOOR = 0x40000004;
 constexpr int32_t EARWALK = 3;
 constexpr float RADIANS_PER_DEGREE = 0.017453293f;
@@ -92,6 +95,20 @@ void addBlock(eGroup* parent, const char* name, eMaterial* material, const ePoin
   addCollider(parent, name, mesh, eSRP{eQuat::identity(), at, 1});
 }
 
+// A grabbable edge along the top of a block's face toward -y, in world space with a collision box of its own, so
+// that the level's compilation of the block leaves it where it is.
+void addFrontEdge(eGroup* parent, const char* name, const ePoint3& at, const ePoint3& half) {
+  const ePoint3 a{at.x - half.x, at.y - half.y, at.z + 2 * half.z}, b{at.x + half.x, at.y - half.y, at.z + 2 * half.z};
+  eRefPtr<eGeoArray<ePoint4>> points = new eGeoArray<ePoint4>(2);
+  points->set(0, {a.x, a.y, a.z, 1});
+  points->set(1, {b.x, b.y, b.z, 1});
+  auto* edge = new eGeoEdge;
+  edge->setName(name);
+  edge->setPoints(points.get());
+  parent->attachChild(edge);
+  edge->setALBox(new eALBox(edge, eALBoxCoords{{a.x - 1, a.y - 1, a.z - 1, b.x + 1, b.y + 1, b.z + 1}}));
+}
+
 // A slab tilted about the x axis by the given angle, its low edge on the ground at the position.
 void addRamp(eGroup* parent, const char* name, eMaterial* material, const ePoint3& at, float degrees, float length,
              float width) {
@@ -131,7 +148,9 @@ void addDemoHero(eGroup* parent, eMaterial* material) {
   eRefPtr<eMaterial> swamp = surfaceMaterial("swamp", SWAMP_FLOOR, 0xFF406040u);
   eRefPtr<eMaterial> ear = surfaceMaterial("ear", EARWALK, 0xFF8080C0u);
   addBlock(course, "ledge_front", material, {0, 950, 0}, {150, 300, 35});
-  addBlock(course, "ledge_high", material, {-300, 800, 0}, {100, 100, 70});
+  const ePoint3 highAt{-300, 800, 0}, highHalf{100, 100, 70};
+  addBlock(course, "ledge_high", material, highAt, highHalf);
+  addFrontEdge(course, "ledge_high_edge", highAt, highHalf);
   addRamp(course, "slope_walkable", material, {250, 500, 0}, 25, 300, 160);
   addRamp(course, "slope_steep", material, {450, 500, 0}, 45, 200, 120);
   addRamp(course, "swamp_floor", swamp.get(), {-450, 500, 0}, 40, 250, 160);

@@ -90,6 +90,11 @@ eQuat yawQuat(float heading) {
   return q;
 }
 
+bool inScene(const eNode* node) {
+  while (node->parent()) node = node->parent();
+  return node->isKindOf<eScene>();
+}
+
 ScriptCell nativeUnlinkFromParent(eObject* object, ScriptCell) {
   static_cast<eHistory*>(object)->unlinkFromParent();
   return 0;
@@ -205,7 +210,13 @@ void eHistory::begin(Actor* actor, State* state) {
   }
 }
 
+void eHistory::dropStandOn() {
+  m_standOnNode = m_prevStandOnNode = nullptr;
+  m_standOnActor = m_prevStandOnActor = nullptr;
+}
+
 void eHistory::end() {
+  dropStandOn();
   if (m_playerIndex >= 0) theNetMgr().setReplicationClient(m_playerIndex, nullptr);
   m_playerIndex = -1;
   dropFromAlive();
@@ -222,8 +233,7 @@ void eHistory::restart() {
   yawRate = levelRates[0] = levelRates[1] = 0;
   blocked = againstWall = false;
   m_envState = m_latchedEnvState = 0;
-  m_standOnNode = m_prevStandOnNode = nullptr;
-  m_standOnActor = m_prevStandOnActor = nullptr;
+  dropStandOn();
   if (Actor* actor = owner()) {
     savedPosition = actor->world().pos;
     savedRotation = actor->world().rot;
@@ -306,12 +316,10 @@ void eHistory::updateEnvironment() {
 
 void eHistory::setStandOnNode(eNode* node) {
   m_standOnNode = node;
-  m_standOnActor = nullptr;
-  for (eNode* n = node ? node->parent() : nullptr; n; n = n->parent())
-    if (n->isKindOf<Actor>()) {
-      m_standOnActor = static_cast<Actor*>(n);
-      break;
-    }
+  Actor* actor = nullptr;
+  for (eNode* n = node ? node->parent() : nullptr; n && !actor; n = n->parent())
+    if (n->isKindOf<Actor>()) actor = static_cast<Actor*>(n);
+  m_standOnActor = actor;
 }
 
 void eHistory::rememberStandOn(eNode* node) {
@@ -320,6 +328,9 @@ void eHistory::rememberStandOn(eNode* node) {
 }
 
 void eHistory::carryByPlatform(eSRP& srp) {
+  // A platform taken out of the scene carries nothing and hears nothing more.
+  if (m_standOnNode && !inScene(m_standOnNode.get())) m_standOnNode = m_standOnActor = nullptr;
+  if (m_prevStandOnActor && !inScene(m_prevStandOnActor.get())) m_prevStandOnActor = nullptr;
   if (!m_standOnNode) return;
   eTransform* t = m_standOnNode->getParentTransform();
   if (t) {
@@ -335,7 +346,7 @@ void eHistory::carryByPlatform(eSRP& srp) {
   }
   if (m_standOnNode != m_prevStandOnNode && isKeyToggled(STAND_ON_DEBUG_KEY)) {
     const eMaterial* material =
-        m_standOnNode->isKindOf<eGeometry>() ? static_cast<eGeometry*>(m_standOnNode)->material() : nullptr;
+        m_standOnNode->isKindOf<eGeometry>() ? static_cast<eGeometry*>(m_standOnNode.get())->material() : nullptr;
     printf("stand on : %s %s\n", m_standOnNode->name().c_str(),
            material ? surfacePropsToTag(material->surface()).c_str() : "null");
   }
@@ -346,17 +357,16 @@ void eHistory::carryByPlatform(eSRP& srp) {
 }
 
 void eHistory::sendSteppedOut() {
-  if (m_prevStandOnActor && owner()) owner()->sendFloatMsg(m_prevStandOnActor, "corbo_stepped_out", motionV.z);
+  if (m_prevStandOnActor && owner()) owner()->sendFloatMsg(m_prevStandOnActor.get(), "corbo_stepped_out", motionV.z);
 }
 
 void eHistory::sendSteppedOnto() {
-  if (m_standOnActor && owner()) owner()->sendFloatMsg(m_standOnActor, "corbo_stepped_onto", motionV.z);
+  if (m_standOnActor && owner()) owner()->sendFloatMsg(m_standOnActor.get(), "corbo_stepped_onto", motionV.z);
 }
 
 void eHistory::unlinkFromParent() {
   sendSteppedOut();
-  m_standOnNode = m_prevStandOnNode = nullptr;
-  m_standOnActor = m_prevStandOnActor = nullptr;
+  dropStandOn();
 }
 
 // ---- sounds ----

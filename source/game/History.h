@@ -156,10 +156,10 @@ class eHistory : public Gadget, public eReplicationClient {
   int32_t latchedGroundType() const { return m_latchedGroundType; }
   int32_t ceilType() const { return m_ceilType; }
   int32_t latchedCeilType() const { return m_latchedCeilType; }
-  eNode* standOnNode() const { return m_standOnNode; }
-  eNode* prevStandOnNode() const { return m_prevStandOnNode; }
-  Actor* standOnActor() const { return m_standOnActor; }
-  Actor* prevStandOnActor() const { return m_prevStandOnActor; }
+  eNode* standOnNode() const { return m_standOnNode.get(); }
+  eNode* prevStandOnNode() const { return m_prevStandOnNode.get(); }
+  Actor* standOnActor() const { return m_standOnActor.get(); }
+  Actor* prevStandOnActor() const { return m_prevStandOnActor.get(); }
   const ePoint3& getParentMotion() const { return m_parentMotion; }
   void setGroundSurface(const eSurfaceProps* surface) { m_groundSurface = surface; }
   const eString& soundName(int i) const { return m_soundNames[i]; }
@@ -205,6 +205,7 @@ class eHistory : public Gadget, public eReplicationClient {
 
  private:
   void sendEvent(const char* name);
+  void dropStandOn();
   // Validates a record and finds its items; false with the fault named when it is malformed.
   bool parseRecord(const uint8_t* bytes, int count, int itemOffsets[], int itemLengths[], const char*& fault) const;
   void dropFromAlive();
@@ -216,10 +217,11 @@ class eHistory : public Gadget, public eReplicationClient {
   int32_t m_ceilType = 0;
   int32_t m_latchedCeilType = 0;
   eNode* m_waterTopNode = nullptr;      // not counted
-  eNode* m_standOnNode = nullptr;       // not counted
-  eNode* m_prevStandOnNode = nullptr;   // not counted
-  Actor* m_standOnActor = nullptr;      // not counted
-  Actor* m_prevStandOnActor = nullptr;  // not counted
+  // Counted, so that a platform that goes while the actor stands on it is never reached freed.
+  eRefPtr<eNode> m_standOnNode;
+  eRefPtr<eNode> m_prevStandOnNode;
+  eRefPtr<Actor> m_standOnActor;
+  eRefPtr<Actor> m_prevStandOnActor;
   ePoint3 m_parentMotion{0, 0, 0};
   State* m_enteredState = nullptr;
   eSndEmiter* m_soundEmitter = nullptr;  // not counted: a node of the actor

@@ -57,8 +57,8 @@ int eJumpPhysics::handleClassMsg(eObject* object, eMsg* msg) {
 #pragma GCC diagnostic pop
     return eBasePhysics::handleClassMsg(object, msg);
   }
-  if (object && object->isKindOf<eJumpPhysics>()) {
-    eJumpPhysics* jump = static_cast<eJumpPhysics*>(object);
+  // The edge gadget's script record names ePhysics as its base; its object is a jump all the same.
+  if (eJumpPhysics* jump = dynamic_cast<eJumpPhysics*>(object)) {
     if (msg->is("setDeltaScale")) {
       if (msg->isKindOf<eFloatMsg>()) jump->deltaScale = static_cast<eFloatMsg*>(msg)->value;
       if (msg->isKindOf<eRefMsg>()) jump->deltaScale = floatArgument(static_cast<eRefMsg*>(msg)->value.get());

@@ -30,9 +30,10 @@ eQuat buildYawQuatFromHeadingVec(const ePoint3& v) {
   return q;
 }
 
-// The rotation taking the local axes onto the frame's three rows.
+// The rotation taking the local axes onto the frame's three rows (rotateVector applies the transpose of the
+// matrix that matrixToQuat reads).
 eQuat rotationOfFrame(const ePoint3 (&rows)[3]) {
-  const float m[9] = {rows[0].x, rows[1].x, rows[2].x, rows[0].y, rows[1].y, rows[2].y, rows[0].z, rows[1].z, rows[2].z};
+  const float m[9] = {rows[0].x, rows[0].y, rows[0].z, rows[1].x, rows[1].y, rows[1].z, rows[2].x, rows[2].y, rows[2].z};
   eQuat q = matrixToQuat(m);
   q.normalize();
   return q;

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "../physics/PhysicsTestUtil.h"
+#include "core/lang/GeoArray.h"
+#include "core/lang/Message.h"
 #include "engine/anim/Animate.h"
 #include "engine/geometry/GeoEdge.h"
 #include "engine/script/runtime/Actor.h"
@@ -119,6 +121,12 @@ TEST_F(Edge, TheHangingHeroFollowsItsOwnerButKeepsTheNormalsHeading) {
   EXPECT_NEAR(hero->local().rot.getHeading(), eQuat::identity().getHeading(), 0.001f);
 }
 
+TEST_F(Edge, TheJumpsMessagesReachTheEdgeGadget) {
+  eMsg off("disableRotation");
+  EXPECT_EQ(edge->receiveMsg(&off), 1);
+  EXPECT_FALSE(edge->rotationEnabled);
+}
+
 TEST_F(Edge, PathProbes) {
   struct Case {
     ePoint3 delta;
@@ -150,5 +158,58 @@ TEST_F(Edge, LettingGoDropsTheEdgeExceptOnANetworkClient) {
     EXPECT_EQ(history->standOnNode(), nullptr);
   }
   theMPGame().setAllPlayerViews();
+}
+}  // namespace
+
+namespace {
+// A wall whose top edge, at height 140 along y = 100, faces a hero standing at y < 100.
+struct EdgeDetector : Edge {
+  void SetUp() override {
+    Edge::SetUp();
+    const std::vector<ePoint3> face = {{-100, 100, 0}, {100, 100, 0}, {100, 100, 140}, {-100, 100, 0}, {100, 100, 140}, {-100, 100, 140}};
+    eTransform* wall = world.add(makeMesh(face).get());
+    eRefPtr<eGeoArray<ePoint4>> points = new eGeoArray<ePoint4>(2);
+    points->set(0, {-100, 100, 140, 1});
+    points->set(1, {100, 100, 140, 1});
+    auto* top = new eGeoEdge;
+    top->setPoints(points.get());
+    wall->attachChild(top);
+    history->edgeOwner = nullptr;
+    edge->edgeDetectorR = 40;
+    edge->edgeDetectorY = 30;
+    edge->edgeDetectorZ = 120;
+    edge->d = 35;
+    edge->H = 100;
+    eQuat facingWall;
+    facingWall.setAxisAngle16(ePoint3{0, 0, 1}, 32768);
+    edge->newSRP = eSRP{facingWall, {0, 60, 10}, 1};
+  }
+  bool found() {
+    edge->detectEdge();
+    history->updateEnvironment();
+    return history->status("edge", nullptr);
+  }
+};
+
+TEST_F(EdgeDetector, AnEdgeWithRoomToHangIsGrabbable) {
+  edge->edgeMover = edge.get();
+  EXPECT_TRUE(found());
+  ASSERT_NE(history->edgeOwner, nullptr);
+  EXPECT_NEAR(history->edgeNavyPoint.z, 140, 0.01f);
+  EXPECT_NEAR(history->edgeNormal.y, -1, 0.001f) << "the normal points to the hero";
+}
+
+TEST_F(EdgeDetector, WithoutTheEdgeGadgetOnlyASkippedCheckGrabs) {
+  EXPECT_FALSE(found());
+  edge->skipExtraEdgeCheck = true;
+  EXPECT_TRUE(found());
+}
+
+TEST_F(EdgeDetector, AnObstacleOverTheHangingPlaceRejectsTheEdge) {
+  edge->edgeMover = edge.get();
+  world.add(makeMesh({{-20, 50, 120}, {20, 50, 120}, {20, 80, 120}, {-20, 50, 120}, {20, 80, 120}, {-20, 80, 120},
+                      {-20, 50, 110}, {-20, 80, 130}, {-20, 80, 110}})
+                .get());
+  EXPECT_FALSE(found());
 }
 }  // namespace

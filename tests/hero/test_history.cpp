@@ -122,6 +122,25 @@ TEST_F(History, SteppingFromPlatformToPlatformTellsBoth) {
   EXPECT_EQ(history->standOnActor(), nullptr);
 }
 
+TEST_F(History, APlatformTakenOutOfTheSceneIsDropped) {
+  eRefPtr<RecordingActor> platform = new RecordingActor("platform", world.scene.get());
+  auto* deck = new eTransform("deck", platform.get());
+  history->setStandOnNode(deck);
+  eSRP srp = eSRP::identity();
+  history->carryByPlatform(srp);
+  history->rememberStandOn(history->standOnNode());
+  platform->detach();
+  history->setStandOnNode(deck);
+  history->carryByPlatform(srp);
+  EXPECT_EQ(history->standOnNode(), nullptr);
+  EXPECT_EQ(history->standOnActor(), nullptr);
+  EXPECT_EQ(platform->count("corbo_stepped_out"), 0) << "a platform out of the scene hears nothing";
+  history->rememberStandOn(nullptr);
+  history->end();
+  EXPECT_EQ(history->prevStandOnActor(), nullptr);
+  history->begin(hero, nullptr);
+}
+
 TEST_F(History, ATurningPlatformCarriesAndTurnsTheHero) {
   auto* platform = new eTransform("platform", world.scene.get());
   auto* deck = new eTransform("deck", platform);

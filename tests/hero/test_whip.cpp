@@ -133,6 +133,11 @@ TEST_F(Whip, TheHeroSwingsOnAPendulumBelowTheRopeEnd) {
     ASSERT_FALSE(std::isnan(m.x) || std::isnan(m.z)) << i;
     const float hang = (whip->newSRP.pos - whip->ropeEndPos).length();
     EXPECT_NEAR(hang, eWhipPhysics::PENDULUM_RADIUS, 0.01f) << i;
+    for (int axis = 0; axis < 3; ++axis) {
+      const ePoint3 unit{axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f};
+      EXPECT_NEAR(whip->ropeEndRotation.rotateVector(unit).dot(whip->ropeFrame[axis]), 1, 1e-3f)
+          << "the rope end's rotation turns the local axes onto the frame's rows " << i;
+    }
     EXPECT_NEAR(history->motionV.x, m.x, 1e-3f) << "the swing's velocity stays in the history";
     const float reach = (whip->newSRP.pos - ePoint3{0, -400, 350}).length();
     EXPECT_LT(reach, whip->ropeLength * 1.5f + eWhipPhysics::PENDULUM_RADIUS) << "the swing stays bounded " << i;

@@ -1,9 +1,11 @@
 // The demo level in its window: a pad attached through SDL's virtual joystick walks the hero up to a ledge, jumps
-// it onto the ledge, and lets it coast to a stop.
+// it onto the ledge, lets it coast to a stop, swings it from the whip point and drops it, then jumps it at the high
+// ledge's edge, where it hangs until it climbs up.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,20 @@ constexpr int FRAMES = 20;
 constexpr int WALK_FRAMES = 60;
 constexpr int PRESS_FRAMES = 3;
 constexpr int JUMP_FRAMES = 45;
+constexpr int SWING_FRAMES = 40;
+constexpr int DROP_FRAMES = 60;
+// The course's whip point, and how far from it a swing may carry the hero.
+const ePoint3 WHIP_POINT{0, 1450, 420};
+// In front of the high ledge, whose face at y 700 carries a grabbable edge 140 up; the hero hangs 50 back and 100
+// below it.
+const ePoint3 HIGH_LEDGE_APPROACH{-300, 600, 0};
+constexpr int APPROACH_FRAMES = 45;
+constexpr int HANG_FRAMES = 20;
+constexpr int CLIMB_FRAMES = 20;
+constexpr float HANG_Y = 650;
+constexpr float HANG_Z = 40;
+constexpr float HIGH_LEDGE_TOP = 140;
+constexpr float SWING_REACH = 800;
 // The front ledge of the hero's course: its near side and its top.
 constexpr float LEDGE_NEAR_SIDE = 650;
 constexpr float LEDGE_FAR_SIDE = 1250;
@@ -101,6 +117,40 @@ TEST(HeroSteering, AVirtualPadWalksTheDemoHeroOntoALedge) {
   run(FRAMES);
   const ePoint3 stopped = hero->local().pos;
   const ePoint3& landed = stopped;
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 1);
+  float farthest = 0, lowestSwing = stopped.z, widest = 0;
+  for (int i = 0; i < SWING_FRAMES; ++i) {
+    run(1);
+    const ePoint3 p = hero->local().pos;
+    farthest = std::max(farthest, (p - stopped).length());
+    widest = std::max(widest, (p - WHIP_POINT).length());
+    lowestSwing = std::min(lowestSwing, p.z);
+  }
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0);
+  run(DROP_FRAMES);
+  const ePoint3 dropped = hero->local().pos;
+  run(1);
+  const ePoint3 settled = hero->local().pos;
+
+  // Set down in front of the high ledge, upright, wherever the swing left it.
+  hero->setPosition(HIGH_LEDGE_APPROACH);
+  hero->setRotation(eQuat::identity());
+  run(FRAMES);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
+  run(APPROACH_FRAMES);
+  const ePoint3 atFace = hero->local().pos;
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+  run(PRESS_FRAMES);
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+  run(HANG_FRAMES);
+  const ePoint3 hanging = hero->local().pos;
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+  run(PRESS_FRAMES);
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+  run(CLIMB_FRAMES);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+  run(FRAMES);
+  const ePoint3 climbed = hero->local().pos;
 
   SDL_JoystickClose(pad);
   shutdownInput();
@@ -115,5 +165,14 @@ TEST(HeroSteering, AVirtualPadWalksTheDemoHeroOntoALedge) {
   EXPECT_LT(landed.y, LEDGE_FAR_SIDE) << "over the ledge";
   EXPECT_NEAR(landed.z, LEDGE_TOP, 1) << "landed on the ledge, at y " << landed.y << " from " << atLedge.y;
   EXPECT_GT(resting.y, released.y) << "walking coasts when the stick is let go";
+  EXPECT_GT(farthest, 200) << "the held left hand swings the hero from the whip point";
+  EXPECT_LT(widest, SWING_REACH);
+  EXPECT_GT(lowestSwing, -1) << "above the ground";
+  EXPECT_GT(dropped.z, -1) << "let go, it lands";
+  EXPECT_NEAR(settled.z, dropped.z, 0.5f);
+  EXPECT_NEAR(atFace.y, HANG_Y + 20, 2) << "against the high ledge";
+  EXPECT_NEAR(hanging.y, HANG_Y, 1) << "hangs from the edge";
+  EXPECT_NEAR(hanging.z, HANG_Z, 1) << "hangs from the edge";
+  EXPECT_NEAR(climbed.z, HIGH_LEDGE_TOP, 1) << "climbed onto the high ledge, at y " << climbed.y;
   EXPECT_NEAR(stopped.y, resting.y, 0.05f) << "and comes to rest";
 }

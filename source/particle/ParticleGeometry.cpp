@@ -1,6 +1,7 @@
 #include "particle/ParticleGeometry.h"
 
 #include <cmath>
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -62,42 +63,72 @@ void eParticleGeometry::print(std::ostream& os, int indent) {
   eGeometry::print(os, indent);
 }
 
+namespace {
+// Four floats that GCC and Clang keep in one SIMD register where the target has them, in scalars elsewhere.
+typedef float Float4 __attribute__((vector_size(16)));
+
+inline Float4 load4(const void* f) {
+  Float4 v;
+  std::memcpy(&v, f, sizeof(v));
+  return v;
+}
+
+// The quads of particles [0, n): one vector per corner, lane 3 unused. Each corner but the last is stored whole,
+// its unused lane overwritten by the next corner's x, so a quad's 48 bytes take four stores.
+template <bool INSTANCED>
+void writeQuads(int n, const ePoint4* __restrict pos, const ePoint4* __restrict rot, const ePoint4* __restrict col,
+                ePoint3* __restrict v, ePoint4* __restrict vc, Float4 r, Float4 u, const eMatrix4* mx, float k) {
+  Float4 m0{}, m1{}, m2{}, m3{};
+  if (INSTANCED) m0 = load4(mx->m), m1 = load4(mx->m + 4), m2 = load4(mx->m + 8), m3 = load4(mx->m + 12);
+  for (int i = 0; i < n; ++i, v += 4, vc += 4) {
+    const Float4 c4 = load4(&col[i]);
+    std::memcpy(&vc[0], &c4, sizeof(c4));
+    std::memcpy(&vc[1], &c4, sizeof(c4));
+    std::memcpy(&vc[2], &c4, sizeof(c4));
+    std::memcpy(&vc[3], &c4, sizeof(c4));
+    Float4 p = load4(&pos[i]);
+    float s = pos[i].w;
+    if (INSTANCED) {
+      p = m0 * p[0] + m1 * p[1] + m2 * p[2] + m3;
+      s *= k;
+    }
+    const float o = s * rot[i].z, c = s * rot[i].w;
+    const Float4 a = o * r - c * u;
+    const Float4 b = c * r + o * u;
+    const Float4 minusA = p - a, plusA = p + a;
+    const Float4 corners[4] = {minusA - b, plusA - b, plusA + b, minusA + b};
+    float* out = &v[0].x;
+    std::memcpy(out, &corners[0], sizeof(Float4));
+    std::memcpy(out + 3, &corners[1], sizeof(Float4));
+    std::memcpy(out + 6, &corners[2], sizeof(Float4));
+    std::memcpy(out + 9, &corners[3], sizeof(ePoint3));
+  }
+}
+}  // namespace
+
 void eParticleGeometry::buildQuads(int n) {
   if (n > m_positions->count()) n = m_positions->count();
-  ePoint3 r{1, 0, 0}, u{0, -1, 0};
+  Float4 r{1, 0, 0, 0}, u{0, -1, 0, 0};
   if (!depthFuncOverride) {
     const eDrawContext* ctx = eDrawContext::global();
     if (ctx && ctx->observer) {
       eMatrix4 m;
       m.setRotation(ctx->observer->world().rot);
-      r = {m.m[0], m.m[1], m.m[2]};
-      u = {m.m[4], m.m[5], m.m[6]};
+      r = Float4{m.m[0], m.m[1], m.m[2], 0};
+      u = Float4{m.m[4], m.m[5], m.m[6], 0};
     }
   }
   const eMatrix4* mx = activeInstanceMatrix;
-  const float k = mx ? std::sqrt(mx->m[0] * mx->m[0] + mx->m[1] * mx->m[1] + mx->m[2] * mx->m[2]) : 1.0f;
   const ePoint4* pos = m_positions->data();
   const ePoint4* rot = m_rotations->data();
   const ePoint4* col = m_colours->data();
   ePoint3* v = m_vertexPositions->data();
   ePoint4* vc = m_vertexColours->data();
-  for (int i = 0; i < n; ++i) {
-    vc[4 * i] = vc[4 * i + 1] = vc[4 * i + 2] = vc[4 * i + 3] = col[i];
-    ePoint3 p{pos[i].x, pos[i].y, pos[i].z};
-    float s = pos[i].w;
-    if (mx) {
-      const float* M = mx->m;
-      p = {M[0] * p.x + M[4] * p.y + M[8] * p.z + M[12], M[1] * p.x + M[5] * p.y + M[9] * p.z + M[13],
-           M[2] * p.x + M[6] * p.y + M[10] * p.z + M[14]};
-      s *= k;
-    }
-    const float o = s * rot[i].z, c = s * rot[i].w;
-    const ePoint3 a{o * r.x - c * u.x, o * r.y - c * u.y, o * r.z - c * u.z};
-    const ePoint3 b{c * r.x + o * u.x, c * r.y + o * u.y, c * r.z + o * u.z};
-    v[4 * i] = {p.x - a.x - b.x, p.y - a.y - b.y, p.z - a.z - b.z};
-    v[4 * i + 1] = {p.x + a.x - b.x, p.y + a.y - b.y, p.z + a.z - b.z};
-    v[4 * i + 2] = {p.x + a.x + b.x, p.y + a.y + b.y, p.z + a.z + b.z};
-    v[4 * i + 3] = {p.x - a.x + b.x, p.y - a.y + b.y, p.z - a.z + b.z};
+  if (mx) {
+    const float k = std::sqrt(mx->m[0] * mx->m[0] + mx->m[1] * mx->m[1] + mx->m[2] * mx->m[2]);
+    writeQuads<true>(n, pos, rot, col, v, vc, r, u, mx, k);
+  } else {
+    writeQuads<false>(n, pos, rot, col, v, vc, r, u, nullptr, 1);
   }
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <random>
+
 #include "engine/app/GlutDriver.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/input/FrameState.h"
@@ -64,6 +68,63 @@ TEST_F(ParticleDrawTest, AParticleFacingTheCameraColoursItsCentreOnly) {
   renderSwitches |= RENDER_SWITCH_PARTICLE_GEOMETRY;
   EXPECT_EQ(pixelAt(CENTRE, CENTRE), BLACK) << "the render switch removes particle geometry";
   eScene::setCurrent(nullptr);
+}
+
+// The corners of every quad, bit for bit, against the plain formula: random particles around a turned camera,
+// with and without an instance matrix.
+TEST_F(ParticleDrawTest, QuadCornersMatchThePlainFormulaBitForBit) {
+  constexpr int COUNT = 257;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> any(-100, 100);
+  eRefPtr<eObserver> observer = new eObserver(ePoint3{0, -400, 0}, 0, 0);
+  eQuat q{any(rng), any(rng), any(rng), any(rng)};
+  const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  q = {q.x / len, q.y / len, q.z / len, q.w / len};
+  observer->setWorldSRP(eSRP{q, {0, 0, 0}, 1});
+  eRefPtr<eDrawContext> ctx = new eDrawContext;
+  ctx->observer = observer.get();
+  eMatrix4 camera;
+  camera.setRotation(q);
+  const ePoint3 r{camera.m[0], camera.m[1], camera.m[2]}, u{camera.m[4], camera.m[5], camera.m[6]};
+  eMatrix4 instance;
+  for (float& f : instance.m) f = any(rng) / 50;
+  eRefPtr<eParticleGeometry> g = new eParticleGeometry;
+  g->resize(COUNT);
+  g->setLiveCount(COUNT);
+  for (int i = 0; i < COUNT; ++i) {
+    g->positions()[i] = {any(rng), any(rng), any(rng), any(rng) / 10};
+    g->rotations()[i] = {0, 0, any(rng) / 100, any(rng) / 100};
+    g->colours()[i] = {any(rng), any(rng), any(rng), any(rng)};
+  }
+  const eMatrix4* const matrices[] = {nullptr, &instance};
+  for (const eMatrix4* mx : matrices) {
+    activeInstanceMatrix = mx;
+    g->buildQuads(COUNT);
+    activeInstanceMatrix = nullptr;
+    const float k = mx ? std::sqrt(mx->m[0] * mx->m[0] + mx->m[1] * mx->m[1] + mx->m[2] * mx->m[2]) : 1.0f;
+    for (int i = 0; i < COUNT; ++i) {
+      const ePoint4 c = g->positions()[i];
+      ePoint3 p{c.x, c.y, c.z};
+      float s = c.w;
+      if (mx) {
+        const float* M = mx->m;
+        p = {M[0] * p.x + M[4] * p.y + M[8] * p.z + M[12], M[1] * p.x + M[5] * p.y + M[9] * p.z + M[13],
+             M[2] * p.x + M[6] * p.y + M[10] * p.z + M[14]};
+        s *= k;
+      }
+      const float o = s * g->rotations()[i].z, w = s * g->rotations()[i].w;
+      const ePoint3 a{o * r.x - w * u.x, o * r.y - w * u.y, o * r.z - w * u.z};
+      const ePoint3 b{w * r.x + o * u.x, w * r.y + o * u.y, w * r.z + o * u.z};
+      const ePoint3 corners[4] = {{p.x - a.x - b.x, p.y - a.y - b.y, p.z - a.z - b.z},
+                                  {p.x + a.x - b.x, p.y + a.y - b.y, p.z + a.z - b.z},
+                                  {p.x + a.x + b.x, p.y + a.y + b.y, p.z + a.z + b.z},
+                                  {p.x - a.x + b.x, p.y - a.y + b.y, p.z - a.z + b.z}};
+      ASSERT_EQ(std::memcmp(corners, g->vertexPositions() + 4 * i, sizeof(corners)), 0)
+          << "quad " << i << (mx ? " with" : " without") << " the instance matrix";
+      for (int j = 0; j < 4; ++j)
+        ASSERT_EQ(std::memcmp(&g->colours()[i], g->vertexColours() + 4 * i + j, sizeof(ePoint4)), 0) << "quad " << i;
+    }
+  }
 }
 
 TEST_F(ParticleDrawTest, AParticleOnTheOverlayLiesInScreenUnits) {

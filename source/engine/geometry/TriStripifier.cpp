@@ -105,51 +105,53 @@ const eTriStripifier::Edge* eTriStripifier::checkNext(Strip& strip, int n, const
   return end;
 }
 
-// Runs before anything is added in front, so vertex j lies at ring position j.
+// The third vertex of the triangle that continues the strip across from -> to, the triangle marked and added
+// at the strip's end, or -1.
+inline int eTriStripifier::takeForward(Strip& strip, int from, int to) {
+  const Edge* end;
+  const Edge* first = edgesFrom(from, to, &end);
+  const Edge* e =
+      findNext(strip, strip.vertexCount, first, end, to, "eTriStripifier::main(): max strip vertices (fwd) ");
+  if (e == end) return -1;
+  m_marks[size_t(e->triangle)] = m_stamp;
+  strip.ring[strip.vertexCount++] = e->third;
+  strip.triangles[strip.triangleCount++] = e->triangle;
+  return e->third;
+}
+
+// The same in front of the strip's first vertex.
+inline int eTriStripifier::takeBackward(Strip& strip, int from, int to) {
+  const Edge* end;
+  const Edge* first = edgesFrom(from, to, &end);
+  const Edge* e =
+      findNext(strip, strip.vertexCount, first, end, to, "eTriStripifier::main(): max strip vertices (bkw) ");
+  if (e == end) return -1;
+  m_marks[size_t(e->triangle)] = m_stamp;
+  strip.ring[MAX_STRIP_VERTICES - 1 - strip.frontCount++] = e->third;
+  strip.triangles[strip.triangleCount++] = e->triangle;
+  ++strip.vertexCount;
+  return e->third;
+}
+
+// Runs on the first triangle alone. The strip's last edge alternates: after an odd triangle count the edge
+// runs from the third-last vertex to the second-last, after an even one from the last to the second-last, so
+// each new vertex replaces the edge's end, then its start.
 void eTriStripifier::growForward(Strip& strip) {
-  int a = strip.ring[0];
-  int b = strip.ring[1];
-  int c = strip.ring[2];
-  int vertices = strip.vertexCount;
-  int triangles = strip.triangleCount;
+  int from = strip.ring[2];
+  int to = strip.ring[1];
   for (;;) {
-    const bool odd = (triangles & 1) != 0;
-    const int from = odd ? c : a;
-    const int to = odd ? b : c;
-    const Edge* end;
-    const Edge* first = edgesFrom(from, to, &end);
-    const Edge* e = findNext(strip, vertices, first, end, to, "eTriStripifier::main(): max strip vertices (fwd) ");
-    if (e == end) return;
-    const int m = e->triangle;
-    a = from, b = to, c = e->third;
-    m_marks[size_t(m)] = m_stamp;
-    strip.ring[vertices] = uint16_t(c);
-    strip.triangles[triangles] = m;
-    strip.vertexCount = ++vertices;
-    strip.triangleCount = ++triangles;
+    if ((to = takeForward(strip, from, to)) < 0) return;
+    if ((from = takeForward(strip, from, to)) < 0) return;
   }
 }
 
+// Runs before anything is added in front: the edge across the first two vertices, reversed.
 void eTriStripifier::growBackward(Strip& strip) {
   int p = strip.vertex(0);
   int q = strip.vertex(1);
-  int vertices = strip.vertexCount;
-  int triangles = strip.triangleCount;
-  int front = strip.frontCount;
   for (;;) {
-    const Edge* end;
-    const Edge* first = edgesFrom(q, p, &end);
-    const Edge* e = findNext(strip, vertices, first, end, p, "eTriStripifier::main(): max strip vertices (bkw) ");
-    if (e == end) return;
-    const int m = e->triangle;
-    const int third = e->third;
-    m_marks[size_t(m)] = m_stamp;
-    strip.ring[MAX_STRIP_VERTICES - 1 - front] = uint16_t(third);
-    strip.triangles[triangles] = m;
-    ((front & 1) ? p : q) = third;
-    strip.frontCount = ++front;
-    strip.vertexCount = ++vertices;
-    strip.triangleCount = ++triangles;
+    if ((q = takeBackward(strip, q, p)) < 0) return;
+    if ((p = takeBackward(strip, q, p)) < 0) return;
   }
 }
 

@@ -73,6 +73,8 @@ class eTriStripifier {
   [[gnu::noinline]] const Edge* checkNext(Strip& strip, int n, const Edge* e, const Edge* end, int to,
                                           const char* fullText) const;
   void grow(Strip& strip, int t, int r);
+  inline int takeForward(Strip& strip, int from, int to);
+  inline int takeBackward(Strip& strip, int from, int to);
   void growForward(Strip& strip);
   void growBackward(Strip& strip);
 

@@ -7,6 +7,7 @@
 
 #include "core/lang/Message.h"
 #include "core/math/Crc32.h"
+#include "engine/physics/TraceVariants.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/Script.h"
 #include "engine/geometry/geometryBuilders.h"
@@ -171,6 +172,22 @@ TEST_F(PowerUpTest, FragsGoToTheKillerAndNeverBelowThePartnerFloor) {
   victim.setEnergy(0);
   victim.die();  // a kill with no energy left changes nothing
   EXPECT_EQ(victim.fragCount, -1);
+}
+
+TEST_F(PowerUpTest, APartnerKillCostsTheKillerAFragDownToTheFloor) {
+  script->setName("Hero");
+  const ePartnerPair kept = partnerActorPairs[0];
+  partnerActorPairs[0] = ePartnerPair{eString("Hero"), eString("Hero")};
+  ePowerUpManagerMP& victim = *managers[1];
+  ePowerUpManagerMP& killer = *managers[0];
+  for (int start : {-997, -998}) {
+    killer.fragCount = int16_t(start);
+    victim.setEnergy(10);
+    victim.setLastAttacker(heroes[0].get());
+    victim.hurt(10, false);
+    EXPECT_EQ(killer.fragCount, -998) << start;
+  }
+  partnerActorPairs[0] = kept;
 }
 
 TEST_F(PowerUpTest, ARemoteWeaponByteIsTakenOnlyBelowTwenty) {

@@ -130,19 +130,25 @@ bool eChat::handleCommand(int key) {
 void eChat::draw(float step) {
   const bool dedicated = !theNetMgr().serverHasLocalPlayer();
   if (!m_typing && (m_lineCount == 0 || dedicated)) return;
+  if (!m_typing && !netLogEnabled) {
+    advanceScroll(step);
+    return;
+  }
   if (dedicated) clearFrame(GREY, GREY, GREY);
   const int h = viewportHeight();
   if (m_typing) printfAt(INPUT_X, h * 3 / 4, ":>%s", m_input);
   if (netLogEnabled)
     for (int i = 0; i < m_lineCount; ++i) printfAt(LINE_X, h * 3 / 4 - LINE_SPACING * i - LINE_OFFSET, "* %s", line(i));
   if (dedicated) swapFrameBuffers();
-  if (m_lineCount > 0) {
-    m_scrollTimer += step;
-    if (m_scrollTimer >= LINE_SECONDS) {
-      m_scrollTimer = 0;
-      scrollLine();
-    }
-  }
+  advanceScroll(step);
+}
+
+void eChat::advanceScroll(float step) {
+  if (m_lineCount == 0) return;
+  m_scrollTimer += step;
+  if (m_scrollTimer < LINE_SECONDS) return;
+  m_scrollTimer = 0;
+  scrollLine();
 }
 
 // ---- eVote ----

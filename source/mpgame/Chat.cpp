@@ -242,7 +242,14 @@ const bool s_hooksInstalled = [] {
     theVote().selection().init(false);
     theVote().attachDrawProxy();
   };
-  matchHooks.levelCleared = [] { theVote().clearTexts(); };
+  matchHooks.levelCleared = [] {
+    theVote().clearTexts();
+    // The camera and the switch belong to the scene that goes.
+    eCharacterSel& selection = theVote().selection();
+    selection.rankingCamera = nullptr;
+    selection.overlay = nullptr;
+    selection.enabled = selection.selecting = selection.waiting = false;
+  };
   matchHooks.frame = [] { theVote().selection().update(); };
   matchHooks.key = [](int key) { return theVote().handleCommand(key); };
   return true;

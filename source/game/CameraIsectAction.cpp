@@ -477,7 +477,7 @@ bool eCameraIsectAction::decide(const ePoint3& e, ePoint3& result) {
 }
 
 bool eCameraIsectAction::cameraCDR(eCameraResponseRecord& record, ePoint3& result, const ePoint3& desiredEye,
-                                   const ePoint3& targetPoint, float heightOffset, const eALBox* box, bool tuning,
+                                   const ePoint3& targetPoint, float heightOffset, const eColliderList* colliders, bool tuning,
                                    bool ignoreWater, float tuningDistance, bool altInput, float dt) {
   m_ignoreWater = ignoreWater;
   m_tuning = tuning;
@@ -498,7 +498,7 @@ bool eCameraIsectAction::cameraCDR(eCameraResponseRecord& record, ePoint3& resul
                          ePoint3{QUERY_MARGIN, QUERY_MARGIN, QUERY_MARGIN},
                      ePoint3{std::max(eye.x, target.x), std::max(eye.y, target.y), std::max(eye.z, target.z)} +
                          ePoint3{QUERY_MARGIN, QUERY_MARGIN, QUERY_MARGIN}};
-  if (box) traverseColliders(*box);
+  if (colliders) traverseColliders(*colliders);
   if (!altInput && m_yawSwing != 0 && m_pitchSwing != 0) {
     const ePoint3 swung = rotateAboutZ(rotateAboutSide(target - eye, m_pitchSwing * DEGREES_TO_RADIANS),
                                        SWING_YAW_FACTOR * m_yawSwing * DEGREES_TO_RADIANS);

@@ -76,9 +76,9 @@ class eCameraIsectAction : public eIsectAction {
 
   static eCameraIsectAction& instance();
 
-  // Writes the eye the camera may use; true when the response pulled the camera in (codes 60, 65, 70, 75).
+  // Looks among the colliders (none: no polygons) and writes the eye the camera may use; true when the response pulled the camera in (codes 60, 65, 70, 75).
   bool cameraCDR(eCameraResponseRecord& record, ePoint3& result, const ePoint3& desiredEye, const ePoint3& target,
-                 float heightOffset, const eALBox* box, bool tuning, bool ignoreWater, float tuningDistance,
+                 float heightOffset, const eColliderList* colliders, bool tuning, bool ignoreWater, float tuningDistance,
                  bool altInput, float dt);
 
   // The query's parts, public for the tests.

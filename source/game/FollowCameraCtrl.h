@@ -4,6 +4,8 @@
 // the optimal ones of the defaults, the camera zone or the script, turns with the stick, behind rotations,
 // zones, second targets and free-side searches, handles the target walking into the camera, deflectors and
 // collisions, and slides into the hero's head for the subjective view.
+#include <optional>
+
 #include "engine/physics/approachSmoothing.h"
 #include "game/CameraIsectAction.h"
 #include "game/CameraTarget.h"
@@ -159,6 +161,8 @@ class eFollowCameraCtrl : public eCameraTarget, public eCameraCtrl2 {
   void zoneDirectionTurn(ePoint3& D, float dt, bool hasSecondTarget, float secondYaw);
   void applyDeflectors(ePoint3& E, const ePoint3& responseTarget);
   eBinoculars* binoculars() const;
+  // The colliders around the game camera's box, none without a camera.
+  const eColliderList* cameraColliders();
   bool secondTargetInfo(bool exactStepOnly, ePoint3& position, struct SecondTargetHit* hit);
 
   eGameCamera* m_gameCamera = nullptr;  // not counted: the player's camera outlives the hero's gadgets
@@ -221,4 +225,5 @@ class eFollowCameraCtrl : public eCameraTarget, public eCameraCtrl2 {
   bool m_collisionsEnabled = true;
   bool m_noCollide = false;
   bool m_disableZBlendOnce = false;
+  std::optional<eColliderList> m_colliders;
 };

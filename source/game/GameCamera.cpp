@@ -240,7 +240,7 @@ void eGameCamera::prepareCamera(eCamera* camera, int searchMode) {
   eCameraCtrl* ctrl = camera->eObserver::getCameraCtrl();
   if (ctrl && ctrl->isPathController()) {
     ctrl->setPathTarget(m_currentTarget);
-    ctrl->startAtOptimal(searchMode);
+    ctrl->startAtOptimal(this, searchMode);
   }
 }
 

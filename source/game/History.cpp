@@ -21,6 +21,7 @@
 #include "engine/script/vm/State.h"
 #include "engine/sound/Sample.h"
 #include "engine/sound/SndEmiter.h"
+#include "game/CameraTarget.h"
 #include "game/EnemyKiller.h"
 #include "engine/input/PadGadget.h"
 #include "game/GameApplication.h"
@@ -168,6 +169,7 @@ void eHistory::begin(Actor* actor, State* state) {
     m_waterTopNode = actor->findByName(waterPointName);
     if (!m_waterTopNode) error(" no water top xform named: '%s'", waterPointName.c_str());
   }
+  m_cameraTarget = static_cast<eCameraTarget*>(actor->findGadget(&eClassTable::record(eClassRow::eCameraTarget)));
   m_soundEmitter = static_cast<eSndEmiter*>(actor->findByType(eSndEmiter::staticTypeInfo()));
   for (int i = 0; i < SOUND_COUNT; ++i) {
     m_soundNames[i] = eString();
@@ -326,6 +328,7 @@ void eHistory::carryByPlatform(eSRP& srp) {
     const ePoint3 p0 = srp.pos;
     const eQuat inverse{-qp.x, -qp.y, -qp.z, qp.w};
     srp.pos = t->world().pos + qc.rotateVector(inverse.rotateVector(p0 - t->previousWorld().pos));
+    if (m_cameraTarget) m_cameraTarget->addOffset(p0, srp.pos);
     const eQuat turn = yawQuat(headingOf(qc)).multiplyConjugate(yawQuat(headingOf(qp)));
     srp.rot = srp.rot * turn;
     srp.rot.normalize();

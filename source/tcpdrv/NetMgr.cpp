@@ -671,6 +671,16 @@ void eNetMgr::publishServerInfo(const char* levelName) {
   updateServerInfo();
 }
 
+void eNetMgr::setMatchSettings(int timeLimit, int fragLimit, int gameType, int weapons) {
+  for (eNetGameBlock* game : {&m_hostInfo.game, &m_currentGame}) {
+    game->timeLimit = uint16_t(timeLimit);
+    game->fragLimit = uint16_t(fragLimit);
+    game->gameType = uint16_t(gameType);
+    game->wt = uint16_t(weapons);
+  }
+  updateServerInfo();
+}
+
 void eNetMgr::updateServerInfo() {
   if (m_isServer && m_driver) m_driver->setServerInfo(&m_hostInfo, sizeof m_hostInfo);
 }

@@ -266,6 +266,8 @@ class eNetMgr : public eNetConnectNotify {
   int findPlayerBySlot(int avatar) const;
   void updatePlayerEnable(int netIndex, bool enable);
   void publishServerInfo(const char* levelName);
+  // The match limits, type and weapons of the server and session information.
+  void setMatchSettings(int timeLimit, int fragLimit, int gameType, int weapons);
   void updateServerInfo();
   void setPlayerName(const char* name);
   void setPlayerNameWide(const char16_t* name);

@@ -5,6 +5,7 @@
 #include "CombatScene.h"
 #include "game/AttackSphere.h"
 #include "game/FlyingEgg.h"
+#include "game/HeroParent.h"
 #include "game/LookAt.h"
 #include "game/ParentListener.h"
 #include "game/PushPhysics.h"
@@ -111,4 +112,41 @@ TEST(AttackSpheres, SweepStepsAndTreeIdsFromPeers) {
   int tree = 0;
   EXPECT_FALSE(eAttackSphere::decodeTreeId(261, &forest, &tree));
   EXPECT_FALSE(eAttackSphere::decodeTreeId(-1, &forest, &tree));
+}
+
+TEST(HeroParent, ALinkedHeroFollowsTheParentAndTakesItsTruncatedHurts) {
+  CombatScene s;
+  Actor* horse = s.add("?actor Horse {\n  gadget eHeroParent rider(linkBone = \"\")\n}\n");
+  Actor* hero = s.add(
+      "?actor Hero {\n  gadget ePowerUpManager life\n  gadget eEnemyKiller killer\n"
+      "  gadget eParentListener listener\n  when listener.linkToParent() {\n    println(\"linked\")\n  }\n}\n");
+  theMPGame().addPlayer(hero, nullptr);
+  s.host.hero = hero;
+  CombatScene::start(hero);
+  CombatScene::life(hero)->setEnergy(100);
+  CombatScene::place(horse, {300, 0, 0}, yawDegrees(90));
+  CombatScene::start(horse);
+  auto* rider = static_cast<eHeroParent*>(horse->findGadget(eHeroParent::staticTypeInfo()));
+  auto* listener = static_cast<eParentListener*>(hero->findGadget(eParentListener::staticTypeInfo()));
+  ASSERT_EQ(rider->child, hero);
+  eMsg link("linkToMe");
+  EXPECT_EQ(CombatScene::send(horse, rider, link), "linked\n");
+  EXPECT_TRUE(listener->linked);
+  EXPECT_EQ(listener->parent, horse);
+  listener->tick(1);
+  EXPECT_FLOAT_EQ(hero->world().pos.x, 300);
+  EXPECT_NEAR(hero->world().rot.z, yawDegrees(90).z, 1e-5f);
+
+  eFloatMsg hurt("decreaseEnergy", 2.7f);
+  CombatScene::send(horse, rider, hurt);
+  EXPECT_EQ(CombatScene::life(hero)->energy(), 98);
+  eMsg steer("disableSteering");
+  int answer = 0;
+  CombatScene::send(horse, hero, steer, &answer);
+  EXPECT_FALSE(listener->steering);
+  EXPECT_EQ(answer, -1);
+  eMsg detach("detachFromMe");
+  CombatScene::send(horse, rider, detach);
+  EXPECT_FALSE(listener->linked);
+  EXPECT_FLOAT_EQ(listener->unlinkTimer, eParentListener::UNLINK_TIME);
 }

@@ -227,7 +227,8 @@ eVote& theVote() {
 // ---- eVoteDrawProxy ----
 
 eVoteDrawProxy::eVoteDrawProxy(eVote* vote) : m_vote(vote) {
-  setFlags(NEVER_CULLED | DRAW_PASS_D2);
+  // The views' blended pass (both pass bits) draws it, with no view-frustum test.
+  setFlags(NEVER_CULLED | DRAW_PASS_DA | DRAW_PASS_D2);
 }
 
 void eVoteDrawProxy::innerDraw(eDrawContext& ctx) {

@@ -130,19 +130,25 @@ bool eChat::handleCommand(int key) {
 void eChat::draw(float step) {
   const bool dedicated = !theNetMgr().serverHasLocalPlayer();
   if (!m_typing && (m_lineCount == 0 || dedicated)) return;
+  if (!m_typing && !netLogEnabled) {
+    advanceScroll(step);
+    return;
+  }
   if (dedicated) clearFrame(GREY, GREY, GREY);
   const int h = viewportHeight();
   if (m_typing) printfAt(INPUT_X, h * 3 / 4, ":>%s", m_input);
   if (netLogEnabled)
     for (int i = 0; i < m_lineCount; ++i) printfAt(LINE_X, h * 3 / 4 - LINE_SPACING * i - LINE_OFFSET, "* %s", line(i));
   if (dedicated) swapFrameBuffers();
-  if (m_lineCount > 0) {
-    m_scrollTimer += step;
-    if (m_scrollTimer >= LINE_SECONDS) {
-      m_scrollTimer = 0;
-      scrollLine();
-    }
-  }
+  advanceScroll(step);
+}
+
+void eChat::advanceScroll(float step) {
+  if (m_lineCount == 0) return;
+  m_scrollTimer += step;
+  if (m_scrollTimer < LINE_SECONDS) return;
+  m_scrollTimer = 0;
+  scrollLine();
 }
 
 // ---- eVote ----
@@ -221,7 +227,8 @@ eVote& theVote() {
 // ---- eVoteDrawProxy ----
 
 eVoteDrawProxy::eVoteDrawProxy(eVote* vote) : m_vote(vote) {
-  setFlags(NEVER_CULLED | DRAW_PASS_D2);
+  // The views' blended pass (both pass bits) draws it, with no view-frustum test.
+  setFlags(NEVER_CULLED | DRAW_PASS_DA | DRAW_PASS_D2);
 }
 
 void eVoteDrawProxy::innerDraw(eDrawContext& ctx) {
@@ -236,7 +243,14 @@ const bool s_hooksInstalled = [] {
     theVote().selection().init(false);
     theVote().attachDrawProxy();
   };
-  matchHooks.levelCleared = [] { theVote().clearTexts(); };
+  matchHooks.levelCleared = [] {
+    theVote().clearTexts();
+    // The camera and the switch belong to the scene that goes.
+    eCharacterSel& selection = theVote().selection();
+    selection.rankingCamera = nullptr;
+    selection.overlay = nullptr;
+    selection.enabled = selection.selecting = selection.waiting = false;
+  };
   matchHooks.frame = [] { theVote().selection().update(); };
   matchHooks.key = [](int key) { return theVote().handleCommand(key); };
   return true;

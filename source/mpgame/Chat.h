@@ -32,6 +32,8 @@ class eChat : public eObject, public eNetLog {
   bool handleCommand(int key);
   // step: the frame's scaled step in seconds.
   void draw(float step);
+  // The oldest line goes once it has been held LINE_SECONDS since the last change of the lines.
+  void advanceScroll(float step);
 
   bool isTyping() const { return m_typing != 0; }
   const char* input() const { return m_input; }

@@ -59,6 +59,15 @@ TEST_F(MatchTest, TheSixthLineDropsTheOldestAndLongLinesAreCut) {
   EXPECT_EQ(std::string(chat.line(4)), std::string(63, 'x'));
   for (int i = 0; i < 6; ++i) chat.scrollLine();
   EXPECT_EQ(chat.lineCount(), 0);
+
+  // With the net log off nothing is drawn, and the lines still go one per four seconds.
+  chat.addLine("a");
+  chat.addLine("b");
+  chat.draw(3.9f);
+  EXPECT_EQ(chat.lineCount(), 2);
+  chat.draw(0.2f);
+  EXPECT_EQ(chat.lineCount(), 1);
+  EXPECT_STREQ(chat.line(0), "b");
 }
 
 TEST_F(MatchTest, TypedLinesAreSentOrSwitchTheNetLog) {

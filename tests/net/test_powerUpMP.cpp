@@ -7,13 +7,19 @@
 
 #include "core/lang/Message.h"
 #include "core/math/Crc32.h"
+#include "engine/physics/TraceVariants.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/Script.h"
 #include "engine/geometry/geometryBuilders.h"
 #include "game/EggsFactory.h"
 #include "game/LevelList.h"
 #include "game/UIManager.h"
+#include "engine/gadgets/ExtraAlbox.h"
+#include "engine/model/BoneCtrl.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Transform.h"
 #include "mpgame/ItemSelector.h"
+#include "mpgame/Magnet.h"
 #include "mpgame/PowerUpMP.h"
 #include "particle/FireFlamerEffect.h"
 #include "particle/Shaft.h"
@@ -173,6 +179,22 @@ TEST_F(PowerUpTest, FragsGoToTheKillerAndNeverBelowThePartnerFloor) {
   EXPECT_EQ(victim.fragCount, -1);
 }
 
+TEST_F(PowerUpTest, APartnerKillCostsTheKillerAFragDownToTheFloor) {
+  script->setName("Hero");
+  const ePartnerPair kept = partnerActorPairs[0];
+  partnerActorPairs[0] = ePartnerPair{eString("Hero"), eString("Hero")};
+  ePowerUpManagerMP& victim = *managers[1];
+  ePowerUpManagerMP& killer = *managers[0];
+  for (int start : {-997, -998}) {
+    killer.fragCount = int16_t(start);
+    victim.setEnergy(10);
+    victim.setLastAttacker(heroes[0].get());
+    victim.hurt(10, false);
+    EXPECT_EQ(killer.fragCount, -998) << start;
+  }
+  partnerActorPairs[0] = kept;
+}
+
 TEST_F(PowerUpTest, ARemoteWeaponByteIsTakenOnlyBelowTwenty) {
   ePowerUpManagerMP& remote = *managers[1];
   theNetMgr().startTestSession(true, 0);
@@ -187,6 +209,46 @@ TEST_F(PowerUpTest, ARemoteWeaponByteIsTakenOnlyBelowTwenty) {
   EXPECT_EQ(remote.cursor, 11);
   theGame().setMPMode(false);
   theNetMgr().endSession();
+}
+
+TEST_F(PowerUpTest, TheMagnetsChainRestsWithNothingAheadAndAnEmptyVictimGetsNoMessage) {
+  eRefPtr<eExtraAlbox> box(new eExtraAlbox);
+  eRefPtr<eMagnet> magnet(new eMagnet);
+  magnet->extraAlbox = box.get();
+  magnet->Gadget::begin(heroes[0].get(), nullptr);
+  magnet->managers[0] = managers[0].get();
+  magnet->managers[1] = managers[1].get();
+  magnet->ownIndex = 0;
+  eRefPtr<eGroup> chain(new eGroup("chain", nullptr));
+  eTransform* parent = nullptr;
+  for (int i = 0; i < eMagnet::CHAIN_NODES; ++i) {
+    auto* link = new eTransform("link", parent ? static_cast<eGroup*>(parent) : chain.get());
+    link->setPosition(ePoint3{0, -20, 0});
+    eExtraPosMultiCtrl* ctrl = nullptr;
+    installExtraPosCtrl(link, ctrl);
+    magnet->chainNodes.append(link);
+    magnet->chainControllers.append(ctrl);
+    parent = link;
+  }
+  heroes[0]->computeWorldSRP();
+  heroes[1]->setPosition(ePoint3{0, -100, 0});
+  heroes[1]->computeWorldSRP();
+  heroes[1]->setFlags(eNode::ENABLED);
+  managers[1]->setEnergy(0);
+  managers[0]->magnetActive = true;
+  magnet->step(1);
+  for (int i = 1; i < eMagnet::CHAIN_NODES; ++i) {
+    ASSERT_NE(magnet->chainControllers[i], nullptr);
+    EXPECT_FLOAT_EQ(magnet->chainControllers[i]->scaleFactor, 1);
+    EXPECT_FLOAT_EQ(magnet->chainControllers[i]->worldOffset.y, 0);
+  }
+  EXPECT_FLOAT_EQ(magnet->cooldown, eMagnet::COOLDOWN_TICKS);
+  EXPECT_FALSE(sent("magnetTakeEnergy"));
+  managers[1]->setEnergy(50);
+  for (int t = 0; t < 6; ++t) magnet->step(1);
+  EXPECT_TRUE(sent("magnetTakeEnergy"));
+  EXPECT_TRUE(sent("magnetGiveEnergy"));
+  EXPECT_EQ(managers[1]->lastAttacker(), heroes[0].get());
 }
 
 TEST(ViewCone, StraightAheadIsInsideAndPastTheLimitIsNot) {

@@ -35,6 +35,7 @@
 #include "engine/scene/Observer.h"
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/sceneActions.h"
 #include "engine/sound/musicManager.h"
 #include "game/GameCamera.h"
 #include "game/Ortho2D.h"
@@ -69,6 +70,7 @@ constexpr int SCRIPTS_PREFIX_OPTION_LENGTH = 5;
 constexpr float TITLE_ROW_SCALE = 1.5f;
 constexpr float MENU_ROW_SPACING = 64;
 constexpr float DISABLED_ROW_COLOUR = 0.5f;
+constexpr int SCALED_TEXTURE_SIZE = 128;
 
 int64_t microseconds() {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -499,6 +501,10 @@ void eQuib2Gamelet::startLevel(int level) {
   m_raceLevel = name.startsWith("mp_race") || strstr(name.c_str(), "chariot");
   eQuib2Level::start(*this, name.c_str(), theLang.language().c_str(), m_multiplayer,
                      levelArchivePath(name).c_str());
+  if (m_scaleTextures) {
+    printf("HACK: scaleTextures\n");
+    scaleTextures(m_scene.get(), SCALED_TEXTURE_SIZE, SCALED_TEXTURE_SIZE);
+  }
   onLevelLoaded(name);
   checkCheatFlags();
   returnPlayersToEnvironment();

@@ -14,3 +14,11 @@ extern const int MENU_TEXT_COUNT;
 // The game flow's texts: the application's menus, the options and the loading screen (writeDemoFlow.cpp).
 extern const LanguageText FLOW_TEXTS[];
 extern const int FLOW_TEXT_COUNT;
+// The HUD's texts: the talking head's greeting, which has a voice (writeDemoHud.cpp).
+inline constexpr char DEMO_GREETING_TAG[] = "demo_greeting";
+extern const LanguageText HUD_TEXTS[];
+extern const int HUD_TEXT_COUNT;
+// The multiplayer match's texts (writeDemoMatch.cpp).
+extern const LanguageText MATCH_TEXTS[];
+extern const int MATCH_TEXT_COUNT;
+void writeDemoMatch();

@@ -14,6 +14,7 @@
 #include "core/platform/Log.h"
 #include "engine/app/Application.h"
 #include "game/GameApplication.h"
+#include "engine/app/theLang.h"
 #include "game/LevelList.h"
 #include "tcpdrv/theMPGame.h"
 #include "engine/modules/ModuleLink.h"
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
       for (const char* level : DEMO_MP_LEVELS) writeDemoNavi(level);
       return 0;
     }
+    // The dialogue writers register the voices of their tags, which they look up in the language table.
+    theLang.setLanguage(DEMO_STREAM_LANGUAGES[0]);
+    theLang.load();
     // The engine's demo level is no level of the list; the in-process level tests load it without heroes.
     app.heroes = false;
     packLevel(app, DEMO_LEVEL_NAME);

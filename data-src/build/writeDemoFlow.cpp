@@ -84,6 +84,8 @@ constexpr char HERO_SCRIPT[] = R"(; The player's hero: the walking figure, place
 actor Orvalind {
   prop misc.models = "walker"
   gadget ePadGadget pad
+  gadget ePowerUpManager life
+  gadget eEnemyKiller killer
   pt3f _p
   float _x
   float _y
@@ -91,6 +93,10 @@ actor Orvalind {
     _p = me.getPos()
     _x = _p.x
     _y = _p.y
+  }
+  when life.die() {
+    println("Orvalind: died")
+    life.reincarnateMe()
   }
   update {
     if (pad.stickRight()) _x = _x + dt * 12.0

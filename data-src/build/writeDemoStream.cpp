@@ -1,5 +1,6 @@
 // The level's packed stream: a 128-byte header, then every common file as an item of a 128-byte header and its
-// data padded to 128 bytes, the common part padded to 64 KB, then the language table's (empty) blocks.
+// data padded to 128 bytes, the common part padded to 64 KB, then one block per language with the level's voices
+// in that language, each padded to 64 KB.
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -28,6 +29,15 @@ constexpr size_t ITEM_NAME_OFFSET = 16;
 constexpr size_t MAX_ITEM_NAME = HEADER_SIZE - ITEM_NAME_OFFSET;
 constexpr size_t ITEM_ALIGNMENT = 128;
 constexpr size_t PART_ALIGNMENT = 65536;
+constexpr size_t LANG_SIZE_OFFSET = 4;
+// Voices load after the language start, from "sound/voices_" + a two-letter voice language code.
+constexpr char VOICE_PREFIX[] = "sound/voices_";
+constexpr size_t VOICE_CODE_SIZE = 2;
+
+bool isVoice(const std::string& name) { return name.compare(0, strlen(VOICE_PREFIX), VOICE_PREFIX) == 0; }
+
+// The language whose voices a language speaks: Dutch uses the English ones.
+const char* voiceLanguageOf(const char* code) { return strcmp(code, "nl") == 0 ? "en" : code; }
 
 void putInt(std::string& bytes, size_t offset, int32_t value) { memcpy(&bytes[offset], &value, sizeof value); }
 
@@ -56,16 +66,27 @@ void writeDemoStream(const std::vector<std::string>& order, const char* level) {
   std::string stream(HEADER_SIZE, '\0');
   stream.replace(0, 4, STREAM_MAGIC);
   stream.replace(STREAM_NAME_OFFSET, strlen(level), level);
-  for (const std::string& name : order) appendItem(stream, name.c_str());
+  std::vector<std::string> voices;
+  for (const std::string& name : order)
+    if (isVoice(name))
+      voices.push_back(name);
+    else
+      appendItem(stream, name.c_str());
   padTo(stream, PART_ALIGNMENT);
   putInt(stream, COMMON_SIZE_OFFSET, int32_t(stream.size()));
   putInt(stream, LANG_COUNT_OFFSET, int32_t(std::size(DEMO_STREAM_LANGUAGES)));
-  // Every block is empty: its size field stays 0.
   for (size_t i = 0; i < std::size(DEMO_STREAM_LANGUAGES); ++i) {
     const char* code = DEMO_STREAM_LANGUAGES[i];
     if (strlen(code) > LANG_CODE_SIZE)
       eFatal("%s: language code longer than LANG_CODE_SIZE (%i).", code, int(LANG_CODE_SIZE));
     memcpy(&stream[LANG_TABLE_OFFSET + i * LANG_ENTRY_SIZE], code, strlen(code));
+    const size_t blockStart = stream.size();
+    for (std::string voice : voices) {
+      voice.replace(strlen(VOICE_PREFIX), VOICE_CODE_SIZE, voiceLanguageOf(code));
+      appendItem(stream, voice.c_str());
+    }
+    padTo(stream, voices.empty() ? 1 : PART_ALIGNMENT);
+    putInt(stream, LANG_TABLE_OFFSET + i * LANG_ENTRY_SIZE + LANG_SIZE_OFFSET, int32_t(stream.size() - blockStart));
   }
   writeMediaFile((std::string(level) + ".PAK").c_str(), stream.data(), int32_t(stream.size()));
 }

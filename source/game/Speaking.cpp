@@ -17,6 +17,7 @@
 #include "engine/sound/SndEmiter.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundDevice.h"
+#include "game/TextWriterEx.h"
 
 E_IMPLEMENT_TABLE_CLASS(eSpeaking, eSpeaking, &eSpeaking::classHandler)
 
@@ -181,6 +182,7 @@ void eSpeaking::speak(const eString& tag) {
   m_position = 0;
   m_amplitude = 0;
   m_stopTime = 0;
+  if (textWriter) textWriter->setLetterTimeFromDuration(duration());
 }
 
 void eSpeaking::stopSpeaking() {
@@ -224,6 +226,7 @@ void eSpeaking::update(eAnimate*) {
       m_sample = nullptr;
       m_position = 0;
       m_stopTime = 0;
+      if (textWriter) m_speaking = false;
     } else {
       m_stopTime -= dt;
     }
@@ -266,6 +269,7 @@ void eSpeaking::restart() {
     b.ctrl->extraRotation = b.restRotation;
   }
   m_amplitude = 0;
+  textWriter = nullptr;
   m_sample = nullptr;
   m_speaking = false;
 }

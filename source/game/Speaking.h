@@ -11,6 +11,7 @@ class eExtraRotMultiCtrl;
 class eSample;
 class eSndEmiter;
 class eSpeechSoundCallback;
+class eTextWriterEx;
 
 class eSpeaking : public Gadget {
   E_DECLARE_CLASS(eSpeaking)
@@ -76,6 +77,8 @@ class eSpeaking : public Gadget {
   float m_speakAngle = 30;
   bool m_disableTextWriterControl = false;
   Bone m_bones[BONES];
+  // The writer told of each voice's duration; set by the writer, cleared by restart. Not counted.
+  eTextWriterEx* textWriter = nullptr;
 
  private:
   void installCtrl(int i);

@@ -36,16 +36,21 @@
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/sceneActions.h"
+#include "engine/sound/SndEmiter.h"
 #include "engine/sound/musicManager.h"
 #include "game/GameCamera.h"
 #include "game/Ortho2D.h"
+#include "game/TextWriterEx.h"
+#include "game/UIButton.h"
 #include "quib2/AppMenus.h"
 #include "quib2/GameSession.h"
 #include "quib2/LevelStart.h"
 #include "quib2/LoadingScreen.h"
+#include "quib2/menu/Menu.h"
 #include "quib2/menu/CheatCode.h"
 #include "quib2/menu/MenuState.h"
 #include "tcpdrv/NetMgr.h"
+#include "tcpdrv/matchHooks.h"
 #include "tcpdrv/theMPGame.h"
 
 E_IMPLEMENT_TABLE_CLASS(eQuib2Gamelet, eQuib2Gamelet, &eQuib2Gamelet::classHandler)
@@ -127,8 +132,11 @@ bool eQuib2Gamelet::parseOption(const char* text) {
   if (theGameSession().parseOption(text)) return true;
   const eString option(text);
   auto is = [&](const char* o) { return option.equals(o); };
-  if (is("-fluffy") || is("-nomagic") || is("-build") || is("-rt") || is("-nofrst") || is("-nocharactersel"))
+  if (is("-fluffy") || is("-nomagic") || is("-build") || is("-rt") || is("-nofrst")) return true;
+  if (is("-nocharactersel")) {
+    lobbyScreensEnabled = false;
     return true;
+  }
   if (is("-lqt")) return m_scaleTextures = true;
   if (is("-ss")) return m_padFreeze = true;
   if (is("-ms")) return m_dumpActors = true;
@@ -267,6 +275,11 @@ eLoadingScreen* eQuib2Gamelet::createLoadingScreen() { return new eLoadingScreen
 bool eQuib2Gamelet::start() {
   m_loadingScreen = createLoadingScreen();
   m_loadingScreen->setDisabled(m_noLoadingScreen);
+  eUIButton::currentMenuEmitter = []() -> eSndEmiter* {
+    eMenu* menu = eMenu::current();
+    return menu ? menu->emitter() : nullptr;
+  };
+  eTextWriterEx::subtitlesSwitch = &subtitlesSetting;
   eGameSession& game = theGameSession();
   game.load();
   if (isFrench())
@@ -368,6 +381,7 @@ void eQuib2Gamelet::updateFrame(float dt) {
     theMusicManager()->postUpdate();
   checkCheatFlags();
   theMusicManager()->updateFadeIn(dt * TICKS_PER_SECOND);
+  if (matchHooks.frame) matchHooks.frame();
 }
 
 void eQuib2Gamelet::endFrame() {
@@ -407,7 +421,9 @@ void eQuib2Gamelet::draw() {
   }
 }
 
-void eQuib2Gamelet::onKey(int key) { (void)key; }
+void eQuib2Gamelet::onKey(int key) {
+  if (matchHooks.key) matchHooks.key(key);
+}
 
 void eQuib2Gamelet::launch() {
   printf("%s\n", eString::eStringFill('#', HASH_RULE_WIDTH).c_str());
@@ -522,6 +538,7 @@ void eQuib2Gamelet::startLevel(int level) {
   if (level != USER_LEVEL && !m_multiplayer) game.beginSession(m_scene.get());
   selectCheckpointStart();
   if (m_loadingScreen) m_loadingScreen->end();
+  if (matchHooks.levelStarted) matchHooks.levelStarted();
   prepareMenus(true);
   pollInput();
   if (game.progressLevel() <= 0 && !m_loadTest && m_loadedLevel == FRONT_END_LEVEL) m_menuPanel->setMenuOpen(true, false);
@@ -603,6 +620,7 @@ void eQuib2Gamelet::addCommandLineProxies() {
 }
 
 void eQuib2Gamelet::clearLevelData() {
+  if (matchHooks.levelCleared) matchHooks.levelCleared();
   eGameApplication::clearLevelData();
   m_hero = nullptr;
   theMusicManager()->mute();

@@ -96,6 +96,9 @@ void eTextField::innerDraw(eDrawContext& ctx) {
 
 void eTextField::drawGlyphs() {
   const int count = VERTICES_PER_GLYPH * m_glyphCount;
+  // Lit, GL would colour the glyphs by the last material instead of their own colours.
+  const GLboolean lit = glIsEnabled(GL_LIGHTING);
+  if (lit) glDisable(GL_LIGHTING);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glVertexPointer(4, GL_FLOAT, 0, m_vertices[m_buffer]);
@@ -120,4 +123,5 @@ void eTextField::drawGlyphs() {
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  if (lit) glEnable(GL_LIGHTING);
 }

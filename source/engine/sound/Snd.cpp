@@ -70,6 +70,13 @@ void uploadAllSpeech() {
 
 int speechUploadCount() { return s_speechUploads.count(); }
 
+void addSpeechUploader(eSpeechUploader* uploader) { s_speechUploads.append(uploader); }
+
+void removeSpeechUploader(eSpeechUploader* uploader) {
+  for (int i = s_speechUploads.count() - 1; i >= 0; --i)
+    if (s_speechUploads[i] == uploader) s_speechUploads.removeOrdered(i);
+}
+
 eSnd::eSnd() { setName("snd"); }
 
 int eSnd::classHandler(eObject* object, eMsg* msg) {

@@ -25,6 +25,9 @@ class eSpeechUploader {
 
 // Loads the line of every registered speech gadget, then empties the list (end of the level preparation).
 void uploadAllSpeech();
+// Registers a speech gadget of another library for the next upload; a destroyed one must be removed.
+void addSpeechUploader(eSpeechUploader* uploader);
+void removeSpeechUploader(eSpeechUploader* uploader);
 int speechUploadCount();
 // The names of the spoken lines the speech uploader knows, in their order.
 extern const char* const SPEECH_SAMPLE_NAMES[];

@@ -338,9 +338,10 @@ eString eQuib2Gamelet::levelName() const {
 
 void eQuib2Gamelet::syncCurrentLevel() {
   eGameSession& game = theGameSession();
-  if (m_loadedLevel == USER_LEVEL || (game.isMPMode() && !m_noNetMultiplayerMenu))
+  if (m_loadedLevel == USER_LEVEL || (game.isMPMode() && !m_noNetMultiplayerMenu)) {
     game.setCurrentLevel(-1);
-  else
+    if (game.isMPMode()) setLevelCaption(m_loadedLevel);
+  } else
     game.setCurrentLevel(m_loadedLevel - 1);
 }
 
@@ -888,7 +889,10 @@ void eQuib2Gamelet::setLevelCaption(int level) {
     return;
   }
   missions.mission = level - 2;
-  missions.title = theLang.convertText(eString::format("mp_level_%i", level).c_str());
+  // A level without a text of its own shows its display name.
+  const eString tag = eString::format("mp_level_%i", level);
+  missions.title = theLang.hasTag(tag.c_str()) ? theLang.convertText(tag.c_str())
+                                               : theGameSession().displayName(level - 1);
 }
 
 void eQuib2Gamelet::checkCheatFlags() {

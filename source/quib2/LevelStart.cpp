@@ -20,6 +20,9 @@
 #include "engine/script/runtime/StaticPool.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Proxy.h"
+#include "engine/scene/ResourceCombiners.h"
+#include "engine/scene/WorldSpaceGroup.h"
+#include "engine/scene/prepareVertexData.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/XRef.h"
 #include "particle/Shadows.h"
@@ -103,8 +106,10 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
   eScene* scene = app.getScene();
 
   printPhase("  -------------------------------.compile.-----------------------------");
+  combineSceneResources(scene, false);
   animBillboardsEnsureManager();
   setupNoCollisionFlags(scene);
+  normalizeTexCoords(scene);
   if (eMiscIni::getBool("useWaterModifier", true)) attachWaterModifiers(scene);
   generateNaviData(true, levelName);
 
@@ -113,10 +118,12 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
   setupNoCollisionFlags(scene);
   beginScene(scene);
   prepareShadows();
+  setupWSGroupCtrl();
 
   printPhase("  -------------------------------.verify.------------------------------");
   eMiscIni::warnUnreferencedKeys();
   scene->collisionMgr().flushRequests();
+  combineSceneResources(scene, false);
   animBillboardsEnsureManager();
   eModelSetArray::prepareModels();
   prepareXRefs();

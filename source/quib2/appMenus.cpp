@@ -123,6 +123,11 @@ void eQuib2Gamelet::setupMenus() {
   setTitle(m.title, "main_menu");
   fillMenus();
   m.debugMenu.build(m_startLevel == USER_LEVEL, m_userLevelName);
+  // Shown on request, the developer page also lists the plots and the quick save.
+  if (m_debugMenuShown) {
+    m.debugMenu.debugGroup.addItem(&m.debugMenu.plotsRow);
+    m.debugMenu.debugGroup.addItem(&m.debugMenu.quickSaveRow);
+  }
   setRow(m.continueA, "continue", 0, nullptr);
   setRow(m.continueB, "continue", 0, nullptr);
   setTitle(m.pauseTitle, "pause_menu");

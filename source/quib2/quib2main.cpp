@@ -35,6 +35,7 @@
 #include "engine/scene/Observer.h"
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/sceneActions.h"
 #include "engine/sound/SndEmiter.h"
 #include "engine/sound/musicManager.h"
 #include "game/GameCamera.h"
@@ -74,6 +75,7 @@ constexpr int SCRIPTS_PREFIX_OPTION_LENGTH = 5;
 constexpr float TITLE_ROW_SCALE = 1.5f;
 constexpr float MENU_ROW_SPACING = 64;
 constexpr float DISABLED_ROW_COLOUR = 0.5f;
+constexpr int SCALED_TEXTURE_SIZE = 128;
 
 int64_t microseconds() {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -336,9 +338,10 @@ eString eQuib2Gamelet::levelName() const {
 
 void eQuib2Gamelet::syncCurrentLevel() {
   eGameSession& game = theGameSession();
-  if (m_loadedLevel == USER_LEVEL || (game.isMPMode() && !m_noNetMultiplayerMenu))
+  if (m_loadedLevel == USER_LEVEL || (game.isMPMode() && !m_noNetMultiplayerMenu)) {
     game.setCurrentLevel(-1);
-  else
+    if (game.isMPMode()) setLevelCaption(m_loadedLevel);
+  } else
     game.setCurrentLevel(m_loadedLevel - 1);
 }
 
@@ -515,6 +518,10 @@ void eQuib2Gamelet::startLevel(int level) {
   m_raceLevel = name.startsWith("mp_race") || strstr(name.c_str(), "chariot");
   eQuib2Level::start(*this, name.c_str(), theLang.language().c_str(), m_multiplayer,
                      levelArchivePath(name).c_str());
+  if (m_scaleTextures) {
+    printf("HACK: scaleTextures\n");
+    scaleTextures(m_scene.get(), SCALED_TEXTURE_SIZE, SCALED_TEXTURE_SIZE);
+  }
   onLevelLoaded(name);
   checkCheatFlags();
   returnPlayersToEnvironment();
@@ -882,7 +889,10 @@ void eQuib2Gamelet::setLevelCaption(int level) {
     return;
   }
   missions.mission = level - 2;
-  missions.title = theLang.convertText(eString::format("mp_level_%i", level).c_str());
+  // A level without a text of its own shows its display name.
+  const eString tag = eString::format("mp_level_%i", level);
+  missions.title = theLang.hasTag(tag.c_str()) ? theLang.convertText(tag.c_str())
+                                               : theGameSession().displayName(level - 1);
 }
 
 void eQuib2Gamelet::checkCheatFlags() {

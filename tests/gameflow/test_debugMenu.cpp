@@ -98,3 +98,18 @@ TEST_F(DebugMenuTest, CheatFlagsPostTheNextLevelStartTheLoadTestAndOpenEveryLeve
   for (int flag : {eCheatCode::OPEN_NEXT_LEVEL, eCheatCode::LOADTEST, eCheatCode::OPEN_ALL_LEVELS})
     EXPECT_FALSE(theCheatCode.isSet(flag)) << flag;
 }
+
+TEST_F(DebugMenuTest, TheOptionPutsTheDeveloperPageOnTheMainMenuWithPlotsAndQuickSave) {
+  eQuib2Gamelet app;
+  eLogf_SetThrowExceptions(true);
+  ASSERT_TRUE(app.parseOption("-debugmenu"));
+  app.setupMenus();
+  eAppMenus& m = app.menus();
+  ASSERT_GT(m.mainMenu.itemCount(), 0);
+  EXPECT_EQ(m.mainMenu.item(m.mainMenu.itemCount() - 1), &m.debugMenu.rootRow);
+  const int n = m.debugMenu.debugGroup.itemCount();
+  ASSERT_EQ(n, 10);
+  EXPECT_EQ(m.debugMenu.debugGroup.item(n - 2), &m.debugMenu.plotsRow);
+  EXPECT_EQ(m.debugMenu.debugGroup.item(n - 1)->command, eQuib2Gamelet::CMD_QUICK_SAVE);
+  EXPECT_EQ(m.newGame.subPanel, &m.savePanels.newProfilePanel) << "a new game starts with its profile";
+}

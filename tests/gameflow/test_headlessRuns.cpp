@@ -157,9 +157,10 @@ TEST(HeadlessRuns, GameLevelsLoadTheHeroAtTheFirstStartPointAndTheFrontEndNone) 
   EXPECT_EQ(run.output.find("Talmir"), std::string::npos) << "the level ini switches the second hero off";
   EXPECT_EQ(run.output.find("playerStart not found"), std::string::npos);
 
-  run = runGame({"-nosound", "-automatic", "-quit", "-ql", "demo_well"});
+  run = runGame({"-nosound", "-automatic", "-quit", "-ql", "-lqt", "demo_well"});
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("playerStart not found...\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("HACK: scaleTextures\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Orvalind: ready"), std::string::npos);
 
   run = runGame({"-nosound", "-automatic", "-quit", "demo_menu"});

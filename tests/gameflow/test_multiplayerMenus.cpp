@@ -200,6 +200,19 @@ TEST(MultiplayerMenuSet, TheMainMenuListsItsEntryWhenMultiplayerLevelsExist) {
 
     app.setMenuFlag(false);
     EXPECT_FALSE(mp.entryPage.caption.visible);
+
+    // The mission caption of a multiplayer level: its text, or its name without one; none for the front end.
+    levels.setMPMode(true);
+    app.setLevelCaption(2);
+    EXPECT_EQ(mp.missions.mission, 0);
+    EXPECT_EQ(mp.missions.title, theLang.convertText("mp_level_2"));
+    app.setLevelCaption(1);
+    EXPECT_TRUE(mp.missions.title.isEmpty());
+    levels.addLevelLine("mp_extra");
+    app.setLevelCaption(3);
+    EXPECT_EQ(mp.missions.mission, 1);
+    EXPECT_EQ(mp.missions.title, eWString::eWStringFromChars("mp_extra"));
+    levels.setMPMode(false);
   }
   {
     ePlainLevelList singleOnly;

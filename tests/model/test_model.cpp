@@ -600,3 +600,42 @@ TEST(PhysiqueBones, ASceneWhoseMeshIsSkinnedToItsAncestorIsFreed) {
   }
   EXPECT_EQ(eObject::liveCount(), before);
 }
+
+namespace {
+struct CountingLink : eActorModelLink {
+  void selectModel(int index) override { selected = index; }
+  void updateSoundEmitter(float step) override { stepped += step; }
+  void forgetActor() override { forgotten = true; }
+  int selected = -1;
+  float stepped = 0;
+  bool forgotten = false;
+};
+}  // namespace
+
+TEST(ModelLink, TheActorSelectsModelsAndStepsTheEmitterThroughItsLink) {
+  CountingLink link;
+  {
+    eRefPtr<Actor> actor(new Actor);
+    actor->setModelLink(&link);
+    eRefPtr<eIntMsg> msg(new eIntMsg("setModel", 2));
+    EXPECT_EQ(actor->receiveMsg(msg.get()), 1);
+    EXPECT_EQ(link.selected, 2);
+    actor->onAnimTime(0.5f);
+    EXPECT_FLOAT_EQ(link.stepped, 0.5f) << "every step, with or without a script";
+  }
+  EXPECT_TRUE(link.forgotten);
+
+  // The model cache is the link of the actor it is bound to, until either goes.
+  eRefPtr<Actor> actor(new Actor);
+  {
+    eRefPtr<eModelCache> cache(new eModelCache);
+    cache->bindActor(actor.get());
+    EXPECT_EQ(actor->modelLink(), cache.get());
+  }
+  EXPECT_EQ(actor->modelLink(), nullptr);
+  eRefPtr<eModelCache> cache(new eModelCache);
+  cache->init(actor.get(), nullptr, 0);
+  EXPECT_EQ(actor->modelLink(), cache.get());
+  actor = nullptr;
+  EXPECT_EQ(cache->actor(), nullptr);
+}

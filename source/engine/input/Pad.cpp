@@ -352,6 +352,7 @@ void pollInput() {
   updateWiimotes();
   readMouse();
   ePadValues& own = s_pads[p].current;
+  if (padRecordPollHook) padRecordPollHook(own);
   mergeSticks(own.leftX, own.leftY, own.rightX, own.rightY, s_input.menuMode);
   if (!s_input.menuMode && s_input.filter) s_input.filter->filter(own);
   if (s_input.localPlayers > 1 && !HOSTING) {

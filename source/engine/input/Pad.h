@@ -119,6 +119,8 @@ void printKeyNames();
 bool isPlayerPointerReady(int player);
 void noteControllerActivity();
 void padCursorChangedHook();
+// Run by every poll on the own pad record before its sticks are merged (the movie player's held-button latch).
+inline void (*padRecordPollHook)(ePadValues& record) = nullptr;
 
 // Raw device state for the key configuration menu; the keyboard's bytes are keyDownTable.
 extern uint8_t mouseButtonStates[8];

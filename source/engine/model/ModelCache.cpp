@@ -67,12 +67,13 @@ eModelCache::eModelCache(const eModelCache* source, Cloner& cloner)
   // The actor's copy is still being built while its children (which hold this cache) are cloned.
   if (const Actor* actor = source->m_actor)
     cloner.whenDone([this, actor, &cloner] {
-      if (eObject* copy = cloner.findClone(actor)) m_actor = static_cast<Actor*>(copy);
+      if (eObject* copy = cloner.findClone(actor)) bindActor(static_cast<Actor*>(copy));
     });
 }
 
 eModelCache::~eModelCache() {
   if (s_current == this) s_current = nullptr;
+  if (m_actor && m_actor->modelLink() == this) m_actor->setModelLink(nullptr);
   delete[] m_matrices;
   delete[] m_alphas;
 }
@@ -88,8 +89,14 @@ void eModelCache::init(Actor* actor, eModel* model, int capacity) {
     m_matrices[i] = eMatrix4::identity();
     m_alphas[i] = 1;
   }
-  m_actor = actor;
+  bindActor(actor);
   m_model = model;
+}
+
+void eModelCache::bindActor(Actor* actor) {
+  if (m_actor && m_actor != actor && m_actor->modelLink() == this) m_actor->setModelLink(nullptr);
+  m_actor = actor;
+  if (actor) actor->setModelLink(this);
 }
 
 void eModelCache::reset() {

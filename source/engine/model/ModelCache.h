@@ -7,12 +7,13 @@
 #include "core/lang/String.h"
 #include "core/math/Maths.h"
 #include "engine/model/Model.h"
+#include "engine/script/runtime/Actor.h"
 
 class Actor;
 class eDrawContext;
 class eXformOp;
 
-class eModelCache : public eRefCounter {
+class eModelCache : public eRefCounter, public eActorModelLink {
   E_DECLARE_CLASS(eModelCache)
  public:
   static constexpr int XFORM_OP_SLOTS = 4;
@@ -31,8 +32,10 @@ class eModelCache : public eRefCounter {
   void init(Actor* actor, eModel* model, int capacity);
   void reset();
   void setModel(eModel* model) { m_model = model; }
-  void bindActor(Actor* actor) { m_actor = actor; }
-  void selectModel(int i);
+  // The cache becomes the actor's model link.
+  void bindActor(Actor* actor);
+  void selectModel(int i) override;
+  void forgetActor() override { m_actor = nullptr; }
   void setHighQualityLodBit(int n);
 
   static int32_t frameStamp(const eDrawContext& ctx);
@@ -50,7 +53,7 @@ class eModelCache : public eRefCounter {
   int registerVirtualXform(const eString& xformName);
   eXformOp* xformOps(int slot) const { return m_xformOps[slot]; }
 
-  void updateSoundEmitter(float step);
+  void updateSoundEmitter(float step) override;
   void setSndEmiterAttenuation(float attenuation) { m_emitterAttenuation = attenuation; }
   void setEmitterValue(int32_t value) { m_emitterValue = value; }
 

@@ -102,6 +102,8 @@ bool s_frameLimit = false;
 bool s_skipLatch = false;
 bool s_previousSkip = false;
 uint32_t s_heldLatches[std::size(MOVIE_FILTERED_ACTIONS)] = {};
+// Every input poll latches the held movie-skip buttons.
+const bool s_pollFilterInstalled = (padRecordPollHook = &filterHeldMovieSkipButtons, true);
 
 bool isOpen() { return s_movie.file != nullptr; }
 

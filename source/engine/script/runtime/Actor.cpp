@@ -103,7 +103,6 @@ Actor::Actor(const Actor* source, Cloner& cloner)
       m_script(source->m_script),
       m_powerUpScale(source->m_powerUpScale) {
   ++s_liveCount;
-  m_modelLink = cloner.cloneAs(source->m_modelLink);
   gadgets.setCapacity(source->gadgets.count());
   for (const eRefPtr<Gadget>& g : source->gadgets) gadgets.append(cloner.cloneAs(g.get()));
   for (int i = 0; i < source->nodes.count(); ++i) nodes.append(nullptr);
@@ -111,6 +110,8 @@ Actor::Actor(const Actor* source, Cloner& cloner)
 }
 
 Actor::~Actor() {
+  if (m_modelLink) m_modelLink->forgetActor();
+  m_modelLink = nullptr;
   end();
   --s_liveCount;
   cells.freeStorage();
@@ -315,7 +316,7 @@ int Actor::handleMsg(Actor* actor, eMsg* msg) {
       }
     }
     if (msg->is("setModel") && actor->m_modelLink) {
-      actor->m_modelLink->receiveMsg(msg);  // the model link selects the model
+      if (auto* i = dynamic_cast<eIntMsg*>(msg)) actor->m_modelLink->selectModel(i->value);
       return 1;
     }
   }
@@ -324,7 +325,8 @@ int Actor::handleMsg(Actor* actor, eMsg* msg) {
 
 // ---- life cycle ----
 
-void Actor::onAnimTime(float) {
+void Actor::onAnimTime(float dt) {
+  if (m_modelLink) m_modelLink->updateSoundEmitter(dt);
   if (!m_script) return;
   m_script->update(this);
   if (runFlags & RUN_STATE_CODE_PENDING) runStateCode(this);

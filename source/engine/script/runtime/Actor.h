@@ -23,6 +23,19 @@ struct ActorMsgHandler {
   const eTypeInfo* paramType;  // the payload class of a reference message; null: a message of another class
 };
 
+// What an actor asks of its model link: the model by number ("setModel") and, every step, the sound emitter of the
+// current model.
+class eActorModelLink {
+ public:
+  virtual void selectModel(int index) = 0;
+  virtual void updateSoundEmitter(float step) = 0;
+  // The actor ends its life before its link.
+  virtual void forgetActor() = 0;
+
+ protected:
+  ~eActorModelLink() = default;
+};
+
 class Actor : public ePivot {
   E_DECLARE_CLASS(Actor)
  public:
@@ -118,9 +131,9 @@ class Actor : public ePivot {
   int copySaveGameToFields(const int32_t* buffer, int position, int capacity);
   uint32_t addToSaveGameCrc(uint32_t crc) const;
 
-  // The model switcher, a gadget of class eModelLinkCtor.
-  Gadget* modelLink() const { return m_modelLink; }
-  void setModelLink(Gadget* link) { m_modelLink = link; }
+  // The model switcher: the actor's model cache, which selects the model shown and moves its sound emitter.
+  eActorModelLink* modelLink() const { return m_modelLink; }
+  void setModelLink(eActorModelLink* link) { m_modelLink = link; }
   Actor* owner() const { return m_owner; }
   void setOwner(Actor* owner) { m_owner = owner; }
   int16_t throwerIndex() const { return m_throwerIndex; }
@@ -168,7 +181,7 @@ class Actor : public ePivot {
   eRefPtr<Script> m_script;
   int16_t m_throwerIndex = NO_THROWER;
   eArray<ActorMsgHandler> m_msgHandlers;
-  Gadget* m_modelLink = nullptr;  // not counted
+  eActorModelLink* m_modelLink = nullptr;  // not counted: the link unbinds itself when it goes
   eArray<eCollision*> m_collisionGadgets;  // not counted
   Actor* m_owner = nullptr;               // not counted
   float m_attackMultiplier = 1;

@@ -1,0 +1,27 @@
+// The title's application starts the first game level once the profile of a new game has been saved.
+#include <gtest/gtest.h>
+
+#include "core/platform/Log.h"
+#include "game/SaveStore.h"
+#include "quib2/GameSession.h"
+#include "quib2/menu/CheatCode.h"
+#include "quib2/menu/SavePanel.h"
+#include "title/VimboGamelet.h"
+
+TEST(VimboGamelet, ANewGamePlaysOnceItsProfileIsSaved) {
+  {
+    eVimboGamelet app;
+    eLogf_SetThrowExceptions(true);
+    app.onProfileSaved();
+    EXPECT_EQ(app.pendingCommand(), 0) << "a profile saved outside a new game starts nothing";
+    app.onNewGame();
+    EXPECT_EQ(app.pendingCommand(), 0) << "the profile is written first";
+    app.onProfileSaved();
+    EXPECT_EQ(app.pendingCommand(), eQuib2Gamelet::CMD_PLAY);
+  }
+  // The shell links go back to the framework's own.
+  setGameSession(nullptr);
+  setSaveStore(nullptr);
+  setSaveHost(nullptr);
+  installCheatCode(nullptr);
+}

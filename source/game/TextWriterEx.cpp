@@ -236,6 +236,9 @@ void eTextWriterEx::begin(Actor* actor, State* state) {
   m_actors.clear();
   m_speakers.clear();
   if (m_isVoiceMode) resolveActors();
+  if (m_registered) removeSpeechUploader(this);
+  m_registered = false;
+  m_samplePaths.clear();
   runChecker(state);
 }
 
@@ -281,7 +284,7 @@ void eTextWriterEx::checkTag(const eString& tag, const char* messageName, State*
     error("%s/checkTag: Tag <%s> not found in state <%s>.", messageName, tag.c_str(),
           state && owner() ? state->getQualifiedName(owner()->script()).c_str() : "");
   if (!audio) return;
-  if (m_samplePaths.count() == 0 && !m_registered) {
+  if (m_samplePaths.count() == 0) {
     addSpeechUploader(this);
     m_registered = true;
   }

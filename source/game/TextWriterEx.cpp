@@ -199,12 +199,16 @@ eTextField* eTextWriterEx::markerField() { return s_display.marker.get(); }
 Actor* eTextWriterEx::displayOwner() { return s_display.owner; }
 int eTextWriterEx::liveWriters() { return s_display.writers; }
 
+namespace {
+eGroup* commonUIGroup() {
+  eUIManager& ui = theUIManager();
+  return ui.uiGroupCount() > 0 ? ui.uiGroup(ui.uiGroupCount() - 1) : nullptr;
+}
+}  // namespace
+
 void eTextWriterEx::buildDisplay() {
-  eGroup* common = theUIManager().uiGroupCount() > 0 ? theUIManager().uiGroup(theUIManager().uiGroupCount() - 1)
-                                                     : nullptr;
   s_display.group = new eGroup;
   s_display.group->setName(GROUP_NAME);
-  if (common) common->attachChild(s_display.group.get(), -1);
   for (eRefPtr<eTextField>& field : s_display.lines) {
     field = new eTextField(LINE_CHARS);
     s_display.group->attachChild(field.get(), 0);
@@ -222,6 +226,12 @@ void eTextWriterEx::buildDisplay() {
 void eTextWriterEx::begin(Actor* actor, State* state) {
   Gadget::begin(actor, state);
   if (!s_display.exists) buildDisplay();
+  // A display that outlived its level's HUD moves to this level's common group.
+  eGroup* common = commonUIGroup();
+  if (common && s_display.group->parent() != common) {
+    s_display.group->detach();
+    common->attachChild(s_display.group.get(), -1);
+  }
   for (int i = 0; i < ICONS; ++i) {
     m_iconMaterials[i] = nullptr;
     if (m_iconNames[i].isEmpty()) continue;

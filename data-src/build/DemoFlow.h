@@ -2,9 +2,30 @@
 // The demo's game flow data: the level list, the legal and intro movies, the loading and legal pictures.
 #include <cstdint>
 
+#include "core/math/Maths.h"
+
 // The single-player levels of levels_demo.ini; the first is the front end. Each is the demo level under its name.
-inline constexpr const char* DEMO_FLOW_LEVELS[] = {"demo", "demo_garden", "demo_well"};
+inline constexpr const char* DEMO_FLOW_LEVELS[] = {"demo_menu", "demo_garden", "demo_well"};
+// The multiplayer levels of levels_demo.ini (their names begin with "mp"): the multiplayer front end and an arena
+// like the start level; a multiplayer level's stream is named with "_mp".
+inline constexpr const char* DEMO_MP_LEVELS[] = {"mp_menu", "mp_garden"};
+inline constexpr char DEMO_MP_STREAM_SUFFIX[] = "_mp";
+// The front end takes no hero: its environment is not the level's global environment "global_env".
+inline constexpr char DEMO_FRONT_END_LEVEL[] = "demo_menu";
+inline constexpr char DEMO_FRONT_END_ENVIRONMENT[] = "menu_env";
 inline constexpr char DEMO_LEVEL_FILE[] = "levels_demo.ini";
+// The level with the hero's start points (start markers named "quib01", "quib02"); the other game levels take the
+// hero too, at the origin.
+inline constexpr char DEMO_START_LEVEL[] = "demo_garden";
+struct eDemoStartPoint {
+  const char* name;
+  ePoint3 position;
+};
+inline constexpr eDemoStartPoint DEMO_START_POINTS[] = {{"quib02", {300, -450, 0}}, {"quib01", {-200, -350, 0}}};
+// The hero scripts the level start loads, and the level ini line of the game levels (one hero there).
+inline constexpr char DEMO_HERO_SCRIPT_FILE[] = "characters/quib/scripts/Orvalind.def";
+inline constexpr char DEMO_SECOND_HERO_SCRIPT_FILE[] = "characters/quib/scripts/Talmir.def";
+inline constexpr char DEMO_HERO_LEVEL_INI[] = "noTrackers = 1\n";
 // The movies, without their ".bik" (the player adds it), and their size and length.
 inline constexpr const char* DEMO_MOVIES[] = {"misc/legal/logo_obrum", "misc/legal/logo_velm", "misc/legal/logo_pelto",
                                               "movies/gameIntro",      "movies/gameIntroFR",   "misc/credits/credits",

@@ -45,15 +45,23 @@ inline constexpr char DEMO_DEGRADATION_TEXT[] =
 // The language blocks of the stream, one per language of the demo data; the level start opens no language files.
 inline constexpr const char* DEMO_STREAM_LANGUAGES[] = {"pl", "en", "de", "es", "it", "fr", "nl"};
 
-// A textured ground with boxes on it, two of them moved by script classes and one steered by the player, trees and
+// A textured ground with boxes on it, two of them moved by script classes, the hero on its course, trees and
 // a rock through geoproxies and two wells through one external reference, under an environment with a sun, a sky and a lamp, and an observer.
 eRefPtr<eScene> buildDemoLevel();
 // The fire with its smoke and sparks, and the snow and the rain, below the group.
 void addDemoEffects(class eGroup* parent);
 // The rain's drop object and splash emitter, which the rain loads when the level begins.
 void writeDemoEffectObjects();
+// The effect corner (pond, splashing box, bursting crate, electric fence, stone with a trail), below the group.
+void addDemoFx(class eGroup* parent);
+// The splash model and particles, the trail's image and the hum and splash waves the effect corner loads.
+void writeDemoFxObjects();
 // The balls, the thrown stone, the pushable crate and the spline walker, below the group.
 void addDemoPhysics(class eGroup* parent);
+// The chariot the player drives, with its course spline, below the group.
+void addDemoRide(class eGroup* parent);
+// The enemy that hurts on touch, the gems, and the egg cannon with its targets, below the group.
+void addDemoCombat(class eGroup* parent);
 // A group of the walkable ground as a navigation source mesh and the enemies that walk over it, below the level's
 // group.
 void addDemoNaviSources(class eGroup* parent);
@@ -65,6 +73,9 @@ void writeDemoNavi(const char* level);
 void writeDemoLevel();
 // Writes the skinned, animated character model to DEMO_CHARACTER_PATH.
 void writeDemoCharacter();
+// The hero on the movement gadgets, and the course it walks: a collision ground, slopes, a swamp floor, ledges,
+// a whip point and an ear-walk ceiling, below the group.
+void addDemoHero(class eGroup* parent, class eMaterial* material);
 // Packs the written files, in the order given (the order in which the level start opens them), into
 // DEMO_STREAM_PATH.
 void writeDemoStream(const std::vector<std::string>& order, const char* level);

@@ -4,6 +4,7 @@
 
 #include "DemoFlow.h"
 #include "DemoLevel.h"
+#include "LanguageTexts.h"
 #include "MediaFiles.h"
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     writeSoundFiles();
     writeDemoMenu();
     writeDemoHud();
+    writeDemoMatch();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message
   }

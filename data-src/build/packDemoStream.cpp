@@ -1,10 +1,11 @@
 // pammaro_demo_stream <media folder>: starts the demo level from the loose files that pammaro_media wrote, with
-// the file layer recording, ends it, and packs the level's stream in the order the start opened its files; the same
+// the file layer recording and the heroes loaded, ends it, and packs the level's stream in the order the start opened its files; the same
 // for each level of the demo's level list.
 // pammaro_demo_stream <media folder> -navi: generates the levels' navigation files first, in a run of its own, so
 // that nothing it loads is already loaded when the recorded starts run.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "DemoFlow.h"
 #include "DemoLevel.h"
@@ -12,7 +13,10 @@
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
 #include "engine/app/Application.h"
+#include "game/GameApplication.h"
 #include "engine/app/theLang.h"
+#include "game/LevelList.h"
+#include "tcpdrv/theMPGame.h"
 #include "engine/modules/ModuleLink.h"
 #include "engine/sound/Sample.h"
 #include "engine/sound/SoundDevice.h"
@@ -24,10 +28,31 @@ eApplication* createGameApplication() { return nullptr; }
 namespace {
 constexpr char NAVI_MODE[] = "-navi";
 
-class RecordingApplication : public eApplication {
+// Loads the heroes with each scene as the game's level start does, so that their files belong to the stream.
+class RecordingApplication : public eGameApplication {
  public:
   eRefPtr<eScene>& sceneReference() { return m_scene; }
+  void loadSceneFile(const char* path) override {
+    eApplication::loadSceneFile(path);
+    eHeroOptions options;
+    options.noHero = !heroes;
+    eQuib2Level::loadHeroes(*this, options);
+  }
+  bool heroes = true;
 };
+
+// Starts the level recording its file opens and packs its stream; a multiplayer level starts in multiplayer mode,
+// with the duel's heroes, into the stream of its "_mp" group.
+void packLevel(RecordingApplication& app, const char* level, bool multiplayer = false) {
+  theGame().setMPMode(multiplayer);
+  eFS::startRecording();
+  eQuib2Level::start(app, level, DEMO_STREAM_LANGUAGES[0], multiplayer);
+  eQuib2Level::end(app.sceneReference());
+  writeDemoStream(eFS::stopRecording(), multiplayer ? (std::string(level) + DEMO_MP_STREAM_SUFFIX).c_str() : level);
+  releaseAllSamples();  // each stream holds the waves of a fresh start; a running game skips those it has
+  theGame().setMPMode(false);
+  requestedLocalPlayers = 1;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,19 +69,20 @@ int main(int argc, char** argv) {
     linkGameplayModule();  // the music manager's tracks belong to the stream
     useOfflineSoundDevice();  // so are the waves the level's nodes preload
     if (navi) {
+      writeDemoNavi(DEMO_LEVEL_NAME);
       for (const char* level : DEMO_FLOW_LEVELS) writeDemoNavi(level);
+      for (const char* level : DEMO_MP_LEVELS) writeDemoNavi(level);
       return 0;
     }
     // The dialogue writers register the voices of their tags, which they look up in the language table.
     theLang.setLanguage(DEMO_STREAM_LANGUAGES[0]);
     theLang.load();
-    for (const char* level : DEMO_FLOW_LEVELS) {
-      eFS::startRecording();
-      eQuib2Level::start(app, level, DEMO_STREAM_LANGUAGES[0]);
-      eQuib2Level::end(app.sceneReference());
-      writeDemoStream(eFS::stopRecording(), level);
-      releaseAllSamples();  // each stream holds the waves of a fresh start; a running game skips those it has
-    }
+    // The engine's demo level is no level of the list; the in-process level tests load it without heroes.
+    app.heroes = false;
+    packLevel(app, DEMO_LEVEL_NAME);
+    app.heroes = true;
+    for (const char* level : DEMO_FLOW_LEVELS) packLevel(app, level);
+    for (const char* level : DEMO_MP_LEVELS) packLevel(app, level, true);
   } catch (const eFileNotFoundException& e) {
     fprintf(stderr, "%s: %s\n", argv[1], e.getMessage().c_str());
     return 1;

@@ -15,6 +15,8 @@
 #include "core/platform/Log.h"
 #include "engine/material/Bitmap.h"
 #include "engine/material/ImageFiles.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
 #include "port/dirs/Dirs.h"
 
 extern "C" {
@@ -73,6 +75,81 @@ void writeBarTexture() {
     tga += char(v);
   }
   writeMediaFile("misc/powerBars/loading_bar.tga", tga.data(), int32_t(tga.size()));
+}
+
+// The hero that the level start loads for the player: the walking figure, which the arrow keys or a pad's left
+// stick walk from the start point it was placed at.
+constexpr char HERO_SCRIPT[] = R"(; The player's hero: the walking figure, placed at the level's start point and walked from there with the arrow
+; keys or a pad's left stick.
+actor Orvalind {
+  prop misc.models = "walker"
+  gadget ePadGadget pad
+  gadget ePowerUpManager life
+  gadget eEnemyKiller killer
+  pt3f _p
+  float _x
+  float _y
+  enter {
+    _p = me.getPos()
+    _x = _p.x
+    _y = _p.y
+  }
+  when life.die() {
+    println("Orvalind: died")
+    life.reincarnateMe()
+  }
+  update {
+    if (pad.stickRight()) _x = _x + dt * 12.0
+    if (pad.stickLeft()) _x = _x - dt * 12.0
+    if (pad.stickUp()) _y = _y + dt * 12.0
+    if (pad.stickDown()) _y = _y - dt * 12.0
+    me.setLocalPos(_x, _y, _p.z)
+  }
+  default state walk("walk") {
+    enter {
+      println("Orvalind: ready")
+    }
+  }
+}
+)";
+// The second hero, which stands where it was loaded.
+constexpr char SECOND_HERO_SCRIPT[] = R"(; The second hero: the walking figure, standing where the level start put it.
+actor Talmir {
+  prop misc.models = "walker"
+  default state walk("walk") {
+    enter {
+      println("Talmir: ready")
+    }
+  }
+}
+)";
+
+eGroup* globalEnvironment(eScene* scene) {
+  eNode* environment = scene->findChild("global_env");
+  if (!environment || !environment->isKindOf<eGroup>()) eFatal("the demo level has no global_env.");
+  return static_cast<eGroup*>(environment);
+}
+
+// The demo level under an environment of another name.
+eRefPtr<eScene> buildFrontEnd() {
+  eRefPtr<eScene> scene = buildDemoLevel();
+  globalEnvironment(scene.get())->setName(DEMO_FRONT_END_ENVIRONMENT);
+  return scene;
+}
+
+// The demo level with the hero's start points.
+eRefPtr<eScene> buildStartLevel() {
+  eRefPtr<eScene> scene = buildDemoLevel();
+  eGroup* environment = globalEnvironment(scene.get());
+  for (const eDemoStartPoint& start : DEMO_START_POINTS) {
+    auto* proxy = new eProxy(start.name);
+    proxy->setCategory(eProxy::CATEGORY_HERO);
+    eSRP srp = eSRP::identity();
+    srp.pos = start.position;
+    proxy->setSRP(srp);
+    environment->attachChild(proxy);
+  }
+  return scene;
 }
 
 struct Encoder {
@@ -185,12 +262,31 @@ void writeDemoMovie(const char* mediaPath, int32_t frames) {
 void writeDemoFlow() {
   std::string levels = "; the demo's single-player levels; the first one is the front end\n";
   for (const char* level : DEMO_FLOW_LEVELS) levels += std::string(level) + "\n";
+  levels += "; the multiplayer levels; the first one is the multiplayer front end\n";
+  for (const char* level : DEMO_MP_LEVELS) levels += std::string(level) + "\n";
   writeMediaFile(DEMO_LEVEL_FILE, levels.data(), int32_t(levels.size()));
+  const std::string heroLevelIni = std::string(DEMO_MISC_INI_TEXT) + DEMO_HERO_LEVEL_INI;
   for (const char* level : DEMO_FLOW_LEVELS) {
-    if (strcmp(level, DEMO_LEVEL_NAME) == 0) continue;
-    copyMediaFile(DEMO_LEVEL_PATH, (std::string("build/levels/psp/") + level + ".ar").c_str());
-    copyMediaFile(DEMO_MISC_INI, (std::string("levels/") + level + "/misc.ini").c_str());
+    const std::string archive = std::string("build/levels/psp/") + level + ".ar";
+    const bool frontEnd = strcmp(level, DEMO_FRONT_END_LEVEL) == 0;
+    if (frontEnd)
+      writeArchiveFile(archive.c_str(), buildFrontEnd().get());
+    else if (strcmp(level, DEMO_START_LEVEL) == 0)
+      writeArchiveFile(archive.c_str(), buildStartLevel().get());
+    else
+      copyMediaFile(DEMO_LEVEL_PATH, archive.c_str());
+    const std::string& ini = frontEnd ? std::string(DEMO_MISC_INI_TEXT) : heroLevelIni;
+    writeMediaFile((std::string("levels/") + level + "/misc.ini").c_str(), ini.data(), int32_t(ini.size()));
   }
+  for (const char* level : DEMO_MP_LEVELS) {
+    const std::string archive = std::string("build/levels/psp/") + level + ".ar";
+    const bool frontEnd = strcmp(level, DEMO_MP_LEVELS[0]) == 0;
+    writeArchiveFile(archive.c_str(), frontEnd ? buildFrontEnd().get() : buildStartLevel().get());
+    writeMediaFile((std::string("levels/") + level + "/misc.ini").c_str(), DEMO_MISC_INI_TEXT,
+                   int32_t(strlen(DEMO_MISC_INI_TEXT)));
+  }
+  writeMediaFile(DEMO_HERO_SCRIPT_FILE, HERO_SCRIPT, int32_t(strlen(HERO_SCRIPT)));
+  writeMediaFile(DEMO_SECOND_HERO_SCRIPT_FILE, SECOND_HERO_SCRIPT, int32_t(strlen(SECOND_HERO_SCRIPT)));
   writePicture("levels/loading.bmp", WIDE_PICTURE_WIDTH, WIDE_PICTURE_HEIGHT, 64);
   uint8_t tint = 96;
   for (const char* level : DEMO_FLOW_LEVELS) {
@@ -234,6 +330,22 @@ const LanguageText FLOW_TEXTS[] = {
     {"menu_cfg_do_you_want_to_save_settings", 0, {u"Zapisa\u0107 ustawienia?", u"Save the settings?", u"Einstellungen speichern?", u"\u00bfGuardar los ajustes?", u"Salvare le impostazioni?", u"Enregistrer les r\u00e9glages ?", u"Instellingen opslaan?"}},
     {"vibrations", 0, {u"Wibracje", u"Vibration", u"Vibration", u"Vibraci\u00f3n", u"Vibrazione", u"Vibrations", u"Trillen"}},
     {"loading_in_progress", 0, {u"Wczytywanie...", u"Loading...", u"Laden...", u"Cargando...", u"Caricamento...", u"Chargement...", u"Laden..."}},
+    {"Multiplayer_menu", 0, {u"Gra wieloosobowa", u"Multiplayer", u"Mehrspieler", u"Multijugador", u"Multigiocatore", u"Multijoueur", u"Multiplayer"}},
+    {"enter_Multiplayer_mode_uns_character", 0, {u"Przej\u015b\u0107 do gry wieloosobowej?", u"Switch to multiplayer?", u"Zum Mehrspieler wechseln?", u"\u00bfPasar a multijugador?", u"Passare al multigiocatore?", u"Passer en multijoueur ?", u"Naar multiplayer?"}},
+    {"host game", 0, {u"Za\u0142\u00f3\u017c gr\u0119", u"Host game", u"Spiel leiten", u"Crear partida", u"Ospita partita", u"H\u00e9berger", u"Spel hosten"}},
+    {"join game", 0, {u"Do\u0142\u0105cz", u"Join game", u"Beitreten", u"Unirse", u"Partecipa", u"Rejoindre", u"Meedoen"}},
+    {"searching...", 0, {u"Szukam...", u"searching...", u"Suche...", u"Buscando...", u"Ricerca...", u"Recherche...", u"Zoeken..."}},
+    {"mp_new_match", 0, {u"Nowy mecz", u"New match", u"Neues Match", u"Nueva partida", u"Nuova partita", u"Nouveau match", u"Nieuwe wedstrijd"}},
+    {"change map", 0, {u"Zmie\u0144 map\u0119", u"Change map", u"Karte wechseln", u"Cambiar mapa", u"Cambia mappa", u"Changer de carte", u"Andere kaart"}},
+    {"mission_objective", 0, {u"Cele misji", u"Objectives", u"Ziele", u"Objetivos", u"Obiettivi", u"Objectifs", u"Doelen"}},
+    {"back to SP", 0, {u"Gra jednoosobowa", u"Single player", u"Einzelspieler", u"Un jugador", u"Giocatore singolo", u"Un joueur", u"Een speler"}},
+    {"enter_Adventure_mode", 0, {u"Wr\u00f3ci\u0107 do przygody?", u"Back to the adventure?", u"Zur\u00fcck zum Abenteuer?", u"\u00bfVolver a la aventura?", u"Tornare all'avventura?", u"Retour \u00e0 l'aventure ?", u"Terug naar het avontuur?"}},
+    {"disconnect", 0, {u"Roz\u0142\u0105cz", u"Disconnect", u"Trennen", u"Desconectar", u"Disconnetti", u"D\u00e9connecter", u"Verbinding verbreken"}},
+    {"start arena", 0, {u"Wybierz aren\u0119", u"Choose the arena", u"Arena w\u00e4hlen", u"Elige la arena", u"Scegli l'arena", u"Choisir l'ar\u00e8ne", u"Kies de arena"}},
+    {"menu_saving_settings", 0, {u"Zapisuj\u0119 ustawienia...", u"Saving the settings...", u"Einstellungen werden gespeichert...", u"Guardando los ajustes...", u"Salvataggio impostazioni...", u"Enregistrement des r\u00e9glages...", u"Instellingen opslaan..."}},
+    {"menu_do_not_remove_the_memory", 0, {u"Nie wy\u0142\u0105czaj gry.", u"Do not switch the game off.", u"Das Spiel nicht beenden.", u"No apagues el juego.", u"Non spegnere il gioco.", u"N'\u00e9teignez pas le jeu.", u"Zet het spel niet uit."}},
+    {"mp_level_1", 0, {u"Menu areny", u"The arena menu", u"Arenamen\u00fc", u"Men\u00fa de la arena", u"Menu dell'arena", u"Menu de l'ar\u00e8ne", u"Arenamenu"}},
+    {"mp_level_2", 0, {u"Arena w ogrodzie", u"The garden arena", u"Die Gartenarena", u"La arena del jard\u00edn", u"L'arena del giardino", u"L'ar\u00e8ne du jardin", u"De tuinarena"}},
     {"level_1", 0, {u"Menu", u"The front end", u"Das Men\u00fc", u"El men\u00fa", u"Il menu", u"Le menu", u"Het menu"}},
     {"level_2", 0, {u"Ogr\u00f3d", u"The garden", u"Der Garten", u"El jard\u00edn", u"Il giardino", u"Le jardin", u"De tuin"}},
     {"level_3", 0, {u"Studnia", u"The well", u"Der Brunnen", u"El pozo", u"Il pozzo", u"Le puits", u"De put"}},

@@ -11,8 +11,8 @@
 #include "engine/script/runtime/Actor.h"
 
 namespace {
-// Right of the start, in front of the pillar, off the paths the hero takes.
-constexpr ePoint3 HEAD_POSITION{380, 130, 0};
+// Ahead of the start, between the crate and the pillar, facing the camera.
+constexpr ePoint3 HEAD_POSITION{250, 250, 0};
 constexpr float HEAD_HALF = 70;
 constexpr float JAW_HALF_HEIGHT = 12;
 constexpr int32_t SKIN_SIZE = 4;

@@ -256,7 +256,7 @@ eRefPtr<eScene> buildDemoLevel() {
   addBox(env, "step", bricks.get(), {150, -250, 0}, -35, {220, 90, 50});
   addScriptedBox(env, "bobber", "scripts/demo/Bobber.def", bricks.get(), BOBBER_POSITION, {60, 60, 60});
   addScriptedBox(env, "pacer", "scripts/demo/Pacer.def", bricks.get(), PACER_POSITION, {50, 50, 50});
-  addScriptedBox(env, DEMO_HERO_NAME, DEMO_HERO_SCRIPT, bricks.get(), {0, 0, 0}, {40, 40, 40});
+  addDemoHero(env, bricks.get());
   auto* daylight = new Actor("daylight", env);
   daylight->className = "scripts/demo/Daylight.def";
   addScriptedBox(env, "starter", "scripts/demo/Starter.def", bricks.get(), STARTER_POSITION, {40, 40, 40});
@@ -272,6 +272,9 @@ eRefPtr<eScene> buildDemoLevel() {
   addWells(scene.get(), env);
   addDemoEffects(env);
   addDemoPhysics(env);
+  addDemoRide(env);
+  addDemoCombat(env);
+  addDemoFx(env);
   addDemoNaviSources(env);
   addDemoHudActors(env);
 
@@ -288,6 +291,7 @@ void writeDemoLevel() {
   writeSceneFile((eString(DEMO_OBJECT_FOLDER) + DEMO_ROCK_OBJECT).c_str(), buildRock().get());
   writeSceneFile(DEMO_WELL_PATH, buildWell().get());
   writeDemoEffectObjects();
+  writeDemoFxObjects();
   writeMediaFile(DEMO_MISC_INI, DEMO_MISC_INI_TEXT, int32_t(strlen(DEMO_MISC_INI_TEXT)));
   writeMediaFile(GEOPROXY_DEGRADATION_FILE, DEMO_DEGRADATION_TEXT, int32_t(strlen(DEMO_DEGRADATION_TEXT)));
 }

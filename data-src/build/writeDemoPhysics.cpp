@@ -1,5 +1,6 @@
 // The demo level's moving bodies: balls that bounce on a slab and come to rest, a stone thrown across it, a crate
-// that can be pushed, and a figure walking a loop of spline around them.
+// that can be pushed, a figure walking a loop of spline around them, and a figure pacing a ledge between its wall
+// and its edge.
 #include "DemoLevel.h"
 
 #include <cmath>
@@ -30,6 +31,15 @@ constexpr float CRATE_HALF = 30;
 constexpr ePoint3 WALKWAY_CENTRE{600, -550, 0};
 constexpr float WALKWAY_RADIUS = 320;
 constexpr int WALKWAY_KNOTS = 9;
+constexpr ePoint3 LEDGE_CENTRE{-1000, -1250, 0};
+constexpr ePoint3 LEDGE_HALF{350, 100, 20};
+constexpr float LEDGE_WALL_X = -320;
+constexpr ePoint3 LEDGE_WALL_HALF{20, 100, 80};
+constexpr ePoint3 LEDGE_WALKER_HALF{25, 25, 30};
+// The walker's feelers, ahead of it on either side and halfway up.
+constexpr float FEELER_X = 45, FEELER_Z = 20;
+// The walker's box reaches its feelers' probes at every place on the ledge.
+constexpr float LEDGE_WALKER_REACH = 200;
 
 eRefPtr<eMaterial> solidMaterial(const char* name, int r, int g, int b) {
   constexpr int32_t SIZE = 4;
@@ -97,6 +107,37 @@ void addWalkway(eGroup* parent, eMaterial* material) {
   strider->className = "scripts/demo/Strider.def";
   addCube(strider, "strider_mesh", material, {25, 25, 40}, 0);
 }
+
+// A raised ledge with a wall at its west end; the walker on it feels for ground and walls ahead with traces over
+// the colliders its box overlaps, and turns back at the wall and at the edge.
+void addLedge(eGroup* parent, eMaterial* stone, eMaterial* figure) {
+  auto* ledge = new eTransform("ledge", parent);
+  ledge->setPositionXYZ(LEDGE_CENTRE.x, LEDGE_CENTRE.y, LEDGE_CENTRE.z);
+  eTriMesh* slab = addCube(ledge, "ledge_mesh", stone, LEDGE_HALF, 0);
+  slab->geoSet()->buildAABBTree();
+  slab->setCollisionMask(0);
+  ledge->setCollisionMask(0);
+  addBoxAround(ledge, LEDGE_CENTRE + ePoint3{0, 0, LEDGE_HALF.z}, LEDGE_HALF + ePoint3{1, 1, 1});
+
+  const float top = 2 * LEDGE_HALF.z;
+  const ePoint3 wallCentre = LEDGE_CENTRE + ePoint3{LEDGE_WALL_X, 0, top};
+  auto* wall = new eTransform("ledge_wall", parent);
+  wall->setPositionXYZ(wallCentre.x, wallCentre.y, wallCentre.z);
+  eTriMesh* block = addCube(wall, "ledge_wall_mesh", stone, LEDGE_WALL_HALF, 0);
+  block->geoSet()->buildAABBTree();
+  block->setCollisionMask(0);
+  wall->setCollisionMask(0);
+  addBoxAround(wall, wallCentre + ePoint3{0, 0, LEDGE_WALL_HALF.z}, LEDGE_WALL_HALF + ePoint3{1, 1, 1});
+
+  const ePoint3 start = LEDGE_CENTRE + ePoint3{0, 0, top};
+  auto* walker = new Actor("ledgewalker", parent);
+  walker->className = "scripts/demo/LedgeWalker.def";
+  walker->setPositionXYZ(start.x, start.y, start.z);
+  addCube(walker, "ledgewalker_mesh", figure, LEDGE_WALKER_HALF, 0);
+  (new eTransform("+east", walker))->setPositionXYZ(FEELER_X, 0, FEELER_Z);
+  (new eTransform("+west", walker))->setPositionXYZ(-FEELER_X, 0, FEELER_Z);
+  addBoxAround(walker, start, {LEDGE_WALKER_REACH, LEDGE_WALKER_REACH, LEDGE_WALKER_REACH});
+}
 }  // namespace
 
 void addDemoPhysics(eGroup* level) {
@@ -111,4 +152,5 @@ void addDemoPhysics(eGroup* level) {
   addBody(parent, "stone", "scripts/demo/Stone.def", slab.get(), STONE_POSITION, 12);
   addBody(parent, "pushcrate", "scripts/demo/PushCrate.def", wood.get(), CRATE_POSITION, CRATE_HALF);
   addWalkway(parent, wood.get());
+  addLedge(parent, slab.get(), wood.get());
 }

@@ -12,11 +12,13 @@
 #include "engine/gadgets/AddFX.h"
 #include "engine/gadgets/ContactNotifier.h"
 #include "engine/gadgets/ExtraAlbox.h"
+#include "engine/gadgets/SplineExtension.h"
 #include "engine/input/PadGadget.h"
 #include "engine/model/BoneCtrl.h"
 #include "engine/physics/ShapeNodes.h"
 #include "engine/scene/ALBox.h"
 #include "engine/script/runtime/Actor.h"
+#include "game/EdgePhysics.h"
 #include "game/History.h"
 
 E_IMPLEMENT_TABLE_ABSTRACT(eBasePhysics, eBasePhysics, &eBasePhysics::handleClassMsg)
@@ -131,7 +133,7 @@ int eBasePhysics::handleClassMsg(eObject* object, eMsg* msg) {
   } else if (msg->is("setSplineExtension")) {
     eRefCounter* v = msg->isKindOf<eRefMsg>() ? static_cast<eRefMsg*>(msg)->value.get() : nullptr;
     p->splineExtension = v && v->isKindOf(&eClassTable::record(eClassRow::eSplineExtension))
-                             ? reinterpret_cast<eSplineExtension*>(v)
+                             ? static_cast<eSplineExtension*>(v)
                              : nullptr;
   } else if (msg->is("setFX")) {
     p->fx = refOf<eAddFX>(msg);
@@ -168,7 +170,7 @@ void eBasePhysics::begin(Actor* actor, State* state) {
   animRate = 1;
   contactNotifier = nullptr;
   splineExtension = nullptr;
-  edgeMover = reinterpret_cast<eEdgePhysics*>(actor->findGadget(&eClassTable::record(eClassRow::eEdgePhysics)));
+  edgeMover = static_cast<eEdgePhysics*>(actor->findGadget(&eClassTable::record(eClassRow::eEdgePhysics)));
   precipiceGuard = static_cast<eExtraAlbox*>(findSiblingGadget(state, eExtraAlbox::staticTypeInfo()));
   precipiceFallTime = 0;
   fxAtGroundPending = false;

@@ -15,10 +15,11 @@ class eCameraCtrl : public eRefCounter {
   virtual void update(eObserver* observer, float step, float time) = 0;
   // The observer hook with one integer; nothing by default.
   virtual void cameraHook(int) {}
+  virtual void restart(eObserver*) {}
   // Path controllers: the target followed, the start at the optimal place with a search mode, the end of the path.
   bool isPathController() const { return isKindOf(&eClassTable::record(eClassRow::ePathCamCtrl)); }
   virtual void setPathTarget(eCameraViewTarget*) {}
   virtual eCameraViewTarget* pathTarget() const { return nullptr; }
-  virtual void startAtOptimal(int) {}
+  virtual void startAtOptimal(eObserver*, int) {}
   virtual bool isPathFinished() const { return false; }
 };

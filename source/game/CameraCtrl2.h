@@ -37,8 +37,13 @@ class eCameraCtrl2 {
   virtual void resetView() = 0;
   virtual void resetTarget() = 0;
   virtual void update(float dt) = 0;
+  virtual bool canStickYaw() = 0;
+  virtual bool canStickPitch() = 0;
   virtual bool useAltStickMapping() = 0;
+  virtual bool canShowStickIcon() = 0;
+  virtual bool useR2ToFB() = 0;
   virtual ePoint3 getEyePoint() = 0;
+  virtual ePoint3 getLookPoint() = 0;
   virtual float getVerticalFov() = 0;  // radians
   virtual float getRoll() = 0;         // radians
   virtual void onCutToCamera(eCamera* camera) = 0;

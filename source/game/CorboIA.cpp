@@ -721,8 +721,11 @@ void eCorboIA::computeGroundAdjust(const ePoint3& position, float stepZ, int dir
 }
 
 void eCorboIA::computeCeilingAdjust(const ePoint3& position) {
+  computeCeilingAdjust(position, m_shape ? m_shape->totalHeight() : 0);
+}
+
+void eCorboIA::computeCeilingAdjust(const ePoint3& position, float height) {
   m_ceilingAdjust = ePoint3{0, 0, 0};
-  const float height = m_shape ? m_shape->totalHeight() : 0;
   if (haveCeiling && ceilingPoint.z - position.z <= height)
     m_ceilingAdjust.z = ceilingPoint.z - (position.z + height);
   else

@@ -123,6 +123,8 @@ class eCorboIA : public eIsectAction, public eMaterialService {
   // verticalDirection: -1 falling, 0 level, 1 rising.
   void computeGroundAdjust(const ePoint3& position, float stepZ, int verticalDirection, float groundSnap);
   void computeCeilingAdjust(const ePoint3& position);
+  // The same for a shape of the given height.
+  void computeCeilingAdjust(const ePoint3& position, float height);
   // The horizontal push that frees the shape of the walls, starting from (startX, startY).
   void resolveWalls(float startX, float startY);
   void clearPush() { m_push = ePoint3{0, 0, 0}; }

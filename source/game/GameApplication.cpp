@@ -441,9 +441,9 @@ void eGameApplication::saveObserver() {
   hero->serialize(ar);
   ar.SaveClose();
   if (ar.WriteFile(path.c_str()))
-    std::clog << "archive '" << path.c_str() << "' saved.\n";
+    std::clog << "archive '" << path.c_str() << "' saved.\n" << std::flush;
   else
-    std::clog << "archive '" << path.c_str() << "' could not be written.\n";
+    std::clog << "archive '" << path.c_str() << "' could not be written.\n" << std::flush;
 }
 
 void eGameApplication::loadObserver() {
@@ -453,7 +453,7 @@ void eGameApplication::loadObserver() {
   try {
     if (!ar.Open(Archive::Source::file(path.c_str()))) throw eFileNotFoundException(path);
   } catch (const eFileNotFoundException&) {
-    std::clog << "archive '" << path.c_str() << "' not found.\n";
+    std::clog << "archive '" << path.c_str() << "' not found.\n" << std::flush;
     return;
   }
   ar.LoadOpen(QUICK_SAVE_MIN_VERSION, QUICK_SAVE_VERSION, true);
@@ -469,7 +469,7 @@ void eGameApplication::loadObserver() {
   sendMsgByName(m_hero.get(), "enablePlayer");
   sendMsgByName(m_hero.get(), "quickLoadNotification");
   if (m_observer->isKindOf<eGameCamera>()) static_cast<eGameCamera*>(m_observer.get())->cutBackOnQuickLoad();
-  std::clog << "archive '" << path.c_str() << "' loaded.\n";
+  std::clog << "archive '" << path.c_str() << "' loaded.\n" << std::flush;
 }
 
 // ---- developer keys ----

@@ -240,7 +240,7 @@ void eGameCamera::prepareCamera(eCamera* camera, int searchMode) {
   eCameraCtrl* ctrl = camera->eObserver::getCameraCtrl();
   if (ctrl && ctrl->isPathController()) {
     ctrl->setPathTarget(m_currentTarget);
-    ctrl->startAtOptimal(searchMode);
+    ctrl->startAtOptimal(this, searchMode);
   }
 }
 
@@ -326,20 +326,27 @@ void eGameCamera::disableHintZone() {
 
 // ---- lists that others keep here ----
 
-void eGameCamera::addDeflector(Gadget* deflector) { m_deflectors.append(deflector); }
+void eGameCamera::addDeflector(Gadget* deflector) {
+  for (int i = 0; i < m_deflectors.count(); ++i)
+    if (m_deflectors[i] == deflector) return;
+  m_deflectors.append(deflector);
+}
 
 void eGameCamera::removeDeflector(Gadget* deflector) {
   for (int i = m_deflectors.count() - 1; i >= 0; --i)
     if (m_deflectors[i] == deflector) m_deflectors.removeOrdered(i);
 }
 
-void eGameCamera::set2ndTarget(eNode* node) {
-  if (node) m_secondTargets.append(node);
+void eGameCamera::set2ndTarget(eRefCounter* target) {
+  if (!target) return;
+  for (int i = 0; i < m_secondTargets.count(); ++i)
+    if (m_secondTargets[i].get() == target) return;
+  m_secondTargets.append(eRefPtr<eRefCounter>(target));
 }
 
-void eGameCamera::removeSecondTarget(eNode* node) {
+void eGameCamera::removeSecondTarget(eRefCounter* target) {
   for (int i = m_secondTargets.count() - 1; i >= 0; --i)
-    if (m_secondTargets[i].get() == node) m_secondTargets.removeOrdered(i);
+    if (m_secondTargets[i].get() == target) m_secondTargets.removeOrdered(i);
 }
 
 void eGameCamera::forgetController(eCameraCtrl2* controller) {
@@ -560,7 +567,11 @@ void eGameCamera::orient(const ePoint3& look, const ePoint3& eye, float roll, bo
     m_currentTarget->computePitchAndFov(this, look, roll);
     return;
   }
-  ePoint3 d = look - eye;
+  orientAlong(look - eye, roll);
+}
+
+void eGameCamera::orientAlong(const ePoint3& direction, float roll) {
+  ePoint3 d = direction;
   if (d.length() > 0) d.normalize();
   const float yaw = atan2f(d.x, d.y) * RADIANS_TO_DEGREES;
   const float pitch = -asinf(std::clamp(d.z, -1.0f, 1.0f)) * RADIANS_TO_DEGREES;
@@ -714,7 +725,7 @@ int eGameCamera::classHandler(eObject* object, eMsg* msg) {
   }
   if (msg->is("look_at") || msg->is("look_at_nothing") || msg->is("look_at_quib")) return c->setLookAtTarget(), 1;
   if (msg->is("set2ndTarget")) {
-    c->set2ndTarget(value && value->isKindOf<eNode>() ? static_cast<eNode*>(value) : nullptr);
+    c->set2ndTarget(value);
     return 1;
   }
   if (c->m_currentCtrl && c->m_currentTarget)

@@ -17,6 +17,8 @@ struct eCameraNetworkHooks {
   bool (*isNetworkGame)() = nullptr;
   bool (*isNetworkServer)() = nullptr;
   int (*localNetworkPlayer)() = nullptr;
+  // A direct call replicated from the server to the gadget's replicas.
+  void (*sendReplicatedCall)(Gadget* gadget, int index, eRefCounter* parameter) = nullptr;
 };
 inline eCameraNetworkHooks theCameraNetworkHooks;
 
@@ -91,11 +93,11 @@ class eGameCamera : public eCamera {
   void startShake(float amplitude);
   void startSpringKick(const ePoint3& direction);
   void setLookAtTarget();
-  // Deflectors register while they run; ended ones unregister. Second targets are dropped when their node ends.
+  // Deflectors register once and unregister at their end; second targets are dropped when they end.
   void addDeflector(Gadget* deflector);
   void removeDeflector(Gadget* deflector);
-  void set2ndTarget(eNode* node);
-  void removeSecondTarget(eNode* node);
+  void set2ndTarget(eRefCounter* target);
+  void removeSecondTarget(eRefCounter* target);
   // A view's targets, hints and controllers are dropped when they end.
   void forgetController(eCameraCtrl2* controller);
   void forgetTarget(eCameraViewTarget* target);
@@ -115,7 +117,7 @@ class eGameCamera : public eCamera {
   eCameraCtrl2* currentController() const { return m_currentCtrl; }
   eCameraCtrl2* pendingController() const { return m_pendingCtrl; }
   eCameraViewTarget* currentTarget() const { return m_currentTarget; }
-  const eArray<eRefPtr<eNode>>& secondTargets() const { return m_secondTargets; }
+  const eArray<eRefPtr<eRefCounter>>& secondTargets() const { return m_secondTargets; }
   const eArray<Gadget*>& deflectors() const { return m_deflectors; }
   int hintCount() const { return m_hints.count(); }
   const Hint& hint(int i) const { return m_hints[i]; }
@@ -134,6 +136,8 @@ class eGameCamera : public eCamera {
   void sampleCameraStick(float dt, float leftX, float leftY, float rightX, float rightY, bool lookButton);
   void applyShake(float dt);
   void blendUpdate(float s, float f);
+  // Looks along the direction with the roll about the view axis.
+  void orientAlong(const ePoint3& direction, float roll);
   void pushView(eCameraCtrl2* controller, eCameraCtrl* cameraCtrl, eCameraViewTarget* target, eCamera* camera,
                 float startTime, float duration);
 
@@ -161,7 +165,7 @@ class eGameCamera : public eCamera {
   eCameraCtrl2* m_pendingCtrl = nullptr;
   bool m_switchNow = false;
   eCameraViewTarget* m_currentTarget = nullptr;
-  eArray<eRefPtr<eNode>> m_secondTargets;
+  eArray<eRefPtr<eRefCounter>> m_secondTargets;
   eArray<Gadget*> m_deflectors;
   eArray<Hint> m_hints;
   bool m_justReset = false;

@@ -21,8 +21,12 @@
 #include "engine/script/vm/State.h"
 #include "engine/sound/Sample.h"
 #include "engine/sound/SndEmiter.h"
+#include "game/CameraTarget.h"
 #include "game/EnemyKiller.h"
+#include "engine/input/PadGadget.h"
 #include "game/GameApplication.h"
+#include "tcpdrv/NetMgr.h"
+#include "tcpdrv/Replicator.h"
 #include "tcpdrv/theMPGame.h"
 
 E_IMPLEMENT_TABLE_CLASS(eHistory, eHistory, &eHistory::handleClassMsg)
@@ -94,6 +98,14 @@ ScriptCell nativeUnlinkFromParent(eObject* object, ScriptCell) {
 
 eHistory::eHistory() = default;
 
+eHistory::~eHistory() { dropFromAlive(); }
+
+void eHistory::dropFromAlive() {
+  if (!m_alive) return;
+  m_alive = false;
+  if (--s_aliveCount == 0) freeEdgeTable();
+}
+
 int eHistory::handleClassMsg(eObject* object, eMsg* msg) {
   if (eEnumMsg* e = enumRequest(msg)) {
 #pragma GCC diagnostic push
@@ -157,6 +169,7 @@ void eHistory::begin(Actor* actor, State* state) {
     m_waterTopNode = actor->findByName(waterPointName);
     if (!m_waterTopNode) error(" no water top xform named: '%s'", waterPointName.c_str());
   }
+  m_cameraTarget = static_cast<eCameraTarget*>(actor->findGadget(&eClassTable::record(eClassRow::eCameraTarget)));
   m_soundEmitter = static_cast<eSndEmiter*>(actor->findByType(eSndEmiter::staticTypeInfo()));
   for (int i = 0; i < SOUND_COUNT; ++i) {
     m_soundNames[i] = eString();
@@ -176,9 +189,33 @@ void eHistory::begin(Actor* actor, State* state) {
   }
   m_enemyKiller = static_cast<eEnemyKiller*>(actor->findGadget(&eClassTable::record(eClassRow::eEnemyKiller)));
   m_naviTarget = nullptr;
+  m_gadgetIndex = -1;
+  for (int i = 0; i < actor->gadgets.count(); ++i)
+    if (actor->gadgets[i].get() == this) m_gadgetIndex = i;
+  m_replicationItemCount = 0;
+  m_playerIndex = theMPGame().findPlayerByActor(actor);
+  if (m_playerIndex >= 0) {
+    theNetMgr().setReplicationClient(m_playerIndex, this);
+    if (ePadGadget* pad = static_cast<ePadGadget*>(actor->findGadget(ePadGadget::staticTypeInfo())))
+      addReplicationItem(pad);
+  }
+  if (!m_alive) {
+    m_alive = true;
+    if (s_aliveCount++ == 0) collectAndNumerizeEdges();
+  }
 }
 
-void eHistory::end() { Gadget::end(); }
+void eHistory::end() {
+  if (m_playerIndex >= 0) theNetMgr().setReplicationClient(m_playerIndex, nullptr);
+  m_playerIndex = -1;
+  dropFromAlive();
+  Gadget::end();
+}
+
+int eHistory::replicatedCall(int type, eRefCounter* parameter) {
+  if (!parameter || !parameter->isKindOf<eFloat>()) return -1;
+  return onReplicatedMsg(type, static_cast<eFloat*>(parameter)->value);
+}
 
 void eHistory::restart() {
   m_parentMotion = motionV = ePoint3{0, 0, 0};
@@ -195,6 +232,7 @@ void eHistory::restart() {
   m_groundType = m_latchedGroundType = 0;
   m_naviTarget = nullptr;
   m_naviTargetRef = nullptr;
+  for (SoundSlot& slot : m_soundSlots) slot = SoundSlot{};
   putOnGroundAtRestart();
 }
 
@@ -290,6 +328,7 @@ void eHistory::carryByPlatform(eSRP& srp) {
     const ePoint3 p0 = srp.pos;
     const eQuat inverse{-qp.x, -qp.y, -qp.z, qp.w};
     srp.pos = t->world().pos + qc.rotateVector(inverse.rotateVector(p0 - t->previousWorld().pos));
+    if (m_cameraTarget) m_cameraTarget->addOffset(p0, srp.pos);
     const eQuat turn = yawQuat(headingOf(qc)).multiplyConjugate(yawQuat(headingOf(qp)));
     srp.rot = srp.rot * turn;
     srp.rot.normalize();
@@ -345,17 +384,22 @@ void eHistory::playLandingSound(int index) {
   if (isNetworkGame() && !theMPGame().isServer()) return;
   if (std::fabs(motionV.z) < MIN_LANDING_SPEED) return;
   const float fall = std::fmin(std::fmax(-motionV.z / FULL_VOLUME_FALL, 0.0f), 1.0f);
-  playSound(index, fall * VOLUME_RANGE + MIN_VOLUME);
+  const float volume = fall * VOLUME_RANGE + MIN_VOLUME;
+  playSound(index, volume);
+  if (isNetworkGame() && theMPGame().isServer()) {
+    eRefPtr<eFloat> value = new eFloat(float(index) + 0.5f * volume);
+    eRplBuffer::putMsg(owner(), this, LANDING_SOUND_MSG, value.get(), false);
+  }
 }
 
 int eHistory::onReplicatedMsg(int type, float value) {
-  if (type != 1) return -1;
-  const int index = int(value);
-  if (index < 0 || index >= SOUND_COUNT) {
-    warning("landing sound %d of a peer is out of range", index);
+  if (type != LANDING_SOUND_MSG) return -1;
+  if (!(value >= 0 && value < float(SOUND_COUNT))) {
+    warning("landing sound %g of a peer is out of range", value);
     return 1;
   }
-  playSound(index, 2 * (value - float(index)));
+  const int index = int(value);
+  playSound(index, std::fmin(2 * (value - float(index)), 1.0f));
   return 1;
 }
 

@@ -4,9 +4,11 @@
 // events of the frame, which it turns into script events and statuses.
 #include <cstdint>
 
+#include "core/lang/Array.h"
 #include "core/lang/String.h"
 #include "core/math/Maths.h"
 #include "engine/script/runtime/Gadget.h"
+#include "engine/script/runtime/ReplicationClient.h"
 
 class eCameraTarget;
 class eEnemyKiller;
@@ -15,7 +17,7 @@ class eNode;
 class eSndEmiter;
 struct eSurfaceProps;
 
-class eHistory : public Gadget {
+class eHistory : public Gadget, public eReplicationClient {
   E_DECLARE_CLASS(eHistory)
  public:
   // Bits of envState.
@@ -49,6 +51,21 @@ class eHistory : public Gadget {
   static constexpr float PARENT_MOTION_FADE = 0.02f;
   static constexpr int STAND_ON_DEBUG_KEY = 76;
   static constexpr int START_POINT_NAME_CHARS = 16;
+  // The replicated record: the fixed part, the edge block, the items of sibling gadgets.
+  static constexpr int FIXED_RECORD_BYTES = 30;
+  static constexpr int EDGE_BLOCK_BYTES = 48;
+  static constexpr uint16_t NO_EDGE = 0xFFFF;
+  static constexpr int MAX_REPLICATION_ITEMS = 8;
+  static constexpr int REPLICATION_DUMP_KEY = 105;
+  static constexpr int LANDING_SOUND_MSG = 1;
+  static constexpr int SOUND_SLOT_COUNT = 3;
+  static constexpr int32_t SOUND_SLOT_MODE = 5;
+
+  struct SoundSlot {
+    int32_t id = -1;
+    uint16_t words[2] = {0, 0};
+    int32_t mode = SOUND_SLOT_MODE;
+  };
 
   struct SurfaceName {
     int32_t code;
@@ -59,6 +76,7 @@ class eHistory : public Gadget {
   static const SurfaceName SURFACE_NAMES[SURFACE_NAME_COUNT];
 
   eHistory();
+  ~eHistory() override;
   int receiveMsg(eMsg* msg) override { return handleClassMsg(this, msg); }
   static int handleClassMsg(eObject* object, eMsg* msg);
 
@@ -69,6 +87,23 @@ class eHistory : public Gadget {
   void leaveState(State*) override {}
   void update(eAnimate* anim) override;
   void restart() override;
+  int replicatedCall(int type, eRefCounter* parameter) override;
+
+  // The replicated record. read drops a malformed record whole with a warning.
+  int write(uint8_t* out) override;
+  void read(const uint8_t* bytes, int count) override;
+  void dump(FILE* stream, const uint8_t* bytes, int count) override;
+  // Appends a sibling gadget's record to this one's; false when the items are full.
+  bool addReplicationItem(eReplicationClient* client);
+  int replicationItemCount() const { return m_replicationItemCount; }
+  const SoundSlot& soundSlot(int i) const { return m_soundSlots[i]; }
+
+  // The class-wide table of every eGeoEdge of the current scene, numbered in traversal order.
+  static void collectAndNumerizeEdges();
+  static void freeEdgeTable();
+  static int edgeCount() { return s_edges.count(); }
+  static eGeoEdge* edgeAt(int i) { return s_edges[i]; }
+  static int edgeNumber(const eGeoEdge* edge);
 
   // The vertical probe of every movement class; ground and ceiling codes are NO_GROUND when nothing is found.
   struct GroundHit {
@@ -170,6 +205,9 @@ class eHistory : public Gadget {
 
  private:
   void sendEvent(const char* name);
+  // Validates a record and finds its items; false with the fault named when it is malformed.
+  bool parseRecord(const uint8_t* bytes, int count, int itemOffsets[], int itemLengths[], const char*& fault) const;
+  void dropFromAlive();
 
   uint32_t m_envState = 0;
   uint32_t m_latchedEnvState = 0;
@@ -191,6 +229,14 @@ class eHistory : public Gadget {
   eEnemyKiller* m_enemyKiller = nullptr;
   eNode* m_naviTarget = nullptr;      // not counted
   eObject* m_naviTargetRef = nullptr;  // not counted
+  int m_gadgetIndex = -1;
+  eReplicationClient* m_replicationItems[MAX_REPLICATION_ITEMS] = {};  // not counted: sibling gadgets
+  int m_replicationItemCount = 0;
+  SoundSlot m_soundSlots[SOUND_SLOT_COUNT];
+  bool m_alive = false;
+  int m_playerIndex = -1;
 
   static uint32_t s_soundSeed;
+  static eArray<eGeoEdge*> s_edges;  // not counted: nodes of the current scene
+  static int s_aliveCount;
 };

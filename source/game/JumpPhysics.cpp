@@ -164,17 +164,24 @@ ePoint3 eJumpPhysics::computeMotion() {
     clockRise = jumpClock / scaleTime;
     clockRate = 2 - clockRise;
   }
-  actor->anim().setRate(clockRate, 0);
+  actor->anim().setRate((pad ? pad->getSpeedFactor() : 1) * clockRate, 0);
   ePoint3 input{0, -inertia, 0};
   eQuat rot;
-  if (!pad || !pad->isStickDeflected()) {
+  if (isParachute && pad) {
+    const ePoint3 &a = pad->motionA(), &b = pad->motionB();
+    const ePoint3 tilt = ePoint3{(a.x + b.x) / 2, -(a.y + b.y) / 2, 0}.normalized();
+    eQuat q = pad->getStickRotationInCamera(tilt.x, tilt.y);
+    q.normalize();
+    rot = turnTowards(q);
+    input = rot.rotateVector(input);
+  } else if (!pad || !pad->isStickDeflected()) {
     rot = turnTowards(startSRP.rot);
     input = ePoint3{0, 0, 0};
   } else {
     const ePoint3& stick = pad->getStickVector();
     eQuat q = pad->getStickRotationInCamera(stick.x, stick.y);
     q.normalize();
-    rot = turnTowards(q);
+    rot = turnTowards(pad->applyStickZoneTurn(startSRP.rot));
     if (useAnalog) input = input * pad->getLeftStickLength();
     input = q.rotateVector(input);
   }

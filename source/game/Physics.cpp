@@ -7,12 +7,16 @@
 #include "core/lang/ClassTable.h"
 #include "core/lang/EnumMsg.h"
 #include "engine/gadgets/AddFX.h"
+#include "engine/gadgets/SplineExtension.h"
 #include "engine/input/PadGadget.h"
 #include "engine/physics/ShapeNodes.h"
 #include "engine/physics/SphereResponseIA.h"
 #include "engine/physics/TraceVariants.h"
+#include "engine/physics/VolumeIsectActions.h"
+#include "engine/geometry/GeoEdge.h"
 #include "engine/scene/ALBox.h"
 #include "engine/script/runtime/Actor.h"
+#include "game/EdgePhysics.h"
 #include "game/History.h"
 
 E_IMPLEMENT_TABLE_CLASS(ePhysics, ePhysics, nullptr)
@@ -49,25 +53,23 @@ constexpr float EDGE_BELOW = 9;
 constexpr float EDGE_ABOVE = 18;
 constexpr float EDGE_GROUND_BELOW = 30;
 constexpr float EDGE_GROUND_ABOVE = 50;
+constexpr uint32_t EDGE_CYLINDER_GROUPS = 32;
 
 bool solid(int32_t code) { return code != -1 && !(code & (eSurfaceProps::WATER | eSurfaceProps::HURTING)); }
 float sign(float v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; }
 ePoint3 flat(const ePoint3& v) { return ePoint3{v.x, v.y, 0}; }
 bool noGround(int32_t code) { return code == -1 || code == SLIDING_OLD || code == eCorboIA::SLIDING; }
 
-// Rotation about x (first) and about y (second) of a rotation, and its heading about z.
-struct Angles {
-  float first, second, yaw;
-};
-Angles anglesOf(const eQuat& q) {
+}  // namespace
+
+void ePhysics::begin(Actor* actor, State* state) { eBasePhysics::begin(actor, state); }
+
+ePhysics::Angles ePhysics::anglesOf(const eQuat& q) {
   const ePoint3 forward = q.rotateVector(ePoint3{0, 1, 0});
   const ePoint3 side = q.rotateVector(ePoint3{1, 0, 0});
   return Angles{std::asin(std::clamp(forward.z, -1.0f, 1.0f)), -std::asin(std::clamp(side.z, -1.0f, 1.0f)),
                 std::atan2(forward.x, forward.y)};
 }
-}  // namespace
-
-void ePhysics::begin(Actor* actor, State* state) { eBasePhysics::begin(actor, state); }
 
 int ePhysics::subStepCount(const ePoint3& m, bool spline, bool againstWallWithGravity) {
   if (spline) return 1;
@@ -110,7 +112,8 @@ eQuat ePhysics::turnTowards(const eQuat& target) {
 
 void ePhysics::accelerate(float ax, float ay, float az) {
   ePoint3 v = flat(history->motionV);
-  float limit = maxVelocityXY;
+  const bool grounded = collisionAction.groundCode != eCorboIA::NO_GROUND;
+  float limit = maxVelocityXY * (grounded && pad ? pad->getSpeedFactor() : 1);
   if (history->againstWall) limit = 0;
   if (limit <= STOPPED_LIMIT) {
     v -= v * (dt * SLOW_DECAY);
@@ -165,6 +168,7 @@ void ePhysics::move() {
   if (solid(topCode) && top.z - pos.z < shapeHeight && haveGround && ground.z >= pos.z) {
     m = ePoint3{0, 0, 0};
     vdir = 0;
+    if (splineExtension) splineExtension->step(pos);
   }
   const bool submerged = topCode == GIRAFFE_WATER && top.z - history->ceilingHeight > pos.z;
   updateShape(top.z, submerged);
@@ -204,7 +208,7 @@ void ePhysics::move() {
     }
   }
 
-  const int n = subStepCount(m, false, history->againstWall && gravity != 0);
+  const int n = subStepCount(m, splineExtension != nullptr, history->againstWall && gravity != 0);
   ePoint3 stepXY{m.x / n, m.y / n, 0};
   ePoint3 stepZ{0, 0, m.z / n};
   bool tryEdge = true;
@@ -247,6 +251,7 @@ void ePhysics::move() {
       push = flat(push) * dt5;
     }
     pos += push;
+    if (splineExtension && !push.isZero()) splineExtension->constrainMove(pos, push);
     if (action.blocked() || (action.corner() && push.isZero())) {
       pos -= stepXY;
       history->setGroundType((action.groundCode & eSurfaceProps::HURTING) && action.groundCode != -1 ? action.groundCode : 0);
@@ -267,10 +272,14 @@ void ePhysics::move() {
     if (history->groundType() == -1 || softCeiling) {
       const bool walkable = std::fabs(action.groundNormal.z) >= COS_35;
       if (vdir < 0 || (history->motionV.z * groundAdjust.z >= 0 && walkable)) pos += groundAdjust;
-      if (!(action.ceilingCode != -1 && (action.ceilingCode & eSurfaceProps::WATER))) pos += ceilingAdjust;
+      if (!(action.ceilingCode != -1 && (action.ceilingCode & eSurfaceProps::WATER))) {
+        pos += ceilingAdjust;
+        if (splineExtension) splineExtension->constrainMove(pos, ceilingAdjust);
+      }
     } else {
       pos = startSRP.pos;
       stepXY = stepZ = ePoint3{0, 0, 0};
+      if (splineExtension) splineExtension->step(pos);
     }
     if (groundAdjust.normalized().dot(push.normalized()) < OPPOSED) history->setGroundType(0);
     if (history->ceilType() == EARWALK) {
@@ -329,11 +338,14 @@ void ePhysics::detectEdge() {
   edges.heroRotation = newSRP.rot;
   if (eALBox* box = actor->getALBox()) edges.traverseColliders(*box);
   if (!edges.found) return;
+  // The grab point is in the edge owner's space; the height tests and the step test are in the world.
+  const eTransform* frame = edges.edgeNode ? edges.edgeNode->getParentTransform() : nullptr;
+  const ePoint3 grab = frame ? frame->world().transformPoint(edges.grabPoint) : edges.grabPoint;
   const float o = newSRP.rot.rotateVector(edges.grabOffset).z;
   const float h1 = actor->local().pos.z + o, h2 = newSRP.pos.z + o;
-  const float z = edges.grabPoint.z;
+  const float z = grab.z;
   if (!((z > h1 - EDGE_BELOW || z > h2 - EDGE_BELOW) && (z < h1 + EDGE_ABOVE || z < h2 + EDGE_ABOVE))) return;
-  const ePoint3 beyond = edges.grabPoint + edges.edgeNormal * edgeDetectorY;
+  const ePoint3 beyond = grab + edges.edgeNormal * edgeDetectorY;
   eCheckGround ground;
   ground.setSegment(beyond + ePoint3{0, 0, EDGE_GROUND_ABOVE}, beyond - ePoint3{0, 0, EDGE_GROUND_BELOW});
   if (eALBox* box = actor->getALBox()) ground.traverseColliders(*box);
@@ -343,8 +355,17 @@ void ePhysics::detectEdge() {
   history->edgeLocalBegin = edges.edgeEnds[0];
   history->edgeLocalEnd = edges.edgeEnds[1];
   history->edgeOwner = edges.edgeNode;
-  // The free-space test over the edge belongs to the edge-hanging gadget; without one only a skipped test grabs.
-  if (!skipExtraEdgeCheck) return;
+  if (!skipExtraEdgeCheck) {
+    if (!edgeMover) return;
+    ePoint3 hangPosition = newSRP.pos;
+    eQuat hangRotation = newSRP.rot;
+    edgeMover->computeHangTransform(hangPosition, hangRotation, eEdgePhysics::POSE_ONLY);
+    eCylinderIsectAction space;
+    space.setCylinder(edgeVCylR, edgeVCylH, hangPosition + ePoint3{0, 0, edgeVCylOffset});
+    space.setExcludeMask(EDGE_CYLINDER_GROUPS);
+    if (eALBox* box = actor->getALBox(); box && space.traverseColliders(*box)) return;
+    if (edgeMover->isHangPathBlocked(newSRP.pos, hangPosition)) return;
+  }
   history->raiseEnvFlag(eHistory::EDGE_FOUND);
 }
 

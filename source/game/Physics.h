@@ -18,6 +18,11 @@ class ePhysics : public eBasePhysics {
   ePoint3 computeMotion() override;
   void move() override;
 
+  // Rotation about x (first) and about y (second) of a rotation, and its heading about z.
+  struct Angles {
+    float first, second, yaw;
+  };
+  static Angles anglesOf(const eQuat& q);
   // The number of sub-steps of a motion.
   static int subStepCount(const ePoint3& m, bool spline, bool againstWallWithGravity);
   eQuat turnTowards(const eQuat& target);

@@ -203,7 +203,7 @@ ePoint3 eStrafePhysics::computeMotion() {
     q.setAxisAngle(0, 0, 1, turn);
     stick = q.rotateVector(pad->getStickVector());
   }
-  const ePoint3 step = stepForStick(stick.x, stick.y, deflected, deadZone);
+  const ePoint3 step = stepForStick(stick.x, stick.y, deflected, deadZone) * (pad ? pad->getSpeedFactor() : 1);
   newSRP.rot = eQuat::slerp(startSRP.rot, target ? target->computeRotation(dt) : startSRP.rot, targetingRotInterpFactor);
   const ePoint3 world = newSRP.rot.rotateVector(step);
   newSRP.pos = startSRP.pos + world;

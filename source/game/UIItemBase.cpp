@@ -431,6 +431,8 @@ void eUIItemBase::initUIMesh(eTriMesh* mesh, eMaterial* material, bool noLightin
   mesh->setName(name);
   mesh->invalidateBoxBound();
   mesh->setFlags(eNode::SHOWN | eNode::ENABLED);
+  // Overlay meshes take part in no collision query and in no physics conversion.
+  mesh->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
   mesh->setModifier(modifier);
   mesh->setNoLighting(noLighting);
   if (material) material->setFlags(material->flags() | eMaterial::TWO_SIDED);

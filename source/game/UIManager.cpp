@@ -8,6 +8,7 @@
 #include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
+#include "game/StaticSwitch.h"
 #include "engine/input/FrameState.h"
 #include "engine/input/Pad.h"
 #include "engine/render/DrawContext.h"
@@ -223,7 +224,7 @@ void eUIManager::begin(Actor* actor, State* state) {
   static_cast<eGroup*>(orthoNode)->attachChild(environment.get(), -1);
   eGroup* container = environment.get();
   if (theGame().isMPMode()) {
-    eRefPtr<eGroup> uiSwitch(new eGroup("eUISwitchNode", nullptr));
+    eRefPtr<eGroup> uiSwitch(new eStaticSwitch("eUISwitchNode"));
     environment->attachChild(uiSwitch.get(), -1);
     container = uiSwitch.get();
   }

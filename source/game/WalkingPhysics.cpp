@@ -214,7 +214,7 @@ ePoint3 eWalkingPhysics::computeMotion() {
     easeTime = 0;
   }
   const ePoint3 step = slopeMotion(heading, distance);
-  owner()->anim().setRate(rate, 0);
+  owner()->anim().setRate((pad ? pad->getSpeedFactor() : 1) * rate, 0);
   if (usePrevSRPToQuant) startSRP = owner()->previousWorld();
   if (history->isSwimming) swim(newSRP.pos);
   newSRP.pos += step;

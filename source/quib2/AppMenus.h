@@ -1,22 +1,17 @@
 #pragma once
 // The pages that the framework game application owns and wires together: the main menu with its title and
-// continue rows, the pause page, the confirmation pages, and the options entry with its page.
+// continue rows, the pause page, the confirmation pages, the nick entry, the no-pad notice, the save panels, the
+// multiplayer pages, the options entry with its page, the debug menu and the boot menu.
+#include "quib2/ConfirmationPage.h"
+#include "quib2/DebugMenu.h"
+#include "quib2/MultiplayerMenus.h"
 #include "quib2/menu/BootMenu.h"
+#include "quib2/menu/NickMenu.h"
+#include "quib2/menu/SavePanel.h"
 #include "quib2/menu/ConfigMenu.h"
 #include "quib2/menu/MenuItem.h"
 #include "quib2/menu/ValueItems.h"
 
-// A caption row that opens a question page with a yes row (sending the command) and a no row (going back, focused).
-struct eConfirmationPage {
-  static constexpr float YES_SPACING = 40;
-  static constexpr float PAGE_X = 100;
-  static constexpr float PAGE_Y = 140;
-  void setup(const char* captionTag, const char* questionTag, int32_t command);
-  eMenuItem caption;
-  eMenuItemGroup page;
-  eMenuItem yes;
-  eMenuItem no;
-};
 
 // The subtitles setting, on at start.
 inline uint8_t subtitlesSetting = 1;
@@ -62,5 +57,12 @@ struct eAppMenus {
   eConfirmationPage exitPage;
   eConfirmationPage restartPage;
   eConfirmationPage exitLevelPage;
+  eMenuItem nickRow;
+  eNickMenuGroup nickGroup;
+  eNoPadMenu noPadMenu;
+  eSavePanelSet savePanels;
+  eMultiplayerMenuSet multiplayer;
   eOptionsMenu options;
+  eDebugMenu debugMenu;
+  eBootMenu bootMenu;
 };

@@ -3,8 +3,13 @@
 #include <cstdio>
 
 #include "core/io/FS.h"
+#include "core/platform/Log.h"
 #include "core/text/MiscIni.h"
 #include "engine/app/Application.h"
+#include "engine/input/Pad.h"
+#include "engine/scene/sceneActions.h"
+#include "engine/script/runtime/Actor.h"
+#include "game/GameApplication.h"
 #include "engine/geometry/AnimBillboard.h"
 #include "engine/geometry/WaterTexGen.h"
 #include "engine/gadgets/MeshInstance.h"
@@ -28,9 +33,10 @@ constexpr float EXTRA_VIEW_SPACING = 384;
 
 void printPhase(const char* line) { printf("%s\n", line); }
 
-// One local player per view of "-np=": the first sees through the application's observer, the others through
-// observers like it placed beside it.
+// Without heroes, one local player per view of "-np=": the first sees through the application's observer, the
+// others through observers like it placed beside it.
 void addLocalPlayers(eApplication& app, eScene* scene) {
+  if (theMPGame().actorCount() > 0) return;
   theMPGame().removeAllPlayers();
   eObserver* first = app.getObserver();
   if (requestedLocalPlayers < 2 || !first) return;
@@ -48,6 +54,36 @@ void addLocalPlayers(eApplication& app, eScene* scene) {
 }  // namespace
 
 namespace eQuib2Level {
+
+eString heroScriptPath(const char* name, const eString& scriptsPrefix, const eString& scriptOverride) {
+  const eString script = scriptOverride.isEmpty() ? eString(name) : scriptOverride;
+  if (script.startsWith("\\") || script.startsWith("/")) return script;
+  return eString(HERO_FOLDER) + scriptsPrefix + "scripts/" + script;
+}
+
+Actor* addHeroActor(eScene* scene, const char* name, const char* definition) {
+  if (!scene || !theProxyHooks.createActor) return nullptr;
+  eRefPtr<eNode> node = theProxyHooks.createActor(eString(definition));
+  if (!node || !node->isKindOf<Actor>()) eFatal("%s: no actor.", definition);
+  node->setName(name);
+  scene->attachChild(node.get());
+  return static_cast<Actor*>(node.get());
+}
+
+bool loadHeroes(eGameApplication& app, const eHeroOptions& options) {
+  const bool noSecondHero = options.noSecondHero || eMiscIni::getBool("noTrackers", false);
+  if (options.noHero || getGlobalEnvironment() == app.getScene()) {
+    setMouseExclusive(false);
+    return false;
+  }
+  const char* script = eMiscIni::getString("heroScript", DEFAULT_HERO_SCRIPT);
+  app.startHeroes(heroScriptPath(script, options.scriptsPrefix, options.scriptOverride));
+  if (noSecondHero || options.multiplayer) return true;
+  Actor* second = addHeroActor(app.getScene(), SECOND_HERO_NAME, SECOND_HERO_SCRIPT);
+  theMPGame().addPlayer(second, app.getObserver());
+  theMPGame().setNoViewPlayer();
+  return true;
+}
 
 eString scenePath(const char* levelName) { return eString(SCENE_FOLDER) + levelName + SCENE_EXTENSION; }
 

@@ -4,8 +4,19 @@
 #include "core/lang/Object.h"
 #include "core/lang/String.h"
 
+class Actor;
 class eApplication;
+class eGameApplication;
 class eScene;
+
+// How a level start loads its heroes.
+struct eHeroOptions {
+  bool noHero = false;        // "-nohero"
+  bool noSecondHero = false;  // "-notrackers", or a race or chariot level
+  bool multiplayer = false;
+  eString scriptsPrefix;      // "-l?dd": the hero scripts lie in "<prefix>scripts/"
+  eString scriptOverride;     // "-ldd=": replaces the level's hero script
+};
 
 namespace eQuib2Level {
 // Level archives live below the build directory: "levels/psp/" + level name + ".ar".
@@ -13,6 +24,24 @@ constexpr const char* SCENE_FOLDER = "levels/psp/";
 constexpr const char* SCENE_EXTENSION = ".ar";
 // The stream group and misc.ini of a multiplayer level are named with this suffix.
 constexpr const char* MULTIPLAYER_SUFFIX = "_mp";
+
+// Heroes: the level ini's "heroScript" names the hero's script below HERO_FOLDER; the second hero, which the
+// first hero's camera does not follow, comes from SECOND_HERO_SCRIPT.
+constexpr const char* HERO_FOLDER = "characters/quib/";
+constexpr const char* DEFAULT_HERO_SCRIPT = "Orvalind";
+constexpr const char* SECOND_HERO_NAME = "$hero-2";
+constexpr const char* SECOND_HERO_SCRIPT = "characters/quib/scripts/Talmir.def";
+
+
+// The hero script's path without ".def": a name beginning with a slash is the path itself, any other lies below
+// HERO_FOLDER in the prefix's scripts folder; the override replaces the name when given.
+eString heroScriptPath(const char* name, const eString& scriptsPrefix, const eString& scriptOverride);
+// Loads the heroes of a level whose scene was just loaded, before it begins: the hero of every local player and,
+// unless switched off (also by the level ini's "noTrackers"), the second hero. A scene without a "global_env"
+// takes none; answers whether heroes were loaded.
+bool loadHeroes(eGameApplication& app, const eHeroOptions& options);
+// Creates the actor of the script, names it and attaches it to the scene root.
+Actor* addHeroActor(eScene* scene, const char* name, const char* definition);
 
 // The scene path that eApplication::loadScene is given for a level.
 eString scenePath(const char* levelName);

@@ -15,6 +15,7 @@
 #include "quib2/AppMenus.h"
 #include "quib2/GameSession.h"
 #include "quib2/quib2main.h"
+#include "tcpdrv/NetMgr.h"
 
 namespace {
 constexpr float TITLE_SCALE = 1.5f;
@@ -77,7 +78,43 @@ void eConfirmationPage::setup(const char* captionTag, const char* questionTag, i
   page.addItem(&no);
 }
 
-eMenuItemGroup* eQuib2Gamelet::startPage() { return &m_menus->mainMenu; }
+eMenuItemGroup* eQuib2Gamelet::startPage() {
+  eMultiplayerMenuSet& mp = m_menus->multiplayer;
+  if (m_multiplayer && !m_noNetMultiplayerMenu && mp.built) return &mp.page;
+  return &m_menus->mainMenu;
+}
+
+void eQuib2Gamelet::buildMultiplayerMenu(eMenuItemGroup* parent) {
+  if (m_noNetMultiplayerMenu || theGameSession().multiplayerLevelCount() == 0) return;
+  eMultiplayerMenuSet& mp = m_menus->multiplayer;
+  if (!mp.built) mp.build(&m_menus->options.entry, this);
+  parent->addItem(&mp.entryPage.caption);
+}
+
+void eQuib2Gamelet::setMenuFlag(bool shown) { m_menus->multiplayer.entryPage.caption.visible = shown; }
+
+void eQuib2Gamelet::loadMenuResources() {
+  eMultiplayerMenuSet& mp = m_menus->multiplayer;
+  if (m_multiplayer && !m_noNetMultiplayerMenu && mp.built) {
+    mp.joinPage.loadTexts();
+    mp.joinPage.setServerCommand(CMD_JOIN_GAME);
+    mp.missions.loadResources();
+    eGameSession& game = theGameSession();
+    mp.hostPage.releaseLists();
+    for (int i = 1; i < game.levelCount(); ++i) mp.hostPage.addLevel(game.displayName(i), nullptr);
+  }
+  m_menus->nickGroup.loadResources();
+}
+
+void eQuib2Gamelet::unloadMenuResources() {
+  eMultiplayerMenuSet& mp = m_menus->multiplayer;
+  if (!m_noNetMultiplayerMenu && mp.built) {
+    mp.joinPage.clearServers();
+    mp.hostPage.releaseLists();
+    mp.missions.releaseResources();
+  }
+  m_menus->nickGroup.releaseResources();
+}
 
 void eQuib2Gamelet::setupMenus() {
   if (theGameSession().levelCount() > MAX_LEVELS)
@@ -85,6 +122,7 @@ void eQuib2Gamelet::setupMenus() {
   eAppMenus& m = *m_menus;
   setTitle(m.title, "main_menu");
   fillMenus();
+  m.debugMenu.build(m_startLevel == USER_LEVEL, m_userLevelName);
   setRow(m.continueA, "continue", 0, nullptr);
   setRow(m.continueB, "continue", 0, nullptr);
   setTitle(m.pauseTitle, "pause_menu");
@@ -96,10 +134,15 @@ void eQuib2Gamelet::setupMenus() {
   setupOptionsMenu(startPage());
   m.exitLevelPage.setup("exit_level", "are_you_sure_exit", CMD_EXIT_LEVEL);
   m.exitPage.setup("exit_to_os", "are_you_sure_exit", CMD_EXIT_TO_OS);
-  // Until the save panel is wired in, a new game starts playing at once.
-  setRow(m.newGame, "new_game", CMD_PLAY, nullptr);
+  setRow(m.newGame, "new_game", 0, &m.savePanels.newProfilePanel);
+  m.newGame.setKind(eMenuItem::PUSHES_CALLER);
+  if (m.nickGroup.itemCount() > 0) m.nickGroup.item(0)->setText(m.nickGroup.item(0)->caption, CMD_NEW_PROFILE,
+                                                                  &m.savePanels.profilePanel);
   m.mainMenu.setScale(1.0f);
   m.restartPage.setup("restart", "are_you_sure_restart", CMD_RESTART);
+  m.savePanels.setPanelListener(this);
+  m.savePanels.setupSavePanels(&m.mainMenu, &m.nickGroup);
+  m.mainMenu.buildQuestions(false);
 }
 
 void eQuib2Gamelet::fillMenus() {
@@ -109,14 +152,16 @@ void eQuib2Gamelet::fillMenus() {
   if (theGameSession().levelCount() >= 3) {
     m.newGame.defaultFocus = 1;
     m.mainMenu.addItem(&m.newGame);
+    m.mainMenu.addItem(&m.savePanels.loadEntryRow);
   }
   m.mainMenu.addItem(&m.continueA);
-  buildMultiplayerMenu();
+  buildMultiplayerMenu(&m.mainMenu);
   m.mainMenu.addItem(&m.options.entry);
   m.mainMenu.addItem(&m.restartPage.caption);
   if (!m_noNetMultiplayerMenu) m.mainMenu.addItem(&m.exitLevelPage.caption);
   m.mainMenu.addItem(&m.credits);
   m.mainMenu.addItem(&m.exitPage.caption);
+  if (m_debugMenuShown) m.mainMenu.addItem(&m.debugMenu.rootRow);
   if (m.newGame.defaultFocus) m.mainMenu.selectFirst();
   m.pausePage.clearItems();
   m.pausePage.addItem(&m.pauseTitle);
@@ -130,6 +175,8 @@ void eQuib2Gamelet::prepareMenus(bool installRoot) {
   const int level = m_loadedLevel;
   if (installRoot && m_menuPanel) m_menuPanel->setContextRoot(1, startPage(), false, false);
   m.newGame.visible = m.credits.visible = level == FRONT_END_LEVEL;
+  m.savePanels.setFrontEndRows(level == FRONT_END_LEVEL);
+  m.mainMenu.setRecheck(level == FRONT_END_LEVEL);
   m.exitLevelPage.caption.visible = level != FRONT_END_LEVEL;
   setRow(m.title, level <= FRONT_END_LEVEL ? "main_menu" : "pause_menu", 0, nullptr);
   setMenuFlag(level <= FRONT_END_LEVEL);
@@ -138,15 +185,29 @@ void eQuib2Gamelet::prepareMenus(bool installRoot) {
   eGameSession& game = theGameSession();
   if (game.memoryCardLevel() <= 0 && game.progressLevel() > 0 && m_menuPanel)
     m_menuPanel->setContextRoot(1, &m.pausePage, false, false);
+  const bool networkServer = m_multiplayer && level != FRONT_END_LEVEL && theNetMgr().isSessionOn() && theNetMgr().isServer();
+  m.multiplayer.setMatchRows(networkServer);
   m.mainMenu.setClosable(level != FRONT_END_LEVEL);
   m.continueA.visible = level > FRONT_END_LEVEL;
+  if (m_multiplayer && m.multiplayer.built) m.multiplayer.prepare(level == FRONT_END_LEVEL, networkServer);
   m.mainMenu.needsLayout = 1;
 }
+
+namespace {
+// The menu node's shell: the UI manager's overlay faders, updated and drawn with the menu.
+class eOverlayFaderShell : public eMenuShell {
+ public:
+  void updateOverlays(float dt) override { theOverlayFaders().updateOverlays(dt); }
+  void drawOverlays(eDrawContext& ctx) override { theOverlayFaders().drawOverlays(ctx); }
+};
+eOverlayFaderShell s_faderShell;
+}  // namespace
 
 void eQuib2Gamelet::createMenus(bool withResources) {
   m_menuOverlay = new eOrtho2D;
   m_menuOverlay->setFitToScreen(true);
   m_menuPanel = new eMenu(this, withResources);
+  m_menuPanel->setShell(&s_faderShell);
   m_menuOverlay->attachChild(m_menuPanel.get());
   if (withResources && theGameSession().levelCount() > 0) loadMenuResources();
 }

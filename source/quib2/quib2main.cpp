@@ -37,6 +37,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/sound/SndEmiter.h"
 #include "engine/sound/musicManager.h"
+#include "game/GameCamera.h"
 #include "game/Ortho2D.h"
 #include "game/TextWriterEx.h"
 #include "game/UIButton.h"
@@ -45,6 +46,10 @@
 #include "quib2/LevelStart.h"
 #include "quib2/LoadingScreen.h"
 #include "quib2/menu/Menu.h"
+#include "quib2/menu/CheatCode.h"
+#include "quib2/menu/MenuState.h"
+#include "tcpdrv/NetMgr.h"
+#include "tcpdrv/matchHooks.h"
 #include "tcpdrv/theMPGame.h"
 
 E_IMPLEMENT_TABLE_CLASS(eQuib2Gamelet, eQuib2Gamelet, &eQuib2Gamelet::classHandler)
@@ -125,8 +130,11 @@ bool eQuib2Gamelet::parseOption(const char* text) {
   if (theGameSession().parseOption(text)) return true;
   const eString option(text);
   auto is = [&](const char* o) { return option.equals(o); };
-  if (is("-fluffy") || is("-nomagic") || is("-build") || is("-rt") || is("-nofrst") || is("-nocharactersel"))
+  if (is("-fluffy") || is("-nomagic") || is("-build") || is("-rt") || is("-nofrst")) return true;
+  if (is("-nocharactersel")) {
+    lobbyScreensEnabled = false;
     return true;
+  }
   if (is("-lqt")) return m_scaleTextures = true;
   if (is("-ss")) return m_padFreeze = true;
   if (is("-ms")) return m_dumpActors = true;
@@ -175,6 +183,7 @@ bool eQuib2Gamelet::parseOption(const char* text) {
   if (is("-nonetmultiplayermenu")) return m_noNetMultiplayerMenu = true;
   if (is("-skipnewgame")) return m_skipNewGame = true;
   if (is("-rebuildlevel")) return m_rebuildLevel = true;
+  if (is("-debugmenu")) return m_debugMenuShown = true;
   if (option.startsWith("-fl=")) {
     m_fragLimit = atoi(text + 4);
     printf("Frag limit: %i\n", m_fragLimit);
@@ -284,6 +293,10 @@ bool eQuib2Gamelet::start() {
   m_menus->pauseTitle.spacing = -MENU_ROW_SPACING;
   loadSettings();
   eGameApplication::start();
+  if (m_userLevelName.isEmpty() && serverLevel() != NO_LEVEL) {
+    m_startLevel = serverLevel();
+    m_showIntro = false;
+  }
   loadMovieList();
   game.resetProgress();
   m_multiplayer = game.isMPMode();
@@ -296,6 +309,8 @@ bool eQuib2Gamelet::start() {
   }
   if (m_skipNewGame && game.memoryCardLevel() == 0) m_skipNewGame = false;
   setupMenus();
+  m_menus->noPadMenu.bootPage = &m_menus->bootMenu;
+  theOverlayFaders().setOwner(this);
   return true;
 }
 
@@ -362,13 +377,16 @@ void eQuib2Gamelet::updateFrame(float dt) {
     theGameSession().update(dt);
   else
     theMusicManager()->postUpdate();
+  checkCheatFlags();
   theMusicManager()->updateFadeIn(dt * TICKS_PER_SECOND);
+  if (matchHooks.frame) matchHooks.frame();
 }
 
 void eQuib2Gamelet::endFrame() {
   eApplication::endFrame();
   if (m_loadTest) loadTestStep();
   if (m_quitCounter > 0 && !m_loadTest) quitCounterStep();
+  checkNetworkLoss();
   if (m_pendingCommand != 0) {
     const int command = m_pendingCommand;
     m_pendingCommand = 0;
@@ -385,7 +403,7 @@ void eQuib2Gamelet::draw() {
   if (m_loadingScreen) m_loadingScreen->requestPrepare();
   eGameApplication::draw();
   drawFullScreenEffects();
-  if (m_menuPanel && m_menuPanel->isOpen() && m_menuOverlay && m_drawContext) {
+  if (m_menuPanel && (m_menuPanel->isOpen() || theOverlayFaders().isAnyOverlayShown()) && m_menuOverlay && m_drawContext) {
     eDrawContext& ctx = *m_drawContext;
     ctx.beginFrame(m_observer.get());
     // The overlay is no part of the scene: no pass filter and no view test hold its nodes back.
@@ -394,9 +412,16 @@ void eQuib2Gamelet::draw() {
     m_menuOverlay->outerDraw(ctx);
     ctx.endFrame();
   }
+  if (m_drawContext) {
+    eDebugMenu& debug = m_menus->debugMenu;
+    debug.drawHeroPosition(*m_drawContext, m_hero, levelName());
+    if (debug.isSavingNoticeShown()) debug.drawSavingNotice(*m_drawContext);
+  }
 }
 
-void eQuib2Gamelet::onKey(int key) { (void)key; }
+void eQuib2Gamelet::onKey(int key) {
+  if (matchHooks.key) matchHooks.key(key);
+}
 
 void eQuib2Gamelet::launch() {
   printf("%s\n", eString::eStringFill('#', HASH_RULE_WIDTH).c_str());
@@ -405,6 +430,7 @@ void eQuib2Gamelet::launch() {
   game.setPersistentFloat(PERSISTENT_PLAYER_CHOICE, -1.0f);
   chooseHero();
   eGameApplication::launch();
+  if (m_quickLoadAfterRestart) loadObserver();
   if (m_menuPanel) prepareMenus(true);
 }
 
@@ -425,15 +451,24 @@ eString eQuib2Gamelet::levelArchivePath(const eString& name) const {
 }
 
 eString eQuib2Gamelet::heroScriptPath(const char* levelHeroScript) const {
-  const eString name = m_heroScriptOverride.isEmpty() ? eString(levelHeroScript) : m_heroScriptOverride;
-  if (name.startsWith("\\") || name.startsWith("/")) return name;
-  return eString(HERO_SCRIPT_FOLDER) + m_scriptsPrefix + "scripts/" + name;
+  return eQuib2Level::heroScriptPath(levelHeroScript, m_scriptsPrefix, m_heroScriptOverride);
+}
+
+eHeroOptions eQuib2Gamelet::heroOptions() const {
+  eHeroOptions options;
+  options.noHero = m_noHero;
+  options.noSecondHero = m_noSecondHero || m_raceLevel;
+  options.multiplayer = m_multiplayer;
+  options.scriptsPrefix = m_scriptsPrefix;
+  options.scriptOverride = m_heroScriptOverride;
+  return options;
 }
 
 void eQuib2Gamelet::loadSceneFile(const char* path) {
   if (m_levelOverlay && m_scene) m_scene->detachChild(m_levelOverlay.get());
   eApplication::loadSceneFile(path);
   if (m_levelOverlay && m_scene) m_scene->attachChild(m_levelOverlay.get());
+  eQuib2Level::loadHeroes(*this, heroOptions());
 }
 
 void eQuib2Gamelet::startLevel(int level) {
@@ -443,7 +478,16 @@ void eQuib2Gamelet::startLevel(int level) {
     const bool host = m_pendingHostRequest == 1;
     game.setMPMode(host);
     m_pendingHostRequest = -1;
-    printf(host ? "starting up mp-host...\n" : "shuting down mp-host...\n");
+    if (host) {
+      printf("starting up mp-host...\n");
+      if (!m_splitScreenOnly) {
+        theNetMgr().requestSession(eString());
+        theNetMgr().beginSession(true);
+      }
+    } else {
+      printf("shuting down mp-host...\n");
+      theNetMgr().endSession();
+    }
     startPlay(host);
   }
   m_multiplayer = game.isMPMode();
@@ -457,6 +501,8 @@ void eQuib2Gamelet::startLevel(int level) {
   m_loadedLevel = level;
   const eString name = levelName();
   currentLevelName = name;
+  if ((!theNetMgr().isSessionOn() || theNetMgr().isServer()) && m_pendingMPLevelName) publishMatchSettings(name.c_str());
+  m_pendingMPLevelName = false;
   game.setPersistentFloat(PERSISTENT_PLAYER_CHOICE, -1.0f);
   if (m_loadingScreen) {
     m_loadingScreen->begin(name.c_str(), level == USER_LEVEL ? -1 : level - 1);
@@ -466,22 +512,27 @@ void eQuib2Gamelet::startLevel(int level) {
   // The overlay joins the scene as it loads, so that the UI manager finds it when the static gadgets begin.
   m_levelOverlay = new eOrtho2D;
   m_levelOverlay->setName("OrthoNode");
+  m_raceLevel = name.startsWith("mp_race") || strstr(name.c_str(), "chariot");
   eQuib2Level::start(*this, name.c_str(), theLang.language().c_str(), m_multiplayer,
                      levelArchivePath(name).c_str());
   onLevelLoaded(name);
+  checkCheatFlags();
+  returnPlayersToEnvironment();
   createMenus(true);
   addCommandLineProxies();
   chooseHero();
   prepareLevelObserver();
-  m_raceLevel = name.startsWith("mp_race") || strstr(name.c_str(), "chariot");
   syncCurrentLevel();
+  m_menus->debugMenu.restoreViewer(m_observer.get());
   launch();
+  m_menus->mainMenu.startCheck();
   m_menuPanel->setMenuOpen(false, true);
   m_menuPanel->setContextRoot(1, startPage(), false, false);
   m_menuPanel->resetAnimators();
   if (level != USER_LEVEL && !m_multiplayer) game.beginSession(m_scene.get());
   selectCheckpointStart();
   if (m_loadingScreen) m_loadingScreen->end();
+  if (matchHooks.levelStarted) matchHooks.levelStarted();
   prepareMenus(true);
   pollInput();
   if (game.progressLevel() <= 0 && !m_loadTest && m_loadedLevel == FRONT_END_LEVEL) m_menuPanel->setMenuOpen(true, false);
@@ -491,21 +542,52 @@ void eQuib2Gamelet::startLevel(int level) {
 }
 
 void eQuib2Gamelet::prepareLevelObserver() {
-  if (m_hero && !m_forceObserver) return;
-  eObserver* levelView = static_cast<eObserver*>(m_scene->findByType(eObserver::staticTypeInfo()));
-  createObserver();
-  if (levelView && levelView != m_observer.get()) {
-    m_observer->setSRP(levelView->local());
-    m_observer->setFov(levelView->fov());
-    m_observer->setClipPlanes(levelView->nearDistance(), levelView->farDistance());
-    m_observer->setAngles(levelView->pitch(), levelView->yaw());
+  eObserver* levelView = nullptr;
+  for (int i = 0; i < m_scene->childCount() && !levelView; ++i) {
+    eNode* child = m_scene->child(i);
+    if (child->isKindOf<eObserver>() && !child->isKindOf<eCamera>()) levelView = static_cast<eObserver*>(child);
   }
+  const bool withHero = m_hero && !m_forceObserver;
+  if (!withHero) {
+    eApplication::createObserver();
+    if (theMPGame().actorCount() == 0 && requestedLocalPlayers < 2) theMPGame().addPlayer(nullptr, m_observer.get());
+  }
+  // A game camera that no controller drives yet starts where the level's own view stands.
+  auto* camera = withHero && m_observer && m_observer->isKindOf<eGameCamera>() ? static_cast<eGameCamera*>(m_observer.get()) : nullptr;
+  if (!levelView || (withHero && (!camera || camera->viewCount() > 0))) return;
+  m_observer->setSRP(levelView->local());
+  m_observer->setFov(levelView->fov());
+  m_observer->setClipPlanes(levelView->nearDistance(), levelView->farDistance());
+  m_observer->setAngles(levelView->pitch(), levelView->yaw());
 }
 
 eGroup* eQuib2Gamelet::globalEnvironment() const {
   if (!m_scene) return nullptr;
-  eNode* env = m_scene->findByType(eEnvironment::staticTypeInfo());
-  return env ? static_cast<eGroup*>(env) : m_scene.get();
+  for (int i = 0; i < m_scene->childCount(); ++i) {
+    eNode* child = m_scene->child(i);
+    if (child->isKindOf<eEnvironment>() && child->name().equals("global_env")) return static_cast<eGroup*>(child);
+  }
+  return m_scene.get();
+}
+
+void eQuib2Gamelet::returnPlayersToEnvironment() {
+  chooseHero();
+  eGroup* environment = globalEnvironment();
+  if (!m_hero || !environment) return;
+  environment->setFlags(eNode::UPDATABLE);
+  eMPGame& players = theMPGame();
+  for (int i = 0; i < players.localPlayerCount(); ++i) {
+    if (Actor* actor = players.entry(i).actor.get(); actor && actor->parent() != environment) {
+      eRefPtr<Actor> keep(actor);
+      actor->detach();
+      environment->attachChild(actor);
+    }
+    if (eObserver* observer = players.entry(i).observer.get(); observer && observer->parent() != m_scene.get()) {
+      eRefPtr<eObserver> keep(observer);
+      observer->detach();
+      m_scene->attachChild(observer);
+    }
+  }
 }
 
 void eQuib2Gamelet::addCommandLineProxies() {
@@ -532,6 +614,7 @@ void eQuib2Gamelet::addCommandLineProxies() {
 }
 
 void eQuib2Gamelet::clearLevelData() {
+  if (matchHooks.levelCleared) matchHooks.levelCleared();
   eGameApplication::clearLevelData();
   m_hero = nullptr;
   theMusicManager()->mute();
@@ -561,6 +644,7 @@ void eQuib2Gamelet::compileLevelOffline(const char* name) {
 void eQuib2Gamelet::reloadLevel() {
   printf("RELOADING...: sending command %i to gamelet...\n", m_pendingCommand);
   m_pendingCommand = m_loadedLevel;
+  m_menus->debugMenu.keepViewer(m_observer.get());
   eGameSession& game = theGameSession();
   if (game.getPersistentFloat(PERSISTENT_RELOAD) < -1) game.setPersistentFloat(PERSISTENT_RELOAD, -1.0f);
 }
@@ -571,6 +655,7 @@ void eQuib2Gamelet::newGame() {
     eRefPtr<eMsg> msg(new eMsg("newGame"));
     sendMsg(m_hero, msg.get());
   }
+  m_menus->debugMenu.refreshToggles();
 }
 
 void eQuib2Gamelet::activateNextLevel() {
@@ -604,15 +689,60 @@ int eQuib2Gamelet::levelOfMenuCommand(int command, int levelCount) {
 
 void eQuib2Gamelet::handleCommand(int command) {
   eGameSession& game = theGameSession();
+  eNetMgr& net = theNetMgr();
+  eAppMenus& m = *m_menus;
   const int count = game.levelCount();
+  auto sessionFailed = [&] {
+    net.endSession();
+    theMPGame().showAllPlayerViews();
+    if (m_menuPanel) m_menuPanel->setMenuOpen(true, true);
+  };
+  if (command == CMD_JOIN_GAME) {
+    if (net.isSessionOn()) net.endSession();
+    m.multiplayer.joinPage.joinSelected();
+    if (!net.beginSession(false)) {
+      sessionFailed();
+      command = 0;
+    } else {
+      if (serverLevel() != NO_LEVEL) m_startLevel = serverLevel();
+      command = m_startLevel;
+    }
+  }
   if (command == CMD_CHANGE_MAP) m_changeMap = true;
   if (command == CMD_KEEP_MAP) m_changeMap = false;
+  if (command >= CMD_HOST_LEVEL_FIRST && command < CMD_HOST_LEVEL_FIRST + MAX_LEVELS) {
+    const int index = command - CMD_HOST_LEVEL_FIRST;
+    const eString name = index < count ? game.levelName(index) : eString();
+    if (!m_changeMap) {
+      net.requestSession(eString());
+      theMPGame().setViewPlayer(0);
+      if (!net.beginSession(false)) {
+        sessionFailed();
+        command = 0;
+      } else {
+        if (m_menuPanel) m_menuPanel->resetAnimators();
+        resetMatchSettings();
+        m_pendingMPLevelName = true;
+        publishMatchSettings(name.c_str());
+        command = index + 1;
+      }
+    } else {
+      if (m_menuPanel) m_menuPanel->resetAnimators();
+      resetMatchSettings();
+      sendLevelCommand(name.c_str());
+      m_changeMap = false;
+      m.multiplayer.setMatchRows(false);
+    }
+  }
   if (command == CMD_RELOAD_LEVEL) reloadLevel();
   if (command == CMD_OPEN_NEXT_LEVEL && m_loadedLevel >= 1 && m_loadedLevel <= count) {
     game.clearLevelMarks();
     command = m_loadedLevel + 1;
   }
-  if (command == CMD_EXIT_LEVEL) startLevel(FRONT_END_LEVEL);
+  if (command == CMD_EXIT_LEVEL) {
+    startLevel(FRONT_END_LEVEL);
+    m.pausePage.selectIndex(1);
+  }
   if (command >= CMD_LEVEL_CHOSEN_FIRST && command < CMD_LEVEL_CHOSEN_FIRST + count) {
     onLevelChosen();
     command = FRONT_END_LEVEL;
@@ -625,6 +755,7 @@ void eQuib2Gamelet::handleCommand(int command) {
       command = game.progressLevel() + 1;
     }
   }
+  if (command == CMD_PAUSE_ROOT && m_menuPanel) m_menuPanel->setContextRoot(1, &m.pausePage, false, false);
   if (const int level = levelOfMenuCommand(command, count); level != NO_LEVEL) {
     game.clearLevelMarks();
     game.setPersistentFloat(PERSISTENT_RELOAD, -1.0f);
@@ -633,7 +764,13 @@ void eQuib2Gamelet::handleCommand(int command) {
   }
   if (command >= CMD_CHAPTER_FIRST && command < CMD_CHAPTER_FIRST + CMD_CHAPTER_COUNT) return;
   if ((command >= 1 && command <= count) || command == USER_LEVEL) {
+    const bool noCardLevel = game.memoryCardLevel() < 0;
     startLevel(command);
+    if (noCardLevel && m_menuPanel) {
+      m_menuPanel->setContextRoot(1, &m.pausePage, false, false);
+      m.debugMenu.refreshToggles();
+      m_menuPanel->setMenuOpen(false, true);
+    }
     return;
   }
   switch (command) {
@@ -645,16 +782,36 @@ void eQuib2Gamelet::handleCommand(int command) {
     case CMD_SAVE_SLOT_LAST:
       printf("\x1b[92m-------------------- MC_SAVEGAMEx ------------------\x1b[0m\n");
       newGame();
+      theMenuState.currentProfileSlot = command - CMD_SAVE_SLOT_FIRST;
       return;
-    case CMD_SINGLE_PLAYER:
-      m_multiplayer = false;
-      game.setMPMode(false);
+    case CMD_DISCONNECT:
+    case CMD_MULTIPLAYER:
+      if (m_loadedLevel != USER_LEVEL && !m_multiplayer) game.endSession();
+      game.abandonGame();
+      m_multiplayer = true;
+      if (net.isSessionOn()) net.endSession();
+      game.setMPMode(true);
+      theMPGame().showAllPlayerViews();
       m_userLevelName = eString();
       computeStartLevel();
       startLevel(FRONT_END_LEVEL);
       return;
+    case CMD_SINGLE_PLAYER:
+      m_multiplayer = false;
+      if (net.isSessionOn()) net.endSession();
+      game.setMPMode(false);
+      theMPGame().showAllPlayerViews();
+      m_userLevelName = eString();
+      computeStartLevel();
+      startLevel(FRONT_END_LEVEL);
+      return;
+    case CMD_NEW_MATCH:
+      m.multiplayer.setMatchRows(false);
+      net.restartMatch();
+      return;
     case CMD_LEAVE_GAME:
       theMusicManager()->mute();
+      m.newGame.visible = 1;
       game.resetProgress();
       onGameReset();
       startLevel(FRONT_END_LEVEL);
@@ -669,14 +826,19 @@ void eQuib2Gamelet::handleCommand(int command) {
     case CMD_NEW_PROFILE:
       printf("\x1b[91m----------------------- MC NEW GAME --------------------\x1b[0m\n");
       newGame();
+      m.savePanels.startCreatingProfile();
       onNewGame();
       return;
     case CMD_RESTART:
       theMusicManager()->mute();
       requestRestart();
       return;
+    case CMD_QUICK_SAVE:
+      saveObserver();
+      return;
     case CMD_CONFIG_SAVE_YES:
       printf("MC_CFG_SAVE_YES\n");
+      m.debugMenu.startSavingNotice();
       saveIniFile();
       return;
     case CMD_CONFIG_SAVE_NO:
@@ -691,6 +853,76 @@ void eQuib2Gamelet::handleCommand(int command) {
     return;
   }
   handleOptionsCommand(command);
+  m.debugMenu.onCommand(command);
+  m.savePanels.handleSavePanelCommand(command);
+}
+
+void eQuib2Gamelet::onProfileSaved() {
+  if (theGameSession().memoryCardLevel() > 0 || !m_menuPanel) return;
+  m_menuPanel->setContextRoot(1, &m_menus->pausePage, false, false);
+  m_menuPanel->setMenuOpen(false, true);
+  m_menus->newGame.visible = 0;
+}
+
+void eQuib2Gamelet::publishMatchSettings(const char* levelName) {
+  eNetMgr& net = theNetMgr();
+  net.publishServerInfo(levelName);
+  net.setMatchSettings(m_timeLimit, m_fragLimit, m_gameType, m_weapons);
+}
+
+void eQuib2Gamelet::sendLevelCommand(const char* levelName) {
+  theNetMgr().sendLevelCommand(levelName, m_timeLimit, m_fragLimit, m_gameType, m_weapons);
+}
+
+void eQuib2Gamelet::setLevelCaption(int level) {
+  eMissionObjectives& missions = m_menus->multiplayer.missions;
+  if (level < 2 || level == USER_LEVEL) {
+    missions.mission = 0;
+    missions.title = eWString();
+    return;
+  }
+  missions.mission = level - 2;
+  missions.title = theLang.convertText(eString::format("mp_level_%i", level).c_str());
+}
+
+void eQuib2Gamelet::checkCheatFlags() {
+  eCheatCode& cheats = currentCheatCode();
+  if (cheats.isSet(eCheatCode::OPEN_NEXT_LEVEL)) {
+    cheats.clearFlag(eCheatCode::OPEN_NEXT_LEVEL);
+    if (m_menuPanel) m_menuPanel->setMenuOpen(false, true);
+    printf("OPEN_NEXT_LEVEL: _loadedLevel: %i\n", m_loadedLevel);
+    theGameSession().clearLevelMarks();
+    postCommand(CMD_OPEN_NEXT_LEVEL);
+  }
+  if (cheats.isSet(eCheatCode::LOADTEST)) {
+    cheats.clearFlag(eCheatCode::LOADTEST);
+    m_loadTest = true;
+    if (m_menuPanel) m_menuPanel->setMenuOpen(false, true);
+  }
+  if (cheats.isSet(eCheatCode::OPEN_ALL_LEVELS)) {
+    cheats.clearFlag(eCheatCode::OPEN_ALL_LEVELS);
+    openAllLevels();
+  }
+}
+
+void eQuib2Gamelet::openAllLevels() {
+  eGameSession& game = theGameSession();
+  for (int i = 0; i < game.levelCount(); ++i) game.setLevelOpen(i, true);
+}
+
+int eQuib2Gamelet::serverLevel() const {
+  const eNetMgr& net = theNetMgr();
+  if (!net.isSessionOn() || net.isServer()) return NO_LEVEL;
+  return levelFromNetworkName(net.hostInfo().game.levelName);
+}
+
+void eQuib2Gamelet::checkNetworkLoss() {
+  eNetMgr& net = theNetMgr();
+  if (theMPGame().viewPlayer() < 0 || m_loadedLevel == FRONT_END_LEVEL || !m_menuPanel) return;
+  const bool lost = !net.driver() || net.driver()->protocolBreak() || (!net.isServer() && !net.isSessionOn());
+  if (!lost) return;
+  net.endSession();
+  startLevel(FRONT_END_LEVEL);
 }
 
 // ---------------------------------------------------------------------------------------------- unattended modes

@@ -11,6 +11,8 @@
 #include "engine/app/Application.h"
 #include "game/GameApplication.h"
 #include "engine/input/ActionBinding.h"
+#include "quib2/LevelStart.h"
+#include "game/UIManager.h"
 #include "quib2/menu/Menu.h"
 
 class Actor;
@@ -22,7 +24,7 @@ class eOrtho2D;
 
 struct eAppMenus;
 
-class eQuib2Gamelet : public eGameApplication, public eMenuListener {
+class eQuib2Gamelet : public eGameApplication, public eMenuListener, public eOverlayOwner {
   E_DECLARE_CLASS(eQuib2Gamelet)
  public:
   // Level numbers: 1-based into the current list; the user level; none.
@@ -40,10 +42,8 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener {
   static constexpr int START_ACTION = 17;
   static constexpr int SCREENSHOT_ACTION_BYTE = 67;
   static constexpr const char* KEY_INI = "key.ini";
-  static constexpr const char* HERO_SCRIPT_FOLDER = "characters/quib/";
   static constexpr const char* LEVEL_FOLDER = "levels/psp/";
   static constexpr const char* REBUILD_FOLDER = "build/levels/psp/";
-  static constexpr const char* DEFAULT_HERO_SCRIPT = "Orvalind";
   static constexpr int PROXY_CATEGORY = 4;
   static constexpr int DEFAULT_FRAG_LIMIT = 20;
   static constexpr int DEFAULT_TIME_LIMIT = 5;
@@ -62,6 +62,7 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener {
     CMD_CONFIG_SAVE_NO = 1444,
     CMD_PAUSE_ROOT = 1793,
     CMD_JOIN_GAME = 4097,
+    CMD_HOST_GAME = 4098,
     CMD_DISCONNECT = 4099,
     CMD_NEW_MATCH = 4110,
     CMD_CHANGE_MAP = 4113,
@@ -104,13 +105,13 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener {
   virtual void onLevelChosen() {}
   virtual void onNewGame() {}
   virtual void onGameReset() {}
-  virtual void onProfileSaved() {}
-  virtual void loadMenuResources() {}
-  virtual void unloadMenuResources() {}
+  virtual void onProfileSaved();
+  virtual void loadMenuResources();
+  virtual void unloadMenuResources();
   virtual void handleCommand(int command);
   virtual void setupMenus();
-  virtual void buildMultiplayerMenu() {}
-  virtual void setMenuFlag(bool shown) { (void)shown; }
+  virtual void buildMultiplayerMenu(eMenuItemGroup* parent);
+  virtual void setMenuFlag(bool shown);
   void clearLevelData() override;
   Actor* getHero() const override { return m_hero; }
 
@@ -122,6 +123,9 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener {
   void onMenuClosed(int flags) override;
   void postCommand(int32_t command) override { m_pendingCommand = command; }
   void setMenuBlend(float blend) override;
+  // The overlay faders' panels freeze the game like a menu while they show.
+  void onOverlayShown(int bit) override { onMenuOpened(bit); }
+  void onOverlayHidden(int bit) override { onMenuClosed(bit); }
 
   void fillMenus();
   void prepareMenus(bool installRoot);
@@ -151,10 +155,23 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener {
   // LEVEL_FOLDER from its last separator on.
   eString levelArchivePath(const eString& name) const;
   eString heroScriptPath(const char* levelHeroScript) const;
+  eHeroOptions heroOptions() const;
   // The level a name from another machine stands for: a level of the current list, or NO_LEVEL; such a name is
   // never used as a path.
   int levelFromNetworkName(const char* name) const;
   void resetMatchSettings();
+  // The match settings go into the network manager's server and session information with the level's name.
+  void publishMatchSettings(const char* levelName);
+  void sendLevelCommand(const char* levelName);
+  // The mission-objectives caption of a multiplayer level.
+  void setLevelCaption(int level);
+  // Per frame and in the level start's begin phase: the cheat flags that open levels or start the load test.
+  void checkCheatFlags();
+  void openAllLevels();
+  // After the network poll: a lost network game ends, and the front end starts.
+  void checkNetworkLoss();
+  // A client that joined a server plays the server's level: its level number, or NO_LEVEL.
+  int serverLevel() const;
   int fragLimit() const { return m_fragLimit; }
   int timeLimit() const { return m_timeLimit; }
   int gameType() const { return m_gameType; }
@@ -178,6 +195,8 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener {
   void chooseHero();
   void syncCurrentLevel();
   void addCommandLineProxies();
+  // Moves the local players' actors into the global environment, so that its lights and fog reach them.
+  void returnPlayersToEnvironment();
   void newGame();
   void prepareLevelObserver();
   eGroup* globalEnvironment() const;
@@ -215,6 +234,7 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener {
   bool m_skipNewGame = false;
   bool m_rebuildLevel = false;
   bool m_noLoadingScreen = false;
+  bool m_debugMenuShown = false;
   eArray<eString> m_proxyDefinitions;
   Actor* m_hero = nullptr;
   eRefPtr<eLoadingScreen> m_loadingScreen;

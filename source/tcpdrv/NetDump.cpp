@@ -3,7 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "engine/anim/Animate.h"
+#include "engine/anim/Track.h"
 #include "engine/script/runtime/Actor.h"
+#include "engine/script/vm/Script.h"
+#include "tcpdrv/Replicator.h"
 #include "tcpdrv/NetMgr.h"
 
 namespace {
@@ -36,6 +40,43 @@ std::string narrow(const char16_t* name) {
   return s;
 }
 
+constexpr uint16_t NET_DATA_DIRTY = 0x400;
+constexpr uint16_t CLIENT_BLOCK = 0x800;
+constexpr uint16_t R_INDEX_MASK = 0x1FF, R_MVB = 0x200, R_TID = 0x400, R_SNE = 0x800, R_POSITION = 0x1000,
+                   R_ROTATION = 0x2000, R_SCALE = 0x4000, R_ANIMATION = 0x8000;
+constexpr uint16_t STATE_SLOTS = 0x7;
+constexpr int STATE_INDEX_SHIFT = 4;
+constexpr uint16_t STATE_INDEX_MASK = 0x1FF;
+constexpr float ROTATION_SCALE = 32767;
+constexpr int MAX_CLIENT_BYTES = 255;
+
+// The entries changed: a count, then per entry its index and its bytes at the size the receiver attached.
+bool printNetDataBlock(FILE* stream, Cursor& c) {
+  uint8_t count;
+  if (!c.take(count)) return false;
+  for (int k = 0; k < count; ++k) {
+    uint8_t e;
+    if (!c.take(e)) return false;
+    const int size = theNetMgr().publicNetDataSize(e);
+    if (size < 0 || c.length - c.at < size) {
+      fprintf(stream, "netData#%i: <unknown entry>\n", int(e));
+      return false;
+    }
+    fprintf(stream, "netData#%i: ", int(e));
+    printHexBytes(stream, c.data + c.at, size, HEX_COLUMNS);
+    c.skip(size);
+  }
+  return true;
+}
+
+// The client block's content is private to the receiving hero and not printed.
+bool skipClientBlock(Cursor& c) {
+  float time;
+  eActorState state;
+  uint8_t n;
+  return c.take(time) && c.take(state) && c.take(n) && n <= MAX_CLIENT_BYTES && c.skip(n);
+}
+
 bool printTextField(FILE* stream, Cursor& c) {
   uint8_t n;
   if (!c.take(n) || c.length - c.at < n) return false;
@@ -48,6 +89,56 @@ void printHexBytes(FILE* stream, const uint8_t* bytes, int count, int columns) {
   fprintf(stream, "(%iB:", count);
   for (int i = 0; i < count && i < columns; ++i) fprintf(stream, " %02X", bytes[i]);
   fprintf(stream, count > columns ? "-\n" : ")\n");
+}
+
+bool printActorRecord(FILE* stream, const uint8_t* bytes, int length, int number, int* consumed) {
+  Cursor c{bytes, length};
+  uint16_t header, word;
+  eActorState s{};
+  if (!c.take(header) || !c.take(word)) return false;
+  if ((header & R_TID) && !c.take(s.tid)) return false;
+  if ((header & R_SNE) && !c.take(s.sne)) return false;
+  if ((header & R_POSITION) && !c.take(s.pos)) return false;
+  if ((header & R_ROTATION) && !c.take(s.rot)) return false;
+  if ((header & R_SCALE) && !c.take(s.scale)) return false;
+  if ((header & R_MVB) && !c.take(s.mvb)) return false;
+  const int slots = word & STATE_SLOTS;
+  if (slots > eActorState::MAX_SLOTS) return false;
+  if (header & R_ANIMATION) {
+    for (int i = 0; i < slots; ++i)
+      if (!c.take(s.track[i])) return false;
+    for (int i = 0; i < slots; ++i)
+      if (!c.take(s.time[i])) return false;
+    for (int i = 1; i < slots; ++i)
+      if (!c.take(s.blend[i])) return false;
+  }
+  const int a = header & R_INDEX_MASK;
+  const Actor* actor = a < theActors.count() ? theActors[a] : nullptr;
+  fprintf(stream, "%i. %iB: \"%-20s\"", number, c.at, actor ? actor->name().c_str() : "?");
+  if (header & R_TID) fprintf(stream, ", TID=%i", int(s.tid));
+  fprintf(stream, ", U=%i, V=%i, E=%i, I=%i, A=", (word >> 13) & 1, (word >> 14) & 1, (word >> 15) & 1, (word >> 3) & 1);
+  if (!(header & R_ANIMATION) || slots == 0) fprintf(stream, "none");
+  for (int i = 0; (header & R_ANIMATION) && i < slots; ++i) {
+    const eAnimate* anim = actor ? &actor->anim() : nullptr;
+    const char* track = anim && s.track[i] < anim->trackCount() ? anim->tracks()[s.track[i]]->name.c_str() : "?";
+    fprintf(stream, "[a=%i/%s, f=%.2f, bt=%i]", int(s.track[i]), track, double(s.time[i]), int(s.blend[i]));
+  }
+  if (header & R_POSITION) fprintf(stream, ", P=(%.2f, %.2f, %.2f)", double(s.pos[0]), double(s.pos[1]), double(s.pos[2]));
+  if (header & R_ROTATION)
+    fprintf(stream, ", R=(%.3f, %.3f, %.3f)", double(s.rot[0] / ROTATION_SCALE), double(s.rot[1] / ROTATION_SCALE),
+            double(s.rot[2] / ROTATION_SCALE));
+  if (header & R_SCALE) fprintf(stream, ", S=%.3f", double(s.scale));
+  if (header & R_SNE) fprintf(stream, ", SNE=0x%08X", unsigned(s.sne));
+  if (header & R_MVB) fprintf(stream, ", MVB=0x%04X", unsigned(s.mvb));
+  const int stateIndex = word >> STATE_INDEX_SHIFT & STATE_INDEX_MASK;
+  const Script* script = actor ? actor->script() : nullptr;
+  const State* state = script ? script->stateAt(stateIndex) : nullptr;
+  if (state)
+    fprintf(stream, ", STATE=%s\n", state->getQualifiedName(script).c_str());
+  else
+    fprintf(stream, ", STATE=%i\n", stateIndex);
+  *consumed += c.at;
+  return true;
 }
 
 void printPlayerRecord(const eNetPlayerRecord& r, FILE* stream) {
@@ -115,8 +206,8 @@ void printServerPacket(FILE* stream, const uint8_t* packet, int length, uint32_t
         printPlayerRecord(r, stream);
       }
     if ((dirty & eNetMgr::SV_TEXT) && !printTextField(stream, c)) return;
+    if ((dirty & NET_DATA_DIRTY) && !printNetDataBlock(stream, c)) return;
     fprintf(stream, "%s\n", DASH_LINE);
-    if (dirty & 0x400) return;  // the entries' sizes are the receiver's to know
   }
   if (flags & 0x400) {
     uint8_t mask;
@@ -135,21 +226,10 @@ void printServerPacket(FILE* stream, const uint8_t* packet, int length, uint32_t
       }
     fprintf(stream, "%s\n", DASH_LINE);
   }
+  if (flags & CLIENT_BLOCK && !skipClientBlock(c)) return;
   const int records = flags & 0x3FF;
-  for (int k = 0; k < records; ++k) {
-    const int start = c.at;
-    uint16_t header, word;
-    if (!c.take(header) || !c.take(word)) return;
-    const int a = header & 0x1FF;
-    const char* name = a < theActors.count() ? theActors[a]->name().c_str() : "?";
-    const int slots = word & 7;
-    const int size = 4 + (header & 0x400 ? 2 : 0) + (header & 0x800 ? 4 : 0) + (header & 0x1000 ? 12 : 0) +
-                     (header & 0x2000 ? 6 : 0) + (header & 0x4000 ? 4 : 0) + (header & 0x200 ? 2 : 0) +
-                     (header & 0x8000 ? slots * 5 + (slots > 1 ? slots - 1 : 0) : 0);
-    if (!c.skip(size - 4)) return;
-    fprintf(stream, "%i. %iB: \"%-20s\", U=%i, V=%i, E=%i, I=%i, STATE=%i\n", k + 1, c.at - start, name,
-            (word >> 13) & 1, (word >> 14) & 1, (word >> 15) & 1, (word >> 3) & 1, (word >> 4) & 0x1FF);
-  }
+  for (int k = 0; k < records; ++k)
+    if (!printActorRecord(stream, c.data + c.at, c.length - c.at, k + 1, &c.at)) return;
   for (int b = 0; b < bodies; ++b) {
     uint16_t tag;
     float record[13];
@@ -161,11 +241,5 @@ void printServerPacket(FILE* stream, const uint8_t* packet, int length, uint32_t
   }
   uint8_t frames;
   if (!c.take(frames)) return;
-  for (int f = 0; f < frames; ++f) {
-    uint16_t n;
-    if (!c.take(n) || n < 2 || !c.skip(n - 2)) return;
-    if (n <= 2) continue;
-    fprintf(stream, "%s\nrpl frame #%i: %i bytes ", DASH_LINE, f, int(n));
-    printHexBytes(stream, c.data + c.at - n, n, HEX_COLUMNS);
-  }
+  dumpRplFrames(stream, c.data + c.at, c.length - c.at, frames);
 }

@@ -562,6 +562,20 @@ void eNetMgr::dumpAndResetStats() {
   m_publicNetDataTotal = 0;
 }
 
+int eNetMgr::findWorldHandler(const char* name) const {
+  const Actor* hero = theMPGame().actorCount() > 0 ? theMPGame().entry(0).actor.get() : nullptr;
+  const Script* script = hero ? hero->script() : nullptr;
+  if (!script) return 0;
+  const eArray<eRefPtr<When>>& handlers = script->handlers();
+  for (int i = 0; i < handlers.count(); ++i) {
+    const When* when = handlers[i].get();
+    if (when && when->isKindOf<WhenWorld>() && when->message() >= 0 && when->message() < script->stringConstCount() &&
+        script->stringConst(when->message()).equals(name))
+      return i;
+  }
+  eFatal("'when world.%s()' not found in player.", name);
+}
+
 void eNetMgr::noteSceneLoading(const char* path) {
   dumpAndResetStats();
   const char* base = strrchr(path, '/');
@@ -654,6 +668,16 @@ void eNetMgr::publishServerInfo(const char* levelName) {
   if (!m_isServer) return;
   m_hostInfo.maxPlayers = uint8_t(theMPGame().playersInGame());
   snprintf(m_hostInfo.game.levelName, sizeof m_hostInfo.game.levelName, "%s", levelName);
+  updateServerInfo();
+}
+
+void eNetMgr::setMatchSettings(int timeLimit, int fragLimit, int gameType, int weapons) {
+  for (eNetGameBlock* game : {&m_hostInfo.game, &m_currentGame}) {
+    game->timeLimit = uint16_t(timeLimit);
+    game->fragLimit = uint16_t(fragLimit);
+    game->gameType = uint16_t(gameType);
+    game->wt = uint16_t(weapons);
+  }
   updateServerInfo();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/lang/String.h"
+#include "engine/script/runtime/ReplicationClient.h"
 #include "tcpdrv/NetDrv.h"
 
 class Actor;
@@ -108,16 +109,6 @@ class eNetDataMutator {
   virtual void apply(void* buffer, const uint8_t* received, int size) = 0;
 };
 
-// Private per-player state of a hero in the frame packet's client block.
-class eReplicationClient {
- public:
-  virtual ~eReplicationClient() = default;
-  // At most 255 bytes.
-  virtual int write(uint8_t* out) = 0;
-  virtual void read(const uint8_t* bytes, int count) = 0;
-  virtual void dump(FILE* stream, const uint8_t* bytes, int count) = 0;
-};
-
 // A remote actor's motion between packets (client).
 struct eActorSmoothing {
   float pos[3];
@@ -209,6 +200,8 @@ class eNetMgr : public eNetConnectNotify {
   void resetMatchTimers();
   void collectActors();
   void dumpAndResetStats();
+  // The index of the first hero's handler "when world.<name>()"; 0 without a hero; fatal when it has none.
+  int findWorldHandler(const char* name) const;
   uint32_t checkNodeRefs() const;
 
   // Packets (called by preUpdate; public for the tests and the packet fuzzer).
@@ -254,6 +247,7 @@ class eNetMgr : public eNetConnectNotify {
   const eNetGameBlock& pendingGame() const { return m_pendingGame; }
   const eNetGameBlock& currentGame() const { return m_currentGame; }
   bool isRestartPending() const { return m_restartPending; }
+  bool isLevelSwitchPending() const { return m_pendingGame.levelName[0] && m_levelSwitchTimer >= 0; }
   bool isClientJoined() const { return m_sessionOn && !m_isServer && m_sv.netId != 0; }
   void noteSceneLoading(const char* path);
   // Tests hold a session without a driver's connect.
@@ -265,11 +259,15 @@ class eNetMgr : public eNetConnectNotify {
   void attachPublicNetData(eNetDataMutator* mutator, void* buffer, int size);
   int gatherPublicNetData(uint8_t* snapshot) const;
   int publicNetDataCount() const { return m_publicNetDataCount; }
+  // The size of entry e; -1 for an entry not attached.
+  int publicNetDataSize(int e) const { return e >= 0 && e < m_publicNetDataCount ? m_publicNetData[e].size : -1; }
 
   uint8_t getPlayerSlot(int netIndex) const;
   int findPlayerBySlot(int avatar) const;
   void updatePlayerEnable(int netIndex, bool enable);
   void publishServerInfo(const char* levelName);
+  // The match limits, type and weapons of the server and session information.
+  void setMatchSettings(int timeLimit, int fragLimit, int gameType, int weapons);
   void updateServerInfo();
   void setPlayerName(const char* name);
   void setPlayerNameWide(const char16_t* name);
@@ -279,6 +277,13 @@ class eNetMgr : public eNetConnectNotify {
   // Bit 0 the model, bit 1 the name.
   void sendPlayerUpdate(int which);
   uint8_t getPlayerAvatar(int netIndex) const;
+  // The weapon byte of a player's record; 0 for an index outside the players.
+  uint8_t playerWeapon(int netIndex) const {
+    return netIndex >= 0 && netIndex < MAX_NET_PLAYERS ? m_cl[netIndex].weapon : 0;
+  }
+  void setPlayerWeapon(int netIndex, uint8_t weapon) {
+    if (netIndex >= 0 && netIndex < MAX_NET_PLAYERS) m_cl[netIndex].weapon = weapon;
+  }
   void setPlayerAvatarSlot(int netIndex, uint8_t avatar);
   // The hero's movement history registers itself for its slot and removes itself (null) when it ends.
   void setReplicationClient(int slot, eReplicationClient* client);

@@ -9,6 +9,7 @@
 #include "engine/script/runtime/Gadget.h"
 #include "engine/script/vm/Machine.h"
 #include "engine/script/vm/Script.h"
+#include "tcpdrv/NetDump.h"
 #include "tcpdrv/NetMgr.h"
 
 namespace {
@@ -309,4 +310,103 @@ bool switchActorToState(Actor* actor, int stateIndex) {
     s->leave(actor);
   while (count > 0) entering[--count]->enter(actor);
   return true;
+}
+
+namespace {
+constexpr int DUMP_HEX_COLUMNS = 8;
+constexpr const char* DUMP_DASH_LINE = "// ---------------------------------------------------------------------------";
+
+const char* objectName(uint16_t index) {
+  if (index >= theObjects::count() || !theObjects::at(index)) return "?";
+  if (const eNode* node = dynamic_cast<const eNode*>(theObjects::at(index))) return node->name().c_str();
+  return theObjects::at(index)->getTypeInfo()->name;
+}
+}  // namespace
+
+bool eRplReader::dumpFrame(FILE* stream, const uint8_t* frameEnd) {
+  uint16_t stateIndex = 0, actorIndex = 0, nodeIndex = 0;
+  for (int number = 1; m_read < frameEnd; ++number) {
+    const uint8_t* start = m_read;
+    if (!has(3, frameEnd)) return fail("rpl: message beyond its frame");
+    const uint8_t flags = readU8();
+    const uint16_t messageIndex = readU16BE();
+    const int need = (flags & FLAG_STATE ? 2 : 0) + (flags & FLAG_ACTOR ? 2 : 0) + (flags & FLAG_NODE ? 2 : 0);
+    if (!has(need, frameEnd)) return fail("rpl: message beyond its frame");
+    if (flags & FLAG_STATE) stateIndex = readU16BE();
+    if (flags & FLAG_ACTOR) actorIndex = readU16BE();
+    if (flags & FLAG_NODE) nodeIndex = readU16BE();
+    const int type = flags >> RPL_PARAM_SHIFT & RPL_PARAM_MASK;
+    char parameter[96] = "<null>";
+    switch (type) {
+      case RPL_PARAM_NONE:
+        break;
+      case RPL_PARAM_OBJECT:
+        if (!has(2, frameEnd)) return fail("rpl: parameter beyond its frame");
+        snprintf(parameter, sizeof parameter, "object %s", objectName(readU16BE()));
+        break;
+      case RPL_PARAM_STRING: {
+        if (!has(1, frameEnd)) return fail("rpl: parameter beyond its frame");
+        const int n = readU8();
+        if (!has(n, frameEnd)) return fail("rpl: string beyond its frame");
+        snprintf(parameter, sizeof parameter, "string '%.*s'", n, reinterpret_cast<const char*>(m_read));
+        m_read += n;
+        break;
+      }
+      case RPL_PARAM_FLOAT:
+      case RPL_PARAM_PAIR:
+      case RPL_PARAM_TRIPLE: {
+        const int floats = type - RPL_PARAM_FLOAT + 1;
+        if (!has(4 * floats, frameEnd)) return fail("rpl: parameter beyond its frame");
+        float f[3] = {};
+        for (int k = 0; k < floats; ++k) f[k] = readFloat();
+        if (type == RPL_PARAM_FLOAT) snprintf(parameter, sizeof parameter, "float %.2f", double(f[0]));
+        if (type == RPL_PARAM_PAIR) snprintf(parameter, sizeof parameter, "float pair (%.2f, %.2f)", double(f[0]), double(f[1]));
+        if (type == RPL_PARAM_TRIPLE)
+          snprintf(parameter, sizeof parameter, "float triple (%.2f, %.2f, %.2f)", double(f[0]), double(f[1]), double(f[2]));
+        break;
+      }
+      default:
+        return fail("Unknown param type.");
+    }
+    fprintf(stream, "%i. ", number);
+    const int n = int(m_read - start);
+    for (int k = 0; k < n && k < DUMP_HEX_COLUMNS; ++k) fprintf(stream, "%02X ", start[k]);
+    fprintf(stream, "%s: ", n > DUMP_HEX_COLUMNS ? "-" : "");
+    const Actor* actor = actorIndex < theActors.count() ? theActors[actorIndex] : nullptr;
+    // A frame starts from actor, node and state 0, which its first message need not name.
+    const bool first = number == 1;
+    if (first || flags & FLAG_ACTOR) fprintf(stream, "[%s]", actor ? actor->name().c_str() : "?");
+    fprintf(stream, "%s%s", first || flags & FLAG_NODE ? "/" : "\\", objectName(nodeIndex));
+    const Script* script = actor ? actor->script() : nullptr;
+    if (flags & FLAG_DIRECT)
+      fprintf(stream, ".#%i", int(messageIndex));
+    else
+      fprintf(stream, ".%s", script && messageIndex < script->stringConstCount() ? script->stringConst(messageIndex).c_str() : "?");
+    fprintf(stream, "(%s)", parameter);
+    if (first || flags & FLAG_STATE) {
+      const State* state = script ? script->stateAt(stateIndex) : nullptr;
+      fprintf(stream, " - STATE = %s", state ? state->name().c_str() : "?");
+    }
+    fprintf(stream, "\n");
+  }
+  return true;
+}
+
+void dumpRplFrames(FILE* stream, const uint8_t* frames, int length, int count) {
+  const uint8_t* at = frames;
+  for (int f = 0; f < count; ++f) {
+    if (frames + length - at < eRplBuffer::FRAME_HEADER) return;
+    uint16_t n;
+    memcpy(&n, at, 2);
+    if (n < eRplBuffer::FRAME_HEADER || frames + length - at < n) return;
+    if (n > eRplBuffer::FRAME_HEADER) {
+      fprintf(stream, "%s\nrpl frame #%i: %i bytes\n", DUMP_DASH_LINE, f, int(n));
+      eRplReader frame(at + eRplBuffer::FRAME_HEADER, n - eRplBuffer::FRAME_HEADER);
+      if (!frame.dumpFrame(stream, at + n)) {
+        fprintf(stream, "%s\n", frame.error());
+        return;
+      }
+    }
+    at += n;
+  }
 }

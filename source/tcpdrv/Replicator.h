@@ -2,6 +2,7 @@
 // Actor replication: the frame buffer of replicated script messages (eRplBuffer), the server's writer and the
 // client's reader that replays each message on the same actor, in the same state, to the same target.
 #include <cstdint>
+#include <cstdio>
 
 class Actor;
 class eObject;
@@ -69,6 +70,8 @@ class eRplReader {
   bool applyFrames(int skipCount, int applyCount, const Actor* localHero);
   // Walks the frames without replaying them; false on a malformed one.
   bool checkFrames(int count);
+  // Prints each message of one frame that ends at frameEnd; false on a malformed one.
+  bool dumpFrame(FILE* stream, const uint8_t* frameEnd);
   const char* error() const { return m_error; }
   const uint8_t* position() const { return m_read; }
 

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "core/TestFiles.h"
+#include "core/io/Archive.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/anim/SRPCombineCtrl.h"
+#include "engine/material/ResourceStorage.h"
 #include "engine/input/FrameState.h"
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
+#include "engine/script/runtime/Actor.h"
 #include "game/GameApplication.h"
+#include "game/GameCamera.h"
 #include "game/GameTestUtil.h"
 #include "tcpdrv/theMPGame.h"
 
@@ -108,4 +115,50 @@ TEST(GameApplication, TheCameraDumpGoesUnderTheWritableRoot) {
   EXPECT_NE(out.find("\neye_pos = ["), std::string::npos);
   EXPECT_EQ(getKeyPressCount('9'), 0);
   app.setScene(nullptr);
+}
+
+TEST(GameApplication, AQuickSaveBringsTheHeroAndTheCameraBack) {
+  TestFiles files;
+  TestGameApp app;
+  eRefPtr<eScene> scene(new eScene);
+  app.setScene(scene.get());
+  eRefPtr<eGroup> shake(new eGroup("shake", nullptr));
+  (new eTransform(eGameCamera::SHAKE_DUMMY, shake.get()))
+      ->setCtrl(new eSRPCombineCtrl(nullptr, nullptr, new eLeafCtrl<ePoint3Key>(ePoint3{0, 0, 0})));
+  saveArchive(eGameCamera::SHAKE_RESOURCE, shake.get(), Archive::SCENE_VERSION);
+  eRefPtr<Actor> hero(new Actor);
+  scene->attachChild(hero.get(), -1);
+  app.setHero(hero.get());
+  app.createObserver();
+  ASSERT_TRUE(app.getObserver()->isKindOf<eGameCamera>()) << "with a hero the observer is the game camera";
+  eSRP start = eSRP::identity();
+  start.pos = ePoint3{100, 200, 0};
+  startProxy(scene.get(), "quib01")->setWorldSRP(start);
+  std::filesystem::create_directories(files.gameDirectory() / "build");
+  capturedStdout([&] { app.onLevelLoaded("garden"); });
+  EXPECT_FLOAT_EQ(hero->local().pos.x, 100) << "placed at the start point";
+  app.getObserver()->setPosition(ePoint3{5, 6, 7});
+
+  app.saveObserver();
+  EXPECT_TRUE(std::filesystem::exists(files.gameDirectory() / "build" / "garden.qs"));
+
+  hero->setPosition(ePoint3{-1, -1, -1});
+  app.getObserver()->setPosition(ePoint3{0, 0, 0});
+  app.loadObserver();
+  EXPECT_FLOAT_EQ(hero->local().pos.y, 200);
+  EXPECT_FLOAT_EQ(hero->world().pos.y, 200) << "the loaded placement is the world placement";
+  EXPECT_FLOAT_EQ(app.getObserver()->local().pos.z, 7);
+
+  // While the free camera key's count is 3 modulo 4 the base saves the observer alone.
+  setKeyPressCount('*', 3);
+  std::filesystem::remove(files.gameDirectory() / "build" / "garden.qs");
+  app.saveObserver();
+  EXPECT_FALSE(std::filesystem::exists(files.gameDirectory() / "build" / "garden.qs"));
+  setKeyPressCount('*', 0);
+  hero->setPosition(ePoint3{1, 2, 3});
+  app.loadObserver();
+  EXPECT_FLOAT_EQ(hero->local().pos.x, 1) << "without a quick save nothing changes";
+  app.clearLevelData();
+  app.setScene(nullptr);
+  eResourceStorage::instance().clearAll();
 }

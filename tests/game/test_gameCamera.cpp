@@ -42,8 +42,13 @@ struct FakeCtrl : eCameraCtrl2 {
   void resetView() override { ++viewResets; }
   void resetTarget() override { ++targetResets; }
   void update(float dt) override { ++updates, lastDt = dt; }
+  bool canStickYaw() override { return true; }
+  bool canStickPitch() override { return true; }
   bool useAltStickMapping() override { return alt; }
+  bool canShowStickIcon() override { return true; }
+  bool useR2ToFB() override { return false; }
   ePoint3 getEyePoint() override { return eye; }
+  ePoint3 getLookPoint() override { return target.look; }
   float getVerticalFov() override { return 1.0f; }
   float getRoll() override { return 0; }
   void onCutToCamera(eCamera*) override { ++cuts; }

@@ -130,19 +130,47 @@ TEST(HeadlessRuns, TheQuitCounterStartsTheLevelAgain) {
 
 TEST(HeadlessRuns, TheLoadTestStartsEveryLevelThenReportsAndEnds) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  const GameRun run = runGame({"-nosound", "-automatic", "-loadtest", "demo"});
+  const GameRun run = runGame({"-nosound", "-automatic", "-usesplitscreenonly", "-loadtest", "demo_menu"});
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::string rule(67, '/');
   EXPECT_EQ(missingInOrder(run.output,
-                           {"* loading 'levels/psp/demo.ar'", "\n" + rule + "\n\nLOADTEST Info: sending message 0x   2 to gamelet.\n\n",
+                           {"* loading 'levels/psp/demo_menu.ar'", "\n" + rule + "\n\nLOADTEST Info: sending message 0x   2 to gamelet.\n\n",
                             "* loading 'levels/psp/demo_garden.ar'", "LOADTEST Info: sending message 0x   3 to gamelet.\n",
-                            "* loading 'levels/psp/demo_well.ar'",
+                            "* loading 'levels/psp/demo_well.ar'", "starting up mp-host...\n",
+                            "* loading 'levels/psp/mp_menu.ar'", "* loading 'levels/psp/mp_garden.ar'",
                             "------------------------------------------------------------------\nBGN: after loadtest\n",
                             "quib2main is going down. some artifacts may occur... \n", "TIMEINFO:                 <end loadtest>:",
                             "the End.\n"}),
             "")
       << run.output;
-  EXPECT_EQ(countOf(run.output, "* loading '"), 3u);
+  EXPECT_EQ(countOf(run.output, "* loading '"), 5u) << "the single-player list, then the multiplayer list";
+}
+
+TEST(HeadlessRuns, GameLevelsLoadTheHeroAtTheFirstStartPointAndTheFrontEndNone) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  GameRun run = runGame({"-nosound", "-automatic", "-quit", "demo_garden"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(missingInOrder(run.output, {"* loading 'levels/psp/demo_garden.ar'", "startPts: 'quib01' 'quib02' \n",
+                                        ".restart.", ".launch.", "Orvalind: ready\n", "the End.\n"}),
+            "")
+      << run.output;
+  EXPECT_EQ(run.output.find("Talmir"), std::string::npos) << "the level ini switches the second hero off";
+  EXPECT_EQ(run.output.find("playerStart not found"), std::string::npos);
+
+  run = runGame({"-nosound", "-automatic", "-quit", "-ql", "demo_well"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("playerStart not found...\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Orvalind: ready"), std::string::npos);
+
+  run = runGame({"-nosound", "-automatic", "-quit", "demo_menu"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.find("Orvalind"), std::string::npos) << "no global_env, no hero";
+
+  // A multiplayer level loads the duel's two heroes from its "_mp" stream.
+  run = runGame({"-nosound", "-automatic", "-quit", "mp_garden"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(missingInOrder(run.output, {"* loading 'levels/psp/mp_garden.ar'", "Orvalind: ready\n", "Talmir: ready\n"}), "")
+      << run.output;
 }
 
 TEST(HeadlessRuns, AMissingLevelIsFatalWithExitCodeOne) {

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "../physics/PhysicsTestUtil.h"
+#include "core/lang/Message.h"
+#include "engine/input/PadGadget.h"
 #include "engine/physics/ShapeNodes.h"
 #include "engine/script/runtime/Actor.h"
 #include "game/History.h"
@@ -124,5 +126,25 @@ TEST_F(Movement, ReflectionRemovesTheComponentIntoTheWall) {
   physics->reflectVelocity({0, 2, 0}, 0);
   EXPECT_FLOAT_EQ(history->motionV.x, 3);
   EXPECT_FLOAT_EQ(history->motionV.y, 0);
+}
+}  // namespace
+
+namespace {
+TEST_F(Movement, ThePadsSpeedFactorScalesTheLimitOnTheGround) {
+  eRefPtr<ePadGadget> pad = new ePadGadget;
+  physics->pad = pad.get();
+  eRefMsg rate("setMovementRate", new eFloat(0.5f));
+  ASSERT_EQ(pad->receiveMsg(&rate), 1);
+  struct Case {
+    int32_t ground;
+    float terminal;
+  } cases[] = {{0, 8.5f}, {eCorboIA::NO_GROUND, 17}};
+  for (const Case& c : cases) {
+    physics->collisionAction.groundCode = c.ground;
+    history->motionV = {0, 0, 0};
+    for (int i = 0; i < 5000; ++i) physics->accelerate(3, 0, 0);
+    EXPECT_NEAR(history->motionV.x, c.terminal, 0.5f) << c.ground;
+  }
+  physics->pad = nullptr;
 }
 }  // namespace

@@ -128,9 +128,10 @@ TEST_F(Gadgets, SticksStatusesAndTheDeadZone) {
   EXPECT_EQ(pad->getButtonState(), uint32_t(ePadGadget::NO_STICK));
 
   uint8_t replica[ePadGadget::REPLICA_BYTES];
-  EXPECT_EQ(pad->writeReplica(replica), ePadGadget::REPLICA_BYTES);
+  EXPECT_EQ(pad->write(replica), ePadGadget::REPLICA_BYTES);
   testing::internal::CaptureStdout();
-  pad->printReplica();
+  pad->dump(stdout, replica, ePadGadget::REPLICA_BYTES);
+  fflush(stdout);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "pad.padState      = 1\npad.reverseXStick = F\n");
 }
 

@@ -1,4 +1,5 @@
-// The demo level in its window: a pad attached through SDL's virtual joystick walks the hero.
+// The demo level in its window: a pad attached through SDL's virtual joystick walks the hero up to a ledge, jumps
+// it onto the ledge, and lets it coast to a stop.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -26,6 +27,13 @@ eApplication* createGameApplication() { return nullptr; }
 namespace {
 constexpr float FRAME_SECONDS = 1.0f / 30;
 constexpr int FRAMES = 20;
+constexpr int WALK_FRAMES = 60;
+constexpr int PRESS_FRAMES = 3;
+constexpr int JUMP_FRAMES = 45;
+// The front ledge of the hero's course: its near side and its top.
+constexpr float LEDGE_NEAR_SIDE = 650;
+constexpr float LEDGE_FAR_SIDE = 1250;
+constexpr float LEDGE_TOP = 70;
 
 // The demo level with the engine's application, as the game starts it.
 class DemoApplication : public eApplication {
@@ -41,7 +49,7 @@ class DemoApplication : public eApplication {
 };
 }  // namespace
 
-TEST(HeroSteering, AVirtualPadWalksTheDemoHero) {
+TEST(HeroSteering, AVirtualPadWalksTheDemoHeroOntoALedge) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
   std::string program = "input_gl_tests", width = "-w=320", height = "-h=240";
   std::vector<char*> argv = {program.data(), width.data(), height.data()};
@@ -69,22 +77,43 @@ TEST(HeroSteering, AVirtualPadWalksTheDemoHero) {
   eNode* node = app.getScene()->findByName(DEMO_HERO_NAME);
   ASSERT_TRUE(node && node->isKindOf<eTransform>());
   auto* hero = static_cast<eTransform*>(node);
-  for (int i = 0; i < FRAMES; ++i) app.tick(FRAME_SECONDS);
-  const ePoint3 before = hero->local().pos;
-  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  auto run = [&](int frames, float* highest = nullptr) {
+    for (int i = 0; i < frames; ++i) {
+      app.tick(FRAME_SECONDS);
+      if (highest && hero->local().pos.z > *highest) *highest = hero->local().pos.z;
+    }
+  };
+  run(FRAMES);
+  const ePoint3 start = hero->local().pos;
   SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
-  for (int i = 0; i < FRAMES; ++i) app.tick(FRAME_SECONDS);
-  const ePoint3 after = hero->local().pos;
-  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
+  run(WALK_FRAMES);
+  const ePoint3 atLedge = hero->local().pos;
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+  float highest = atLedge.z;
+  run(PRESS_FRAMES, &highest);
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+  run(JUMP_FRAMES, &highest);
   SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
-  for (int i = 0; i < FRAMES; ++i) app.tick(FRAME_SECONDS);
+  run(1);
+  const ePoint3 released = hero->local().pos;
+  run(FRAMES);
   const ePoint3 resting = hero->local().pos;
+  run(FRAMES);
+  const ePoint3 stopped = hero->local().pos;
+  const ePoint3& landed = stopped;
 
   SDL_JoystickClose(pad);
   shutdownInput();
   app.endLevel();
   testing::internal::GetCapturedStdout();
-  EXPECT_GT(after.x, before.x) << "pushed right";
-  EXPECT_GT(after.y, before.y) << "pushed forward";
-  EXPECT_EQ(resting.x, after.x) << "the stick let go";
+  EXPECT_NEAR(start.z, 0, 0.5f) << "stands on the ground";
+  EXPECT_GT(atLedge.y, start.y + 50) << "walked forward";
+  EXPECT_LT(atLedge.y, LEDGE_NEAR_SIDE) << "stopped by the ledge";
+  EXPECT_NEAR(atLedge.z, 0, 0.5f);
+  EXPECT_GT(highest, LEDGE_TOP + 20) << "jumped";
+  EXPECT_GT(landed.y, LEDGE_NEAR_SIDE) << "over the ledge";
+  EXPECT_LT(landed.y, LEDGE_FAR_SIDE) << "over the ledge";
+  EXPECT_NEAR(landed.z, LEDGE_TOP, 1) << "landed on the ledge, at y " << landed.y << " from " << atLedge.y;
+  EXPECT_GT(resting.y, released.y) << "walking coasts when the stick is let go";
+  EXPECT_NEAR(stopped.y, resting.y, 0.05f) << "and comes to rest";
 }

@@ -81,8 +81,9 @@ TEST(StaticPoolOrder, TheLevelLinksBeginsRestartsAndEndsThePool) {
   EXPECT_EQ(calls.back(), "restart");
 
   ThrowerProbe thrower;
+  const int levelThrowers = theActorThrowerTable.count();
   theActorThrowerTable.add(&thrower);
-  EXPECT_EQ(theActorThrowerTable.count(), 1);
+  EXPECT_EQ(theActorThrowerTable.count(), levelThrowers + 1);
   if (eFS::isStreamOpen()) eFS::endGroup();
   eQuib2Level::end(app.sceneReference());
   EXPECT_EQ(calls, (std::vector<std::string>{"begin", "restart", "end"}));

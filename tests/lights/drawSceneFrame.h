@@ -9,6 +9,8 @@ inline void drawSceneFrame(eDrawContext& ctx, eScene* scene, eObserver* observer
                                         eNode::DRAW_PASS_D2 | eNode::DRAW_PASS_DA};
   const float* bg = scene->backgroundColor();
   glClearColor(bg[0], bg[1], bg[2], 1);
+  // As the game's frame clear: a blended draw of the last frame may have left depth writes off.
+  glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);

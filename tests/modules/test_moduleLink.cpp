@@ -20,8 +20,9 @@ TEST(ModuleLink, EachFunctionRunsOnceAndEntersItsGadgetsInOrder) {
   EXPECT_EQ(linkEffectsModule(), 0u);
   EXPECT_EQ(degreeSineTable[0], 0.0f);
   EXPECT_FLOAT_EQ(degreeSineTable[900], 1.0f);
-  ASSERT_EQ(theStaticPool.gadgetCount(), before + 5);
-  EXPECT_EQ(theStaticPool.indexOfName("fsmb"), before + 4);
+  ASSERT_EQ(theStaticPool.gadgetCount(), before + 6);
+  EXPECT_EQ(theStaticPool.indexOfName("fsSprite"), before + 4);
+  EXPECT_EQ(theStaticPool.indexOfName("fsmb"), before + 5);
 
   EXPECT_NE(linkGameplayModule(), 0u);
   EXPECT_NE(linkGameModule(), 0u);
@@ -30,7 +31,7 @@ TEST(ModuleLink, EachFunctionRunsOnceAndEntersItsGadgetsInOrder) {
   EXPECT_NE(linkUIModule(), 0u);
   // The static gadgets built so far, in the order the link functions enter them.
   const char* const order[] = {"theMPGame",         "theMeshInstanceMgr",   "key",          "rnd",
-                               "fsmb",              "musicManager",         "theNaviWorld", "theGroupManager",
+                               "fsSprite",          "fsmb",                 "musicManager",         "theNaviWorld", "theGroupManager",
                                "theAutosaver",      "theGame",
                                "math",              "theSlowMotionCtrl",    "theObjectThrowerPool", "theUIManager", "theHOF"};
   constexpr int N = int(std::size(order));

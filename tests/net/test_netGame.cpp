@@ -259,3 +259,14 @@ TEST_F(NetGameTest, ARecordedDemoPlaysBackWithoutTheNetwork) {
   EXPECT_EQ(truncated.waitForExit(), 1);
   EXPECT_TRUE(truncated.says("eNetDemoPlayer.readBytes(): unable to read 4 bytes.")) << truncated.output();
 }
+
+TEST_F(NetGameTest, AClientWithoutALevelNamePlaysTheServersLevel) {
+  Game server(home("server"), m_base, 0), client(home("client"), m_base, 1);
+  ASSERT_TRUE(server.start({"-net", LEVEL}));
+  ASSERT_TRUE(server.waitFor(LEVEL_READY)) << server.output();
+  ASSERT_TRUE(client.start({"-net=127.0.0.1"}));
+  ASSERT_TRUE(client.waitFor(std::string("* loading 'levels/psp/") + LEVEL + ".ar'")) << client.output();
+  EXPECT_TRUE(client.waitFor("-.launch.-")) << client.output();
+  EXPECT_FALSE(client.says("levels/psp/demo_menu.ar")) << "the front end is not loaded first";
+  EXPECT_FALSE(client.says("gameIntro")) << "no intro before the server's level";
+}

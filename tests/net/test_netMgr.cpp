@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/FatalMessage.h"
 #include "core/math/Crc32.h"
+#include "tcpdrv/NetDump.h"
 #include "tcpdrv/NetFrame.h"
+#include "tcpdrv/Replicator.h"
 #include "tcpdrv/NetMgr.h"
 #include "tcpdrv/wildcardMatch.h"
 #include "tcpdrv/InputHistory.h"
@@ -407,4 +410,75 @@ TEST_F(NetMgrTest, TheInputHistoryKeepsTheNewest) {
   for (int i = 0; i < eInputHistory::CAPACITY + 5; ++i) history.record(eNetInput{}, float(i), 1);
   EXPECT_EQ(history.count(), eInputHistory::CAPACITY - 1);
   EXPECT_EQ(history.at(0).time, float(eInputHistory::CAPACITY + 5 - (eInputHistory::CAPACITY - 1)));
+}
+
+namespace {
+std::string captured(const std::function<void(FILE*)>& print) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* stream = open_memstream(&text, &size);
+  print(stream);
+  fclose(stream);
+  std::string result(text, size);
+  free(text);
+  return result;
+}
+}  // namespace
+
+TEST_F(NetMgrTest, PacketDumpsDecodeRecordsMessagesAndNetData) {
+  eRefPtr<Script> script(new Script);
+  script->setName("Box");
+  script->addState(script.get());
+  script->addStringConst("disable");
+  script->addStringConst("enable");
+  const int hello = script->addStringConst("hello");
+  eRefPtr<Actor> actor(new Actor);
+  actor->setName("box");
+  actor->setScript(script.get());
+  theActors.append(actor.get());
+  eRefPtr<Listener> target(new Listener);
+  target->setName("lamp");
+  theObjects::registerObject(target.get());
+
+  // header: actor 0 with TID, position and MVB; state word: enabled, state 0.
+  std::vector<uint8_t> record = {0x00, 0x16, 0x00, 0x80, 0x03, 0x00};
+  const float pos[3] = {1, 2, 3};
+  record.insert(record.end(), reinterpret_cast<const uint8_t*>(pos), reinterpret_cast<const uint8_t*>(pos) + 12);
+  record.insert(record.end(), {0x12, 0x00});
+  int consumed = 0;
+  const std::string line = captured([&](FILE* f) { printActorRecord(f, record.data(), int(record.size()), 1, &consumed); });
+  EXPECT_EQ(consumed, int(record.size()));
+  EXPECT_NE(line.find("1. 20B: \"box"), std::string::npos) << line;
+  for (const char* field : {"TID=3", "E=1", "A=none", "P=(1.00, 2.00, 3.00)", "MVB=0x0012", "STATE="})
+    EXPECT_NE(line.find(field), std::string::npos) << field << " in " << line;
+  consumed = 0;
+  EXPECT_FALSE(printActorRecord(stdout, record.data(), int(record.size()) - 1, 1, &consumed));
+
+  eRplBuffer frame;
+  theRplWriter().begin(&frame);
+  eRefPtr<eFloat> value(new eFloat(1.5f));
+  eRplBuffer::putMsg(actor.get(), target.get(), hello, value.get(), false);
+  theRplWriter().end();
+  const std::string rpl = captured([&](FILE* f) { dumpRplFrames(f, frame.data(), frame.length(), 1); });
+  EXPECT_NE(rpl.find("rpl frame #0"), std::string::npos) << rpl;
+  EXPECT_NE(rpl.find("[box]/lamp.hello(float 1.50)"), std::string::npos) << rpl;
+
+  // The publicNetData entries print at the sizes this machine attached.
+  Pair p;
+  uint32_t value32 = 0x11223344, mirror = 0;
+  p.server.attachPublicNetData(nullptr, &value32, 4);
+  theNetMgr().attachPublicNetData(nullptr, &mirror, 4);
+  p.server.preUpdate(0);
+  p.server.postUpdate(0);
+  const std::vector<uint8_t> packet = framePacket(p.server, 1);
+  const std::string dump = captured([&](FILE* f) { printServerPacket(f, packet.data(), int(packet.size()), 7); });
+  EXPECT_NE(dump.find("netData#0: (4B: 44 33 22 11)"), std::string::npos) << dump;
+  theNetMgr().dumpAndResetStats();
+
+  theObjects::unregisterObject(target.get());
+  theActors.clear();
+}
+
+TEST_F(NetMgrTest, WorldHandlersAreFoundInTheFirstHerosScript) {
+  EXPECT_EQ(theNetMgr().findWorldHandler("anything"), 0);  // no hero
 }

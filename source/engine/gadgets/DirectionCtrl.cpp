@@ -106,7 +106,8 @@ bool eDirectionCtrl::answer(const char* name, eRefCounter* argument, bool* resul
     return true;
   }
   if (is("trackerIsLastAttacker")) {
-    *result = false;  // no killer gadget keeps a last attacker in this build
+    const Actor* attacker = nullptr;
+    *result = killerLastAttacker && me && killerLastAttacker(me, &attacker) && attacker != theGadgetHost().getHero();
     return true;
   }
   if (is("isPlayerMyEnemyAndIsInAttackRange")) {

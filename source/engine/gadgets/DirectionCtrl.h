@@ -9,6 +9,8 @@ class eTransform;
 class eDirectionCtrl : public Gadget {
   E_DECLARE_CLASS(eDirectionCtrl)
  public:
+  // The last attacker kept by an actor's killer gadget; false when the actor has none. The game layer installs it.
+  static inline bool (*killerLastAttacker)(const Actor* actor, const Actor** attacker) = nullptr;
   enum Side : int32_t { LEFT = 1, RIGHT = 2, FRONT = 4, BACK = 8, TOP = 16, BOTTOM = 32 };
   // Another actor is within attack range inside this height and distance.
   static constexpr float ATTACK_HEIGHT = 128;

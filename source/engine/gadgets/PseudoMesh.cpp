@@ -76,7 +76,15 @@ int ePseudoMesh::chooseChild(int viewPlayer) {
       if (throwerActor && theGadgetHost().localPlayerActor(i) == throwerActor) m_owningPlayer = i;
     if (m_owningPlayer < 0) error("ePseudoMesh works only with player's factory.");
   }
-  return viewPlayer != m_owningPlayer ? 1 : 0;
+  return viewPlayer != m_owningPlayer && !viewUsesBinoculars(viewPlayer) ? 1 : 0;
+}
+
+bool ePseudoMesh::viewUsesBinoculars(int viewPlayer) {
+  if (binocularsSlot < 0 || !isBinocularsInUse || viewPlayer < 0 || viewPlayer >= theGadgetHost().localPlayerCount())
+    return false;
+  const Actor* actor = theGadgetHost().localPlayerActor(viewPlayer);
+  if (!actor || binocularsSlot >= actor->gadgets.count()) return false;
+  return isBinocularsInUse(actor->gadgets[binocularsSlot].get());
 }
 
 int ePseudoMesh::classHandler(eObject* object, eMsg* msg) {

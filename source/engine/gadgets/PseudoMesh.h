@@ -39,6 +39,10 @@ class ePseudoMesh : public Gadget {
   // Begun gadgets, and the slot of the binoculars gadget in the first local player's actor (-1 unknown).
   static inline int beganCount = 0;
   static inline int binocularsSlot = -1;
+  // Whether a binoculars gadget has its view shown; the cameras install it.
+  static inline bool (*isBinocularsInUse)(const Gadget* binoculars) = nullptr;
+  // Whether the local player of that view looks through its binoculars.
+  static bool viewUsesBinoculars(int viewPlayer);
 
   static int classHandler(eObject* object, eMsg* msg);
 

@@ -43,8 +43,45 @@ float sceneStep() {
 }
 }  // namespace
 
+namespace {
+ePushableObject* s_pushables[ePushableObject::MAX_PUSHABLE_OBJECTS] = {};
+}  // namespace
+
+ePushableObject::~ePushableObject() {
+  if (m_pushableId >= 0) s_pushables[m_pushableId] = nullptr;
+}
+
+ePushableObject* ePushableObject::byPushableId(int32_t id) {
+  return id >= 0 && id < MAX_PUSHABLE_OBJECTS ? s_pushables[id] : nullptr;
+}
+
+void ePushableObject::end() {
+  if (m_pushableId >= 0) {
+    if (registerWithHeroes) registerWithHeroes(this, false);
+    s_pushables[m_pushableId] = nullptr;
+    m_pushableId = -1;
+  }
+  Gadget::end();
+}
+
+bool ePushableObject::checkHeroAlignment(const ePoint3& heroForward, const ePoint3& handleDirection,
+                                         ePushHolder& holder) {
+  if (m_numHandles <= 0) return true;
+  printf("checkHeroAlignment\n");
+  if (heroForward.dot(handleDirection) <= 0) return false;
+  holder.computeHoldPosition(owner() ? owner()->world().rot : eQuat::identity());
+  return true;
+}
+
 void ePushableObject::begin(Actor* actor, State* state) {
   Gadget::begin(actor, state);
+  if (m_pushableId < 0) {
+    int id = 0;
+    while (id < MAX_PUSHABLE_OBJECTS && s_pushables[id]) ++id;
+    if (id == MAX_PUSHABLE_OBJECTS) error("too many pushable objects (MAX_PUSHABLE_OBJECTS = %d)", MAX_PUSHABLE_OBJECTS);
+    m_pushableId = id;
+    s_pushables[id] = this;
+  }
   if (!actor->getALBox())
     error("Unable to create eALBox:ENTRY - no source ALBox.\nuse prop misc.sphere.r or CollisionMesh\n");
   if (!m_arrowName.isEmpty()) {
@@ -339,6 +376,10 @@ int ePushableObject::classHandler(eObject* object, eMsg* msg) {
   }
   if (!object || !object->isKindOf<ePushableObject>()) return defaultClassHandler(object, msg);
   auto* self = static_cast<P*>(object);
+  if (msg->is("register") || msg->is("unregister")) {
+    if (registerWithHeroes && self->m_pushableId >= 0) registerWithHeroes(self, msg->is("register"));
+    return 1;
+  }
   if (msg->is("detachMe")) {
     if (self->m_pushed) self->endPush();
     return 1;

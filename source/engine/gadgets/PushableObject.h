@@ -9,9 +9,20 @@
 class eNode;
 class eTransform;
 
+// The hero's side of a push, which places the hero at a handle.
+class ePushHolder {
+ public:
+  virtual void computeHoldPosition(const eQuat& rotation) = 0;
+
+ protected:
+  ~ePushHolder() = default;
+};
+
 class ePushableObject : public Gadget, public eSphereContactListener {
   E_DECLARE_CLASS(ePushableObject)
  public:
+  // Begun pushable objects at once; their slots are the ids the heroes' power-up managers keep.
+  static constexpr int MAX_PUSHABLE_OBJECTS = 256;
   static constexpr uint32_t MOVE_EXCLUDE_MASK = 160;
   static constexpr uint32_t WORLD_EXCLUDE_MASK = 224;
   static constexpr float MOVE_TEST_RAISE = 120;
@@ -23,7 +34,9 @@ class ePushableObject : public Gadget, public eSphereContactListener {
   static constexpr float ANIMATION_END_TIME = 1e9f;
 
   int receiveMsg(eMsg* msg) override { return classHandler(this, msg); }
+  ~ePushableObject() override;
   void begin(Actor* actor, State* state) override;
+  void end() override;
   void update(eAnimate* anim) override;
   void restart() override;
   void onContact(const eSphereContact& contact) override;
@@ -38,6 +51,14 @@ class ePushableObject : public Gadget, public eSphereContactListener {
   float distanceToHero(const ePoint3& point) const;
   float distanceToHeroFromOrigin() const { return distanceToHero(m_endPoint); }
   bool checkWorldCollision();
+  // With handles: the hero facing along the handle direction is placed at the handle by the holder.
+  bool checkHeroAlignment(const ePoint3& heroForward, const ePoint3& handleDirection, ePushHolder& holder);
+
+  int32_t pushableId() const { return m_pushableId; }
+  // The begun object of an id, or null.
+  static ePushableObject* byPushableId(int32_t id);
+  // "register" and "unregister": the layer above adds the id to every local hero's list or removes it.
+  static inline void (*registerWithHeroes)(ePushableObject* object, bool on) = nullptr;
 
   bool isPushed() const { return m_pushed; }
   bool isWallResponse() const { return m_wallResponse; }
@@ -46,6 +67,22 @@ class ePushableObject : public Gadget, public eSphereContactListener {
   bool isStable() const { return m_stable; }
   bool isEndPtReached() const { return m_endReached; }
   bool isSide2Choosen() const { return m_side2Chosen; }
+  void setSide2Chosen(bool on) { m_side2Chosen = on; }
+  void setEndReached(bool on) { m_endReached = on; }
+  float cylinderR() const { return m_cylinderR; }
+  float sideLimit() const { return m_sideLimit; }
+  float sideOffset1() const { return m_sideOffset1; }
+  float sideOffset2() const { return m_sideOffset2; }
+  int32_t numHandles() const { return m_numHandles; }
+  bool canPush() const { return m_canPush; }
+  bool canDrag() const { return m_canDrag; }
+  bool canRotate() const { return m_canRotate; }
+  bool canDetachByJumping() const { return m_canDetachByJumping; }
+  bool takeEndPtFromAnim() const { return m_takeEndPtFromAnim; }
+  bool autoContinue() const { return m_autoContinue; }
+  bool disableMoving() const { return m_disableMoving; }
+  float holdOfs() const { return m_holdOfs; }
+  eTransform* arrow() const { return m_arrow; }
   const ePoint3& velocity() const { return m_velocity; }
   void setVelocity(const ePoint3& v) { m_velocity = v; }
   const ePoint3& endPoint() const { return m_endPoint; }
@@ -93,4 +130,5 @@ class ePushableObject : public Gadget, public eSphereContactListener {
   ePoint3 m_groundNormal{0, 0, 0};
   float m_radiusCollision = 70;
   float m_offsetCollisionZ = 120;
+  int32_t m_pushableId = -1;
 };

@@ -6,6 +6,8 @@
 #include "core/lang/ClassTable.h"
 #include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
+#include "engine/gadgets/highlightDebugNode.h"
+#include "engine/input/FrameState.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/spline/BezierSplineNode.h"
@@ -14,6 +16,8 @@
 E_IMPLEMENT_TABLE_CLASS(eSplineExtension, eSplineExtension, &eSplineExtension::classHandler)
 
 namespace {
+// While this debug key is toggled on, a newly set spline is highlighted.
+constexpr int DEBUG_HIGHLIGHT_KEY = 'w';
 void printPoint(const ePoint3& p) { printf("%f %f %f\n", double(p.x), double(p.y), double(p.z)); }
 
 float splineLength(const eBezierSplineNode* node) {
@@ -165,6 +169,7 @@ int eSplineExtension::classHandler(eObject* object, eMsg* msg) {
   if (msg->is("setSpline")) {
     eRefCounter* value = msg->isKindOf<eRefMsg>() ? static_cast<eRefMsg*>(msg)->value.get() : nullptr;
     if (!self->m_spline && value && value->isKindOf<eBezierSplineNode>()) {
+      if (isKeyToggled(DEBUG_HIGHLIGHT_KEY)) highlightDebugNode(static_cast<eBezierSplineNode*>(value), 0, true);
       self->setSpline(static_cast<eBezierSplineNode*>(value));
       self->rollBack();
       self->placeActor();

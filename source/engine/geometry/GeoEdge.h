@@ -26,6 +26,9 @@ class eGeoEdge : public eGeometry {
   eGeoArray<ePoint4>* points() const { return m_points.get(); }
   void setPoints(eGeoArray<ePoint4>* points) { m_points = points; }
 
+  // The edge's number in the scene's edge table; -1 while not numbered.
+  int32_t userIndex = -1;
+
  private:
   eRefPtr<eGeoArray<ePoint4>> m_points;
 };

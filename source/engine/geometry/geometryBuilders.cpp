@@ -21,6 +21,13 @@ eRefPtr<eMaterial> iconMaterial(const eString& fileName) {
   }
   return material;
 }
+
+// Icons are overlay quads: they take part in no collision query and in no physics conversion.
+eRefPtr<eTriMesh> iconNode(eMaterial* material, eGeoSet* set) {
+  eRefPtr<eTriMesh> mesh = createTriMeshNode(material, ICON_NAME, set);
+  mesh->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+  return mesh;
+}
 }  // namespace
 
 eRefPtr<eGeoSet> createQuadGeoSet(float w, float h, const ePoint4& o, bool colours) {
@@ -54,16 +61,16 @@ eRefPtr<eTriMesh> createTriMeshNode(eMaterial* material, const eString& name, eG
 eRefPtr<eTriMesh> createIconFromFile(const eString& fileName, float size, bool centred) {
   ePoint4 o = centred ? ePoint4{-size / 2, -size / 2, 0, 0} : ePoint4{0, 0, 0, 0};
   eRefPtr<eMaterial> material = iconMaterial(fileName);
-  return createTriMeshNode(material.get(), ICON_NAME, createQuadGeoSet(size, size, o, true).get());
+  return iconNode(material.get(), createQuadGeoSet(size, size, o, true).get());
 }
 
 eRefPtr<eTriMesh> createCenteredIconFromFile(const eString& fileName, float w, float h) {
   eRefPtr<eMaterial> material = iconMaterial(fileName);
-  return createTriMeshNode(material.get(), ICON_NAME, createQuadGeoSet(w, h, {-w / 2, -h / 2, 0, 0}, true).get());
+  return iconNode(material.get(), createQuadGeoSet(w, h, {-w / 2, -h / 2, 0, 0}, true).get());
 }
 
 eRefPtr<eTriMesh> createCenteredIconFromMaterial(eMaterial* material, float w, float h) {
-  return createTriMeshNode(material, ICON_NAME, createQuadGeoSet(w, h, {-w / 2, -h / 2, 0, 0}, true).get());
+  return iconNode(material, createQuadGeoSet(w, h, {-w / 2, -h / 2, 0, 0}, true).get());
 }
 
 eRefPtr<eMaterial> createMaterialFromFile(const eString& fileName, int blendMode, bool repeat, bool deferUpload) {

@@ -371,20 +371,24 @@ void ePadGadget::restart() {
   padGadgetsEnabled = 1;
 }
 
-int ePadGadget::writeReplica(uint8_t* out) {
+int ePadGadget::write(uint8_t* out) {
   memcpy(out, &m_flags, 4);
   out[4] = m_reverseStick;
   return REPLICA_BYTES;
 }
 
-void ePadGadget::readReplica(const uint8_t* in) {
-  memcpy(&m_flags, in, 4);
-  m_reverseStick = in[4];
+void ePadGadget::read(const uint8_t* bytes, int count) {
+  if (count != REPLICA_BYTES) return;
+  memcpy(&m_flags, bytes, 4);
+  m_reverseStick = bytes[4];
 }
 
-void ePadGadget::printReplica() {
-  printf("pad.padState      = %X\n", m_flags);
-  printf("pad.reverseXStick = %c\n", m_reverseStick ? 'T' : 'F');
+void ePadGadget::dump(FILE* stream, const uint8_t* bytes, int count) {
+  if (count != REPLICA_BYTES) return;
+  uint32_t flags;
+  memcpy(&flags, bytes, 4);
+  fprintf(stream, "pad.padState      = %X\n", flags);
+  fprintf(stream, "pad.reverseXStick = %c\n", bytes[4] ? 'T' : 'F');
 }
 
 void ePadGadget::vibrate(float power) { setPadVibration(m_playerIndex + 1, 0, 0, power); }
@@ -408,6 +412,14 @@ eQuat ePadGadget::getStickRotationInCamera(float x, float y) const {
   float a = std::acos(cosine) * DEGREES_PER_RADIAN;
   if (yaw.inverse().rotateVector(target).x < 0) a = 360 - a;
   return rotationAboutZ(a - 90);
+}
+
+eQuat ePadGadget::applyStickZoneTurn(const eQuat& rotation) const {
+  if (!isStickDeflected()) return rotation;
+  const float turn = getStickRotationInCamera(m_stick.x, m_stick.y).getHeading() - rotation.getHeading();
+  eQuat q = rotation * rotationAboutZ(std::fmod(turn * DEGREES_PER_RADIAN + 360.0f, 360.0f));
+  q.normalize();
+  return q;
 }
 
 float ePadGadget::getSmoothedStickHeading(const ePoint3& v, bool remember) {

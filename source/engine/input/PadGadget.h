@@ -7,17 +7,9 @@
 #include "core/lang/Array.h"
 #include "core/math/Maths.h"
 #include "engine/script/runtime/Gadget.h"
+#include "engine/script/runtime/ReplicationClient.h"
 
 class eNode;
-
-// The replicated state of a gadget in network games.
-class eReplicationClient {
- public:
-  virtual ~eReplicationClient() = default;
-  virtual int writeReplica(uint8_t* out) = 0;
-  virtual void readReplica(const uint8_t* in) = 0;
-  virtual void printReplica() = 0;
-};
 
 class ePadGadget : public Gadget, public eReplicationClient {
   E_DECLARE_CLASS(ePadGadget)
@@ -45,9 +37,10 @@ class ePadGadget : public Gadget, public eReplicationClient {
   bool updatesWhenRemote() override { return true; }
   virtual void propChanged(const char* property, bool value);
 
-  int writeReplica(uint8_t* out) override;
-  void readReplica(const uint8_t* in) override;
-  void printReplica() override;
+  // The flag word and the reverse-stick flag; a record of another length is ignored.
+  int write(uint8_t* out) override;
+  void read(const uint8_t* bytes, int count) override;
+  void dump(FILE* stream, const uint8_t* bytes, int count) override;
 
   const ePoint3& getStickVector() const { return m_stick; }
   float getLeftStickLength() const { return m_stickLength; }
@@ -62,6 +55,13 @@ class ePadGadget : public Gadget, public eReplicationClient {
   int getStickZone() const;
   eQuat getCameraYawRotation() const;
   eQuat getStickRotationInCamera(float x, float y) const;
+  // The rotation turned about the vertical axis onto the stick's heading seen from the camera.
+  eQuat applyStickZoneTurn(const eQuat& rotation) const;
+  // Set by "setMovementRate"; scales the movement's accelerations, steps and animation rates.
+  float getSpeedFactor() const { return m_movementRate; }
+  void setSpeedFactor(float factor) { m_movementRate = factor; }
+  // The multiplayer mushroom turns the stick round while it works.
+  void setReverseStick(uint8_t on) { m_reverseStick = on; }
   float getSmoothedStickHeading(const ePoint3& v, bool remember);
   eQuat getSmoothedStickRotation(bool remember);
   void vibrate(float power);
@@ -72,6 +72,7 @@ class ePadGadget : public Gadget, public eReplicationClient {
   bool isCrossOnly() const { return m_crossOnly; }
   float deadZoneTime() const { return m_deadZoneTime; }
   const float* cursor() const { return m_cursor; }
+  bool isSteeringDisabled() const { return m_steeringDisabled != 0; }
   int32_t playerIndex() const { return m_playerIndex; }
   const ePoint3& motionA() const { return m_motionA; }
   const ePoint3& motionB() const { return m_motionB; }

@@ -17,6 +17,7 @@
 #include "game/LevelList.h"
 #include "game/UIManager.h"
 #include "particle/FSOp.h"
+#include "particle/FSSprite.h"
 #include "particle/linkParticleApplication.h"
 #include "tcpdrv/theMPGame.h"
 
@@ -156,6 +157,7 @@ uint32_t linkUIModule() {
 uint32_t linkEffectsModule() {
   if (!firstCall(s_guards.effectsModule)) return 0;
   uint32_t sum = readSlots(EFFECTS_CLASSES);
+  theStaticPool.registerGadget(theFSSprite());
   theStaticPool.registerGadget(theFSMB());
   initDegreeSineTable();
   linkParticleApplication();

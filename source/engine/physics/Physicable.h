@@ -1,6 +1,7 @@
 #pragma once
 // ePhysicable: base of the gadgets that live in the shared rigid-body world. While one is active the world
 // exists; the world calls it before every step, after network updates and for debug drawing.
+#include "core/math/Maths.h"
 #include "engine/script/runtime/Gadget.h"
 
 class eDrawContext;
@@ -16,6 +17,8 @@ class ePhysicable : public Gadget {
   virtual void prepareStep() {}
   virtual void syncFromNetwork() {}
   virtual void drawDebug(eDrawContext&) {}
+  // The velocity per scene tick that an object thrown from this gadget's actor takes along; false: none.
+  virtual bool carriedVelocity(ePoint3&) const { return false; }
 
   bool inWorld() const { return m_inWorld; }
 

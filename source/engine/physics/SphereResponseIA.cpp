@@ -20,6 +20,9 @@ eSphereResponseIA theSpherePhysicsResponse;
 eSphereResponseIA theExplosionResponse;
 
 namespace {
+// Kept contacts hold unit edge planes.
+constexpr float UNIT_EDGE_PLANES[3] = {1, 1, 1};
+
 bool isTriangleContact(int32_t type) { return type != eSphereContact::CYLINDER && type != eSphereContact::SPHERE; }
 
 ePoint3 normalOf(const ePoint4& plane) { return ePoint3{plane.x, plane.y, plane.z}; }
@@ -130,16 +133,19 @@ int eSphereResponseIA::testTriangle(eTriMesh* mesh, int32_t id, int32_t, int32_t
   if (m_nodeTransform.scale < 0) record.plane = -record.plane;
   const ePoint3 n = normalOf(record.plane);
   const ePoint3 edges[3][3] = {{v[0], v[1], v[2]}, {v[2], v[0], v[1]}, {v[1], v[2], v[0]}};
+  // The edge planes stay unnormalised through the classification, which mostly needs their signs; only a
+  // kept contact pays for making them unit.
+  float edgeLength2[3];
   for (int k = 0; k < 3; ++k) {
-    // n x the unit edge direction, made unit in one step: n is unit and perpendicular to the edge.
     const ePoint3 through = k == 2 ? v[1] : v[0];
     ePoint3 out = n.cross(edges[k][0] - edges[k][1]);
-    const float length2 = out.squaredLength();
-    if (length2 > 0) out *= 1 / std::sqrt(length2);
+    edgeLength2[k] = out.squaredLength();
     if (out.dot(edges[k][2] - through) > 0) out = -out;
     record.edgePlanes[k] = makePlane(out, through);
   }
-  if (!classifyTriangle(m_centre, record)) return GO_ON;
+  if (!classifyTriangle(m_centre, record, edgeLength2)) return GO_ON;
+  for (int k = 0; k < 3; ++k)
+    if (edgeLength2[k] > 0) record.edgePlanes[k] *= 1 / std::sqrt(edgeLength2[k]);
   if (m_record) keepContact(record);
   setColliderHit(true);
   return GO_ON;
@@ -153,7 +159,7 @@ void eSphereResponseIA::keepContact(const eSphereContact& record) {
   }
 }
 
-bool eSphereResponseIA::classifyTriangle(const ePoint3& c, eSphereContact& record) const {
+bool eSphereResponseIA::classifyTriangle(const ePoint3& c, eSphereContact& record, const float edgeLength2[3]) const {
   const ePoint3 n = normalOf(record.plane);
   const float s = planeDistance(record.plane, c);
   record.distanceFromPlane = s;
@@ -174,10 +180,11 @@ bool eSphereResponseIA::classifyTriangle(const ePoint3& c, eSphereContact& recor
   if (positive == 2 || (positive == 1 && zeros == 1)) {
     int k = 0;
     while (e[k] > 0) ++k;
-    if (testEdge(k, -e[k], record, c)) return true;
+    const float g = edgeLength2[k] > 0 ? -e[k] / std::sqrt(edgeLength2[k]) : -e[k];
+    if (testEdge(k, g, record, c)) return true;
   }
   for (const ePoint3& vertex : record.vertices) {
-    if (!((vertex - c).length() < m_radius)) continue;
+    if (!((vertex - c).squaredLength() < m_radius * m_radius)) continue;
     record.type = eSphereContact::V_INSIDE;
     ePoint3 w = vertex - f;
     w -= n * w.dot(n);
@@ -296,7 +303,7 @@ void eSphereResponseIA::resolvePass(int typeFilter) {
     const ePoint3 c = m_centre + m_displacement;
     if (isTriangleContact(record.type)) {
       if (planeDistance(record.plane, c) > m_radius) continue;
-      if (!classifyTriangle(c, record)) continue;
+      if (!classifyTriangle(c, record, UNIT_EDGE_PLANES)) continue;
     }
     const float v = planeDistance(record.plane, c);
     const ePoint3 n = normalOf(record.plane);

@@ -54,7 +54,8 @@ class eSphereResponseIA : public eSphereIsectAction {
   const eMaterialService& materials() const { return m_materials; }
 
   // Public for the tests of the single steps.
-  bool classifyTriangle(const ePoint3& centre, eSphereContact& record) const;
+  // The record's edge planes may be unnormalised: edgeLength2 holds the squared lengths of their normals.
+  bool classifyTriangle(const ePoint3& centre, eSphereContact& record, const float edgeLength2[3]) const;
   static int segmentSphereCrossings(const ePoint3& a, const ePoint3& b, const ePoint3& c, float r);
   void addSphereContact(const ePoint3& other, float otherRadius);
   // In the frame of the node transform; centred: from -h/2 to h/2, else from 0 to h.

@@ -9,6 +9,7 @@
 #include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "engine/physics/CurrentHero.h"
+#include "engine/physics/Physicable.h"
 #include "engine/physics/Tracer.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
@@ -224,7 +225,15 @@ float eThrowableObject::aimAtPlayer(ePoint3& velocity, float power) const {
 ePoint3 eThrowableObject::throwerVelocity() const {
   if (!m_inheritThrowerVelocity || !m_thrower || m_thrower == owner()) return {0, 0, 0};
   Gadget* g = m_thrower->findGadget(eThrowableObject::staticTypeInfo());
-  if (!g) return {0, 0, 0};
+  if (!g) {
+    ePoint3 carried{0, 0, 0};
+    Gadget* rig = m_thrower->findGadget(ePhysicable::staticTypeInfo());
+    if (rig && static_cast<ePhysicable*>(rig)->carriedVelocity(carried)) {
+      printf("worldThrowerVelocity = %f %f %f\n", double(carried.x), double(carried.y), double(carried.z));
+      return carried;
+    }
+    return moverVelocity && moverVelocity(m_thrower, &carried) ? carried : ePoint3{0, 0, 0};
+  }
   auto* other = static_cast<eThrowableObject*>(g);
   const char* name = m_thrower->name().c_str();
   if (!other->isRunning()) {

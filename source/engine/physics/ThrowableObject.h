@@ -23,6 +23,9 @@ inline eThrowMultiplayer theThrowMultiplayer;
 class eThrowableObject : public eSphereBasedPhysics {
   E_DECLARE_CLASS(eThrowableObject)
  public:
+  // The velocity of a thrower that moves by another gadget (the hero's movement history); false when it has none.
+  // The layer above installs it.
+  static inline bool (*moverVelocity)(const Actor* thrower, ePoint3* velocity) = nullptr;
   static constexpr float MAX_LINEAR_QUASI_VELOCITY = 200;
   static constexpr float MAX_ANGULAR_QUASI_VELOCITY = 20;
   static constexpr float CRASH_LINEAR_SPEED = 500;

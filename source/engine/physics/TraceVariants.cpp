@@ -7,7 +7,11 @@
 #include "engine/geometry/GeoEdge.h"
 #include "engine/geometry/PrimitiveNodes.h"
 #include "engine/geometry/TriMesh.h"
+#include "engine/input/FrameState.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/DrawContext.h"
 #include "engine/scene/ALBox.h"
+#include "engine/scene/Trash.h"
 #include "engine/script/runtime/Actor.h"
 
 ePartnerPair partnerActorPairs[PARTNER_PAIR_COUNT];
@@ -18,6 +22,20 @@ const eSurfaceProps* surfaceOf(const eNode* node) {
   const eMaterial* m = static_cast<const eGeometry*>(node)->material();
   return m ? &m->surface() : nullptr;
 }
+
+// A wire cylinder standing on its centre, for the found edges.
+class eTrashCylinder : public eTrashShape {
+ public:
+  eTrashCylinder(const ePoint3& centre, float radius, float length, int category)
+      : eTrashShape(1, 1, 0, category), m_cylinder{centre.x, centre.y, centre.z, length, radius} {}
+  void draw(eDrawContext& ctx) override {
+    ctx.setColor(color[0], color[1], color[2]);
+    drawDebugCylinder(m_cylinder);
+  }
+
+ private:
+  eDebugCylinder m_cylinder;
+};
 }  // namespace
 
 // ---- free-direction and vertical traces ----
@@ -205,6 +223,8 @@ bool eEdgeIsectAction::testEdge(eGeoEdge* edge, int i) {
   edgeNode = edge;
   found = true;
   grabPoint = frame.inverse().transformPoint(closestWorld);
+  if (isKeyToggled(DEBUG_KEY) && theTrash.isMaskSet())
+    theTrash.add(new eTrashCylinder(closestWorld, grabRadius, DEBUG_CYLINDER_LENGTH, DEBUG_CATEGORY));
   return true;
 }
 

@@ -117,6 +117,10 @@ class eEdgeIsectAction : public eIsectAction {
   static constexpr float WORLD_REACH = 20000;
   // The edge must reach this far to each side of the grab point.
   static constexpr float MIN_SIDE_REACH = 10;
+  // While this debug key is toggled on, found edges go to the debug-shape collector in its category.
+  static constexpr int DEBUG_KEY = 119;
+  static constexpr int DEBUG_CATEGORY = 0;
+  static constexpr float DEBUG_CYLINDER_LENGTH = 30;
 
   int visitGeoEdge(eGeoEdge* edge) override;
   int visitTriMesh(eTriMesh*) override { return GO_ON; }

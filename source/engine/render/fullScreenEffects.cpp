@@ -30,6 +30,8 @@ struct PixelBufferState {
   eFullScreenMesh* mesh = nullptr;
 } s;
 
+eFSDrawHook s_fsDrawHook = nullptr;
+
 int bits(GLenum name) {
   GLint v = 0;
   glGetIntegerv(name, &v);
@@ -181,7 +183,12 @@ void drawFullScreenEffects() {
   drawFSMeshFX();
   drawFSGlowFilter();
   drawFSMotionBlur();
+  if (s_fsDrawHook)
+    if (eDrawContext* ctx = eDrawContext::global()) s_fsDrawHook(*ctx);
 }
+
+void gleSetFSDrawHook(eFSDrawHook hook) { s_fsDrawHook = hook; }
+eFSDrawHook currentFSDrawHook() { return s_fsDrawHook; }
 
 void gleSetFSMotionBlurCtrl(eFSEffectCtrl* ctrl) { s.motionBlur = ctrl; }
 

@@ -51,7 +51,12 @@ bool isTexEnvCombineSupported();
 // The buffer, or null.
 const portFrameBuffer* currentPBuffer();
 
+// The mesh effect, the glow and the motion blur, then the full-screen hook.
 void drawFullScreenEffects();
+// The one routine the frame calls after the scene and the effects (the full-screen sprite's); null for none.
+using eFSDrawHook = void (*)(eDrawContext& ctx);
+void gleSetFSDrawHook(eFSDrawHook hook);
+eFSDrawHook currentFSDrawHook();
 void drawFSMeshFX();
 void drawFSGlowFilter();
 void drawFSMotionBlur();

@@ -12,10 +12,15 @@ class eTraverseMsg : public eMsg {
   E_DECLARE_CLASS(eTraverseMsg)
  public:
   eTraverseMsg() = default;
+  // The walk that carries the message, so that a receiver can let its own nodes take it.
+  eTraverseAction* action = nullptr;
 };
 
 class eTraverseAction2 : public eTraverseAction, public StateAction {
  public:
+  eTraverseAction2() { m_msg.action = this; }
+  eTraverseAction2(const eTraverseAction2&) = delete;
+  eTraverseAction2& operator=(const eTraverseAction2&) = delete;
   // Walks the actor's script states with this action while the actor is the current one; false when the
   // node is not an actor with a script.
   bool walkActorStates(eNode* actor);

@@ -334,6 +334,10 @@ void eMenu::activateSelected(eMenuContext& ctx) {
   }
 }
 
+void eMenu::goBackOnePage() {
+  if (eMenuContext* ctx = getActiveContext()) goBack(*ctx, 0);
+}
+
 void eMenu::goBack(eMenuContext& ctx, int32_t command) {
   eMenuItemGroup* cur = ctx.current;
   eMenuItemGroup* back = cur ? cur->getBackGroup() : nullptr;

@@ -121,6 +121,8 @@ class eMenu : public eGroup, public eCheatCode::SoundServer {
   void playCantEnterSound();
   void playCheatSound() override;
   void resetAnimators();
+  // The active context goes back one page, as the back button does.
+  void goBackOnePage();
   void drawFrame(float x, float y, float w, float h, float alpha);
 
   bool isOpen() const { return m_open != 0; }

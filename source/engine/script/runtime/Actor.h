@@ -126,6 +126,9 @@ class Actor : public ePivot {
   int16_t throwerIndex() const { return m_throwerIndex; }
   void setThrowerIndex(int16_t index) { m_throwerIndex = index; }
   float powerUpScale() const { return m_powerUpScale; }
+  // Scales the hits the actor deals (multiplayer power-ups); 1 unless a script sets it.
+  float getAttackMultiplier() const { return m_attackMultiplier; }
+  void setAttackMultiplier(float m) { m_attackMultiplier = m; }
   void setPowerUpScale(float s) { m_powerUpScale = s; }
 
   eArray<SignalReceiver>& signalCounters() { return m_signalCounters; }
@@ -168,6 +171,7 @@ class Actor : public ePivot {
   Gadget* m_modelLink = nullptr;  // not counted
   eArray<eCollision*> m_collisionGadgets;  // not counted
   Actor* m_owner = nullptr;               // not counted
+  float m_attackMultiplier = 1;
   eArray<SignalReceiver> m_signalCounters;
   eArray<SignalSource> m_signalSources;
   eArray<Actor*> m_signalEmitters;     // the actors whose sources hold this one

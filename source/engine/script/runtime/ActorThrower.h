@@ -5,5 +5,9 @@
 class eActorThrower : public Gadget {
   E_DECLARE_CLASS(eActorThrower)
  public:
+  // Launch an actor of the thrower's pool at once, and give one back to it; the base has no pool.
+  virtual void throwActor(Actor*) {}
+  virtual void returnActor(Actor*) {}
+
   int32_t throwerSlot = -1;
 };

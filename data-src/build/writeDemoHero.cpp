@@ -1,0 +1,145 @@
+// The demo hero on the movement gadgets, with root motion for its jump, and the course it walks: a collision
+// ground, slopes, a swamp floor, ledges, a whip point and an ear-walk ceiling.
+#include <cstdint>
+
+#include "DemoLevel.h"
+#include "MediaFiles.h"
+#include "core/lang/ClassTable.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/anim/MultiCtrl.h"
+#include "engine/anim/SRPCombineCtrl.h"
+#include "engine/anim/Track.h"
+#include "engine/geometry/Primitives.h"
+#include "engine/material/Material.h"
+#include "engine/scene/ALBox.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/runtime/Actor.h"
+
+namespace {
+constexpr int TEXTURE_SIZE = 8;
+constexpr float HERO_HALF_WIDTH = 30;
+constexpr float HERO_HEIGHT = 110;
+// The hero's collision box: the probes and the collision action visit the colliders it overlaps.
+constexpr float HERO_REACH = 400;
+constexpr float STAND_TICKS = 30;
+constexpr float JUMP_TICKS = 15;
+constexpr float JUMP_RISE = 120;
+constexpr float COURSE_REACH = 1500;
+constexpr int32_t SWAMP_FLOOR = 0x40000004;
+constexpr int32_t EARWALK = 3;
+constexpr float RADIANS_PER_DEGREE = 0.017453293f;
+// Facing the front ledge, clear of the enemies' boxes while their transforms are still unset on the first frame.
+constexpr ePoint3 HERO_START{0, 500, 0};
+// The node flag of a navigation point.
+constexpr uint32_t NAVI_POINT_FLAG = 0x40000000;
+
+// A navigation point as a level stores it, a transform under the point's class: the builder links no navigation code.
+class NaviPointRecord : public eTransform {
+ public:
+  NaviPointRecord(const eString& name, eGroup* parent) : eTransform(name, parent) { setFlags(NAVI_POINT_FLAG); }
+  eTypeInfo* getTypeInfo() const override { return &eClassTable::record(eClassRow::eNaviPoint); }
+};
+
+// The root motion of the hero's tracks: none while standing and walking, a rise while jumping.
+eRefPtr<eMultiSRPCtrl> heroRootMotion() {
+  eRefPtr<eMultiSRPCtrl> ctrl = new eMultiSRPCtrl;
+  ctrl->subCtrls.append(new eSRPCombineCtrl(nullptr, nullptr, new ePoint3LeafCtrl(ePoint3{0, 0, 0})));
+  ctrl->subCtrls.append(new eSRPCombineCtrl(nullptr, nullptr, new ePoint3LeafCtrl(ePoint3{0, 0, 0})));
+  eRefPtr<ePoint3LeafCtrl> rise = new ePoint3LeafCtrl;
+  for (int i = 0; i < 2; ++i) {
+    ePoint3Key key;
+    key.time = JUMP_TICKS * float(i);
+    key.value = ePoint3{0, 0, JUMP_RISE * float(i)};
+    key.inT = key.outT = ePoint3{0, 0, JUMP_RISE};
+    rise->addKey(key);
+  }
+  ctrl->subCtrls.append(new eSRPCombineCtrl(nullptr, nullptr, rise.get()));
+  return ctrl;
+}
+
+eRefPtr<eMaterial> surfaceMaterial(const char* name, int32_t code, uint32_t colour) {
+  eRefPtr<eBitmap> bitmap = new eBitmap(TEXTURE_SIZE, TEXTURE_SIZE, eBitmap::RGBA8);
+  for (int32_t y = 0; y < TEXTURE_SIZE; ++y)
+    for (int32_t x = 0; x < TEXTURE_SIZE; ++x) bitmap->setPixel(x, y, colour);
+  eRefPtr<eMaterial> m = new eMaterial(bitmap.get());
+  m->setName(name);
+  auto* state = new eMaterialState;
+  state->ambient = {0.6f, 0.6f, 0.6f, 1};
+  state->diffuse = {0.9f, 0.9f, 0.9f, 1};
+  m->setState(state);
+  m->setSurface(eSurfaceProps{code, 0, 0});
+  return m;
+}
+
+// A collider: a mesh with its box tree under a transform with a collision box around the mesh.
+void addCollider(eGroup* parent, const char* name, eTriMesh* mesh, const eSRP& srp) {
+  auto* holder = new eTransform(name, parent);
+  holder->setSRP(srp);
+  holder->attachChild(mesh);
+  mesh->geoSet()->buildAABBTree();
+  mesh->setCollisionMask(0);
+  holder->setCollisionMask(0);
+  eBox3 local = eBox3::empty();
+  mesh->getBoxBound(local);
+  const eBox3 b = srp.toMatrix().transformBox(local);
+  holder->setALBox(new eALBox(holder, eALBoxCoords{{b.min.x - 1, b.min.y - 1, b.min.z - 1, b.max.x + 1, b.max.y + 1,
+                                                     b.max.z + 1}}));
+}
+
+void addBlock(eGroup* parent, const char* name, eMaterial* material, const ePoint3& at, const ePoint3& half) {
+  auto* mesh = new egeo::Box(eString(name) + "_mesh", nullptr, material, eBox3{{-half.x, -half.y, 0}, {half.x, half.y, 2 * half.z}});
+  addFaceNormals(mesh->geoSet());
+  addCollider(parent, name, mesh, eSRP{eQuat::identity(), at, 1});
+}
+
+// A slab tilted about the x axis by the given angle, its low edge on the ground at the position.
+void addRamp(eGroup* parent, const char* name, eMaterial* material, const ePoint3& at, float degrees, float length,
+             float width) {
+  auto* mesh = new egeo::Box(eString(name) + "_mesh", nullptr, material,
+                             eBox3{{-width / 2, 0, -4}, {width / 2, length, 0}});
+  addFaceNormals(mesh->geoSet());
+  eQuat tilt;
+  tilt.setAxisAngle(1, 0, 0, degrees * RADIANS_PER_DEGREE);
+  addCollider(parent, name, mesh, eSRP{tilt, at, 1});
+}
+}  // namespace
+
+void addDemoHero(eGroup* parent, eMaterial* material) {
+  auto* hero = new Actor(DEMO_HERO_NAME, parent);
+  hero->className = DEMO_HERO_SCRIPT;
+  hero->setPositionXYZ(HERO_START.x, HERO_START.y, HERO_START.z);
+  hero->anim().addTrack(new eTrack("stand", 0, STAND_TICKS, LOOP_REPEAT));
+  hero->anim().addTrack(new eTrack("walk", 0, STAND_TICKS, LOOP_REPEAT));
+  hero->anim().addTrack(new eTrack("jump", 0, JUMP_TICKS, LOOP_SINGLE));
+  hero->setCtrl(heroRootMotion().get());
+  auto* body = new egeo::Box("hero_box", hero, material,
+                             eBox3{{-HERO_HALF_WIDTH, -HERO_HALF_WIDTH, 0}, {HERO_HALF_WIDTH, HERO_HALF_WIDTH, HERO_HEIGHT}});
+  addFaceNormals(body->geoSet());
+  body->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+  eSRP hand = eSRP::identity();
+  hand.pos = {-HERO_HALF_WIDTH, 0, HERO_HEIGHT * 0.7f};
+  (new eTransform("+IK_leftArm", hero))->setSRP(hand);
+  hero->setALBox(new eALBox(hero, eALBoxCoords{{-HERO_REACH, -HERO_REACH, -HERO_REACH, HERO_REACH, HERO_REACH,
+                                                 HERO_REACH}}));
+
+  auto* course = new eGroup("hero_course", parent);
+  eRefPtr<eMaterial> ground = surfaceMaterial("course_ground", 0, 0x00000000u);
+  auto* floor = new egeo::Plane("course_floor_mesh", nullptr, ground.get(), COURSE_REACH, COURSE_REACH, false, 1,
+                                egeo::Plane::FACING_Z);
+  floor->setFlags(eTriMesh::INVISIBLE);
+  addCollider(course, "course_floor", floor, eSRP::identity());
+  eRefPtr<eMaterial> swamp = surfaceMaterial("swamp", SWAMP_FLOOR, 0xFF406040u);
+  eRefPtr<eMaterial> ear = surfaceMaterial("ear", EARWALK, 0xFF8080C0u);
+  addBlock(course, "ledge_front", material, {0, 950, 0}, {150, 300, 35});
+  addBlock(course, "ledge_high", material, {-300, 800, 0}, {100, 100, 70});
+  addRamp(course, "slope_walkable", material, {250, 500, 0}, 25, 300, 160);
+  addRamp(course, "slope_steep", material, {450, 500, 0}, 45, 200, 120);
+  addRamp(course, "swamp_floor", swamp.get(), {-450, 500, 0}, 40, 250, 160);
+  auto* ceiling = new egeo::Box("ear_ceiling_mesh", nullptr, ear.get(), eBox3{{-100, -200, 0}, {100, 200, 10}});
+  addFaceNormals(ceiling->geoSet());
+  addCollider(course, "ear_ceiling", ceiling, eSRP{eQuat::identity(), {350, 1100, 230}, 1});
+  auto* whip = new NaviPointRecord("+whipPoint01", course);
+  eSRP at = eSRP::identity();
+  at.pos = {0, 1450, 420};
+  whip->setSRP(at);
+}

@@ -1,0 +1,124 @@
+// The demo level's chariot: a two-horse chariot the player drives over the ground north of the hero, its three
+// models, and the course spline it respawns on after a crash.
+#include "DemoLevel.h"
+
+#include <cmath>
+
+#include "MediaFiles.h"
+
+#include "engine/geometry/GeoSet.h"
+#include "engine/geometry/Primitives.h"
+#include "engine/material/Bitmap.h"
+#include "engine/material/Material.h"
+#include "engine/material/MaterialState.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Pivot.h"
+#include "engine/script/runtime/Actor.h"
+#include "engine/spline/BezierSplineNode.h"
+#include "engine/spline/Spline3D.h"
+
+namespace {
+constexpr ePoint3 CHARIOT_POSITION{-450, 650, 0};
+// Forward (-y) turned onto +x.
+constexpr float CHARIOT_YAW = 1.5707964f;
+constexpr ePoint3 COURSE_CENTRE{0, 650, 0};
+constexpr float COURSE_RADIUS = 450;
+constexpr int COURSE_KNOTS = 9;
+// Knot names: '+' marks the course safe from there on, '-' unsafe (the stretch past the pillar).
+constexpr const char* COURSE_NAMES[COURSE_KNOTS] = {"", "+field", "", "-pillar", "+meadow", "", "", "", ""};
+constexpr float WHEEL_X = 89, WHEEL_Z = 30, WHEEL_HALF_WIDTH = 6;
+constexpr float BIG_WHEEL_X = 159, BIG_WHEEL_Z = 150;
+constexpr float HORSE_SIDE = 60, HORSE_HALF_WIDTH = 35, HORSE_HALF_LENGTH = 150, HORSE_HEIGHT = 220;
+
+eRefPtr<eMaterial> solidMaterial(const char* name, int r, int g, int b) {
+  constexpr int32_t SIZE = 4;
+  eRefPtr<eBitmap> bitmap = new eBitmap(SIZE, SIZE, eBitmap::RGBA8);
+  for (int32_t y = 0; y < SIZE; ++y)
+    for (int32_t x = 0; x < SIZE; ++x)
+      bitmap->setPixel(x, y, uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | 0xff000000u);
+  eRefPtr<eMaterial> m = new eMaterial(bitmap.get());
+  m->setName(name);
+  auto* state = new eMaterialState;
+  state->ambient = {0.6f, 0.6f, 0.6f, 1};
+  state->diffuse = {0.9f, 0.9f, 0.9f, 1};
+  m->setState(state);
+  return m;
+}
+
+void addBlock(eGroup* parent, const char* name, eMaterial* material, const eBox3& box) {
+  auto* mesh = new egeo::Box(name, parent, material, box);
+  addFaceNormals(mesh->geoSet());
+}
+
+ePivot* addPivot(eGroup* parent, const char* name, const ePoint3& at) {
+  auto* pivot = new ePivot(name, parent);
+  pivot->setPosition(at);
+  pivot->setInitialPos(at);
+  return pivot;
+}
+
+// One model: a box of a body, the two wheels on their pivots and the hidden big wheels at scale 0.
+void addModel(Actor* chariot, const char* name, eMaterial* body, eMaterial* wheel) {
+  auto* model = new eGroup(name, chariot);
+  addBlock(model, "chariot_body", body, {{-100, -100, 20}, {100, 100, 120}});
+  const float r = WHEEL_Z;
+  for (float side : {1.0f, -1.0f}) {
+    ePivot* w = addPivot(model, side > 0 ? "+kolo_lewe" : "+kolo_prawe", {side * WHEEL_X, 0, WHEEL_Z});
+    addBlock(w, "chariot_wheel", wheel, {{-WHEEL_HALF_WIDTH, -r, -r}, {WHEEL_HALF_WIDTH, r, r}});
+    ePivot* big = addPivot(model, side > 0 ? "+kolo_lewe2_skala" : "+kolo_prawe2_skala",
+                           {side * BIG_WHEEL_X, 0, BIG_WHEEL_Z});
+    big->setScale(0);
+    big->setInitialScl(0);
+    addBlock(big, "chariot_big_wheel", wheel, {{-WHEEL_HALF_WIDTH, -150, -150}, {WHEEL_HALF_WIDTH, 150, 150}});
+  }
+}
+
+void addHorse(Actor* chariot, const char* name, float side, eMaterial* coat) {
+  auto* horse = new Actor(name, chariot);
+  horse->className = "scripts/demo/Horse.def";
+  horse->setPositionXYZ(side * HORSE_SIDE, -542, 0);
+  addBlock(horse, "horse_body", coat,
+           {{-HORSE_HALF_WIDTH, -HORSE_HALF_LENGTH, 0}, {HORSE_HALF_WIDTH, HORSE_HALF_LENGTH, HORSE_HEIGHT}});
+}
+
+// A closed circle of knots around the field the chariot starts on.
+void addCourse(eGroup* parent) {
+  auto* spline = new eBezierSplineNode("+spline", parent);
+  auto* path = new eSpline3D;
+  constexpr float TWO_PI = 6.2831853f;
+  const float handle = COURSE_RADIUS * TWO_PI / float(COURSE_KNOTS - 1) / 3;
+  for (int k = 0; k < COURSE_KNOTS; ++k) {
+    const float a = TWO_PI * float(k) / float(COURSE_KNOTS - 1) + 3.1415927f;
+    const ePoint3 p = COURSE_CENTRE + ePoint3{COURSE_RADIUS * std::cos(a), COURSE_RADIUS * std::sin(a), 0};
+    const ePoint3 along{-std::sin(a) * handle, std::cos(a) * handle, 0};
+    path->appendKnot(p, p - along, p + along, COURSE_NAMES[k]);
+  }
+  path->computeLength();
+  spline->addSpline(path);
+}
+}  // namespace
+
+void addDemoRide(eGroup* level) {
+  auto* parent = new eGroup("ride", level);
+  eRefPtr<eMaterial> wood = solidMaterial("chariot_wood", 140, 90, 45);
+  eRefPtr<eMaterial> red = solidMaterial("chariot_red", 200, 40, 30);
+  eRefPtr<eMaterial> iron = solidMaterial("chariot_iron", 110, 110, 120);
+  eRefPtr<eMaterial> wheel = solidMaterial("chariot_wheel", 60, 40, 25);
+  eRefPtr<eMaterial> coat = solidMaterial("horse_coat", 120, 70, 40);
+
+  auto* chariot = new Actor("chariot", parent);
+  chariot->className = "scripts/demo/Chariot.def";
+  chariot->setPosition(CHARIOT_POSITION);
+  eQuat heading;
+  heading.setAxisAngle(0, 0, 1, CHARIOT_YAW);
+  chariot->setRotation(heading);
+  chariot->setInitialPos(CHARIOT_POSITION);
+  chariot->setInitialRot(heading);
+  addModel(chariot, "+normalny", wood.get(), wheel.get());
+  addModel(chariot, "+sportowy", red.get(), wheel.get());
+  addModel(chariot, "+pancerny", iron.get(), wheel.get());
+  addBlock(addPivot(chariot, "+zaczep", {0, -542, 129}), "chariot_hitch", iron.get(), {{-10, -10, -10}, {10, 10, 10}});
+  addHorse(chariot, "+kon_lewy", 1, coat.get());
+  addHorse(chariot, "+kon_prawy", -1, coat.get());
+  addCourse(parent);
+}

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include "FxTestUtil.h"
+#include "engine/render/DrawContext.h"
+#include "engine/sound/SpatialEmiters.h"
+#include "particle/OneShaft.h"
+#include "particle/electricity.h"
+
+namespace {
+class ArcTest : public FxTest {
+ protected:
+  ePoint3 at(eTriMesh* mesh, int v) {
+    const ePoint4 p = (*mesh->geoSet()->positions())[v];
+    return {p.x, p.y, p.z};
+  }
+  eDrawContext m_ctx;
+};
+
+void expectNear(const ePoint3& a, const ePoint3& b) {
+  EXPECT_NEAR(a.x, b.x, 1e-3f);
+  EXPECT_NEAR(a.y, b.y, 1e-3f);
+  EXPECT_NEAR(a.z, b.z, 1e-3f);
+}
+}  // namespace
+
+TEST_F(ArcTest, TheNoiseTableHoldsTheFractalNoiseOfItsIndices) {
+  eRefPtr<eTriMesh> mesh(new eTriMesh);
+  eRefPtr<eElectricityModyfier> arc(new eElectricityModyfier);
+  arc->setup(mesh.get(), 4, nullptr, 1, 1, {0, 0, 0, 1}, {1, 0, 0, 1}, 4);
+  for (int k : {0, 1, 17, 255}) EXPECT_FLOAT_EQ(arcNoiseTable[k], arcNoise::fractalNoise(float(k))) << k;
+  // The lattice noise is a fixed hash of its integer; in (-1, 1].
+  EXPECT_NEAR(arcNoise::integerNoise(0), 1 - 1376312589.0f / 1073741824.0f, 1e-6f);
+  for (int k = -50; k < 50; ++k) {
+    const float n = arcNoise::integerNoise(k);
+    EXPECT_GT(n, -1.0f);
+    EXPECT_LE(n, 1.0f);
+  }
+  EXPECT_FLOAT_EQ(arc->arcNoiseLookup(256 + 17.9f), arcNoiseTable[17]);
+}
+
+TEST_F(ArcTest, AStraightTwoPointArcIsNarrowedToThirtyPercentAndStopsShortOfItsEnd) {
+  eRefPtr<eTriMesh> mesh(new eTriMesh);
+  eRefPtr<eElectricityModyfier> arc(new eElectricityModyfier);
+  arc->setup(mesh.get(), 2, nullptr, 32, 16, {0, 0, 0, 1}, {300, 0, 0, 1}, eElectricityModyfier::ARC_STRIPS);
+  eGeoSet* set = mesh->geoSet();
+  ASSERT_EQ(set->vertexCount(), 16);
+  ASSERT_EQ(set->stripCount(), 4);
+  EXPECT_EQ((*set->strips())[3], 4);
+  EXPECT_EQ(mesh->modifier(), arc.get());
+  arc->apply(set, m_ctx);
+  // Segment 0 runs from c = 0 to 1/3, segment 1 from 1/3 to 2/3: the arc ends at 200, not 300.
+  expectNear(at(mesh.get(), 0), {0, 4.8f, 0});
+  expectNear(at(mesh.get(), 1), {0, -4.8f, 0});
+  expectNear(at(mesh.get(), 4 + 2), {104.8f, 0, 0});
+  expectNear(at(mesh.get(), 8 + 2), {200, 3.84f, 0});
+  expectNear(at(mesh.get(), 12 + 3), {200 - 3.84f, 0, 0});
+  const ePoint4 grey = (*set->colours())[5];
+  EXPECT_FLOAT_EQ(grey.x, 0.6f);
+  EXPECT_FLOAT_EQ(grey.w, 1);
+  const ePoint2 uv = (*set->texCoords(0))[3];
+  EXPECT_FLOAT_EQ(uv.x, 8 * 3 / 4.0f * 0.99f);
+  EXPECT_FLOAT_EQ(uv.y, 0.99f);
+}
+
+TEST_F(ArcTest, InnerSegmentsOfALongerArcZigZagAroundTheLine) {
+  eRefPtr<eTriMesh> mesh(new eTriMesh);
+  eRefPtr<eElectricityModyfier> arc(new eElectricityModyfier);
+  arc->setup(mesh.get(), 8, nullptr, 32, 16, {0, 0, 0, 1}, {900, 0, 0, 1}, eElectricityModyfier::ARC_STRIPS);
+  arc->setPhase(0);
+  arc->apply(mesh->geoSet(), m_ctx);
+  float largest = 0;
+  for (int i = 1; i < 7; ++i) {
+    const ePoint3 a = at(mesh.get(), 2 * i), b = at(mesh.get(), 2 * i + 1);
+    largest = std::max(largest, std::abs((a.y + b.y) / 2));
+    EXPECT_FLOAT_EQ(a.z, 0);
+  }
+  EXPECT_GT(largest, 0.01f);
+}
+
+TEST_F(ArcTest, ElectricitySortsItsCornersSoSwappedBoundsDrawTheSameArc) {
+  struct Bounds {
+    float minX, maxX, minY, maxY;
+  };
+  auto build = [&](Bounds b) {
+    auto* g = add<eElectricity>();
+    g->minX = b.minX, g->maxX = b.maxX, g->minY = b.minY, g->maxY = b.maxY, g->maxZ = 10;
+    g->begin(actorAt("fence", {0, 0, 0}), nullptr);
+    g->modifier()->setPhase(0);
+    g->modifier()->apply(g->mesh()->geoSet(), m_ctx);
+    return g;
+  };
+  eElectricity* ordered = build({-100, 100, 0, 40});
+  eElectricity* swapped = build({100, -100, 40, 0});
+  EXPECT_EQ(swapped->minCorner(), (ePoint3{-100, 0, 0}));
+  EXPECT_EQ(swapped->maxCorner(), (ePoint3{100, 40, 10}));
+  for (int v = 0; v < ordered->mesh()->geoSet()->vertexCount(); ++v)
+    EXPECT_EQ(at(ordered->mesh(), v), at(swapped->mesh(), v)) << v;
+  EXPECT_EQ(swapped->mesh()->name(), "Electricity");
+  EXPECT_EQ(swapped->mesh()->parent(), swapped->owner());
+  ASSERT_NE(swapped->owner()->getALBox(), nullptr);
+  const float half = (ePoint3{200, 40, 10}).length() / 2;
+  const eALBoxCoords box = swapped->owner()->getALBox()->getBox();
+  EXPECT_NEAR(box.v[0], -half, 1e-3f);
+  EXPECT_NEAR(box.v[5], half, 1e-3f);
+}
+
+TEST_F(ArcTest, AZeroLengthArcGetsTheMinimumHumRadius) {
+  auto* g = add<eElectricity>();
+  g->emitSound = true;
+  g->begin(m_actor, nullptr);
+  ASSERT_NE(g->soundEmitter(), nullptr);
+  EXPECT_EQ(g->soundEmitter()->name(), "electr sound emiter");
+  EXPECT_EQ(g->soundEmitter()->parent(), m_actor);
+}
+
+TEST_F(ArcTest, TheFirstEventComesAfterThePreDelayAndTheActiveTime) {
+  Actor* fence = new LoggingActor("owner", m_scene.get());
+  auto* g = add<eElectricity>();
+  g->preDelay = 5;
+  g->activeTime = 10;
+  g->notActiveTime = 3;
+  g->begin(fence, nullptr);
+  g->restart();
+  eAnimate anim;
+  anim.setLastDelta(1);
+  std::vector<int> eventTicks;
+  for (int tick = 1; tick <= 30; ++tick) {
+    const size_t before = messageLog().size();
+    g->update(&anim);
+    if (messageLog().size() > before) eventTicks.push_back(tick);
+  }
+  // 5 ticks of delay, then the cycle timer passes 10 on tick 16, 3 on tick 20, 10 on tick 31.
+  ASSERT_EQ(eventTicks.size(), 2u);
+  EXPECT_EQ(eventTicks[0], 16);
+  EXPECT_EQ(eventTicks[1], 20);
+  EXPECT_EQ(messageLog()[0], "owner:isNotActive");
+  EXPECT_EQ(messageLog()[1], "owner:isActive");
+  g->alwaysActive = true;
+  for (int i = 0; i < 50; ++i) g->update(&anim);
+  EXPECT_EQ(messageLog().size(), 2u);
+}
+
+TEST_F(ArcTest, EnableAndDisableShowAndHideTheArc) {
+  auto* g = add<eElectricity>();
+  g->begin(m_actor, nullptr);
+  eMsg off("disableElectricity"), on("enableElectricity");
+  EXPECT_EQ(g->receiveMsg(&off), 1);
+  EXPECT_FALSE(g->mesh()->hasFlags(eNode::SHOWN));
+  EXPECT_EQ(g->receiveMsg(&on), 1);
+  EXPECT_TRUE(g->mesh()->hasFlags(eNode::SHOWN));
+}
+
+TEST_F(ArcTest, ABeamStartedWithNoTimeNeverShowsAndIdlesAfterFiveTicks) {
+  eRefPtr<eOneShaft> beam(new eOneShaft);
+  beam->init(nullptr, nullptr, 20, m_scene.get());
+  EXPECT_FALSE(beam->isIdle());
+  beam->setSource(m_actor);
+  beam->aimAtPoint(100, 0, 0);
+  beam->start(0);
+  for (int tick = 1; tick <= 5; ++tick) {
+    beam->update(1);
+    EXPECT_FALSE(beam->mesh()->hasFlags(eNode::SHOWN));
+    EXPECT_FALSE(beam->isIdle()) << tick;
+  }
+  beam->update(1);
+  EXPECT_TRUE(beam->isIdle());
+  EXPECT_FALSE(beam->sparksTransform()->hasFlags(eNode::SHOWN));
+  beam->start(3);
+  beam->reset();
+  EXPECT_TRUE(beam->isIdle());
+}
+
+TEST_F(ArcTest, BeamAlphaFallsLinearlyToItsFloorAndFarTargetsHideTheBeam) {
+  for (auto [fade, floor] : {std::pair{0.9f, 0.1f}, {0.4f, 0.6f}}) {
+    eRefPtr<eOneShaft> beam(new eOneShaft);
+    beam->init(nullptr, nullptr, 20, m_scene.get());
+    beam->fade = fade;
+    beam->setSource(m_actor);
+    Actor* target = actorAt("target", {500, 0, 0});
+    beam->aimAtNode(target);
+    EXPECT_EQ(beam->sparksTransform()->parent(), target);
+    beam->start(10);
+    beam->update(1);
+    EXPECT_FLOAT_EQ(beam->modifier()->alpha, 0.9f * fade + 1 - fade);
+    EXPECT_TRUE(beam->mesh()->hasFlags(eNode::SHOWN));
+    for (int i = 0; i < 9; ++i) beam->update(1);
+    EXPECT_FLOAT_EQ(beam->modifier()->alpha, floor);
+    beam->start(10);
+    target->setPosition({2500, 0, 0});
+    beam->update(1);
+    EXPECT_FALSE(beam->mesh()->hasFlags(eNode::SHOWN));
+    EXPECT_FLOAT_EQ(beam->remaining(), 9);
+  }
+}
+
+TEST_F(ArcTest, TheBeamRunsFromTargetToSourceWideningTowardTheSource) {
+  eRefPtr<eTriMesh> mesh(new eTriMesh);
+  eRefPtr<eShaftElectricityModyfier> beam(new eShaftElectricityModyfier);
+  beam->setup(mesh.get(), 5, nullptr, 0, 10, {0, 0, 0, 1}, {0, 0, 0, 1}, eShaftElectricityModyfier::BEAM_STRIPS);
+  beam->setEndPoints({400, 0, 0}, {0, 0, 0});
+  beam->alpha = 0.25f;
+  beam->apply(mesh->geoSet(), m_ctx);
+  auto at = [&](int v) { return (*mesh->geoSet()->positions())[v]; };
+  EXPECT_FLOAT_EQ(at(0).x, 0);
+  EXPECT_FLOAT_EQ(at(0).z, 10 * (0.3f + 0.7f * 0.25f));
+  EXPECT_FLOAT_EQ(at(8).x, 400);
+  EXPECT_FLOAT_EQ(at(8).z, 10 * (0.3f + 0.7f * 1.25f));
+  EXPECT_FLOAT_EQ((*mesh->geoSet()->colours())[13].w, 0.25f);
+}

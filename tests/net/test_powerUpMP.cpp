@@ -1,0 +1,261 @@
+// The multiplayer power-ups on the machine that decides: fuel units of the magnet, the Dynamite's throw and
+// detonation, frags with their floor and warm-up, the attack multiplier's clamp, the panel's texts, and the view cone.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/lang/Message.h"
+#include "core/math/Crc32.h"
+#include "engine/script/runtime/Actor.h"
+#include "engine/script/vm/Script.h"
+#include "engine/geometry/geometryBuilders.h"
+#include "game/EggsFactory.h"
+#include "game/LevelList.h"
+#include "game/UIManager.h"
+#include "mpgame/ItemSelector.h"
+#include "mpgame/PowerUpMP.h"
+#include "particle/FireFlamerEffect.h"
+#include "particle/Shaft.h"
+#include "tcpdrv/NetMgr.h"
+#include "tcpdrv/isInViewCone.h"
+#include "tcpdrv/theMPGame.h"
+
+namespace {
+std::vector<std::string> events;
+int recordEvent(eObject*, eMsg* msg) {
+  events.push_back(msg->name().c_str());
+  return 1;
+}
+
+// A sub-factory that always has an egg to lend, or never.
+class TestFactory : public eEggsFactory {
+ public:
+  bool hasFreeEgg() override { return free; }
+  bool free = true;
+};
+
+// Two heroes, each with a manager whose events are recorded; this machine serves a networked game.
+class PowerUpTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { eCrc32::initTable(); }
+  void SetUp() override {
+    events.clear();
+    script = new Script;
+    script->addState(script.get());
+    multi = new eMultiEggsFactory;
+    dynamite = new TestFactory;
+    dynamite->setName("Dynamite");
+    glove = new TestFactory;
+    glove->setName("Glove");
+    multi->factories[0] = glove.get();
+    multi->factories[3] = dynamite.get();
+    for (int i = 0; i < 2; ++i) {
+      heroes[i] = new Actor;
+      heroes[i]->setName(i == 0 ? "hero" : "hero2");
+      heroes[i]->setScript(script.get());
+      theMPGame().addPlayer(heroes[i].get(), nullptr);
+      managers[i] = new ePowerUpManagerMP;
+      heroes[i]->gadgets.append(eRefPtr<Gadget>(managers[i].get()));
+      managers[i]->Gadget::begin(heroes[i].get(), nullptr);
+      managers[i]->gadgetIndex = 0;
+      managers[i]->playerIndex = i;
+      managers[i]->factory = multi.get();
+      managers[i]->factoryItemCount = 4;
+      heroes[i]->registerMsgHandler(nullptr, &recordEvent, nullptr, nullptr);
+      heroes[i]->registerMsgHandler(nullptr, &recordEvent, "forwardToThrown", eString2::staticTypeInfo());
+    }
+    theMPGame().setPlayersInGame(2);
+    theMPGame().setViewPlayer(0);
+    theMPGame().setServer(true);
+  }
+  void TearDown() override {
+    for (auto& h : heroes) h->gadgets.clear();
+    theMPGame().removeAllPlayers();
+    theMPGame().setPlayersInGame(1);
+    theMPGame().setViewPlayer(eMPGame::ALL_VIEWS);
+    theMPGame().setServer(false);
+    theNetMgr().setInitialMode();
+  }
+  bool sent(const char* name) const {
+    for (const std::string& e : events)
+      if (e == name) return true;
+    return false;
+  }
+
+  eRefPtr<Script> script;
+  eRefPtr<eMultiEggsFactory> multi;
+  eRefPtr<TestFactory> dynamite, glove;
+  eRefPtr<Actor> heroes[2];
+  eRefPtr<ePowerUpManagerMP> managers[2];
+};
+}  // namespace
+
+TEST_F(PowerUpTest, TheMagnetBurnsOneUnitPerFiftyTicksUntilItStops) {
+  ePowerUpManagerMP& m = *managers[0];
+  m.ammo[ePowerUpManagerMP::MAGNET] = 3;
+  m.selectWeapon(ePowerUpManagerMP::MAGNET, true);
+  m.useWeapon(true);
+  EXPECT_EQ(m.canChangeWeapon, 0);
+  EXPECT_TRUE(sent("magnetActivated"));
+  m.magnetActive = true;
+  m.tickMP(1);  // the first unit goes at once, then one each time the 50 ticks of a unit are past
+  EXPECT_EQ(m.ammo[ePowerUpManagerMP::MAGNET], 2);
+  for (int t = 0; t < 50; ++t) m.tickMP(1);
+  EXPECT_EQ(m.ammo[ePowerUpManagerMP::MAGNET], 2);
+  m.tickMP(1);
+  EXPECT_EQ(m.ammo[ePowerUpManagerMP::MAGNET], 1);
+  EXPECT_FALSE(sent("magnetInactivated"));
+  for (int t = 0; t < 51; ++t) m.tickMP(1);
+  EXPECT_EQ(m.ammo[ePowerUpManagerMP::MAGNET], 0);
+  EXPECT_TRUE(sent("magnetInactivated"));
+  EXPECT_EQ(m.canChangeWeapon, 1);
+
+  // A network client only shows what the server sends.
+  theMPGame().setServer(false);
+  m.ammo[ePowerUpManagerMP::MAGNET] = 3;
+  for (int t = 0; t < 200; ++t) m.tickMP(1);
+  EXPECT_EQ(m.ammo[ePowerUpManagerMP::MAGNET], 3);
+  // Split screen decides on this machine: the units run out there too.
+  theMPGame().setViewPlayer(eMPGame::ALL_VIEWS);
+  for (int t = 0; t < 51; ++t) m.tickMP(1);
+  EXPECT_EQ(m.ammo[ePowerUpManagerMP::MAGNET], 2);
+}
+
+TEST_F(PowerUpTest, ADynamiteIsThrownOnReleaseAndDetonatedOnTheNext) {
+  ePowerUpManagerMP& m = *managers[0];
+  const int w = ePowerUpManagerMP::FIRST_FACTORY_WEAPON + 3;
+  m.ammo[w] = 1;
+  m.selectWeapon(w, true);
+  EXPECT_TRUE(m.isDynamite(w));
+  m.useWeapon(true);
+  EXPECT_TRUE(sent("displayPowerArrow"));
+  m.useWeapon(false);
+  EXPECT_TRUE(sent("hideThePowerArrow"));
+  EXPECT_TRUE(sent("throwItem"));
+  EXPECT_EQ(m.canChangeWeapon, 0);
+  EXPECT_FALSE(sent("forwardToThrown"));
+
+  dynamite->free = false;  // the thrown one is out: the next press and release set it off
+  m.ammo[w] = 0;
+  m.thrownOnThisPress = 0;
+  m.useWeapon(false);
+  EXPECT_TRUE(sent("forwardToThrown"));
+  EXPECT_EQ(m.canChangeWeapon, 1);
+}
+
+TEST_F(PowerUpTest, FragsGoToTheKillerAndNeverBelowThePartnerFloor) {
+  ePowerUpManagerMP& victim = *managers[1];
+  ePowerUpManagerMP& killer = *managers[0];
+  victim.setEnergy(40);
+  heroes[0]->setAttackMultiplier(3);  // 40 hit points times 3 is clamped to 100
+  victim.setLastAttacker(heroes[0].get());
+  victim.hurt(40, false);
+  EXPECT_LE(victim.energy(), 0);
+  EXPECT_EQ(killer.fragCount, 1);
+  EXPECT_EQ(victim.lastAttacker(), nullptr);
+
+  victim.setEnergy(10);  // no attacker: the victim's own frag is lost
+  victim.hurt(10, false);
+  EXPECT_EQ(victim.fragCount, -1);
+
+  theNetMgr().setWarmupMode();  // warm-up keeps every count
+  victim.setEnergy(10);
+  victim.setLastAttacker(heroes[0].get());
+  victim.hurt(10, false);
+  EXPECT_EQ(killer.fragCount, 1);
+  theNetMgr().setInitialMode();
+
+  killer.setFragCount(70000);  // outside a 16-bit count: ignored
+  EXPECT_EQ(killer.fragCount, 1);
+  victim.setEnergy(0);
+  victim.die();  // a kill with no energy left changes nothing
+  EXPECT_EQ(victim.fragCount, -1);
+}
+
+TEST_F(PowerUpTest, ARemoteWeaponByteIsTakenOnlyBelowTwenty) {
+  ePowerUpManagerMP& remote = *managers[1];
+  theNetMgr().startTestSession(true, 0);
+  theNetMgr().setPlayerAvatarSlot(1, 1);
+  ASSERT_EQ(theNetMgr().findPlayerBySlot(1), 1);
+  theGame().setMPMode(true);
+  theNetMgr().setPlayerWeapon(1, 25);
+  remote.tickMP(1);
+  EXPECT_NE(remote.cursor, 25);
+  theNetMgr().setPlayerWeapon(1, 11);
+  remote.tickMP(1);
+  EXPECT_EQ(remote.cursor, 11);
+  theGame().setMPMode(false);
+  theNetMgr().endSession();
+}
+
+TEST(ViewCone, StraightAheadIsInsideAndPastTheLimitIsNot) {
+  eRefPtr<Actor> a(new Actor), b(new Actor);
+  a->computeWorldSRP();
+  struct Case {
+    ePoint3 target;
+    float pitchLimit;
+    bool inside;
+  } cases[] = {
+      {{0, -100, 0}, -1, true},     // straight ahead: 0 degrees
+      {{58, -100, 0}, -1, false},   // about 30.1 degrees aside
+      {{50, -100, 0}, -1, true},    // about 26.6 degrees
+      {{0, -100, 200}, -1, true},   // the magnet's limit ignores height
+      {{0, -100, 200}, 45, false},  // a pitch limit does not
+      {{0, 0, 300}, 45, false},     // straight above: its yaw difference (90 degrees from a zero vector) decides
+  };
+  for (const Case& c : cases) {
+    b->setPosition(c.target);
+    b->computeWorldSRP();
+    EXPECT_EQ(isInViewCone(a.get(), b.get(), 30, nullptr, c.pitchLimit), c.inside)
+        << c.target.x << ", " << c.target.y << ", " << c.target.z;
+  }
+}
+
+TEST(PowerPanel, CountTextsAndGauges) {
+  char16_t text[eItemSelector::COUNT_CHARS + 1];
+  eItemSelector::formatCount(ePowerUpManagerMP::UNLIMITED, 4, text);
+  EXPECT_EQ(std::u16string(text), u"\u221E");
+  eItemSelector::formatCount(3, 4, text);
+  EXPECT_EQ(std::u16string(text), u"75");
+
+  eRefPtr<eGeoSet> quad = createQuadGeoSet(64, 64, ePoint4{0, 0, 0, 1}, false);
+  eRefPtr<eWeaponIconModifier> gauge(new eWeaponIconModifier);
+  gauge->fill = 1.5f;  // clamped and stored back
+  gauge->reshape(quad.get());
+  EXPECT_FLOAT_EQ(gauge->fill, 1);
+  gauge->fill = 0.25f;
+  gauge->reshape(quad.get());
+  EXPECT_FLOAT_EQ(quad->positions()->data()[0].y, 48);
+  EXPECT_FLOAT_EQ(quad->texCoords(0)->data()[0].y, 0.75f);
+  EXPECT_FLOAT_EQ(quad->positions()->data()[3].y, 64);
+}
+
+TEST(FlameThrower, TheHitReachGrowsOverTheFirstTenTicks) {
+  eRefPtr<eFireFlamerEffect> flame(new eFireFlamerEffect);
+  flame->startFlame();
+  EXPECT_FLOAT_EQ(flame->hitReach(550), 0);
+  flame->step(1);
+  EXPECT_NEAR(flame->hitReach(550), 55, 1e-3);
+  for (int t = 0; t < 9; ++t) flame->step(1);
+  EXPECT_FLOAT_EQ(flame->hitReach(550), 550);
+  flame->stopFlame();
+  flame->step(1);
+  EXPECT_FLOAT_EQ(flame->splashCountdown, eFireFlamerEffect::SPLASH_TICKS);
+}
+
+TEST_F(PowerUpTest, DeactivatingTheShaftsReportsTheirEndTwice) {
+  eRefPtr<eShaft> shaft(new eShaft);
+  shaft->Gadget::begin(heroes[0].get(), nullptr);
+  shaft->deactivate();  // inactive: nothing
+  EXPECT_TRUE(events.empty());
+  shaft->activate(false);
+  EXPECT_TRUE(sent("shaftActive"));
+  events.clear();
+  shaft->deactivate();
+  EXPECT_EQ(events, std::vector<std::string>{"shaftInactive"});
+  EXPECT_LE(shaft->remaining, eShaft::CLOSING_TICKS);
+  shaft->step(eShaft::CLOSING_TICKS + 1);
+  EXPECT_EQ(events, (std::vector<std::string>{"shaftInactive", "shaftInactive"}));
+  EXPECT_FALSE(shaft->isActive());
+}

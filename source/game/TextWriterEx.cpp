@@ -199,12 +199,16 @@ eTextField* eTextWriterEx::markerField() { return s_display.marker.get(); }
 Actor* eTextWriterEx::displayOwner() { return s_display.owner; }
 int eTextWriterEx::liveWriters() { return s_display.writers; }
 
+namespace {
+eGroup* commonUIGroup() {
+  eUIManager& ui = theUIManager();
+  return ui.uiGroupCount() > 0 ? ui.uiGroup(ui.uiGroupCount() - 1) : nullptr;
+}
+}  // namespace
+
 void eTextWriterEx::buildDisplay() {
-  eGroup* common = theUIManager().uiGroupCount() > 0 ? theUIManager().uiGroup(theUIManager().uiGroupCount() - 1)
-                                                     : nullptr;
   s_display.group = new eGroup;
   s_display.group->setName(GROUP_NAME);
-  if (common) common->attachChild(s_display.group.get(), -1);
   for (eRefPtr<eTextField>& field : s_display.lines) {
     field = new eTextField(LINE_CHARS);
     s_display.group->attachChild(field.get(), 0);
@@ -222,6 +226,12 @@ void eTextWriterEx::buildDisplay() {
 void eTextWriterEx::begin(Actor* actor, State* state) {
   Gadget::begin(actor, state);
   if (!s_display.exists) buildDisplay();
+  // A display that outlived its level's HUD moves to this level's common group.
+  eGroup* common = commonUIGroup();
+  if (common && s_display.group->parent() != common) {
+    s_display.group->detach();
+    common->attachChild(s_display.group.get(), -1);
+  }
   for (int i = 0; i < ICONS; ++i) {
     m_iconMaterials[i] = nullptr;
     if (m_iconNames[i].isEmpty()) continue;
@@ -236,6 +246,9 @@ void eTextWriterEx::begin(Actor* actor, State* state) {
   m_actors.clear();
   m_speakers.clear();
   if (m_isVoiceMode) resolveActors();
+  if (m_registered) removeSpeechUploader(this);
+  m_registered = false;
+  m_samplePaths.clear();
   runChecker(state);
 }
 
@@ -281,7 +294,7 @@ void eTextWriterEx::checkTag(const eString& tag, const char* messageName, State*
     error("%s/checkTag: Tag <%s> not found in state <%s>.", messageName, tag.c_str(),
           state && owner() ? state->getQualifiedName(owner()->script()).c_str() : "");
   if (!audio) return;
-  if (m_samplePaths.count() == 0 && !m_registered) {
+  if (m_samplePaths.count() == 0) {
     addSpeechUploader(this);
     m_registered = true;
   }

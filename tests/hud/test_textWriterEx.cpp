@@ -196,6 +196,18 @@ TEST_F(TextWriter, LastWriterTakesTheSharedDisplayAlong) {
   writer = new eTextWriterEx;
 }
 
+// A writer that lives on into the next level shows the shared lines in that level's HUD.
+TEST_F(TextWriter, DisplayMovesToTheNewLevelsHud) {
+  start();
+  writer->end();
+  ui.end();
+  ui.begin(nullptr, nullptr);
+  start();
+  eGroup* common = ui.uiGroup(ui.uiGroupCount() - 1);
+  ASSERT_NE(eTextWriterEx::lineField(0)->parent(), nullptr);
+  EXPECT_EQ(eTextWriterEx::lineField(0)->parent()->parent(), common);
+}
+
 // A line with more glyphs than the shared field holds gets a field sized to it in the same place.
 TEST_F(TextWriter, LongLineAtASmallSizeGetsAWiderField) {
   writer->m_textSize = 0.1f;

@@ -5,6 +5,7 @@
 #include "engine/anim/Track.h"
 #include "engine/gadgets/PseudoMesh.h"
 #include "engine/geometry/Geometry.h"
+#include "engine/geometry/convertDrawPass.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/scene/Pivot.h"
 #include "engine/scene/Proxy.h"
@@ -34,24 +35,9 @@ bool binocularsShown(const Gadget* gadget) {
 }
 const bool s_hookInstalled = (ePseudoMesh::isBinocularsInUse = &binocularsShown, true);
 
-struct DrawPassConverter : eTraverseAction {
-  int visit(eNode* node) override {
-    const uint32_t flags = node->flags();
-    if (!(flags & eNode::DRAW_PASS_D1)) return CONTINUE;
-    const uint32_t pass = (flags & (eNode::DRAW_PASS_D2 | eNode::DRAW_PASS_D3)) | eNode::DRAW_PASS_D2;
-    node->assignFlags((flags & ~eNode::DRAW_PASS_BITS) | pass);
-    if (node->isKindOf<eGeometry>()) node->setFlags(eGeometry::MATERIAL_LOCKED);
-    return CONTINUE;
-  }
-};
 }  // namespace
 
 void makeMaterialsTwoSided(eNode* node) { setTwoSidedMaterials(node); }
-
-void convertDrawPass1ToDrawPass2(eNode* node) {
-  DrawPassConverter action;
-  node->accept(action);
-}
 
 // ---- eInvisibilitySwitch ----
 

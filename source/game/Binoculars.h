@@ -60,5 +60,3 @@ class eBinoculars : public Gadget {
 
 // Every geometry of the subtree draws both faces of its material.
 void makeMaterialsTwoSided(eNode* node);
-// Nodes of the first draw pass move to the second.
-void convertDrawPass1ToDrawPass2(eNode* node);

@@ -123,6 +123,10 @@ class CinemaTest : public testing::Test {
 TEST_F(CinemaTest, CurtainsSlideInAndOutAndTheGadgetCountsOnce) {
   ASSERT_NE(m_cinema->upperCurtain(), nullptr);
   EXPECT_FLOAT_EQ(m_cinema->upperCurtain()->local().pos.y, -64);
+  for (eTransform* curtain : {m_cinema->upperCurtain(), m_cinema->lowerCurtain()}) {
+    const eNode* mesh = curtain->child(0);
+    EXPECT_EQ(mesh->flags() & eNode::DRAW_PASS_BITS, eNode::DRAW_PASS_D2) << "curtains draw in the second pass";
+  }
   m_cinema->enable();
   m_cinema->enable();
   EXPECT_EQ(eCinemaMode::activeCount(), 1);

@@ -9,6 +9,7 @@
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
 #include "engine/geometry/GeoSet.h"
+#include "engine/geometry/convertDrawPass.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/render/GLUtil.h"
 #include "engine/scene/Scene.h"
@@ -44,6 +45,7 @@ void eCinemaMode::begin(Actor* actor, State* state) {
                                     (virtualScreenWidth() + 2) / 2, CURTAIN_DEPTH / 2, true, 0, egeo::Plane::FACING_Z);
       if (eColourArray* colours = plane->geoSet() ? plane->geoSet()->colours() : nullptr)
         for (int32_t k = 0; k < colours->count(); ++k) (*colours)[k] = ePoint4{0, 0, 0, 0};
+      convertDrawPass1ToDrawPass2(m_curtains[i].node.get());
       overlay->attachChild(m_curtains[i].node.get());
     }
     stripify(overlay);

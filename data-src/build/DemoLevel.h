@@ -48,6 +48,10 @@ inline constexpr const char* DEMO_STREAM_LANGUAGES[] = {"pl", "en", "de", "es", 
 // A textured ground with boxes on it, two of them moved by script classes, the hero on its course, trees and
 // a rock through geoproxies and two wells through one external reference, under an environment with a sun, a sky and a lamp, and an observer.
 eRefPtr<eScene> buildDemoLevel();
+// A material lit by the scene's lights over the picture.
+eRefPtr<class eMaterial> litMaterial(const char* name, class eBitmap* bitmap);
+// A lit material of one opaque colour.
+eRefPtr<class eMaterial> solidMaterial(const char* name, int r, int g, int b);
 // The fire with its smoke and sparks, and the snow and the rain, below the group.
 void addDemoEffects(class eGroup* parent);
 // The rain's drop object and splash emitter, which the rain loads when the level begins.

@@ -27,21 +27,6 @@ constexpr float TARGET_HALF = 30;
 // Room around a body's box, so that its overlaps are known before it touches.
 constexpr float BOX_MARGIN = 60;
 
-eRefPtr<eMaterial> colouredMaterial(const char* name, int r, int g, int b) {
-  constexpr int32_t SIZE = 4;
-  eRefPtr<eBitmap> bitmap = new eBitmap(SIZE, SIZE, eBitmap::RGBA8);
-  for (int32_t y = 0; y < SIZE; ++y)
-    for (int32_t x = 0; x < SIZE; ++x)
-      bitmap->setPixel(x, y, uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | 0xff000000u);
-  eRefPtr<eMaterial> m = new eMaterial(bitmap.get());
-  m->setName(name);
-  auto* state = new eMaterialState;
-  state->ambient = {0.6f, 0.6f, 0.6f, 1};
-  state->diffuse = {0.9f, 0.9f, 0.9f, 1};
-  m->setState(state);
-  return m;
-}
-
 Actor* addActorBox(eGroup* parent, const char* name, const char* script, eMaterial* material, const ePoint3& position,
                    float half) {
   auto* actor = new Actor(name, parent);
@@ -58,10 +43,10 @@ Actor* addActorBox(eGroup* parent, const char* name, const char* script, eMateri
 
 void addDemoCombat(eGroup* level) {
   auto* parent = new eGroup("combat", level);
-  eRefPtr<eMaterial> red = colouredMaterial("combat_brawler", 200, 40, 40);
-  eRefPtr<eMaterial> gold = colouredMaterial("combat_gem", 240, 200, 40);
-  eRefPtr<eMaterial> iron = colouredMaterial("combat_cannon", 70, 70, 80);
-  eRefPtr<eMaterial> white = colouredMaterial("combat_target", 230, 230, 230);
+  eRefPtr<eMaterial> red = solidMaterial("combat_brawler", 200, 40, 40);
+  eRefPtr<eMaterial> gold = solidMaterial("combat_gem", 240, 200, 40);
+  eRefPtr<eMaterial> iron = solidMaterial("combat_cannon", 70, 70, 80);
+  eRefPtr<eMaterial> white = solidMaterial("combat_target", 230, 230, 230);
   addActorBox(parent, "brawler", "scripts/demo/Brawler.def", red.get(), BRAWLER_POSITION, BRAWLER_HALF);
   int i = 0;
   for (const ePoint3& p : GEM_POSITIONS)

@@ -53,15 +53,7 @@ eRefPtr<eMaterial> unlitMaterial(const char* name, uint32_t abgr, int32_t blendM
   return m;
 }
 
-eRefPtr<eMaterial> litMaterial(const char* name, uint32_t abgr) {
-  eRefPtr<eMaterial> m = new eMaterial(plainBitmap(abgr).get());
-  m->setName(name);
-  auto* state = new eMaterialState;
-  state->ambient = {0.6f, 0.6f, 0.6f, 1};
-  state->diffuse = {0.9f, 0.9f, 0.9f, 1};
-  m->setState(state);
-  return m;
-}
+eRefPtr<eMaterial> litMaterial(const char* name, uint32_t abgr) { return litMaterial(name, plainBitmap(abgr).get()); }
 
 eTriMesh* addCube(eGroup* parent, const char* name, eMaterial* material, const ePoint3& half) {
   auto* mesh = new egeo::Box(name, parent, material, eBox3{{-half.x, -half.y, -half.z}, half});

@@ -64,12 +64,7 @@ eRefPtr<eMaterial> surfaceMaterial(const char* name, int32_t code, uint32_t colo
   eRefPtr<eBitmap> bitmap = new eBitmap(TEXTURE_SIZE, TEXTURE_SIZE, eBitmap::RGBA8);
   for (int32_t y = 0; y < TEXTURE_SIZE; ++y)
     for (int32_t x = 0; x < TEXTURE_SIZE; ++x) bitmap->setPixel(x, y, colour);
-  eRefPtr<eMaterial> m = new eMaterial(bitmap.get());
-  m->setName(name);
-  auto* state = new eMaterialState;
-  state->ambient = {0.6f, 0.6f, 0.6f, 1};
-  state->diffuse = {0.9f, 0.9f, 0.9f, 1};
-  m->setState(state);
+  eRefPtr<eMaterial> m = litMaterial(name, bitmap.get());
   m->setSurface(eSurfaceProps{code, 0, 0});
   return m;
 }

@@ -84,16 +84,6 @@ eRefPtr<eBitmap> brickBitmap() {
   return b;
 }
 
-eRefPtr<eMaterial> litMaterial(const char* name, eBitmap* bitmap) {
-  eRefPtr<eMaterial> m = new eMaterial(bitmap);
-  m->setName(name);
-  auto* state = new eMaterialState;
-  state->ambient = {0.6f, 0.6f, 0.6f, 1};
-  state->diffuse = {0.9f, 0.9f, 0.9f, 1};
-  m->setState(state);
-  return m;
-}
-
 void addBox(eGroup* parent, const char* name, eMaterial* material, const ePoint3& position, float yawDegrees,
             const ePoint3& halfSize) {
   auto* t = new eTransform(name, parent);
@@ -231,6 +221,24 @@ void addLights(eEnvironment* env) {
     env->addLight(light);
 }
 }  // namespace
+
+eRefPtr<eMaterial> litMaterial(const char* name, eBitmap* bitmap) {
+  eRefPtr<eMaterial> m = new eMaterial(bitmap);
+  m->setName(name);
+  auto* state = new eMaterialState;
+  state->ambient = {0.6f, 0.6f, 0.6f, 1};
+  state->diffuse = {0.9f, 0.9f, 0.9f, 1};
+  m->setState(state);
+  return m;
+}
+
+eRefPtr<eMaterial> solidMaterial(const char* name, int r, int g, int b) {
+  constexpr int32_t SIZE = 4;
+  eRefPtr<eBitmap> bitmap = new eBitmap(SIZE, SIZE, eBitmap::RGBA8);
+  for (int32_t y = 0; y < SIZE; ++y)
+    for (int32_t x = 0; x < SIZE; ++x) bitmap->setPixel(x, y, rgba(r, g, b));
+  return litMaterial(name, bitmap.get());
+}
 
 eRefPtr<eScene> buildDemoLevel() {
   eRefPtr<eScene> scene = new eScene;

@@ -41,20 +41,6 @@ constexpr float FEELER_X = 45, FEELER_Z = 20;
 // The walker's box reaches its feelers' probes at every place on the ledge.
 constexpr float LEDGE_WALKER_REACH = 200;
 
-eRefPtr<eMaterial> solidMaterial(const char* name, int r, int g, int b) {
-  constexpr int32_t SIZE = 4;
-  eRefPtr<eBitmap> bitmap = new eBitmap(SIZE, SIZE, eBitmap::RGBA8);
-  for (int32_t y = 0; y < SIZE; ++y)
-    for (int32_t x = 0; x < SIZE; ++x) bitmap->setPixel(x, y, uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | 0xff000000u);
-  eRefPtr<eMaterial> m = new eMaterial(bitmap.get());
-  m->setName(name);
-  auto* state = new eMaterialState;
-  state->ambient = {0.6f, 0.6f, 0.6f, 1};
-  state->diffuse = {0.9f, 0.9f, 0.9f, 1};
-  m->setState(state);
-  return m;
-}
-
 eTriMesh* addCube(eGroup* parent, const char* name, eMaterial* material, const ePoint3& half, float bottom) {
   auto* mesh = new egeo::Box(name, parent, material, eBox3{{-half.x, -half.y, bottom}, {half.x, half.y, bottom + 2 * half.z}});
   addFaceNormals(mesh->geoSet());

@@ -30,21 +30,6 @@ constexpr float WHEEL_X = 89, WHEEL_Z = 30, WHEEL_HALF_WIDTH = 6;
 constexpr float BIG_WHEEL_X = 159, BIG_WHEEL_Z = 150;
 constexpr float HORSE_SIDE = 60, HORSE_HALF_WIDTH = 35, HORSE_HALF_LENGTH = 150, HORSE_HEIGHT = 220;
 
-eRefPtr<eMaterial> solidMaterial(const char* name, int r, int g, int b) {
-  constexpr int32_t SIZE = 4;
-  eRefPtr<eBitmap> bitmap = new eBitmap(SIZE, SIZE, eBitmap::RGBA8);
-  for (int32_t y = 0; y < SIZE; ++y)
-    for (int32_t x = 0; x < SIZE; ++x)
-      bitmap->setPixel(x, y, uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | 0xff000000u);
-  eRefPtr<eMaterial> m = new eMaterial(bitmap.get());
-  m->setName(name);
-  auto* state = new eMaterialState;
-  state->ambient = {0.6f, 0.6f, 0.6f, 1};
-  state->diffuse = {0.9f, 0.9f, 0.9f, 1};
-  m->setState(state);
-  return m;
-}
-
 void addBlock(eGroup* parent, const char* name, eMaterial* material, const eBox3& box) {
   auto* mesh = new egeo::Box(name, parent, material, box);
   addFaceNormals(mesh->geoSet());

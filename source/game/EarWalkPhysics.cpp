@@ -65,13 +65,7 @@ ePoint3 eEarWalkPhysics::computeMotion() {
     rotation = eQuat::slerp(rotation, target, STICK_TURN);
     rotation.normalize();
   }
-  newSRP = eSRP{rotation, startSRP.pos, startSRP.scale};
-  eSRP moved = animSRP;
-  moved.multiply(newSRP);
-  newSRP = moved;
-  const ePoint3 d = newSRP.pos - startSRP.pos;
-  history->motionV = dt > 0 ? d / dt : ePoint3{0, 0, 0};
-  return d;
+  return moveWithRotation(rotation);
 }
 
 int eEarWalkPhysics::subStepCount(const ePoint3& m) {

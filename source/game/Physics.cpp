@@ -87,6 +87,10 @@ ePoint3 ePhysics::computeMotion() {
     target.normalize();
     rotation = eQuat::slerp(rotation, target, STICK_TURN);
   }
+  return moveWithRotation(rotation);
+}
+
+ePoint3 ePhysics::moveWithRotation(const eQuat& rotation) {
   newSRP = eSRP{rotation, startSRP.pos, startSRP.scale};
   eSRP moved = animSRP;
   moved.multiply(newSRP);

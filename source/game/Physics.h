@@ -16,6 +16,8 @@ class ePhysics : public eBasePhysics {
 
   void begin(Actor* actor, State* state) override;
   ePoint3 computeMotion() override;
+  // Places newSRP at the start turned to the rotation and moved by the root motion; answers the motion.
+  ePoint3 moveWithRotation(const eQuat& rotation);
   void move() override;
 
   // Rotation about x (first) and about y (second) of a rotation, and its heading about z.

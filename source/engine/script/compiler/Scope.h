@@ -12,12 +12,20 @@ struct ScriptType;
 // A declared name; kinds are the feature kinds (FEATURE_PROP .. FEATURE_NATIVE_FNCT).
 struct ScriptSymbol {
   eString name;
+  uint32_t nameHash = 0;  // scopeNameHash(name)
   ScriptType* type = nullptr;
   int32_t kind = 0;
   int32_t index = 0;  // gadget slot, node index or field index
   bool overridden = false;
   bool declaredHere = true;  // false for symbols inherited from extends-bases
 };
+
+// The hash that Scope::find compares before the names.
+inline uint32_t scopeNameHash(const char* name) {
+  uint32_t h = 2166136261u;
+  for (; *name; ++name) h = (h ^ uint8_t(*name)) * 16777619u;
+  return h;
+}
 
 class Scope : public eRefCounter {
   E_DECLARE_CLASS(Scope)
@@ -33,7 +41,8 @@ class Scope : public eRefCounter {
 
   ScriptSymbol* add(const char* name, ScriptType* type, int kind, int index);
   // The first symbol of the name in declaration order, or null; case-sensitive.
-  ScriptSymbol* find(const char* name) const;
+  ScriptSymbol* find(const char* name) const { return find(name, scopeNameHash(name)); }
+  ScriptSymbol* find(const char* name, uint32_t hash) const;
 
   int count() const { return symbols.count(); }
   ScriptSymbol* symbol(int i) const { return symbols[i]; }

@@ -1,6 +1,7 @@
 #pragma once
 // Scope: one nesting level of declarations (the class, a state or a block) and the symbols declared in it.
 #include <cstdint>
+#include <cstring>
 
 #include "core/lang/Array.h"
 #include "core/lang/Object.h"
@@ -25,6 +26,13 @@ inline uint32_t scopeNameHash(const char* name) {
   uint32_t h = 2166136261u;
   for (; *name; ++name) h = (h ^ uint8_t(*name)) * 16777619u;
   return h;
+}
+
+// Whether two names are equal; the cheap tests first.
+inline bool sameName(const char* a, const char* b) { return a == b || (a[0] == b[0] && std::strcmp(a, b) == 0); }
+// Whether two texts of the given length are equal, last characters first (names often share a prefix).
+inline bool sameText(const char* a, const char* b, int length) {
+  return length == 0 || (a[length - 1] == b[length - 1] && std::memcmp(a, b, size_t(length)) == 0);
 }
 
 class Scope : public eRefCounter {

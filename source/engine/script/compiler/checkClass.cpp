@@ -190,7 +190,7 @@ class CheckPass {
       for (SyntaxNode* param = node->child[2]; param; param = param->next) {
         const char* name = nameOf(param->child[1]);
         for (int i = first; i < m_ctx.locals.count(); ++i) {
-          if (std::strcmp(nameOf(m_ctx.locals[i]->child[1]), name) == 0) {
+          if (sameName(nameOf(m_ctx.locals[i]->child[1]), name)) {
             reportAtNode(param, "Param '%s' redeclared.", name);
             break;
           }
@@ -212,7 +212,7 @@ class CheckPass {
     const char* name = nameOf(node->child[1]);
     for (int i = m_listMark; i < m_ctx.locals.count(); ++i) {
       SyntaxNode* other = m_ctx.locals[i];
-      if (other && other->kind == NODE_LOCAL && std::strcmp(nameOf(other->child[1]), name) == 0) {
+      if (other && other->kind == NODE_LOCAL && sameName(nameOf(other->child[1]), name)) {
         reportAtNode(node, "Local variable '%s' redeclared.", name);
         break;
       }
@@ -347,7 +347,7 @@ class CheckPass {
       SyntaxNode* decl = m_ctx.locals[i];
       if (!decl) {
         behindBarrier = true;
-      } else if (std::strcmp(nameOf(decl->child[1]), name) == 0) {
+      } else if (sameName(nameOf(decl->child[1]), name)) {
         return decl;
       }
     }
@@ -436,7 +436,7 @@ class CheckPass {
     const int length = int(std::strlen(name));
     for (int k = 0; k < state->functionMap().count(); ++k) {
       const Fnct* fnct = script->function(state->functionSlot(k));
-      if (fnct && fnct->name.length() == length && fnct->name.equals(name)) return k;
+      if (fnct && fnct->name.length() == length && sameText(fnct->name.c_str(), name, length)) return k;
     }
     return -1;
   }

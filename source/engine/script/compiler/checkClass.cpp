@@ -18,7 +18,7 @@
 
 namespace {
 
-const VectorOperator vectorOperators[] = {
+constexpr VectorOperator vectorOperators[] = {
     {TYPE_QUATF, BINOP_MUL, TYPE_PT3F, TYPE_PT3F, OP_MUL_Q3},   {TYPE_QUATF, BINOP_MUL, TYPE_VEC3F, TYPE_VEC3F, OP_MUL_Q3},
     {TYPE_PT3F, BINOP_ADD, TYPE_PT3F, TYPE_PT3F, OP_ADD_33},    {TYPE_VEC3F, BINOP_ADD, TYPE_PT3F, TYPE_PT3F, OP_ADD_33},
     {TYPE_PT3F, BINOP_ADD, TYPE_VEC3F, TYPE_PT3F, OP_ADD_33},   {TYPE_VEC3F, BINOP_ADD, TYPE_VEC3F, TYPE_VEC3F, OP_ADD_33},
@@ -32,7 +32,29 @@ const VectorOperator vectorOperators[] = {
 
 }  // namespace
 
+namespace {
+// Type codes below this have their operand pairs in a mask; the table's codes all do.
+constexpr int MASKED_TYPE_CODES = 32;
+
+// Bit r of entry l is set when the table has a row for the left type l and the right type r.
+struct OperandPairs {
+  uint32_t rightsOfLeft[MASKED_TYPE_CODES] = {};
+
+  constexpr OperandPairs() {
+    for (const VectorOperator& row : vectorOperators) rightsOfLeft[row.left] |= 1u << row.right;
+  }
+
+  bool mayHave(int left, int right) const {
+    if (left < 0 || left >= MASKED_TYPE_CODES || right < 0 || right >= MASKED_TYPE_CODES) return true;
+    return rightsOfLeft[left] & (1u << right);
+  }
+};
+static_assert(BUILTIN_TYPE_COUNT <= MASKED_TYPE_CODES);
+constexpr OperandPairs operandPairs;
+}  // namespace
+
 const VectorOperator* findVectorOperator(int left, int op, int right) {
+  if (!operandPairs.mayHave(left, right)) return nullptr;
   for (const VectorOperator& row : vectorOperators) {
     if (row.left == left && row.op == op && row.right == right) return &row;
   }
@@ -135,7 +157,8 @@ class CheckPass {
     }
 
     if (node->kind != NODE_INITIAL_BLOCK) {
-      for (SyntaxNode* child : node->child) checkList(child);
+      for (SyntaxNode* child : node->child)
+        if (child) checkList(child);
     }
     typeNode(node);
 

@@ -12,21 +12,13 @@ const uint8_t scriptTypeCells[SCRIPT_TYPE_NAME_COUNT] = {NO_CELLS, 0, 1, 1, 1, 1
 
 eArray<ScriptType*> scriptTypeList;
 
-namespace {
-// Out of line, so that the lookup itself stays a leaf without a frame.
-[[gnu::noinline]] ScriptType* makeBuiltinTypes() {
+ScriptType* makeBuiltinScriptTypes() {
   static ScriptType types[BUILTIN_TYPE_COUNT];
   for (int i = 0; i < BUILTIN_TYPE_COUNT; ++i) {
     types[i].name = scriptTypeNames[i];
     types[i].code = i;
   }
   return types;
-}
-}  // namespace
-
-ScriptType* builtinScriptType(int code) {
-  static ScriptType* const s_types = makeBuiltinTypes();
-  return code >= 0 && code < BUILTIN_TYPE_COUNT ? &s_types[code] : nullptr;
 }
 
 ScriptType* nodeScriptType = nullptr;

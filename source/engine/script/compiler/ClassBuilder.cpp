@@ -159,15 +159,17 @@ ScriptSymbol* declareTypedSymbol(ScriptCompileContext& ctx, int kind, const eTyp
 }
 
 ScriptSymbol* findSymbol(ScriptCompileContext& ctx, const char* name) {
+  const uint32_t hash = scopeNameHash(name);
   for (int i = ctx.scopes.count() - 1; i >= 0; --i)
-    if (ScriptSymbol* s = ctx.scopes[i]->find(name)) return s;
+    if (ScriptSymbol* s = ctx.scopes[i]->find(name, hash)) return s;
   return nullptr;
 }
 
 int findFieldIndex(ScriptCompileContext& ctx, const char* name) {
+  const uint32_t hash = scopeNameHash(name);
   for (int i = ctx.scopes.count() - 1; i >= 0; --i)
     for (ScriptSymbol* s : ctx.scopes[i]->symbols)
-      if (s->kind == SYM_FIELD && s->name.equals(name)) return s->index;
+      if (s->kind == SYM_FIELD && s->nameHash == hash && s->name.equals(name)) return s->index;
   return -1;
 }
 

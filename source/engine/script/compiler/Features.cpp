@@ -47,6 +47,26 @@ ClassFeature& ClassFeature::operator=(const ClassFeature& other) {
   return *this;
 }
 
+ClassFeature::ClassFeature(ClassFeature&& other) noexcept
+    : kind(other.kind), type(other.type), name(other.name), data(other.data), senders(other.senders),
+      paramClass(other.paramClass) {
+  other.senders = nullptr;
+}
+
+ClassFeature& ClassFeature::operator=(ClassFeature&& other) noexcept {
+  if (this != &other) {
+    delete senders;
+    kind = other.kind;
+    type = other.type;
+    name = other.name;
+    data = other.data;
+    senders = other.senders;
+    other.senders = nullptr;
+    paramClass = other.paramClass;
+  }
+  return *this;
+}
+
 ClassFeature::~ClassFeature() { delete senders; }
 
 float ClassFeature::floatValue() const {

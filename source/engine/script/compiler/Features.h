@@ -47,6 +47,9 @@ struct ClassFeature {
   ClassFeature() = default;
   ClassFeature(const ClassFeature& other);
   ClassFeature& operator=(const ClassFeature& other);
+  // Moves hand the sender list over, so that sorting and growing a list copy none.
+  ClassFeature(ClassFeature&& other) noexcept;
+  ClassFeature& operator=(ClassFeature&& other) noexcept;
   ~ClassFeature();
 
   float floatValue() const;

@@ -17,6 +17,7 @@ Scope::~Scope() {
 ScriptSymbol* Scope::add(const char* name, ScriptType* type, int kind, int index) {
   auto* symbol = new ScriptSymbol;
   symbol->name = name;
+  symbol->nameHash = scopeNameHash(name);
   symbol->type = type;
   symbol->kind = kind;
   symbol->index = index;
@@ -24,9 +25,9 @@ ScriptSymbol* Scope::add(const char* name, ScriptType* type, int kind, int index
   return symbol;
 }
 
-ScriptSymbol* Scope::find(const char* name) const {
+ScriptSymbol* Scope::find(const char* name, uint32_t hash) const {
   for (ScriptSymbol* symbol : symbols) {
-    if (std::strcmp(symbol->name.c_str(), name) == 0) return symbol;
+    if (symbol->nameHash == hash && std::strcmp(symbol->name.c_str(), name) == 0) return symbol;
   }
   return nullptr;
 }

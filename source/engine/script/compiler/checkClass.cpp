@@ -18,7 +18,7 @@
 
 namespace {
 
-const VectorOperator vectorOperators[] = {
+constexpr VectorOperator vectorOperators[] = {
     {TYPE_QUATF, BINOP_MUL, TYPE_PT3F, TYPE_PT3F, OP_MUL_Q3},   {TYPE_QUATF, BINOP_MUL, TYPE_VEC3F, TYPE_VEC3F, OP_MUL_Q3},
     {TYPE_PT3F, BINOP_ADD, TYPE_PT3F, TYPE_PT3F, OP_ADD_33},    {TYPE_VEC3F, BINOP_ADD, TYPE_PT3F, TYPE_PT3F, OP_ADD_33},
     {TYPE_PT3F, BINOP_ADD, TYPE_VEC3F, TYPE_PT3F, OP_ADD_33},   {TYPE_VEC3F, BINOP_ADD, TYPE_VEC3F, TYPE_VEC3F, OP_ADD_33},
@@ -32,7 +32,29 @@ const VectorOperator vectorOperators[] = {
 
 }  // namespace
 
+namespace {
+// Type codes below this have their operand pairs in a mask; the table's codes all do.
+constexpr int MASKED_TYPE_CODES = 32;
+
+// Bit r of entry l is set when the table has a row for the left type l and the right type r.
+struct OperandPairs {
+  uint32_t rightsOfLeft[MASKED_TYPE_CODES] = {};
+
+  constexpr OperandPairs() {
+    for (const VectorOperator& row : vectorOperators) rightsOfLeft[row.left] |= 1u << row.right;
+  }
+
+  bool mayHave(int left, int right) const {
+    if (left < 0 || left >= MASKED_TYPE_CODES || right < 0 || right >= MASKED_TYPE_CODES) return true;
+    return rightsOfLeft[left] & (1u << right);
+  }
+};
+static_assert(BUILTIN_TYPE_COUNT <= MASKED_TYPE_CODES);
+constexpr OperandPairs operandPairs;
+}  // namespace
+
 const VectorOperator* findVectorOperator(int left, int op, int right) {
+  if (!operandPairs.mayHave(left, right)) return nullptr;
   for (const VectorOperator& row : vectorOperators) {
     if (row.left == left && row.op == op && row.right == right) return &row;
   }
@@ -135,7 +157,8 @@ class CheckPass {
     }
 
     if (node->kind != NODE_INITIAL_BLOCK) {
-      for (SyntaxNode* child : node->child) checkList(child);
+      for (SyntaxNode* child : node->child)
+        if (child) checkList(child);
     }
     typeNode(node);
 
@@ -190,7 +213,7 @@ class CheckPass {
       for (SyntaxNode* param = node->child[2]; param; param = param->next) {
         const char* name = nameOf(param->child[1]);
         for (int i = first; i < m_ctx.locals.count(); ++i) {
-          if (std::strcmp(nameOf(m_ctx.locals[i]->child[1]), name) == 0) {
+          if (sameName(nameOf(m_ctx.locals[i]->child[1]), name)) {
             reportAtNode(param, "Param '%s' redeclared.", name);
             break;
           }
@@ -212,7 +235,7 @@ class CheckPass {
     const char* name = nameOf(node->child[1]);
     for (int i = m_listMark; i < m_ctx.locals.count(); ++i) {
       SyntaxNode* other = m_ctx.locals[i];
-      if (other && other->kind == NODE_LOCAL && std::strcmp(nameOf(other->child[1]), name) == 0) {
+      if (other && other->kind == NODE_LOCAL && sameName(nameOf(other->child[1]), name)) {
         reportAtNode(node, "Local variable '%s' redeclared.", name);
         break;
       }
@@ -347,7 +370,7 @@ class CheckPass {
       SyntaxNode* decl = m_ctx.locals[i];
       if (!decl) {
         behindBarrier = true;
-      } else if (std::strcmp(nameOf(decl->child[1]), name) == 0) {
+      } else if (sameName(nameOf(decl->child[1]), name)) {
         return decl;
       }
     }
@@ -436,7 +459,7 @@ class CheckPass {
     const int length = int(std::strlen(name));
     for (int k = 0; k < state->functionMap().count(); ++k) {
       const Fnct* fnct = script->function(state->functionSlot(k));
-      if (fnct && fnct->name.length() == length && fnct->name.equals(name)) return k;
+      if (fnct && fnct->name.length() == length && sameText(fnct->name.c_str(), name, length)) return k;
     }
     return -1;
   }

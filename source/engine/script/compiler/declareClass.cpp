@@ -169,7 +169,7 @@ class DeclarePass {
     const int length = int(std::strlen(name));
     for (int k = 0; k < state->functionMap().count(); ++k) {
       const Fnct* fnct = m_script->function(state->functionSlot(k));
-      if (fnct && fnct->name.length() == length && fnct->name.equals(name)) return k;
+      if (fnct && fnct->name.length() == length && sameText(fnct->name.c_str(), name, length)) return k;
     }
     return -1;
   }

@@ -41,6 +41,7 @@ SyntaxNode* appendSibling(SyntaxNode* list, SyntaxNode* node) {
 }
 
 void checkModifiers(const TokenLocation& at, uint16_t modifiers, uint16_t allowed, const char* what) {
+  if (!(modifiers & ~allowed)) return;
   for (int bit = 0; bit < MODIFIER_BIT_COUNT; ++bit)
     if ((modifiers & ~allowed) & (1u << bit)) reportAt(at, "invalid modifier '%s' for %s.", modifierNames[bit], what);
 }

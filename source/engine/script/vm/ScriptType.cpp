@@ -12,16 +12,13 @@ const uint8_t scriptTypeCells[SCRIPT_TYPE_NAME_COUNT] = {NO_CELLS, 0, 1, 1, 1, 1
 
 eArray<ScriptType*> scriptTypeList;
 
-ScriptType* builtinScriptType(int code) {
-  static ScriptType* s_types = [] {
-    static ScriptType types[BUILTIN_TYPE_COUNT];
-    for (int i = 0; i < BUILTIN_TYPE_COUNT; ++i) {
-      types[i].name = scriptTypeNames[i];
-      types[i].code = i;
-    }
-    return types;
-  }();
-  return code >= 0 && code < BUILTIN_TYPE_COUNT ? &s_types[code] : nullptr;
+ScriptType* makeBuiltinScriptTypes() {
+  static ScriptType types[BUILTIN_TYPE_COUNT];
+  for (int i = 0; i < BUILTIN_TYPE_COUNT; ++i) {
+    types[i].name = scriptTypeNames[i];
+    types[i].code = i;
+  }
+  return types;
 }
 
 ScriptType* nodeScriptType = nullptr;

@@ -50,8 +50,13 @@ inline bool isFourComponentType(int code) {
 }
 inline bool isPoint3Type(int code) { return code == TYPE_VEC3F || code == TYPE_PT3F; }
 
+// The table of the built-in records, filled on each call; builtinScriptType calls it once.
+ScriptType* makeBuiltinScriptTypes();
 // The built-in record of a code below BUILTIN_TYPE_COUNT.
-ScriptType* builtinScriptType(int code);
+inline ScriptType* builtinScriptType(int code) {
+  static ScriptType* const s_types = makeBuiltinScriptTypes();
+  return code >= 0 && code < BUILTIN_TYPE_COUNT ? &s_types[code] : nullptr;
+}
 
 // The class types that "cast" and "new" name by index, searched linearly.
 extern eArray<ScriptType*> scriptTypeList;

@@ -126,6 +126,15 @@ eGroup* globalEnvironment(eScene* scene) {
   return static_cast<eGroup*>(environment);
 }
 
+// The demo level without its own hero: the level start loads the player's.
+eRefPtr<eScene> buildGameLevel() {
+  eRefPtr<eScene> scene = buildDemoLevel();
+  eNode* hero = globalEnvironment(scene.get())->findChild(DEMO_HERO_NAME);
+  if (!hero) eFatal("the demo level has no %s.", DEMO_HERO_NAME);
+  hero->detach();
+  return scene;
+}
+
 // The demo level under an environment of another name.
 eRefPtr<eScene> buildFrontEnd() {
   eRefPtr<eScene> scene = buildDemoLevel();
@@ -135,7 +144,7 @@ eRefPtr<eScene> buildFrontEnd() {
 
 // The demo level with the hero's start points.
 eRefPtr<eScene> buildStartLevel() {
-  eRefPtr<eScene> scene = buildDemoLevel();
+  eRefPtr<eScene> scene = buildGameLevel();
   eGroup* environment = globalEnvironment(scene.get());
   for (const eDemoStartPoint& start : DEMO_START_POINTS) {
     auto* proxy = new eProxy(start.name);
@@ -270,7 +279,7 @@ void writeDemoFlow() {
     else if (strcmp(level, DEMO_START_LEVEL) == 0)
       writeArchiveFile(archive.c_str(), buildStartLevel().get());
     else
-      writeArchiveFile(archive.c_str(), buildDemoLevel().get());
+      writeArchiveFile(archive.c_str(), buildGameLevel().get());
     const std::string& ini = frontEnd ? std::string(DEMO_MISC_INI_TEXT) : heroLevelIni;
     writeMediaFile((std::string("levels/") + level + "/misc.ini").c_str(), ini.data(), int32_t(ini.size()));
   }

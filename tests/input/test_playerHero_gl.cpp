@@ -83,6 +83,9 @@ TEST(PlayerHero, APadWalksTheLoadedHeroOverTheGroundAndJumpsItWithTheFollowCamer
   eNode* node = app.getScene()->findChild("$hero");
   ASSERT_TRUE(node && node->isKindOf<Actor>());
   auto* hero = static_cast<Actor*>(node);
+  auto* environment = static_cast<eGroup*>(app.getScene()->findChild("global_env"));
+  ASSERT_NE(environment, nullptr);
+  EXPECT_EQ(environment->findChild("hero"), nullptr) << "the level's own hero is gone";
   auto run = [&](int frames, float* highest = nullptr) {
     for (int i = 0; i < frames; ++i) {
       app.tick(FRAME_SECONDS);

@@ -24,6 +24,9 @@ struct eDemoStartPoint {
 inline constexpr eDemoStartPoint DEMO_START_POINTS[] = {{"quib02", {300, -450, 0}}, {"quib01", {-200, -350, 0}}};
 // The hero scripts the level start loads, and the level ini line of the game levels (one hero there).
 inline constexpr char DEMO_HERO_SCRIPT_FILE[] = "characters/quib/scripts/Orvalind.def";
+// The actor of the player's hero ("misc.mesh" of its script), in the build folder's actors.
+#define DEMO_HERO_MESH "orvalind"
+inline constexpr char DEMO_HERO_ACTOR_PATH[] = "build/actors/" DEMO_HERO_MESH ".ar";
 inline constexpr char DEMO_SECOND_HERO_SCRIPT_FILE[] = "characters/quib/scripts/Talmir.def";
 inline constexpr char DEMO_HERO_LEVEL_INI[] = "noTrackers = 1\n";
 // The movies, without their ".bik" (the player adds it), and their size and length.

@@ -85,6 +85,8 @@ void writeDemoCharacter();
 // The hero on the movement gadgets, and the course it walks: a collision ground, slopes, a swamp floor, ledges,
 // a whip point and an ear-walk ceiling, below the group.
 void addDemoHero(class eGroup* parent, class eMaterial* material);
+// Writes the hero's actor alone, as the level start loads it for the player, to the archive at the path.
+void writeDemoHeroActor(const char* path);
 // Packs the written files, in the order given (the order in which the level start opens them), into
 // DEMO_STREAM_PATH.
 void writeDemoStream(const std::vector<std::string>& order, const char* level);

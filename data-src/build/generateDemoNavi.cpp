@@ -1,5 +1,6 @@
 // The build-time run of a demo level's navigation generation: the level starts once with rebuilding switched
 // on, so that the level pipeline generates its navigation meshes and writes "build/naviMeshes/<level>.enw".
+#include <cstring>
 #include <string>
 
 #include "DemoLevel.h"
@@ -8,13 +9,22 @@
 #include "core/platform/Log.h"
 #include "engine/app/Application.h"
 #include "engine/navi/NaviWorld.h"
+#include "game/GameApplication.h"
 #include "port/dirs/Dirs.h"
 #include "quib2/LevelStart.h"
 
 namespace {
-class RebuildApplication : public eApplication {
+// Loads the heroes with the game's levels as the game's level start does: their scripts link to the hero.
+class RebuildApplication : public eGameApplication {
  public:
   eRefPtr<eScene>& sceneReference() { return m_scene; }
+  void loadSceneFile(const char* path) override {
+    eApplication::loadSceneFile(path);
+    eHeroOptions options;
+    options.noHero = !heroes;
+    eQuib2Level::loadHeroes(*this, options);
+  }
+  bool heroes = true;
 };
 }  // namespace
 
@@ -23,6 +33,7 @@ void writeDemoNavi(const char* level) {
   if (!portMakeDirectories(folder)) eFatal("cannot create folder '%s'.", folder.c_str());
   eFS::setRebuildBuiltFiles(true);
   RebuildApplication app;
+  app.heroes = strcmp(level, DEMO_LEVEL_NAME) != 0;
   eQuib2Level::start(app, level, DEMO_STREAM_LANGUAGES[0]);
   eQuib2Level::end(app.sceneReference());
   eFS::setRebuildBuiltFiles(false);

@@ -10,7 +10,6 @@
 #include "DemoLevel.h"
 #include "LanguageTexts.h"
 #include "MediaFiles.h"
-#include "core/io/FS.h"
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
 #include "engine/material/Bitmap.h"
@@ -37,13 +36,6 @@ constexpr size_t TGA_HEADER_SIZE = 18;
 
 void check(int code, const char* what, const char* path) {
   if (code < 0) eFatal("%s: %s failed (%i).", path, what, code);
-}
-
-void copyMediaFile(const char* from, const char* to) {
-  int32_t size = 0;
-  uint8_t* data = eFS::loadFile(from, &size, false);
-  writeMediaFile(to, data, size);
-  eFS::freeBuffer(data);
 }
 
 // A picture of two colour ramps, so that its placement shows on the screen.
@@ -77,60 +69,41 @@ void writeBarTexture() {
   writeMediaFile("misc/powerBars/loading_bar.tga", tga.data(), int32_t(tga.size()));
 }
 
-// The hero that the level start loads for the player: the walking figure, which the arrow keys or a pad's left
-// stick walk from the start point it was placed at.
-constexpr char HERO_SCRIPT[] = R"(; The player's hero: the walking figure, placed at the level's start point and walked from there with the arrow
-; keys or a pad's left stick.
-actor Orvalind {
-  prop misc.models = "walker"
+// The hero that the level start loads for the player: the demo hero's movement, on the actor of
+// DEMO_HERO_ACTOR_PATH, with the follow camera, and the path and snow cameras on parts of the course.
+constexpr char HERO_SCRIPT[] = R"(; The player's hero: the demo hero, placed at the level's start point and walked from there with the arrow
+; keys or a pad's left stick. South of the path camera's line the path camera takes over, east of the snow line
+; the snow camera; elsewhere the follow camera is behind the hero.
+actor Orvalind extends scripts.demo.Hero {
+  prop misc.mesh = ")" DEMO_HERO_MESH R"("
   prop misc.sphere.radius = 40.0
-  gadget ePadGadget pad
-  gadget ePowerUpManager life
-  gadget eEnemyKiller killer
   gadget eFollowCameraCtrl camera
   gadget eSnowCameraCtrl snowCamera
   node eCamera pathCam("/global_env/pathCam")
   float _onRail
   float _onSnow
   pt3f _p
-  float _x
-  float _y
   enter {
-    _p = me.getPos()
-    _x = _p.x
-    _y = _p.y
     camera.makeCurrent()
-  }
-  when life.die() {
-    println("Orvalind: died")
-    life.reincarnateMe()
+    println("Orvalind: ready")
   }
   update {
-    if (pad.stickRight()) _x = _x + dt * 12.0
-    if (pad.stickLeft()) _x = _x - dt * 12.0
-    if (pad.stickUp()) _y = _y + dt * 12.0
-    if (pad.stickDown()) _y = _y - dt * 12.0
-    me.setLocalPos(_x, _y, _p.z)
-    if (_y < -800.0 && _onRail < 1.0) {
+    _p = me.getPos()
+    if (_p.y < -800.0 && _onRail < 1.0) {
       _onRail = 1.0
       pathCam.blend_to_camera()
     }
-    if (_y >= -800.0 && _onRail > 0.0) {
+    if (_p.y >= -800.0 && _onRail > 0.0) {
       _onRail = 0.0
       pathCam.blend_to_game_camera()
     }
-    if (_x > 900.0 && _onSnow < 1.0) {
+    if (_p.x > 900.0 && _onSnow < 1.0) {
       _onSnow = 1.0
       snowCamera.makeCurrent()
     }
-    if (_x <= 900.0 && _onSnow > 0.0) {
+    if (_p.x <= 900.0 && _onSnow > 0.0) {
       _onSnow = 0.0
       camera.makeCurrent()
-    }
-  }
-  default state walk("walk") {
-    enter {
-      println("Orvalind: ready")
     }
   }
 }
@@ -153,6 +126,15 @@ eGroup* globalEnvironment(eScene* scene) {
   return static_cast<eGroup*>(environment);
 }
 
+// The demo level without its own hero: the level start loads the player's.
+eRefPtr<eScene> buildGameLevel() {
+  eRefPtr<eScene> scene = buildDemoLevel();
+  eNode* hero = globalEnvironment(scene.get())->findChild(DEMO_HERO_NAME);
+  if (!hero) eFatal("the demo level has no %s.", DEMO_HERO_NAME);
+  hero->detach();
+  return scene;
+}
+
 // The demo level under an environment of another name.
 eRefPtr<eScene> buildFrontEnd() {
   eRefPtr<eScene> scene = buildDemoLevel();
@@ -162,7 +144,7 @@ eRefPtr<eScene> buildFrontEnd() {
 
 // The demo level with the hero's start points.
 eRefPtr<eScene> buildStartLevel() {
-  eRefPtr<eScene> scene = buildDemoLevel();
+  eRefPtr<eScene> scene = buildGameLevel();
   eGroup* environment = globalEnvironment(scene.get());
   for (const eDemoStartPoint& start : DEMO_START_POINTS) {
     auto* proxy = new eProxy(start.name);
@@ -297,7 +279,7 @@ void writeDemoFlow() {
     else if (strcmp(level, DEMO_START_LEVEL) == 0)
       writeArchiveFile(archive.c_str(), buildStartLevel().get());
     else
-      copyMediaFile(DEMO_LEVEL_PATH, archive.c_str());
+      writeArchiveFile(archive.c_str(), buildGameLevel().get());
     const std::string& ini = frontEnd ? std::string(DEMO_MISC_INI_TEXT) : heroLevelIni;
     writeMediaFile((std::string("levels/") + level + "/misc.ini").c_str(), ini.data(), int32_t(ini.size()));
   }
@@ -308,6 +290,7 @@ void writeDemoFlow() {
     writeMediaFile((std::string("levels/") + level + "/misc.ini").c_str(), DEMO_MISC_INI_TEXT,
                    int32_t(strlen(DEMO_MISC_INI_TEXT)));
   }
+  writeDemoHeroActor(DEMO_HERO_ACTOR_PATH);
   writeMediaFile(DEMO_HERO_SCRIPT_FILE, HERO_SCRIPT, int32_t(strlen(HERO_SCRIPT)));
   writeMediaFile(DEMO_SECOND_HERO_SCRIPT_FILE, SECOND_HERO_SCRIPT, int32_t(strlen(SECOND_HERO_SCRIPT)));
   writePicture("levels/loading.bmp", WIDE_PICTURE_WIDTH, WIDE_PICTURE_HEIGHT, 64);

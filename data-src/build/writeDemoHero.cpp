@@ -14,6 +14,7 @@
 #include "engine/geometry/Primitives.h"
 #include "engine/material/Material.h"
 #include "engine/scene/ALBox.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/script/runtime/Actor.h"
 
@@ -114,12 +115,11 @@ void addRamp(eGroup* parent, const char* name, eMaterial* material, const ePoint
   tilt.setAxisAngle(1, 0, 0, degrees * RADIANS_PER_DEGREE);
   addCollider(parent, name, mesh, eSRP{tilt, at, 1});
 }
-}  // namespace
 
-void addDemoHero(eGroup* parent, eMaterial* material) {
-  auto* hero = new Actor(DEMO_HERO_NAME, parent);
-  hero->className = DEMO_HERO_SCRIPT;
-  hero->setPositionXYZ(HERO_START.x, HERO_START.y, HERO_START.z);
+
+// The hero's actor: its tracks and root motion, its body, the left hand's transform and its collision box.
+Actor* newHeroActor(const char* name, eGroup* parent, eMaterial* material) {
+  auto* hero = new Actor(name, parent);
   hero->anim().addTrack(new eTrack("stand", 0, STAND_TICKS, LOOP_REPEAT));
   hero->anim().addTrack(new eTrack("walk", 0, STAND_TICKS, LOOP_REPEAT));
   hero->anim().addTrack(new eTrack("jump", 0, JUMP_TICKS, LOOP_SINGLE));
@@ -133,6 +133,21 @@ void addDemoHero(eGroup* parent, eMaterial* material) {
   (new eTransform("+IK_leftArm", hero))->setSRP(hand);
   hero->setALBox(new eALBox(hero, eALBoxCoords{{-HERO_REACH, -HERO_REACH, -HERO_REACH, HERO_REACH, HERO_REACH,
                                                  HERO_REACH}}));
+  return hero;
+}
+}  // namespace
+
+void writeDemoHeroActor(const char* path) {
+  eRefPtr<eScene> scene = new eScene;
+  eRefPtr<eMaterial> skin = surfaceMaterial("hero_skin", 0, 0xFF3070C0u);
+  newHeroActor(DEMO_HERO_NAME, scene.get(), skin.get());
+  writeArchiveFile(path, scene.get());
+}
+
+void addDemoHero(eGroup* parent, eMaterial* material) {
+  Actor* hero = newHeroActor(DEMO_HERO_NAME, parent, material);
+  hero->className = DEMO_HERO_SCRIPT;
+  hero->setPositionXYZ(HERO_START.x, HERO_START.y, HERO_START.z);
 
   auto* course = new eGroup("hero_course", parent);
   eRefPtr<eMaterial> ground = surfaceMaterial("course_ground", 0, 0x00000000u);

@@ -214,7 +214,7 @@ void eDrawContext::switchLights(bool on) {
 }
 
 void eDrawContext::setMaterialState(eMaterialState* state) {
-  if (state == m_state) return;
+  if (state == m_state.get()) return;
   bool wasLit = isLightingEnabled();
   m_state = state;
   if (state) {

@@ -8,6 +8,7 @@
 #include "core/lang/Object.h"
 #include "core/math/MatrixStack.h"
 #include "engine/material/MaterialContext.h"
+#include "engine/material/MaterialState.h"
 #include "engine/scene/Observer.h"
 
 class eDrawContext;
@@ -197,7 +198,8 @@ class eDrawContext : public eRefCounter, public eMaterialContext {
   eTexture* m_texture = nullptr;
   uint32_t m_appliedFlags = INITIAL_APPLIED_FLAGS;
   float m_alphaRef = -1;
-  eMaterialState* m_state = nullptr;
+  // Held, so that a state freed while it is the applied one is never read.
+  eRefPtr<eMaterialState> m_state;
   bool m_forceBlend = false;
   bool m_mirrored = false;
   uint32_t m_cullFace = FACE_BACK;

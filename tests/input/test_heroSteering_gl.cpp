@@ -3,8 +3,6 @@
 // ledge's edge, where it hangs until it climbs up.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -13,16 +11,12 @@
 #include "core/io/FS.h"
 #include "core/io/Paths.h"
 #include "engine/app/Application.h"
-#include "engine/app/GlutDriver.h"
 #include "engine/app/theLang.h"
-#include "engine/input/Pad.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
-#include "port/input/Hid.h"
-#include "port/input/Keyboard.h"
-#include "port/input/Mouse.h"
 #include "quib2/LevelStart.h"
+#include "VirtualPadWindow.h"
 
 eApplication* createGameApplication() { return nullptr; }
 
@@ -67,26 +61,15 @@ class DemoApplication : public eApplication {
 
 TEST(HeroSteering, AVirtualPadWalksTheDemoHeroOntoALedge) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  std::string program = "input_gl_tests", width = "-w=320", height = "-h=240";
-  std::vector<char*> argv = {program.data(), width.data(), height.data()};
-  int argc = int(argv.size());
-  glutAppInit(argc, argv.data());
+  openTestWindow("input_gl_tests");
   setGameDirectory(PAMMARO_MEDIA_DIR);
   eFS::enableStreams();
   testing::internal::CaptureStdout();
   DemoApplication app;
   app.startLevel();
-  eInputDevices devices;
-  devices.keyboard = std::make_unique<portFakeKeyboard>();
-  devices.mouse = std::make_unique<portFakeMouse>();
-  initInputDevices(std::move(devices));
+  useFakeKeyboardAndMouse();
 
-  SDL_VirtualJoystickDesc d{};
-  d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  d.naxes = SDL_CONTROLLER_AXIS_MAX;
-  d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-  const int index = SDL_JoystickAttachVirtualEx(&d);
+  const int index = attachVirtualPad();
   ASSERT_GE(index, 0) << SDL_GetError();
   SDL_Joystick* pad = SDL_JoystickOpen(index);
 

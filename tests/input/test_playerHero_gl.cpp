@@ -3,26 +3,20 @@
 // the follow camera stays behind it.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <string>
 #include <vector>
 
 #include "DemoFlow.h"
 #include "core/io/FS.h"
 #include "core/io/Paths.h"
-#include "engine/app/GlutDriver.h"
 #include "engine/app/theLang.h"
-#include "engine/input/Pad.h"
 #include "engine/modules/ModuleLink.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 #include "game/GameApplication.h"
-#include "port/input/Hid.h"
-#include "port/input/Keyboard.h"
-#include "port/input/Mouse.h"
 #include "quib2/LevelStart.h"
+#include "VirtualPadWindow.h"
 
 eApplication* createGameApplication() { return nullptr; }
 
@@ -55,10 +49,7 @@ class GameLevelApplication : public eGameApplication {
 
 TEST(PlayerHero, APadWalksTheLoadedHeroOverTheGroundAndJumpsItWithTheFollowCameraBehind) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  std::string program = "input_hero_tests", width = "-w=320", height = "-h=240";
-  std::vector<char*> argv = {program.data(), width.data(), height.data()};
-  int argc = int(argv.size());
-  glutAppInit(argc, argv.data());
+  openTestWindow("input_hero_tests");
   setGameDirectory(PAMMARO_MEDIA_DIR);
   setRemoteCommonPath(PAMMARO_MEDIA_DIR);
   eFS::enableStreams();
@@ -66,17 +57,9 @@ TEST(PlayerHero, APadWalksTheLoadedHeroOverTheGroundAndJumpsItWithTheFollowCamer
   testing::internal::CaptureStdout();
   GameLevelApplication app;
   app.startLevel();
-  eInputDevices devices;
-  devices.keyboard = std::make_unique<portFakeKeyboard>();
-  devices.mouse = std::make_unique<portFakeMouse>();
-  initInputDevices(std::move(devices));
+  useFakeKeyboardAndMouse();
 
-  SDL_VirtualJoystickDesc d{};
-  d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  d.naxes = SDL_CONTROLLER_AXIS_MAX;
-  d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-  const int index = SDL_JoystickAttachVirtualEx(&d);
+  const int index = attachVirtualPad();
   ASSERT_GE(index, 0) << SDL_GetError();
   SDL_Joystick* pad = SDL_JoystickOpen(index);
 

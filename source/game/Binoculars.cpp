@@ -14,6 +14,7 @@
 #include "engine/script/runtime/Actor.h"
 #include "game/GameCamera.h"
 #include "game/Ortho2D.h"
+#include "game/StaticSwitch.h"
 #include "game/dataRelativeName.h"
 #include "game/setTwoSidedMaterials.h"
 #include "tcpdrv/splitScreenView.h"
@@ -80,7 +81,7 @@ void eBinoculars::begin(Actor* actor, State* state) {
   auto* ortho = static_cast<eOrtho2D*>(orthoNode);
   eNode* found = ortho->findChild(SWITCH_NAME);
   eGroup* holder = found && found->isKindOf<eGroup>() ? static_cast<eGroup*>(found) : nullptr;
-  if (!holder) holder = new eGroup(SWITCH_NAME, ortho);
+  if (!holder) holder = new eStaticSwitch(SWITCH_NAME, ortho);
   holder->attachChild(m_view.get(), -1);
   m_view->setName(name());
   makeMaterialsTwoSided(m_view.get());

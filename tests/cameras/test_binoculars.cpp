@@ -5,6 +5,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 #include "game/Binoculars.h"
+#include "game/StaticSwitch.h"
 #include "game/Ortho2D.h"
 
 namespace {
@@ -32,6 +33,7 @@ TEST_F(Binoculars, TwoGadgetsShareTheOverlaySwitch) {
   eRefPtr<eBinoculars> a = make("left"), b = make("right");
   eNode* holder = ortho->findChild(eBinoculars::SWITCH_NAME);
   ASSERT_NE(holder, nullptr);
+  EXPECT_TRUE(holder->isKindOf<eStaticSwitch>());
   EXPECT_EQ(ortho->childCount(), 1);
   EXPECT_EQ(a->view()->parent(), holder);
   EXPECT_EQ(b->view()->parent(), holder);

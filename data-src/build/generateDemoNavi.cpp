@@ -11,6 +11,8 @@
 #include "engine/navi/NaviWorld.h"
 #include "game/GameApplication.h"
 #include "port/dirs/Dirs.h"
+#include "engine/scene/Scene.h"
+#include "game/Ortho2D.h"
 #include "quib2/LevelStart.h"
 
 namespace {
@@ -20,11 +22,22 @@ class RebuildApplication : public eGameApplication {
   eRefPtr<eScene>& sceneReference() { return m_scene; }
   void loadSceneFile(const char* path) override {
     eApplication::loadSceneFile(path);
+    overlay = new eOrtho2D;
+    overlay->setName("OrthoNode");
+    m_scene->attachChild(overlay.get());
     eHeroOptions options;
     options.noHero = !heroes;
     eQuib2Level::loadHeroes(*this, options);
   }
+  // The game's overlay, which the UI manager and the heroes' power-up managers find; it leaves the scene before
+  // the level ends, as in the game.
+  void endLevel() {
+    if (overlay && m_scene) m_scene->detachChild(overlay.get());
+    overlay = nullptr;
+    eQuib2Level::end(m_scene);
+  }
   bool heroes = true;
+  eRefPtr<eOrtho2D> overlay;
 };
 }  // namespace
 
@@ -35,6 +48,6 @@ void writeDemoNavi(const char* level) {
   RebuildApplication app;
   app.heroes = strcmp(level, DEMO_LEVEL_NAME) != 0;
   eQuib2Level::start(app, level, DEMO_STREAM_LANGUAGES[0]);
-  eQuib2Level::end(app.sceneReference());
+  app.endLevel();
   eFS::setRebuildBuiltFiles(false);
 }

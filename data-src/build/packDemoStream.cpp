@@ -20,6 +20,8 @@
 #include "engine/modules/ModuleLink.h"
 #include "engine/sound/Sample.h"
 #include "engine/sound/SoundDevice.h"
+#include "engine/scene/Scene.h"
+#include "game/Ortho2D.h"
 #include "quib2/LevelStart.h"
 
 // The level start needs no application factory; the class libraries linked whole refer to one.
@@ -34,11 +36,22 @@ class RecordingApplication : public eGameApplication {
   eRefPtr<eScene>& sceneReference() { return m_scene; }
   void loadSceneFile(const char* path) override {
     eApplication::loadSceneFile(path);
+    overlay = new eOrtho2D;
+    overlay->setName("OrthoNode");
+    m_scene->attachChild(overlay.get());
     eHeroOptions options;
     options.noHero = !heroes;
     eQuib2Level::loadHeroes(*this, options);
   }
+  // The game's overlay, which the UI manager and the heroes' power-up managers find; it leaves the scene before
+  // the level ends, as in the game.
+  void endLevel() {
+    if (overlay && m_scene) m_scene->detachChild(overlay.get());
+    overlay = nullptr;
+    eQuib2Level::end(m_scene);
+  }
   bool heroes = true;
+  eRefPtr<eOrtho2D> overlay;
 };
 
 // Starts the level recording its file opens and packs its stream; a multiplayer level starts in multiplayer mode,
@@ -47,7 +60,7 @@ void packLevel(RecordingApplication& app, const char* level, bool multiplayer = 
   theGame().setMPMode(multiplayer);
   eFS::startRecording();
   eQuib2Level::start(app, level, DEMO_STREAM_LANGUAGES[0], multiplayer);
-  eQuib2Level::end(app.sceneReference());
+  app.endLevel();
   writeDemoStream(eFS::stopRecording(), multiplayer ? (std::string(level) + DEMO_MP_STREAM_SUFFIX).c_str() : level);
   releaseAllSamples();  // each stream holds the waves of a fresh start; a running game skips those it has
   theGame().setMPMode(false);
@@ -67,6 +80,7 @@ int main(int argc, char** argv) {
     setRemoteCommonPath(argv[1]);  // only the media folder, never a media/ below the working folder
     RecordingApplication app;
     linkGameplayModule();  // the music manager's tracks belong to the stream
+    linkUIModule();  // the heroes' power-up managers place their panels in the UI manager's player container
     useOfflineSoundDevice();  // so are the waves the level's nodes preload
     if (navi) {
       writeDemoNavi(DEMO_LEVEL_NAME);

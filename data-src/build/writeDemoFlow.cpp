@@ -71,10 +71,10 @@ void writeBarTexture() {
 
 // The hero that the level start loads for the player: the demo hero's movement, on the actor of
 // DEMO_HERO_ACTOR_PATH, with the follow camera, and the path and snow cameras on parts of the course.
-constexpr char HERO_SCRIPT[] = R"(; The player's hero: the demo hero, placed at the level's start point and walked from there with the arrow
+constexpr char HERO_SCRIPT[] = R"(; The player's hero: the duel's hero, placed at the level's start point and walked from there with the arrow
 ; keys or a pad's left stick. South of the path camera's line the path camera takes over, east of the snow line
 ; the snow camera; elsewhere the follow camera is behind the hero.
-actor Orvalind extends scripts.demo.Hero {
+actor Orvalind extends scripts.demo.DuelHero {
   prop misc.mesh = ")" DEMO_HERO_MESH R"("
   prop misc.sphere.radius = 40.0
   gadget eFollowCameraCtrl camera
@@ -108,14 +108,13 @@ actor Orvalind extends scripts.demo.Hero {
   }
 }
 )";
-// The second hero, which stands where it was loaded.
-constexpr char SECOND_HERO_SCRIPT[] = R"(; The second hero: the walking figure, standing where the level start put it.
-actor Talmir {
-  prop misc.models = "walker"
-  default state walk("walk") {
-    enter {
-      println("Talmir: ready")
-    }
+// The second hero, the duel's other player: the duel's hero on the player's actor.
+constexpr char SECOND_HERO_SCRIPT[] = R"(; The second hero: the duel's hero, placed where the level start put it.
+actor Talmir extends scripts.demo.DuelHero {
+  prop misc.mesh = ")" DEMO_HERO_MESH R"("
+  prop misc.sphere.radius = 40.0
+  enter {
+    println("Talmir: ready")
   }
 }
 )";

@@ -1,14 +1,26 @@
 // The multiplayer match's demo data: the match-flow texts and the character selection's pictures (the taken
-// picture, the chain and the four button icons).
+// picture, the chain and the four button icons) and the duel heroes' weapon selection sounds.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "LanguageTexts.h"
 #include "MediaFiles.h"
+#include "synthSound.h"
 
 namespace {
 constexpr int32_t PICTURE_SIZE = 64;
+constexpr int SOUND_RATE = 22050;
+constexpr float SELECTION_SECONDS = 0.08f;
+constexpr float FIRST_SELECTION_HERTZ = 440;
+constexpr float SELECTION_HERTZ_STEP = 55;
+// The weapons' names of the power-up manager (the fixed ones, then the duel hero's thrown weapons, see
+// scripts/demo/DuelHero.def); each has a selection sound "sound/powerUps/mp/<name>.wav".
+constexpr const char* WEAPON_NAMES[] = {"empty",  "binoculars",         "magnet",         "mpgoal",
+                                        "fire_flamer", "camera",        "electrical_current", "chariot_wheels",
+                                        "chariot_speedup", "Dynamite",  "Stone"};
 constexpr size_t TGA_HEADER_SIZE = 18;
 
 struct Picture {
@@ -39,6 +51,18 @@ void writePicture(const Picture& p) {
     }
   writeMediaFile(p.path, tga.data(), int32_t(tga.size()));
 }
+
+void writeSelectionSounds() {
+  float hertz = FIRST_SELECTION_HERTZ;
+  for (const char* name : WEAPON_NAMES) {
+    const std::vector<float> wave = tone(hertz, SELECTION_SECONDS, SOUND_RATE, 0.5f);
+    std::vector<int16_t> samples(wave.size());
+    for (size_t i = 0; i < wave.size(); ++i) samples[i] = int16_t(std::lround(wave[i] * 32767));
+    const std::vector<uint8_t> image = makeWave(samples, 1, SOUND_RATE);
+    writeMediaFile((std::string("sound/powerUps/mp/") + name + ".wav").c_str(), image.data(), int32_t(image.size()));
+    hertz += SELECTION_HERTZ_STEP;
+  }
+}
 }  // namespace
 
 // The match-flow texts, in the order of languageFiles.cpp's LANGUAGES (pl en de es it fr nl).
@@ -54,4 +78,5 @@ const int MATCH_TEXT_COUNT = int(sizeof MATCH_TEXTS / sizeof MATCH_TEXTS[0]);
 
 void writeDemoMatch() {
   for (const Picture& p : PICTURES) writePicture(p);
+  writeSelectionSounds();
 }

@@ -43,9 +43,10 @@ constexpr const char* EVENTS[] = {
     "quadDamageDisable", "quadDamageEnable", "throwItem", "enterSubjectiveView", "leaveSubjectiveView",
     "displayPowerArrow", "hideThePowerArrow", "takesGoal", "throwsGoal", "chariotWheelsActivated",
     "chariotWheelsInactivated", "chariotSpeedupActivated", "chariotSpeedupInactivated"};
+// "decreaseGloveNum" and "reincarnateMe" are handled here too, but the base class declares them.
 constexpr const char* PLAIN_MESSAGES[] = {"hideWeaponPanel", "showWeaponPanel", "electricityEnabled",
-                                          "electricityDisabled", "mushroomEat", "throwCoins", "decreaseGloveNum",
-                                          "reincarnateMe", "resetCoins", "resetChariotPowerUpsOnRespawn"};
+                                          "electricityDisabled", "mushroomEat", "throwCoins", "resetCoins",
+                                          "resetChariotPowerUpsOnRespawn"};
 constexpr const char* FLOAT_MESSAGES[] = {"setAttackMultiplier", "fakeHandlePadUse", "startToCountDown",
                                           "setIncrementCount", "decreaseEnergy", "setNumCoinsToThrow",
                                           "reincarnateMpGoal"};

@@ -174,6 +174,22 @@ TEST(HeadlessRuns, GameLevelsLoadTheHeroAtTheFirstStartPointAndTheFrontEndNone) 
       << run.output;
 }
 
+// The duel level in split screen and as a network server: both heroes begin with their multiplayer power-up
+// managers, whose begin is fatal without the weapons' factory, the overlay, the UI panels or a selection sound.
+TEST(HeadlessRuns, TheDuelLevelStartsInSplitScreenAndAsAServer) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  for (const char* form : {"-np=2", "-net"}) {
+    const GameRun run = runGame({"-nosound", "-automatic", "-quit", form, "mp_garden"});
+    EXPECT_EQ(run.exitCode, 0) << form << "\n" << run.output;
+    EXPECT_EQ(missingInOrder(run.output, {"* loading 'levels/psp/mp_garden.ar'", "Orvalind: ready\n", "Talmir: ready\n",
+                                          "the End.\n"}),
+              "")
+        << form << "\n" << run.output;
+    EXPECT_EQ(run.output.find("Error["), std::string::npos) << form << "\n" << run.output;
+    EXPECT_EQ(run.output.find("no ePowerUpManager in hero"), std::string::npos) << form << "\n" << run.output;
+  }
+}
+
 TEST(HeadlessRuns, AMissingLevelIsFatalWithExitCodeOne) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
   const GameRun run = runGame({"-nosound", "-automatic", "-quit", "no_such_level"});

@@ -15,6 +15,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 #include "game/GameApplication.h"
+#include "game/Ortho2D.h"
 #include "quib2/LevelStart.h"
 #include "VirtualPadWindow.h"
 
@@ -31,14 +32,23 @@ constexpr float MIN_WALK = 100;
 constexpr float GROUND_TOLERANCE = 2;
 constexpr float MIN_RISE = 40;
 
-// The game's application, loading the heroes with the level as the game's level start does.
+// The game's application, loading the heroes with the level, under the game's overlay, as the game's level start
+// does; the overlay leaves the scene before the level ends.
 class GameLevelApplication : public eGameApplication {
  public:
   void loadSceneFile(const char* path) override {
     eApplication::loadSceneFile(path);
+    overlay = new eOrtho2D;
+    overlay->setName("OrthoNode");
+    m_scene->attachChild(overlay.get());
     eQuib2Level::loadHeroes(*this, eHeroOptions{});
   }
-  eRefPtr<eScene>& sceneReference() { return m_scene; }
+  void endLevel() {
+    if (overlay && m_scene) m_scene->detachChild(overlay.get());
+    overlay = nullptr;
+    eQuib2Level::end(m_scene);
+  }
+  eRefPtr<eOrtho2D> overlay;
   void startLevel() {
     theLang.load();
     eQuib2Level::start(*this, DEMO_START_LEVEL, "en");
@@ -54,6 +64,7 @@ TEST(PlayerHero, APadWalksTheLoadedHeroOverTheGroundAndJumpsItWithTheFollowCamer
   setRemoteCommonPath(PAMMARO_MEDIA_DIR);
   eFS::enableStreams();
   linkGameplayModule();
+  linkUIModule();
   testing::internal::CaptureStdout();
   GameLevelApplication app;
   app.startLevel();
@@ -94,7 +105,7 @@ TEST(PlayerHero, APadWalksTheLoadedHeroOverTheGroundAndJumpsItWithTheFollowCamer
   const ePoint3 landed = hero->local().pos;
   SDL_JoystickClose(pad);
   SDL_JoystickDetachVirtual(index);
-  eQuib2Level::end(app.sceneReference());
+  app.endLevel();
   const std::string output = testing::internal::GetCapturedStdout();
 
   EXPECT_NE(output.find("Orvalind: ready"), std::string::npos) << output;

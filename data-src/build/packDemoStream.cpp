@@ -9,6 +9,7 @@
 
 #include "DemoFlow.h"
 #include "DemoLevel.h"
+#include "HeroLevelApplication.h"
 #include "core/io/FS.h"
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
@@ -20,8 +21,6 @@
 #include "engine/modules/ModuleLink.h"
 #include "engine/sound/Sample.h"
 #include "engine/sound/SoundDevice.h"
-#include "engine/scene/Scene.h"
-#include "game/Ortho2D.h"
 #include "quib2/LevelStart.h"
 
 // The level start needs no application factory; the class libraries linked whole refer to one.
@@ -30,33 +29,9 @@ eApplication* createGameApplication() { return nullptr; }
 namespace {
 constexpr char NAVI_MODE[] = "-navi";
 
-// Loads the heroes with each scene as the game's level start does, so that their files belong to the stream.
-class RecordingApplication : public eGameApplication {
- public:
-  eRefPtr<eScene>& sceneReference() { return m_scene; }
-  void loadSceneFile(const char* path) override {
-    eApplication::loadSceneFile(path);
-    overlay = new eOrtho2D;
-    overlay->setName("OrthoNode");
-    m_scene->attachChild(overlay.get());
-    eHeroOptions options;
-    options.noHero = !heroes;
-    eQuib2Level::loadHeroes(*this, options);
-  }
-  // The game's overlay, which the UI manager and the heroes' power-up managers find; it leaves the scene before
-  // the level ends, as in the game.
-  void endLevel() {
-    if (overlay && m_scene) m_scene->detachChild(overlay.get());
-    overlay = nullptr;
-    eQuib2Level::end(m_scene);
-  }
-  bool heroes = true;
-  eRefPtr<eOrtho2D> overlay;
-};
-
 // Starts the level recording its file opens and packs its stream; a multiplayer level starts in multiplayer mode,
 // with the duel's heroes, into the stream of its "_mp" group.
-void packLevel(RecordingApplication& app, const char* level, bool multiplayer = false) {
+void packLevel(HeroLevelApplication& app, const char* level, bool multiplayer = false) {
   theGame().setMPMode(multiplayer);
   eFS::startRecording();
   eQuib2Level::start(app, level, DEMO_STREAM_LANGUAGES[0], multiplayer);
@@ -78,7 +53,7 @@ int main(int argc, char** argv) {
   try {
     setGameDirectory(argv[1]);
     setRemoteCommonPath(argv[1]);  // only the media folder, never a media/ below the working folder
-    RecordingApplication app;
+    HeroLevelApplication app;
     linkGameplayModule();  // the music manager's tracks belong to the stream
     linkUIModule();  // the heroes' power-up managers place their panels in the UI manager's player container
     useOfflineSoundDevice();  // so are the waves the level's nodes preload

@@ -15,8 +15,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 #include "game/GameApplication.h"
-#include "game/Ortho2D.h"
 #include "quib2/LevelStart.h"
+#include "HeroLevelApplication.h"
 #include "VirtualPadWindow.h"
 
 eApplication* createGameApplication() { return nullptr; }
@@ -32,23 +32,9 @@ constexpr float MIN_WALK = 100;
 constexpr float GROUND_TOLERANCE = 2;
 constexpr float MIN_RISE = 40;
 
-// The game's application, loading the heroes with the level, under the game's overlay, as the game's level start
-// does; the overlay leaves the scene before the level ends.
-class GameLevelApplication : public eGameApplication {
+// The start level with the player's hero, as the game starts it.
+class GameLevelApplication : public HeroLevelApplication {
  public:
-  void loadSceneFile(const char* path) override {
-    eApplication::loadSceneFile(path);
-    overlay = new eOrtho2D;
-    overlay->setName("OrthoNode");
-    m_scene->attachChild(overlay.get());
-    eQuib2Level::loadHeroes(*this, eHeroOptions{});
-  }
-  void endLevel() {
-    if (overlay && m_scene) m_scene->detachChild(overlay.get());
-    overlay = nullptr;
-    eQuib2Level::end(m_scene);
-  }
-  eRefPtr<eOrtho2D> overlay;
   void startLevel() {
     theLang.load();
     eQuib2Level::start(*this, DEMO_START_LEVEL, "en");

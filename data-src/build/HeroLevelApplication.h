@@ -1,0 +1,32 @@
+// The game's application for the tools and tests that start a level outside the game: each scene loads with the
+// game's overlay and the heroes, as the game's level start loads them, and the overlay leaves the scene before the
+// level ends, as in the game.
+#pragma once
+
+#include "engine/scene/Scene.h"
+#include "game/GameApplication.h"
+#include "game/Ortho2D.h"
+#include "quib2/LevelStart.h"
+
+class HeroLevelApplication : public eGameApplication {
+ public:
+  eRefPtr<eScene>& sceneReference() { return m_scene; }
+  void loadSceneFile(const char* path) override {
+    eApplication::loadSceneFile(path);
+    m_overlay = new eOrtho2D;
+    m_overlay->setName("OrthoNode");
+    m_scene->attachChild(m_overlay.get());
+    eHeroOptions options;
+    options.noHero = !heroes;
+    eQuib2Level::loadHeroes(*this, options);
+  }
+  void endLevel() {
+    if (m_overlay && m_scene) m_scene->detachChild(m_overlay.get());
+    m_overlay = nullptr;
+    eQuib2Level::end(m_scene);
+  }
+  bool heroes = true;
+
+ private:
+  eRefPtr<eOrtho2D> m_overlay;
+};

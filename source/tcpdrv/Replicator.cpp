@@ -197,51 +197,69 @@ bool eRplReader::applyFrames(int skipCount, int applyCount, const Actor* localHe
   return ok;
 }
 
+bool eRplReader::readMessage(const uint8_t* frameEnd, RawMessage& m) {
+  if (!has(3, frameEnd)) return fail("rpl: message beyond its frame");
+  m.flags = readU8();
+  m.messageIndex = readU16BE();
+  const int need = (m.flags & FLAG_STATE ? 2 : 0) + (m.flags & FLAG_ACTOR ? 2 : 0) + (m.flags & FLAG_NODE ? 2 : 0);
+  if (!has(need, frameEnd)) return fail("rpl: message beyond its frame");
+  if (m.flags & FLAG_STATE) m.stateIndex = readU16BE();
+  if (m.flags & FLAG_ACTOR) m.actorIndex = readU16BE();
+  if (m.flags & FLAG_NODE) m.nodeIndex = readU16BE();
+  m.type = m.flags >> RPL_PARAM_SHIFT & RPL_PARAM_MASK;
+  switch (m.type) {
+    case RPL_PARAM_NONE:
+      return true;
+    case RPL_PARAM_OBJECT:
+      if (!has(2, frameEnd)) return fail("rpl: parameter beyond its frame");
+      m.objectIndex = readU16BE();
+      return true;
+    case RPL_PARAM_STRING:
+      if (!has(1, frameEnd)) return fail("rpl: parameter beyond its frame");
+      m.textLength = readU8();
+      if (!has(m.textLength, frameEnd)) return fail("rpl: string beyond its frame");
+      m.text = m_read;
+      m_read += m.textLength;
+      return true;
+    case RPL_PARAM_FLOAT:
+    case RPL_PARAM_PAIR:
+    case RPL_PARAM_TRIPLE: {
+      const int floats = m.type - RPL_PARAM_FLOAT + 1;
+      if (!has(4 * floats, frameEnd)) return fail("rpl: parameter beyond its frame");
+      for (int k = 0; k < floats; ++k) m.floats[k] = readFloat();
+      return true;
+    }
+    default:
+      return fail("Unknown param type.");
+  }
+}
+
 bool eRplReader::readFrame(const uint8_t* frameEnd, bool replay, const Actor* localHero) {
-  uint16_t stateIndex = 0, actorIndex = 0, nodeIndex = 0;
+  RawMessage m;
   while (m_read < frameEnd) {
-    if (!has(3, frameEnd)) return fail("rpl: message beyond its frame");
-    const uint8_t flags = readU8();
-    const uint16_t messageIndex = readU16BE();
-    const int need = (flags & FLAG_STATE ? 2 : 0) + (flags & FLAG_ACTOR ? 2 : 0) + (flags & FLAG_NODE ? 2 : 0);
-    if (!has(need, frameEnd)) return fail("rpl: message beyond its frame");
-    if (flags & FLAG_STATE) stateIndex = readU16BE();
-    if (flags & FLAG_ACTOR) actorIndex = readU16BE();
-    if (flags & FLAG_NODE) nodeIndex = readU16BE();
-    const int type = flags >> RPL_PARAM_SHIFT & RPL_PARAM_MASK;
+    if (!readMessage(frameEnd, m)) return false;
+    const uint8_t flags = m.flags;
+    const uint16_t messageIndex = m.messageIndex;
+    const uint16_t stateIndex = m.stateIndex, actorIndex = m.actorIndex, nodeIndex = m.nodeIndex;
     eRefPtr<eRefCounter> parameter;
-    switch (type) {
-      case RPL_PARAM_NONE:
+    switch (m.type) {
+      case RPL_PARAM_OBJECT:
+        if (m.objectIndex >= theObjects::count() || !theObjects::at(m.objectIndex))
+          return fail("rpl: parameter object index out of range");
+        parameter = theObjects::at(m.objectIndex);
         break;
-      case RPL_PARAM_OBJECT: {
-        if (!has(2, frameEnd)) return fail("rpl: parameter beyond its frame");
-        const uint16_t i = readU16BE();
-        if (i >= theObjects::count() || !theObjects::at(i)) return fail("rpl: parameter object index out of range");
-        parameter = theObjects::at(i);
+      case RPL_PARAM_STRING:
+        parameter = new eString2(eString::eStringFromBuffer(m.text, size_t(m.textLength)));
         break;
-      }
-      case RPL_PARAM_STRING: {
-        if (!has(1, frameEnd)) return fail("rpl: parameter beyond its frame");
-        const int n = readU8();
-        if (!has(n, frameEnd)) return fail("rpl: string beyond its frame");
-        parameter = new eString2(eString::eStringFromBuffer(m_read, size_t(n)));
-        m_read += n;
-        break;
-      }
       case RPL_PARAM_FLOAT:
-      case RPL_PARAM_PAIR:
-      case RPL_PARAM_TRIPLE: {
-        const int floats = type - RPL_PARAM_FLOAT + 1;
-        if (!has(4 * floats, frameEnd)) return fail("rpl: parameter beyond its frame");
-        float f[3] = {};
-        for (int k = 0; k < floats; ++k) f[k] = readFloat();
-        if (type == RPL_PARAM_FLOAT) parameter = new eFloat(f[0]);
-        if (type == RPL_PARAM_PAIR) parameter = new eFloatPair(f[0], f[1]);
-        if (type == RPL_PARAM_TRIPLE) parameter = eFloatTriple::eFloatTripleXYZ(f[0], f[1], f[2]);
+        parameter = new eFloat(m.floats[0]);
         break;
-      }
-      default:
-        return fail("Unknown param type.");
+      case RPL_PARAM_PAIR:
+        parameter = new eFloatPair(m.floats[0], m.floats[1]);
+        break;
+      case RPL_PARAM_TRIPLE:
+        parameter = eFloatTriple::eFloatTripleXYZ(m.floats[0], m.floats[1], m.floats[2]);
+        break;
     }
     if (!replay) continue;
     if (actorIndex >= theActors.count()) return fail("rpl: actor index out of range");
@@ -324,49 +342,31 @@ const char* objectName(uint16_t index) {
 }  // namespace
 
 bool eRplReader::dumpFrame(FILE* stream, const uint8_t* frameEnd) {
-  uint16_t stateIndex = 0, actorIndex = 0, nodeIndex = 0;
+  RawMessage m;
   for (int number = 1; m_read < frameEnd; ++number) {
     const uint8_t* start = m_read;
-    if (!has(3, frameEnd)) return fail("rpl: message beyond its frame");
-    const uint8_t flags = readU8();
-    const uint16_t messageIndex = readU16BE();
-    const int need = (flags & FLAG_STATE ? 2 : 0) + (flags & FLAG_ACTOR ? 2 : 0) + (flags & FLAG_NODE ? 2 : 0);
-    if (!has(need, frameEnd)) return fail("rpl: message beyond its frame");
-    if (flags & FLAG_STATE) stateIndex = readU16BE();
-    if (flags & FLAG_ACTOR) actorIndex = readU16BE();
-    if (flags & FLAG_NODE) nodeIndex = readU16BE();
-    const int type = flags >> RPL_PARAM_SHIFT & RPL_PARAM_MASK;
+    if (!readMessage(frameEnd, m)) return false;
+    const uint8_t flags = m.flags;
+    const uint16_t messageIndex = m.messageIndex;
+    const uint16_t stateIndex = m.stateIndex, actorIndex = m.actorIndex, nodeIndex = m.nodeIndex;
+    const float* f = m.floats;
     char parameter[96] = "<null>";
-    switch (type) {
-      case RPL_PARAM_NONE:
-        break;
+    switch (m.type) {
       case RPL_PARAM_OBJECT:
-        if (!has(2, frameEnd)) return fail("rpl: parameter beyond its frame");
-        snprintf(parameter, sizeof parameter, "object %s", objectName(readU16BE()));
+        snprintf(parameter, sizeof parameter, "object %s", objectName(m.objectIndex));
         break;
-      case RPL_PARAM_STRING: {
-        if (!has(1, frameEnd)) return fail("rpl: parameter beyond its frame");
-        const int n = readU8();
-        if (!has(n, frameEnd)) return fail("rpl: string beyond its frame");
-        snprintf(parameter, sizeof parameter, "string '%.*s'", n, reinterpret_cast<const char*>(m_read));
-        m_read += n;
+      case RPL_PARAM_STRING:
+        snprintf(parameter, sizeof parameter, "string '%.*s'", m.textLength, reinterpret_cast<const char*>(m.text));
         break;
-      }
       case RPL_PARAM_FLOAT:
-      case RPL_PARAM_PAIR:
-      case RPL_PARAM_TRIPLE: {
-        const int floats = type - RPL_PARAM_FLOAT + 1;
-        if (!has(4 * floats, frameEnd)) return fail("rpl: parameter beyond its frame");
-        float f[3] = {};
-        for (int k = 0; k < floats; ++k) f[k] = readFloat();
-        if (type == RPL_PARAM_FLOAT) snprintf(parameter, sizeof parameter, "float %.2f", double(f[0]));
-        if (type == RPL_PARAM_PAIR) snprintf(parameter, sizeof parameter, "float pair (%.2f, %.2f)", double(f[0]), double(f[1]));
-        if (type == RPL_PARAM_TRIPLE)
-          snprintf(parameter, sizeof parameter, "float triple (%.2f, %.2f, %.2f)", double(f[0]), double(f[1]), double(f[2]));
+        snprintf(parameter, sizeof parameter, "float %.2f", double(f[0]));
         break;
-      }
-      default:
-        return fail("Unknown param type.");
+      case RPL_PARAM_PAIR:
+        snprintf(parameter, sizeof parameter, "float pair (%.2f, %.2f)", double(f[0]), double(f[1]));
+        break;
+      case RPL_PARAM_TRIPLE:
+        snprintf(parameter, sizeof parameter, "float triple (%.2f, %.2f, %.2f)", double(f[0]), double(f[1]), double(f[2]));
+        break;
     }
     fprintf(stream, "%i. ", number);
     const int n = int(m_read - start);

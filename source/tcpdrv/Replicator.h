@@ -76,6 +76,19 @@ class eRplReader {
   const uint8_t* position() const { return m_read; }
 
  private:
+  // One message as it stands in a frame; the state, actor and node indices carry over from the message before.
+  struct RawMessage {
+    uint8_t flags = 0;
+    uint16_t messageIndex = 0;
+    uint16_t stateIndex = 0, actorIndex = 0, nodeIndex = 0;
+    int type = 0;
+    uint16_t objectIndex = 0;
+    const uint8_t* text = nullptr;
+    int textLength = 0;
+    float floats[3] = {};
+  };
+  // Reads the next message of the frame that ends at frameEnd; false (with error()) on a malformed one.
+  bool readMessage(const uint8_t* frameEnd, RawMessage& m);
   bool readFrame(const uint8_t* frameEnd, bool replay, const Actor* localHero);
   bool fail(const char* reason) {
     m_error = reason;

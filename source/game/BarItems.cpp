@@ -230,20 +230,14 @@ int eUIBarItem2::classHandler(eObject* object, eMsg* msg) {
     e->enumStringProp("barTextureName", offsetof(eUIBarItem2, m_barTextureName), "");
     e->enumStringProp("borderTextureName", offsetof(eUIBarItem2, m_borderTextureName), "");
     e->enumStringProp("iconTextureName", offsetof(eUIBarItem2, m_iconTextureName), "");
-    struct SizeProp {
-      const char* x;
-      const char* y;
-      int offset;
-      ePoint2 defaults;
-    };
-    const SizeProp sizes[] = {
+    const ePointProp sizes[] = {
         {"barSize.x", "barSize.y", int(offsetof(eUIBarItem2, m_barSize)), {100, 30}},
         {"borderSize.x", "borderSize.y", int(offsetof(eUIBarItem2, m_borderSize)), {104, 34}},
         {"iconSize.x", "iconSize.y", int(offsetof(eUIBarItem2, m_iconSize)), {32, 32}},
         {"barOffset.x", "barOffset.y", int(offsetof(eUIBarItem2, m_barOffset)), {2, 2}},
         {"iconOffset.x", "iconOffset.y", int(offsetof(eUIBarItem2, m_iconOffset)), {0, 0}},
     };
-    for (const SizeProp& p : sizes) enumPointProps(e, p.x, p.y, p.offset, p.defaults);
+    enumPointProps(e, sizes);
     e->enumFloatProp("defaultMax", offsetof(eUIBarItem2, m_defaultMax), 100);
 #pragma GCC diagnostic pop
     e->enumSimpleProc("setMax", &nativeSetMax, type, nativeSignature(TYPE_VOID, TYPE_FLOAT));

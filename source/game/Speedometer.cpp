@@ -127,19 +127,13 @@ int eUISpeedometer::classHandler(eObject* object, eMsg* msg) {
     e->enumStringProp("filenameBody", offsetof(eUISpeedometer, m_filenameBody), "");
     e->enumStringProp("filenameAxis", offsetof(eUISpeedometer, m_filenameAxis), "");
     e->enumStringProp("filenamePointer", offsetof(eUISpeedometer, m_filenamePointer), "");
-    struct PairProp {
-      const char* x;
-      const char* y;
-      int offset;
-      ePoint2 defaults;
-    };
-    const PairProp pairs[] = {
+    const ePointProp pairs[] = {
         {"sizeBody.x", "sizeBody.y", int(offsetof(eUISpeedometer, m_sizeBody)), {128, 128}},
         {"sizeAxis.x", "sizeAxis.y", int(offsetof(eUISpeedometer, m_sizeAxis)), {16, 16}},
         {"sizePointer.x", "sizePointer.y", int(offsetof(eUISpeedometer, m_sizePointer)), {16, 132}},
         {"digitsOffset.x", "digitsOffset.y", int(offsetof(eUISpeedometer, m_digitsOffset)), {-25, 4}},
     };
-    for (const PairProp& p : pairs) enumPointProps(e, p.x, p.y, p.offset, p.defaults);
+    enumPointProps(e, pairs);
     e->enumFloatProp("digitsSpacingX", offsetof(eUISpeedometer, m_digitsSpacingX), 14);
     e->enumFloatProp("middleSpacingX", offsetof(eUISpeedometer, m_middleSpacingX), 1);
     e->enumFloatProp("angleMinSpeed", offsetof(eUISpeedometer, m_angleMinSpeed), -105);

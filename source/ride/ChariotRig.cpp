@@ -75,8 +75,6 @@ constexpr float BOMB_CHASSIS_FORCE = 3e8f, BOMB_HORSES_FORCE = 6e9f;
 
 constexpr float DEBUG_HOOF_RADIUS = 42;
 // The hoof contacts on the frame statistics' graph: backslash pressed twice (modulo the graph's modes).
-constexpr int GRAPH_KEY = 92;
-constexpr int GRAPH_MODES = 13;
 constexpr int GRAPH_MODE_HOOVES = 2;
 constexpr float GRAPH_BASE = 40, GRAPH_SPACING = 10, GRAPH_CONTACT = 7;
 constexpr const char* GRAPH_LABELS[eOdeTest::HOOF_COUNT] = {
@@ -389,10 +387,10 @@ void eOdeTest::stepRig(float dt) {
   } else if (f & CONTACT_CRASH_SOON) {
     m_crashTimer = CRASH_CONTACT_COUNTDOWN;
   }
-  if (getKeyPressCount(GRAPH_KEY) % GRAPH_MODES == GRAPH_MODE_HOOVES)
+  if (debugGraphPage() == GRAPH_MODE_HOOVES)
     for (int i = 0; i < HOOF_COUNT; ++i) {
-      statisticsProbeLabels[i] = GRAPH_LABELS[i];
-      statisticsProbeValues[i] = GRAPH_BASE + GRAPH_SPACING * float(i) + (hasContact(ID_HOOF + i) ? GRAPH_CONTACT : 0);
+      setDebugGraphChannel(i, GRAPH_LABELS[i],
+                           GRAPH_BASE + GRAPH_SPACING * float(i) + (hasContact(ID_HOOF + i) ? GRAPH_CONTACT : 0));
     }
   m_control.leftSteering = m_steering;
   std::copy(std::begin(m_hoofSpin), std::end(m_hoofSpin), m_control.omega);

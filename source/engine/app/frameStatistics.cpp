@@ -25,7 +25,6 @@ namespace {
 constexpr int CURVE_COUNT = STATISTICS_PROBE_VALUES;
 constexpr int CURVE_SAMPLES = 200;
 constexpr int PROBE_SAMPLES = 50;
-constexpr int MODE_COUNT = 13;
 constexpr float SECONDS_TO_UNITS = 5000;
 constexpr float CURVE_TOP = 100;
 constexpr float GRAPH_WIDTH = 640;
@@ -34,7 +33,6 @@ constexpr float GRAPH_LEFT = 40;
 constexpr float PROBE_CENTRE_X = 300;
 constexpr float PROBE_CENTRE_Y = 240;
 constexpr float PROBE_SCALE = 100;
-constexpr int KEY_BACKSLASH = 92;
 constexpr int KEY_STATISTICS = 'F';
 constexpr int KEY_HIDE_GRAPH = 'd';
 constexpr int KEY_TALL_GRAPH = 'M';
@@ -78,7 +76,7 @@ const char* speedQuality(float ratio) {
 void eApplication::collectFrameStatistics(float dt) {
   if (m_freezeFlags == 0) {
     const int slot = m_sampleCounter % CURVE_SAMPLES;
-    const int mode = getKeyPressCount(KEY_BACKSLASH) % MODE_COUNT;
+    const int mode = debugGraphPage();
     if (mode == 0) {
       // The actors, the hero and the camera do not measure their own times yet.
       const float values[CURVE_COUNT] = {1 / dt, drawSeconds * SECONDS_TO_UNITS, subStepSeconds * SECONDS_TO_UNITS,

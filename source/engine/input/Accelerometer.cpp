@@ -32,8 +32,6 @@ constexpr int SC_D = 32;
 constexpr int SC_LEFT = 203;
 constexpr int SC_RIGHT = 205;
 
-constexpr int KEY_BACKSLASH = 92;
-constexpr int PROBE_MODES = 13;
 constexpr int PROBE_MODE_DEVICES = 2;
 constexpr int PROBE_MODE_POWERS = 12;
 constexpr const char* REMOTE_PROBE_LABELS[] = {"90.f + 10.f * acc1.x", "80.f + 10.f * acc1.y", "70.f + 10.f * acc1.z",
@@ -43,12 +41,9 @@ constexpr const char* NUNCHUK_PROBE_LABELS[] = {"90.f + 10.f * acc2.x", "80.f + 
                                                 "31.f + 20.f * force.x", "29.f + 20.f * _localVelocity2.x",
                                                 "0.f + 100.f * derivAcc.x"};
 
-int probeMode() { return getKeyPressCount(KEY_BACKSLASH) % PROBE_MODES; }
+int probeMode() { return debugGraphPage(); }
 
-void setProbe(int i, float value, const char* label) {
-  statisticsProbeValues[i] = value;
-  statisticsProbeLabels[i] = label;
-}
+void setProbe(int i, float value, const char* label) { setDebugGraphChannel(i, label, value); }
 
 float frameStep() {
   eScene* scene = eScene::current();

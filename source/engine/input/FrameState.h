@@ -47,3 +47,15 @@ constexpr int PROBE_PAIR_PAD_GADGET = 1;
 inline float statisticsProbeValues[STATISTICS_PROBE_VALUES] = {};
 inline const char* statisticsProbeLabels[STATISTICS_PROBE_VALUES] = {};
 inline float statisticsProbePairs[STATISTICS_PROBE_PAIRS][2] = {};
+
+// The debug graph: the backslash key's press count selects a page; code that owns the page publishes its
+// curves into the probe values, which the statistics overlay plots in its generic modes.
+constexpr int DEBUG_GRAPH_KEY = 92;
+constexpr int DEBUG_GRAPH_PAGES = 13;
+inline int debugGraphPage() { return getKeyPressCount(DEBUG_GRAPH_KEY) % DEBUG_GRAPH_PAGES; }
+// A channel outside the curves is ignored.
+inline void setDebugGraphChannel(int channel, const char* label, float value) {
+  if (channel < 0 || channel >= STATISTICS_PROBE_VALUES) return;
+  statisticsProbeLabels[channel] = label;
+  statisticsProbeValues[channel] = value;
+}

@@ -66,9 +66,9 @@ constexpr float MAX_PACKET_GAP_TICKS = 30;
 // Remote actors move on with their last velocity for at most one second without packets.
 constexpr float MAX_EXTRAPOLATION_TICKS = 30;
 
-// The network's pages of the debug graph and their curves.
-constexpr int NET_GRAPH_PAGE = 11;
-constexpr int NET_GRAPH_PAGE_CLIENT = 12;
+// The network's pages of the debug graph, both with the same curves.
+constexpr int NET_GRAPH_FIRST_PAGE = 11;
+constexpr int NET_GRAPH_LAST_PAGE = 12;
 enum NetGraphChannel { GRAPH_SV2CL_RELIABLE, GRAPH_SV_BYTES, GRAPH_SV_PACKETS, GRAPH_CL_BYTES, GRAPH_CL_PACKETS,
                        GRAPH_MOVES, GRAPH_DATA_SIZE };
 const char* const NET_GRAPH_LABELS[] = {" sv2cl: rb",       " sv: nbytes recv", " sv: packets", " cl: nbytes recv",
@@ -77,7 +77,7 @@ static_assert(sizeof NET_GRAPH_LABELS / sizeof *NET_GRAPH_LABELS <= STATISTICS_P
 
 bool netGraphShown() {
   const int page = debugGraphPage();
-  return page == NET_GRAPH_PAGE || page == NET_GRAPH_PAGE_CLIENT;
+  return page >= NET_GRAPH_FIRST_PAGE && page <= NET_GRAPH_LAST_PAGE;
 }
 
 void setNetGraph(NetGraphChannel channel, float value) {

@@ -10,6 +10,7 @@
 #include "engine/app/Application.h"
 #include "engine/input/Pad.h"
 #include "engine/physics/OdeWorld.h"
+#include "engine/physics/invokeOdeWorldStep.h"
 #include "engine/scene/Observer.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/ActorThrower.h"
@@ -894,6 +895,13 @@ void eNetMgr::replayMove(Actor* hero, const eNetInput& input, float time, float 
       parentWorld = &static_cast<eTransform*>(p)->world();
       break;
     }
+  // With rigid bodies the world moves first and the hero follows its bodies in its update.
+  if (netBodyCount() > 0) {
+    const bool opened = !odeScratchIsOpen();
+    if (opened) odeScratchBegin();
+    invokeOdeWorldStep(step / eApplication::TICKS_PER_SECOND);
+    if (opened) odeScratchEnd();
+  }
   hero->update(&anim, step, time, parentWorld, false);
   anim.setOuterTime(savedTime);
   anim.setLastDelta(savedStep);

@@ -1,6 +1,6 @@
-// What the frame packets carry of the world beside the actors' placement: the rigid bodies of the physics world,
-// the thrower that holds an actor, the movement bits; and the developer output of the packets (the one-packet
-// dump of the server and the network pages of the debug graph). Server and client share one process here, so each
+// What the frame packets carry of the world beside the actors' placement: the rigid bodies of the physics world
+// (which the client's replayed inputs also step), the thrower that holds an actor, the movement bits; and the
+// developer output of the packets (the one-packet dump of the server and the network pages of the debug graph). Server and client share one process here, so each
 // case puts the client's state back before the packet arrives.
 #include <gtest/gtest.h>
 
@@ -13,12 +13,14 @@
 
 #include "core/math/Crc32.h"
 #include "engine/input/FrameState.h"
+#include "engine/scene/Scene.h"
 #include "engine/physics/OdeWorld.h"
 #include "engine/physics/Physicable.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/ActorThrower.h"
 #include "engine/script/runtime/StaticPool.h"
 #include "engine/script/vm/Script.h"
+#include "tcpdrv/InputHistory.h"
 #include "tcpdrv/NetFrame.h"
 #include "tcpdrv/NetMgr.h"
 
@@ -186,6 +188,24 @@ TEST_F(NetWorldTest, ABodyStateTheWorldCannotTakeIsAProtocolBreak) {
   memset(&noRotation[firstBody + 2 + 3 * 4], 0, 16);
   EXPECT_FALSE(receive(noRotation));
   EXPECT_STREQ(client.packetError(), "cl: body state out of range.");
+}
+
+TEST_F(NetWorldTest, ReplayedInputsStepTheWorldsBodies) {
+  eRefPtr<eScene> scene(new eScene);
+  eScene::setCurrent(scene.get());
+  client.setLocalHero(actor.get());
+  theInputHistory().clear();
+  for (int i = 0; i < 3; ++i) theInputHistory().record(eNetInput{}, 10.0f + float(i), 1);
+  dBodySetPosition(bodies[0], 0, 0, 0);
+  eActorState state{};
+  state.scale = 1;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(client.applyActorState(state, nullptr, 0, nullptr, 9.5f), 2);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_LT(dBodyGetPosition(bodies[0])[2], 0) << "the replayed moves fell under gravity";
+  EXPECT_EQ(out.find("no memory"), std::string::npos) << out;
+  theInputHistory().clear();
+  eScene::setCurrent(nullptr);
 }
 
 TEST_F(NetWorldTest, ANewThrowerIdGoesThroughTheThrowerTable) {

@@ -191,7 +191,7 @@ bool eNetMgr::beginSession(bool retry) {
   memset(m_pendingGame.levelName, 0, sizeof m_pendingGame.levelName);
   m_frameID = 0;
   m_lastPktRemoteFrameID = -1;
-  memset(m_stats, 0, sizeof m_stats);
+  m_stats = Stats{};
   createDriver();
   m_sessionOn = true;
   if (m_isServer) {
@@ -404,7 +404,7 @@ void eNetMgr::preUpdate(float dt) {
     }
   }
   ++m_frameID;
-  m_sessionSeconds += dt;
+  m_stats.sessionSeconds += dt;
   m_sessionClock += ticks;
   m_timeSinceServerPacket += dt;
   const int64_t t1 = netTimerTicks();

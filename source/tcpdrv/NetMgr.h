@@ -359,7 +359,17 @@ class eNetMgr : public eNetConnectNotify {
   eNetGameBlock m_currentGame{};
   eNetLog* m_listener = nullptr;
   const char* m_packetError = nullptr;
-  uint32_t m_stats[8] = {};
+  // Session statistics, zeroed when a session begins.
+  struct Stats {
+    uint32_t packetsReceived;
+    uint32_t spare;
+    float sessionSeconds;
+    uint32_t roundTripFrames;  // the frame id less the acknowledged one, summed over the clients' packets
+    uint32_t rplFramesSent;
+    uint32_t bytesSent;
+    uint32_t bytesReceived;
+    uint32_t packetsSent;
+  } m_stats{};
   int32_t m_heroActorIndexes[MAX_NET_PLAYERS] = {-1, -1, -1, -1};
   bool m_sessionRequested = false;
   bool m_sessionOn = false;
@@ -371,7 +381,6 @@ class eNetMgr : public eNetConnectNotify {
   int32_t m_timersResetFrame = 0;
   int32_t m_localIndex = 0;
   float m_sessionClock = 0;
-  float m_sessionSeconds = 0;
   float m_levelSwitchTimer = -1;
   float m_restartTimer = -1;
   bool m_restartPending = false;

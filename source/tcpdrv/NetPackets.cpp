@@ -401,6 +401,8 @@ void eNetMgr::sendPacketToServer() {
   buffer[flagsAt] = flags;
   m_sv.frameTimes[m_frameID & (FRAME_RING - 1)] = m_sessionClock;
   m_driver->send(m_sv.netId, uint32_t(m_frameID), buffer, w.position);
+  m_stats.bytesSent += uint32_t(w.position);
+  ++m_stats.packetsSent;
   if (m_logPackets) printClientPacket(stdout, buffer, w.position, m_frameID);
 }
 
@@ -428,6 +430,7 @@ bool eNetMgr::applyInputPacket(int i, const uint8_t* packet, int length, uint32_
   c.weapon = input.weapon;
   c.frameAck = ack;
   c.processAck(ack, flags & IN_OWN_BIT);
+  m_stats.roundTripFrames += uint32_t(m_frameID - ack);
   applyInput(input, i, i);
   if (flags & IN_RECORD) {
     record.name[eNetPlayerRecord::NAME_UNITS - 1] = 0;
@@ -456,7 +459,8 @@ void eNetMgr::recvPacketsFromClients() {
       printf("WARNING: sv: unknown client netID '%i'.\n", from);
       continue;
     }
-    ++m_stats[0];
+    ++m_stats.packetsReceived;
+    m_stats.bytesReceived += uint32_t(n);
     addToNetGraph(GRAPH_SV_BYTES, float(n));
     addToNetGraph(GRAPH_SV_PACKETS, 1);
     if (!applyInputPacket(i, buffer, n, value)) m_driver->dropClient(from);
@@ -599,7 +603,7 @@ int eNetMgr::buildFramePacket(int i, uint8_t* buffer, int capacity) {
     if (m_dumping) printf("sending rpl frame #%i, size = %iB.\n", f & (FRAME_RING - 1), rpl.length());
   }
   memcpy(buffer + flagsAt, &flags, 2);
-  m_stats[4] += uint32_t(n);
+  m_stats.rplFramesSent += uint32_t(n);
   return w.position;
 }
 
@@ -620,8 +624,8 @@ void eNetMgr::sendPacketToClient(int i) {
   }
   m_driver->send(c.netId, uint32_t(m_frameID), buffer, length);
   setNetGraph(GRAPH_DATA_SIZE, float(length) / 4);
-  m_stats[5] += uint32_t(length);
-  ++m_stats[7];
+  m_stats.bytesSent += uint32_t(length);
+  ++m_stats.packetsSent;
   printNetProf("eNetMgr_sendPacketToClient", netSecondsSince(t0));
 }
 
@@ -939,8 +943,8 @@ void eNetMgr::recvPacketFromServer(float) {
   uint32_t value = 0;
   int n;
   while (m_sessionOn && (n = m_driver->receive(&from, &value, buffer, PACKET_BUFFER)) >= FRAME_HEADER) {
-    ++m_stats[0];
-    m_stats[6] += uint32_t(n);
+    ++m_stats.packetsReceived;
+    m_stats.bytesReceived += uint32_t(n);
     addToNetGraph(GRAPH_CL_BYTES, float(n));
     addToNetGraph(GRAPH_CL_PACKETS, 1);
     if (m_logPackets) printServerPacket(stdout, buffer, n, value);

@@ -40,8 +40,6 @@ struct eNetFrameHooks {
   bool (*skipsDrawing)() = nullptr;
   // A client session has joined its server (a replayed demo is such a session).
   bool (*isClientJoined)() = nullptr;
-  // A scene of that path replaces the current one.
-  void (*sceneLoading)(const char* path) = nullptr;
 };
 inline eNetFrameHooks netFrameHooks;
 

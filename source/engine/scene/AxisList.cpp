@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/platform/FrameCounters.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/CollisionMgr.h"
 
@@ -47,6 +48,7 @@ void AxisList::walk(eCollisionMgr& mgr, int32_t start, float x) {
   }
   *cur = AxisEnd{x, e.end};
   at[e.end] = int32_t(cur - a);
+  frameCounters.boxCoordSwaps += STEP * (int32_t(cur - a) - start);
 }
 
 template void AxisList::walk<1>(eCollisionMgr& mgr, int32_t start, float x);

@@ -201,7 +201,7 @@ TEST(Messages, SendStampsTheSenderAndCounts) {
   } target;
   Holder a, b;
   eMsg msg("ping");
-  int sends = frameCounters.messagesSent;
+  const uint32_t sends = frameCounters.messagesSent;
   EXPECT_EQ(a.sendMsg(&target, &msg), 7);
   EXPECT_EQ(b.sendMsg(&target, &msg), 7);
   EXPECT_EQ(msg.sender(), &b);

@@ -51,10 +51,10 @@ TEST_F(Pages, CollisionPagePlotsAFramesQueriesAndZeroesThem) {
   volume.setFindAll(true);
   volume.setSphere(3, {0, 0, 0});
   EXPECT_TRUE(volume.traverseColliders(all));
-  EXPECT_EQ(frameCounters.colliderWalks, 2);
-  EXPECT_EQ(frameCounters.collidersVisited, 6) << "three colliders, two walks";
-  EXPECT_EQ(frameCounters.meshTests, 4);
-  EXPECT_EQ(frameCounters.sphNodeTests, 2);
+  EXPECT_EQ(frameCounters.colliderWalks, 2u);
+  EXPECT_EQ(frameCounters.collidersVisited, 6u) << "three colliders, two walks";
+  EXPECT_EQ(frameCounters.meshTests, 4u);
+  EXPECT_EQ(frameCounters.sphNodeTests, 2u);
 
   showPage(10);
   app.collectFrameStatistics(1.0f / 30);
@@ -85,7 +85,7 @@ TEST_F(Pages, ScriptPagePlotsMessagesAndNameTestsAndTheTimesPageTheMeasuredTimes
   EXPECT_FLOAT_EQ(eApplication::lastStatisticsSample(WHITE), 15 + 1.0f / 100);
   EXPECT_FLOAT_EQ(eApplication::lastStatisticsSample(RED), 25 + 2.0f / 100);
   EXPECT_EQ(label(BLUE), "35 + eObject_SendCount / 2.0");
-  EXPECT_EQ(frameCounters.messagesSent, 0);
+  EXPECT_EQ(frameCounters.messagesSent, 0u);
 
   showPage(0);
   frameCounters.actorSeconds = 0.003f;
@@ -120,11 +120,11 @@ TEST_F(Pages, AnActorCountsItsStateEntersPropertyLookUpsAndTime) {
   new eALBox(actor, eALBoxCoords{{-50, -50, -50, 50, 50, 50}});
   actor->begin();
   actor->startScript();
-  EXPECT_GE(frameCounters.stateEnters, 1);
-  EXPECT_GE(frameCounters.propertyLookups, 1) << "the trace gadget reads its start point";
+  EXPECT_GE(frameCounters.stateEnters, 1u);
+  EXPECT_GE(frameCounters.propertyLookups, 1u) << "the trace gadget reads its start point";
   frameCounters = eFrameCounters{};
   scene->update(1, 1);
-  EXPECT_EQ(frameCounters.colliderWalks, 1) << "the update ran the trace";
+  EXPECT_EQ(frameCounters.colliderWalks, 1u) << "the update ran the trace";
   EXPECT_GT(frameCounters.actorSeconds, 0);
   EXPECT_EQ(frameCounters.heroSeconds, 0) << "no hero";
   actor->end();

@@ -178,7 +178,7 @@ void eTraceGadget::trace(float x) {
   m_trace.setIgnoredNode(m_excludeHero ? hero : nullptr);
   if (actor->getALBox()) m_trace.traverseColliders(*actor->getALBox());
   if (isKeyToggled(KEY_TRACER_STATISTICS))
-    m_trace.drawStatistics(STATISTICS_X, STATISTICS_TOP - STATISTICS_LINE * frameCounters.tracerLinesShown++);
+    m_trace.drawStatistics(STATISTICS_X, STATISTICS_TOP - STATISTICS_LINE * int(frameCounters.tracerLinesShown++));
 }
 
 bool eTraceGadget::canTraceTo(eNode* node) {

@@ -1,6 +1,7 @@
 #include "engine/scene/AxisList.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/platform/FrameCounters.h"
 #include "engine/scene/ALBox.h"
@@ -48,7 +49,7 @@ void AxisList::walk(eCollisionMgr& mgr, int32_t start, float x) {
   }
   *cur = AxisEnd{x, e.end};
   at[e.end] = int32_t(cur - a);
-  frameCounters.boxCoordSwaps += STEP * (int32_t(cur - a) - start);
+  frameCounters.boxCoordSwaps += uint32_t(std::abs(int32_t(cur - a) - start));
 }
 
 template void AxisList::walk<1>(eCollisionMgr& mgr, int32_t start, float x);

@@ -36,8 +36,14 @@ constexpr ePoint3 LEDGE_HALF{350, 100, 20};
 constexpr float LEDGE_WALL_X = -320;
 constexpr ePoint3 LEDGE_WALL_HALF{20, 100, 80};
 constexpr ePoint3 LEDGE_WALKER_HALF{25, 25, 30};
-// The walker's feelers, ahead of it on either side and halfway up.
+// A kerb across the ledge, east of the walker's start, low enough to step onto.
+constexpr float KERB_X = 180;
+constexpr ePoint3 KERB_HALF{20, 100, 6};
+// The walker's feelers, ahead of it on either side and halfway up; its step feelers just before its front
+// at the same height; its middle, a third of the way up.
 constexpr float FEELER_X = 45, FEELER_Z = 20;
+constexpr float STEP_FEELER_X = 28;
+constexpr float MIDDLE_Z = 10;
 // The walker's box reaches its feelers' probes at every place on the ledge.
 constexpr float LEDGE_WALKER_REACH = 200;
 
@@ -94,8 +100,9 @@ void addWalkway(eGroup* parent, eMaterial* material) {
   addCube(strider, "strider_mesh", material, {25, 25, 40}, 0);
 }
 
-// A raised ledge with a wall at its west end; the walker on it feels for ground and walls ahead with traces over
-// the colliders its box overlaps, and turns back at the wall and at the edge.
+// A raised ledge with a wall at its west end and a kerb across it; the walker on it feels for ground, kerbs and
+// walls ahead with traces over the colliders its box overlaps, steps over the kerb, and turns back at the wall
+// and at the edge.
 void addLedge(eGroup* parent, eMaterial* stone, eMaterial* figure) {
   auto* ledge = new eTransform("ledge", parent);
   ledge->setPositionXYZ(LEDGE_CENTRE.x, LEDGE_CENTRE.y, LEDGE_CENTRE.z);
@@ -115,6 +122,15 @@ void addLedge(eGroup* parent, eMaterial* stone, eMaterial* figure) {
   wall->setCollisionMask(0);
   addBoxAround(wall, wallCentre + ePoint3{0, 0, LEDGE_WALL_HALF.z}, LEDGE_WALL_HALF + ePoint3{1, 1, 1});
 
+  const ePoint3 kerbCentre = LEDGE_CENTRE + ePoint3{KERB_X, 0, top};
+  auto* kerb = new eTransform("ledge_kerb", parent);
+  kerb->setPositionXYZ(kerbCentre.x, kerbCentre.y, kerbCentre.z);
+  eTriMesh* kerbMesh = addCube(kerb, "ledge_kerb_mesh", stone, KERB_HALF, 0);
+  kerbMesh->geoSet()->buildAABBTree();
+  kerbMesh->setCollisionMask(0);
+  kerb->setCollisionMask(0);
+  addBoxAround(kerb, kerbCentre + ePoint3{0, 0, KERB_HALF.z}, KERB_HALF + ePoint3{1, 1, 1});
+
   const ePoint3 start = LEDGE_CENTRE + ePoint3{0, 0, top};
   auto* walker = new Actor("ledgewalker", parent);
   walker->className = "scripts/demo/LedgeWalker.def";
@@ -122,6 +138,9 @@ void addLedge(eGroup* parent, eMaterial* stone, eMaterial* figure) {
   addCube(walker, "ledgewalker_mesh", figure, LEDGE_WALKER_HALF, 0);
   (new eTransform("+east", walker))->setPositionXYZ(FEELER_X, 0, FEELER_Z);
   (new eTransform("+west", walker))->setPositionXYZ(-FEELER_X, 0, FEELER_Z);
+  (new eTransform("+eastStep", walker))->setPositionXYZ(STEP_FEELER_X, 0, FEELER_Z);
+  (new eTransform("+westStep", walker))->setPositionXYZ(-STEP_FEELER_X, 0, FEELER_Z);
+  (new eTransform("+middle", walker))->setPositionXYZ(0, 0, MIDDLE_Z);
   addBoxAround(walker, start, {LEDGE_WALKER_REACH, LEDGE_WALKER_REACH, LEDGE_WALKER_REACH});
 }
 }  // namespace

@@ -281,7 +281,7 @@ int eCorboIA::visitCylNode(eCylNode* node) {
   if (m_actorsOnly && !m_insideActor) return GO_ON;
   const int32_t both = SWITCH_28 | SWITCH_29;
   if ((currentKindEntry() & both) == both) return GO_ON;
-  ++theIsectStats.cylNodeTests;
+  ++frameCounters.cylNodeTests;
   const bool destroyable = getCurrentSurface().word < 0;
   const bool destroy = m_killerAttack == ATTACK_JUMP && destroyable;
   if (destroy) m_recording = false;
@@ -391,7 +391,7 @@ int eCorboIA::visitSphNode(eSphNode* node) {
   if (m_actorsOnly && !m_insideActor) return GO_ON;
   const int32_t both = SWITCH_28 | SWITCH_29;
   if ((currentKindEntry() & both) == both) return GO_ON;
-  ++theIsectStats.sphNodeTests;
+  ++frameCounters.sphNodeTests;
   const bool destroyable = getCurrentSurface().word < 0;
   if (destroyable && !s_destroyableSphereWarned) {
     s_destroyableSphereWarned = true;

@@ -7,6 +7,7 @@
 #include "core/lang/Cloner.h"
 #include "core/lang/Message.h"
 #include "core/lang/Object.h"
+#include "core/platform/FrameCounters.h"
 #include "core/platform/Log.h"
 #include "core/FatalMessage.h"
 
@@ -200,11 +201,11 @@ TEST(Messages, SendStampsTheSenderAndCounts) {
   } target;
   Holder a, b;
   eMsg msg("ping");
-  int sends = eObject::sendCount();
+  const uint32_t sends = frameCounters.messagesSent;
   EXPECT_EQ(a.sendMsg(&target, &msg), 7);
   EXPECT_EQ(b.sendMsg(&target, &msg), 7);
   EXPECT_EQ(msg.sender(), &b);
-  EXPECT_EQ(eObject::sendCount(), sends + 2);
+  EXPECT_EQ(frameCounters.messagesSent, sends + 2);
   EXPECT_EQ(a.sendMsgByName(&target, "Ping"), -1);
 }
 

@@ -4,6 +4,7 @@
 
 #include "PhysicsTestUtil.h"
 #include "core/lang/EnumMsg.h"
+#include "engine/gadgets/GadgetHost.h"
 #include "engine/physics/CurrentHero.h"
 #include "engine/physics/QueryGadgets.h"
 #include "engine/script/runtime/Actor.h"
@@ -56,14 +57,18 @@ TEST_F(TraceGadget, AimingAtTheHeroWithoutAHeroTracesAlongTheAxis) {
   EXPECT_TRUE(gadget->lastTrace().end() == (ePoint3{0, 0, -100}));
 }
 
-TEST_F(TraceGadget, AimingAtTheHeroEndsAtTheHero) {
-  static Actor* hero = nullptr;
-  hero = new Actor("hero", world.scene.get());
-  hero->setPositionXYZ(0, 0, 80);
-  hero->setWorldSRP(hero->local());
-  currentHeroFinder = [] { return hero; };
+TEST_F(TraceGadget, AimingAtTheHeroEndsAtTheInstalledHostsHero) {
+  struct Host final : eGadgetHost {
+    Actor* hero = nullptr;
+    Actor* getHero() const override { return hero; }
+  } host;
+  host.hero = new Actor("hero", world.scene.get());
+  host.hero->setPositionXYZ(0, 0, 80);
+  host.hero->setWorldSRP(host.hero->local());
+  setGadgetHost(&host);
   gadget->trace(100);
-  currentHeroFinder = nullptr;
+  setGadgetHost(nullptr);
+  EXPECT_EQ(currentHero(), nullptr);
   EXPECT_TRUE(gadget->lastTrace().end() == (ePoint3{0, 0, 80}));
   EXPECT_FALSE(gadget->status("isCollision", nullptr));
 }
@@ -73,4 +78,13 @@ TEST_F(TraceGadget, ADownwardTraceFindsTheGround) {
   gadget->trace(-100);
   EXPECT_TRUE(gadget->status("isCollision", nullptr));
   EXPECT_FLOAT_EQ(gadget->lastTrace().abovePoint().z, -50) << "both thresholds lie at the end";
+}
+
+TEST_F(TraceGadget, ItsTracerCountsEveryTraceAndMesh) {
+  setFloatProp(gadget.get(), "traceAxsis", -1);
+  EXPECT_EQ(gadget->lastTrace().statisticsLine(), "no traces");
+  gadget->trace(-100);
+  gadget->trace(-10);
+  const std::string line = gadget->lastTrace().statisticsLine().c_str();
+  EXPECT_EQ(line.rfind("2 traces, 2 objects [  1.00 o/t], ", 0), 0u) << line;
 }

@@ -8,6 +8,7 @@
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
 #include "core/lang/Message.h"
+#include "core/platform/FrameCounters.h"
 #include "core/platform/Log.h"
 
 E_IMPLEMENT_TABLE_CLASS(eObject, eObject, &defaultClassHandler)
@@ -25,7 +26,7 @@ eString eObject::toString() const {
 }
 
 int eObject::sendMsg(eObject* target, eMsg* msg) {
-  ++s_sendCount;
+  ++frameCounters.messagesSent;
   msg->setSender(this);
   return target->receiveMsg(msg);
 }

@@ -60,11 +60,9 @@ class eObject : public eSerializable {
   static void freeRegistry();
 
   static int liveCount() { return s_liveCount; }
-  static int sendCount() { return s_sendCount; }
 
  private:
   static inline int s_liveCount = 0;
-  static inline int s_sendCount = 0;
 };
 
 class eRefCounter : public eObject {

@@ -141,6 +141,9 @@ class eApplication : public eObject, public eGadgetHost {
   void drawStatisticsOverlays();
   float averageFrameRate() const { return m_averageFrameRate; }
   int statisticsSampleCount() const { return m_sampleCounter; }
+  // The newest sample of a curve (0 yellow ... 6 cyan) and its label.
+  static float lastStatisticsSample(int curve);
+  static const char* statisticsLabel(int curve);
 
   eScene* getScene() const { return m_scene.get(); }
   eDrawContext* getDrawContext() const { return m_drawContext.get(); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/platform/FrameCounters.h"
 #include "engine/anim/Ctrl.h"
 #include "engine/app/Application.h"
 #include "engine/input/FrameState.h"
@@ -48,6 +49,10 @@ constexpr float CURVE_COLOURS[CURVE_COUNT][3] = {{1, 1, 0}, {0, 0, 1}, {0, 1, 0}
                                                  {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
 constexpr float PROBE_COLOURS[STATISTICS_PROBE_PAIRS][3] = {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 1, 1}};
 enum Curve { YELLOW, BLUE, GREEN, RED, MAGENTA, WHITE, CYAN };
+// The pages of the debug graph that plot the frame counters; the others plot the probe values.
+constexpr int PAGE_TIMES = 0;
+constexpr int PAGE_SCRIPT = 9;
+constexpr int PAGE_COLLISION = 10;
 
 struct Rings {
   float curves[CURVE_COUNT][CURVE_SAMPLES] = {};
@@ -78,12 +83,37 @@ void eApplication::collectFrameStatistics(float dt) {
   if (m_freezeFlags == 0) {
     const int slot = m_sampleCounter % CURVE_SAMPLES;
     const int mode = debugGraphPage();
-    if (mode == 0) {
-      // The actors and the hero do not measure their own times yet; the observer's update measures the camera's.
-      const float values[CURVE_COUNT] = {1 / dt, drawSeconds * SECONDS_TO_UNITS,
-                                         (subStepSeconds - cameraCtrlUpdateSeconds) * SECONDS_TO_UNITS, 0, 0,
-                                         cameraCtrlUpdateSeconds * SECONDS_TO_UNITS, 0};
-      const char* const labels[CURVE_COUNT] = {"fps", "draw", "update", "corbo", "actors", "camera", nullptr};
+    const eFrameCounters& n = frameCounters;
+    float values[CURVE_COUNT] = {};
+    const char* labels[CURVE_COUNT] = {};
+    auto curve = [&](Curve c, const char* label, float value) {
+      labels[c] = label;
+      values[c] = value;
+    };
+    if (mode == PAGE_TIMES) {
+      curve(YELLOW, "fps", 1 / dt);
+      curve(BLUE, "draw", drawSeconds * SECONDS_TO_UNITS);
+      curve(GREEN, "update", (subStepSeconds - n.actorSeconds - n.cameraSeconds) * SECONDS_TO_UNITS);
+      curve(RED, "corbo", n.heroSeconds * SECONDS_TO_UNITS);
+      curve(MAGENTA, "actors", (n.actorSeconds - n.heroSeconds) * SECONDS_TO_UNITS);
+      curve(WHITE, "camera", n.cameraSeconds * SECONDS_TO_UNITS);
+      subStepSeconds = 0;
+    } else if (mode == PAGE_SCRIPT) {
+      curve(YELLOW, " 0 + State_enter_Count * 10.0", float(n.stateEnters) * 2);
+      curve(GREEN, " 5 + State_findProp_Count / 10.0", 5 + float(n.propertyLookups) / 10);
+      curve(WHITE, "15 + _streq_Count / 100.0", 15 + float(n.nameTestsEqual) / 100);
+      curve(RED, "25 + _strneq_Count / 100.0", 25 + float(n.nameTestsUnequal) / 100);
+      curve(BLUE, "35 + eObject_SendCount / 2.0", 35 + float(n.messagesSent) / 2);
+      curve(MAGENTA, "50 + actors", 50 + n.actorSeconds * SECONDS_TO_UNITS);
+    } else if (mode == PAGE_COLLISION) {
+      curve(YELLOW, "1 + d iterateColliders*10 ", float(n.colliderWalks) * 10 + 1);
+      curve(WHITE, "iterateColliders ", float(n.collidersVisited));
+      curve(RED, "10+d isectMesh", float(n.meshTests) + 10);
+      curve(GREEN, "20+d isectCylNode*5", float(n.cylNodeTests) * 5 + 20);
+      curve(BLUE, "30+d isectSphNode/5", float(n.sphNodeTests) / 5 + 30);
+      curve(MAGENTA, "eAABBCoord_swap_callCount", float(n.boxCoordSwaps) / 60);
+    }
+    if (mode == PAGE_TIMES || mode == PAGE_SCRIPT || mode == PAGE_COLLISION) {
       for (int c = 0; c < CURVE_COUNT; ++c) {
         s_rings.curves[c][slot] = values[c];
         s_rings.labels[c] = labels[c];
@@ -102,6 +132,7 @@ void eApplication::collectFrameStatistics(float dt) {
     }
     s_rings.samples = ++m_sampleCounter;
   }
+  frameCounters = eFrameCounters{};
   ++m_framesThisSecond;
   m_accumulatedTime += dt;
   m_minFrameRate = std::min(m_minFrameRate, 1 / dt);
@@ -112,6 +143,15 @@ void eApplication::collectFrameStatistics(float dt) {
     m_framesThisSecond = 0;
     m_lastAverageTime = m_accumulatedTime;
   }
+}
+
+float eApplication::lastStatisticsSample(int curve) {
+  if (curve < 0 || curve >= CURVE_COUNT || s_rings.samples == 0) return 0;
+  return s_rings.curves[curve][(s_rings.samples - 1) % CURVE_SAMPLES];
+}
+
+const char* eApplication::statisticsLabel(int curve) {
+  return curve >= 0 && curve < CURVE_COUNT ? s_rings.labels[curve] : nullptr;
 }
 
 void eApplication::drawFrameStatistics(eDrawContext& ctx) {

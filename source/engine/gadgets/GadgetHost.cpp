@@ -1,5 +1,6 @@
 #include "engine/gadgets/GadgetHost.h"
 
+#include "engine/physics/CurrentHero.h"
 #include "engine/render/DrawContext.h"
 
 namespace {
@@ -9,7 +10,11 @@ eGadgetHost* s_host = &s_emptyHost;
 }  // namespace
 
 eGadgetHost& theGadgetHost() { return *s_host; }
-void setGadgetHost(eGadgetHost* host) { s_host = host ? host : &s_emptyHost; }
+void setGadgetHost(eGadgetHost* host) {
+  s_host = host ? host : &s_emptyHost;
+  // The queries below the gadgets reach the hero through the host too.
+  currentHeroFinder = host ? +[] { return theGadgetHost().getHero(); } : nullptr;
+}
 
 bool eGadgetHost::getViewProjection(eMatrix4* out) const {
   const eDrawContext* ctx = eDrawContext::global();

@@ -12,8 +12,6 @@
 #include "engine/scene/Pivot.h"
 #include "engine/script/runtime/Actor.h"
 
-eIsectStats theIsectStats;
-
 int eColliderList::count() const { return m_mgr ? m_mgr->boxCount() : m_box->colliders().count(); }
 
 eNode* eColliderList::at(int i) const {
@@ -120,13 +118,14 @@ int eIsectAction::visitGeometryHolder(eCollisionMesh* gadget) {
 }
 
 bool eIsectAction::traverseColliders(const eColliderList& list) {
-  ++theIsectStats.colliderWalks;
+  ++frameCounters.colliderWalks;
   m_resultHit = false;
   m_currentActor = nullptr;
   const int n = list.count();
   for (int i = 0; i < n; ++i) {
     eNode* node = list.at(i);
     if (!node || !admitsCollider(node)) continue;
+    ++frameCounters.collidersVisited;
     m_currentBox = node->getALBox();
     m_colliderHit = false;
     int r = node->acceptIsect(*this);
@@ -160,6 +159,7 @@ int eIsectAction::testMeshGeometry(eTriMesh* mesh) {
   const eGeoSet* set = mesh->geoSet();
   if (!set || !set->positions() || set->entryCount() < 3) return GO_ON;
   if (!takeNodeTransform(mesh)) return GO_ON;
+  ++frameCounters.meshTests;
   toLocalSpace();
   const int32_t lastFirst = set->entryCount() - 3;
   const eBoxTreeArray* tree = set->boxTree();

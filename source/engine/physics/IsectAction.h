@@ -5,6 +5,7 @@
 
 #include "core/lang/GeoArray.h"
 #include "core/math/Maths.h"
+#include "core/platform/FrameCounters.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/scene/Pivot.h"
 
@@ -37,15 +38,6 @@ class eColliderList {
   const eCollisionMgr* m_mgr = nullptr;
   const eALBox* m_box = nullptr;
 };
-
-// Counters of the frame statistics page.
-struct eIsectStats {
-  int colliderWalks = 0;
-  int cylNodeTests = 0;
-  int sphNodeTests = 0;
-  int sphereTests = 0;
-};
-extern eIsectStats theIsectStats;
 
 class eIsectAction : public eTraverseAction {
  public:

@@ -8,6 +8,7 @@
 #include "core/lang/Message.h"
 #include "engine/geometry/PrimitiveNodes.h"
 #include "engine/geometry/TriMesh.h"
+#include "engine/input/FrameState.h"
 #include "engine/physics/CurrentHero.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/sceneActions.h"
@@ -22,6 +23,13 @@ E_IMPLEMENT_TABLE_CLASS(eSphereIsectGadget, eSphereIsectGadget, &eSphereIsectGad
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 namespace {
+// While this debug key is on, each trace writes its gadget's tracer statistics on screen, one line per trace
+// of the frame from the top down.
+constexpr int KEY_TRACER_STATISTICS = 41;
+constexpr int STATISTICS_X = 10;
+constexpr int STATISTICS_TOP = 440;
+constexpr int STATISTICS_LINE = 14;
+
 eSRP worldOf(eNode* node) {
   const eTransform* t = node->isKindOf<eTransform>() ? static_cast<const eTransform*>(node) : node->getParentTransform();
   return t ? t->world() : eSRP::identity();
@@ -169,6 +177,8 @@ void eTraceGadget::trace(float x) {
   m_trace.setBelowFilters(false, false);
   m_trace.setIgnoredNode(m_excludeHero ? hero : nullptr);
   if (actor->getALBox()) m_trace.traverseColliders(*actor->getALBox());
+  if (isKeyToggled(KEY_TRACER_STATISTICS))
+    m_trace.drawStatistics(STATISTICS_X, STATISTICS_TOP - STATISTICS_LINE * int(frameCounters.tracerLinesShown++));
 }
 
 bool eTraceGadget::canTraceTo(eNode* node) {

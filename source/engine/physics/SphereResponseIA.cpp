@@ -67,6 +67,7 @@ int eSphereResponseIA::visitTriMesh(eTriMesh* mesh) {
 int eSphereResponseIA::visitCylNode(eCylNode* node) {
   if (int r = rejectCylNode(node)) return r;
   if (!takeSurface(node->material())) return GO_ON;
+  ++frameCounters.cylNodeTests;
   addCylinderContact(node->height(), node->radius(), false);
   finishSurface();
   notifyHitListener(node);
@@ -76,7 +77,7 @@ int eSphereResponseIA::visitCylNode(eCylNode* node) {
 int eSphereResponseIA::visitSphNode(eSphNode* node) {
   if (int r = rejectSphNode(node)) return r;
   if (!takeSurface(node->material())) return GO_ON;
-  ++theIsectStats.sphereTests;
+  ++frameCounters.sphNodeTests;
   addSphereContact(m_nodeTransform.pos, node->radius() * m_nodeTransform.scale);
   finishSurface();
   notifyHitListener(node);
@@ -98,7 +99,6 @@ int eSphereResponseIA::visitCylinderShape(eCollisionCylinder* gadget) {
 
 int eSphereResponseIA::visitSphereShape(eCollisionSphere* gadget) {
   m_record = gadget->heroResponse() ? 1 : 0;
-  ++theIsectStats.sphereTests;
   addSphereContact(gadget->getWorldPosition(), gadget->getRadius());
   m_record = 1;
   return GO_ON;

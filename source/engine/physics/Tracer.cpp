@@ -6,6 +6,7 @@
 #include "engine/gadgets/Collision.h"
 #include "engine/geometry/PrimitiveNodes.h"
 #include "engine/geometry/TriMesh.h"
+#include "engine/render/GLUtil.h"
 
 namespace {
 enum Outcode : int { LEFT = 1, RIGHT = 2, BELOW = 4, ABOVE = 8, NEAR = 16, FAR = 32 };
@@ -66,11 +67,13 @@ int eTracer::onTriangleHit(const ePoint3&, eNode*, int32_t, const ePoint4&) { re
 
 int eTracer::visitCylNode(eCylNode* node) {
   if (int r = rejectCylNode(node)) return r;
+  ++frameCounters.cylNodeTests;
   return segmentVersusCylinder(node->radius(), node->height(), node);
 }
 
 int eTracer::visitSphNode(eSphNode* node) {
   if (int r = rejectSphNode(node)) return r;
+  ++frameCounters.sphNodeTests;
   return segmentVersusSphere(node->radius(), node);
 }
 
@@ -157,10 +160,17 @@ void eTracer::toLocalSpace() {
   for (int a = 0; a < 3; ++a) m_inverseDirection[a] = components[a] != 0 ? 1 / components[a] : STILL_AXIS_FACTOR;
 }
 
-int eTracer::visitCollisionMesh(eTriMesh* mesh) {
-  ++m_objectCount;
-  return visitTriMesh(mesh);
+bool eTracer::traverseColliders(const eColliderList& list) {
+  ++m_traceCount;
+  return eIsectAction::traverseColliders(list);
 }
+
+int eTracer::visitTriMesh(eTriMesh* mesh) {
+  ++m_objectCount;
+  return eIsectAction::visitTriMesh(mesh);
+}
+
+int eTracer::visitCollisionMesh(eTriMesh* mesh) { return visitTriMesh(mesh); }
 
 void eTracer::resetStatistics() { m_triangleCount = m_traceCount = m_objectCount = m_treeNodeCount = 0; }
 
@@ -171,6 +181,8 @@ eString eTracer::statisticsLine() const {
                          m_traceCount, m_objectCount, m_objectCount / traces, m_triangleCount,
                          m_triangleCount / traces, m_treeNodeCount, m_treeNodeCount / traces);
 }
+
+void eTracer::drawStatistics(int x, int y) const { printfAt(x, y, "%s", statisticsLine().c_str()); }
 
 int eTracer::traceInNode(eNode* node, const ePoint3& start, const ePoint3& end) {
   setSegment(start, end);

@@ -24,10 +24,15 @@ class eTracer : public eIsectAction {
   int testTriangle(eTriMesh* mesh, int32_t id0, int32_t id1, int32_t id2) override;
   bool testTreeNode(const eABB& record) override;
   void toLocalSpace() override;
+  // Every collider walk counts as a trace, every mesh visit as an object.
+  bool traverseColliders(const eColliderList& list) override;
+  using eIsectAction::traverseColliders;
+  int visitTriMesh(eTriMesh* mesh) override;
   virtual int visitCollisionMesh(eTriMesh* mesh);
   virtual void resetStatistics();
-  // The statistics line, for the screen's debug text.
+  // The statistics line, written on screen at (x, y) by drawStatistics.
   virtual eString statisticsLine() const;
+  void drawStatistics(int x, int y) const;
 
   // Walks the node's subtree instead of a collider list.
   int traceInNode(eNode* node, const ePoint3& start, const ePoint3& end);

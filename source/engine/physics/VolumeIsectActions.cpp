@@ -120,6 +120,7 @@ bool sphereVersusTriangle(const ePoint3 v[3], const ePoint3& c, float r, ePoint3
 
 int eSphereIsectAction::visitCylNode(eCylNode* node) {
   if (int r = rejectCylNode(node)) return r;
+  ++frameCounters.cylNodeTests;
   const float scale = std::fabs(m_nodeTransform.scale);
   const ePoint3 local = m_nodeTransform.inverse().transformPoint(m_centre);
   const bool hit = cylinderVersusSphere(ePoint3{0, 0, 0}, node->radius(), 0, node->height(), local, m_radius / scale);
@@ -130,7 +131,7 @@ int eSphereIsectAction::visitCylNode(eCylNode* node) {
 
 int eSphereIsectAction::visitSphNode(eSphNode* node) {
   if (int r = rejectSphNode(node)) return r;
-  ++theIsectStats.sphereTests;
+  ++frameCounters.sphNodeTests;
   ePoint3 point;
   const bool hit = sphereVersusSphere(m_centre, m_radius, m_nodeTransform.pos,
                                       node->radius() * std::fabs(m_nodeTransform.scale), point);
@@ -148,7 +149,6 @@ int eSphereIsectAction::visitCylinderShape(eCollisionCylinder* gadget) {
 }
 
 int eSphereIsectAction::visitSphereShape(eCollisionSphere* gadget) {
-  ++theIsectStats.sphereTests;
   ePoint3 point;
   if (!sphereVersusSphere(m_centre, m_radius, gadget->getWorldPosition(), gadget->getRadius(), point)) return GO_ON;
   onNodeHit(point);
@@ -215,6 +215,7 @@ bool eCylinderIsectAction::pairTest(const eSRP& a, float ra, float ha, const eSR
 
 int eCylinderIsectAction::visitCylNode(eCylNode* node) {
   if (int r = rejectCylNode(node)) return r;
+  ++frameCounters.cylNodeTests;
   const eSRP query{eQuat::identity(), m_centre - ePoint3{0, 0, m_height / 2}, 1};
   const eSRP frame = m_nodeTransform;
   const bool hit = pairTest(query, m_radius, m_height, frame, node->radius(), node->height(), node) ||
@@ -225,6 +226,7 @@ int eCylinderIsectAction::visitCylNode(eCylNode* node) {
 
 int eCylinderIsectAction::visitSphNode(eSphNode* node) {
   if (int r = rejectSphNode(node)) return r;
+  ++frameCounters.sphNodeTests;
   const ePoint3& s = m_nodeTransform.pos;
   const bool hit =
       cylinderVersusSphere(m_centre, m_radius, m_centre.z - m_height / 2, m_centre.z + m_height / 2, s, node->radius());

@@ -1,7 +1,9 @@
 #include "engine/scene/AxisList.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "core/platform/FrameCounters.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/CollisionMgr.h"
 
@@ -47,6 +49,7 @@ void AxisList::walk(eCollisionMgr& mgr, int32_t start, float x) {
   }
   *cur = AxisEnd{x, e.end};
   at[e.end] = int32_t(cur - a);
+  frameCounters.boxCoordSwaps += uint32_t(std::abs(int32_t(cur - a) - start));
 }
 
 template void AxisList::walk<1>(eCollisionMgr& mgr, int32_t start, float x);

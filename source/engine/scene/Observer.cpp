@@ -1,11 +1,11 @@
 #include "engine/scene/Observer.h"
 
-#include <chrono>
 #include <cmath>
 
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
+#include "core/platform/FrameCounters.h"
 #include "engine/anim/Animate.h"
 #include "engine/input/FrameState.h"
 #include "engine/render/DrawContext.h"
@@ -13,8 +13,6 @@
 #include "tcpdrv/splitScreenView.h"
 
 E_IMPLEMENT_TABLE_CLASS(eObserver, eObserver, nullptr)
-
-float cameraCtrlUpdateSeconds = 0;
 
 namespace {
 constexpr int32_t QUARTER_TURN = 0x4000;
@@ -80,9 +78,8 @@ void eObserver::updateCameraCtrl(float step, float time) {
 void eObserver::update(eAnimate* anim, float step, float time, const eSRP* parentWorld, bool moved) {
   clearFlags(HEADING_CACHED | FACING_CACHED);
   if (anim && !anim->isPaused()) {
-    auto start = std::chrono::steady_clock::now();
+    const eFrameTimer timer(frameCounters.cameraSeconds);
     updateCameraCtrl(step, time);
-    cameraCtrlUpdateSeconds = std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
   }
   eTransform::update(anim, step, time, parentWorld, moved);
 }

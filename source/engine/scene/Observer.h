@@ -93,6 +93,3 @@ class eObserver : public eTransform {
   eQuat m_headingRot = eQuat::identity();
   eQuat m_facingRot = eQuat::identity();
 };
-
-// Statistic: the time the last camera controller update took, in seconds.
-extern float cameraCtrlUpdateSeconds;

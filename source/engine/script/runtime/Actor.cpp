@@ -13,9 +13,11 @@
 #include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "core/math/Crc32.h"
+#include "core/platform/FrameCounters.h"
 #include "core/platform/Log.h"
 #include "engine/gadgets/Collision.h"
 #include "engine/input/FrameState.h"
+#include "engine/physics/CurrentHero.h"
 #include "engine/physics/IsectAction.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/ALBox.h"
@@ -277,7 +279,7 @@ int Actor::handleMsg(Actor* actor, eMsg* msg) {
     eRefCounter* payload = exactRef ? static_cast<eRefMsg*>(msg)->value.get() : nullptr;
     for (int i = 0; i < actor->m_msgHandlers.count(); ++i) {
       const ActorMsgHandler& h = actor->m_msgHandlers[i];
-      if (h.name && !msg->is(h.name)) continue;
+      if (h.name && !countNameTest(msg->is(h.name))) continue;
       bool typeMatches = exactRef ? h.paramType && (!payload || payload->isKindOf(h.paramType)) : !h.paramType;
       if (!typeMatches) continue;
       int r = h.callback(h.receiver, msg);
@@ -328,8 +330,14 @@ int Actor::handleMsg(Actor* actor, eMsg* msg) {
 void Actor::onAnimTime(float dt) {
   if (m_modelLink) m_modelLink->updateSoundEmitter(dt);
   if (!m_script) return;
-  m_script->update(this);
-  if (runFlags & RUN_STATE_CODE_PENDING) runStateCode(this);
+  float seconds = 0;
+  {
+    const eFrameTimer timer(seconds);
+    m_script->update(this);
+    if (runFlags & RUN_STATE_CODE_PENDING) runStateCode(this);
+  }
+  frameCounters.actorSeconds += seconds;
+  if (this == currentHero()) frameCounters.heroSeconds += seconds;
 }
 
 void Actor::buildCollisionBox() {

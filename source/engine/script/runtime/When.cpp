@@ -4,6 +4,7 @@
 
 #include "core/lang/ClassTable.h"
 #include "core/lang/Message.h"
+#include "core/platform/FrameCounters.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/Gadget.h"
 #include "engine/script/vm/Fnct.h"
@@ -31,7 +32,7 @@ bool When::sameKind(const When* other) const {
   return other && other->getTypeInfo() == getTypeInfo() && other->m_message == m_message;
 }
 
-bool When::matches(eMsg* msg, Actor* actor) { return msg->name() == classString(actor, m_message); }
+bool When::matches(eMsg* msg, Actor* actor) { return countNameTest(msg->name() == classString(actor, m_message)); }
 
 int When::run(Actor* actor, State* state) {
   if (m_handler) state->runCode(m_handler.get(), actor, false);

@@ -5,6 +5,7 @@
 
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
+#include "core/platform/FrameCounters.h"
 #include "core/platform/Log.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/NotifyComponentsAction.h"
@@ -100,6 +101,7 @@ void State::updateGadgetsOfChain(Actor* actor) {
 }
 
 bool State::enter(Actor* actor) {
+  ++frameCounters.stateEnters;
   if (actor->runFlags & STATE_DUMP) stateDumpHook(actor, this);
   applyProperties(actor);
   const Script* script = actor->script();
@@ -234,9 +236,10 @@ Property* State::findGadgetProperty(const Gadget* gadget, const char* name) cons
   for (int i = 0; i < actor->gadgets.count() && slot < 0; ++i)
     if (actor->gadgets[i].get() == gadget) slot = i;
   if (slot < 0) return nullptr;
+  ++frameCounters.propertyLookups;
   for (const eRefPtr<Property>& p : m_properties)
     if (p->target() == slot && p->nameIndex() < script->stringConstCount() &&
-        script->stringConst(p->nameIndex()).equals(name))
+        countNameTest(script->stringConst(p->nameIndex()).equals(name)))
       return p.get();
   return nullptr;
 }

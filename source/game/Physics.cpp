@@ -6,6 +6,9 @@
 
 #include "core/lang/ClassTable.h"
 #include "core/lang/EnumMsg.h"
+#include "engine/anim/MultiCtrl.h"
+#include "engine/anim/SRPCombineCtrl.h"
+#include "engine/anim/XYZPoint3Ctrl.h"
 #include "engine/gadgets/AddFX.h"
 #include "engine/gadgets/SplineExtension.h"
 #include "engine/input/PadGadget.h"
@@ -62,7 +65,30 @@ bool noGround(int32_t code) { return code == -1 || code == SLIDING_OLD || code =
 
 }  // namespace
 
-void ePhysics::begin(Actor* actor, State* state) { eBasePhysics::begin(actor, state); }
+void ePhysics::begin(Actor* actor, State* state) {
+  eBasePhysics::begin(actor, state);
+  settleAttackLegs(*actor);
+}
+
+// A point controller's two modes are the out-of-range types (before the first key, after the last) of its X axis
+// and its sub-controller value is that axis's value without keys: a leg kick that repeated relatively (5) would add
+// a whole kick per cycle; it now continues along its end tangents (4) and rests at 15.
+void ePhysics::settleAttackLegs(Actor& actor) {
+  const int track = actor.anim().findTrack(ATTACK_LEGS_TRACK);
+  eSRPCtrl* ctrl = actor.getCtrl();
+  if (track < 0 || !ctrl) return;
+  if (ctrl->isKindOf<eMultiSRPCtrl>()) {
+    eMultiSRPCtrl* multi = static_cast<eMultiSRPCtrl*>(ctrl);
+    ctrl = track < multi->subCtrls.count() ? multi->subCtrls[track].get() : nullptr;
+  }
+  if (!ctrl || !ctrl->isKindOf<eSRPCombineCtrl>()) return;
+  ePoint3Ctrl* position = static_cast<eSRPCombineCtrl*>(ctrl)->positionCtrl.get();
+  if (!position || !position->isKindOf<eXYZPoint3Ctrl>()) return;
+  eFloatLeafCtrl* x = static_cast<eXYZPoint3Ctrl*>(position)->keyedX();
+  if (!x || x->beforeType != ATTACK_LEGS_OLD_MODE) return;
+  x->beforeType = x->afterType = ATTACK_LEGS_MODE;
+  x->constant = ATTACK_LEGS_VALUE;
+}
 
 ePhysics::Angles ePhysics::anglesOf(const eQuat& q) {
   const ePoint3 forward = q.rotateVector(ePoint3{0, 1, 0});

@@ -21,6 +21,8 @@
 #include "engine/script/runtime/Actor.h"
 #include "game/EdgePhysics.h"
 #include "game/History.h"
+#include "tcpdrv/NetMgr.h"
+#include "tcpdrv/theMPGame.h"
 
 E_IMPLEMENT_TABLE_CLASS(ePhysics, ePhysics, nullptr)
 E_IMPLEMENT_TABLE_CLASS(eHeroContactCheck, eHeroContactCheck, &eHeroContactCheck::handleClassMsg)
@@ -62,6 +64,11 @@ bool solid(int32_t code) { return code != -1 && !(code & (eSurfaceProps::WATER |
 float sign(float v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; }
 ePoint3 flat(const ePoint3& v) { return ePoint3{v.x, v.y, 0}; }
 bool noGround(int32_t code) { return code == -1 || code == SLIDING_OLD || code == eCorboIA::SLIDING; }
+// A network player's heroes look for edges once the session runs and this machine is in step with the server.
+bool edgesWait() {
+  const eNetMgr& net = theNetMgr();
+  return theMPGame().viewPlayer() >= 0 && !(net.isSessionOn() && !net.isWaitingForSync());
+}
 
 }  // namespace
 
@@ -360,6 +367,7 @@ void ePhysics::updateWallSensors() {
 }
 
 void ePhysics::detectEdge() {
+  if (edgesWait()) return;
   Actor* actor = owner();
   eEdgeIsectAction edges;
   edges.grabRadius = edgeDetectorR;

@@ -1,5 +1,5 @@
-// The demo hero on the movement gadgets, with root motion for its jump and its ear walk, and the course it walks: a collision
-// ground, slopes, a swamp floor, ledges, a whip point and an ear-walk ceiling.
+// The demo hero on the movement gadgets, with root motion for its jump and its ear walk, and the course it walks: a
+// collision ground, slopes, a swamp floor, ledges, a whip point and an ear-walk ceiling.
 #include <cstdint>
 
 #include "DemoLevel.h"

@@ -341,7 +341,8 @@ ePoint3 ePushPhysics::computeMotion() {
   const float degreesPerStep = 2 * angularVelocity * DEGREES;
   animRate = std::sqrt(_wVelocity.dot(_wVelocity) + degreesPerStep * degreesPerStep) * 0.5f / 5 + 0.5f;
   if (debugGraphPage() == SPEED_GRAPH_PAGE) {
-    setDebugGraphChannel(0, "5.f * length2D(_wVelocity) + 30.f", 5.0f * ePoint3{_wVelocity.x, _wVelocity.y, 0}.length() + 30.0f);
+    const float planeSpeed = ePoint3{_wVelocity.x, _wVelocity.y, 0}.length();
+    setDebugGraphChannel(0, "5.f * length2D(_wVelocity) + 30.f", 5.0f * planeSpeed + 30.0f);
     setDebugGraphChannel(1, "80.f - 20.f * (_wVelocity.norm() == 0.f)", _wVelocity.isZero() ? 60.0f : 80.0f);
     setDebugGraphChannel(2, "50.f * animRate", 50.0f * animRate);
   }

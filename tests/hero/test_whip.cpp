@@ -149,8 +149,8 @@ TEST_F(Whip, TheHeroSwingsOnAPendulumBelowTheRopeEnd) {
   }
   const std::string console = testing::internal::GetCapturedStdout();
   int reports = 0;
-  for (size_t at = console.find("relTetaForce = "); at != std::string::npos; at = console.find("relTetaForce = ", at + 1))
-    ++reports;
+  const std::string label = "relTetaForce = ";
+  for (size_t at = console.find(label); at != std::string::npos; at = console.find(label, at + 1)) ++reports;
   EXPECT_EQ(reports, 60) << "the swing reports its forces every step";
   EXPECT_FLOAT_EQ(whip->whipClock, 60);
   EXPECT_LT(lowest, 350) << "the hero hangs below the point";

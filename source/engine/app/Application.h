@@ -125,6 +125,7 @@ class eApplication : public eObject, public eGadgetHost {
   void clearScene();
   void addPostDrawCallback(ePostDrawCallback* callback);
   void removePostDrawCallback(ePostDrawCallback* callback);
+  bool hasPostDrawCallback(ePostDrawCallback* callback) const { return m_postDrawCallbacks.indexOf(callback) >= 0; }
 
   // The network wait screen: while a client waits for its server, and for up to WAIT_SCREEN_END seconds, it takes
   // the frame (the text after WAIT_SCREEN_DELAY seconds); answers whether it did.

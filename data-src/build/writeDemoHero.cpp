@@ -1,5 +1,5 @@
-// The demo hero on the movement gadgets, with root motion for its jump, and the course it walks: a collision
-// ground, slopes, a swamp floor, ledges, a whip point and an ear-walk ceiling.
+// The demo hero on the movement gadgets, with root motion for its jump and its ear walk, and the course it walks: a
+// collision ground, slopes, a swamp floor, ledges, a whip point and an ear-walk ceiling.
 #include <cstdint>
 
 #include "DemoLevel.h"
@@ -27,6 +27,9 @@ constexpr float HERO_REACH = 400;
 constexpr float STAND_TICKS = 30;
 constexpr float JUMP_TICKS = 15;
 constexpr float JUMP_RISE = 120;
+// Hand over hand under the ear-walk ceiling: a stride forward per cycle.
+constexpr float EAR_WALK_TICKS = 30;
+constexpr float EAR_WALK_STRIDE = 120;
 // The collision ground reaches past the drawn one, so that a swing from the whip point lands.
 constexpr float COURSE_REACH = 2500;
 constexpr int32_t SWAMP_FLOOR = 0x40000004;
@@ -44,20 +47,31 @@ class NaviPointRecord : public eTransform {
   eTypeInfo* getTypeInfo() const override { return &eClassTable::record(eClassRow::eNaviPoint); }
 };
 
-// The root motion of the hero's tracks: none while standing and walking, a rise while jumping.
+// A straight root motion from the origin to the end over the ticks; after them it goes on cycle after cycle.
+eRefPtr<ePoint3LeafCtrl> straightMotion(float ticks, const ePoint3& end) {
+  eRefPtr<ePoint3LeafCtrl> motion = new ePoint3LeafCtrl;
+  for (int i = 0; i < 2; ++i) {
+    ePoint3Key key;
+    key.time = ticks * float(i);
+    key.value = end * float(i);
+    key.inT = key.outT = end;
+    motion->addKey(key);
+  }
+  motion->afterType = ORT_RELATIVE_REPEAT;
+  return motion;
+}
+
+// The root motion of the hero's tracks: none while standing and walking, a rise while jumping, strides forward (the
+// actor faces -y) while walking under an ear-walk ceiling.
 eRefPtr<eMultiSRPCtrl> heroRootMotion() {
   eRefPtr<eMultiSRPCtrl> ctrl = new eMultiSRPCtrl;
   ctrl->subCtrls.append(new eSRPCombineCtrl(nullptr, nullptr, new ePoint3LeafCtrl(ePoint3{0, 0, 0})));
   ctrl->subCtrls.append(new eSRPCombineCtrl(nullptr, nullptr, new ePoint3LeafCtrl(ePoint3{0, 0, 0})));
-  eRefPtr<ePoint3LeafCtrl> rise = new ePoint3LeafCtrl;
-  for (int i = 0; i < 2; ++i) {
-    ePoint3Key key;
-    key.time = JUMP_TICKS * float(i);
-    key.value = ePoint3{0, 0, JUMP_RISE * float(i)};
-    key.inT = key.outT = ePoint3{0, 0, JUMP_RISE};
-    rise->addKey(key);
-  }
+  eRefPtr<ePoint3LeafCtrl> rise = straightMotion(JUMP_TICKS, ePoint3{0, 0, JUMP_RISE});
+  rise->afterType = ORT_CONSTANT;
   ctrl->subCtrls.append(new eSRPCombineCtrl(nullptr, nullptr, rise.get()));
+  ctrl->subCtrls.append(
+      new eSRPCombineCtrl(nullptr, nullptr, straightMotion(EAR_WALK_TICKS, ePoint3{0, -EAR_WALK_STRIDE, 0}).get()));
   return ctrl;
 }
 
@@ -123,6 +137,7 @@ Actor* newHeroActor(const char* name, eGroup* parent, eMaterial* material) {
   hero->anim().addTrack(new eTrack("stand", 0, STAND_TICKS, LOOP_REPEAT));
   hero->anim().addTrack(new eTrack("walk", 0, STAND_TICKS, LOOP_REPEAT));
   hero->anim().addTrack(new eTrack("jump", 0, JUMP_TICKS, LOOP_SINGLE));
+  hero->anim().addTrack(new eTrack("earwalk", 0, EAR_WALK_TICKS, LOOP_REPEAT));
   hero->setCtrl(heroRootMotion().get());
   auto* body = new egeo::Box("hero_box", hero, material,
                              eBox3{{-HERO_HALF_WIDTH, -HERO_HALF_WIDTH, 0}, {HERO_HALF_WIDTH, HERO_HALF_WIDTH, HERO_HEIGHT}});

@@ -13,7 +13,9 @@
 #include "engine/gadgets/ContactNotifier.h"
 #include "engine/gadgets/ExtraAlbox.h"
 #include "engine/gadgets/SplineExtension.h"
+#include "engine/input/FrameState.h"
 #include "engine/input/PadGadget.h"
+#include "engine/render/GLUtil.h"
 #include "engine/model/BoneCtrl.h"
 #include "engine/physics/ShapeNodes.h"
 #include "engine/scene/ALBox.h"
@@ -234,7 +236,23 @@ bool eBasePhysics::status(const eString& name, eRefCounter* argument) {
 
 void eBasePhysics::update(eAnimate* anim) {
   dt = anim ? anim->lastStep() : 0;
+  if ((getKeyPressCount(START_POSITION_KEY) + 1) % 3 == 0) {
+    const ePoint3& p = owner()->local().pos;
+    printfAt(START_POSITION_X, START_POSITION_Y, "%5.2f %5.2f %5.2f", double(p.x), double(p.y), double(p.z));
+  }
   step(dt);
+  if (debugGraphPage() == MOTION_GRAPH_PAGE) plotMotion();
+}
+
+void eBasePhysics::plotMotion() const {
+  const Actor* actor = owner();
+  const ePoint3 vel = dt > 0 ? (actor->world().pos - actor->previousWorld().pos) / dt : ePoint3{0, 0, 0};
+  const ePoint3 xyMotion{history->motionV.x, history->motionV.y, 0};
+  const ePoint3 xyVel{vel.x, vel.y, 0};
+  setDebugGraphChannel(0, "vel.z/(5.0f) + 50.0f", vel.z / 5.0f + 50.0f);
+  setDebugGraphChannel(1, "xyMotion.length()/5", xyMotion.length() / 5);
+  setDebugGraphChannel(2, "xyVel.length()/5 + 5.0f", xyVel.length() / 5 + 5.0f);
+  setDebugGraphChannel(3, "_history->getParentMotion().length()/1.0f", history->getParentMotion().length() / 1.0f);
 }
 
 void eBasePhysics::step(float stepDt) {

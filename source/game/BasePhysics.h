@@ -25,6 +25,12 @@ class eBasePhysics : public Gadget {
   // "overGroundHeightGT" with exactly this height is also true over a steep slope.
   static constexpr float STEEP_SLOPE_HEIGHT = 35;
   static constexpr int PRECIPICE_FINAL = 2;
+  // Developer displays: the start position while key 88's press count is 2 modulo 3, and the motion curves on
+  // this page of the debug graph.
+  static constexpr int START_POSITION_KEY = 88;
+  static constexpr int START_POSITION_X = 100;
+  static constexpr int START_POSITION_Y = 140;
+  static constexpr int MOTION_GRAPH_PAGE = 6;
 
   eBasePhysics();
   int receiveMsg(eMsg* msg) override { return handleClassMsg(this, msg); }
@@ -36,6 +42,8 @@ class eBasePhysics : public Gadget {
   void leaveState(State*) override {}
   void update(eAnimate* anim) override;
   void restart() override { reset(); }
+  // Publishes the step's motion curves on the debug graph.
+  void plotMotion() const;
 
   virtual eHShape* getOrCreateHShape();
   virtual void move() = 0;

@@ -10,8 +10,10 @@
 #include "engine/gadgets/Collision.h"
 #include "engine/geometry/PrimitiveNodes.h"
 #include "engine/geometry/TriMesh.h"
+#include "engine/input/FrameState.h"
 #include "engine/physics/ShapeNodes.h"
 #include "engine/physics/VolumeIsectActions.h"
+#include "engine/render/GLUtil.h"
 #include "engine/scene/ALBox.h"
 #include "engine/script/runtime/Actor.h"
 #include "game/EnemyKiller.h"
@@ -683,6 +685,9 @@ void eCorboIA::processContacts(int) {
     return distanceFromLine(l, p) > distanceFromLine(r, p);
   });
   m_recordCount = n;
+  if (isKeyToggled(STATISTICS_SWITCH_KEY) && (getKeyPressCount(STATISTICS_KEY) + 1) % 3 == 0)
+    printfAt(STATISTICS_X, STATISTICS_Y, "num tris processed : %d , traced : %d , edges : %d", m_trianglesProcessed,
+             m_axisTraced, m_recordCount);
   for (ePoint3& direction : m_pushDirections) direction = ePoint3{0, 0, 0};
 }
 

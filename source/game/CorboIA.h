@@ -53,6 +53,11 @@ class eCorboIA : public eIsectAction, public eMaterialService {
   static constexpr int32_t HURT_NO_RESPONSE = 0x20000010;
   static constexpr int32_t SWAMP_FLOOR = 0x40000004;
   // Heights above the feet that part ceiling, wall band and ground.
+  // Developer display of the query's counts: while key 41's switch is on and key 88's press count is 2 modulo 3.
+  static constexpr int STATISTICS_SWITCH_KEY = 41;
+  static constexpr int STATISTICS_KEY = 88;
+  static constexpr int STATISTICS_X = 100;
+  static constexpr int STATISTICS_Y = 180;
   static constexpr float CEILING_HEIGHT = 60;
   static constexpr float GROUND_HEIGHT = 30;
   static constexpr float CONTACT_HALF_LENGTH = 50;

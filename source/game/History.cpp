@@ -205,6 +205,7 @@ void eHistory::begin(Actor* actor, State* state) {
     if (ePadGadget* pad = static_cast<ePadGadget*>(actor->findGadget(ePadGadget::staticTypeInfo())))
       addReplicationItem(pad);
   }
+  if (isNetworkGame()) handSoundSlots(&m_soundSlots);
   if (!m_alive) {
     m_alive = true;
     if (s_aliveCount++ == 0) collectAndNumerizeEdges();
@@ -216,8 +217,18 @@ void eHistory::dropStandOn() {
   m_standOnActor = m_prevStandOnActor = nullptr;
 }
 
+void eHistory::handSoundSlots(eSoundWindowMemory* slots) {
+  Actor* actor = owner();
+  if (eActorModelLink* link = actor ? actor->modelLink() : nullptr)
+    link->setSoundWindowMemory(slots);
+  else if (m_soundEmitter)
+    m_soundEmitter->setWindowMemory(slots);
+  m_soundSlotsHanded = slots != nullptr;
+}
+
 void eHistory::end() {
   if (owner() && owner()->movementController() == this) owner()->setMovementController(nullptr);
+  if (m_soundSlotsHanded) handSoundSlots(nullptr);
   dropStandOn();
   if (m_playerIndex >= 0) theNetMgr().setReplicationClient(m_playerIndex, nullptr);
   m_playerIndex = -1;
@@ -244,7 +255,7 @@ void eHistory::restart() {
   m_groundType = m_latchedGroundType = 0;
   m_naviTarget = nullptr;
   m_naviTargetRef = nullptr;
-  for (SoundSlot& slot : m_soundSlots) slot = SoundSlot{};
+  m_soundSlots = eSoundWindowMemory{};
   putOnGroundAtRestart();
 }
 

@@ -10,6 +10,7 @@
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/Gadget.h"
 #include "engine/script/runtime/ReplicationClient.h"
+#include "engine/sound/SoundCtrl.h"
 
 class eCameraTarget;
 class eEnemyKiller;
@@ -59,14 +60,6 @@ class eHistory : public Gadget, public eReplicationClient, public eActorMovement
   static constexpr int MAX_REPLICATION_ITEMS = 8;
   static constexpr int REPLICATION_DUMP_KEY = 105;
   static constexpr int LANDING_SOUND_MSG = 1;
-  static constexpr int SOUND_SLOT_COUNT = 3;
-  static constexpr int32_t SOUND_SLOT_MODE = 5;
-
-  struct SoundSlot {
-    int32_t id = -1;
-    uint16_t words[2] = {0, 0};
-    int32_t mode = SOUND_SLOT_MODE;
-  };
 
   struct SurfaceName {
     int32_t code;
@@ -100,7 +93,9 @@ class eHistory : public Gadget, public eReplicationClient, public eActorMovement
   // Appends a sibling gadget's record to this one's; false when the items are full.
   bool addReplicationItem(eReplicationClient* client);
   int replicationItemCount() const { return m_replicationItemCount; }
-  const SoundSlot& soundSlot(int i) const { return m_soundSlots[i]; }
+  // The sound slots: the memory of the sound windows the actor's animation played, which the model link or the sound
+  // emitter is handed in a network game, so that a copy whose animation the records move plays no key twice.
+  const eSoundWindowMemory& soundSlots() const { return m_soundSlots; }
 
   // The class-wide table of every eGeoEdge of the current scene, numbered in traversal order.
   static void collectAndNumerizeEdges();
@@ -213,6 +208,8 @@ class eHistory : public Gadget, public eReplicationClient, public eActorMovement
   // Validates a record and finds its items; false with the fault named when it is malformed.
   bool parseRecord(const uint8_t* bytes, int count, int itemOffsets[], int itemLengths[], const char*& fault) const;
   void dropFromAlive();
+  // Hands the sound slots to the actor's model link, else to its emitter; null takes them back.
+  void handSoundSlots(eSoundWindowMemory* slots);
 
   uint32_t m_envState = 0;
   uint32_t m_latchedEnvState = 0;
@@ -238,7 +235,8 @@ class eHistory : public Gadget, public eReplicationClient, public eActorMovement
   int m_gadgetIndex = -1;
   eReplicationClient* m_replicationItems[MAX_REPLICATION_ITEMS] = {};  // not counted: sibling gadgets
   int m_replicationItemCount = 0;
-  SoundSlot m_soundSlots[SOUND_SLOT_COUNT];
+  eSoundWindowMemory m_soundSlots;
+  bool m_soundSlotsHanded = false;
   bool m_alive = false;
   int m_playerIndex = -1;
 

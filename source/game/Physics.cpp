@@ -6,6 +6,9 @@
 
 #include "core/lang/ClassTable.h"
 #include "core/lang/EnumMsg.h"
+#include "engine/anim/MultiCtrl.h"
+#include "engine/anim/SRPCombineCtrl.h"
+#include "engine/anim/XYZPoint3Ctrl.h"
 #include "engine/gadgets/AddFX.h"
 #include "engine/gadgets/SplineExtension.h"
 #include "engine/input/PadGadget.h"
@@ -18,6 +21,8 @@
 #include "engine/script/runtime/Actor.h"
 #include "game/EdgePhysics.h"
 #include "game/History.h"
+#include "tcpdrv/NetMgr.h"
+#include "tcpdrv/theMPGame.h"
 
 E_IMPLEMENT_TABLE_CLASS(ePhysics, ePhysics, nullptr)
 E_IMPLEMENT_TABLE_CLASS(eHeroContactCheck, eHeroContactCheck, &eHeroContactCheck::handleClassMsg)
@@ -59,10 +64,38 @@ bool solid(int32_t code) { return code != -1 && !(code & (eSurfaceProps::WATER |
 float sign(float v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; }
 ePoint3 flat(const ePoint3& v) { return ePoint3{v.x, v.y, 0}; }
 bool noGround(int32_t code) { return code == -1 || code == SLIDING_OLD || code == eCorboIA::SLIDING; }
+// A network player's heroes look for edges once the session runs and this machine is in step with the server.
+bool edgesWait() {
+  const eNetMgr& net = theNetMgr();
+  return theMPGame().viewPlayer() >= 0 && !(net.isSessionOn() && !net.isWaitingForSync());
+}
 
 }  // namespace
 
-void ePhysics::begin(Actor* actor, State* state) { eBasePhysics::begin(actor, state); }
+void ePhysics::begin(Actor* actor, State* state) {
+  eBasePhysics::begin(actor, state);
+  settleAttackLegs(*actor);
+}
+
+// A point controller's two modes are the out-of-range types (before the first key, after the last) of its X axis
+// and its sub-controller value is that axis's value without keys: a leg kick that repeated relatively (5) would add
+// a whole kick per cycle; it now continues along its end tangents (4) and rests at 15.
+void ePhysics::settleAttackLegs(Actor& actor) {
+  const int track = actor.anim().findTrack(ATTACK_LEGS_TRACK);
+  eSRPCtrl* ctrl = actor.getCtrl();
+  if (track < 0 || !ctrl) return;
+  if (ctrl->isKindOf<eMultiSRPCtrl>()) {
+    eMultiSRPCtrl* multi = static_cast<eMultiSRPCtrl*>(ctrl);
+    ctrl = track < multi->subCtrls.count() ? multi->subCtrls[track].get() : nullptr;
+  }
+  if (!ctrl || !ctrl->isKindOf<eSRPCombineCtrl>()) return;
+  ePoint3Ctrl* position = static_cast<eSRPCombineCtrl*>(ctrl)->positionCtrl.get();
+  if (!position || !position->isKindOf<eXYZPoint3Ctrl>()) return;
+  eFloatLeafCtrl* x = static_cast<eXYZPoint3Ctrl*>(position)->keyedX();
+  if (!x || x->beforeType != ATTACK_LEGS_OLD_MODE) return;
+  x->beforeType = x->afterType = ATTACK_LEGS_MODE;
+  x->constant = ATTACK_LEGS_VALUE;
+}
 
 ePhysics::Angles ePhysics::anglesOf(const eQuat& q) {
   const ePoint3 forward = q.rotateVector(ePoint3{0, 1, 0});
@@ -334,6 +367,7 @@ void ePhysics::updateWallSensors() {
 }
 
 void ePhysics::detectEdge() {
+  if (edgesWait()) return;
   Actor* actor = owner();
   eEdgeIsectAction edges;
   edges.grabRadius = edgeDetectorR;

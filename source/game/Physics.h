@@ -14,7 +14,15 @@ class ePhysics : public eBasePhysics {
   // A vertical speed below this kills.
   static constexpr float KILL_SPEED = -78.9f;
 
+  // The leg-attack track whose position modes begin settles, and what it sets.
+  static constexpr const char* ATTACK_LEGS_TRACK = "attack_legs";
+  static constexpr int32_t ATTACK_LEGS_OLD_MODE = 5;
+  static constexpr int32_t ATTACK_LEGS_MODE = 4;
+  static constexpr float ATTACK_LEGS_VALUE = 15;
+
   void begin(Actor* actor, State* state) override;
+  // Gives the "attack_legs" track's point controller in mode 5 the modes 4 and the sub-controller value 15.
+  static void settleAttackLegs(Actor& actor);
   ePoint3 computeMotion() override;
   // Places newSRP at the start turned to the rotation and moved by the root motion; answers the motion.
   ePoint3 moveWithRotation(const eQuat& rotation);

@@ -8,6 +8,7 @@
 #include "core/lang/ClassTable.h"
 #include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
+#include "engine/input/FrameState.h"
 #include "engine/input/PadGadget.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
@@ -339,6 +340,12 @@ ePoint3 ePushPhysics::computeMotion() {
   ePoint3 step = _wVelocity * dt;
   const float degreesPerStep = 2 * angularVelocity * DEGREES;
   animRate = std::sqrt(_wVelocity.dot(_wVelocity) + degreesPerStep * degreesPerStep) * 0.5f / 5 + 0.5f;
+  if (debugGraphPage() == SPEED_GRAPH_PAGE) {
+    const float planeSpeed = ePoint3{_wVelocity.x, _wVelocity.y, 0}.length();
+    setDebugGraphChannel(0, "5.f * length2D(_wVelocity) + 30.f", 5.0f * planeSpeed + 30.0f);
+    setDebugGraphChannel(1, "80.f - 20.f * (_wVelocity.norm() == 0.f)", _wVelocity.isZero() ? 60.0f : 80.0f);
+    setDebugGraphChannel(2, "50.f * animRate", 50.0f * animRate);
+  }
   if (eTransform* arrow = pushed->arrow()) {
     if (active) {
       eSRP srp = arrow->local();

@@ -21,6 +21,8 @@ class ePushPhysics : public eWalkingPhysics, public ePushHolder {
   static constexpr float FRICTION_PER_SPEED = 0.05f;
   static constexpr float GROUND_TILT = 0.1f;
   static constexpr float RETRY_FACTOR = 20;
+  // The debug graph page of the pushing speed.
+  static constexpr int SPEED_GRAPH_PAGE = 2;
 
   int receiveMsg(eMsg* msg) override { return handleClassMsg(this, msg); }
   static int handleClassMsg(eObject* object, eMsg* msg);

@@ -7,6 +7,7 @@
 #include "core/lang/ClassTable.h"
 #include "core/lang/EnumMsg.h"
 #include "engine/anim/Animate.h"
+#include "engine/input/FrameState.h"
 #include "engine/input/PadGadget.h"
 #include "engine/physics/ShapeNodes.h"
 #include "engine/script/runtime/Actor.h"
@@ -206,6 +207,11 @@ ePoint3 eWalkingPhysics::computeMotion() {
     speed = std::sqrt(history->motionV.x * history->motionV.x + history->motionV.y * history->motionV.y);
     distance = speed * dt * (easeMaxTime > 0 ? ease : 1);
     heading = startSRP.rot;
+    if (debugGraphPage() == SPEED_GRAPH_PAGE && maxVelocityXY > 0 && dt > 0) {
+      setDebugGraphChannel(0, "20.f*_velocityXY/_maxVelocityXY", 20.0f * speed / maxVelocityXY);
+      setDebugGraphChannel(1, "20.f*distance/(dt*_maxVelocityXY)", 20.0f * distance / (dt * maxVelocityXY));
+      setDebugGraphChannel(2, "20.f*stickScale", 20.0f * scale);
+    }
   } else {
     velocityRange = 0;
     speed -= speed * COAST_DECAY * dt;

@@ -12,6 +12,8 @@ class eWalkingPhysics : public ePhysics {
   static constexpr float TARGET_REACH = 200;
   static constexpr float TARGET_MIN_COSINE = 0.25882f;
   static constexpr int MOTION_FAST = 1;
+  // The debug graph page of the stick-driven speed.
+  static constexpr int SPEED_GRAPH_PAGE = 2;
 
   int receiveMsg(eMsg* msg) override { return handleClassMsg(this, msg); }
   static int handleClassMsg(eObject* object, eMsg* msg);

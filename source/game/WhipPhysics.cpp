@@ -264,6 +264,9 @@ ePoint3 eWhipPhysics::computeMotion() {
   relTeta += st * relVelTeta;
   relVelFi += st * (ddfi - PENDULUM_DRAG * relVelFi);
   relFi += st * relVelFi;
+  printf("relTetaForce = %g    relFiForce = %g\n   _relTeta = %g _relFi  = %g\n   _relVelTeta = %g _relVelFi  = %g\n",
+         ddth, ddfi, relTeta * DEGREES_PER_RADIAN, relFi * DEGREES_PER_RADIAN, relVelTeta * DEGREES_PER_RADIAN,
+         relVelFi * DEGREES_PER_RADIAN);
 
   // The hero hangs along the pendulum: its up axis points to the rope end, its forward axis kept across it.
   const ePoint3 hanging = q.rotateVector(ePoint3{std::cos(relTeta) * std::sin(relFi),

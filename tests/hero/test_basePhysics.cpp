@@ -6,6 +6,8 @@
 #include "core/lang/Message.h"
 #include "engine/physics/ShapeNodes.h"
 #include "engine/script/runtime/Actor.h"
+#include "engine/anim/Animate.h"
+#include "engine/input/FrameState.h"
 #include "game/BasePhysics.h"
 #include "game/History.h"
 
@@ -116,5 +118,35 @@ TEST_F(BasePhysics, DiscardingRollAndPitchKeepsTheHeading) {
   const ePoint3 after = hero->local().rot.rotateVector({0, -1, 0});
   EXPECT_NEAR(after.z, 0, 1e-4f);
   EXPECT_NEAR(std::atan2(after.x, after.y), std::atan2(before.x, before.y), 2e-3f);
+}
+}  // namespace
+
+namespace {
+TEST_F(BasePhysics, ItsDebugGraphPagePlotsTheMotion) {
+  struct Case {
+    int presses;
+    bool plotted;
+  } cases[] = {{eBasePhysics::MOTION_GRAPH_PAGE, true}, {eBasePhysics::MOTION_GRAPH_PAGE + DEBUG_GRAPH_PAGES, true},
+               {eBasePhysics::MOTION_GRAPH_PAGE - 1, false}};
+  eAnimate anim;
+  anim.setLastDelta(2);
+  for (const Case& c : cases) {
+    for (int i = 0; i < STATISTICS_PROBE_VALUES; ++i) setDebugGraphChannel(i, nullptr, -1);
+    setKeyPressCount(DEBUG_GRAPH_KEY, c.presses);
+    hero->setPreviousWorldSRP(eSRP{eQuat::identity(), {0, 0, 0}, 1});
+    hero->setWorldSRP(eSRP{eQuat::identity(), {6, 8, 10}, 1});
+    history->motionV = ePoint3{3, 4, 7};
+    physics->update(&anim);
+    if (!c.plotted) {
+      EXPECT_EQ(statisticsProbeLabels[0], nullptr) << c.presses;
+      continue;
+    }
+    EXPECT_STREQ(statisticsProbeLabels[0], "vel.z/(5.0f) + 50.0f");
+    EXPECT_FLOAT_EQ(statisticsProbeValues[0], 51) << "the world displacement over the step";
+    EXPECT_FLOAT_EQ(statisticsProbeValues[1], 1) << "the history's horizontal velocity";
+    EXPECT_FLOAT_EQ(statisticsProbeValues[2], 6);
+    EXPECT_FLOAT_EQ(statisticsProbeValues[3], 0) << "no platform";
+  }
+  clearKeyPressCount(DEBUG_GRAPH_KEY);
 }
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/CameraTarget.h"
 #include "game/EdgePhysics.h"
 #include "game/History.h"
+#include "tcpdrv/NetMgr.h"
 #include "tcpdrv/theMPGame.h"
 
 namespace {
@@ -203,6 +204,21 @@ TEST_F(EdgeDetector, WithoutTheEdgeGadgetOnlyASkippedCheckGrabs) {
   EXPECT_FALSE(found());
   edge->skipExtraEdgeCheck = true;
   EXPECT_TRUE(found());
+}
+
+TEST_F(EdgeDetector, ANetworkPlayerLooksForEdgesOnlyOnceTheSessionRuns) {
+  edge->edgeMover = edge.get();
+  struct Case {
+    int viewPlayer;
+    bool session;
+    bool expected;
+  } cases[] = {{eMPGame::ALL_VIEWS, false, true}, {0, false, false}, {0, true, true}};
+  for (const Case& c : cases) {
+    if (c.session) theNetMgr().startTestSession(true, 0);
+    theMPGame().setViewPlayer(c.viewPlayer);
+    EXPECT_EQ(found(), c.expected) << c.viewPlayer << " " << c.session;
+    theNetMgr().endSession();
+  }
 }
 
 TEST_F(EdgeDetector, AnObstacleOverTheHangingPlaceRejectsTheEdge) {

@@ -11,6 +11,10 @@
 #include "engine/anim/Animate.h"
 #include "engine/script/runtime/Actor.h"
 #include "game/History.h"
+#include "engine/model/Model.h"
+#include "engine/model/ModelCache.h"
+#include "engine/sound/SndEmiter.h"
+#include "tcpdrv/theMPGame.h"
 
 namespace {
 class RecordingActor : public Actor {
@@ -229,5 +233,48 @@ TEST_F(History, ReplicatedLandingSoundsOutOfRangeAreDropped) {
   EXPECT_EQ(history->onReplicatedMsg(2, 0.5f), -1);
   EXPECT_EQ(history->onReplicatedMsg(1, 7.25f), 1);
   EXPECT_EQ(history->onReplicatedMsg(1, -3.0f), 1);
+}
+}  // namespace
+
+namespace {
+// The sound slots are the actor's memory of the sound windows its animation played; in a network game the history
+// lends them to the model link (which hands them to the shared emitter of the current model) or to its own emitter.
+TEST(HistorySoundSlots, ANetworkGameLendsThemToTheModelLinkOrTheEmitter) {
+  ColliderScene world;
+  struct Case {
+    bool network;
+    bool modelLink;
+  } cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+  for (const Case& c : cases) {
+    theMPGame().setViewPlayer(c.network ? 0 : eMPGame::ALL_VIEWS);
+    auto* hero = new Actor("hero", world.scene.get());
+    new eALBox(hero, eALBoxCoords{{-30, -30, 0, 30, 30, 100}});
+    auto* own = new eSndEmiter;
+    hero->attachChild(own);
+    eRefPtr<eModel> model = new eModel;
+    eRefPtr<eGroup> root = new eGroup;
+    model->build(root.get(), "hero", nullptr);
+    auto* shared = static_cast<eSndEmiter*>(model->soundEmitter());
+    eRefPtr<eModelCache> cache = new eModelCache;
+    if (c.modelLink) cache->init(hero, model.get(), 0);
+    eRefPtr<eHistory> history = new eHistory;
+    history->begin(hero, nullptr);
+    const eSoundWindowMemory* lent = c.network ? &history->soundSlots() : nullptr;
+    cache->updateSoundEmitter(1);
+    EXPECT_EQ(own->windowMemory(), c.modelLink ? nullptr : lent) << c.network << c.modelLink;
+    EXPECT_EQ(shared->windowMemory(), c.modelLink ? lent : nullptr) << c.network << c.modelLink;
+
+    eRefPtr<eModelCache> other = new eModelCache;
+    other->init(new Actor("other", world.scene.get()), model.get(), 0);
+    other->updateSoundEmitter(1);
+    EXPECT_EQ(shared->windowMemory(), nullptr) << "another actor wearing the model plays with its own memory";
+
+    history->end();
+    cache->updateSoundEmitter(1);
+    EXPECT_EQ(own->windowMemory(), nullptr) << "taken back at end";
+    EXPECT_EQ(shared->windowMemory(), nullptr) << "taken back at end";
+    hero->detach();
+  }
+  theMPGame().setAllPlayerViews();
 }
 }  // namespace

@@ -9,6 +9,11 @@
 #include "engine/script/runtime/Actor.h"
 #include "game/History.h"
 #include "game/Physics.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/anim/MultiCtrl.h"
+#include "engine/anim/SRPCombineCtrl.h"
+#include "engine/anim/Track.h"
+#include "engine/anim/XYZPoint3Ctrl.h"
 
 namespace {
 // A wall from (x0, y0) to (x1, y1), z -50 to 300.
@@ -146,5 +151,52 @@ TEST_F(Movement, ThePadsSpeedFactorScalesTheLimitOnTheGround) {
     EXPECT_NEAR(history->motionV.x, c.terminal, 0.5f) << c.ground;
   }
   physics->pad = nullptr;
+}
+}  // namespace
+
+namespace {
+// A hero whose second track has a point controller with a key-frame X axis easing from 0 to 10 over 10 ticks.
+struct AttackLegsHero {
+  eRefPtr<Actor> hero{new Actor("hero", nullptr)};
+  eRefPtr<eFloatLeafCtrl> x{new eFloatLeafCtrl};
+
+  AttackLegsHero(const char* trackName, int32_t beforeType) {
+    for (int i = 0; i < 2; ++i) {
+      eFloatKey key;
+      key.time = 10.0f * float(i);
+      key.value = 10.0f * float(i);
+      x->addKey(key);
+    }
+    x->beforeType = beforeType;
+    x->afterType = ORT_RELATIVE_REPEAT;
+    hero->anim().addTrack(new eTrack("stand", 0, 30, LOOP_REPEAT));
+    hero->anim().addTrack(new eTrack(trackName, 0, 10, LOOP_SINGLE));
+    eRefPtr<eMultiSRPCtrl> ctrl = new eMultiSRPCtrl;
+    ctrl->subCtrls.append(new eSRPCombineCtrl(nullptr, nullptr, new ePoint3LeafCtrl(ePoint3{0, 0, 0})));
+    ctrl->subCtrls.append(new eSRPCombineCtrl(nullptr, nullptr, new eXYZPoint3Ctrl(x.get(), nullptr, nullptr)));
+    hero->setCtrl(ctrl.get());
+  }
+};
+
+TEST(AttackLegs, ARelativelyRepeatingLegTrackContinuesAlongItsTangents) {
+  struct Case {
+    const char* track;
+    int32_t before;
+    int32_t expectBefore, expectAfter;
+    float expectConstant;
+    float at15;
+  } cases[] = {
+      {"attack_legs", ORT_RELATIVE_REPEAT, ORT_LINEAR, ORT_LINEAR, ePhysics::ATTACK_LEGS_VALUE, 10},
+      {"attack_legs", ORT_CONSTANT, ORT_CONSTANT, ORT_RELATIVE_REPEAT, 0, 15},
+      {"attack_arms", ORT_RELATIVE_REPEAT, ORT_RELATIVE_REPEAT, ORT_RELATIVE_REPEAT, 0, 15},
+  };
+  for (const Case& c : cases) {
+    AttackLegsHero h(c.track, c.before);
+    ePhysics::settleAttackLegs(*h.hero);
+    EXPECT_EQ(h.x->beforeType, c.expectBefore) << c.track << " " << c.before;
+    EXPECT_EQ(h.x->afterType, c.expectAfter) << c.track << " " << c.before;
+    EXPECT_EQ(h.x->constant, c.expectConstant) << c.track << " " << c.before;
+    EXPECT_NEAR(h.x->evaluate(15), c.at15, 1e-4f) << "half a kick past the end: a second kick or the end's rest";
+  }
 }
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "../physics/PhysicsTestUtil.h"
 #include "core/platform/Log.h"
@@ -127,6 +128,7 @@ TEST_F(Whip, TheHeroSwingsOnAPendulumBelowTheRopeEnd) {
   ASSERT_NE(whip->whipPoint, nullptr);
   EXPECT_NEAR(whip->ropeLength, (ePoint3{0, -100, 150} - ePoint3{0, -400, 350}).length(), 0.01f);
   float lowest = 1e9f;
+  testing::internal::CaptureStdout();
   for (int i = 0; i < 60; ++i) {
     whip->startSRP = hero->local();
     const ePoint3 m = whip->computeMotion();
@@ -145,6 +147,11 @@ TEST_F(Whip, TheHeroSwingsOnAPendulumBelowTheRopeEnd) {
     hero->setRotation(whip->newSRP.rot);
     lowest = std::fmin(lowest, whip->newSRP.pos.z);
   }
+  const std::string console = testing::internal::GetCapturedStdout();
+  int reports = 0;
+  const std::string label = "relTetaForce = ";
+  for (size_t at = console.find(label); at != std::string::npos; at = console.find(label, at + 1)) ++reports;
+  EXPECT_EQ(reports, 60) << "the swing reports its forces every step";
   EXPECT_FLOAT_EQ(whip->whipClock, 60);
   EXPECT_LT(lowest, 350) << "the hero hangs below the point";
 }

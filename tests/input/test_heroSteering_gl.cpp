@@ -1,6 +1,7 @@
 // The demo level in its window: a pad attached through SDL's virtual joystick walks the hero up to a ledge, jumps
 // it onto the ledge, lets it coast to a stop, swings it from the whip point and drops it, then jumps it at the high
-// ledge's edge, where it hangs until it climbs up.
+// ledge's edge, where it hangs until it climbs up; last it jumps up to the ear-walk ceiling, walks along it hand
+// over hand and drops.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "core/io/Paths.h"
 #include "engine/app/Application.h"
 #include "engine/app/theLang.h"
+#include "engine/input/FrameState.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
@@ -40,6 +42,14 @@ constexpr float HANG_Y = 650;
 constexpr float HANG_Z = 40;
 constexpr float HIGH_LEDGE_TOP = 140;
 constexpr float SWING_REACH = 800;
+// Under the ear-walk ceiling, whose underside spans x 250 to 450, y 900 to 1300 at height 230; the hero hangs 110
+// below its grip.
+const ePoint3 EAR_START{350, 950, 0};
+constexpr float EAR_HANG_Z = 120;
+constexpr float EAR_Y_END = 1300;
+constexpr int EAR_WALK_FRAMES = 40;
+constexpr int DEVELOPER_SWITCH_KEY = 41;
+constexpr int MOVEMENT_DISPLAY_KEY = 88;
 // The front ledge of the hero's course: its near side and its top.
 constexpr float LEDGE_NEAR_SIDE = 650;
 constexpr float LEDGE_FAR_SIDE = 1250;
@@ -135,6 +145,40 @@ TEST(HeroSteering, AVirtualPadWalksTheDemoHeroOntoALedge) {
   run(FRAMES);
   const ePoint3 climbed = hero->local().pos;
 
+  // Set down under the ear-walk ceiling facing along it (+y), and jump up to it.
+  hero->setPosition(EAR_START);
+  eQuat alongCeiling;
+  alongCeiling.setAxisAngle16(ePoint3{0, 0, 1}, 32768);
+  hero->setRotation(alongCeiling);
+  run(FRAMES);
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+  run(PRESS_FRAMES);
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+  run(FRAMES);
+  const ePoint3 gripped = hero->local().pos;
+  run(FRAMES);
+  const ePoint3 heldStill = hero->local().pos;
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
+  // With the developer displays of the movement on: the start position and the collision query's counts.
+  setKeyPressCount(DEVELOPER_SWITCH_KEY, 1);
+  setKeyPressCount(MOVEMENT_DISPLAY_KEY, 2);
+  float lowestEar = heldStill.z, highestEar = heldStill.z;
+  for (int i = 0; i < EAR_WALK_FRAMES; ++i) {
+    run(1);
+    lowestEar = std::min(lowestEar, hero->local().pos.z);
+    highestEar = std::max(highestEar, hero->local().pos.z);
+  }
+  clearKeyPressCount(DEVELOPER_SWITCH_KEY);
+  clearKeyPressCount(MOVEMENT_DISPLAY_KEY);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+  run(1);
+  const ePoint3 earWalked = hero->local().pos;
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+  run(PRESS_FRAMES);
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+  run(DROP_FRAMES);
+  const ePoint3 earDropped = hero->local().pos;
+
   SDL_JoystickClose(pad);
   shutdownInput();
   app.endLevel();
@@ -158,4 +202,11 @@ TEST(HeroSteering, AVirtualPadWalksTheDemoHeroOntoALedge) {
   EXPECT_NEAR(hanging.z, HANG_Z, 1) << "hangs from the edge";
   EXPECT_NEAR(climbed.z, HIGH_LEDGE_TOP, 1) << "climbed onto the high ledge, at y " << climbed.y;
   EXPECT_NEAR(stopped.y, resting.y, 0.05f) << "and comes to rest";
+  EXPECT_NEAR(gripped.z, EAR_HANG_Z, 1) << "hangs from the ear-walk ceiling";
+  EXPECT_NEAR((heldStill - gripped).length(), 0, 0.5f) << "and stays while the stick rests";
+  EXPECT_GT(earWalked.y, heldStill.y + 60) << "walks along the ceiling";
+  EXPECT_LT(earWalked.y, EAR_Y_END);
+  EXPECT_NEAR(lowestEar, EAR_HANG_Z, 1) << "hanging all the way";
+  EXPECT_NEAR(highestEar, EAR_HANG_Z, 1) << "hanging all the way";
+  EXPECT_NEAR(earDropped.z, 0, 0.5f) << "let go, it lands";
 }

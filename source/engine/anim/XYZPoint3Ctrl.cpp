@@ -51,3 +51,7 @@ uint32_t eXYZPoint3Ctrl::uid() const {
 ePoint3 eXYZPoint3Ctrl::evaluate(float t) const {
   return ePoint3{valueOf(X.get(), t), valueOf(Y.get(), t), valueOf(Z.get(), t)};
 }
+
+eFloatLeafCtrl* eXYZPoint3Ctrl::keyedX() const {
+  return X && X->isKindOf(eFloatLeafCtrl::staticTypeInfo()) ? static_cast<eFloatLeafCtrl*>(X.get()) : nullptr;
+}

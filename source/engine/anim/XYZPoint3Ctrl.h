@@ -1,6 +1,7 @@
 #pragma once
 // eXYZPoint3Ctrl: a point from three float controllers.
 #include "engine/anim/Ctrl.h"
+#include "engine/anim/LeafCtrl.h"
 
 class eXYZPoint3Ctrl : public eCtrl<ePoint3> {
   E_DECLARE_CLASS(eXYZPoint3Ctrl)
@@ -17,6 +18,10 @@ class eXYZPoint3Ctrl : public eCtrl<ePoint3> {
   bool equals(const eCtrlBase* other) const override;
   uint32_t uid() const override;
   ePoint3 evaluate(float t) const override;
+
+  // The X axis when it is a key-frame controller, or null: its out-of-range types and its value without keys serve
+  // as the point's modes and sub-controller value.
+  eFloatLeafCtrl* keyedX() const;
 
   eRefPtr<eFloatCtrl> X, Y, Z;
 };

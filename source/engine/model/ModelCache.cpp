@@ -286,6 +286,7 @@ void eModelCache::updateSoundEmitter(float step) {
   if (!emitter || !m_actor) return;
   if (m_emitterValue != 0) emitter->setVariantSelector(m_emitterValue);
   emitter->setVolume(m_emitterAttenuation);
+  emitter->setWindowMemory(m_soundWindowMemory);
   const eScene* scene = eScene::current();
   float time = scene ? scene->anim().outerTime() : 0;
   emitter->update(&m_actor->anim(), step, time, &m_actor->world(), true);

@@ -54,6 +54,9 @@ class eModelCache : public eRefCounter, public eActorModelLink {
   eXformOp* xformOps(int slot) const { return m_xformOps[slot]; }
 
   void updateSoundEmitter(float step) override;
+  // The models' emitters are shared: each update hands the emitter this actor's memory.
+  void setSoundWindowMemory(eSoundWindowMemory* memory) override { m_soundWindowMemory = memory; }
+  eSoundWindowMemory* soundWindowMemory() const { return m_soundWindowMemory; }
   void setSndEmiterAttenuation(float attenuation) { m_emitterAttenuation = attenuation; }
   void setEmitterValue(int32_t value) { m_emitterValue = value; }
 
@@ -88,6 +91,7 @@ class eModelCache : public eRefCounter, public eActorModelLink {
   eXformOp* m_xformOps[XFORM_OP_SLOTS] = {};
   int32_t m_emitterValue = 0;
   float m_emitterAttenuation = 1.0f;
+  eSoundWindowMemory* m_soundWindowMemory = nullptr;  // owned by whoever hands it
 
   static inline eModelCache* s_current = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 extern "C" {
@@ -15,6 +16,8 @@ extern "C" {
 
 namespace {
 constexpr double FALLBACK_RATE = 30;
+// swscale writes whole vector blocks: its rows start aligned and run on past the picture's width.
+constexpr size_t SCALE_ALIGN = 64;
 
 std::string avError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -180,14 +183,14 @@ bool portMovieFile::decodeFrame(uint8_t* rgb, int32_t pitch, int32_t maxWidth, i
                                   SWS_POINT, nullptr, nullptr, nullptr);
   const int w = std::min(fw, maxWidth), h = std::min(fh, maxHeight);
   if (d.scaler && w > 0 && h > 0) {
-    // A frame that fits is converted in place; a larger one through the scratch picture, then clipped.
-    const bool fits = w == fw && h == fh;
-    if (!fits) d.scratch.resize(size_t(fw) * fh * 3);
-    uint8_t* planes[4] = {fits ? rgb : d.scratch.data(), nullptr, nullptr, nullptr};
-    int pitches[4] = {fits ? pitch : fw * 3, 0, 0, 0};
+    // Converted into the aligned scratch picture with a row of slack, then clipped into the caller's bitmap.
+    const size_t scratchPitch = (size_t(fw) * 3 + SCALE_ALIGN - 1) / SCALE_ALIGN * SCALE_ALIGN;
+    d.scratch.resize(scratchPitch * (size_t(fh) + 1) + SCALE_ALIGN);
+    uint8_t* picture = d.scratch.data() + (SCALE_ALIGN - reinterpret_cast<uintptr_t>(d.scratch.data()) % SCALE_ALIGN);
+    uint8_t* planes[4] = {picture, nullptr, nullptr, nullptr};
+    int pitches[4] = {int(scratchPitch), 0, 0, 0};
     sws_scale(d.scaler, d.frame->data, d.frame->linesize, 0, fh, planes, pitches);
-    if (!fits)
-      for (int y = 0; y < h; ++y) memcpy(rgb + size_t(y) * pitch, d.scratch.data() + size_t(y) * fw * 3, size_t(w) * 3);
+    for (int y = 0; y < h; ++y) memcpy(rgb + size_t(y) * pitch, picture + size_t(y) * scratchPitch, size_t(w) * 3);
   }
   av_frame_unref(d.frame);
   ++m_frameNumber;

@@ -13,6 +13,7 @@ class Fnct;
 class Gadget;
 class Script;
 class State;
+struct eSoundWindowMemory;
 
 // A native message listener that a gadget installed on its actor.
 struct ActorMsgHandler {
@@ -31,6 +32,9 @@ class eActorModelLink {
   virtual void updateSoundEmitter(float step) = 0;
   // The actor ends its life before its link.
   virtual void forgetActor() = 0;
+  // The actor's own memory of the sound windows its animation played (null: none), for the current model's emitter;
+  // a link without sounds ignores it.
+  virtual void setSoundWindowMemory(eSoundWindowMemory*) {}
 
  protected:
   ~eActorModelLink() = default;

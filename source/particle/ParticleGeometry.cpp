@@ -9,6 +9,7 @@
 #include "engine/render/DrawContext.h"
 #include "engine/render/GLUtil.h"
 #include "engine/scene/Observer.h"
+#include "particle/Float4.h"
 #include "port/gl/GL.h"
 
 E_IMPLEMENT_TABLE_CLASS(eParticleGeometry, eParticleGeometry, nullptr)
@@ -64,15 +65,6 @@ void eParticleGeometry::print(std::ostream& os, int indent) {
 }
 
 namespace {
-// Four floats that GCC and Clang keep in one SIMD register where the target has them, in scalars elsewhere.
-typedef float Float4 __attribute__((vector_size(16)));
-
-inline Float4 load4(const void* f) {
-  Float4 v;
-  std::memcpy(&v, f, sizeof(v));
-  return v;
-}
-
 // The quads of particles [0, n): one vector per corner, lane 3 unused. Each corner but the last is stored whole,
 // its unused lane overwritten by the next corner's x, so a quad's 48 bytes take four stores.
 template <bool INSTANCED>
@@ -82,10 +74,10 @@ void writeQuads(int n, const ePoint4* __restrict pos, const ePoint4* __restrict 
   if (INSTANCED) m0 = load4(mx->m), m1 = load4(mx->m + 4), m2 = load4(mx->m + 8), m3 = load4(mx->m + 12);
   for (int i = 0; i < n; ++i, v += 4, vc += 4) {
     const Float4 c4 = load4(&col[i]);
-    std::memcpy(&vc[0], &c4, sizeof(c4));
-    std::memcpy(&vc[1], &c4, sizeof(c4));
-    std::memcpy(&vc[2], &c4, sizeof(c4));
-    std::memcpy(&vc[3], &c4, sizeof(c4));
+    store4(&vc[0], c4);
+    store4(&vc[1], c4);
+    store4(&vc[2], c4);
+    store4(&vc[3], c4);
     Float4 p = load4(&pos[i]);
     float s = pos[i].w;
     if (INSTANCED) {
@@ -98,9 +90,9 @@ void writeQuads(int n, const ePoint4* __restrict pos, const ePoint4* __restrict 
     const Float4 minusA = p - a, plusA = p + a;
     const Float4 corners[4] = {minusA - b, plusA - b, plusA + b, minusA + b};
     float* out = &v[0].x;
-    std::memcpy(out, &corners[0], sizeof(Float4));
-    std::memcpy(out + 3, &corners[1], sizeof(Float4));
-    std::memcpy(out + 6, &corners[2], sizeof(Float4));
+    store4(out, corners[0]);
+    store4(out + 3, corners[1]);
+    store4(out + 6, corners[2]);
     std::memcpy(out + 9, &corners[3], sizeof(ePoint3));
   }
 }

@@ -114,38 +114,75 @@ void eParticleSet::emit(const eTimeBlock& block) {
 }
 
 void eParticleSet::age(float time) {
-  int next = 0;
-  for (int i = 0; i < m_liveCount;) {
-    eParticle& p = m_particles[i];
+  eParticle* particles = m_particles.data();
+  int live = m_liveCount;
+  int expired = 0;
+  for (int i = 0; i < live;) {
+    eParticle& p = particles[i];
     p.age = time - p.birth;
     const float scaled = p.age * 65535 / p.life;
-    const uint32_t a = scaled >= 0 && scaled < float(AGE_LIMIT) ? uint32_t(scaled) : AGE_LIMIT;
-    if (a < AGE_LIMIT) {
-      particleAgeTable[next++] = int32_t(a);
-      ++i;
+    if (scaled >= 0 && scaled < float(AGE_LIMIT)) {
+      particleAgeTable[i++] = int32_t(scaled);
       continue;
     }
-    m_particles[i] = m_particles[m_liveCount - 1];
-    --m_liveCount;
-    ++m_deadCount;
+    p = particles[--live];
+    ++expired;
+  }
+  m_liveCount = live;
+  m_deadCount += expired;
+}
+
+template <bool ROTATING, bool OSCILLATING>
+void eParticleSet::applyControllers(const ControllerPasses c) {
+  const eParticle* particles = m_particles.data();
+  ePoint4* colours = this->colours();
+  ePoint4* rotations = this->rotations();
+  ePoint4* positions = this->positions();
+  const int32_t samples = c.position.count;
+  const bool repeated = c.colour.repeatCount != 1;
+  const int n = m_liveCount;
+  // One sample count: the lookups of an age share their integer part, and without repeats the colour's too.
+  const auto at = [samples](int32_t age, float scale) { return eCurveLookup::at(samples, age, scale); };
+  for (int i = 0; i < n; ++i) {
+    const eParticle& p = particles[i];
+    const int32_t a = particleAgeTable[i];
+    const eCurveLookup colourAt =
+        repeated ? at(c.colour.age(a), eColorCtrl::FRACTION_SCALE) : at(a, eColorCtrl::FRACTION_SCALE);
+    store4(&colours[i], c.colour.colour(colourAt));
+    if (ROTATING) c.rotation.turn(rotations[i], p, at(a, eRotCtrl::FRACTION_SCALE));
+    Float4 o = c.position.position(p, at(a, ePosCtrl::FRACTION_SCALE));
+    if (OSCILLATING) o += c.oscillation.wobble(p, at(a, eOscilationCtrl::FRACTION_SCALE));
+    store4(&positions[i], o);
   }
 }
 
 void eParticleSet::animate(const eTimeBlock& block) {
   eParticleEmiter* source = emitter();
   if (!source || !source->hasAdvanced()) return;
+  const ControllerPasses c = {m_colorCtrl->pass(block), m_rotating ? m_rotCtrl->pass() : eRotCtrl::Pass{},
+                              m_posCtrl->pass(block), m_oscillating ? m_oscCtrl->pass() : eOscilationCtrl::Pass{}};
+  // The controllers in one loop when each one applied has its tables, all of one sample count.
+  const int32_t n = c.position.count;
+  const bool together = c.position.table && c.colour.table && c.colour.count == n &&
+                        (!m_rotating || (c.rotation.table && c.rotation.count == n)) &&
+                        (!m_oscillating || (c.oscillation.table && c.oscillation.count == n));
   age(block.time);
-  const int n = m_liveCount;
-  m_colorCtrl->apply(colours(), m_particles.data(), block, n);
-  if (m_rotating) {
-    m_rotCtrl->apply(rotations(), m_particles.data(), block, n);
-  } else if (!m_rotationsReset) {
+  if (together) {
+    if (m_rotating)
+      m_oscillating ? applyControllers<true, true>(c) : applyControllers<true, false>(c);
+    else
+      m_oscillating ? applyControllers<false, true>(c) : applyControllers<false, false>(c);
+  } else {
+    m_colorCtrl->apply(colours(), m_particles.data(), block, m_liveCount);
+    if (m_rotating) m_rotCtrl->apply(rotations(), m_particles.data(), block, m_liveCount);
+    m_posCtrl->apply(positions(), m_particles.data(), block, m_liveCount);
+    if (m_oscillating) m_oscCtrl->apply(positions(), m_particles.data(), block, m_liveCount);
+  }
+  if (!m_rotating && !m_rotationsReset) {
     resetRotations();
     m_rotationsReset = 1;
   }
-  m_posCtrl->apply(positions(), m_particles.data(), block, n);
-  if (m_oscillating) m_oscCtrl->apply(positions(), m_particles.data(), block, n);
-  buildQuads(n);
+  buildQuads(m_liveCount);
 }
 
 void eParticleSet::innerDraw(eDrawContext& ctx) {

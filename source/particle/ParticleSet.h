@@ -74,6 +74,16 @@ class eParticleSet : public eParticleGeometry {
   static int liveInstances() { return s_liveCount; }
 
  private:
+  struct ControllerPasses {
+    eColorCtrl::Pass colour;
+    eRotCtrl::Pass rotation;
+    ePosCtrl::Pass position;
+    eOscilationCtrl::Pass oscillation;
+  };
+
+  // The four controllers' apply, in one loop over the particles with one lookup of their ages.
+  template <bool ROTATING, bool OSCILLATING>
+  void applyControllers(ControllerPasses c);
   void resetRotations();
   void serializeRecords(Archive& ar);
   void useUnmipmappedTexture();

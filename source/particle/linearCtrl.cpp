@@ -48,6 +48,11 @@ void insertKey(eArray<Key>& keys, int at, const Key& key) {
 }
 }  // namespace
 
+uint64_t nextCurveTableStamp() {
+  static uint64_t s_last = 0;
+  return ++s_last;
+}
+
 // ---- eLinearCtrl ----
 
 eLinearCtrl::eLinearCtrl() { ++s_liveCount; }
@@ -70,6 +75,7 @@ eLinearCtrl& eLinearCtrl::operator=(const eLinearCtrl& o) {
   m_bytes = o.m_bytes;
   m_bakedCount = o.m_bakedCount;
   m_integrated = o.m_integrated;
+  m_tableStamp = nextCurveTableStamp();
   return *this;
 }
 
@@ -154,6 +160,7 @@ void eLinearCtrl::bake(float count, int integrated, uint8_t asBytes) {
   const int n = sampleCount(count);
   m_bakedCount = n;
   m_integrated = integrated;
+  m_tableStamp = nextCurveTableStamp();
   m_floats.clear();
   m_bytes.clear();
   if (asBytes) {
@@ -210,6 +217,7 @@ void eLinearCtrl::serialize(Archive& ar) {
   }
   ar.serializeCount(m_bakedCount, 4);
   if (ar.isLoading()) {
+    m_tableStamp = nextCurveTableStamp();
     m_floats.clear();
     m_bytes.clear();
     if (m_bakedCount > 0) {
@@ -237,6 +245,7 @@ e3fCtrl& e3fCtrl::operator=(const e3fCtrl& o) {
   m_floats = o.m_floats;
   m_packed = o.m_packed;
   m_bakedCount = o.m_bakedCount;
+  m_tableStamp = nextCurveTableStamp();
   return *this;
 }
 
@@ -297,6 +306,7 @@ ePoint3 e3fCtrl::evaluate(float x) const {
 void e3fCtrl::bake(float count, uint8_t asBytes) {
   const int n = sampleCount(count);
   m_bakedCount = n;
+  m_tableStamp = nextCurveTableStamp();
   m_floats.clear();
   m_packed.clear();
   if (asBytes) {
@@ -339,6 +349,7 @@ void e3fCtrl::serialize(Archive& ar) {
   if (ar.isLoading()) {
     m_keyCount = std::min(m_keyCount, m_keys.count());
     if (m_keyCount < 0) m_keyCount = 0;
+    m_tableStamp = nextCurveTableStamp();
     m_floats.clear();
     m_packed.clear();
     if (m_bakedCount > 0) {

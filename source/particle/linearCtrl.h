@@ -10,6 +10,9 @@
 
 class Archive;
 
+// A new value for a curve's table stamp, never 0.
+uint64_t nextCurveTableStamp();
+
 class eLinearCtrl : public eObject {
   E_DECLARE_CLASS(eLinearCtrl)
  public:
@@ -51,6 +54,10 @@ class eLinearCtrl : public eObject {
   const float* floatTable() const { return m_floats.empty() ? nullptr : m_floats.data(); }
   const uint8_t* byteTable() const { return m_bytes.empty() ? nullptr : m_bytes.data(); }
   int bakedCount() const { return m_bakedCount; }
+  // Entries of the float table, the padding after the baked samples included.
+  int floatTableSize() const { return int(m_floats.size()); }
+  // Changes whenever the float table is rebuilt, read or copied, so that tables derived from it can tell.
+  uint64_t tableStamp() const { return m_tableStamp; }
   bool isIntegrated() const { return m_integrated != 0; }
 
   static int liveCount() { return s_liveCount; }
@@ -70,6 +77,7 @@ class eLinearCtrl : public eObject {
   std::vector<uint8_t> m_bytes;
   int32_t m_bakedCount = 0;
   int32_t m_integrated = 0;
+  uint64_t m_tableStamp = 0;
 
   static inline int s_liveCount = 0;
 };
@@ -106,6 +114,8 @@ class e3fCtrl : public eObject {
   const ePoint4* floatTable() const { return m_floats.empty() ? nullptr : m_floats.data(); }
   const int32_t* packedTable() const { return m_packed.empty() ? nullptr : m_packed.data(); }
   int bakedCount() const { return m_bakedCount; }
+  int floatTableSize() const { return int(m_floats.size()); }
+  uint64_t tableStamp() const { return m_tableStamp; }
 
   static int liveCount() { return s_liveCount; }
 
@@ -117,6 +127,7 @@ class e3fCtrl : public eObject {
   std::vector<ePoint4> m_floats;
   std::vector<int32_t> m_packed;
   int32_t m_bakedCount = 0;
+  uint64_t m_tableStamp = 0;
 
   static inline int s_liveCount = 0;
 };

@@ -1,10 +1,13 @@
 #include "particle/particleCtrls.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
 #include "engine/render/DrawContext.h"
+#include "particle/Float4.h"
 
 E_IMPLEMENT_TABLE_CLASS(ePosCtrl, ePosCtrl, nullptr)
 E_IMPLEMENT_TABLE_CLASS(eColorCtrl, eColorCtrl, nullptr)
@@ -13,7 +16,7 @@ E_IMPLEMENT_TABLE_CLASS(eOscilationCtrl, eOscilationCtrl, nullptr)
 E_IMPLEMENT_TABLE_CLASS(eGlobalCtrl, eGlobalCtrl, nullptr)
 
 int32_t particleAgeTable[PARTICLE_AGE_TABLE_SIZE];
-float angle16SineTable[ANGLE16_QUARTER + 1];
+float angle16SineTable[ANGLE16_HALF];
 
 void initAngle16SineTable() {
   static bool s_done = false;
@@ -21,23 +24,36 @@ void initAngle16SineTable() {
   s_done = true;
   for (int i = 0; i <= ANGLE16_QUARTER; ++i)
     angle16SineTable[i] = float(std::sin(double(i) * 2 * M_PI / ANGLE16_STEPS));
+  for (int i = ANGLE16_QUARTER + 1; i < ANGLE16_HALF; ++i) angle16SineTable[i] = angle16SineTable[ANGLE16_HALF - i];
 }
 
 namespace {
-constexpr float INV_65535 = 1.0f / 65535.0f;
-constexpr float INV_65536 = 1.0f / 65536.0f;
 const bool s_sinesReady = (initAngle16SineTable(), true);
 
-
-// Sample index and fraction of a normalised age in a table of n samples.
-struct Lookup {
-  int32_t h;
-  float f;
-  float lerp(const float* t) const { return (1 - f) * t[h] + f * t[h + 1]; }
+// One lane of an interleaved table: a curve's float table read with a stride, or nothing (the lane stays 0).
+struct Lane {
+  const float* values;
+  int stride;
+  int size;
 };
-inline Lookup lookup(int32_t n, int32_t age, float scale) {
-  const int32_t p = n * age;
-  return {p >> 16, float(p & 0xFFFF) * scale};
+Lane lane(const eLinearCtrl& c) { return {c.floatTable(), 1, c.floatTableSize()}; }
+Lane colourLane(const e3fCtrl& c, int component) {
+  return {&c.floatTable()->x + component, int(sizeof(ePoint4) / sizeof(float)), c.floatTableSize()};
+}
+constexpr Lane NO_LANE = {nullptr, 0, 0};
+
+// size entries; a lane with fewer entries repeats its last one.
+const ePoint4* interleave(eInterleavedSamples& cache, const uint64_t (&stamps)[4], const Lane (&lanes)[4], int size) {
+  if (std::equal(stamps, stamps + 4, cache.stamps)) return cache.samples.data();
+  cache.samples.assign(size_t(size), ePoint4{0, 0, 0, 0});
+  for (int j = 0; j < size; ++j) {
+    float entry[4] = {};
+    for (int k = 0; k < 4; ++k)
+      if (lanes[k].values) entry[k] = lanes[k].values[size_t(std::min(j, lanes[k].size - 1) * lanes[k].stride)];
+    std::memcpy(&cache.samples[size_t(j)], entry, sizeof(entry));
+  }
+  std::copy(stamps, stamps + 4, cache.stamps);
+  return cache.samples.data();
 }
 
 void setPerParticleRanges(eLinearCtrl& c, float low, float high, float step) {
@@ -75,22 +91,19 @@ void ePosCtrl::bake(float life) {
   size.bake(life, 0, 0);
 }
 
+ePosCtrl::Pass ePosCtrl::pass(const eTimeBlock& block) const {
+  const ePoint4* table = nullptr;
+  if (speed.floatTable() && rise.floatTable() && size.floatTable())
+    table = interleave(m_samples, {speed.tableStamp(), rise.tableStamp(), size.tableStamp(), 0},
+                       {lane(speed), lane(rise), lane(size), NO_LANE}, speed.floatTableSize());
+  return {table, speed.bakedCount(), block.speed, block.size};
+}
+
 void ePosCtrl::apply(ePoint4* out, const eParticle* particles, const eTimeBlock& block, int n) const {
-  const float* speeds = speed.floatTable();
-  const float* rises = rise.floatTable();
-  const float* sizes = size.floatTable();
-  if (!speeds || !rises || !sizes) return;
-  const int32_t samples = speed.bakedCount();
-  for (int i = 0; i < n; ++i) {
-    const eParticle& p = particles[i];
-    const Lookup l = lookup(samples, particleAgeTable[i], INV_65535);
-    const float t = p.speedFactor * block.speed * p.life * l.lerp(speeds);
-    ePoint4& o = out[i];
-    o.x = p.position.x + t * p.direction.x;
-    o.y = p.position.y + t * p.direction.y;
-    o.z = p.position.z + t * p.direction.z + l.lerp(rises) * p.life * block.size;
-    o.w = l.lerp(sizes) * p.sizeFactor * block.size;
-  }
+  const Pass pass = this->pass(block);
+  if (!pass.table) return;
+  for (int i = 0; i < n; ++i)
+    store4(&out[i], pass.position(particles[i], eCurveLookup::at(pass.count, particleAgeTable[i], FRACTION_SCALE)));
 }
 
 // ---- eColorCtrl ----
@@ -108,19 +121,22 @@ void eColorCtrl::bake(float life) {
   colour.bake(life, 0);
 }
 
-void eColorCtrl::apply(ePoint4* out, const eParticle*, const eTimeBlock& block, int n) const {
-  const ePoint4* colours = colour.floatTable();
-  const float* alphas = alpha.floatTable();
-  if (!colours || !alphas) return;
-  const int32_t samples = colour.bakedCount();
-  for (int i = 0; i < n; ++i) {
-    const int32_t age = int32_t((uint32_t(particleAgeTable[i]) * uint32_t(repeatCount)) & 0xFFFF);
-    const Lookup l = lookup(samples, age, INV_65536);
-    const ePoint4& c0 = colours[l.h];
-    const ePoint4& c1 = colours[l.h + 1];
-    const float g = 1 - l.f;
-    out[i] = {g * c0.x + l.f * c1.x, g * c0.y + l.f * c1.y, g * c0.z + l.f * c1.z, l.lerp(alphas) * block.alpha};
+eColorCtrl::Pass eColorCtrl::pass(const eTimeBlock& block) const {
+  const ePoint4* table = nullptr;
+  if (colour.floatTable() && alpha.floatTable()) {
+    const uint64_t c = colour.tableStamp();
+    table = interleave(m_samples, {c, c, c, alpha.tableStamp()},
+                       {colourLane(colour, 0), colourLane(colour, 1), colourLane(colour, 2), lane(alpha)},
+                       colour.floatTableSize());
   }
+  return {table, colour.bakedCount(), uint32_t(repeatCount), Float4{1, 1, 1, block.alpha}};
+}
+
+void eColorCtrl::apply(ePoint4* out, const eParticle*, const eTimeBlock& block, int n) const {
+  const Pass pass = this->pass(block);
+  if (!pass.table) return;
+  for (int i = 0; i < n; ++i)
+    store4(&out[i], pass.colour(eCurveLookup::at(pass.count, pass.age(particleAgeTable[i]), FRACTION_SCALE)));
 }
 
 // ---- eRotCtrl ----
@@ -135,16 +151,10 @@ void eRotCtrl::serialize(Archive& ar) {
 void eRotCtrl::bake(float life) { turn.bake(life, 1, 0); }
 
 void eRotCtrl::apply(ePoint4* out, const eParticle* particles, const eTimeBlock&, int n) const {
-  const float* turns = turn.floatTable();
-  if (!turns) return;
-  const int32_t samples = turn.bakedCount();
-  for (int i = 0; i < n; ++i) {
-    const eParticle& p = particles[i];
-    const float v = lookup(samples, particleAgeTable[i], INV_65535).lerp(turns);
-    const uint32_t k = uint32_t(p.rotationPhase) - uint32_t(truncToInt32(v * p.turnFactor * p.age * -182.04444f));
-    out[i].z = sine16(int32_t(2 * k));
-    out[i].w = cosine16(int32_t(2 * k));
-  }
+  const Pass pass = this->pass();
+  if (!pass.table) return;
+  for (int i = 0; i < n; ++i)
+    pass.turn(out[i], particles[i], eCurveLookup::at(pass.count, particleAgeTable[i], FRACTION_SCALE));
 }
 
 // ---- eOscilationCtrl ----
@@ -167,19 +177,20 @@ void eOscilationCtrl::bake(float life) {
   frequencyY.bake(life, 1, 0);
 }
 
+eOscilationCtrl::Pass eOscilationCtrl::pass() const {
+  for (const eLinearCtrl* c : {&amplitudeX, &amplitudeY, &frequencyX, &frequencyY})
+    if (!c->floatTable()) return {nullptr, 0};
+  return {interleave(m_samples,
+                     {amplitudeX.tableStamp(), amplitudeY.tableStamp(), frequencyX.tableStamp(), frequencyY.tableStamp()},
+                     {lane(amplitudeX), lane(amplitudeY), lane(frequencyX), lane(frequencyY)}, frequencyX.floatTableSize()),
+          frequencyX.bakedCount()};
+}
+
 void eOscilationCtrl::apply(ePoint4* out, const eParticle* particles, const eTimeBlock&, int n) const {
-  const float* ax = amplitudeX.floatTable();
-  const float* ay = amplitudeY.floatTable();
-  const float* fx = frequencyX.floatTable();
-  const float* fy = frequencyY.floatTable();
-  if (!ax || !ay || !fx || !fy) return;
-  const int32_t samples = frequencyX.bakedCount();
-  for (int i = 0; i < n; ++i) {
-    const float life = particles[i].life;
-    const Lookup l = lookup(samples, particleAgeTable[i], INV_65536);
-    out[i].x += l.lerp(ax) * sine16(degreesToAngle16(l.lerp(fx) * life));
-    out[i].y += l.lerp(ay) * cosine16(degreesToAngle16(l.lerp(fy) * life));
-  }
+  const Pass pass = this->pass();
+  if (!pass.table) return;
+  for (int i = 0; i < n; ++i)
+    store4(&out[i], load4(&out[i]) + pass.wobble(particles[i], eCurveLookup::at(pass.count, particleAgeTable[i], FRACTION_SCALE)));
 }
 
 // ---- eGlobalCtrl ----

@@ -46,11 +46,8 @@ void checkTreeDepth(const SyntaxNode* root) {
   }
 }
 
-void discardTrees() {
-  freeTree(s_parser.root);
-  freeTree(s_parser.classNode);
-  s_parser.root = s_parser.classNode = nullptr;
-}
+// The trees belong to the arena of the context they were parsed in.
+void discardTrees() { s_parser.root = s_parser.classNode = nullptr; }
 }  // namespace
 
 NodeList listAppend(NodeList list, SyntaxNode* node) {
@@ -63,14 +60,14 @@ NodeList listAppend(NodeList list, SyntaxNode* node) {
   return list;
 }
 
-uint16_t takeModifiers(const TokenLocation& at, ModifierSet set, uint16_t allowed, const char* what) {
+uint16_t takeModifiers(const SourcePosition& at, ModifierSet set, uint16_t allowed, const char* what) {
   for (int bit = 0; bit < MODIFIER_BIT_COUNT; ++bit)
     if (set.duplicates & (1u << bit)) reportAt(at, "duplicated modifier <%s> present.", modifierNames[bit]);
   checkModifiers(at, set.bits, allowed, what);
   return set.bits;
 }
 
-void refuseModifiers(const TokenLocation& at, ModifierSet set) {
+void refuseModifiers(const SourcePosition& at, ModifierSet set) {
   takeModifiers(at, ModifierSet{0, set.duplicates}, 0, "");
   rejectModifiers(at, set.bits);
 }
@@ -101,7 +98,7 @@ void parserSyntaxError(const char* message) {
   setPendingSyntaxError("parse error", brullloc);
 }
 
-void parserReportAt(const TokenLocation& at, const char* fmt, ...) {
+void parserReportAt(const SourcePosition& at, const char* fmt, ...) {
   char message[MESSAGE_WORK_AREA];
   va_list ap;
   va_start(ap, fmt);
@@ -127,7 +124,9 @@ SyntaxNode* parseScript(const char* fileName) {
     Preprocessor preprocessor(s_parser.context->symbols, fileName);
     s_parser.preprocessor = &preprocessor;
     parserResetErrorCount();
-    brullloc = TokenLocation{0, 1, 0, 1, 0, parserIntern(preprocessor.fileName().c_str()), nullptr};
+    brullloc.fileName = parserIntern(preprocessor.fileName().c_str());
+    brullloc.line = 1;
+    brullloc.column = 0;
     result = brulparse();
     s_parser.preprocessor = nullptr;
   }

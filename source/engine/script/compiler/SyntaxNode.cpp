@@ -3,10 +3,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "core/io/Paths.h"
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
+#include "engine/script/compiler/Parser.h"
+#include "engine/script/compiler/ScriptCompileContext.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/scanner/ErrorList.h"
 #include "engine/script/scanner/SymbolTable.h"
@@ -34,36 +38,65 @@ bool dumpInlineIdentifiers = true;
 
 namespace {
 constexpr int MESSAGE_WORK_AREA = 2048;
-// Freed nodes kept for the next trees, so that compiling class after class does not go through the heap per node.
-constexpr int KEPT_FREE_NODES = 1 << 16;
+constexpr int NODES_PER_BLOCK = 1024;
+// Blocks of finished compiles kept for the next ones, so that compiling class after class does not go through
+// the heap.
+constexpr int KEPT_FREE_BLOCKS = 64;
+}  // namespace
 
-struct FreeNodes {
-  SyntaxNode* first = nullptr;  // linked through next
-  int count = 0;
+struct NodeBlock {
+  NodeBlock* next;
+  alignas(SyntaxNode) unsigned char storage[NODES_PER_BLOCK * sizeof(SyntaxNode)];
 };
-thread_local FreeNodes t_freeNodes;
+
+namespace {
+struct FreeBlocks {
+  NodeBlock* first = nullptr;
+  int count = 0;
+  ~FreeBlocks() {
+    while (first) delete std::exchange(first, first->next);
+  }
+};
+thread_local FreeBlocks t_freeBlocks;
 
 SyntaxNode* allocateNode() {
-  FreeNodes& pool = t_freeNodes;
-  SyntaxNode* node = pool.first;
-  if (!node) return new SyntaxNode;
-  pool.first = node->next;
-  --pool.count;
-  *node = SyntaxNode{};
-  return node;
-}
-
-void releaseNode(SyntaxNode* node) {
-  FreeNodes& pool = t_freeNodes;
-  if (pool.count >= KEPT_FREE_NODES) {
-    delete node;
-    return;
-  }
-  node->next = pool.first;
-  pool.first = node;
-  ++pool.count;
+  if (ScriptCompileContext* context = compileContext()) return context->nodes.allocate();
+  return new SyntaxNode;
 }
 }  // namespace
+
+NodeArena::~NodeArena() {
+  FreeBlocks& pool = t_freeBlocks;
+  while (m_blocks) {
+    NodeBlock* block = std::exchange(m_blocks, m_blocks->next);
+    if (pool.count >= KEPT_FREE_BLOCKS) {
+      delete block;
+      continue;
+    }
+    block->next = pool.first;
+    pool.first = block;
+    ++pool.count;
+  }
+}
+
+SyntaxNode* NodeArena::allocate() {
+  if (!m_blocks || m_used == NODES_PER_BLOCK) {
+    FreeBlocks& pool = t_freeBlocks;
+    NodeBlock* block = pool.first;
+    if (block) {
+      pool.first = block->next;
+      --pool.count;
+    } else {
+      block = new NodeBlock;
+    }
+    block->next = m_blocks;
+    m_blocks = block;
+    m_used = 0;
+  }
+  SyntaxNode* node = new (m_blocks->storage + m_used++ * sizeof(SyntaxNode)) SyntaxNode;
+  node->inArena = true;
+  return node;
+}
 
 const char* syntaxNodeKindName(int kind) {
   return kind >= 0 && kind < NODE_KIND_COUNT ? syntaxNodeKindNames[kind] : "?";
@@ -77,7 +110,7 @@ float SyntaxNode::floatValue() const {
 
 void SyntaxNode::setFloatValue(float f) { memcpy(&value, &f, sizeof f); }
 
-SyntaxNode* initNode(const TokenLocation& at, int kind, int typeCode, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2,
+SyntaxNode* initNode(const SourcePosition& at, int kind, int typeCode, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2,
                      SyntaxNode* c3) {
   SyntaxNode* node = allocateNode();
   node->kind = kind;
@@ -90,46 +123,46 @@ SyntaxNode* initNode(const TokenLocation& at, int kind, int typeCode, SyntaxNode
   return node;
 }
 
-SyntaxNode* makeNode(const TokenLocation& at, int kind, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2,
+SyntaxNode* makeNode(const SourcePosition& at, int kind, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2,
                      SyntaxNode* c3) {
   return initNode(at, kind, TYPE_VOID, c0, c1, c2, c3);
 }
 
 SyntaxNode* makeNode(int kind, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2, SyntaxNode* c3) {
-  return makeNode(TokenLocation{}, kind, c0, c1, c2, c3);
+  return makeNode(SourcePosition{}, kind, c0, c1, c2, c3);
 }
 
-SyntaxNode* makeNodeAux(const TokenLocation& at, int kind, int op, SyntaxNode* c0, SyntaxNode* c1) {
+SyntaxNode* makeNodeAux(const SourcePosition& at, int kind, int op, SyntaxNode* c0, SyntaxNode* c1) {
   SyntaxNode* node = makeNode(at, kind, c0, c1);
   node->op = uint8_t(op);
   return node;
 }
 
-SyntaxNode* makeNodeSymbol(const TokenLocation& at, int kind, SymbolEntry* symbol, SyntaxNode* c0, SyntaxNode* c1) {
+SyntaxNode* makeNodeSymbol(const SourcePosition& at, int kind, SymbolEntry* symbol, SyntaxNode* c0, SyntaxNode* c1) {
   SyntaxNode* node = makeNode(at, kind, c0, c1);
   node->symbol = symbol;
   return node;
 }
 
-SyntaxNode* makeNodeName(const TokenLocation& at, int kind, const char* name) {
+SyntaxNode* makeNodeName(const SourcePosition& at, int kind, const char* name) {
   SyntaxNode* node = makeNode(at, kind);
   node->name = name;
   return node;
 }
 
-SyntaxNode* makeLiteralText(const TokenLocation& at, int kind, int typeCode, const char* text) {
+SyntaxNode* makeLiteralText(const SourcePosition& at, int kind, int typeCode, const char* text) {
   SyntaxNode* node = initNode(at, kind, typeCode);
   node->text = text;
   return node;
 }
 
-SyntaxNode* makeLiteralFloat(const TokenLocation& at, int kind, int typeCode, float value) {
+SyntaxNode* makeLiteralFloat(const SourcePosition& at, int kind, int typeCode, float value) {
   SyntaxNode* node = initNode(at, kind, typeCode);
   node->setFloatValue(value);
   return node;
 }
 
-SyntaxNode* makeLiteralInt(const TokenLocation& at, int kind, int typeCode, int32_t value) {
+SyntaxNode* makeLiteralInt(const SourcePosition& at, int kind, int typeCode, int32_t value) {
   SyntaxNode* node = initNode(at, kind, typeCode);
   node->value = value;
   return node;
@@ -139,18 +172,18 @@ void setNodeType(SyntaxNode* node, int typeCode) { node->type = getBasicType(typ
 
 void setNodeType(SyntaxNode* node, ScriptType* type) { node->type = type; }
 
-void setNodePosition(SyntaxNode* node, const TokenLocation& at) {
-  node->line = at.firstLine;
-  node->column = at.firstColumn;
+void setNodePosition(SyntaxNode* node, const SourcePosition& at) {
+  node->line = at.line;
+  node->column = at.column;
   node->file = at.fileName;
 }
 
 void freeTree(SyntaxNode* node) {
-  // Iterative, so that long lists and deep trees of malformed input cannot exhaust the stack; the nodes waiting
-  // to be freed are linked through boundObject, which freeing does not read.
+  // Iterative, so that long lists and deep trees cannot exhaust the stack; the nodes waiting to be freed are
+  // linked through boundObject, which freeing does not read.
   SyntaxNode* waiting = nullptr;
   auto wait = [&waiting](SyntaxNode* n) {
-    if (!n) return;
+    if (!n || n->inArena) return;
     n->boundObject = waiting;
     waiting = n;
   };
@@ -160,7 +193,7 @@ void freeTree(SyntaxNode* node) {
     waiting = static_cast<SyntaxNode*>(n->boundObject);
     wait(n->next);
     for (SyntaxNode* c : n->child) wait(c);
-    releaseNode(n);
+    delete n;
   }
 }
 

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <exception>
 #include <utility>
-#include <vector>
 
 #include "ParserTables.h"
 #include "core/platform/Log.h"
@@ -29,21 +28,18 @@ struct ParserState {
 };
 ParserState s_parser;
 
-// Reports the first node deeper than MAX_TREE_DEPTH; walks without recursion.
-void checkTreeDepth(const SyntaxNode* root) {
-  std::vector<std::pair<const SyntaxNode*, int>> pending;
-  if (root) pending.emplace_back(root, 1);
-  while (!pending.empty()) {
-    auto [node, depth] = pending.back();
-    pending.pop_back();
+// Reports the first node deeper than MAX_TREE_DEPTH, visiting a node, its children from the last to the first,
+// then its next sibling; recursion stops at that depth. True once reported.
+bool reportTooDeep(const SyntaxNode* first, int depth) {
+  for (const SyntaxNode* node = first; node; node = node->next) {
     if (depth > MAX_TREE_DEPTH) {
       reportAtNode(node, "nesting too deep (MAX_TREE_DEPTH=%i).", MAX_TREE_DEPTH);
-      return;
+      return true;
     }
-    if (node->next) pending.emplace_back(node->next, depth);
-    for (const SyntaxNode* c : node->child)
-      if (c) pending.emplace_back(c, depth + 1);
+    for (int i = 3; i >= 0; --i)
+      if (node->child[i] && reportTooDeep(node->child[i], depth + 1)) return true;
   }
+  return false;
 }
 
 // The trees belong to the arena of the context they were parsed in.
@@ -61,6 +57,7 @@ NodeList listAppend(NodeList list, SyntaxNode* node) {
 }
 
 uint16_t takeModifiers(const SourcePosition& at, ModifierSet set, uint16_t allowed, const char* what) {
+  if (!set.bits && !set.duplicates) return 0;
   for (int bit = 0; bit < MODIFIER_BIT_COUNT; ++bit)
     if (set.duplicates & (1u << bit)) reportAt(at, "duplicated modifier <%s> present.", modifierNames[bit]);
   checkModifiers(at, set.bits, allowed, what);
@@ -137,7 +134,7 @@ SyntaxNode* parseScript(const char* fileName) {
     std::rethrow_exception(std::exchange(s_parser.tokenizerFailure, nullptr));
   }
   flushPendingSyntaxError();
-  checkTreeDepth(s_parser.root);
+  reportTooDeep(s_parser.root, 1);
   if (diagnosticCount() > 0) discardTrees();
   stageSummary("parse", shownName.c_str());
   if (parserErrorCount() > 0) {

@@ -197,12 +197,6 @@ void freeTree(SyntaxNode* node) {
   }
 }
 
-int countChildren(const SyntaxNode* node) {
-  for (int i = 4; i > 0; --i)
-    if (node->child[i - 1]) return i;
-  return 0;
-}
-
 int listLength(const SyntaxNode* first) {
   int n = 0;
   for (; first; first = first->next) ++n;

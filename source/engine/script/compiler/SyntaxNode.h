@@ -184,7 +184,11 @@ void setNodePosition(SyntaxNode* node, const SourcePosition& at);
 // Frees the node's next chain and its children recursively, then the node; null and arena nodes are ignored.
 void freeTree(SyntaxNode* node);
 // 1 + the index of the last non-empty child slot; 0 without children.
-int countChildren(const SyntaxNode* node);
+inline int countChildren(const SyntaxNode* node) {
+  for (int i = 4; i > 0; --i)
+    if (node->child[i - 1]) return i;
+  return 0;
+}
 int listLength(const SyntaxNode* first);
 SyntaxNode* lastSibling(SyntaxNode* first);
 SyntaxNode* findByKind(SyntaxNode* first, int kind);

@@ -86,10 +86,11 @@ void Scanner::skipBlanksAndComments() {
     m_position = p;
     if (p >= m_length) return;
     const char c = buffer[p];
+    if (c != ';' && c != '/') return;
     const char next = p + 1 < m_length ? buffer[p + 1] : 0;
-    if (c == ';' || (c == '/' && next == '/'))
+    if (c == ';' || next == '/')
       skipLineComment();
-    else if (c == '/' && next == '*')
+    else if (next == '*')
       skipBlockComment();
     else
       return;

@@ -56,7 +56,7 @@ class Scanner : public Tokenizer {
     }
   }
   // Skips blanks and comments; a comment that ends the input leaves the cursor at the end.
-  void skipBlanksAndComments();
+  inline void skipBlanksAndComments();
   // Skips the comment at the cursor.
   void skipLineComment();
   void skipBlockComment();

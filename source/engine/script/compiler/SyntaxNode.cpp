@@ -59,6 +59,10 @@ struct FreeBlocks {
 };
 thread_local FreeBlocks t_freeBlocks;
 
+inline ScriptType* basicType(int typeCode) {
+  return typeCode >= 0 && typeCode < BUILTIN_TYPE_COUNT ? builtinScriptType(typeCode) : nullptr;
+}
+
 SyntaxNode* allocateNode() {
   if (ScriptCompileContext* context = compileContext()) return context->nodes.allocate();
   return new SyntaxNode;
@@ -79,23 +83,19 @@ NodeArena::~NodeArena() {
   }
 }
 
-SyntaxNode* NodeArena::allocate() {
-  if (!m_blocks || m_used == NODES_PER_BLOCK) {
-    FreeBlocks& pool = t_freeBlocks;
-    NodeBlock* block = pool.first;
-    if (block) {
-      pool.first = block->next;
-      --pool.count;
-    } else {
-      block = new NodeBlock;
-    }
-    block->next = m_blocks;
-    m_blocks = block;
-    m_used = 0;
+void NodeArena::addBlock() {
+  FreeBlocks& pool = t_freeBlocks;
+  NodeBlock* block = pool.first;
+  if (block) {
+    pool.first = block->next;
+    --pool.count;
+  } else {
+    block = new NodeBlock;
   }
-  SyntaxNode* node = new (m_blocks->storage + m_used++ * sizeof(SyntaxNode)) SyntaxNode;
-  node->inArena = true;
-  return node;
+  block->next = m_blocks;
+  m_blocks = block;
+  m_free = block->storage;
+  m_end = block->storage + sizeof block->storage;
 }
 
 const char* syntaxNodeKindName(int kind) {
@@ -114,7 +114,7 @@ SyntaxNode* initNode(const SourcePosition& at, int kind, int typeCode, SyntaxNod
                      SyntaxNode* c3) {
   SyntaxNode* node = allocateNode();
   node->kind = kind;
-  node->type = kind == NODE_LITERAL && typeCode == TYPE_REF ? getNullType() : getBasicType(typeCode);
+  node->type = kind == NODE_LITERAL && typeCode == TYPE_REF ? getNullType() : basicType(typeCode);
   node->child[0] = c0;
   node->child[1] = c1;
   node->child[2] = c2;
@@ -171,12 +171,6 @@ SyntaxNode* makeLiteralInt(const SourcePosition& at, int kind, int typeCode, int
 void setNodeType(SyntaxNode* node, int typeCode) { node->type = getBasicType(typeCode); }
 
 void setNodeType(SyntaxNode* node, ScriptType* type) { node->type = type; }
-
-void setNodePosition(SyntaxNode* node, const SourcePosition& at) {
-  node->line = at.line;
-  node->column = at.column;
-  node->file = at.fileName;
-}
 
 void freeTree(SyntaxNode* node) {
   // Iterative, so that long lists and deep trees cannot exhaust the stack; the nodes waiting to be freed are
@@ -321,9 +315,7 @@ bool isSameOrBase(const eTypeInfo* a, const eTypeInfo* b) { return a == b || (a 
 
 ScriptType* getNullType() { return nullScriptType; }
 
-ScriptType* getBasicType(int typeCode) {
-  return typeCode >= 0 && typeCode < BUILTIN_TYPE_COUNT ? builtinScriptType(typeCode) : nullptr;
-}
+ScriptType* getBasicType(int typeCode) { return basicType(typeCode); }
 
 bool matchesMessageHandler(const ActorMsgHandler& handler, const eMsg* msg) {
   if (!handler.name) return true;

@@ -2,6 +2,7 @@
 // SyntaxNode: the syntax tree of a script class, shared by the parser, the checks and the code generator;
 // node construction, sibling lists, positioned compile errors and the tree dump.
 #include <cstdint>
+#include <new>
 
 #include "engine/script/scanner/Token.h"
 
@@ -152,11 +153,20 @@ class NodeArena {
   NodeArena& operator=(const NodeArena&) = delete;
   ~NodeArena();
 
-  SyntaxNode* allocate();
+  SyntaxNode* allocate() {
+    if (m_free == m_end) addBlock();
+    SyntaxNode* node = new (m_free) SyntaxNode;
+    m_free += sizeof(SyntaxNode);
+    node->inArena = true;
+    return node;
+  }
 
  private:
+  void addBlock();
+
   NodeBlock* m_blocks = nullptr;  // the newest first
-  int m_used = 0;                 // nodes taken from the newest block
+  unsigned char* m_free = nullptr;  // the newest block's unused part
+  unsigned char* m_end = nullptr;
 };
 
 // Construction forms; line, column and file from the location. While a compile context is current, nodes come
@@ -179,7 +189,11 @@ SyntaxNode* makeLiteralInt(const SourcePosition& at, int kind, int typeCode, int
 
 void setNodeType(SyntaxNode* node, int typeCode);
 void setNodeType(SyntaxNode* node, ScriptType* type);
-void setNodePosition(SyntaxNode* node, const SourcePosition& at);
+inline void setNodePosition(SyntaxNode* node, const SourcePosition& at) {
+  node->line = at.line;
+  node->column = at.column;
+  node->file = at.fileName;
+}
 
 // Frees the node's next chain and its children recursively, then the node; null and arena nodes are ignored.
 void freeTree(SyntaxNode* node);

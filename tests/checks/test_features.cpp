@@ -9,6 +9,7 @@
 #include "engine/script/compiler/Features.h"
 #include "engine/script/runtime/When.h"
 #include "engine/script/vm/Script.h"
+#include "engine/script/vm/ScriptApi.h"
 #include "engine/script/vm/ScriptType.h"
 
 namespace {
@@ -104,8 +105,24 @@ TEST(FeatureTable, MatchesParameterClassesAndListsCandidates) {
 }
 
 TEST(FeatureTable, CollectorFaultsAreFatal) {
-  EXPECT_EQ(fatalOf(&twiceClass), "Class TestTwice has duplicated feature 'prop speed'.\n");
-  EXPECT_EQ(fatalOf(&wideClass), "'enumSimpleProc' cannot be used with more than 1 arg.\nUse 'enumStackProc'.");
+  // Every extraction of a faulty class reports again.
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(fatalOf(&twiceClass), "Class TestTwice has duplicated feature 'prop speed'.\n");
+    EXPECT_EQ(fatalOf(&wideClass), "'enumSimpleProc' cannot be used with more than 1 arg.\nUse 'enumStackProc'.");
+  }
+}
+
+TEST(FeatureTable, EveryExtractionInternsTheRoutinesAgain) {
+  delete extractFeatures(&doorClass);
+  clearScriptSymbolTable();
+  internScriptSymbol("other", reinterpret_cast<eNativeProc>(&noProc), 0);
+  FeatureList* list = extractFeatures(&doorClass);
+  const ClassFeature* jump = list->find("jump", FEATURE_NATIVE_FNCT);
+  ASSERT_NE(jump, nullptr);
+  ASSERT_EQ(nativeSymbolTable.count(), 2);
+  EXPECT_EQ(jump->data, 1);
+  EXPECT_STREQ(nativeSymbolTable[1].name, "jump");
+  delete list;
 }
 
 TEST(ClassFields, LookUpTheMiscSettings) {

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,6 +75,30 @@ TEST_F(ScannerTest, NumbersTakeSuffixesExponentsAndFractions) {
       EXPECT_FLOAT_EQ(t[0].value.floatValue, float(c.value)) << c.source;
   }
   EXPECT_EQ(diagnosticCount(), 0);
+}
+
+TEST_F(ScannerTest, FloatLiteralsRoundAsStrtod) {
+  // Around the digits and powers of ten that a double holds exactly, and past them.
+  const char* const texts[] = {"0.1",       "0.3",  "1.15",   "123456789012345.6", "12345678901234.5", "9007199254740993.0",
+                               ".0000000000000000000001", ".00000000000000000000001", "3.4028235677973366", "1e30",
+                               "0.000000000000001", "16777217.0", "2.5000000000000001"};
+  for (const char* text : texts) {
+    const std::vector<Scanned> t = scan(text);
+    ASSERT_EQ(t[0].code, FLOAT_LITERAL) << text;
+    EXPECT_EQ(t[0].value.floatValue, float(strtod(text, nullptr))) << text;
+  }
+}
+
+TEST_F(ScannerTest, NamesSharingPrefixesStayApart) {
+  const std::vector<Scanned> t = scan("i in int inte intx _ _a a_ @x if iff");
+  const int expected[] = {IDENTIFIER, IDENTIFIER, TYPE_NAME, IDENTIFIER, IDENTIFIER, IDENTIFIER,
+                          IDENTIFIER, IDENTIFIER, IDENTIFIER, TOK_IF,     IDENTIFIER};
+  ASSERT_EQ(t.size(), std::size(expected) + 1);
+  for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(t[i].code, expected[i]) << i;
+  EXPECT_EQ(t[1].text, "in");
+  EXPECT_EQ(t[4].text, "intx");
+  EXPECT_EQ(scan("intx")[0].value.symbol, t[4].value.symbol);
+  EXPECT_NE(t[0].value.symbol, t[1].value.symbol);
 }
 
 TEST_F(ScannerTest, NumbersEndWhereTheirSyntaxEnds) {

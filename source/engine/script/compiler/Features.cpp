@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
@@ -167,6 +169,7 @@ const eTypeInfo* signatureParameterClass(const char* signature) {
 ClassFeature& ExtractEnumMsg::addChecked(int kind, int type, const char* name, const eTypeInfo* extra) {
   for (const ClassFeature& f : m_list->features) {
     if (f.kind == kind && f.type == type && f.paramClass == extra && f.name.equals(name)) {
+      m_reportedFault = true;
       eLogf_SetLocation(COLLECTOR_SOURCE, __LINE__);
       eLogf_Error("Class %s has duplicated feature '%s %s'.\n", m_list->typeInfo ? m_list->typeInfo->name : "?",
                   featureKindNames[kind], name);
@@ -214,6 +217,7 @@ void ExtractEnumMsg::enumIntConst(const char* name, int32_t value) {
 }
 void ExtractEnumMsg::enumSimpleProc(const char* name, eSimpleProc proc, const eTypeInfo*, uint32_t signature) {
   if (signature > MAX_SIMPLE_SIGNATURE) {
+    m_reportedFault = true;
     eLogf_SetLocation(COLLECTOR_SOURCE, __LINE__);
     eLogf_Error("'enumSimpleProc' cannot be used with more than 1 arg.\nUse 'enumStackProc'.");
   }
@@ -226,19 +230,56 @@ void ExtractEnumMsg::addNativeFunction(const char* name, eNativeProc function, u
   int type = int((signature & ~STACK_PROC_BIT) % SIGNATURE_DIGITS);
   ClassFeature& f = addChecked(FEATURE_NATIVE_FNCT, type, name, nullptr);
   f.data = internScriptSymbol(name, function, signature);
+  if (m_routines) m_routines->push_back(Routine{name, function, signature, f.data});
 }
 
 void EnumListenersEnumMsg::enumListener(const char* name, int (*)(eObject*, eMsg*), const eTypeInfo* paramClass) {
   m_list->add(FEATURE_MSG, TYPE_VOID, name).paramClass = paramClass;
 }
 
+namespace {
+// A native class answers "enum" the same way every time, so each class is asked once. Its routines enter the
+// native symbol table again for every copy, in the class's order, as a fresh answer would enter them.
+struct NativeExtraction {
+  FeatureList list;
+  std::vector<ExtractEnumMsg::Routine> routines;
+};
+
+std::unordered_map<const eTypeInfo*, std::unique_ptr<NativeExtraction>>& nativeExtractions() {
+  static std::unordered_map<const eTypeInfo*, std::unique_ptr<NativeExtraction>> extractions;
+  return extractions;
+}
+
+FeatureList* copyExtraction(const NativeExtraction& extraction) {
+  auto list = std::make_unique<FeatureList>(extraction.list);
+  std::vector<int> symbolOf;
+  for (const ExtractEnumMsg::Routine& r : extraction.routines) {
+    if (size_t(r.symbol) >= symbolOf.size()) symbolOf.resize(size_t(r.symbol) + 1, -1);
+    symbolOf[size_t(r.symbol)] = internScriptSymbol(r.name, r.function, r.signature);
+  }
+  for (ClassFeature& f : list->features)
+    if (f.kind == FEATURE_NATIVE_FNCT) f.data = symbolOf[size_t(f.data)];
+  return list.release();
+}
+}  // namespace
+
 FeatureList* extractFeatures(const eTypeInfo* nativeClass) {
+  auto& extractions = nativeExtractions();
+  if (auto known = extractions.find(nativeClass); known != extractions.end()) return copyExtraction(*known->second);
+  auto extraction = std::make_unique<NativeExtraction>();
   auto list = std::make_unique<FeatureList>(nativeClass);
+  bool reportedFault = false;
   if (eClassHandler handler = nativeClass ? nativeClass->classHandler() : nullptr) {
-    ExtractEnumMsg msg(list.get());
+    ExtractEnumMsg msg(list.get(), &extraction->routines);
     handler(nullptr, &msg);
+    reportedFault = msg.reportedFault();
   }
   list->sort();
+  // A class whose answer was reported is asked again, so that every extraction reports it.
+  if (!reportedFault) {
+    extraction->list = *list;
+    extractions.emplace(nativeClass, std::move(extraction));
+  }
   return list.release();
 }
 

@@ -3,6 +3,7 @@
 // messages, statuses, events, constants and native methods to scripts; the class fields table; state paths
 // and shift targets.
 #include <cstdint>
+#include <vector>
 
 #include "core/lang/Array.h"
 #include "core/lang/EnumMsg.h"
@@ -91,7 +92,19 @@ const eTypeInfo* signatureParameterClass(const char* signature);
 // Collects the features a native class declares in its answer to "enum".
 class ExtractEnumMsg : public eEnumMsg {
  public:
-  explicit ExtractEnumMsg(FeatureList* list) : m_list(list) {}
+  // A native routine as the class named it.
+  struct Routine {
+    const char* name;
+    eNativeProc function;
+    uint32_t signature;
+    int symbol;  // its native symbol index
+  };
+
+  // With a routine list, the named routines are appended to it in the class's order.
+  explicit ExtractEnumMsg(FeatureList* list, std::vector<Routine>* routines = nullptr)
+      : m_list(list), m_routines(routines) {}
+  // Whether a fault of the answer was reported (a feature declared twice, a routine of too many arguments).
+  bool reportedFault() const { return m_reportedFault; }
 
   void enumStatus(const char* name, const eTypeInfo* paramClass) override;
   void enumMessage(const char* name, const eTypeInfo* paramClass) override;
@@ -111,6 +124,8 @@ class ExtractEnumMsg : public eEnumMsg {
  private:
   ClassFeature& addChecked(int kind, int type, const char* name, const eTypeInfo* extra);
   FeatureList* m_list;
+  std::vector<Routine>* m_routines;
+  bool m_reportedFault = false;
 };
 
 // Collects the messages a gadget class listens to.

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <exception>
 #include <utility>
-#include <vector>
 
 #include "ParserTables.h"
 #include "core/platform/Log.h"
@@ -29,28 +28,22 @@ struct ParserState {
 };
 ParserState s_parser;
 
-// Reports the first node deeper than MAX_TREE_DEPTH; walks without recursion.
-void checkTreeDepth(const SyntaxNode* root) {
-  std::vector<std::pair<const SyntaxNode*, int>> pending;
-  if (root) pending.emplace_back(root, 1);
-  while (!pending.empty()) {
-    auto [node, depth] = pending.back();
-    pending.pop_back();
+// Reports the first node deeper than MAX_TREE_DEPTH, visiting a node, its children from the last to the first,
+// then its next sibling; recursion stops at that depth. True once reported.
+bool reportTooDeep(const SyntaxNode* first, int depth) {
+  for (const SyntaxNode* node = first; node; node = node->next) {
     if (depth > MAX_TREE_DEPTH) {
       reportAtNode(node, "nesting too deep (MAX_TREE_DEPTH=%i).", MAX_TREE_DEPTH);
-      return;
+      return true;
     }
-    if (node->next) pending.emplace_back(node->next, depth);
-    for (const SyntaxNode* c : node->child)
-      if (c) pending.emplace_back(c, depth + 1);
+    for (int i = 3; i >= 0; --i)
+      if (node->child[i] && reportTooDeep(node->child[i], depth + 1)) return true;
   }
+  return false;
 }
 
-void discardTrees() {
-  freeTree(s_parser.root);
-  freeTree(s_parser.classNode);
-  s_parser.root = s_parser.classNode = nullptr;
-}
+// The trees belong to the arena of the context they were parsed in.
+void discardTrees() { s_parser.root = s_parser.classNode = nullptr; }
 }  // namespace
 
 NodeList listAppend(NodeList list, SyntaxNode* node) {
@@ -63,14 +56,15 @@ NodeList listAppend(NodeList list, SyntaxNode* node) {
   return list;
 }
 
-uint16_t takeModifiers(const TokenLocation& at, ModifierSet set, uint16_t allowed, const char* what) {
+uint16_t takeModifiers(const SourcePosition& at, ModifierSet set, uint16_t allowed, const char* what) {
+  if (!set.bits && !set.duplicates) return 0;
   for (int bit = 0; bit < MODIFIER_BIT_COUNT; ++bit)
     if (set.duplicates & (1u << bit)) reportAt(at, "duplicated modifier <%s> present.", modifierNames[bit]);
   checkModifiers(at, set.bits, allowed, what);
   return set.bits;
 }
 
-void refuseModifiers(const TokenLocation& at, ModifierSet set) {
+void refuseModifiers(const SourcePosition& at, ModifierSet set) {
   takeModifiers(at, ModifierSet{0, set.duplicates}, 0, "");
   rejectModifiers(at, set.bits);
 }
@@ -101,7 +95,7 @@ void parserSyntaxError(const char* message) {
   setPendingSyntaxError("parse error", brullloc);
 }
 
-void parserReportAt(const TokenLocation& at, const char* fmt, ...) {
+void parserReportAt(const SourcePosition& at, const char* fmt, ...) {
   char message[MESSAGE_WORK_AREA];
   va_list ap;
   va_start(ap, fmt);
@@ -127,7 +121,9 @@ SyntaxNode* parseScript(const char* fileName) {
     Preprocessor preprocessor(s_parser.context->symbols, fileName);
     s_parser.preprocessor = &preprocessor;
     parserResetErrorCount();
-    brullloc = TokenLocation{0, 1, 0, 1, 0, parserIntern(preprocessor.fileName().c_str()), nullptr};
+    brullloc.fileName = parserIntern(preprocessor.fileName().c_str());
+    brullloc.line = 1;
+    brullloc.column = 0;
     result = brulparse();
     s_parser.preprocessor = nullptr;
   }
@@ -138,7 +134,7 @@ SyntaxNode* parseScript(const char* fileName) {
     std::rethrow_exception(std::exchange(s_parser.tokenizerFailure, nullptr));
   }
   flushPendingSyntaxError();
-  checkTreeDepth(s_parser.root);
+  reportTooDeep(s_parser.root, 1);
   if (diagnosticCount() > 0) discardTrees();
   stageSummary("parse", shownName.c_str());
   if (parserErrorCount() > 0) {

@@ -2,7 +2,7 @@
 %require "3.0"
 %define api.prefix {brul}
 %define api.token.prefix {P_}
-%define api.location.type {TokenLocation}
+%define api.location.type {SourcePosition}
 %locations
 
 %code requires {
@@ -20,17 +20,8 @@
 #define YYINITDEPTH PARSER_INITIAL_STACK
 #define YYMAXDEPTH PARSER_MAX_STACK
 
-// A rule's location spans its symbols; an empty rule takes the current token's.
-#define YYLLOC_DEFAULT(Current, Rhs, N)                   \
-  do {                                                    \
-    if (N) {                                              \
-      (Current) = YYRHSLOC(Rhs, 1);                       \
-      (Current).lastLine = YYRHSLOC(Rhs, N).lastLine;     \
-      (Current).lastColumn = YYRHSLOC(Rhs, N).lastColumn; \
-    } else {                                              \
-      (Current) = brullloc;                               \
-    }                                                     \
-  } while (0)
+// A rule's position is its first symbol's; an empty rule takes the current token's.
+#define YYLLOC_DEFAULT(Current, Rhs, N) ((Current) = (N) ? YYRHSLOC(Rhs, 1) : brullloc)
 
 static int brullex() { return parserNextToken(); }
 static void brulerror(const char* message) { parserSyntaxError(message); }
@@ -39,11 +30,11 @@ namespace {
 int typeCodeOf(const TokenValue& v) { return v.symbol ? v.symbol->data : TYPE_ERROR; }
 const char* nameOf(const TokenValue& v) { return v.symbol ? v.symbol->name : ""; }
 
-SyntaxNode* identNode(const TokenLocation& at, const TokenValue& v) {
+SyntaxNode* identNode(const SourcePosition& at, const TokenValue& v) {
   return makeNodeName(at, NODE_IDENTIFIER, nameOf(v));
 }
 
-SyntaxNode* strLiteral(const TokenLocation& at, const char* text) {
+SyntaxNode* strLiteral(const SourcePosition& at, const char* text) {
   return makeLiteralText(at, NODE_LITERAL, TYPE_STR, text);
 }
 
@@ -60,8 +51,8 @@ bool isNumberLiteral(const SyntaxNode* n) {
 }
 
 // A declaration of a field or local, positioned at its name; an initialiser follows it as an assignment.
-SyntaxNode* varDecl(const TokenLocation& modsAt, ModifierSet mods, int typeCode, SyntaxNode* classIdent,
-                    const TokenLocation& nameAt, SyntaxNode* name, const TokenLocation* assignAt, SyntaxNode* init) {
+SyntaxNode* varDecl(const SourcePosition& modsAt, ModifierSet mods, int typeCode, SyntaxNode* classIdent,
+                    const SourcePosition& nameAt, SyntaxNode* name, const SourcePosition* assignAt, SyntaxNode* init) {
   refuseModifiers(modsAt, ModifierSet{0, mods.duplicates});
   SyntaxNode* decl = makeVarDecl(modsAt, mods.bits, typeCode, classIdent, name);
   setNodePosition(decl, nameAt);
@@ -69,7 +60,7 @@ SyntaxNode* varDecl(const TokenLocation& modsAt, ModifierSet mods, int typeCode,
   return decl;
 }
 
-SyntaxNode* binOp(const TokenLocation& at, int op, SyntaxNode* a, SyntaxNode* b) {
+SyntaxNode* binOp(const SourcePosition& at, int op, SyntaxNode* a, SyntaxNode* b) {
   return makeNodeAux(at, NODE_BIN_OP, op, a, b);
 }
 }  // namespace
@@ -83,8 +74,6 @@ SyntaxNode* binOp(const TokenLocation& at, int op, SyntaxNode* a, SyntaxNode* b)
   uint16_t bit;
 }
 
-%destructor { freeTree($$); } <node>
-%destructor { freeTree($$.first); } <list>
 
 %token TOK_IMPORT 258 TOK_ACTOR 259 TOK_EXTENDS 260 TOK_STATE 261 TOK_AUTO 262 TOK_CLASS 263
 %token TOK_GADGET 264 TOK_PROP 265 TOK_ENTER 266 TOK_UPDATE 267 TOK_LEAVE 268 TOK_BEGIN_SESSION 269
@@ -134,8 +123,6 @@ script-file:
   | imports actor-decl             { parserSetRoot(listAppend($1, $2).first, nullptr); }
   | imports actor-decl error       {
       if (yynerrs == 1) parserReportAt(@3, "junk at the end of file.");
-      freeTree($1.first);
-      freeTree($2);
     }
   ;
 
@@ -311,7 +298,6 @@ param:
   | ident error      {
       parserReportAt(@2, "missing identifier after '%s'.", $1->name);
       yyerrok;
-      freeTree($1);
       $$ = nullptr;
     }
   ;
@@ -349,7 +335,6 @@ statement:
   | modifiers ident error  {
       parserReportAt(@3, "missing identifier after '%s'.", $2->name);
       yyerrok;
-      freeTree($2);
       $$ = nullptr;
     }
   | lvalue '=' expr                     { $$ = makeNode(@2, NODE_ASSIGN, $1, $3); }
@@ -497,7 +482,6 @@ gadget-decl:
   | TOK_GADGET ident error  {
       parserReportAt(@3, "nameless gadgets are no longer supported");
       yyerrok;
-      freeTree($2);
       $$ = nullptr;
     }
   | TOK_GADGET error  { parserReportAt(@2, "wrong gadget class"); yyerrok; $$ = nullptr; }

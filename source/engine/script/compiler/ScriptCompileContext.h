@@ -6,13 +6,13 @@
 #include "core/lang/Array.h"
 #include "core/lang/Object.h"
 #include "core/lang/String.h"
+#include "engine/script/compiler/SyntaxNode.h"
 #include "engine/script/scanner/SymbolTable.h"
 #include "engine/script/vm/Fnct.h"
 #include "engine/script/vm/Script.h"
 #include "engine/script/vm/ScriptType.h"
 
 class Scope;
-struct SyntaxNode;
 
 // A class named by an import, by the class itself or by one of its superclasses.
 struct ImportEntry {
@@ -57,6 +57,7 @@ class ScriptCompileContext {
   int32_t gadgetCounter = 0;
   int32_t nodeCounter = 0;
   ScriptSymbols symbols;  // identifiers, keywords and type names; string literals
+  NodeArena nodes;        // the syntax trees parsed and built while the context is current
   eArray<State*> states;  // met by the declaration passes, beside their declarations
   eArray<SyntaxNode*> stateDecls;
   eArray<RoutineRecord> functions;

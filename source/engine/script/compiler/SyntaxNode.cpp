@@ -3,10 +3,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "core/io/Paths.h"
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
+#include "engine/script/compiler/Parser.h"
+#include "engine/script/compiler/ScriptCompileContext.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/scanner/ErrorList.h"
 #include "engine/script/scanner/SymbolTable.h"
@@ -34,36 +38,65 @@ bool dumpInlineIdentifiers = true;
 
 namespace {
 constexpr int MESSAGE_WORK_AREA = 2048;
-// Freed nodes kept for the next trees, so that compiling class after class does not go through the heap per node.
-constexpr int KEPT_FREE_NODES = 1 << 16;
+constexpr int NODES_PER_BLOCK = 1024;
+// Blocks of finished compiles kept for the next ones, so that compiling class after class does not go through
+// the heap.
+constexpr int KEPT_FREE_BLOCKS = 64;
+}  // namespace
 
-struct FreeNodes {
-  SyntaxNode* first = nullptr;  // linked through next
-  int count = 0;
+struct NodeBlock {
+  NodeBlock* next;
+  alignas(SyntaxNode) unsigned char storage[NODES_PER_BLOCK * sizeof(SyntaxNode)];
 };
-thread_local FreeNodes t_freeNodes;
+
+namespace {
+struct FreeBlocks {
+  NodeBlock* first = nullptr;
+  int count = 0;
+  ~FreeBlocks() {
+    while (first) delete std::exchange(first, first->next);
+  }
+};
+thread_local FreeBlocks t_freeBlocks;
+
+inline ScriptType* basicType(int typeCode) {
+  return typeCode >= 0 && typeCode < BUILTIN_TYPE_COUNT ? builtinScriptType(typeCode) : nullptr;
+}
 
 SyntaxNode* allocateNode() {
-  FreeNodes& pool = t_freeNodes;
-  SyntaxNode* node = pool.first;
-  if (!node) return new SyntaxNode;
-  pool.first = node->next;
-  --pool.count;
-  *node = SyntaxNode{};
-  return node;
-}
-
-void releaseNode(SyntaxNode* node) {
-  FreeNodes& pool = t_freeNodes;
-  if (pool.count >= KEPT_FREE_NODES) {
-    delete node;
-    return;
-  }
-  node->next = pool.first;
-  pool.first = node;
-  ++pool.count;
+  if (ScriptCompileContext* context = compileContext()) return context->nodes.allocate();
+  return new SyntaxNode;
 }
 }  // namespace
+
+NodeArena::~NodeArena() {
+  FreeBlocks& pool = t_freeBlocks;
+  while (m_blocks) {
+    NodeBlock* block = std::exchange(m_blocks, m_blocks->next);
+    if (pool.count >= KEPT_FREE_BLOCKS) {
+      delete block;
+      continue;
+    }
+    block->next = pool.first;
+    pool.first = block;
+    ++pool.count;
+  }
+}
+
+void NodeArena::addBlock() {
+  FreeBlocks& pool = t_freeBlocks;
+  NodeBlock* block = pool.first;
+  if (block) {
+    pool.first = block->next;
+    --pool.count;
+  } else {
+    block = new NodeBlock;
+  }
+  block->next = m_blocks;
+  m_blocks = block;
+  m_free = block->storage;
+  m_end = block->storage + sizeof block->storage;
+}
 
 const char* syntaxNodeKindName(int kind) {
   return kind >= 0 && kind < NODE_KIND_COUNT ? syntaxNodeKindNames[kind] : "?";
@@ -77,11 +110,11 @@ float SyntaxNode::floatValue() const {
 
 void SyntaxNode::setFloatValue(float f) { memcpy(&value, &f, sizeof f); }
 
-SyntaxNode* initNode(const TokenLocation& at, int kind, int typeCode, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2,
+SyntaxNode* initNode(const SourcePosition& at, int kind, int typeCode, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2,
                      SyntaxNode* c3) {
   SyntaxNode* node = allocateNode();
   node->kind = kind;
-  node->type = kind == NODE_LITERAL && typeCode == TYPE_REF ? getNullType() : getBasicType(typeCode);
+  node->type = kind == NODE_LITERAL && typeCode == TYPE_REF ? getNullType() : basicType(typeCode);
   node->child[0] = c0;
   node->child[1] = c1;
   node->child[2] = c2;
@@ -90,46 +123,46 @@ SyntaxNode* initNode(const TokenLocation& at, int kind, int typeCode, SyntaxNode
   return node;
 }
 
-SyntaxNode* makeNode(const TokenLocation& at, int kind, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2,
+SyntaxNode* makeNode(const SourcePosition& at, int kind, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2,
                      SyntaxNode* c3) {
   return initNode(at, kind, TYPE_VOID, c0, c1, c2, c3);
 }
 
 SyntaxNode* makeNode(int kind, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2, SyntaxNode* c3) {
-  return makeNode(TokenLocation{}, kind, c0, c1, c2, c3);
+  return makeNode(SourcePosition{}, kind, c0, c1, c2, c3);
 }
 
-SyntaxNode* makeNodeAux(const TokenLocation& at, int kind, int op, SyntaxNode* c0, SyntaxNode* c1) {
+SyntaxNode* makeNodeAux(const SourcePosition& at, int kind, int op, SyntaxNode* c0, SyntaxNode* c1) {
   SyntaxNode* node = makeNode(at, kind, c0, c1);
   node->op = uint8_t(op);
   return node;
 }
 
-SyntaxNode* makeNodeSymbol(const TokenLocation& at, int kind, SymbolEntry* symbol, SyntaxNode* c0, SyntaxNode* c1) {
+SyntaxNode* makeNodeSymbol(const SourcePosition& at, int kind, SymbolEntry* symbol, SyntaxNode* c0, SyntaxNode* c1) {
   SyntaxNode* node = makeNode(at, kind, c0, c1);
   node->symbol = symbol;
   return node;
 }
 
-SyntaxNode* makeNodeName(const TokenLocation& at, int kind, const char* name) {
+SyntaxNode* makeNodeName(const SourcePosition& at, int kind, const char* name) {
   SyntaxNode* node = makeNode(at, kind);
   node->name = name;
   return node;
 }
 
-SyntaxNode* makeLiteralText(const TokenLocation& at, int kind, int typeCode, const char* text) {
+SyntaxNode* makeLiteralText(const SourcePosition& at, int kind, int typeCode, const char* text) {
   SyntaxNode* node = initNode(at, kind, typeCode);
   node->text = text;
   return node;
 }
 
-SyntaxNode* makeLiteralFloat(const TokenLocation& at, int kind, int typeCode, float value) {
+SyntaxNode* makeLiteralFloat(const SourcePosition& at, int kind, int typeCode, float value) {
   SyntaxNode* node = initNode(at, kind, typeCode);
   node->setFloatValue(value);
   return node;
 }
 
-SyntaxNode* makeLiteralInt(const TokenLocation& at, int kind, int typeCode, int32_t value) {
+SyntaxNode* makeLiteralInt(const SourcePosition& at, int kind, int typeCode, int32_t value) {
   SyntaxNode* node = initNode(at, kind, typeCode);
   node->value = value;
   return node;
@@ -139,18 +172,12 @@ void setNodeType(SyntaxNode* node, int typeCode) { node->type = getBasicType(typ
 
 void setNodeType(SyntaxNode* node, ScriptType* type) { node->type = type; }
 
-void setNodePosition(SyntaxNode* node, const TokenLocation& at) {
-  node->line = at.firstLine;
-  node->column = at.firstColumn;
-  node->file = at.fileName;
-}
-
 void freeTree(SyntaxNode* node) {
-  // Iterative, so that long lists and deep trees of malformed input cannot exhaust the stack; the nodes waiting
-  // to be freed are linked through boundObject, which freeing does not read.
+  // Iterative, so that long lists and deep trees cannot exhaust the stack; the nodes waiting to be freed are
+  // linked through boundObject, which freeing does not read.
   SyntaxNode* waiting = nullptr;
   auto wait = [&waiting](SyntaxNode* n) {
-    if (!n) return;
+    if (!n || n->inArena) return;
     n->boundObject = waiting;
     waiting = n;
   };
@@ -160,14 +187,8 @@ void freeTree(SyntaxNode* node) {
     waiting = static_cast<SyntaxNode*>(n->boundObject);
     wait(n->next);
     for (SyntaxNode* c : n->child) wait(c);
-    releaseNode(n);
+    delete n;
   }
-}
-
-int countChildren(const SyntaxNode* node) {
-  for (int i = 4; i > 0; --i)
-    if (node->child[i - 1]) return i;
-  return 0;
 }
 
 int listLength(const SyntaxNode* first) {
@@ -294,9 +315,7 @@ bool isSameOrBase(const eTypeInfo* a, const eTypeInfo* b) { return a == b || (a 
 
 ScriptType* getNullType() { return nullScriptType; }
 
-ScriptType* getBasicType(int typeCode) {
-  return typeCode >= 0 && typeCode < BUILTIN_TYPE_COUNT ? builtinScriptType(typeCode) : nullptr;
-}
+ScriptType* getBasicType(int typeCode) { return basicType(typeCode); }
 
 bool matchesMessageHandler(const ActorMsgHandler& handler, const eMsg* msg) {
   if (!handler.name) return true;

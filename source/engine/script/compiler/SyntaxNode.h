@@ -2,6 +2,7 @@
 // SyntaxNode: the syntax tree of a script class, shared by the parser, the checks and the code generator;
 // node construction, sibling lists, positioned compile errors and the tree dump.
 #include <cstdint>
+#include <new>
 
 #include "engine/script/scanner/Token.h"
 
@@ -121,6 +122,7 @@ extern const char* const modifierNames[MODIFIER_BIT_COUNT];
 struct SyntaxNode {
   int32_t kind = NODE_ENTER_FN;
   uint8_t op = 0;
+  bool inArena = false;  // freed with its compile context's arena, never by freeTree
   uint16_t modifiers = 0;
   ScriptType* type = nullptr;
   SyntaxNode* next = nullptr;
@@ -141,31 +143,66 @@ struct SyntaxNode {
   void setFloatValue(float f);
 };
 
-// Construction forms; line, column and file from the location. A "literal" built with TYPE_REF gets the
+struct NodeBlock;
+
+// The nodes of one compile: allocated by blocks, freed all at once when the arena goes.
+class NodeArena {
+ public:
+  NodeArena() = default;
+  NodeArena(const NodeArena&) = delete;
+  NodeArena& operator=(const NodeArena&) = delete;
+  ~NodeArena();
+
+  SyntaxNode* allocate() {
+    if (m_free == m_end) addBlock();
+    SyntaxNode* node = new (m_free) SyntaxNode;
+    m_free += sizeof(SyntaxNode);
+    node->inArena = true;
+    return node;
+  }
+
+ private:
+  void addBlock();
+
+  NodeBlock* m_blocks = nullptr;  // the newest first
+  unsigned char* m_free = nullptr;  // the newest block's unused part
+  unsigned char* m_end = nullptr;
+};
+
+// Construction forms; line, column and file from the location. While a compile context is current, nodes come
+// from its arena; otherwise from the heap. A "literal" built with TYPE_REF gets the
 // null literal's type; any other node the built-in type of its code.
-SyntaxNode* initNode(const TokenLocation& at, int kind, int typeCode, SyntaxNode* c0 = nullptr,
+SyntaxNode* initNode(const SourcePosition& at, int kind, int typeCode, SyntaxNode* c0 = nullptr,
                      SyntaxNode* c1 = nullptr, SyntaxNode* c2 = nullptr, SyntaxNode* c3 = nullptr);
-SyntaxNode* makeNode(const TokenLocation& at, int kind, SyntaxNode* c0 = nullptr, SyntaxNode* c1 = nullptr,
+SyntaxNode* makeNode(const SourcePosition& at, int kind, SyntaxNode* c0 = nullptr, SyntaxNode* c1 = nullptr,
                      SyntaxNode* c2 = nullptr, SyntaxNode* c3 = nullptr);
 // Without a source position (line and column 0, no file).
 SyntaxNode* makeNode(int kind, SyntaxNode* c0 = nullptr, SyntaxNode* c1 = nullptr, SyntaxNode* c2 = nullptr,
                      SyntaxNode* c3 = nullptr);
-SyntaxNode* makeNodeAux(const TokenLocation& at, int kind, int op, SyntaxNode* c0 = nullptr, SyntaxNode* c1 = nullptr);
-SyntaxNode* makeNodeSymbol(const TokenLocation& at, int kind, SymbolEntry* symbol, SyntaxNode* c0 = nullptr,
+SyntaxNode* makeNodeAux(const SourcePosition& at, int kind, int op, SyntaxNode* c0 = nullptr, SyntaxNode* c1 = nullptr);
+SyntaxNode* makeNodeSymbol(const SourcePosition& at, int kind, SymbolEntry* symbol, SyntaxNode* c0 = nullptr,
                            SyntaxNode* c1 = nullptr);
-SyntaxNode* makeNodeName(const TokenLocation& at, int kind, const char* name);
-SyntaxNode* makeLiteralText(const TokenLocation& at, int kind, int typeCode, const char* text);
-SyntaxNode* makeLiteralFloat(const TokenLocation& at, int kind, int typeCode, float value);
-SyntaxNode* makeLiteralInt(const TokenLocation& at, int kind, int typeCode, int32_t value);
+SyntaxNode* makeNodeName(const SourcePosition& at, int kind, const char* name);
+SyntaxNode* makeLiteralText(const SourcePosition& at, int kind, int typeCode, const char* text);
+SyntaxNode* makeLiteralFloat(const SourcePosition& at, int kind, int typeCode, float value);
+SyntaxNode* makeLiteralInt(const SourcePosition& at, int kind, int typeCode, int32_t value);
 
 void setNodeType(SyntaxNode* node, int typeCode);
 void setNodeType(SyntaxNode* node, ScriptType* type);
-void setNodePosition(SyntaxNode* node, const TokenLocation& at);
+inline void setNodePosition(SyntaxNode* node, const SourcePosition& at) {
+  node->line = at.line;
+  node->column = at.column;
+  node->file = at.fileName;
+}
 
-// Frees the node's next chain and its children recursively, then the node; null is ignored.
+// Frees the node's next chain and its children recursively, then the node; null and arena nodes are ignored.
 void freeTree(SyntaxNode* node);
 // 1 + the index of the last non-empty child slot; 0 without children.
-int countChildren(const SyntaxNode* node);
+inline int countChildren(const SyntaxNode* node) {
+  for (int i = 4; i > 0; --i)
+    if (node->child[i - 1]) return i;
+  return 0;
+}
 int listLength(const SyntaxNode* first);
 SyntaxNode* lastSibling(SyntaxNode* first);
 SyntaxNode* findByKind(SyntaxNode* first, int kind);

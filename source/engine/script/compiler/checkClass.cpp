@@ -82,7 +82,8 @@ class CheckPass {
     const int mark = m_ctx.locals.count();
     const int outerMark = m_listMark;
     m_listMark = mark;
-    for (SyntaxNode* node = list; node; node = node->next) check(node);
+    for (SyntaxNode* node = list; node; node = node->next)
+      if (node->kind != NODE_LITERAL || countChildren(node)) check(node);  // a literal leaf has its type
     m_listMark = outerMark;
     while (m_ctx.locals.count() > mark) m_ctx.locals.removeSwap(m_ctx.locals.count() - 1);
   }

@@ -30,7 +30,7 @@ eRefPtr<eRefCounter> loadActorPrototype(const eString& key) { return eRefPtr<eRe
 
 [[maybe_unused]] const bool s_finderInstalled = (Actor::scriptClassFinder = &findScriptClass, true);
 
-// Restores the enclosing compile's globals on every exit, and frees the tree of a compile that failed.
+// Restores the enclosing compile's globals on every exit.
 class CompileScope {
  public:
   CompileScope(ScriptCompileContext& context, const eString& key)
@@ -41,7 +41,6 @@ class CompileScope {
     setCompiledFileName(key.c_str());
   }
   ~CompileScope() {
-    freeTree(tree);
     setCompiledFileName(m_savedFileName.c_str());
     setCompileContext(m_savedContext);
     --scriptTypeGeneration;
@@ -49,8 +48,6 @@ class CompileScope {
   }
   CompileScope(const CompileScope&) = delete;
   CompileScope& operator=(const CompileScope&) = delete;
-
-  SyntaxNode* tree = nullptr;
 
  private:
   ScriptCompileContext* m_savedContext;
@@ -103,19 +100,17 @@ eRefPtr<Script> compileScriptClass(const eString& key) {
   context.key = key;
   CompileScope scope(context, key);
   try {
-    scope.tree = parseScript(key.c_str());
-    SyntaxNode* declaration = firstClassDeclaration(scope.tree);
+    SyntaxNode* tree = parseScript(key.c_str());
+    SyntaxNode* declaration = firstClassDeclaration(tree);
     if (!declaration) eFatal("%s: parse failed: actor has not been parsed.", key.c_str());
     SyntaxNode* extends = declaration->child[1];
     if (compileDepth > MAX_COMPILE_DEPTH && extends)
       reportAtNode(extends, "Possible circular extends (infinity recursion).");
     const SyntaxNode* name = declaration->child[0];
     Script* base = resolveBaseClass(name && name->name ? name->name : "", extends, key);
-    checkSemantic(context, scope.tree, declaration, base, key);
+    checkSemantic(context, tree, declaration, base, key);
     eRefPtr<Script> script = context.script;
-    generateCode(context, scope.tree);
-    freeTree(scope.tree);
-    scope.tree = nullptr;
+    generateCode(context, tree);
     completeProperties(script.get());
     linkShadowedProperties(script.get());
     optimizeProperties(script.get());

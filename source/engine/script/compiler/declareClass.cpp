@@ -20,12 +20,30 @@ const char* nameOf(const SyntaxNode* node) { return node && node->name ? node->n
 
 bool isBlockKind(int kind) { return kind >= NODE_ENTER_FN && kind <= NODE_STATE_FN; }
 
+// The kinds that the pass acts on without children; other leaves are passed over.
+bool declaresAlone(int kind) {
+  switch (kind) {
+    case NODE_IMPORT:
+    case NODE_ACTOR:
+    case NODE_STATE:
+    case NODE_LOCAL:
+    case NODE_NEW:
+    case NODE_FIELD:
+    case NODE_WHEN:
+    case NODE_BLOCK:
+      return true;
+    default:
+      return false;
+  }
+}
+
 class DeclarePass {
  public:
   explicit DeclarePass(ScriptCompileContext& ctx) : m_ctx(ctx), m_script(ctx.script.get()) {}
 
   void walk(SyntaxNode* list) {
-    for (SyntaxNode* node = list; node; node = node->next) visit(node);
+    for (SyntaxNode* node = list; node; node = node->next)
+      if (countChildren(node) || declaresAlone(node->kind)) visit(node);
   }
 
  private:

@@ -10,7 +10,7 @@ namespace {
 constexpr uint16_t FIELD_MODIFIERS = MOD_PERSISTENT | MOD_EDITABLE | MOD_SESSION;
 }  // namespace
 
-SyntaxNode* makeVarDecl(const TokenLocation& at, uint16_t modifiers, int typeCode, SyntaxNode* classIdent,
+SyntaxNode* makeVarDecl(const SourcePosition& at, uint16_t modifiers, int typeCode, SyntaxNode* classIdent,
                         SyntaxNode* nameIdent) {
   const bool field = nameIdent->name && nameIdent->name[0] == '_';
   SyntaxNode* decl = initNode(at, field ? NODE_FIELD : NODE_LOCAL, typeCode, classIdent, nameIdent);
@@ -24,13 +24,11 @@ SyntaxNode* joinDottedName(SyntaxNode* a, SyntaxNode* b) {
   ScriptCompileContext* context = compileContext();
   SymbolEntry* entry = context->symbols.findIdentifier(joined.c_str());
   if (!entry) entry = context->symbols.addIdentifier(joined.c_str(), IDENTIFIER);
-  SyntaxNode* node = initNode(TokenLocation{}, NODE_IDENTIFIER, TYPE_VOID);
+  SyntaxNode* node = initNode(SourcePosition{}, NODE_IDENTIFIER, TYPE_VOID);
   node->line = a->line;
   node->column = a->column;
   node->file = a->file;
   node->name = entry->name;
-  freeTree(a);
-  freeTree(b);
   return node;
 }
 
@@ -40,17 +38,17 @@ SyntaxNode* appendSibling(SyntaxNode* list, SyntaxNode* node) {
   return list;
 }
 
-void checkModifiers(const TokenLocation& at, uint16_t modifiers, uint16_t allowed, const char* what) {
+void checkModifiers(const SourcePosition& at, uint16_t modifiers, uint16_t allowed, const char* what) {
   if (!(modifiers & ~allowed)) return;
   for (int bit = 0; bit < MODIFIER_BIT_COUNT; ++bit)
     if ((modifiers & ~allowed) & (1u << bit)) reportAt(at, "invalid modifier '%s' for %s.", modifierNames[bit], what);
 }
 
-void rejectModifiers(const TokenLocation& at, uint16_t modifiers) {
+void rejectModifiers(const SourcePosition& at, uint16_t modifiers) {
   if (modifiers) reportAt(at, "modifier not allowed.");
 }
 
-const char* unescapeString(const TokenLocation& at, const char* text) {
+const char* unescapeString(const SourcePosition& at, const char* text) {
   if (!text) return text;
   std::string out;
   for (const char* p = text; *p; ++p) {

@@ -53,12 +53,12 @@ void reportAtPosition(const char* fileName, int line, int column, const char* fm
   va_end(ap);
 }
 
-void reportAt(const TokenLocation& location, const char* fmt, ...) {
-  if (s_errors.pending.held && s_errors.pending.line != location.firstLine) flushPendingSyntaxError();
+void reportAt(const SourcePosition& position, const char* fmt, ...) {
+  if (s_errors.pending.held && s_errors.pending.line != position.line) flushPendingSyntaxError();
   s_errors.pending.held = false;
   va_list ap;
   va_start(ap, fmt);
-  vreportAtPosition(location.fileName, location.firstLine, location.firstColumn, fmt, ap);
+  vreportAtPosition(position.fileName, position.line, position.column, fmt, ap);
   va_end(ap);
 }
 
@@ -74,14 +74,14 @@ void addDiagnostic(const eString& text) {
   }
 }
 
-void setPendingSyntaxError(const char* message, const TokenLocation& location) {
+void setPendingSyntaxError(const char* message, const SourcePosition& position) {
   flushPendingSyntaxError();
   PendingSyntaxError& p = s_errors.pending;
   p.held = true;
   p.message = message;
-  p.fileName = location.fileName ? location.fileName : "";
-  p.line = location.firstLine;
-  p.column = location.firstColumn;
+  p.fileName = position.fileName ? position.fileName : "";
+  p.line = position.line;
+  p.column = position.column;
 }
 
 void flushPendingSyntaxError() {

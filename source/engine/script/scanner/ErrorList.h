@@ -11,7 +11,7 @@ constexpr int MAX_COLLECTED_DIAGNOSTICS = 19;
 
 // Reports "%s%s(%i,%i):  %s" (game directory, file, line, column) at the location's start; a pending
 // syntax message of another line is reported first, one of the same line is dropped.
-void reportAt(const TokenLocation& location, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void reportAt(const SourcePosition& position, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // Prints and collects one diagnostic at a position; leaves the pending syntax message alone.
 void reportAtPosition(const char* fileName, int line, int column, const char* fmt, ...)
     __attribute__((format(printf, 4, 5)));
@@ -21,8 +21,8 @@ void reportDiagnosticText(const eString& text);
 void addDiagnostic(const eString& text);
 
 // The parser's generic message, held back until it is known whether a specific one of the same line follows.
-void setPendingSyntaxError(const char* message, const TokenLocation& location);
-inline void setPendingSyntaxError(const TokenLocation& location, const char* message) {
+void setPendingSyntaxError(const char* message, const SourcePosition& position);
+inline void setPendingSyntaxError(const SourcePosition& location, const char* message) {
   setPendingSyntaxError(message, location);
 }
 void flushPendingSyntaxError();

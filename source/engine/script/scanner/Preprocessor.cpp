@@ -110,14 +110,35 @@ bool Preprocessor::readSource(TokenRecord& token) {
 }
 
 int Preprocessor::nextToken(TokenValue* value, TokenLocation* location) {
+  if (m_hasPending || m_expansions.count()) return nextProcessedToken(value, location, nullptr);
+  // Most tokens come straight from the scanner: no directive, define or macro call starts with them.
+  const int code = m_current->nextToken(value, location);
+  if (code != END_OF_INPUT && code != '#' && (code != IDENTIFIER || (!m_defines.count() && !m_macros.count())))
+    return code;
+  TokenRecord first{*value, *location, code};
+  return nextProcessedToken(value, location, &first);
+}
+
+int Preprocessor::nextProcessedToken(TokenValue* value, TokenLocation* location, const TokenRecord* first) {
   TokenRecord t;
+  if (first) t = *first;
   for (;;) {
-    if (m_hasPending) {
-      m_hasPending = false;
-      t = m_pending;
-      break;
+    if (first) {
+      first = nullptr;
+      if (t.code == END_OF_INPUT) {
+        if (m_current == &m_mainScanner) break;
+        m_current = m_includeStack.last();
+        m_includeStack.pop();
+        continue;
+      }
+    } else {
+      if (m_hasPending) {
+        m_hasPending = false;
+        t = m_pending;
+        break;
+      }
+      if (!readSource(t)) break;
     }
-    if (!readSource(t)) break;
     if (t.code == IDENTIFIER) {
       if (const DefineEntry* d = findDefine(t.value.symbol->name)) {
         t.value = d->token.value;

@@ -68,6 +68,8 @@ class Preprocessor : public Tokenizer {
   [[noreturn]] virtual void reportError(const char* message, const TokenRecord* token = nullptr);
 
  private:
+  // The next token after directives, defines and macro calls, starting with the scanned token when one is given.
+  int nextProcessedToken(TokenValue* value, TokenLocation* location, const TokenRecord* first);
   bool readSource(TokenRecord& token);
   void readDirective();
   void defineConstant();

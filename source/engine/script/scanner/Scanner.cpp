@@ -14,12 +14,23 @@ namespace {
 const char* const POSITION_SEPARATOR =
     " // ---------------------------------------------------------------------------";
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
-// Bytes above 0x7F count as letters, so 8-bit names stay one identifier.
-bool isIdentifierStart(int c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '@' || c == '_' || c >= 0x80;
-}
-bool isIdentifierChar(int c) { return isIdentifierStart(c) || isDigit(c); }
+// Character classes by byte; bytes above 0x7F count as letters, so 8-bit names stay one identifier.
+enum CharClass : uint8_t { CHAR_LETTER = 1, CHAR_DIGIT = 2, CHAR_BLANK = 4 };
+constexpr struct CharClasses {
+  uint8_t of[256] = {};
+  constexpr CharClasses() {
+    for (int c = 0; c < 256; ++c) {
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '@' || c == '_' || c >= 0x80) of[c] = CHAR_LETTER;
+      if (c >= '0' && c <= '9') of[c] = CHAR_DIGIT;
+      if (c == ' ' || c == '\t' || c == '\r') of[c] = CHAR_BLANK;
+    }
+  }
+} CHAR_CLASSES;
+
+// -1 (the end) belongs to no class.
+bool hasClass(int c, uint8_t classes) { return c >= 0 && (CHAR_CLASSES.of[c] & classes); }
+bool isDigit(int c) { return hasClass(c, CHAR_DIGIT); }
+bool isIdentifierStart(int c) { return hasClass(c, CHAR_LETTER); }
 
 int32_t decimalToInt(const char* digits) {
   int64_t v = 0;
@@ -52,9 +63,7 @@ Scanner::~Scanner() {
 void Scanner::reset() {
   m_position = 0;
   m_line = 1;
-  m_column = 0;
-  m_lastLine = 1;
-  m_lastColumn = 0;
+  m_lineStart = 0;
 }
 
 void Scanner::printPosition(std::ostream& out) const {
@@ -63,46 +72,41 @@ void Scanner::printPosition(std::ostream& out) const {
       << POSITION_SEPARATOR << "\n";
 }
 
-void Scanner::skipWhiteSpace() {
+void Scanner::skipBlanksAndComments() {
+  const char* const buffer = m_buffer;
   size_t p = m_position;
-  int line = m_line, column = m_column;
-  int lastLine = m_lastLine, lastColumn = m_lastColumn;
-  for (; p < m_length; ++p) {
-    const char c = m_buffer[p];
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
-    lastLine = line;
-    lastColumn = column;
-    if (c == '\n') {
-      ++line;
-      column = 0;
-    } else {
-      ++column;
+  for (;;) {
+    for (; p < m_length; ++p) {
+      const unsigned char c = static_cast<unsigned char>(buffer[p]);
+      if (CHAR_CLASSES.of[c] & CHAR_BLANK) continue;
+      if (c != '\n') break;
+      ++m_line;
+      m_lineStart = p + 1;
     }
+    m_position = p;
+    if (p >= m_length) return;
+    const char c = buffer[p];
+    if (c != ';' && c != '/') return;
+    const char next = p + 1 < m_length ? buffer[p + 1] : 0;
+    if (c == ';' || next == '/')
+      skipLineComment();
+    else if (next == '*')
+      skipBlockComment();
+    else
+      return;
+    p = m_position;
   }
-  m_position = p;
-  m_line = line;
-  m_column = column;
-  m_lastLine = lastLine;
-  m_lastColumn = lastColumn;
 }
 
-bool Scanner::skipComment() {
-  const int c = peek();
-  if (c == ';' || (c == '/' && peek(1) == '/')) {
-    while (peek() >= 0 && peek() != '\n') advance();
-    return true;
-  }
-  if (c == '/' && peek(1) == '*') {
-    advance();
-    advance();
-    while (peek() >= 0 && !(peek() == '*' && peek(1) == '/')) advance();
-    if (peek() >= 0) {
-      advance();
-      advance();
-    }
-    return true;
-  }
-  return false;
+void Scanner::skipLineComment() {
+  const void* end = memchr(m_buffer + m_position, '\n', m_length - m_position);
+  m_position = end ? size_t(static_cast<const char*>(end) - m_buffer) : m_length;
+}
+
+void Scanner::skipBlockComment() {
+  m_position += 2;
+  while (peek() >= 0 && !(peek() == '*' && peek(1) == '/')) advance();
+  if (peek() >= 0) m_position += 2;
 }
 
 void Scanner::appendText(char c) {
@@ -117,38 +121,61 @@ void Scanner::appendText(char c) {
   m_text[m_textLength] = 0;
 }
 
+// A token never spans lines: its last character lies on its first line.
 int Scanner::nextToken(TokenValue* value, TokenLocation* location) {
   value->intValue = 0;
-  for (;;) {
-    skipWhiteSpace();
-    location->reserved = 0;
-    location->firstLine = m_line;
-    location->firstColumn = m_column;
-    location->fileName = m_locationFileName;
-    location->text = m_buffer + m_position;
-    const int c = peek();
-    if (c <= 0 || c == '$') {
-      location->lastLine = m_line;
-      location->lastColumn = m_column;
-      return END_OF_INPUT;
-    }
-    if (!skipComment()) break;
+  skipBlanksAndComments();
+  location->reserved = 0;
+  location->firstLine = m_line;
+  location->firstColumn = column();
+  location->fileName = m_locationFileName;
+  location->text = m_buffer + m_position;
+  location->lastLine = m_line;
+  const int c = peek();
+  if (c <= 0 || c == '$') {
+    location->lastColumn = location->firstColumn;
+    return END_OF_INPUT;
   }
 
-  const int c = peek();
+  const size_t start = m_position;
   int code;
-  if (isDigit(c) || (c == '.' && isDigit(peek(1))))
-    code = scanNumber(value, *location);
-  else if (isIdentifierStart(c))
+  if (isIdentifierStart(c))
     code = scanIdentifier(value);
+  else if (isDigit(c) || (c == '.' && isDigit(peek(1))))
+    code = scanNumber(value, *location);
   else if (c == '"')
     code = scanString(value, *location);
   else
     code = scanOperator();
-  location->lastLine = m_lastLine;
-  location->lastColumn = m_lastColumn;
+  location->lastColumn = location->firstColumn + int(m_position - start) - 1;
   return code;
 }
+
+namespace {
+// Powers of ten that a double holds exactly.
+constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Digits whose value stays below 2^53, so that it is exact in a double.
+constexpr int EXACT_DIGITS = 15;
+
+// The value of digits with an optional point, without exponent, as strtod rounds it: an exact mantissa divided
+// by an exact power of ten rounds once. False when the text does not have that form.
+bool exactDecimal(const char* text, double* value) {
+  uint64_t mantissa = 0;
+  int digits = 0, fraction = -1;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '.') {
+      fraction = 0;
+      continue;
+    }
+    if (*p < '0' || *p > '9' || ++digits > EXACT_DIGITS) return false;
+    mantissa = mantissa * 10 + uint64_t(*p - '0');
+    if (fraction >= 0) ++fraction;
+  }
+  *value = double(mantissa) / EXACT_POWERS_OF_TEN[fraction > 0 ? fraction : 0];
+  return true;
+}
+}  // namespace
 
 int Scanner::scanNumber(TokenValue* value, const TokenLocation& location) {
   char text[MAX_NUMBER_LENGTH + 1];
@@ -157,8 +184,7 @@ int Scanner::scanNumber(TokenValue* value, const TokenLocation& location) {
     if (n == MAX_NUMBER_LENGTH)
       eFatal("%s(%i,%i): number too long (MAX_NUMBER_LENGTH = %i)", m_fileName.c_str(), location.firstLine,
              location.firstColumn + errorColumnOffset(), MAX_NUMBER_LENGTH);
-    text[n++] = char(peek());
-    advance();
+    text[n++] = m_buffer[m_position++];
   };
 
   bool isFloat = false;
@@ -175,18 +201,23 @@ int Scanner::scanNumber(TokenValue* value, const TokenLocation& location) {
     while (isDigit(peek())) take();
   } else {
     switch (peek()) {
-      case 'f': case 'F': factor = 1; advance(); break;
-      case 's': case 'S': factor = TICKS_PER_SECOND; advance(); break;
-      case 'm': case 'M': factor = TICKS_PER_MINUTE; advance(); break;
+      case 'f': case 'F': factor = 1; ++m_position; break;
+      case 's': case 'S': factor = TICKS_PER_SECOND; ++m_position; break;
+      case 'm': case 'M': factor = TICKS_PER_MINUTE; ++m_position; break;
     }
   }
   text[n] = 0;
   if (isIdentifierStart(peek())) {
     reportAt(location, "bad suffix '%c'.", peek());
-    advance();
+    ++m_position;
   }
 
   if (isFloat) {
+    double exact;
+    if (exactDecimal(text, &exact)) {
+      value->floatValue = float(exact) * float(factor);
+      return FLOAT_LITERAL;
+    }
     const int savedErrno = errno;  // a range error is no cause of a later fatal report
     value->floatValue = float(strtod(text, nullptr)) * float(factor);
     errno = savedErrno;
@@ -198,26 +229,15 @@ int Scanner::scanNumber(TokenValue* value, const TokenLocation& location) {
 
 // An identifier holds no line break: the cursor moves along its line.
 int Scanner::scanIdentifier(TokenValue* value) {
-  const size_t start = m_position;
-  size_t end = start;
-  while (end < m_length && isIdentifierChar(static_cast<unsigned char>(m_buffer[end]))) ++end;
-  const size_t length = end - start;
-  if (length >= m_textCapacity) {
-    size_t capacity = m_textCapacity;
-    while (length >= capacity) capacity *= 2;
-    delete[] m_text;
-    m_text = new char[capacity];
-    m_textCapacity = capacity;
-  }
-  memcpy(m_text, m_buffer + start, length);
-  m_text[length] = 0;
-  m_textLength = length;
-  m_position = end;
-  m_lastLine = m_line;
-  m_lastColumn = m_column + int(length) - 1;
-  m_column += int(length);
-  SymbolEntry* entry = m_symbols.findIdentifier(m_text);
-  if (!entry) entry = m_symbols.addIdentifier(m_text, IDENTIFIER);
+  const char* const start = m_buffer + m_position;
+  const char* const end = m_buffer + m_length;
+  const char* p = start;
+  uint32_t hash = 0;
+  for (; p < end && (CHAR_CLASSES.of[static_cast<unsigned char>(*p)] & (CHAR_LETTER | CHAR_DIGIT)); ++p)
+    hash = SymbolTable::hashStep(hash, *p);
+  const size_t length = size_t(p - start);
+  m_position += length;
+  SymbolEntry* entry = m_symbols.scannedIdentifier(start, length, hash);
   value->symbol = entry;
   return entry->tokenCode;
 }

@@ -48,19 +48,18 @@ class Scanner : public Tokenizer {
   int peek(size_t ahead = 0) const {
     return m_position + ahead < m_length ? static_cast<unsigned char>(m_buffer[m_position + ahead]) : -1;
   }
+  int column() const { return int(m_position - m_lineStart); }
   void advance() {
-    m_lastLine = m_line;
-    m_lastColumn = m_column;
     if (m_buffer[m_position++] == '\n') {
       ++m_line;
-      m_column = 0;
-    } else {
-      ++m_column;
+      m_lineStart = m_position;
     }
   }
-  void skipWhiteSpace();
-  // Skips a comment at the cursor; false when none starts there.
-  bool skipComment();
+  // Skips blanks and comments; a comment that ends the input leaves the cursor at the end.
+  inline void skipBlanksAndComments();
+  // Skips the comment at the cursor.
+  void skipLineComment();
+  void skipBlockComment();
   int scanNumber(TokenValue* value, const TokenLocation& location);
   int scanIdentifier(TokenValue* value);
   int scanString(TokenValue* value, const TokenLocation& location);
@@ -74,9 +73,7 @@ class Scanner : public Tokenizer {
   eString m_fileName;
   const char* m_locationFileName;  // interned: token locations outlive the scanner
   int m_line = 1;
-  int m_column = 0;
-  int m_lastLine = 1;    // position of the last character consumed
-  int m_lastColumn = 0;
+  size_t m_lineStart = 0;  // the current line's first character; the column counts from it
   char* m_text = nullptr;
   size_t m_textCapacity = 0;
   size_t m_textLength = 0;

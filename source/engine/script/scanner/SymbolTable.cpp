@@ -39,7 +39,7 @@ const Keyword KEYWORDS[] = {
 
 uint32_t SymbolTable::hash(const char* name) {
   uint32_t h = 0;
-  for (const char* p = name; *p; ++p) h = h * 31 + h / 65536 + uint32_t(int32_t(static_cast<signed char>(*p)));
+  for (const char* p = name; *p; ++p) h = hashStep(h, *p);
   return h;
 }
 
@@ -49,12 +49,22 @@ SymbolEntry* SymbolTable::find(const char* name) const {
   return nullptr;
 }
 
+SymbolEntry* SymbolTable::find(const char* name, size_t length, uint32_t hash) const {
+  for (SymbolEntry* e = m_buckets[hash % BUCKET_COUNT]; e; e = e->next)
+    if (e->hash == hash && e->length == length && memcmp(e->name, name, length) == 0) return e;
+  return nullptr;
+}
+
 SymbolEntry* SymbolTable::add(const char* name, int tokenCode, int data) {
-  const size_t n = strlen(name);
-  char* copy = new char[n + 1];
-  memcpy(copy, name, n + 1);
-  SymbolEntry*& head = m_buckets[hash(name) % BUCKET_COUNT];
-  head = new SymbolEntry{copy, tokenCode, data, head};
+  return add(name, strlen(name), hash(name), tokenCode, data);
+}
+
+SymbolEntry* SymbolTable::add(const char* name, size_t length, uint32_t hash, int tokenCode, int data) {
+  char* copy = new char[length + 1];
+  memcpy(copy, name, length);
+  copy[length] = 0;
+  SymbolEntry*& head = m_buckets[hash % BUCKET_COUNT];
+  head = new SymbolEntry{copy, tokenCode, data, head, uint32_t(length), hash};
   return head;
 }
 

@@ -1,15 +1,19 @@
 #pragma once
 // SymbolTable: the hashed name table of the script compiler; ScriptSymbols: one compile's tables.
+#include <cstddef>
 #include <cstdint>
 
 #include "core/lang/Array.h"
 #include "core/lang/String.h"
+#include "engine/script/scanner/Token.h"
 
 struct SymbolEntry {
   char* name;     // owned by the table
   int tokenCode;
   int data;       // the type code of a type name
   SymbolEntry* next;
+  uint32_t length;
+  uint32_t hash;
 };
 
 class SymbolTable {
@@ -21,11 +25,17 @@ class SymbolTable {
   SymbolTable& operator=(const SymbolTable&) = delete;
   ~SymbolTable() { clear(); }
 
+  static uint32_t hashStep(uint32_t hash, char c) {
+    return hash * 31 + hash / 65536 + uint32_t(int32_t(static_cast<signed char>(c)));
+  }
   static uint32_t hash(const char* name);
   // The newest entry of the name, or null.
   SymbolEntry* find(const char* name) const;
+  // The same for a name of the given length (no zero byte in it) and hash.
+  SymbolEntry* find(const char* name, size_t length, uint32_t hash) const;
   // Puts a new entry at the head of its bucket, shadowing older entries of the same name.
   SymbolEntry* add(const char* name, int tokenCode, int data = 0);
+  SymbolEntry* add(const char* name, size_t length, uint32_t hash, int tokenCode, int data = 0);
   void clear();
 
  private:
@@ -42,6 +52,11 @@ class ScriptSymbols {
 
   SymbolEntry* findIdentifier(const char* name) const { return m_identifiers.find(name); }
   SymbolEntry* addIdentifier(const char* name, int tokenCode) { return m_identifiers.add(name, tokenCode); }
+  // The entry of a scanned name (of the length and hash, not zero-terminated); a new name is an IDENTIFIER.
+  SymbolEntry* scannedIdentifier(const char* name, size_t length, uint32_t hash) {
+    SymbolEntry* entry = m_identifiers.find(name, length, hash);
+    return entry ? entry : m_identifiers.add(name, length, hash, IDENTIFIER);
+  }
   // An IDENTIFIER entry for a name made by token pasting: the scanned one when the name is a plain
   // identifier; otherwise (a keyword or a type name) an entry that later scanning never finds.
   SymbolEntry* pastedIdentifier(const char* name);

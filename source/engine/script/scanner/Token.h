@@ -102,6 +102,19 @@ struct TokenLocation {
   bool operator==(const TokenLocation&) const = default;
 };
 
+// Where a construct starts, as the parser and the syntax tree keep it.
+struct SourcePosition {
+  SourcePosition() = default;
+  SourcePosition(const TokenLocation& at) : fileName(at.fileName), line(at.firstLine), column(at.firstColumn) {}
+  // The parser generator's initial value: first line and column, then last line and column.
+  constexpr SourcePosition(int firstLine, int firstColumn, int, int)
+      : fileName(nullptr), line(firstLine), column(firstColumn) {}
+
+  const char* fileName;
+  int32_t line;
+  int32_t column;
+};
+
 // A stored token; two records are equal when their codes and locations are.
 struct TokenRecord {
   TokenValue value;

@@ -185,6 +185,14 @@ void Fnct::setCode(const uint8_t* bytes, int length) {
   codeLength = length;
   m_paramCells = 0;
   for (const ScriptType* t : params) m_paramCells += t ? t->cells() : 0;
+  if (length == 0) {
+    // A routine without code (every routine until its code is generated) has only the end word.
+    m_words.freeStorage();
+    m_wordOffsets.freeStorage();
+    m_words.append(CODE_END);
+    m_wordOffsets.append(0);
+    return;
+  }
   // The instructions up to the first opcode whose operands are unknown, which ends the list.
   eArray<Instruction> instructions(codeLength / 2 + 1);
   for (const uint8_t* p = code; p < code + codeLength;) {

@@ -67,7 +67,8 @@ class AxisList {
   // Moves an end point of a listed box to x, passing the entries on the way. The end stays where it is
   // unless x is below the previous entry's value or above the next one's.
   void moveTo(eCollisionMgr& mgr, int32_t end, float x) {
-    const int32_t p = positionOf(end);
+    // A listed box's ends always have a slot.
+    const int32_t p = m_at[size_t(end)];
     if (p == UNLINKED) return;
     AxisEnd* e = &m_ends[size_t(p)];
     if (e[1].value < x)
@@ -82,9 +83,12 @@ class AxisList {
   bool isConsistent(int n) const;
 
  private:
-  // The walk of the end at start to x, one entry at a time towards the end of the list (STEP 1) or its head (-1).
+  // The walk of the end at p to x, one entry at a time towards the end of the list (STEP 1) or its head (-1).
   template <int STEP>
-  void walk(eCollisionMgr& mgr, int32_t start, float x);
+  void walk(eCollisionMgr& mgr, int32_t p, float x);
+  // The rest of a walk of the end e, now at p, after a pass that may begin or end an overlap.
+  template <int STEP>
+  void walkOnCounting(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
   // The callbacks of the walking entry e at p passing an end of the other kind of box other, when that begins
   // or ends an overlap on all axes; its position afterwards.
   int32_t passOtherKind(eCollisionMgr& mgr, int32_t p, AxisEnd e, int32_t other);

@@ -5,40 +5,11 @@
 #include "engine/scene/ALBox.h"
 #include "engine/scene/CollisionMgr.h"
 
-AxisList::AxisList(int axis)
-    : m_axis(axis), m_first(axis == 0 ? 1 : 0), m_second(axis == 2 ? 1 : 2), m_ends{AxisEnd{HEAD_VALUE, HEAD_END}, AxisEnd{TAIL_VALUE, TAIL_END}} {}
+AxisList::AxisList(int axis, const AxisList* first)
+    : m_axis(axis), m_firstList(first), m_second(axis == 2 ? 1 : 2), m_ends{AxisEnd{HEAD_VALUE, HEAD_END}, AxisEnd{TAIL_VALUE, TAIL_END}} {}
 
 void AxisList::cover(int32_t count) {
   if (m_at.size() < size_t(endOf(count, 0))) m_at.resize(size_t(endOf(count, 0)), UNLINKED);
-}
-
-// The entry walks through the array, each entry it passes taking its place: backwards past the entries at or
-// above x, forwards past those below x. Passing an end of the other kind of a box that overlaps on the other
-// two axes begins or ends their overlap. Levels spread widest across x and y, so the pass is tested against
-// one of those first: rarely does it need the other axis too, and the walk hands over to one that calls back.
-template <int STEP>
-void AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
-  AxisEnd* const a = m_ends.data();
-  int32_t* const at = m_at.data();
-  const int32_t* const first = mgr.axis(m_first).m_at.data();
-  const AxisEnd e = a[p];
-  // Unsigned ends: the ends that a walk passes are never the guards.
-  const uint32_t end = uint32_t(e.end);
-  const int32_t min = first[end & ~1u], max = first[end | 1u];
-  do {
-    const AxisEnd q = a[p + STEP];
-    const uint32_t passed = uint32_t(q.end);
-    a[p] = q;
-    at[passed] = p;
-    p += STEP;
-    const int32_t* other = first + (passed & ~1u);
-    if (((passed ^ end) & 1) & interleave(min, max, other[0], other[1])) {
-      walkOnCounting<STEP>(mgr, p, e, x);
-      return;
-    }
-  } while (STEP > 0 ? a[p + 1].value < x : !(a[p - 1].value < x));
-  a[p] = AxisEnd{x, e.end};
-  at[end] = p;
 }
 
 template <int STEP>
@@ -47,7 +18,7 @@ void AxisList::walkOnCounting(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x)
   for (;;) {
     p = passOtherKind(mgr, p, e, boxOf(m_ends[size_t(p - STEP)].end));
     if (p == UNLINKED) return;
-    const int32_t* first = mgr.axis(m_first).m_at.data();
+    const int32_t* first = m_firstList->m_at.data();
     const int32_t min = first[endOf(id, 0)], max = first[endOf(id, 1)];
     bool counts = false;
     while (!counts && (STEP > 0 ? m_ends[size_t(p) + 1].value < x : !(m_ends[size_t(p) - 1].value < x))) {
@@ -64,8 +35,8 @@ void AxisList::walkOnCounting(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x)
   m_at[size_t(e.end)] = p;
 }
 
-template void AxisList::walk<1>(eCollisionMgr& mgr, int32_t p, float x);
-template void AxisList::walk<-1>(eCollisionMgr& mgr, int32_t p, float x);
+template void AxisList::walkOnCounting<1>(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
+template void AxisList::walkOnCounting<-1>(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
 
 // The walking entry e at p has passed an end of the other kind of a box that overlaps it on the first axis.
 // The entry is stored where it has got to before the callbacks, as the overlap messages may move boxes; it

@@ -26,7 +26,8 @@ class AxisList {
   // The position of an end point that is not in the list.
   static constexpr int32_t UNLINKED = -1;
 
-  explicit AxisList(int axis);
+  // first: the list of the axis that a pass is tested against first.
+  AxisList(int axis, const AxisList* first);
   AxisList(const AxisList&) = delete;
   AxisList& operator=(const AxisList&) = delete;
 
@@ -104,8 +105,37 @@ class AxisList {
   }
 
   int m_axis;
-  int m_first;   // the axes a pass is tested against, in turn
-  int m_second;
+  const AxisList* m_firstList;  // the list of the axis a pass is tested against first
+  int m_second;                 // and the axis tested next
   std::vector<AxisEnd> m_ends;
   std::vector<int32_t> m_at;  // the position of each end, by end
 };
+
+// The entry walks through the array, each entry it passes taking its place: backwards past the entries at or
+// above x, forwards past those below x. Passing an end of the other kind of a box that overlaps on the other
+// two axes begins or ends their overlap. Levels spread widest across x and y, so the pass is tested against
+// one of those first: rarely does it need the other axis too, and the walk hands over to one that calls back.
+template <int STEP>
+inline void AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
+  AxisEnd* const a = m_ends.data();
+  int32_t* const at = m_at.data();
+  const int32_t* const first = m_firstList->m_at.data();
+  const AxisEnd e = a[p];
+  // Unsigned ends: the ends that a walk passes are never the guards.
+  const uint32_t end = uint32_t(e.end);
+  const int32_t min = first[end & ~1u], max = first[end | 1u];
+  do {
+    const AxisEnd q = a[p + STEP];
+    const uint32_t passed = uint32_t(q.end);
+    a[p] = q;
+    at[passed] = p;
+    p += STEP;
+    const int32_t* other = first + (passed & ~1u);
+    if (((passed ^ end) & 1) & interleave(min, max, other[0], other[1])) {
+      walkOnCounting<STEP>(mgr, p, e, x);
+      return;
+    }
+  } while (STEP > 0 ? a[p + 1].value < x : !(a[p - 1].value < x));
+  a[p] = AxisEnd{x, e.end};
+  at[end] = p;
+}

@@ -281,50 +281,66 @@ class ReferenceSweep {
 }  // namespace
 
 TEST_F(BroadPhase, RandomInsertsAndMovesGiveTheEventsOfAPlainSweep) {
-  std::mt19937 random(13);
-  // Coordinates on a coarse grid, so that many end points are equal.
-  std::uniform_int_distribution<int> place(-12, 12), step(-3, 3), size(1, 4);
-  auto randomBox = [&] {
-    eALBoxCoords c;
-    for (int axis = 0; axis < 3; ++axis) {
-      c.v[axis] = float(place(random));
-      c.v[axis + 3] = c.v[axis] + float(size(random));
-    }
-    return c;
+  // coarse: few boxes on a grid of whole units, so that many end points are equal, with jumps; fine: many boxes
+  // on a flat layout taking small steps, most of which pass no end point or one or two, as in a level.
+  struct Layout {
+    const char* name;
+    unsigned seed;
+    int boxes, extentXY, extentZ, step, minSize, maxSize, jumpEvery, rounds;
+    float unit;
+    size_t minEvents;
   };
-  OverlapLog got, want;
-  ReferenceSweep reference(want);
-  std::vector<eALBox*> boxes;
-  for (int i = 0; i < 30; ++i) {
-    eALBoxCoords c = randomBox();
-    auto* box = new LoggingBox(i, got);
-    box->bindToNode(new eNode("n", scene.get()), c);
-    ASSERT_EQ(box->id(), i);
-    reference.insert(i, c);
-    boxes.push_back(box);
-  }
-  for (int round = 0; round < 200; ++round) {
-    for (int i = 0; i < int(boxes.size()); ++i) {
-      eALBoxCoords c = boxes[size_t(i)]->getBox();
-      if (round % 7 == 3) {
-        c = randomBox();
-      } else {
-        for (int axis = 0; axis < 3; ++axis) {
-          float d = float(step(random));
-          c.v[axis] += d, c.v[axis + 3] += d;
-        }
+  const Layout layouts[] = {{"coarse", 13, 30, 12, 12, 3, 1, 4, 7, 200, 1.0f, 1000},
+                            {"fine", 17, 80, 160, 16, 3, 4, 24, 0, 300, 0.25f, 1000}};
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.name);
+    std::mt19937 random(l.seed);
+    std::uniform_int_distribution<int> placeXY(-l.extentXY, l.extentXY), placeZ(-l.extentZ, l.extentZ),
+        step(-l.step, l.step), size(l.minSize, l.maxSize);
+    auto randomBox = [&] {
+      eALBoxCoords c;
+      for (int axis = 0; axis < 3; ++axis) {
+        c.v[axis] = l.unit * float(axis == 2 ? placeZ(random) : placeXY(random));
+        c.v[axis + 3] = c.v[axis] + l.unit * float(size(random));
       }
-      boxes[size_t(i)]->setBox(c);
-      reference.move(i, c);
+      return c;
+    };
+    OverlapLog got, want;
+    ReferenceSweep reference(want);
+    eRefPtr<eScene> world(new eScene);
+    std::vector<eALBox*> boxes;
+    for (int i = 0; i < l.boxes; ++i) {
+      eALBoxCoords c = randomBox();
+      auto* box = new LoggingBox(i, got);
+      box->bindToNode(new eNode("n", world.get()), c);
+      ASSERT_EQ(box->id(), i);
+      reference.insert(i, c);
+      boxes.push_back(box);
     }
-    size_t k = 0;
-    while (k < got.size() && k < want.size() && got[k] == want[k]) ++k;
-    ASSERT_EQ(got, want) << "round " << round << " first difference at " << k << " of " << got.size() << "/" << want.size()
-                         << (k < got.size() ? " got " + std::to_string(std::get<0>(got[k])) + "," + std::to_string(std::get<1>(got[k])) + "," + std::to_string(std::get<2>(got[k])) : "")
-                         << (k < want.size() ? " want " + std::to_string(std::get<0>(want[k])) + "," + std::to_string(std::get<1>(want[k])) + "," + std::to_string(std::get<2>(want[k])) : "");
+    for (int round = 0; round < l.rounds; ++round) {
+      for (int i = 0; i < int(boxes.size()); ++i) {
+        eALBoxCoords c = boxes[size_t(i)]->getBox();
+        if (l.jumpEvery && round % l.jumpEvery == 3) {
+          c = randomBox();
+        } else {
+          for (int axis = 0; axis < 3; ++axis) {
+            float d = l.unit * float(step(random));
+            c.v[axis] += d, c.v[axis + 3] += d;
+          }
+        }
+        boxes[size_t(i)]->setBox(c);
+        reference.move(i, c);
+      }
+      size_t k = 0;
+      while (k < got.size() && k < want.size() && got[k] == want[k]) ++k;
+      ASSERT_EQ(got, want) << "round " << round << " first difference at " << k << " of " << got.size() << "/" << want.size()
+                           << (k < got.size() ? " got " + std::to_string(std::get<0>(got[k])) + "," + std::to_string(std::get<1>(got[k])) + "," + std::to_string(std::get<2>(got[k])) : "")
+                           << (k < want.size() ? " want " + std::to_string(std::get<0>(want[k])) + "," + std::to_string(std::get<1>(want[k])) + "," + std::to_string(std::get<2>(want[k])) : "");
+    }
+    EXPECT_GT(want.size(), l.minEvents);
+    for (int axis = 0; axis < 3; ++axis) EXPECT_TRUE(world->collisionMgr().axis(axis).isConsistent(2 * l.boxes));
+    world.release();  // the boxes end their overlaps as they go, into the logs
   }
-  EXPECT_GT(want.size(), 1000u);
-  scene.release();  // the boxes end their overlaps as they go, into the logs
 }
 
 TEST_F(BroadPhase, StaticBoxesTakeOverTheTemplateState) {

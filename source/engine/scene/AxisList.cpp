@@ -7,53 +7,40 @@
 #include "engine/scene/ALBox.h"
 #include "engine/scene/CollisionMgr.h"
 
-AxisList::AxisList(int axis)
-    : m_axis(axis), m_first(axis == 0 ? 1 : 0), m_second(axis == 2 ? 1 : 2), m_ends{AxisEnd{HEAD_VALUE, HEAD_END}, AxisEnd{TAIL_VALUE, TAIL_END}} {}
+AxisList::AxisList(int axis, const AxisList* first)
+    : m_axis(axis), m_firstList(first), m_second(axis == 2 ? 1 : 2), m_ends{AxisEnd{HEAD_VALUE, HEAD_END}, AxisEnd{TAIL_VALUE, TAIL_END}} {}
 
 void AxisList::cover(int32_t count) {
   if (m_at.size() < size_t(endOf(count, 0))) m_at.resize(size_t(endOf(count, 0)), UNLINKED);
 }
 
-// The entry walks through the array, each entry it passes taking its place: backwards past the entries at or
-// above x, forwards past those below x. Passing an end of the other kind of a box that overlaps on the other
-// two axes begins or ends their overlap. Levels spread widest across x and y, so the pass is tested against
-// one of those first: rarely does it need the other axis too.
 template <int STEP>
-void AxisList::walk(eCollisionMgr& mgr, int32_t start, float x) {
-  const AxisEnd e = m_ends[size_t(start)];
+void AxisList::walkOnCounting(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x) {
   const int32_t id = boxOf(e.end);
-  const int32_t* firstAt = mgr.axis(m_first).m_at.data();
-  int32_t min = firstAt[endOf(id, 0)], max = firstAt[endOf(id, 1)];
-  AxisEnd* a = m_ends.data();
-  int32_t* at = m_at.data();
-  // Unsigned ends: the ends that a walk passes are never the guards.
-  AxisEnd* cur = a + start;
+  const int32_t start = p;
   for (;;) {
-    const AxisEnd q = cur[STEP];
-    const uint32_t end = uint32_t(q.end);
-    *cur = q;
-    at[end] = int32_t(cur - a);
-    cur += STEP;
-    const int32_t* other = firstAt + (end & ~1u);
-    if (((end ^ uint32_t(e.end)) & 1) & interleave(min, max, other[0], other[1])) {
-      const int32_t p = passOtherKind(mgr, int32_t(cur - a), e, boxOf(q.end));
-      if (p == UNLINKED) return;
-      a = m_ends.data();
-      at = m_at.data();
-      cur = a + p;
-      firstAt = mgr.axis(m_first).m_at.data();
-      min = firstAt[endOf(id, 0)];
-      max = firstAt[endOf(id, 1)];
+    p = passOtherKind(mgr, p, e, boxOf(m_ends[size_t(p - STEP)].end));
+    if (p == UNLINKED) return;
+    const int32_t* first = m_firstList->m_at.data();
+    const int32_t min = first[endOf(id, 0)], max = first[endOf(id, 1)];
+    bool counts = false;
+    while (!counts && (STEP > 0 ? m_ends[size_t(p) + 1].value < x : !(m_ends[size_t(p) - 1].value < x))) {
+      const AxisEnd q = m_ends[size_t(p + STEP)];
+      m_ends[size_t(p)] = q;
+      m_at[size_t(q.end)] = p;
+      p += STEP;
+      const int32_t* other = first + (q.end & ~1);
+      counts = ((q.end ^ e.end) & 1) && interleave(min, max, other[0], other[1]);
     }
-    if (STEP > 0 ? !(cur[1].value < x) : cur[-1].value < x) break;
+    if (!counts) break;
   }
-  *cur = AxisEnd{x, e.end};
-  at[e.end] = int32_t(cur - a);
-  frameCounters.boxCoordSwaps += uint32_t(std::abs(int32_t(cur - a) - start));
+  m_ends[size_t(p)] = AxisEnd{x, e.end};
+  m_at[size_t(e.end)] = p;
+  frameCounters.boxCoordSwaps += uint32_t(std::abs(p - start));
 }
 
-template void AxisList::walk<1>(eCollisionMgr& mgr, int32_t start, float x);
-template void AxisList::walk<-1>(eCollisionMgr& mgr, int32_t start, float x);
+template void AxisList::walkOnCounting<1>(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
+template void AxisList::walkOnCounting<-1>(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
 
 // The walking entry e at p has passed an end of the other kind of a box that overlaps it on the first axis.
 // The entry is stored where it has got to before the callbacks, as the overlap messages may move boxes; it

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/platform/FrameCounters.h"
+
 class eCollisionMgr;
 
 // One end point. end is 2 * box id + 1 for a maximum, 2 * box id for a minimum; the guards have box id -1.
@@ -26,7 +28,8 @@ class AxisList {
   // The position of an end point that is not in the list.
   static constexpr int32_t UNLINKED = -1;
 
-  explicit AxisList(int axis);
+  // first: the list of the axis that a pass is tested against first.
+  AxisList(int axis, const AxisList* first);
   AxisList(const AxisList&) = delete;
   AxisList& operator=(const AxisList&) = delete;
 
@@ -67,7 +70,8 @@ class AxisList {
   // Moves an end point of a listed box to x, passing the entries on the way. The end stays where it is
   // unless x is below the previous entry's value or above the next one's.
   void moveTo(eCollisionMgr& mgr, int32_t end, float x) {
-    const int32_t p = positionOf(end);
+    // A listed box's ends always have a slot.
+    const int32_t p = m_at[size_t(end)];
     if (p == UNLINKED) return;
     AxisEnd* e = &m_ends[size_t(p)];
     if (e[1].value < x)
@@ -82,9 +86,12 @@ class AxisList {
   bool isConsistent(int n) const;
 
  private:
-  // The walk of the end at start to x, one entry at a time towards the end of the list (STEP 1) or its head (-1).
+  // The walk of the end at p to x, one entry at a time towards the end of the list (STEP 1) or its head (-1).
   template <int STEP>
-  void walk(eCollisionMgr& mgr, int32_t start, float x);
+  void walk(eCollisionMgr& mgr, int32_t p, float x);
+  // The rest of a walk of the end e, now at p, after a pass that may begin or end an overlap.
+  template <int STEP>
+  void walkOnCounting(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
   // The callbacks of the walking entry e at p passing an end of the other kind of box other, when that begins
   // or ends an overlap on all axes; its position afterwards.
   int32_t passOtherKind(eCollisionMgr& mgr, int32_t p, AxisEnd e, int32_t other);
@@ -100,8 +107,40 @@ class AxisList {
   }
 
   int m_axis;
-  int m_first;   // the axes a pass is tested against, in turn
-  int m_second;
+  const AxisList* m_firstList;  // the list of the axis a pass is tested against first
+  int m_second;                 // and the axis tested next
   std::vector<AxisEnd> m_ends;
   std::vector<int32_t> m_at;  // the position of each end, by end
 };
+
+// The entry walks through the array, each entry it passes taking its place: backwards past the entries at or
+// above x, forwards past those below x. Passing an end of the other kind of a box that overlaps on the other
+// two axes begins or ends their overlap. Levels spread widest across x and y, so the pass is tested against
+// one of those first: rarely does it need the other axis too, and the walk hands over to one that calls back.
+template <int STEP>
+inline void AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
+  AxisEnd* const a = m_ends.data();
+  int32_t* const at = m_at.data();
+  const int32_t* const first = m_firstList->m_at.data();
+  const AxisEnd e = a[p];
+  // Unsigned ends: the ends that a walk passes are never the guards.
+  const uint32_t end = uint32_t(e.end);
+  const int32_t min = first[end & ~1u], max = first[end | 1u];
+  const int32_t start = p;
+  do {
+    const AxisEnd q = a[p + STEP];
+    const uint32_t passed = uint32_t(q.end);
+    a[p] = q;
+    at[passed] = p;
+    p += STEP;
+    const int32_t* other = first + (passed & ~1u);
+    if (((passed ^ end) & 1) & interleave(min, max, other[0], other[1])) {
+      frameCounters.boxCoordSwaps += uint32_t(STEP > 0 ? p - start : start - p);
+      walkOnCounting<STEP>(mgr, p, e, x);
+      return;
+    }
+  } while (STEP > 0 ? a[p + 1].value < x : !(a[p - 1].value < x));
+  a[p] = AxisEnd{x, e.end};
+  at[end] = p;
+  frameCounters.boxCoordSwaps += uint32_t(STEP > 0 ? p - start : start - p);
+}

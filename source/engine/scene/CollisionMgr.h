@@ -66,7 +66,7 @@ class eCollisionMgr : public eObject {
 
   eArray<int32_t> m_freeIds;
   int32_t m_highestId = 0;
-  AxisList m_axes[3] = {AxisList(0), AxisList(1), AxisList(2)};
+  AxisList m_axes[3] = {AxisList(0, &m_axes[1]), AxisList(1, &m_axes[0]), AxisList(2, &m_axes[0])};
   eArray<eALBox*> m_boxes;  // not counted
   eArray<eRefPtr<AxisListEntryRequest>> m_requests;
   eALBox* m_templateBox = nullptr;

@@ -269,13 +269,14 @@ int Actor::classHandler(eObject* object, eMsg* msg) {
 
 int Actor::handleMsg(Actor* actor, eMsg* msg) {
   if (actor && (actor->runFlags & MESSAGE_DUMP)) messageDumpHook(actor, msg);
-  if (const char* option = optionText(actor, msg)) {
+  // Options go to the class, not to actors.
+  if (const char* option = actor ? nullptr : optionText(nullptr, msg)) {
     if (strcmp(option, "-noxrefs") != 0) return -1;
     noXrefs = true;
     return 1;
   }
   if (actor && actor->m_script) {
-    bool exactRef = msg->getTypeInfo() == eRefMsg::staticTypeInfo();
+    const bool exactRef = !actor->m_msgHandlers.isEmpty() && msg->getTypeInfo() == eRefMsg::staticTypeInfo();
     eRefCounter* payload = exactRef ? static_cast<eRefMsg*>(msg)->value.get() : nullptr;
     for (int i = 0; i < actor->m_msgHandlers.count(); ++i) {
       const ActorMsgHandler& h = actor->m_msgHandlers[i];

@@ -17,8 +17,9 @@ E_IMPLEMENT_TABLE_CLASS(WhenMe, WhenMe, &defaultClassHandler)
 E_IMPLEMENT_TABLE_CLASS(WhenWorld, WhenWorld, &defaultClassHandler)
 
 namespace {
+const eString s_empty;
+
 const eString& classString(const Actor* actor, int index) {
-  static const eString s_empty;
   const Script* script = actor ? actor->script() : nullptr;
   return script && index >= 0 && index < script->stringConstCount() ? script->stringConst(index) : s_empty;
 }

@@ -206,7 +206,7 @@ int runCode(ShiftRequest& request, Fnct* fnct, Actor* actor, State* state, bool 
     Registers r{f.fnct, f.state, f.actor, f.actor->script(), f.pc, f.fnct->endWord(), f.base, f.top};
     return execute(request, actor, r, 0, false, false);
   }
-  const uint32_t* start = fnct->wordAt(startOffset);
+  const uint32_t* start = startOffset == 0 ? fnct->words() : fnct->wordAt(startOffset);
   if (!start) eFatal("runCode: offset %i of '%s' starts no instruction.", startOffset, fnct->printedName().c_str());
   Registers r{fnct, state, actor, actor->script(), start, fnct->endWord(), actor->stackTop, actor->stackTop};
   return execute(request, actor, r, frameCount(actor), true, false);

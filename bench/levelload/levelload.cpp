@@ -1,8 +1,6 @@
 // Loading the demo level through its packed stream with the game application's level start, beside reading
 // the stream's bytes raw.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -10,6 +8,7 @@
 
 #include "BenchRatio.h"
 #include "DemoLevel.h"
+#include "QuietStdout.h"
 #include "core/io/FS.h"
 #include "core/io/Paths.h"
 #include "engine/app/Application.h"
@@ -22,27 +21,6 @@ namespace {
 class LevelApplication : public eApplication {
  public:
   eRefPtr<eScene>& sceneReference() { return m_scene; }
-};
-
-// The level start's console lines would drown the report.
-class QuietStdout {
- public:
-  QuietStdout() : m_saved(dup(1)) {
-    fflush(stdout);
-    const int sink = open("/dev/null", O_WRONLY);
-    dup2(sink, 1);
-    close(sink);
-  }
-  ~QuietStdout() {
-    fflush(stdout);
-    dup2(m_saved, 1);
-    close(m_saved);
-  }
-  QuietStdout(const QuietStdout&) = delete;
-  QuietStdout& operator=(const QuietStdout&) = delete;
-
- private:
-  int m_saved;
 };
 
 void BM_LevelStartThroughStream(benchmark::State& state) {

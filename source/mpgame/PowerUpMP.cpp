@@ -632,6 +632,16 @@ void ePowerUpManagerMP::setFragCount(int n) {
     printf("%s[%s%u%s] ", WHITE, LIGHT_RED, unsigned(uint16_t(manager ? manager->fragCount : 0)), WHITE);
   }
   printf("%s\n", DEFAULT_COLOUR);
+  endMatchAtFragLimit();
+}
+
+void ePowerUpManagerMP::endMatchAtFragLimit() const {
+  eNetMgr& net = theNetMgr();
+  const int limit = net.currentGame().fragLimit;
+  if (isNetworkClient() || limit == 0 || fragCount < limit || net.hostInfo().mode == eNetMgr::MODE_FINISHED) return;
+  printf("frag limit %i reached\n", limit);
+  // A text of the server's own (no player's index): it reaches every machine's vote as it is, this one's included.
+  net.handleCommand(MATCH_FINISHED, NO_SENDER);
 }
 
 void ePowerUpManagerMP::reincarnateMP() {
@@ -641,7 +651,10 @@ void ePowerUpManagerMP::reincarnateMP() {
     reincarnate();
   } else {
     wasReincarnated = true;
-    if (!isNetworkClient() && m_history) m_history->moveToStartPoint();
+    if (!isNetworkClient() && m_history) {
+      m_history->moveToStartPoint();
+      m_history->settle();
+    }
   }
   setEnergy(int32_t(initialEnergyCount));
   mushroomTimer = 0;

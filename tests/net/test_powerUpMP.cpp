@@ -179,6 +179,42 @@ TEST_F(PowerUpTest, FragsGoToTheKillerAndNeverBelowThePartnerFloor) {
   EXPECT_EQ(victim.fragCount, -1);
 }
 
+// The frag limit ends the match once, through the text every machine's vote takes: the server broadcasts it, a
+// split-screen game tells its own vote.
+TEST_F(PowerUpTest, TheFragLimitEndsTheMatchOnce) {
+  struct Texts : eNetLog {
+    std::vector<std::string> lines;
+    void addMessage(const char* text) override { lines.push_back(text); }
+  } texts;
+  theNetMgr().setMessageListener(&texts);
+  ePowerUpManagerMP& victim = *managers[1];
+  ePowerUpManagerMP& killer = *managers[0];
+  auto kill = [&] {
+    victim.setEnergy(10);
+    victim.setLastAttacker(heroes[0].get());
+    victim.hurt(10, false);
+  };
+  for (bool session : {true, false}) {
+    texts.lines.clear();
+    killer.fragCount = 0;
+    if (session) theNetMgr().startTestSession(true, 0);
+    theNetMgr().setMatchSettings(5, 2, 1, 0);
+    kill();
+    EXPECT_TRUE(texts.lines.empty()) << session;
+    kill();
+    EXPECT_EQ(texts.lines, std::vector<std::string>{"/finished"}) << session;
+    theNetMgr().setFinishedMode();  // what the vote does with the text
+    kill();
+    EXPECT_EQ(texts.lines.size(), 1u) << "a finished match is not finished again";
+    if (session) theNetMgr().endSession();
+    theNetMgr().setInitialMode();
+  }
+  theNetMgr().setMatchSettings(5, 0, 1, 0);  // no limit: frags go on
+  kill();
+  EXPECT_TRUE(texts.lines.size() == 1u);
+  theNetMgr().setMessageListener(nullptr);
+}
+
 TEST_F(PowerUpTest, APartnerKillCostsTheKillerAFragDownToTheFloor) {
   script->setName("Hero");
   const ePartnerPair kept = partnerActorPairs[0];

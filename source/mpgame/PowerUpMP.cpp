@@ -182,11 +182,9 @@ int ePowerUpManagerMP::handleClassMsg(eObject* object, eMsg* msg) {
   return ePowerUpManager::handleClassMsg(object, msg);
 }
 
+// Sent by the gadget, so that the owner's script handles it as this gadget's event.
 void ePowerUpManagerMP::sendToOwner(const char* event) {
-  if (!owner()) return;
-  eMsg msg(event);
-  msg.ref();
-  owner()->receiveMsg(&msg);
+  if (owner()) sendMsgByName(owner(), event);
 }
 
 void ePowerUpManagerMP::begin(Actor* actor, State* state) {

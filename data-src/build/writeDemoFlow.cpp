@@ -84,6 +84,7 @@ actor Orvalind extends scripts.demo.DuelHero {
   float _onSnow
   pt3f _p
   enter {
+    super
     camera.makeCurrent()
     println("Orvalind: ready")
   }
@@ -114,6 +115,7 @@ actor Talmir extends scripts.demo.DuelHero {
   prop misc.mesh = ")" DEMO_HERO_MESH R"("
   prop misc.sphere.radius = 40.0
   enter {
+    super
     println("Talmir: ready")
   }
 }

@@ -645,7 +645,8 @@ void ePowerUpManagerMP::endMatchAtFragLimit() const {
 void ePowerUpManagerMP::reincarnateMP() {
   canChangeWeapon = 1;
   giveCount = 0;
-  if (theMPGame().viewPlayer() < 0) {
+  // Split screen is a match too: its heroes go back to their start points rather than restart the level.
+  if (theMPGame().viewPlayer() < 0 && theMPGame().actorCount() < 2) {
     reincarnate();
   } else {
     wasReincarnated = true;

@@ -1,6 +1,6 @@
-// The duel level in split screen, as the game's level start loads it: a hero that walks into the stone pick-up
-// takes three stones and selects them, the pick-up goes, and each use of the weapon throws one stone out of the
-// hero's hand.
+// The duel level in split screen, as the game's level start loads it: both heroes start with full energy; a hero that
+// walks into the stone pick-up takes three stones and selects them, the pick-up goes, and each use of the weapon
+// throws one stone out of the hero's hand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,6 +70,9 @@ TEST(Duel, AHeroTakesTheStonePickUpAndThrowsEachStone) {
   ASSERT_NE(stones, nullptr);
   run(10);
   EXPECT_EQ(manager->ammo[STONE], 0);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(managerOf(theMPGame().entry(i).actor.get())->energy(), int32_t(manager->initialEnergyCount))
+        << "each duel hero starts with full energy";
 
   hero->setPosition(STONE_PICKUP);
   run(10);

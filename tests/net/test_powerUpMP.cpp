@@ -7,6 +7,7 @@
 
 #include "core/lang/Message.h"
 #include "core/math/Crc32.h"
+#include "engine/gadgets/GadgetHost.h"
 #include "engine/physics/TraceVariants.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/Script.h"
@@ -213,6 +214,33 @@ TEST_F(PowerUpTest, TheFragLimitEndsTheMatchOnce) {
   kill();
   EXPECT_TRUE(texts.lines.size() == 1u);
   theNetMgr().setMessageListener(nullptr);
+}
+
+// A split-screen duel respawns its heroes as a network game does; a single hero outside a network game restarts
+// the level.
+TEST_F(PowerUpTest, ASplitScreenRespawnKeepsTheLevelGoing) {
+  struct Host : eGadgetHost {
+    int restarts = 0;
+    void scheduleRestart() override { ++restarts; }
+  } host;
+  setGadgetHost(&host);
+  theMPGame().setViewPlayer(eMPGame::ALL_VIEWS);
+  theMPGame().setServer(false);
+  ePowerUpManagerMP& m = *managers[1];
+  m.fragCount = 2;
+  m.setEnergy(0);
+  eMsg respawn("reincarnateMe");
+  respawn.ref();
+  m.receiveMsg(&respawn);
+  EXPECT_EQ(host.restarts, 0);
+  EXPECT_EQ(m.energy(), int32_t(m.initialEnergyCount));
+  EXPECT_EQ(m.fragCount, 2) << "the match's frags stay";
+
+  theMPGame().removeAllPlayers();
+  theMPGame().addPlayer(heroes[1].get(), nullptr);
+  m.receiveMsg(&respawn);
+  EXPECT_EQ(host.restarts, 1);
+  setGadgetHost(nullptr);
 }
 
 TEST_F(PowerUpTest, APartnerKillCostsTheKillerAFragDownToTheFloor) {

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the readers of what peers send: the first byte chooses the frame packet (client side),
 // the input packet (server side), each with its dump, replication frames, a discovery reply, a framed message or a
-// demo file. Every fault must be refused (or end in an engine exception), never crash.
+// demo file. Every fault must be refused (or end in an engine exception), never crash. The level has one replicated
+// actor, which a thrower holds, and two rigid bodies.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,12 @@
 #include "core/math/Crc32.h"
 #include "core/platform/Log.h"
 #include "engine/app/Application.h"
+#include "engine/physics/OdeWorld.h"
+#include "engine/physics/Physicable.h"
+#include "engine/script/runtime/Actor.h"
+#include "engine/script/runtime/ActorThrower.h"
+#include "engine/script/runtime/StaticPool.h"
+#include "engine/script/vm/Script.h"
 #include "tcpdrv/NetDemo.h"
 #include "tcpdrv/NetDump.h"
 #include "tcpdrv/NetMgr.h"
@@ -26,8 +33,31 @@ eApplication* createGameApplication() { return nullptr; }
 namespace {
 enum Reader : uint8_t { READ_FRAME, READ_INPUT, READ_RPL, READ_DISCOVERY, READ_MESSAGE, READ_DEMO, READER_COUNT };
 
+constexpr int BODIES = 2;
+
 std::string s_folder;
 FILE* s_null = nullptr;
+
+// Takes and lets go of the level's actor.
+struct PoolThrower : eActorThrower {
+  const Actor* pool = nullptr;
+  bool holdsActor(const Actor* actor) const override { return actor == pool; }
+};
+
+void buildLevel() {
+  static eRefPtr<Script> script(new Script);
+  script->addState(script.get());
+  static eRefPtr<Actor> actor(new Actor);
+  actor->setScript(script.get());
+  theActors.append(actor.get());
+  static eRefPtr<PoolThrower> thrower(new PoolThrower);
+  thrower->pool = actor.get();
+  theActorThrowerTable.add(thrower.get());
+  static eRefPtr<ePhysicable> physics(new ePhysicable);
+  theOdeWorld.acquire(physics.get());
+  for (int i = 0; i < BODIES; ++i)
+    theOdeWorld.addBody(dBodyCreate(theOdeWorld.world()), dCreateSphere(theOdeWorld.topSpace(), 1), nullptr);
+}
 
 template <typename F>
 void guarded(F f) {
@@ -65,6 +95,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setGameDirectory(eString(s_folder.c_str()));
   demoSceneTime = [] { return 1e30f; };
   s_null = fopen("/dev/null", "w");
+  buildLevel();
   return 0;
 }
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/math/Crc32.h"
+#include "engine/physics/OdeWorld.h"
+#include "engine/physics/Physicable.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/Script.h"
 #include "tcpdrv/NetFrame.h"
@@ -14,12 +16,12 @@ namespace {
 constexpr int ACTORS = eNetMgr::MAX_ACTORS;
 constexpr int BODIES = eNetMgr::MAX_BODIES;
 
-eBodyRecord s_bodies[BODIES];
-
 void BM_FramePacket450Actors32Bodies(benchmark::State& state) {
   eCrc32::initTable();
-  netBodySource.count = [] { return BODIES; };
-  netBodySource.capture = [](int i, eBodyRecord& r) { r = s_bodies[i]; };
+  eRefPtr<ePhysicable> physics(new ePhysicable);
+  theOdeWorld.acquire(physics.get());
+  for (int i = 0; i < BODIES; ++i)
+    theOdeWorld.addBody(dBodyCreate(theOdeWorld.world()), dCreateSphere(theOdeWorld.topSpace(), 1), nullptr);
   eRefPtr<Script> script(new Script);
   std::vector<eRefPtr<Actor>> actors;
   for (int i = 0; i < ACTORS; ++i) {
@@ -41,7 +43,7 @@ void BM_FramePacket450Actors32Bodies(benchmark::State& state) {
       srp.pos.x = step + float(i);
       actors[size_t(i)]->setSRP(srp);
     }
-    for (eBodyRecord& b : s_bodies) b.pos[0] = step;
+    for (int i = 0; i < BODIES; ++i) dBodySetPosition(theOdeWorld.body(i).body, step, float(i), 0);
     eNetFrame& frame = server.ringFrame(server.frameId());
     server.captureFrame(frame);
     const int n = server.buildFramePacket(1, message->body, eClientMessage::MAX_BODY);
@@ -52,7 +54,7 @@ void BM_FramePacket450Actors32Bodies(benchmark::State& state) {
   }
   state.counters["packetBytes"] = double(bytes);
   theActors.clear();
-  netBodySource = eNetBodySource{};
+  theOdeWorld.release(physics.get());
 }
 BENCHMARK(BM_FramePacket450Actors32Bodies)->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -73,11 +73,14 @@ void addDuelPickups(class eGroup* parent);
 void addDemoNaviSources(class eGroup* parent);
 // The talking head that speaks the HUD's dialogue line, below the group.
 void addDemoHudActors(class eGroup* parent);
-// The pillar's camera deflector, the path camera with its rail and the snow slope, below the group.
+// The pillar's camera deflector, the path camera with its rail, the snow slope and the camera zone, below the group.
 void addDemoCameras(class eGroup* parent);
 inline constexpr char DEMO_PATH_CAMERA[] = "pathCam";
 inline constexpr char DEMO_PATH_CAMERA_RAIL[] = "pathCamRail";
 inline constexpr char DEMO_SNOW_SLOPE[] = "snowSlope";
+// The camera zone's frame; its zone reacts to the heroes of this script class.
+inline constexpr char DEMO_CAMERA_ZONE[] = "cameraZone";
+inline constexpr char DEMO_CAMERA_ZONE_CLASS[] = "HeroMoves";
 // Starts the level once with rebuilding on, which generates and writes its navigation file.
 void writeDemoNavi(const char* level);
 // Writes the demo level, its objects and settings below the media folder.

@@ -1,6 +1,7 @@
 // The demo level's camera pieces: the pillar's camera deflector, a path camera over the ground's south edge, whose
-// named camera runs on a rail and which the hero blends to while it walks below the rail, and a snow slope in the
-// east, over which the hero's snow camera takes over.
+// named camera runs on a rail and which the hero blends to while it walks below the rail, a snow slope in the
+// east, over which the hero's snow camera takes over, and a camera zone south-east of the start that turns the
+// follow camera to look north.
 #include "DemoLevel.h"
 #include "MediaFiles.h"
 #include "engine/geometry/Primitives.h"
@@ -8,11 +9,14 @@
 #include "engine/material/Material.h"
 #include "engine/anim/SRPCombineCtrl.h"
 #include "engine/scene/Group.h"
+#include "engine/scene/Zone.h"
+#include "engine/script/events/EventSys.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/spline/BezierSplineNode.h"
 #include "engine/spline/PathConstrainCtrl.h"
 #include "engine/spline/Spline3D.h"
 #include "game/Camera.h"
+#include "game/CameraZonePacket.h"
 #include "game/PathCameraCtrl.h"
 
 namespace {
@@ -26,6 +30,38 @@ constexpr float SLOPE_HALF_LENGTH = 250;
 constexpr float SLOPE_HALF_WIDTH = 400;
 constexpr int32_t SNOW_BITMAP_SIZE = 8;
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+constexpr ePoint3 ZONE_CENTRE{250, -200, 0};
+constexpr ePoint3 ZONE_HALF{150, 150, 400};
+// Inside the zone the camera stands south of the hero, farther and higher than the follow camera's defaults.
+constexpr ePoint3 ZONE_CAMERA_DIRECTION{0, -1, 0};
+constexpr float ZONE_OPTIMAL_R = 300;
+constexpr float ZONE_OPTIMAL_H = 220;
+// Ticks after leaving before the camera swings back behind the hero: the zone's blend-out and the return of
+// the distance and height are over by then.
+constexpr float ZONE_BEHIND_DELAY = 45;
+
+void addCameraZone(eGroup* parent) {
+  auto* frame = new eTransform(DEMO_CAMERA_ZONE, parent);
+  frame->setPosition(ZONE_CENTRE);
+  eRefPtr<eBoxZone> zone(new eBoxZone(-ZONE_HALF.x, -ZONE_HALF.y, 0, ZONE_HALF.x, ZONE_HALF.y, ZONE_HALF.z));
+  zone->setName(eString(DEMO_CAMERA_ZONE) + "_volume");
+  zone->getSensor()->setClassName(DEMO_CAMERA_ZONE_CLASS);
+  eRefPtr<eCameraZonePacket> packet(new eCameraZonePacket);
+  packet->directionMode = eCameraZonePacket::FIXED_DIRECTION;
+  packet->optimalR = ZONE_OPTIMAL_R;
+  packet->optimalH = ZONE_OPTIMAL_H;
+  packet->point = ZONE_CAMERA_DIRECTION;
+  eAction enter(nullptr, "enterCameraZone", packet.get(), 0, false);
+  enter.setTargetName("$observer");
+  zone->addEnterAction(enter);
+  eAction leave(nullptr, "leaveCameraZone", nullptr, 0, false);
+  leave.setTargetName("$observer");
+  zone->addLeaveAction(leave);
+  eAction behind(nullptr, "forceCameraBehind", nullptr, ZONE_BEHIND_DELAY, false);
+  behind.setTargetName("$observer");
+  zone->addLeaveAction(behind);
+  frame->attachChild(zone.get());
+}
 
 void addSnowSlope(eGroup* parent) {
   auto* slope = new eTransform(DEMO_SNOW_SLOPE, parent);
@@ -75,4 +111,5 @@ void addDemoCameras(eGroup* parent) {
   ctrl->m_distanceMode = ePathCamCtrl::STRAIGHT;
   camera->setCameraCtrl(ctrl.get());
   addSnowSlope(parent);
+  addCameraZone(parent);
 }

@@ -7,7 +7,10 @@
 #include "engine/geometry/PrimitiveNodes.h"
 #include "engine/geometry/TriMesh.h"
 #include "engine/input/FrameState.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/GLUtil.h"
 #include "engine/scene/ALBox.h"
+#include "port/gl/GL.h"
 
 namespace {
 constexpr float R = eCameraIsectAction::CAMERA_RADIUS;
@@ -27,6 +30,25 @@ constexpr float PULL_IN_NEAR_LIMIT = 60;
 constexpr float CROSSING_EPSILON = 1e-6f;
 constexpr float MOVED_EPSILON = 0.001f;
 constexpr float AXIS_OFFSET_MIN2 = 1e-6f;
+
+constexpr float RADIANS_TO_DEGREES = 57.29578f;
+constexpr int CODE_STEP = 5;
+constexpr const char* CODE_NAMES[] = {"RT_NONE",       "RT_RD_TUNING",  "RT_YRR_BT",     "RT_YRR_PRU",
+                                      "RT_YRR_PRD",    "RT_YRR_SIMPLE", "RT_YRL_BT",     "RT_YRL_PRU",
+                                      "RT_YRL_PRD",    "RT_YRL_SIMPLE", "RT_PRD_YRL",    "RT_PRD_YRR",
+                                      "RT_RD",         "RT_SEP_YRR_RD", "RT_SEP_YRL_RD", "RT_SEP_RD",
+                                      "RT_PRD",        "RT_PRU",        "RT_FLOOR_DOWN", "RT_FAIL"};
+constexpr int CODE_COUNT = int(sizeof CODE_NAMES / sizeof CODE_NAMES[0]);
+constexpr char FACE_LETTERS[] = "BTRLNF";
+constexpr int FACE_COUNT = 6;
+// The two debug lines at the bottom of the screen.
+constexpr int COUNTERS_TEXT_X = 10;
+constexpr int COUNTERS_TEXT_Y = 28;
+constexpr int CLIP_TEXT_Y = 10;
+// Graph offsets and scales, as the labels state.
+constexpr float GRAPH_AUTO_YAW_BASE = 30, GRAPH_AUTO_YAW_SCALE = 5;
+constexpr float GRAPH_YAW_MEMORY_BASE = 11, GRAPH_YAW_MEMORY_SCALE = 10;
+constexpr float TOP_VIEW_CROSS = 8;
 
 bool s_overflowReported = false;
 bool s_disabledReported = false;
@@ -489,9 +511,13 @@ bool eCameraIsectAction::cameraCDR(eCameraResponseRecord& record, ePoint3& resul
   const float v = record.yawMemory;
   const float sign = std::fabs(v) < 0.001f ? 0.0f : (v > 0 ? 1.0f : -1.0f);
   const float w = easeInOut(std::fabs(v), 0.5f, 0.5f) * sign * THREE_DEGREES;
+  float autoYaw = 0;
   if (v != 0 && dt > 0) {
     const float a = -w * dt;
-    if (!(record.playerYaw * a < 0)) eye = target + rotateAboutZ(eye - target, a);
+    if (!(record.playerYaw * a < 0)) {
+      eye = target + rotateAboutZ(eye - target, a);
+      autoYaw = a;
+    }
   }
   buildVolume(desiredEye, target);
   m_queryBox = eBox3{ePoint3{std::min(eye.x, target.x), std::min(eye.y, target.y), std::min(eye.z, target.z)} -
@@ -520,11 +546,14 @@ bool eCameraIsectAction::cameraCDR(eCameraResponseRecord& record, ePoint3& resul
     buildVolume(result, target);
   }
   record.responseCode = float(m_code);
+  m_desiredEye = desiredEye;
+  m_resultEye = result;
   if (isKeyToggled(DISABLE_KEY)) {
     if (!s_disabledReported) printf("cameraCDR disabled.\n");
     s_disabledReported = true;
     result = eye;
   }
+  publishDebug(record, autoYaw * RADIANS_TO_DEGREES);
   return ok && (m_code == RT_RD || m_code == RT_SEP_YRR_RD || m_code == RT_SEP_YRL_RD || m_code == RT_SEP_RD);
 }
 
@@ -535,4 +564,86 @@ bool eCameraIsectAction::respondFrom(const ePoint3& eye, ePoint3& result, float 
     if (pullIn(m_all, m_polygonCount, false, tuningDistance, eye, result)) return true;
   }
   return decide(eye, result);
+}
+
+// ---- debug output ----
+
+const char* eCameraIsectAction::codeName(int code) {
+  const int i = code / CODE_STEP;
+  return code % CODE_STEP == 0 && i >= 0 && i < CODE_COUNT ? CODE_NAMES[i] : "RT_UNKNOWN";
+}
+
+eString eCameraIsectAction::clipText(uint8_t flags) {
+  char letters[FACE_COUNT + 1] = {};
+  for (int bit = 0; bit < FACE_COUNT; ++bit) letters[bit] = flags & (1u << bit) ? FACE_LETTERS[bit] : '_';
+  return eString::format("CLIP: %s", letters);
+}
+
+eString eCameraIsectAction::countersText() const {
+  return eString::format("%i tris, %i polys, %i verts, %i polysInside", m_trianglesTested, m_polygonCount,
+                         m_verticesKept, m_polysInside);
+}
+
+void eCameraIsectAction::publishDebug(const eCameraResponseRecord& record, float autoYawDegrees) {
+  if (isKeyToggled(DEBUG_TEXT_KEY)) {
+    printfAt(COUNTERS_TEXT_X, COUNTERS_TEXT_Y, "%s", countersText().c_str());
+    printfAt(COUNTERS_TEXT_X, CLIP_TEXT_Y, "%s", clipText(m_clipFlags).c_str());
+  }
+  if (debugGraphPage() == DEBUG_GRAPH_PAGE) {
+    setDebugGraphChannel(0, "30.f + autoYawDegs * 5.f", GRAPH_AUTO_YAW_BASE + autoYawDegrees * GRAPH_AUTO_YAW_SCALE);
+    setDebugGraphChannel(1, "11.f + _rc->_yawVel * 10.f",
+                         GRAPH_YAW_MEMORY_BASE + record.yawMemory * GRAPH_YAW_MEMORY_SCALE);
+    setDebugGraphChannel(2, codeName(m_code), float(m_code));
+  }
+  if ((isKeyToggled(DISABLE_KEY) || isKeyToggled(TOP_VIEW_KEY)) && theApplication &&
+      !theApplication->hasPostDrawCallback(this))
+    theApplication->addPostDrawCallback(this);
+}
+
+void eCameraIsectAction::postDraw(eDrawContext& ctx) {
+  if (!isKeyToggled(TOP_VIEW_KEY)) return;
+  ctx.unbindMaterial();
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  const float h = TOP_VIEW_HALF_SIZE, w = h * getViewportAspect();
+  pushOrtho2D(m_target.x - w, m_target.x + w, m_target.y - h, m_target.y + h);
+  auto vertex = [](const ePoint3& p) { glVertex2f(p.x, p.y); };
+  auto cross = [](const ePoint3& p) {
+    glBegin(GL_LINES);
+    glVertex2f(p.x - TOP_VIEW_CROSS, p.y);
+    glVertex2f(p.x + TOP_VIEW_CROSS, p.y);
+    glVertex2f(p.x, p.y - TOP_VIEW_CROSS);
+    glVertex2f(p.x, p.y + TOP_VIEW_CROSS);
+    glEnd();
+  };
+  // The volume's outline from the target to its near face.
+  const ePoint3 nearCentre = m_eye - m_n * BACK_EXTENSION, side = m_right * R;
+  glColor3f(0, 1, 0);
+  glBegin(GL_LINE_LOOP);
+  vertex(m_target + side);
+  vertex(nearCentre + side);
+  vertex(nearCentre - side);
+  vertex(m_target - side);
+  glEnd();
+  // Polygons that cut a face in red, those wholly inside in yellow.
+  for (int i = 0; i < m_polygonCount; ++i) {
+    const Polygon& poly = m_polygons[i];
+    if (poly.bits)
+      glColor3f(1, 0, 0);
+    else
+      glColor3f(1, 1, 0);
+    glBegin(GL_LINE_LOOP);
+    for (int k = 0; k < poly.count; ++k) vertex(poly.v[k].p);
+    glEnd();
+  }
+  glColor3f(0, 1, 0);
+  cross(m_target);
+  glColor3f(1, 1, 1);
+  cross(m_desiredEye);
+  glColor3f(0, 1, 1);
+  cross(m_resultEye);
+  popOrtho2D();
+  glPopAttrib();
 }

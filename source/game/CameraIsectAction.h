@@ -3,8 +3,11 @@
 // ("cameraCDR"). It collects the level polygons inside a box-shaped volume between the target and the eye,
 // classifies which faces of the volume they cut and turns, pitches or pulls the camera in accordingly.
 // Collision spheres and cylinders never block; they only add a small automatic swing. One query for the program.
+// Its post-draw hook draws a top view of the last query.
 #include <cstdint>
 
+#include "core/lang/String.h"
+#include "engine/app/Application.h"
 #include "engine/physics/IsectAction.h"
 
 // The caller's memory between queries.
@@ -17,7 +20,7 @@ struct eCameraResponseRecord {
   void clearPlayerYaw() { playerYaw = 0; }
 };
 
-class eCameraIsectAction : public eIsectAction {
+class eCameraIsectAction : public eIsectAction, public ePostDrawCallback {
  public:
   static constexpr float CAMERA_RADIUS = 29;
   static constexpr int MAX_POLYGONS = 68;
@@ -30,6 +33,11 @@ class eCameraIsectAction : public eIsectAction {
   static constexpr uint16_t NEAR_ONLY_GROUP = 0x10;
   static constexpr int32_t WATER_FLAG = 0x10000000;
   static constexpr int DISABLE_KEY = 108;
+  static constexpr int DEBUG_TEXT_KEY = 41;
+  static constexpr int TOP_VIEW_KEY = 88;
+  static constexpr int DEBUG_GRAPH_PAGE = 5;
+  // Half the width of the top view's window around the target, in world units.
+  static constexpr float TOP_VIEW_HALF_SIZE = 300;
   static constexpr float NO_CONTACT = 3.37e38f;
 
   enum Code : int {
@@ -75,6 +83,14 @@ class eCameraIsectAction : public eIsectAction {
   };
 
   static eCameraIsectAction& instance();
+  // The response code's name, the debug graph's label for it.
+  static const char* codeName(int code);
+  // "CLIP: " and the letters "BTRLNF", a clear bit shown as '_'.
+  static eString clipText(uint8_t flags);
+  // The counters of the last query.
+  eString countersText() const;
+  // The top view of the last query, while its debug key is on.
+  void postDraw(eDrawContext& ctx) override;
 
   // Looks among the colliders (none: no polygons) and writes the eye the camera may use; true when the response pulled the camera in (codes 60, 65, 70, 75).
   bool cameraCDR(eCameraResponseRecord& record, ePoint3& result, const ePoint3& desiredEye, const ePoint3& target,
@@ -119,6 +135,8 @@ class eCameraIsectAction : public eIsectAction {
   float elevation(const ePoint3& p, const ePoint3& towardEye) const;
   ePoint3 rotateAboutSide(const ePoint3& v, float angle) const;
   bool clipPolygon(Polygon& poly, const Plane& plane, uint8_t bit) const;
+  // The texts, the graph page and the drawing hook of the debug keys.
+  void publishDebug(const eCameraResponseRecord& record, float autoYawDegrees);
 
   // The volume of the last build.
   ePoint3 m_target{0, 0, 0};
@@ -154,4 +172,7 @@ class eCameraIsectAction : public eIsectAction {
   float m_dt = 0;
   int m_yawDirection = 0;  // 0 none, 2 right, 3 left
   int m_code = RT_NONE;
+  // The eyes of the last query, for the top view: as asked and as answered.
+  ePoint3 m_desiredEye{0, 0, 0};
+  ePoint3 m_resultEye{0, 0, 0};
 };

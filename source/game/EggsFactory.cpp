@@ -205,6 +205,12 @@ bool eEggsFactory::markEgg(Actor* actor, uint8_t flag) {
   return false;
 }
 
+bool eEggsFactory::holdsEgg(const Actor* actor) const {
+  for (int i = 0; i < m_pool.count(); ++i)
+    if (m_pool[i].get() == actor) return true;
+  return false;
+}
+
 void eEggsFactory::markEggAsFreeChecked(Actor* actor, uint8_t flag) {
   if (!markEgg(actor, flag))
     error("markEggAsFreeChecked(): actor <%s> not found in factory.", actor ? actor->name().c_str() : "");
@@ -278,6 +284,12 @@ bool eMultiEggsFactory::hasFreeEgg() { return current && current->hasFreeEgg(); 
 bool eMultiEggsFactory::markEgg(Actor* actor, uint8_t flag) {
   for (eEggsFactory* f : factories)
     if (f && f->markEgg(actor, flag)) return true;
+  return false;
+}
+
+bool eMultiEggsFactory::holdsEgg(const Actor* actor) const {
+  for (const eEggsFactory* f : factories)
+    if (f && f->holdsEgg(actor)) return true;
   return false;
 }
 

@@ -34,6 +34,7 @@ class eEggsFactory : public Gadget {
   virtual bool hasFreeEgg();
   virtual int countFreeEggs();
   virtual bool markEgg(Actor* actor, uint8_t flag);
+  virtual bool holdsEgg(const Actor* actor) const;
   // Builds the pool from the state's "meshName" or "paramLine".
   virtual void beginPool(State* state);
 
@@ -84,6 +85,7 @@ class eMultiEggsFactory : public eEggsNotStatic {
   bool eggBox(float out[6]) override;
   bool hasFreeEgg() override;
   bool markEgg(Actor* actor, uint8_t flag) override;
+  bool holdsEgg(const Actor* actor) const override;
 
   // Indices outside the slots leave no current factory.
   void setIndex(float value);

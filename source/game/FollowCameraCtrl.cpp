@@ -10,6 +10,8 @@
 #include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "engine/app/GlutDriver.h"
+#include "engine/input/FrameState.h"
+#include "engine/render/GLUtil.h"
 #include "engine/physics/Tracer.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Group.h"
@@ -53,11 +55,18 @@ constexpr float AUTO_SHORT_FRAMES = 5;
 constexpr float AUTO_SEARCH_TUNING = 1000;
 constexpr float BEHIND_EXTRA = PI / 16;
 constexpr float BEHIND_FRAMES_PER_RADIAN = 5 / PI;
+constexpr float BEHIND_SIDE_EPSILON = 0.001f;
 constexpr float PRECIPICE_NZ = 0.34202015f;
 constexpr float DEFLECT_SIDE_MIN = 150;
 constexpr float RESPONSE_CEILING_MARGIN = 5;
 constexpr float FIXED_PITCH_MAX = 20;
 constexpr float STRAIGHT_LOOK = 0.001f;
+// The debug lines at the bottom of the screen, above the collision query's.
+constexpr int DEBUG_TEXT_X = 10;
+constexpr int STICK_TEXT_Y = 104;
+constexpr int DISTANCE_TEXT_Y = 86;
+constexpr int OPTIMUM_TEXT_Y = 68;
+constexpr int EYE_TEXT_Y = 50;
 
 float yawOf(const ePoint3& v) { return std::atan2(v.x, v.y); }
 float horizontalLength(const ePoint3& v) { return std::hypot(v.x, v.y); }
@@ -607,6 +616,10 @@ void eFollowCameraCtrl::placeCamera(float dt) {
       m_currentR = d * std::cos(c);
       m_currentH = d * std::sin(c) + m_lookAtH;
     }
+    if ((pitchSpeed != 0 || secondInput != 0) && isKeyToggled(DEBUG_TEXT_KEY))
+      printfAt(DEBUG_TEXT_X, STICK_TEXT_Y, "cPitch = %.2f, cDist = %.2f, _cH = %.2f, _cR = %.2f",
+               double(std::atan2(m_currentH - m_lookAtH, m_currentR)),
+               double(std::hypot(m_currentR, m_currentH - m_lookAtH)), double(m_currentH), double(m_currentR));
   }
   // 9, 10.
   m_freeLookPitch += pitchSpeed * dt;
@@ -692,7 +705,8 @@ void eFollowCameraCtrl::placeCamera(float dt) {
       const float total = std::fabs(wrapPi(yawOf(D) - yawOf(behind)));
       if (total > 0.001f) {
         const float z = behind.cross(D).z;
-        m_behindSign = z > 0.001f ? 1.0f : (z < -0.001f ? -1.0f : 0.0f);
+        // Straight in front of the actor neither side is nearer; the camera turns one way rather than stay there.
+        m_behindSign = z < -BEHIND_SIDE_EPSILON ? -1.0f : 1.0f;
         m_behindClock = 0;
         m_behindLength = (total + BEHIND_EXTRA) * BEHIND_FRAMES_PER_RADIAN;
         m_behindTotal = total;
@@ -850,6 +864,26 @@ void eFollowCameraCtrl::placeCamera(float dt) {
   } else {
     m_currentFov = m_fov.getValue();
   }
+  publishDebug(T);
+}
+
+void eFollowCameraCtrl::publishDebug(const ePoint3& T) const {
+  if (isKeyToggled(DEBUG_TEXT_KEY)) {
+    printfAt(DEBUG_TEXT_X, DISTANCE_TEXT_Y, "cR: %.2f, cH: %.2f, targetDist: %.2f", double(m_currentR),
+             double(m_currentH), double((m_eye - T).length()));
+    printfAt(DEBUG_TEXT_X, OPTIMUM_TEXT_Y, "oR: %.2f, oH: %.2f", double(optimalR()), double(optimalH()));
+    printfAt(DEBUG_TEXT_X, EYE_TEXT_Y, "eye at (%7.2f, %7.2f, %7.2f)", double(m_eye.x), double(m_eye.y),
+             double(m_eye.z));
+  }
+  if (debugGraphPage() != DEBUG_GRAPH_PAGE) return;
+  const ePoint3 lineOfSight = getLookPoint() - m_eye;
+  setDebugGraphChannel(0, "(_currentH - 250.f) * 3.f + 80.f", (m_currentH - 250) * 3 + 80);
+  setDebugGraphChannel(1, "(_currentR - 500.f) * 3.f + 70.f", (m_currentR - 500) * 3 + 70);
+  setDebugGraphChannel(2, "_currentH / 10.f + 30.f", m_currentH / 10 + 30);
+  setDebugGraphChannel(3, "_currentR / 10.f + 30.f", m_currentR / 10 + 30);
+  setDebugGraphChannel(4, "_allowInterp * 5.f + 25.f", (m_rhBlend ? 1.0f : 0.0f) * 5 + 25);
+  setDebugGraphChannel(5, "targetPos.z / 10.f + 0.f", T.z / 10);
+  setDebugGraphChannel(6, "los.z / 10.f + 20.f", lineOfSight.z / 10 + 20);
 }
 
 // ---- subjective view ----

@@ -34,6 +34,8 @@ class eFollowCameraCtrl : public eCameraTarget, public eCameraCtrl2 {
   static constexpr float BLEND_IN_SAFE_DISTANCE = 1;
   static constexpr uint32_t THROW_TRACE_GROUPS = 56;
   static constexpr const char* NO_COLLIDE_ZONE = "CH-no_collide";
+  static constexpr int DEBUG_TEXT_KEY = 41;
+  static constexpr int DEBUG_GRAPH_PAGE = 3;
 
   eFollowCameraCtrl();
   ~eFollowCameraCtrl() override;
@@ -164,6 +166,8 @@ class eFollowCameraCtrl : public eCameraTarget, public eCameraCtrl2 {
   // The colliders around the game camera's box, none without a camera.
   const eColliderList* cameraColliders();
   bool secondTargetInfo(bool exactStepOnly, ePoint3& position, struct SecondTargetHit* hit);
+  // The texts and the graph page of the debug keys, after a placement with the target point T.
+  void publishDebug(const ePoint3& T) const;
 
   eGameCamera* m_gameCamera = nullptr;  // not counted: the player's camera outlives the hero's gadgets
   float m_dt = 1;

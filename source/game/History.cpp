@@ -198,6 +198,7 @@ void eHistory::begin(Actor* actor, State* state) {
   for (int i = 0; i < actor->gadgets.count(); ++i)
     if (actor->gadgets[i].get() == this) m_gadgetIndex = i;
   m_replicationItemCount = 0;
+  actor->setMovementController(this);
   m_playerIndex = theMPGame().findPlayerByActor(actor);
   if (m_playerIndex >= 0) {
     theNetMgr().setReplicationClient(m_playerIndex, this);
@@ -216,6 +217,7 @@ void eHistory::dropStandOn() {
 }
 
 void eHistory::end() {
+  if (owner() && owner()->movementController() == this) owner()->setMovementController(nullptr);
   dropStandOn();
   if (m_playerIndex >= 0) theNetMgr().setReplicationClient(m_playerIndex, nullptr);
   m_playerIndex = -1;

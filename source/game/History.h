@@ -7,6 +7,7 @@
 #include "core/lang/Array.h"
 #include "core/lang/String.h"
 #include "core/math/Maths.h"
+#include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/Gadget.h"
 #include "engine/script/runtime/ReplicationClient.h"
 
@@ -17,7 +18,7 @@ class eNode;
 class eSndEmiter;
 struct eSurfaceProps;
 
-class eHistory : public Gadget, public eReplicationClient {
+class eHistory : public Gadget, public eReplicationClient, public eActorMovementController {
   E_DECLARE_CLASS(eHistory)
  public:
   // Bits of envState.
@@ -93,6 +94,9 @@ class eHistory : public Gadget, public eReplicationClient {
   int write(uint8_t* out) override;
   void read(const uint8_t* bytes, int count) override;
   void dump(FILE* stream, const uint8_t* bytes, int count) override;
+  // The movement controller's state bits: the latched environment bits, which the statuses answer from.
+  uint16_t movementStateBits() const override { return uint16_t(m_latchedEnvState); }
+  void setMovementStateBits(uint16_t bits) override { m_envState = m_latchedEnvState = bits; }
   // Appends a sibling gadget's record to this one's; false when the items are full.
   bool addReplicationItem(eReplicationClient* client);
   int replicationItemCount() const { return m_replicationItemCount; }

@@ -645,6 +645,8 @@ void eMultiTargetThrower::returnActor(Actor* actor) {
   if (factory) factory->markEggAsFreeChecked(actor, eEggsFactory::EGG_FREE);
 }
 
+bool eMultiTargetThrower::holdsActor(const Actor* actor) const { return factory && factory->holdsEgg(actor); }
+
 bool eMultiTargetThrower::status(const eString& name, eRefCounter* argument) {
   if (name.equals("isCarryingEgg")) return autoShow || carrying;
   if (name.equals("canShow")) return timeSinceRelease >= waitToShowTime;

@@ -51,6 +51,7 @@ class eMultiTargetThrower : public eActorThrower, public ePostUpdateCallback, pu
 
   void throwActor(Actor* actor) override;
   void returnActor(Actor* actor) override;
+  bool holdsActor(const Actor* actor) const override;
   virtual void release();
 
   void tick(float dt);

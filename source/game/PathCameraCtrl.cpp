@@ -16,12 +16,20 @@
 #include "engine/spline/Spline3D.h"
 #include "game/Camera.h"
 #include "game/CameraCtrl2.h"
+#include "engine/input/FrameState.h"
+#include "engine/render/GLUtil.h"
 
 E_IMPLEMENT_TABLE_CLASS(ePathCamCtrl, ePathCamCtrl, &ePathCamCtrl::classHandler)
 
 namespace {
 // A walk along the path ends after this many steps even when the path has no length to spend the budget on.
 constexpr int MAX_WALK_STEPS = 2000;
+constexpr int SEARCH_TEXT_X = 100;
+constexpr int SEARCH_TEXT_Y = 750;
+constexpr int RESULT_TEXT_Y = 700;
+// Graph offsets and scales, as the labels state.
+constexpr float GRAPH_STEPS_BASE = 50;
+constexpr float GRAPH_ERROR_SCALE = 5;
 bool s_recursionReported = false;
 }  // namespace
 
@@ -107,11 +115,12 @@ float ePathCamCtrl::distance(const ePoint3& p, float t) const {
   return std::fabs(tangent.dot(d));
 }
 
-float ePathCamCtrl::bisect(const ePoint3& p, float candidate, float time, bool flag) const {
+float ePathCamCtrl::bisect(const ePoint3& p, float candidate, float time, bool flag, int* count) const {
   const float opt = m_ownerCamera ? m_ownerCamera->optimalDistance() : eCamera::DEFAULT_OPTIMAL_DISTANCE;
   float lo = std::min(candidate, time), hi = std::max(candidate, time);
   float m = (lo + hi) / 2;
   for (int halvings = 0;; ++halvings) {
+    if (count) *count = halvings;
     m = (lo + hi) / 2;
     if (hi - lo < BISECTION_EPSILON) return m;
     if (halvings > MAX_HALVINGS) {
@@ -128,17 +137,19 @@ float ePathCamCtrl::bisect(const ePoint3& p, float candidate, float time, bool f
   }
 }
 
-void ePathCamCtrl::searchOptimal(const ePoint3& p, float budget) {
+ePathCamCtrl::SearchTrace ePathCamCtrl::searchOptimal(const ePoint3& p, float budget) {
+  SearchTrace trace;
   const float opt = m_ownerCamera->optimalDistance();
   const float actual = distance(p, m_time);
-  if (actual == opt) return;
+  if (actual == opt) return trace;
   const bool tooFar = actual > opt;
   struct Walk {
     float best;
     float param;
+    int steps;
   };
   auto walk = [&](float direction) {
-    Walk w{actual, m_time};
+    Walk w{actual, m_time, 0};
     float t = m_time, spent = 0;
     ePoint3 last = m_path->getWorldPointAt(t);
     for (int i = 0; i < MAX_WALK_STEPS && spent < budget; ++i) {
@@ -147,20 +158,60 @@ void ePathCamCtrl::searchOptimal(const ePoint3& p, float budget) {
       if (direction < 0 && !m_beyondStart) next = std::max(next, 0.0f);
       if (next == t) break;
       t = next;
+      ++w.steps;
       const ePoint3 q = m_path->getWorldPointAt(t);
       spent += (q - last).length();
       last = q;
       const float d = distance(p, t);
-      if (tooFar ? d < w.best : d > w.best) w = Walk{d, t};
+      if (tooFar ? d < w.best : d > w.best) {
+        w.best = d;
+        w.param = t;
+      }
       if (tooFar ? w.best < opt : w.best > opt) break;
     }
     return w;
   };
   const Walk forward = walk(1), backward = walk(-1);
+  trace.forwardSteps = forward.steps;
+  trace.backwardSteps = backward.steps;
+  int* halvings = &trace.halvings;
   if (tooFar)
-    m_time = backward.best <= forward.best ? bisect(p, backward.param, m_time, true) : bisect(p, forward.param, m_time, false);
+    m_time = backward.best <= forward.best ? bisect(p, backward.param, m_time, true, halvings)
+                                           : bisect(p, forward.param, m_time, false, halvings);
   else
-    m_time = backward.best < forward.best ? bisect(p, forward.param, m_time, true) : bisect(p, backward.param, m_time, false);
+    m_time = backward.best < forward.best ? bisect(p, forward.param, m_time, true, halvings)
+                                          : bisect(p, backward.param, m_time, false, halvings);
+  return trace;
+}
+
+eString ePathCamCtrl::searchText(float optimal, float actual, float timeBefore) {
+  return eString::format("optDist: %15.8f, actDist: %15.8f, actPathPos: %15.8f", double(optimal), double(actual),
+                         double(timeBefore));
+}
+
+eString ePathCamCtrl::resultText(float timeAfter, float errorAfter) {
+  return eString::format("curTime[actPos]/post: %8.4f actDist/post-optDist: %10.6f", double(timeAfter),
+                         double(errorAfter));
+}
+
+void ePathCamCtrl::publishSearch(const SearchTrace& trace, const ePoint3& p, float actual, float timeBefore) const {
+  const bool text = isKeyToggled(DEBUG_TEXT_KEY), graph = debugGraphPage() == DEBUG_GRAPH_PAGE;
+  if (!text && !graph) return;
+  const float opt = m_ownerCamera->optimalDistance();
+  const float error = distance(p, m_time) - opt;
+  if (text) {
+    printfAt(SEARCH_TEXT_X, SEARCH_TEXT_Y, "%s", searchText(opt, actual, timeBefore).c_str());
+    printfAt(SEARCH_TEXT_X, RESULT_TEXT_Y, "%s", resultText(m_time, error).c_str());
+  }
+  if (!graph) return;
+  const float forward = float(trace.forwardSteps), backward = float(trace.backwardSteps);
+  setDebugGraphChannel(0, "(float)iB + 50.0f", backward + GRAPH_STEPS_BASE);
+  setDebugGraphChannel(1, "(float)iF + 50.0f", forward + GRAPH_STEPS_BASE);
+  setDebugGraphChannel(2, "-(float)iB + 50.0f", -backward + GRAPH_STEPS_BASE);
+  setDebugGraphChannel(3, "-(float)iF + 50.0f", -forward + GRAPH_STEPS_BASE);
+  setDebugGraphChannel(4, "5.0f * (actDist1 - optDist)", GRAPH_ERROR_SCALE * error);
+  setDebugGraphChannel(5, "_actPathPos", m_time);
+  setDebugGraphChannel(6, "(float)it", float(trace.halvings));
 }
 
 float ePathCamCtrl::findFirstOptimalInRange(const ePoint3& p, const ePoint3& observer, float a, float b, float step,
@@ -251,8 +302,10 @@ void ePathCamCtrl::update(eObserver* observer, float dt, float) {
   }
   if (!m_target) eFatal("< NOT implemented!!! >");
   const ePoint3 p = m_target->getLookPoint();
-  searchOptimal(p, m_ownerCamera->maxPathSpeed() * dt);
+  const float timeBefore = m_time, actual = distance(p, m_time);
+  const SearchTrace trace = searchOptimal(p, m_ownerCamera->maxPathSpeed() * dt);
   place(observer, p);
+  publishSearch(trace, p, actual, timeBefore);
 }
 
 int ePathCamCtrl::classHandler(eObject* object, eMsg* msg) {

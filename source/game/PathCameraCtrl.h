@@ -3,6 +3,7 @@
 // camera's optimal distance from the game's camera target, at most the camera's path speed per frame unit,
 // optionally sliding it sideways and setting its height. Without a path the camera stays and looks at its
 // look target or along its own axis.
+#include "core/lang/String.h"
 #include "core/math/Maths.h"
 #include "game/CameraCtrl.h"
 
@@ -24,6 +25,15 @@ class ePathCamCtrl : public eCameraCtrl {
   static constexpr float FINISHED_TIME = 0.99f;
   enum Placement : int32_t { PATH_POINT = 0, TARGET_HEIGHT = 1, SIDE_AND_HEIGHT = 2, SIDE_ONLY = 3 };
   enum DistanceMode : int32_t { ALONG_TANGENT = 0, STRAIGHT = 1 };
+  static constexpr int DEBUG_TEXT_KEY = 41;
+  static constexpr int DEBUG_GRAPH_PAGE = 4;
+
+  // What one optimal-distance search did: its walk steps each way and its halvings.
+  struct SearchTrace {
+    int forwardSteps = 0;
+    int backwardSteps = 0;
+    int halvings = 0;
+  };
 
   ePathCamCtrl();
   explicit ePathCamCtrl(eCamera* owner);
@@ -46,7 +56,10 @@ class ePathCamCtrl : public eCameraCtrl {
 
   float distance(const ePoint3& p, float t) const;
   float findFirstOptimal(const ePoint3& p, const ePoint3& observer);
-  float bisect(const ePoint3& p, float candidate, float time, bool flag) const;
+  float bisect(const ePoint3& p, float candidate, float time, bool flag, int* halvings = nullptr) const;
+  // The search's two debug lines: the distances and the path time before it, and the time and error after it.
+  static eString searchText(float optimal, float actual, float timeBefore);
+  static eString resultText(float timeAfter, float errorAfter);
   void place(eObserver* observer, const ePoint3& p) const;
   float time() const { return m_time; }
   void setTime(float t) { m_time = t; }
@@ -68,7 +81,8 @@ class ePathCamCtrl : public eCameraCtrl {
 
  private:
   float findFirstOptimalInRange(const ePoint3& p, const ePoint3& observer, float a, float b, float step, int depth);
-  void searchOptimal(const ePoint3& p, float budget);
+  SearchTrace searchOptimal(const ePoint3& p, float budget);
+  void publishSearch(const SearchTrace& trace, const ePoint3& p, float actual, float timeBefore) const;
 
   eCamera* m_ownerCamera = nullptr;     // not counted: the camera owns its controller
   eBezierSplineNode* m_path = nullptr;  // not counted: a node of the camera's level

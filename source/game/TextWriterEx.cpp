@@ -439,7 +439,6 @@ void eTextWriterEx::setLetterTimeFromDuration(float d) {
   }
   const int glyphs = std::max(glyphCountOf(m_text), 1);
   m_letterTime = std::clamp((d - HOLD_TIME) / float(glyphs), MIN_LETTER_TIME, MAX_LETTER_TIME);
-  printf("DBG letterTime d=%f glyphs=%d lt=%f\n", d, glyphs, m_letterTime);
 }
 
 void eTextWriterEx::colourLetter(float alpha) {
@@ -453,7 +452,6 @@ void eTextWriterEx::postUpdate() {
 }
 
 void eTextWriterEx::advance(float dt) {
-  printf("DBG advance dt=%f letter=%d line=%d el=%f\n", dt, m_letter, m_line, m_elapsed);
   m_elapsed += dt;
   if (m_fading) {
     const float a = m_elapsed < FADE_TIME ? 1 - m_elapsed / FADE_TIME : 0;

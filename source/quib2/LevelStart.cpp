@@ -28,6 +28,7 @@
 #include "particle/Shadows.h"
 #include "engine/sound/Sample.h"
 #include "engine/sound/Snd.h"
+#include "tcpdrv/NetMgr.h"
 #include "tcpdrv/theMPGame.h"
 
 namespace {
@@ -35,6 +36,14 @@ namespace {
 constexpr float EXTRA_VIEW_SPACING = 384;
 
 void printPhase(const char* line) { printf("%s\n", line); }
+
+// A level named by its path is published by the part after the last separator.
+eString baseName(const char* levelName) {
+  const char* base = levelName;
+  for (const char* c = levelName; *c; ++c)
+    if (*c == '/' || *c == '\\') base = c + 1;
+  return eString(base);
+}
 
 // Without heroes, one local player per view of "-np=": the first sees through the application's observer, the
 // others through observers like it placed beside it.
@@ -116,9 +125,12 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
   printPhase("  -------------------------------.begin.-------------------------------");
   theStaticPool.beginGadgets();
   setupNoCollisionFlags(scene);
+  theNetMgr().resetMatchTimers();
   beginScene(scene);
   prepareShadows();
   setupWSGroupCtrl();
+  theNetMgr().printActors();
+  if (theNetMgr().isSessionOn()) theNetMgr().publishServerInfo(baseName(levelName).c_str());
 
   printPhase("  -------------------------------.verify.------------------------------");
   eMiscIni::warnUnreferencedKeys();
@@ -150,6 +162,7 @@ void end(eRefPtr<eScene>& scene) {
   animBillboardsShutdown();
   theMeshInstanceMgr()->clear();
   eMiscIni::reset();
+  theNetMgr().dumpAndResetStats();
   theActorThrowerTable.clear();
   theObjects::trimObjectTable();
   theObjects::clearObjectTable();

@@ -16,16 +16,8 @@ struct eBodyRecord {
 };
 static_assert(sizeof(eBodyRecord) == 52);
 
-// The registered rigid bodies of the physics world, as the physics layer offers them; none until it is set.
-struct eNetBodySource {
-  int (*count)() = nullptr;
-  void (*capture)(int index, eBodyRecord& record) = nullptr;
-  void (*apply)(int index, const eBodyRecord& record) = nullptr;
-  // Lets every body re-read its state after the records were applied.
-  void (*syncBodies)() = nullptr;
-};
-inline eNetBodySource netBodySource;
-inline int netBodyCount() { return netBodySource.count ? netBodySource.count() : 0; }
+// The rigid bodies of the physics world that the frames carry; none while the world does not exist.
+int netBodyCount();
 
 struct eNetFrame {
   eRplBuffer rpl;

@@ -90,7 +90,6 @@ struct NetFrameHookBinder {
       return !theNetMgr().isDrawingEnabled() && theMPGame().viewPlayer() >= 0 && theMPGame().isServer();
     };
     netFrameHooks.isClientJoined = [] { return theNetMgr().isClientJoined(); };
-    netFrameHooks.sceneLoading = [](const char* path) { theNetMgr().noteSceneLoading(path); };
     clientWaitingForServer = [] { return theNetMgr().isWaitingForSync(); };
   }
 } s_netFrameHookBinder;
@@ -192,7 +191,7 @@ bool eNetMgr::beginSession(bool retry) {
   memset(m_pendingGame.levelName, 0, sizeof m_pendingGame.levelName);
   m_frameID = 0;
   m_lastPktRemoteFrameID = -1;
-  memset(m_stats, 0, sizeof m_stats);
+  m_stats = Stats{};
   createDriver();
   m_sessionOn = true;
   if (m_isServer) {
@@ -405,7 +404,7 @@ void eNetMgr::preUpdate(float dt) {
     }
   }
   ++m_frameID;
-  m_sessionSeconds += dt;
+  m_stats.sessionSeconds += dt;
   m_sessionClock += ticks;
   m_timeSinceServerPacket += dt;
   const int64_t t1 = netTimerTicks();
@@ -486,7 +485,6 @@ void eNetMgr::sendEnable(int slot, bool enable) {
 }
 
 void eNetMgr::collectActors() {
-  if (m_sessionOn && !m_levelPrepared) prepareLevel();
   m_levelStartFrame = m_frameID;
   const int players = theMPGame().playersInGame();
   if (theMPGame().viewPlayer() < 0 || !m_sessionOn) {
@@ -576,22 +574,6 @@ int eNetMgr::findWorldHandler(const char* name) const {
   eFatal("'when world.%s()' not found in player.", name);
 }
 
-void eNetMgr::noteSceneLoading(const char* path) {
-  dumpAndResetStats();
-  const char* base = strrchr(path, '/');
-  base = base ? base + 1 : path;
-  const char* dot = strchr(base, '.');
-  m_levelName = eString::eStringFromBuffer(base, dot ? size_t(dot - base) : strlen(base));
-  m_levelPrepared = false;
-}
-
-void eNetMgr::prepareLevel() {
-  m_levelPrepared = true;
-  printActors();
-  resetMatchTimers();
-  if (m_isServer) publishServerInfo(m_levelName.c_str());
-}
-
 uint32_t eNetMgr::checkNodeRefs() const {
   uint32_t crc;
   eCrc32::reset(crc);
@@ -618,7 +600,7 @@ uint32_t eNetMgr::checkNodeRefs() const {
     const int messages = script ? script->stringConstCount() : 0;
     eCrc32::addInt(crc, uint32_t(messages));
     for (int m = 0; m < messages; ++m) eCrc32::addString(crc, script->stringConst(m));
-    eCrc32::addInt(crc, 0);  // no movement controller is built
+    eCrc32::addInt(crc, actor->movementController() ? 1 : 0);
   }
   eCrc32::addInt(crc, uint32_t(theObjects::count()));
   for (int i = 0; i < theObjects::count(); ++i) {

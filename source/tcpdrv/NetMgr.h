@@ -12,6 +12,8 @@
 
 class Actor;
 class eScene;
+struct eBodyRecord;
+struct dxBody;
 
 // One player as the session describes it; also a wire format.
 struct eNetPlayerRecord {
@@ -221,6 +223,9 @@ class eNetMgr : public eNetConnectNotify {
   bool framesReady() const { return m_frames != nullptr; }
   void captureFrame(eNetFrame& frame);
   eNetFrame& ringFrame(int32_t frameId);
+  // A rigid body's state through the physics library's accessors; apply refuses (false) a state it cannot take.
+  static void captureBodyRecord(eBodyRecord& record, dxBody* body);
+  static bool applyBodyRecord(dxBody* body, const eBodyRecord& record);
 
   // Client prediction: the server's state of the local hero, then the inputs not yet confirmed replayed on it;
   // answers the number of moves replayed.
@@ -249,7 +254,6 @@ class eNetMgr : public eNetConnectNotify {
   bool isRestartPending() const { return m_restartPending; }
   bool isLevelSwitchPending() const { return m_pendingGame.levelName[0] && m_levelSwitchTimer >= 0; }
   bool isClientJoined() const { return m_sessionOn && !m_isServer && m_sv.netId != 0; }
-  void noteSceneLoading(const char* path);
   // Tests hold a session without a driver's connect.
   void startTestSession(bool server, int localIndex);
 
@@ -337,7 +341,6 @@ class eNetMgr : public eNetConnectNotify {
   void replayMove(Actor* hero, const eNetInput& input, float time, float step);
   void extrapolateActors();
   void updateClientView();
-  void prepareLevel();
   void initHostInfo(int localPlayers);
   bool receiveJoinPacket();
   void sendHostInfo(int32_t clientId);
@@ -356,9 +359,17 @@ class eNetMgr : public eNetConnectNotify {
   eNetGameBlock m_currentGame{};
   eNetLog* m_listener = nullptr;
   const char* m_packetError = nullptr;
-  bool m_levelPrepared = false;
-  eString m_levelName;
-  uint32_t m_stats[8] = {};
+  // Session statistics, zeroed when a session begins.
+  struct Stats {
+    uint32_t packetsReceived;
+    uint32_t spare;
+    float sessionSeconds;
+    uint32_t roundTripFrames;  // the frame id less the acknowledged one, summed over the clients' packets
+    uint32_t rplFramesSent;
+    uint32_t bytesSent;
+    uint32_t bytesReceived;
+    uint32_t packetsSent;
+  } m_stats{};
   int32_t m_heroActorIndexes[MAX_NET_PLAYERS] = {-1, -1, -1, -1};
   bool m_sessionRequested = false;
   bool m_sessionOn = false;
@@ -370,7 +381,6 @@ class eNetMgr : public eNetConnectNotify {
   int32_t m_timersResetFrame = 0;
   int32_t m_localIndex = 0;
   float m_sessionClock = 0;
-  float m_sessionSeconds = 0;
   float m_levelSwitchTimer = -1;
   float m_restartTimer = -1;
   bool m_restartPending = false;
@@ -397,6 +407,8 @@ class eNetMgr : public eNetConnectNotify {
   float m_lastTicks = 0;
   eReplicationClient* m_replicationClients[MAX_NET_PLAYERS] = {};
   bool m_packetThisFrame = false;
+  // Set while the frame packet being written is dumped.
+  bool m_dumping = false;
   bool m_logPackets = false;
   bool m_recordDemo = false;
   bool m_playDemo = false;

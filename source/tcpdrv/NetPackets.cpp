@@ -9,8 +9,12 @@
 #include "core/platform/Log.h"
 #include "engine/app/Application.h"
 #include "engine/input/Pad.h"
+#include "engine/physics/OdeWorld.h"
+#include "engine/physics/invokeOdeWorldStep.h"
 #include "engine/scene/Observer.h"
 #include "engine/script/runtime/Actor.h"
+#include "engine/script/runtime/ActorThrower.h"
+#include "engine/script/runtime/StaticPool.h"
 #include "engine/script/vm/Script.h"
 #include "engine/input/FrameState.h"
 #include "engine/scene/Scene.h"
@@ -37,6 +41,7 @@ constexpr uint16_t R_MVB = 0x200, R_TID = 0x400, R_SNE = 0x800, R_POSITION = 0x1
 constexpr uint16_t RELIABLE_PLAYERS = 0x000F;
 constexpr uint16_t BODY_TAG = 0xF000;
 constexpr int DUMP_PACKET_KEY = 105;
+constexpr const char* DUMP_DASH_LINE = "// ---------------------------------------------------------------------------";
 // A replication client's private bytes in the client block.
 constexpr int MAX_CLIENT_BYTES = 255;
 constexpr uint32_t ALL_CHANGES = 0xFF;
@@ -61,6 +66,29 @@ constexpr float SNAP_DISTANCE_SQUARED = 250000;
 constexpr float MAX_PACKET_GAP_TICKS = 30;
 // Remote actors move on with their last velocity for at most one second without packets.
 constexpr float MAX_EXTRAPOLATION_TICKS = 30;
+
+// The network's pages of the debug graph, both with the same curves.
+constexpr int NET_GRAPH_FIRST_PAGE = 11;
+constexpr int NET_GRAPH_LAST_PAGE = 12;
+enum NetGraphChannel { GRAPH_SV2CL_RELIABLE, GRAPH_SV_BYTES, GRAPH_SV_PACKETS, GRAPH_CL_BYTES, GRAPH_CL_PACKETS,
+                       GRAPH_MOVES, GRAPH_DATA_SIZE };
+const char* const NET_GRAPH_LABELS[] = {" sv2cl: rb",       " sv: nbytes recv", " sv: packets", " cl: nbytes recv",
+                                        " cl: numPackets", "numMoves * 5.f + 70.f", "dataSize / 4"};
+static_assert(sizeof NET_GRAPH_LABELS / sizeof *NET_GRAPH_LABELS <= STATISTICS_PROBE_VALUES);
+
+bool netGraphShown() {
+  const int page = debugGraphPage();
+  return page >= NET_GRAPH_FIRST_PAGE && page <= NET_GRAPH_LAST_PAGE;
+}
+
+void setNetGraph(NetGraphChannel channel, float value) {
+  if (netGraphShown()) setDebugGraphChannel(channel, NET_GRAPH_LABELS[channel], value);
+}
+
+// Counts of a frame add up until the overlay samples them.
+void addToNetGraph(NetGraphChannel channel, float value) {
+  if (netGraphShown()) setDebugGraphChannel(channel, NET_GRAPH_LABELS[channel], statisticsProbeValues[channel] + value);
+}
 
 // Bounded writing into a packet buffer; an overrun is fatal with the section's name.
 struct Writer {
@@ -95,6 +123,21 @@ struct Reader {
     return take(&v, int(sizeof v));
   }
 };
+
+// A thrower id is a slot of the thrower table, none, or returned to the factory.
+bool validThrowerId(int16_t tid) { return tid >= Actor::RETURNED_TO_FACTORY && tid < ActorThrowerTable::MAX_THROWERS; }
+
+// The thrower table's side of a new thrower id: the thrower named takes the actor; a return to the factory makes
+// the old thrower let it go. A thrower that does not hold the actor is left alone.
+void applyThrowerId(Actor* actor, int16_t tid) {
+  const int16_t old = actor->throwerIndex();
+  if (tid >= 0) {
+    if (eActorThrower* t = theActorThrowerTable.at(tid); t && t->holdsActor(actor)) t->throwActor(actor);
+  } else if (tid == Actor::RETURNED_TO_FACTORY && old >= 0) {
+    if (eActorThrower* t = theActorThrowerTable.at(old); t && t->holdsActor(actor)) t->returnActor(actor);
+  }
+  actor->setThrowerIndex(tid);
+}
 
 bool validPlayerRecord(const eNetPlayerRecord& r) {
   const bool modelOk = r.model == eNetPlayerRecord::NONE || r.model < MAX_MODELS;
@@ -136,6 +179,7 @@ void eNetMgr::captureActorRecord(eActorState& r, Actor* actor) const {
   packRotation(r.rot, srp.rot.x, srp.rot.y, srp.rot.z, srp.rot.w);
   r.scale = srp.scale;
   r.tid = actor->throwerIndex();
+  if (const eActorMovementController* m = actor->movementController()) r.mvb = m->movementStateBits();
   const eAnimate& anim = actor->anim();
   int slots = anim.trackCount() > 0 ? anim.activeSlotCount() : 0;
   if (slots > eActorState::MAX_SLOTS) slots = eActorState::MAX_SLOTS;
@@ -192,11 +236,13 @@ void eNetMgr::applyActorRecord(Actor* actor, const eActorState& r, uint32_t flag
   setFlag(eNode::SHOWN, r.stateWord & STATE_V);
   setFlag(eNode::ENABLED, r.stateWord & STATE_E);
   if (actor != m_localHero) switchActorToState(actor, int(r.stateWord >> STATE_INDEX_SHIFT & STATE_INDEX_MASK));
-  if (flags & eActorChange::TID) actor->setThrowerIndex(r.tid);
+  if (flags & eActorChange::TID && r.tid != actor->throwerIndex()) applyThrowerId(actor, r.tid);
   setFlag(ePivot::SRP_INHERITANCE, r.stateWord & STATE_I);
   if (flags & eActorChange::SNE)
     for (int k = 1; k < actor->nodes.count() && k <= 32; ++k)
       if (eNode* n = actor->nodes[k]) (r.sne >> (k - 1) & 1) ? n->setFlags(eNode::ENABLED) : n->clearFlags(eNode::ENABLED);
+  if (flags & eActorChange::MVB)
+    if (eActorMovementController* m = actor->movementController()) m->setMovementStateBits(r.mvb);
 }
 
 // ---- publicNetData ----
@@ -246,11 +292,42 @@ void eNetMgr::freeFrames() {
 
 eNetFrame& eNetMgr::ringFrame(int32_t frameId) { return m_frames[frameId & (FRAME_RING - 1)]; }
 
+// ---- rigid bodies ----
+
+int netBodyCount() { return theOdeWorld.exists() ? theOdeWorld.bodyCount() : 0; }
+
+void eNetMgr::captureBodyRecord(eBodyRecord& r, dBodyID body) {
+  const dReal* p = dBodyGetPosition(body);
+  const dReal* q = dBodyGetQuaternion(body);
+  const dReal* v = dBodyGetLinearVel(body);
+  const dReal* w = dBodyGetAngularVel(body);
+  for (int c = 0; c < 3; ++c) {
+    r.pos[c] = float(p[c]);
+    r.linearVelocity[c] = float(v[c]);
+    r.angularVelocity[c] = float(w[c]);
+  }
+  for (int c = 0; c < 4; ++c) r.quat[c] = float(q[c]);
+}
+
+bool eNetMgr::applyBodyRecord(dBodyID body, const eBodyRecord& r) {
+  const eQuat rotation{r.quat[1], r.quat[2], r.quat[3], r.quat[0]};
+  if (!eOdeWorld::isSaneState(ePoint3{r.pos[0], r.pos[1], r.pos[2]}, rotation,
+                              ePoint3{r.linearVelocity[0], r.linearVelocity[1], r.linearVelocity[2]},
+                              ePoint3{r.angularVelocity[0], r.angularVelocity[1], r.angularVelocity[2]}))
+    return false;
+  const dQuaternion q = {r.quat[0], r.quat[1], r.quat[2], r.quat[3]};
+  dBodySetPosition(body, r.pos[0], r.pos[1], r.pos[2]);
+  dBodySetQuaternion(body, q);
+  dBodySetLinearVel(body, r.linearVelocity[0], r.linearVelocity[1], r.linearVelocity[2]);
+  dBodySetAngularVel(body, r.angularVelocity[0], r.angularVelocity[1], r.angularVelocity[2]);
+  return true;
+}
+
 void eNetMgr::captureFrame(eNetFrame& frame) {
   const int n = theActors.count() < int(frame.actors.size()) ? theActors.count() : int(frame.actors.size());
   for (int i = 0; i < n; ++i) captureActorRecord(frame.actors[size_t(i)], theActors[i]);
   const int bodies = netBodyCount() < int(frame.bodies.size()) ? netBodyCount() : int(frame.bodies.size());
-  for (int i = 0; i < bodies; ++i) netBodySource.capture(i, frame.bodies[size_t(i)]);
+  for (int i = 0; i < bodies; ++i) captureBodyRecord(frame.bodies[size_t(i)], theOdeWorld.body(i).body);
   for (int i = 0; i < MAX_NET_PLAYERS; ++i) frame.weapons[i] = i < theMPGame().playersInGame() ? m_cl[i].weapon : 0;
   frame.playersMask = m_hostInfo.playersMask;
 }
@@ -324,6 +401,8 @@ void eNetMgr::sendPacketToServer() {
   buffer[flagsAt] = flags;
   m_sv.frameTimes[m_frameID & (FRAME_RING - 1)] = m_sessionClock;
   m_driver->send(m_sv.netId, uint32_t(m_frameID), buffer, w.position);
+  m_stats.bytesSent += uint32_t(w.position);
+  ++m_stats.packetsSent;
   if (m_logPackets) printClientPacket(stdout, buffer, w.position, m_frameID);
 }
 
@@ -351,6 +430,7 @@ bool eNetMgr::applyInputPacket(int i, const uint8_t* packet, int length, uint32_
   c.weapon = input.weapon;
   c.frameAck = ack;
   c.processAck(ack, flags & IN_OWN_BIT);
+  m_stats.roundTripFrames += uint32_t(m_frameID - ack);
   applyInput(input, i, i);
   if (flags & IN_RECORD) {
     record.name[eNetPlayerRecord::NAME_UNITS - 1] = 0;
@@ -379,7 +459,10 @@ void eNetMgr::recvPacketsFromClients() {
       printf("WARNING: sv: unknown client netID '%i'.\n", from);
       continue;
     }
-    ++m_stats[0];
+    ++m_stats.packetsReceived;
+    m_stats.bytesReceived += uint32_t(n);
+    addToNetGraph(GRAPH_SV_BYTES, float(n));
+    addToNetGraph(GRAPH_SV_PACKETS, 1);
     if (!applyInputPacket(i, buffer, n, value)) m_driver->dropClient(from);
   }
 }
@@ -413,6 +496,7 @@ int eNetMgr::buildFramePacket(int i, uint8_t* buffer, int capacity) {
   if (c.inFlight == 0 && memcmp(m_netDataSnapshot, c.ackedNetData, size_t(netDataBytes)) != 0)
     c.dirty |= RELIABLE_NET_DATA;
   if (c.inFlight == 0 && c.dirty != 0) {
+    const int reliableAt = w.position;
     flags |= F_RELIABLE;
     w.put(c.dirty, "sv: pkt/nicks buffer overrun.");
     for (int p = 0; p < MAX_NET_PLAYERS; ++p)
@@ -437,6 +521,7 @@ int eNetMgr::buildFramePacket(int i, uint8_t* buffer, int capacity) {
       c.inFlightNetDataSize = netDataBytes;
     }
     c.beginSend(m_frameID);
+    addToNetGraph(GRAPH_SV2CL_RELIABLE, float(w.position - reliableAt));
   }
   if (current.playersMask != base->playersMask) {
     flags |= F_PLAYERS_MASK;
@@ -467,6 +552,7 @@ int eNetMgr::buildFramePacket(int i, uint8_t* buffer, int capacity) {
     w.put(bytes, n, section);
   }
   int records = 0;
+  const int actorsAt = w.position;
   const int actors = int(current.actors.size()) < theActors.count() ? int(current.actors.size()) : theActors.count();
   for (int a = 0; a < actors; ++a) {
     Actor* actor = theActors[a];
@@ -479,6 +565,7 @@ int eNetMgr::buildFramePacket(int i, uint8_t* buffer, int capacity) {
                       (bits & eActorChange::SNE ? R_SNE : 0) | (bits & eActorChange::POSITION ? R_POSITION : 0) |
                       (bits & eActorChange::ROTATION ? R_ROTATION : 0) | (bits & eActorChange::SCALE ? R_SCALE : 0) |
                       (bits & eActorChange::ANIMATION ? R_ANIMATION : 0);
+    const int recordAt = w.position;
     w.put(header, section);
     w.put(s.stateWord, section);
     if (header & R_TID) w.put(s.tid, section);
@@ -494,8 +581,14 @@ int eNetMgr::buildFramePacket(int i, uint8_t* buffer, int capacity) {
       if (n > 1) w.put(s.blend + 1, n - 1, section);
     }
     ++records;
+    if (m_dumping) {
+      int consumed = 0;
+      printActorRecord(stdout, buffer + recordAt, w.position - recordAt, records, &consumed);
+    }
   }
   flags |= uint16_t(records);
+  if (m_dumping)
+    printf("dumpSvToClEndActorsBlock: %i dirty actors, %i bytes in actor blk.\n", records, w.position - actorsAt);
   for (size_t b = 0; b < current.bodies.size(); ++b) {
     w.put(uint16_t(b | BODY_TAG), "sv: pkt/bs buffer overrun.");
     w.put(current.bodies[b], "sv: pkt/bs buffer overrun.");
@@ -507,9 +600,10 @@ int eNetMgr::buildFramePacket(int i, uint8_t* buffer, int capacity) {
   for (int f = m_frameID - n + 1; f <= m_frameID; ++f) {
     const eRplBuffer& rpl = ringFrame(f).rpl;
     w.put(rpl.data(), rpl.length(), "sv: pkt/rpl buffer overrun.");
+    if (m_dumping) printf("sending rpl frame #%i, size = %iB.\n", f & (FRAME_RING - 1), rpl.length());
   }
   memcpy(buffer + flagsAt, &flags, 2);
-  m_stats[4] += uint32_t(n);
+  m_stats.rplFramesSent += uint32_t(n);
   return w.position;
 }
 
@@ -519,16 +613,19 @@ void eNetMgr::sendPacketToClient(int i) {
   c.sendTimer -= SEND_INTERVAL;
   if (c.sendTimer > SEND_REST_CAP) c.sendTimer = SEND_REST_CAP;
   uint8_t buffer[PACKET_BUFFER];
+  // Each press of the debug key dumps one frame packet as it is written.
+  m_dumping = isKeyToggled(DUMP_PACKET_KEY);
+  if (m_dumping) printf("\n%s\n// svFrameID: %i, clFrameAck = %i\n", DUMP_DASH_LINE, m_frameID, c.frameAck);
   const int length = buildFramePacket(i, buffer, PACKET_BUFFER);
-  m_driver->send(c.netId, uint32_t(m_frameID), buffer, length);
-  // Each press of the debug key dumps one frame packet.
-  if (isKeyToggled(DUMP_PACKET_KEY)) {
-    printf("\n// svFrameID: %i, clFrameAck = %i\n", m_frameID, c.frameAck);
-    printServerPacket(stdout, buffer, length, uint32_t(m_frameID));
+  if (m_dumping) {
+    printf("\n%s\n", DUMP_DASH_LINE);
     setKeyPressCount(DUMP_PACKET_KEY, 0);
+    m_dumping = false;
   }
-  m_stats[5] += uint32_t(length);
-  ++m_stats[7];
+  m_driver->send(c.netId, uint32_t(m_frameID), buffer, length);
+  setNetGraph(GRAPH_DATA_SIZE, float(length) / 4);
+  m_stats.bytesSent += uint32_t(length);
+  ++m_stats.packetsSent;
   printNetProf("eNetMgr_sendPacketToClient", netSecondsSince(t0));
 }
 
@@ -640,7 +737,7 @@ bool eNetMgr::applyFramePacket(const uint8_t* packet, int length, uint32_t value
       const Script* script = m_localHero->script();
       const int state = int(heroState.stateWord >> STATE_INDEX_SHIFT & STATE_INDEX_MASK);
       const int slots = heroState.stateWord & STATE_SLOTS;
-      if (!script || state >= script->stateCount() || slots > eActorState::MAX_SLOTS)
+      if (!script || state >= script->stateCount() || slots > eActorState::MAX_SLOTS || !validThrowerId(heroState.tid))
         return packetFail("cl: client block out of range.");
       for (int t = 0; t < slots; ++t)
         if (heroState.track[t] >= m_localHero->anim().trackCount()) return packetFail("cl: track index out of range.");
@@ -648,7 +745,8 @@ bool eNetMgr::applyFramePacket(const uint8_t* packet, int length, uint32_t value
         float latency = float(frameStartTime - m_serverTimeOffset - serverFrameTime) *
                         eApplication::TICKS_PER_SECOND / MICROSECONDS_PER_SECOND;
         if (latency < 0 || latency > MAX_LATENCY_TICKS) latency = 0;
-        applyActorState(heroState, bytes, n, client, m_sessionClock - m_lastTicks - latency);
+        const int moves = applyActorState(heroState, bytes, n, client, m_sessionClock - m_lastTicks - latency);
+        setNetGraph(GRAPH_MOVES, float(moves) * 5 + 70);
         if (eScene* scene = eScene::current()) scene->anim().setSlotTime(sceneTime - latency);
       } else {
         client->read(bytes, n);
@@ -685,6 +783,7 @@ bool eNetMgr::applyFramePacket(const uint8_t* packet, int length, uint32_t value
       bits |= eActorChange::ANIMATION;
     }
     if (!r.ok) return packetFail("cl: actor record beyond the packet.");
+    if (!validThrowerId(s.tid)) return packetFail("cl: thrower index out of range.");
     Actor* actor = theActors[a];
     const Script* script = actor->script();
     const int state = int(s.stateWord >> STATE_INDEX_SHIFT & STATE_INDEX_MASK);
@@ -723,9 +822,9 @@ bool eNetMgr::applyFramePacket(const uint8_t* packet, int length, uint32_t value
     eBodyRecord record;
     if (!r.take(tag) || !r.take(record)) return packetFail("cl: body block beyond the packet.");
     if ((tag & BODY_TAG) != BODY_TAG || (tag & ~BODY_TAG) >= netBodyCount()) return packetFail("cl: body index out of range.");
-    netBodySource.apply(tag & ~BODY_TAG, record);
+    if (!applyBodyRecord(theOdeWorld.body(tag & ~BODY_TAG).body, record)) return packetFail("cl: body state out of range.");
   }
-  if (bodies && netBodySource.syncBodies) netBodySource.syncBodies();
+  if (bodies) theOdeWorld.syncBodies();
   uint8_t frames;
   if (!r.take(frames) || frames > FRAME_RING) return packetFail("cl: replication frame count out of range.");
   eRplReader check(packet + r.position, length - r.position);
@@ -800,6 +899,13 @@ void eNetMgr::replayMove(Actor* hero, const eNetInput& input, float time, float 
       parentWorld = &static_cast<eTransform*>(p)->world();
       break;
     }
+  // With rigid bodies the world moves first and the hero follows its bodies in its update.
+  if (netBodyCount() > 0) {
+    const bool opened = !odeScratchIsOpen();
+    if (opened) odeScratchBegin();
+    invokeOdeWorldStep(step / eApplication::TICKS_PER_SECOND);
+    if (opened) odeScratchEnd();
+  }
   hero->update(&anim, step, time, parentWorld, false);
   anim.setOuterTime(savedTime);
   anim.setLastDelta(savedStep);
@@ -837,8 +943,10 @@ void eNetMgr::recvPacketFromServer(float) {
   uint32_t value = 0;
   int n;
   while (m_sessionOn && (n = m_driver->receive(&from, &value, buffer, PACKET_BUFFER)) >= FRAME_HEADER) {
-    ++m_stats[0];
-    m_stats[6] += uint32_t(n);
+    ++m_stats.packetsReceived;
+    m_stats.bytesReceived += uint32_t(n);
+    addToNetGraph(GRAPH_CL_BYTES, float(n));
+    addToNetGraph(GRAPH_CL_PACKETS, 1);
     if (m_logPackets) printServerPacket(stdout, buffer, n, value);
     if (!applyFramePacket(buffer, n, value)) {
       endSessionWith(m_packetError);

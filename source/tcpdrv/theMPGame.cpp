@@ -14,6 +14,7 @@
 #include "engine/gadgets/MeshInstance.h"
 #include "engine/input/FrameState.h"
 #include "engine/scene/Observer.h"
+#include "engine/script/events/EventSys.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/ScriptOptions.h"
 #include "engine/script/runtime/StaticPool.h"
@@ -83,6 +84,11 @@ void eMPGame::addPlayer(Actor* actor, eObserver* observer) {
   e.observer = observer;
   e.overlay = nullptr;
   m_heroNodes[m_localPlayerCount - 1] = actor;
+  // Actions aimed at "$hero" and "$observer" find the acting player's through the event system's table.
+  if (m_localPlayerCount <= ePlayerTable::MAX_PLAYERS) {
+    playerTable.entries[m_localPlayerCount - 1] = ePlayerTable::Entry{actor, observer};
+    playerTable.count = m_localPlayerCount;
+  }
   refreshAspectScale();
 }
 
@@ -95,6 +101,7 @@ void eMPGame::removeAllPlayers() {
   }
   m_localPlayerCount = 0;
   m_actorCount = 0;
+  playerTable = ePlayerTable();
   refreshAspectScale();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../physics/PhysicsTestUtil.h"
+#include "engine/input/FrameState.h"
 #include "game/CameraIsectAction.h"
 
 namespace {
@@ -140,6 +141,50 @@ TEST_F(CameraCollision, TheYawMemorySwingsTheEyeAndDecays) {
   record.playerYaw = 1;  // the player turns the other way: no swing
   const ePoint3 held = query(false, -1, 1);
   EXPECT_NEAR((held - eye).length(), 0, 1e-3f);
+}
+
+TEST_F(CameraCollision, TheDebugTextsNameTheClippedFacesAndTheCounters) {
+  struct Case {
+    uint8_t flags;
+    const char* text;
+  } cases[] = {{0, "CLIP: ______"},
+               {eCameraIsectAction::FACE_B | eCameraIsectAction::FACE_R, "CLIP: B_R___"},
+               {eCameraIsectAction::FACE_N | eCameraIsectAction::FACE_F, "CLIP: ____NF"},
+               {0x3F, "CLIP: BTRLNF"}};
+  for (const Case& c : cases) EXPECT_STREQ(eCameraIsectAction::clipText(c.flags).c_str(), c.text);
+  add(crossWall(-150, -200, 200, -100, 300));
+  query();
+  EXPECT_STREQ(eCameraIsectAction::instance().countersText().c_str(), "2 tris, 2 polys, 8 verts, 0 polysInside");
+}
+
+TEST_F(CameraCollision, GraphPageFivePlotsTheSwingTheMemoryAndTheNamedResponse) {
+  struct Name {
+    int code;
+    const char* name;
+  } names[] = {{eCameraIsectAction::RT_NONE, "RT_NONE"},
+               {eCameraIsectAction::RT_SEP_YRL_RD, "RT_SEP_YRL_RD"},
+               {eCameraIsectAction::RT_FAIL, "RT_FAIL"},
+               {3, "RT_UNKNOWN"},
+               {100, "RT_UNKNOWN"}};
+  for (const Name& n : names) EXPECT_STREQ(eCameraIsectAction::codeName(n.code), n.name) << n.code;
+
+  add(crossWall(-150, 22, 60, 90, 110));
+  for (int page : {eCameraIsectAction::DEBUG_GRAPH_PAGE - 1, eCameraIsectAction::DEBUG_GRAPH_PAGE}) {
+    setKeyPressCount(DEBUG_GRAPH_KEY, page);
+    for (int c = 0; c < 3; ++c) setDebugGraphChannel(c, nullptr, -1);
+    record.yawMemory = 0.5f;
+    query(false, -1, 1);
+    if (page != eCameraIsectAction::DEBUG_GRAPH_PAGE) {
+      EXPECT_EQ(statisticsProbeValues[2], -1) << "another page leaves the curves";
+      continue;
+    }
+    ASSERT_EQ(code(), eCameraIsectAction::RT_YRL_SIMPLE);
+    EXPECT_NEAR(statisticsProbeValues[0], 30 - 1.5f * 5, 1e-3f) << "the 1.5 degree swing of a memory of 0.5";
+    EXPECT_NEAR(statisticsProbeValues[1], 11 + 0.3f * 10, 1e-4f) << "the memory after a yaw left";
+    EXPECT_EQ(statisticsProbeValues[2], 45);
+    EXPECT_STREQ(statisticsProbeLabels[2], "RT_YRL_SIMPLE");
+  }
+  clearKeyPressCount(DEBUG_GRAPH_KEY);
 }
 
 TEST_F(CameraCollision, TreesOnTheViewAxisAddNothing) {

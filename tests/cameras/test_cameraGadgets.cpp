@@ -4,6 +4,7 @@
 
 #include "CameraTestUtil.h"
 #include "core/lang/Message.h"
+#include "engine/input/FrameState.h"
 #include "engine/scene/Group.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/spline/BezierSplineNode.h"
@@ -143,6 +144,30 @@ TEST_F(PathCamera, KeepsTheOptimalDistanceWithinItsSpeed) {
   const float before = ctrl->time();
   ctrl->update(observer.get(), 0, 0);
   EXPECT_EQ(ctrl->time(), before) << "no budget, no walk";
+}
+
+TEST_F(PathCamera, TheSearchShowsItsDistancesAndPlotsItsStepsOnPageFour) {
+  EXPECT_STREQ(ePathCamCtrl::searchText(600, 700.5f, 0.5f).c_str(),
+               "optDist:    600.00000000, actDist:    700.50000000, actPathPos:      0.50000000");
+  EXPECT_STREQ(ePathCamCtrl::resultText(0.55f, -0.25f).c_str(),
+               "curTime[actPos]/post:   0.5500 actDist/post-optDist:  -0.250000");
+
+  ctrl->m_distanceMode = ePathCamCtrl::STRAIGHT;
+  ctrl->setTime(0.5f);
+  target.point = {700, 0, 0};
+  setKeyPressCount(DEBUG_GRAPH_KEY, ePathCamCtrl::DEBUG_GRAPH_PAGE);
+  ctrl->update(observer.get(), 1, 0);
+  clearKeyPressCount(DEBUG_GRAPH_KEY);
+  // Too far by 100: the forward walk passes the optimum after about 50 steps of 0.001 (2 units each); the
+  // backward walk spends its 200-unit budget in about 100 steps.
+  EXPECT_NEAR(statisticsProbeValues[0], 100 + 50.0f, 1);
+  EXPECT_NEAR(statisticsProbeValues[1], 50 + 50.0f, 1);
+  EXPECT_EQ(statisticsProbeValues[2], 100 - statisticsProbeValues[0]);
+  EXPECT_EQ(statisticsProbeValues[3], 100 - statisticsProbeValues[1]);
+  EXPECT_NEAR(statisticsProbeValues[4], 0, 0.01f) << "five times the distance error after the search";
+  EXPECT_FLOAT_EQ(statisticsProbeValues[5], ctrl->time());
+  EXPECT_GT(statisticsProbeValues[6], 0) << "the halvings of the bisection";
+  EXPECT_STREQ(statisticsProbeLabels[6], "(float)it");
 }
 
 TEST_F(PathCamera, SidePlacementStaysWithinItsLimits) {

@@ -7,12 +7,15 @@
 #include "../physics/PhysicsTestUtil.h"
 #include "CameraTestUtil.h"
 #include "core/lang/Message.h"
+#include "engine/input/FrameState.h"
+#include "engine/script/events/EventSys.h"
 #include "engine/script/runtime/Actor.h"
 #include "game/Binoculars.h"
 #include "game/CameraZonePacket.h"
 #include "game/Ortho2D.h"
 #include "game/FollowCameraCtrl.h"
 #include "game/GameApplication.h"
+#include "tcpdrv/theMPGame.h"
 
 eApplication* createGameApplication() { return nullptr; }
 
@@ -157,6 +160,70 @@ TEST_F(FollowCamera, AReplacedDirectionZoneIsClearedAfterTheBlendIn) {
   frames(60);
   const ePoint3 e = follow->eye() - hero->world().pos;
   EXPECT_NEAR(std::atan2(e.x, e.y), 0, 0.05f) << "toward the second zone's direction (0, 1)";
+}
+
+TEST_F(FollowCamera, AZoneActionReachesTheCameraOfThePlayerWhoEnteredIt) {
+  place({0, 0, 0}, 0);
+  start();
+  frames(2);
+  eRefPtr<eCameraZonePacket> packet(new eCameraZonePacket);
+  eRefPtr<eTransform> frame(new eTransform("zoneFrame", nullptr));
+  eAction enter(nullptr, "enterCameraZone", packet.get(), 0, false);
+  enter.setTargetName("$observer");
+  theMPGame().addPlayer(hero, gameCamera);
+  enter.exec(frame.get(), hero);
+  EXPECT_EQ(follow->zone(), packet.get()) << "the player table names the hero's camera";
+  theMPGame().removeAllPlayers();
+  gameCamera->leaveHint(frame.get());
+  frames(31);
+  enter.exec(frame.get(), hero);
+  EXPECT_EQ(follow->zone(), nullptr) << "without players nobody is the observer";
+}
+
+TEST_F(FollowCamera, ForcedBehindFromStraightInFrontSwingsBehind) {
+  place({0, 0, 0}, 0);
+  start();
+  eRefPtr<eCameraZonePacket> front(new eCameraZonePacket);
+  front->directionMode = eCameraZonePacket::FIXED_DIRECTION;
+  front->point = {0, -1, 0};  // the hero faces -y
+  eRefPtr<eTransform> sender(new eTransform("front", nullptr));
+  gameCamera->enterHint(front.get(), sender.get());
+  frames(60);
+  auto yaw = [&] {
+    const ePoint3 e = follow->eye() - hero->world().pos;
+    return std::atan2(e.x, e.y);
+  };
+  ASSERT_NEAR(std::fabs(yaw()), PI, 1e-3f) << "the zone put the camera in front of the hero";
+  gameCamera->leaveHint(sender.get());
+  frames(40);
+  eMsg behind("forceCameraBehind");
+  EXPECT_EQ(follow->receiveMsg(&behind), 1);
+  frames(10);
+  EXPECT_NEAR(yaw(), 0, 1e-3f) << "behind the hero, its +y side";
+}
+
+TEST_F(FollowCamera, GraphPageThreePlotsDistanceAndHeight) {
+  place({0, 0, 0}, 0);
+  start();
+  frames(5);
+  setKeyPressCount(DEBUG_GRAPH_KEY, eFollowCameraCtrl::DEBUG_GRAPH_PAGE);
+  frames(1);
+  clearKeyPressCount(DEBUG_GRAPH_KEY);
+  struct Case {
+    int channel;
+    const char* label;
+    float value;
+  } cases[] = {{0, "(_currentH - 250.f) * 3.f + 80.f", (180 - 250) * 3 + 80.f},
+               {1, "(_currentR - 500.f) * 3.f + 70.f", (280 - 500) * 3 + 70.f},
+               {2, "_currentH / 10.f + 30.f", 180 / 10 + 30.f},
+               {3, "_currentR / 10.f + 30.f", 280 / 10 + 30.f},
+               {4, "_allowInterp * 5.f + 25.f", 25},
+               {5, "targetPos.z / 10.f + 0.f", follow->getTargetPoint().z / 10},
+               {6, "los.z / 10.f + 20.f", (follow->getLookPoint().z - follow->eye().z) / 10 + 20}};
+  for (const Case& c : cases) {
+    EXPECT_STREQ(statisticsProbeLabels[c.channel], c.label);
+    EXPECT_NEAR(statisticsProbeValues[c.channel], c.value, 1e-3f) << c.label;
+  }
 }
 
 TEST_F(FollowCamera, StandingStillTheEyeStaysAndTheStickTurnsIt) {

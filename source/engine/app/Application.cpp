@@ -468,7 +468,6 @@ void eApplication::loadSceneFile(const char* path) {
 }
 
 int eApplication::loadScene(const char* path, uint32_t categories, int32_t heroFlag) {
-  if (netFrameHooks.sceneLoading) netFrameHooks.sceneLoading(path);
   if (m_scene && eScene::current() == m_scene.get()) eScene::setCurrent(nullptr);
   m_scene = nullptr;
   const eString rule = eString::eStringFill('=', LOAD_RULE_WIDTH);

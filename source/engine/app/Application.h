@@ -40,8 +40,6 @@ struct eNetFrameHooks {
   bool (*skipsDrawing)() = nullptr;
   // A client session has joined its server (a replayed demo is such a session).
   bool (*isClientJoined)() = nullptr;
-  // A scene of that path replaces the current one.
-  void (*sceneLoading)(const char* path) = nullptr;
 };
 inline eNetFrameHooks netFrameHooks;
 
@@ -125,6 +123,7 @@ class eApplication : public eObject, public eGadgetHost {
   void clearScene();
   void addPostDrawCallback(ePostDrawCallback* callback);
   void removePostDrawCallback(ePostDrawCallback* callback);
+  bool hasPostDrawCallback(ePostDrawCallback* callback) const { return m_postDrawCallbacks.indexOf(callback) >= 0; }
 
   // The network wait screen: while a client waits for its server, and for up to WAIT_SCREEN_END seconds, it takes
   // the frame (the text after WAIT_SCREEN_DELAY seconds); answers whether it did.

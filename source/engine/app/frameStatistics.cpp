@@ -15,6 +15,7 @@
 #include "engine/render/GLUtil.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Group.h"
+#include "engine/scene/Observer.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/Zone.h"
 #include "engine/script/runtime/Actor.h"
@@ -78,9 +79,10 @@ void eApplication::collectFrameStatistics(float dt) {
     const int slot = m_sampleCounter % CURVE_SAMPLES;
     const int mode = debugGraphPage();
     if (mode == 0) {
-      // The actors, the hero and the camera do not measure their own times yet.
-      const float values[CURVE_COUNT] = {1 / dt, drawSeconds * SECONDS_TO_UNITS, subStepSeconds * SECONDS_TO_UNITS,
-                                         0, 0, 0, 0};
+      // The actors and the hero do not measure their own times yet; the observer's update measures the camera's.
+      const float values[CURVE_COUNT] = {1 / dt, drawSeconds * SECONDS_TO_UNITS,
+                                         (subStepSeconds - cameraCtrlUpdateSeconds) * SECONDS_TO_UNITS, 0, 0,
+                                         cameraCtrlUpdateSeconds * SECONDS_TO_UNITS, 0};
       const char* const labels[CURVE_COUNT] = {"fps", "draw", "update", "corbo", "actors", "camera", nullptr};
       for (int c = 0; c < CURVE_COUNT; ++c) {
         s_rings.curves[c][slot] = values[c];

@@ -36,6 +36,17 @@ class eActorModelLink {
   ~eActorModelLink() = default;
 };
 
+// The gadget that carries an actor's movement from one movement gadget to the next; the network copies its state
+// bits to the actor's remote copies.
+class eActorMovementController {
+ public:
+  virtual uint16_t movementStateBits() const = 0;
+  virtual void setMovementStateBits(uint16_t bits) = 0;
+
+ protected:
+  ~eActorMovementController() = default;
+};
+
 class Actor : public ePivot {
   E_DECLARE_CLASS(Actor)
  public:
@@ -134,6 +145,8 @@ class Actor : public ePivot {
   // The model switcher: the actor's model cache, which selects the model shown and moves its sound emitter.
   eActorModelLink* modelLink() const { return m_modelLink; }
   void setModelLink(eActorModelLink* link) { m_modelLink = link; }
+  eActorMovementController* movementController() const { return m_movementController; }
+  void setMovementController(eActorMovementController* controller) { m_movementController = controller; }
   Actor* owner() const { return m_owner; }
   void setOwner(Actor* owner) { m_owner = owner; }
   int16_t throwerIndex() const { return m_throwerIndex; }
@@ -182,6 +195,7 @@ class Actor : public ePivot {
   int16_t m_throwerIndex = NO_THROWER;
   eArray<ActorMsgHandler> m_msgHandlers;
   eActorModelLink* m_modelLink = nullptr;  // not counted: the link unbinds itself when it goes
+  eActorMovementController* m_movementController = nullptr;  // not counted: the gadget unbinds itself at its end
   eArray<eCollision*> m_collisionGadgets;  // not counted
   Actor* m_owner = nullptr;               // not counted
   float m_attackMultiplier = 1;

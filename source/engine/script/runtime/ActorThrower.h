@@ -8,6 +8,8 @@ class eActorThrower : public Gadget {
   // Launch an actor of the thrower's pool at once, and give one back to it; the base has no pool.
   virtual void throwActor(Actor*) {}
   virtual void returnActor(Actor*) {}
+  // Whether the actor belongs to the thrower's pool, so that it may be thrown and returned.
+  virtual bool holdsActor(const Actor*) const { return false; }
 
   int32_t throwerSlot = -1;
 };

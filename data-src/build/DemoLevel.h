@@ -66,6 +66,8 @@ void addDemoPhysics(class eGroup* parent);
 void addDemoRide(class eGroup* parent);
 // The enemy that hurts on touch, the gems, and the egg cannon with its targets, below the group.
 void addDemoCombat(class eGroup* parent);
+// The duel level's weapon pick-ups (writeDemoMatch.cpp).
+void addDuelPickups(class eGroup* parent);
 // A group of the walkable ground as a navigation source mesh and the enemies that walk over it, below the level's
 // group.
 void addDemoNaviSources(class eGroup* parent);

@@ -84,6 +84,7 @@ actor Orvalind extends scripts.demo.DuelHero {
   float _onSnow
   pt3f _p
   enter {
+    super
     camera.makeCurrent()
     println("Orvalind: ready")
   }
@@ -114,6 +115,7 @@ actor Talmir extends scripts.demo.DuelHero {
   prop misc.mesh = ")" DEMO_HERO_MESH R"("
   prop misc.sphere.radius = 40.0
   enter {
+    super
     println("Talmir: ready")
   }
 }
@@ -285,7 +287,9 @@ void writeDemoFlow() {
   for (const char* level : DEMO_MP_LEVELS) {
     const std::string archive = std::string("build/levels/psp/") + level + ".ar";
     const bool frontEnd = strcmp(level, DEMO_MP_LEVELS[0]) == 0;
-    writeArchiveFile(archive.c_str(), frontEnd ? buildFrontEnd().get() : buildStartLevel().get());
+    eRefPtr<eScene> scene = frontEnd ? buildFrontEnd() : buildStartLevel();
+    if (!frontEnd) addDuelPickups(globalEnvironment(scene.get()));
+    writeArchiveFile(archive.c_str(), scene.get());
     writeMediaFile((std::string("levels/") + level + "/misc.ini").c_str(), DEMO_MISC_INI_TEXT,
                    int32_t(strlen(DEMO_MISC_INI_TEXT)));
   }

@@ -1,13 +1,21 @@
 // The multiplayer match's demo data: the match-flow texts and the character selection's pictures (the taken
-// picture, the chain and the four button icons) and the duel heroes' weapon selection sounds.
+// picture, the chain and the four button icons), the duel heroes' weapon selection sounds, the power-up panel's
+// icons and the duel level's weapon pick-ups.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "DemoLevel.h"
 #include "LanguageTexts.h"
 #include "MediaFiles.h"
+#include "engine/geometry/GeoSet.h"
+#include "engine/geometry/Primitives.h"
+#include "engine/material/Material.h"
+#include "engine/scene/ALBox.h"
+#include "engine/scene/Group.h"
+#include "engine/script/runtime/Actor.h"
 #include "synthSound.h"
 
 namespace {
@@ -34,7 +42,7 @@ constexpr Picture PICTURES[] = {
     {"menu/uiMP/CharacterSel/walker.tga", 230, 180, 60},     {"menu/uiMP/CharacterSel/orvalind.tga", 48, 112, 192}};
 
 // An uncompressed 32-bit picture: the colour inside a soft-edged square, transparent outside.
-void writePicture(const Picture& p) {
+void writePicture(const std::string& path, uint8_t r, uint8_t g, uint8_t b) {
   std::string tga(TGA_HEADER_SIZE, '\0');
   tga[2] = 2;
   tga[12] = char(PICTURE_SIZE);
@@ -44,13 +52,46 @@ void writePicture(const Picture& p) {
   for (int32_t y = 0; y < PICTURE_SIZE; ++y)
     for (int32_t x = 0; x < PICTURE_SIZE; ++x) {
       const int32_t edge = std::min(std::min(x, y), std::min(PICTURE_SIZE - 1 - x, PICTURE_SIZE - 1 - y));
-      tga += char(p.b);
-      tga += char(p.g);
-      tga += char(p.r);
+      tga += char(b);
+      tga += char(g);
+      tga += char(r);
       tga += char(edge > 3 ? 255 : edge * 64);
     }
-  writeMediaFile(p.path, tga.data(), int32_t(tga.size()));
+  writeMediaFile(path.c_str(), tga.data(), int32_t(tga.size()));
 }
+
+// The power-up panel's icons (see source/mpgame/ItemSelector): the frame and the indicator, and with its grayed
+// twin each of the four button icons and each weapon of its layout ("mpGoal" is the goal's default name, "empty" a
+// slot without a weapon).
+constexpr const char* PANEL_FOLDER = "misc/powerPanel/";
+constexpr Picture PANEL_PARTS[] = {{"frame", 40, 40, 40}, {"indicator", 250, 250, 120}};
+constexpr Picture PANEL_ICONS[] = {{"square", 220, 90, 200},   {"triangle", 60, 200, 120},   {"cross", 60, 90, 220},
+                                   {"circle", 220, 60, 60},    {"empty", 90, 90, 90},        {"mpGoal", 240, 200, 40},
+                                   {"fire_flamer", 240, 110, 30}, {"camera", 160, 160, 200}, {"electrical_current", 120, 200, 255},
+                                   {"Dynamite", 210, 40, 40},  {"Stone", 150, 140, 120}};
+constexpr int GRAY_SHIFT = 2;
+
+void writePanelIcons() {
+  for (const Picture& p : PANEL_PARTS) writePicture(std::string(PANEL_FOLDER) + p.path + ".tga", p.r, p.g, p.b);
+  for (const Picture& p : PANEL_ICONS) {
+    writePicture(std::string(PANEL_FOLDER) + p.path + ".tga", p.r, p.g, p.b);
+    const uint8_t grey = uint8_t((p.r + p.g + p.b) / 3 >> GRAY_SHIFT);
+    writePicture(std::string(PANEL_FOLDER) + p.path + "_grayed.tga", grey, grey, grey);
+  }
+}
+
+// The duel level's weapon pick-ups, between the two start points; their scripts are scripts/demo/*Pickup.def.
+struct Pickup {
+  const char* name;
+  const char* script;
+  ePoint3 position;
+  uint8_t r, g, b;
+};
+constexpr Pickup PICKUPS[] = {{"stone_pickup", "scripts/demo/StonePickup.def", {50, -400, 0}, 150, 140, 120},
+                              {"dynamite_pickup", "scripts/demo/DynamitePickup.def", {50, -250, 0}, 210, 40, 40}};
+constexpr float PICKUP_HALF = 15;
+// Room around a pick-up's box, so that its overlaps are known before a hero touches it.
+constexpr float PICKUP_MARGIN = 60;
 
 void writeSelectionSounds() {
   float hertz = FIRST_SELECTION_HERTZ;
@@ -77,6 +118,24 @@ const LanguageText MATCH_TEXTS[] = {
 const int MATCH_TEXT_COUNT = int(sizeof MATCH_TEXTS / sizeof MATCH_TEXTS[0]);
 
 void writeDemoMatch() {
-  for (const Picture& p : PICTURES) writePicture(p);
+  for (const Picture& p : PICTURES) writePicture(p.path, p.r, p.g, p.b);
   writeSelectionSounds();
+  writePanelIcons();
+}
+
+void addDuelPickups(eGroup* parent) {
+  auto* group = new eGroup("duel_pickups", parent);
+  for (const Pickup& p : PICKUPS) {
+    auto* actor = new Actor(p.name, group);
+    actor->className = p.script;
+    actor->setPositionXYZ(p.position.x, p.position.y, p.position.z);
+    eRefPtr<eMaterial> material = solidMaterial((std::string(p.name) + "_colour").c_str(), p.r, p.g, p.b);
+    auto* mesh = new egeo::Box((std::string(p.name) + "_mesh").c_str(), actor, material.get(),
+                               eBox3{{-PICKUP_HALF, -PICKUP_HALF, 0}, {PICKUP_HALF, PICKUP_HALF, 2 * PICKUP_HALF}});
+    addFaceNormals(mesh->geoSet());
+    const float reach = PICKUP_HALF + PICKUP_MARGIN;
+    const ePoint3& q = p.position;
+    actor->setALBox(new eALBox(actor, eALBoxCoords{{q.x - reach, q.y - reach, q.z - reach, q.x + reach, q.y + reach,
+                                                    q.z + 2 * PICKUP_HALF + reach}}));
+  }
 }

@@ -513,6 +513,14 @@ void eHistory::moveToStartPoint() {
   actor->setWorldSRP(actor->local());
 }
 
+void eHistory::settle() {
+  putOnTracePoint();
+  m_parentMotion = motionV = ePoint3{0, 0, 0};
+  yawRate = 0;
+  dropStandOn();
+  if (Actor* actor = owner()) savedPosition = actor->world().pos;
+}
+
 int eHistory::onSetPos(eObject* receiver, eMsg* msg) {
   eHistory* history = static_cast<eHistory*>(receiver);
   Actor* actor = history->owner();

@@ -144,6 +144,8 @@ class eHistory : public Gadget, public eReplicationClient, public eActorMovement
   void putOnTracePoint();
   void putOnGroundAtRestart();
   void moveToStartPoint();
+  // After a move such as moveToStartPoint: the actor onto the ground there, with no motion carried over.
+  void settle();
   // "quib%02i" of the actor's player index + 1.
   static void formatStartPointName(int playerIndex, char (&out)[START_POINT_NAME_CHARS]);
   static int onSetPos(eObject* receiver, eMsg* msg);

@@ -94,6 +94,9 @@ int ePowerUpManager::handleClassMsg(eObject* object, eMsg* msg) {
       if (text.equals(d.name)) m->deathType = d.code;
     return 1;
   }
+  // Declared for scripts and registered with the actor: a script's call reaches the gadget.
+  if (msg->is("giveEnergy")) return onGiveEnergy(m, msg);
+  if (msg->is("takeEnergy")) return onTakeEnergy(m, msg);
   if (msg->is("setImmortal")) return m->setImmortal(msgFloat(msg)), 1;
   if (msg->is("disableThrowForTime")) return m->throwLockTimer = msgFloat(msg), 1;
   if (msg->is("kill")) {

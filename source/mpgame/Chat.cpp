@@ -20,6 +20,7 @@
 #include "engine/script/runtime/ScriptOptions.h"
 #include "game/Ortho2D.h"
 #include "port/gl/GL.h"
+#include "quib2/menu/Menu.h"
 #include "tcpdrv/theMPGame.h"
 
 E_IMPLEMENT_TABLE_CLASS(eChat, eChat, &eChat::handleClassMsg)
@@ -36,10 +37,12 @@ constexpr float TICKS_PER_SECOND = 30;
 constexpr float LINE_MARGIN = 80;
 constexpr float WHITE[3] = {1, 1, 1};
 
-int viewportHeight() {
-  GLint viewport[4] = {};
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  return viewport[3];
+constexpr int NARROW_VIEW = 400, MEDIUM_VIEW = 640;
+constexpr int NARROW_TEXT = 3, MEDIUM_TEXT = 2, WIDE_TEXT = 5;
+
+// The text size for a view of that width: each split-screen view draws the chat in its own viewport.
+int chatTextSize(int viewportWidth) {
+  return viewportWidth <= NARROW_VIEW ? NARROW_TEXT : viewportWidth <= MEDIUM_VIEW ? MEDIUM_TEXT : WIDE_TEXT;
 }
 
 // Cuts field k of a "/cmd:" text (fields separated by ':') into out, at most FIELD_CHARS - 1 characters; the
@@ -99,6 +102,8 @@ bool eChat::handleCommand(int key) {
     case KEY_ESCAPE:
       m_typing = 0;
       enableKeyboardInput();
+      // Escape is also the menu's START: the menu waits until it is released.
+      if (eMenu* menu = eMenu::current()) menu->setStartBlocked(true);
       return true;
     case KEY_ENTER:
       if (!strcasecmp(m_input, "/break")) {
@@ -134,13 +139,17 @@ void eChat::draw(float step) {
     advanceScroll(step);
     return;
   }
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  setDebugTextSize(chatTextSize(viewport[2]));
   if (dedicated) clearFrame(GREY, GREY, GREY);
-  const int h = viewportHeight();
+  const int h = viewport[3];
   if (m_typing) printfAt(INPUT_X, h * 3 / 4, ":>%s", m_input);
   if (netLogEnabled)
     for (int i = 0; i < m_lineCount; ++i) printfAt(LINE_X, h * 3 / 4 - LINE_SPACING * i - LINE_OFFSET, "* %s", line(i));
   if (dedicated) swapFrameBuffers();
   advanceScroll(step);
+  setDebugTextSize(0);
 }
 
 void eChat::advanceScroll(float step) {

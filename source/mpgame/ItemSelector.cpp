@@ -18,6 +18,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/sceneActions.h"
 #include "engine/script/runtime/Actor.h"
+#include "game/LevelList.h"
 #include "mpgame/PowerUpMP.h"
 #include "tcpdrv/InputHistory.h"
 #include "tcpdrv/NetMgr.h"
@@ -151,7 +152,11 @@ void eItemSelector::begin(Actor* actor, State* state) {
   eNode* found = findNodeOfType(ortho, &eClassTable::record(eClassRow::eStaticSwitch));
   if (!found) found = findNodeByNameAndType(ortho, "eUISwitchNode", eGroup::staticTypeInfo());
   auto* uiSwitch = static_cast<eGroup*>(found);
-  if (!uiSwitch || uiSwitch->childCount() == 0) error("Cannot find eStaticSwitch!");
+  if (!uiSwitch || uiSwitch->childCount() == 0) {
+    // A single-player level has no players' switch: a hero that also duels keeps its panel off there.
+    if (!theGame().isMPMode()) return;
+    error("Cannot find eStaticSwitch!");
+  }
   auto* host = static_cast<eGroup*>(uiSwitch->child(uiSwitch->childCount() - 1));
   for (int32_t& s : m_slotMap) s = -1;
   eRefPtr<eEnvironment> environment(new eEnvironment("UntitledEnvironment"));
@@ -411,10 +416,7 @@ void eItemSelector::setVisible(bool on) {
 }
 
 void eItemSelector::sendToOwner(const char* message) {
-  if (!owner()) return;
-  eMsg msg(message);
-  msg.ref();
-  owner()->receiveMsg(&msg);
+  if (owner()) sendMsgByName(owner(), message);
 }
 
 void eItemSelector::chooseItem(ePanelItem* item) {

@@ -182,11 +182,9 @@ int ePowerUpManagerMP::handleClassMsg(eObject* object, eMsg* msg) {
   return ePowerUpManager::handleClassMsg(object, msg);
 }
 
+// Sent by the gadget, so that the owner's script handles it as this gadget's event.
 void ePowerUpManagerMP::sendToOwner(const char* event) {
-  if (!owner()) return;
-  eMsg msg(event);
-  msg.ref();
-  owner()->receiveMsg(&msg);
+  if (owner()) sendMsgByName(owner(), event);
 }
 
 void ePowerUpManagerMP::begin(Actor* actor, State* state) {
@@ -632,16 +630,30 @@ void ePowerUpManagerMP::setFragCount(int n) {
     printf("%s[%s%u%s] ", WHITE, LIGHT_RED, unsigned(uint16_t(manager ? manager->fragCount : 0)), WHITE);
   }
   printf("%s\n", DEFAULT_COLOUR);
+  endMatchAtFragLimit();
+}
+
+void ePowerUpManagerMP::endMatchAtFragLimit() const {
+  eNetMgr& net = theNetMgr();
+  const int limit = net.currentGame().fragLimit;
+  if (isNetworkClient() || limit == 0 || fragCount < limit || net.hostInfo().mode == eNetMgr::MODE_FINISHED) return;
+  printf("frag limit %i reached\n", limit);
+  // A text of the server's own (no player's index): it reaches every machine's vote as it is, this one's included.
+  net.handleCommand(MATCH_FINISHED, NO_SENDER);
 }
 
 void ePowerUpManagerMP::reincarnateMP() {
   canChangeWeapon = 1;
   giveCount = 0;
-  if (theMPGame().viewPlayer() < 0) {
+  // Split screen is a match too: its heroes go back to their start points rather than restart the level.
+  if (theMPGame().viewPlayer() < 0 && theMPGame().actorCount() < 2) {
     reincarnate();
   } else {
     wasReincarnated = true;
-    if (!isNetworkClient() && m_history) m_history->moveToStartPoint();
+    if (!isNetworkClient() && m_history) {
+      m_history->moveToStartPoint();
+      m_history->settle();
+    }
   }
   setEnergy(int32_t(initialEnergyCount));
   mushroomTimer = 0;

@@ -54,6 +54,9 @@ class ePowerUpManagerMP : public ePowerUpManager, public eNetDataMutator, public
   static constexpr const char* SOUND_EMITTER = "SoundEmiter01";
   static constexpr const char* DYNAMITE = "Dynamite";
   static constexpr const char* SHAFT = "shaft";
+  // The text that ends a match in every machine's vote.
+  static constexpr const char* MATCH_FINISHED = "/finished";
+  static constexpr int NO_SENDER = -1;
 
   ePowerUpManagerMP();
   ~ePowerUpManagerMP() override;
@@ -92,6 +95,8 @@ class ePowerUpManagerMP : public ePowerUpManager, public eNetDataMutator, public
   void resetAmmo();
   void resetChariotPowerUps();
   void setFragCount(int n);
+  // Where this machine decides: a frag count at the match's frag limit ends the match.
+  void endMatchAtFragLimit() const;
   void reincarnateMP();
   eString getWeaponName(int index) const;
   int findWeaponIndex(const Gadget* gadget) const;

@@ -504,7 +504,10 @@ void eQuib2Gamelet::startLevel(int level) {
   m_loadedLevel = level;
   const eString name = levelName();
   currentLevelName = name;
-  if ((!theNetMgr().isSessionOn() || theNetMgr().isServer()) && m_pendingMPLevelName) publishMatchSettings(name.c_str());
+  // A multiplayer level started from the command line has published no match settings yet ("-fl=", "-tl=").
+  const bool unpublished = m_multiplayer && theNetMgr().currentGame().fragLimit == 0;
+  if ((!theNetMgr().isSessionOn() || theNetMgr().isServer()) && (m_pendingMPLevelName || unpublished))
+    publishMatchSettings(name.c_str());
   m_pendingMPLevelName = false;
   game.setPersistentFloat(PERSISTENT_PLAYER_CHOICE, -1.0f);
   if (m_loadingScreen) {

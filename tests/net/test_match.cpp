@@ -10,6 +10,7 @@
 #include "engine/input/Pad.h"
 #include "engine/script/runtime/Actor.h"
 #include "mpgame/Chat.h"
+#include "quib2/menu/Menu.h"
 #include "tcpdrv/NetMgr.h"
 #include "tcpdrv/theMPGame.h"
 
@@ -81,7 +82,11 @@ TEST_F(MatchTest, TypedLinesAreSentOrSwitchTheNetLog) {
   EXPECT_FALSE(chat.isTyping());
   type(chat, "t/d\r");
   EXPECT_FALSE(netLogEnabled);
-  type(chat, "tgone\x1b");  // Escape drops the line
+  {
+    eMenu menu(nullptr, false);
+    type(chat, "tgone\x1b");  // Escape drops the line, and the menu's START waits for its release
+    EXPECT_TRUE(menu.isStartBlocked());
+  }
   type(chat, "thellp\bo %s\r");
   type(chat, "t\r");  // an empty line is sent too
   EXPECT_EQ(sent.lines, (std::vector<std::string>{"/cmd:0:hello %s", "/cmd:0:"}));

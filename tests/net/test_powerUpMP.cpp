@@ -7,6 +7,7 @@
 
 #include "core/lang/Message.h"
 #include "core/math/Crc32.h"
+#include "engine/gadgets/GadgetHost.h"
 #include "engine/physics/TraceVariants.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/Script.h"
@@ -177,6 +178,69 @@ TEST_F(PowerUpTest, FragsGoToTheKillerAndNeverBelowThePartnerFloor) {
   victim.setEnergy(0);
   victim.die();  // a kill with no energy left changes nothing
   EXPECT_EQ(victim.fragCount, -1);
+}
+
+// The frag limit ends the match once, through the text every machine's vote takes: the server broadcasts it, a
+// split-screen game tells its own vote.
+TEST_F(PowerUpTest, TheFragLimitEndsTheMatchOnce) {
+  struct Texts : eNetLog {
+    std::vector<std::string> lines;
+    void addMessage(const char* text) override { lines.push_back(text); }
+  } texts;
+  theNetMgr().setMessageListener(&texts);
+  ePowerUpManagerMP& victim = *managers[1];
+  ePowerUpManagerMP& killer = *managers[0];
+  auto kill = [&] {
+    victim.setEnergy(10);
+    victim.setLastAttacker(heroes[0].get());
+    victim.hurt(10, false);
+  };
+  for (bool session : {true, false}) {
+    texts.lines.clear();
+    killer.fragCount = 0;
+    if (session) theNetMgr().startTestSession(true, 0);
+    theNetMgr().setMatchSettings(5, 2, 1, 0);
+    kill();
+    EXPECT_TRUE(texts.lines.empty()) << session;
+    kill();
+    EXPECT_EQ(texts.lines, std::vector<std::string>{"/finished"}) << session;
+    theNetMgr().setFinishedMode();  // what the vote does with the text
+    kill();
+    EXPECT_EQ(texts.lines.size(), 1u) << "a finished match is not finished again";
+    if (session) theNetMgr().endSession();
+    theNetMgr().setInitialMode();
+  }
+  theNetMgr().setMatchSettings(5, 0, 1, 0);  // no limit: frags go on
+  kill();
+  EXPECT_TRUE(texts.lines.size() == 1u);
+  theNetMgr().setMessageListener(nullptr);
+}
+
+// A split-screen duel respawns its heroes as a network game does; a single hero outside a network game restarts
+// the level.
+TEST_F(PowerUpTest, ASplitScreenRespawnKeepsTheLevelGoing) {
+  struct Host : eGadgetHost {
+    int restarts = 0;
+    void scheduleRestart() override { ++restarts; }
+  } host;
+  setGadgetHost(&host);
+  theMPGame().setViewPlayer(eMPGame::ALL_VIEWS);
+  theMPGame().setServer(false);
+  ePowerUpManagerMP& m = *managers[1];
+  m.fragCount = 2;
+  m.setEnergy(0);
+  eMsg respawn("reincarnateMe");
+  respawn.ref();
+  m.receiveMsg(&respawn);
+  EXPECT_EQ(host.restarts, 0);
+  EXPECT_EQ(m.energy(), int32_t(m.initialEnergyCount));
+  EXPECT_EQ(m.fragCount, 2) << "the match's frags stay";
+
+  theMPGame().removeAllPlayers();
+  theMPGame().addPlayer(heroes[1].get(), nullptr);
+  m.receiveMsg(&respawn);
+  EXPECT_EQ(host.restarts, 1);
+  setGadgetHost(nullptr);
 }
 
 TEST_F(PowerUpTest, APartnerKillCostsTheKillerAFragDownToTheFloor) {

@@ -174,6 +174,13 @@ void disableTexGen() {
 
 void setBitmapFont(void* font) { s_bitmapFont = font ? font : GLUT_BITMAP_8_BY_13; }
 
+void setDebugTextSize(int size) {
+  void* const fonts[DEBUG_TEXT_SIZES] = {GLUT_BITMAP_HELVETICA_10, GLUT_BITMAP_HELVETICA_12, GLUT_BITMAP_8_BY_13,
+                                         GLUT_BITMAP_9_BY_15,      GLUT_BITMAP_HELVETICA_18, GLUT_BITMAP_TIMES_ROMAN_24};
+  if (size < 1 || size > DEBUG_TEXT_SIZES) size = DEFAULT_DEBUG_TEXT_SIZE;
+  setBitmapFont(fonts[size - 1]);
+}
+
 void drawBitmapText(int x, int y, const char* text) {
   if (!isGlutInitialized()) return;
   glRasterPos2i(x, y);
@@ -200,7 +207,9 @@ void drawTextBox(int x, int y, const char* text) {
   glDisable(GL_CULL_FACE);
 
   int baseline = getViewportHeight() - y - 1;
-  int right = x + TEXT_BOX_CHAR_WIDTH * int(std::strlen(text)) + TEXT_BOX_RIGHT_MARGIN;
+  const int width = isGlutInitialized() ? glutBitmapLength(s_bitmapFont, reinterpret_cast<const unsigned char*>(text))
+                                        : TEXT_BOX_CHAR_WIDTH * int(std::strlen(text));
+  int right = x + width + TEXT_BOX_RIGHT_MARGIN;
   int left = x - TEXT_BOX_LEFT_MARGIN;
   glColor3f(0, 0, 0);
   glBegin(GL_QUADS);

@@ -48,6 +48,10 @@ void disableTexGen();
 
 // A GLUT bitmap font handle; null selects the default 8 x 13 font.
 void setBitmapFont(void* font);
+// The text size of printfAt, from the smallest font (1) to the largest (DEBUG_TEXT_SIZES); 0 gives the default.
+constexpr int DEFAULT_DEBUG_TEXT_SIZE = 3;
+constexpr int DEBUG_TEXT_SIZES = 6;
+void setDebugTextSize(int size);
 void drawBitmapText(int x, int y, const char* text);
 void drawBitmapText(const ePoint3& position, const char* text);
 constexpr int TEXT_BOX_CHAR_WIDTH = 8;

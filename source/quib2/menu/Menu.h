@@ -141,6 +141,7 @@ class eMenu : public eGroup, public eCheatCode::SoundServer {
   float cursorMoved() const;
   void setMenuBlend(float blend) { m_menuBlend = blend; }
   void setStartBlocked(bool on) { m_startBlocked = on; }
+  bool isStartBlocked() const { return m_startBlocked != 0; }
 
  private:
   void openContext(eMenuContext& ctx);

@@ -1,0 +1,106 @@
+// The duel level in split screen, as the game's level start loads it: both heroes start with full energy; a hero that
+// walks into the stone pick-up takes three stones and selects them, the pick-up goes, and each use of the weapon
+// throws one stone out of the hero's hand.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "HeroLevelApplication.h"
+#include "core/io/FS.h"
+#include "core/io/Paths.h"
+#include "engine/app/theLang.h"
+#include "engine/modules/ModuleLink.h"
+#include "engine/script/runtime/Actor.h"
+#include "game/EggsFactory.h"
+#include "game/LevelList.h"
+#include "input/VirtualPadWindow.h"
+#include "mpgame/PowerUpMP.h"
+#include "quib2/LevelStart.h"
+#include "tcpdrv/theMPGame.h"
+
+eApplication* createGameApplication() { return nullptr; }
+
+namespace {
+constexpr float FRAME_SECONDS = 1.0f / 30;
+constexpr int STONE = ePowerUpManagerMP::FIRST_FACTORY_WEAPON + 1;
+constexpr int STONES_PER_PICKUP = 3;
+// Where the level's stone pick-up lies (data-src/build/writeDemoMatch.cpp).
+constexpr ePoint3 STONE_PICKUP{50, -400, 0};
+constexpr int FLIGHT_FRAMES = 10;
+constexpr float MIN_FLIGHT = 200;
+
+ePowerUpManagerMP* managerOf(Actor* hero) {
+  return hero ? static_cast<ePowerUpManagerMP*>(hero->findGadget(ePowerUpManagerMP::staticTypeInfo())) : nullptr;
+}
+
+// The farthest shown stone of the hero's pool from the point.
+float farthestStone(eEggsFactory* stones, const ePoint3& from) {
+  float farthest = 0;
+  for (int e = 0; e < stones->eggCount(); ++e)
+    if (stones->egg(e)->hasFlags(eNode::SHOWN))
+      farthest = std::max(farthest, (stones->egg(e)->world().pos - from).length());
+  return farthest;
+}
+}  // namespace
+
+TEST(Duel, AHeroTakesTheStonePickUpAndThrowsEachStone) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  openTestWindow("duel_tests");
+  setGameDirectory(PAMMARO_MEDIA_DIR);
+  setRemoteCommonPath(PAMMARO_MEDIA_DIR);
+  eFS::enableStreams();
+  linkGameplayModule();
+  linkUIModule();
+  testing::internal::CaptureStdout();
+  HeroLevelApplication app;
+  theLang.load();
+  theGame().setMPMode(true);
+  eQuib2Level::start(app, "mp_garden", "en", true);
+  app.launch();
+  useFakeKeyboardAndMouse();
+  auto run = [&](int frames) {
+    for (int i = 0; i < frames; ++i) app.tick(FRAME_SECONDS);
+  };
+  Actor* hero = theMPGame().entry(0).actor.get();
+  ePowerUpManagerMP* manager = managerOf(hero);
+  ASSERT_NE(manager, nullptr);
+  ASSERT_NE(manager->panel(), nullptr) << "the duel hero carries its power-up panel";
+  eEggsFactory* stones = manager->subFactory(STONE);
+  ASSERT_NE(stones, nullptr);
+  run(10);
+  EXPECT_EQ(manager->ammo[STONE], 0);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(managerOf(theMPGame().entry(i).actor.get())->energy(), int32_t(manager->initialEnergyCount))
+        << "each duel hero starts with full energy";
+
+  hero->setPosition(STONE_PICKUP);
+  run(10);
+  EXPECT_EQ(manager->ammo[STONE], STONES_PER_PICKUP);
+  EXPECT_EQ(manager->cursor, STONE) << "a weapon taken while the cursor's weapon is empty is selected";
+  hero->setPosition(ePoint3{STONE_PICKUP.x, STONE_PICKUP.y + 300, 0});
+  run(10);
+  hero->setPosition(STONE_PICKUP);
+  run(10);
+  EXPECT_EQ(manager->ammo[STONE], STONES_PER_PICKUP) << "the pick-up is gone for a while";
+
+  const ePoint3 from = hero->world().pos;
+  for (int left = STONES_PER_PICKUP - 1; left >= 0; --left) {
+    manager->useWeapon(true);
+    run(2);
+    manager->useWeapon(false);
+    run(FLIGHT_FRAMES);
+    EXPECT_EQ(manager->ammo[STONE], left);
+    EXPECT_GT(farthestStone(stones, from), MIN_FLIGHT) << "the stone flies from the hand";
+  }
+  manager->useWeapon(true);
+  manager->useWeapon(false);
+  run(FLIGHT_FRAMES);
+  EXPECT_EQ(manager->ammo[STONE], 0) << "nothing is thrown without ammunition";
+  app.endLevel();
+  theGame().setMPMode(false);
+  const std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(output.find("Error["), std::string::npos) << output;
+  EXPECT_NE(output.find("stone_pickup: taken"), std::string::npos) << output;
+  EXPECT_EQ(output.find("dynamite_pickup: taken"), std::string::npos) << output;
+}

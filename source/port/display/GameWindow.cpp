@@ -197,6 +197,8 @@ void portSuspendScreenSaver(bool on) {
   int event = 0, error = 0;
   if (!d || on == s_screenSaverSuspended || !XScreenSaverQueryExtension(d, &event, &error)) return;
   XScreenSaverSuspend(d, on);
+  // Suspending keeps a saver that is already showing; the game's window is to be seen.
+  if (on) XResetScreenSaver(d);
   XFlush(d);
   s_screenSaverSuspended = on;
 }

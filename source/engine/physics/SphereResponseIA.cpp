@@ -1,5 +1,7 @@
 #include "engine/physics/SphereResponseIA.h"
 
+#include "engine/physics/BoxTreeWalk.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -111,11 +113,17 @@ int eSphereResponseIA::visitGeometryHolder(eCollisionMesh* gadget) {
   return r;
 }
 
+int eSphereResponseIA::testMeshGeometry(eTriMesh* mesh) { return walkMeshTree(*this, mesh); }
+
 int eSphereResponseIA::testTriangle(eTriMesh* mesh, int32_t id, int32_t, int32_t) {
-  eSphereContact& record = s_contacts[m_contactCount];
-  record.type = eSphereContact::NONE;
   ePoint3 local[3];
   getTriangleCorners(*mesh->geoSet(), id, local);
+  return testTriangleCorners(mesh, id, local);
+}
+
+int eSphereResponseIA::testTriangleCorners(eTriMesh*, int32_t, const ePoint3* local) {
+  eSphereContact& record = s_contacts[m_contactCount];
+  record.type = eSphereContact::NONE;
   // The cull in local space compares squares, so that the normal is made unit only for kept triangles.
   const ePoint3 localNormal = (local[1] - local[0]).cross(local[2] - local[0]);
   const float length2 = localNormal.squaredLength();

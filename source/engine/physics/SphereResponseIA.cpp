@@ -3,6 +3,7 @@
 #include "engine/physics/BoxTreeWalk.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,6 +23,11 @@ eSphereResponseIA theSpherePhysicsResponse;
 eSphereResponseIA theExplosionResponse;
 
 namespace {
+// Four floats that GCC and Clang keep in one SIMD register where the target has them, in scalars elsewhere.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+constexpr int32_t SIGN_BIT = INT32_MIN;
+
 // Kept contacts hold unit edge planes.
 constexpr float UNIT_EDGE_PLANES[3] = {1, 1, 1};
 
@@ -140,20 +146,30 @@ int eSphereResponseIA::testTriangleCorners(eTriMesh*, int32_t, const ePoint3* lo
   }
   if (m_nodeTransform.scale < 0) record.plane = -record.plane;
   const ePoint3 n = normalOf(record.plane);
-  const ePoint3 edges[3][3] = {{v[0], v[1], v[2]}, {v[2], v[0], v[1]}, {v[1], v[2], v[0]}};
-  // The edge planes stay unnormalised through the classification, which mostly needs their signs; only a
-  // kept contact pays for making them unit.
-  float edgeLength2[3];
-  for (int k = 0; k < 3; ++k) {
-    const ePoint3 through = k == 2 ? v[1] : v[0];
-    ePoint3 out = n.cross(edges[k][0] - edges[k][1]);
-    edgeLength2[k] = out.squaredLength();
-    if (out.dot(edges[k][2] - through) > 0) out = -out;
-    record.edgePlanes[k] = makePlane(out, through);
-  }
-  if (!classifyTriangle(m_centre, record, edgeLength2)) return GO_ON;
+  // The three edge planes side by side, one in each lane: edge k runs from a to b, the third corner o lies on
+  // the inner side and the plane passes through t. They stay unnormalised through the classification, which
+  // mostly needs their signs; only a kept contact pays for making them unit.
+  const Float4 ax{v[0].x, v[2].x, v[1].x, 0}, ay{v[0].y, v[2].y, v[1].y, 0}, az{v[0].z, v[2].z, v[1].z, 0};
+  const Float4 bx{v[1].x, v[0].x, v[2].x, 0}, by{v[1].y, v[0].y, v[2].y, 0}, bz{v[1].z, v[0].z, v[2].z, 0};
+  const Float4 ox{v[2].x, v[1].x, v[0].x, 0}, oy{v[2].y, v[1].y, v[0].y, 0}, oz{v[2].z, v[1].z, v[0].z, 0};
+  const Float4 tx{v[0].x, v[0].x, v[1].x, 0}, ty{v[0].y, v[0].y, v[1].y, 0}, tz{v[0].z, v[0].z, v[1].z, 0};
+  const Float4 dx = ax - bx, dy = ay - by, dz = az - bz;
+  Float4 px = n.y * dz - n.z * dy, py = n.z * dx - n.x * dz, pz = n.x * dy - n.y * dx;
+  const Float4 edgeSquares = px * px + py * py + pz * pz;
+  const Int4 outward = (px * (ox - tx) + py * (oy - ty) + pz * (oz - tz)) > 0;
+  const Int4 flip = outward & Int4{SIGN_BIT, SIGN_BIT, SIGN_BIT, SIGN_BIT};
+  px = Float4(Int4(px) ^ flip), py = Float4(Int4(py) ^ flip), pz = Float4(Int4(pz) ^ flip);
+  Float4 pw = -(px * tx + py * ty + pz * tz);
+  const ePoint3 f = footOnPlane(m_centre, record);
+  const Float4 e = -(((px * f.x + py * f.y) + pz * f.z) + pw);
+  const float edgeLength2[3] = {edgeSquares[0], edgeSquares[1], edgeSquares[2]};
+  const float edgeDistance[3] = {e[0], e[1], e[2]};
+  if (!classifyByEdges(m_centre, f, edgeDistance, record, edgeLength2)) return GO_ON;
+  Float4 unit{1, 1, 1, 1};
   for (int k = 0; k < 3; ++k)
-    if (edgeLength2[k] > 0) record.edgePlanes[k] *= 1 / std::sqrt(edgeLength2[k]);
+    if (edgeLength2[k] > 0) unit[k] = 1 / std::sqrt(edgeLength2[k]);
+  px *= unit, py *= unit, pz *= unit, pw *= unit;
+  for (int k = 0; k < 3; ++k) record.edgePlanes[k] = ePoint4{px[k], py[k], pz[k], pw[k]};
   if (m_record) keepContact(record);
   setColliderHit(true);
   return GO_ON;
@@ -168,15 +184,25 @@ void eSphereResponseIA::keepContact(const eSphereContact& record) {
 }
 
 bool eSphereResponseIA::classifyTriangle(const ePoint3& c, eSphereContact& record, const float edgeLength2[3]) const {
+  const ePoint3 f = footOnPlane(c, record);
+  float e[3];
+  for (int k = 0; k < 3; ++k) e[k] = -planeDistance(record.edgePlanes[k], f);
+  return classifyByEdges(c, f, e, record, edgeLength2);
+}
+
+ePoint3 eSphereResponseIA::footOnPlane(const ePoint3& c, eSphereContact& record) const {
   const ePoint3 n = normalOf(record.plane);
   const float s = planeDistance(record.plane, c);
   record.distanceFromPlane = s;
   record.directionCosine = std::fabs(n.dot(m_referenceDirection));
-  const ePoint3 f = c - n * s;
-  float e[3];
+  return c - n * s;
+}
+
+bool eSphereResponseIA::classifyByEdges(const ePoint3& c, const ePoint3& f, const float e[3], eSphereContact& record,
+                                        const float edgeLength2[3]) const {
+  const ePoint3 n = normalOf(record.plane);
   int positive = 0, zeros = 0;
   for (int k = 0; k < 3; ++k) {
-    e[k] = -planeDistance(record.edgePlanes[k], f);
     positive += e[k] > 0 ? 1 : 0;
     zeros += e[k] == 0 ? 1 : 0;
   }

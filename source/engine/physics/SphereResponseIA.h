@@ -66,6 +66,11 @@ class eSphereResponseIA final : public eSphereIsectAction {
   void addCylinderContact(float height, float cylinderRadius, bool centred);
 
  private:
+  // The foot of the centre on the record's plane; writes the record's plane distance and direction cosine.
+  ePoint3 footOnPlane(const ePoint3& centre, eSphereContact& record) const;
+  // The classification by the foot's distances e to the edge planes (positive inside).
+  bool classifyByEdges(const ePoint3& centre, const ePoint3& foot, const float e[3], eSphereContact& record,
+                       const float edgeLength2[3]) const;
   bool testEdge(int k, float g, eSphereContact& record, const ePoint3& centre) const;
   void keepContact(const eSphereContact& record);
   void resolvePass(int typeFilter);

@@ -139,7 +139,8 @@ int eSphereResponseIA::testTriangleCorners(eTriMesh*, int32_t, const ePoint3* lo
   const ePoint3* v = record.vertices;
   if (m_identityTransform) {
     for (int k = 0; k < 3; ++k) record.vertices[k] = local[k];
-    record.plane = makePlane(localNormal / std::sqrt(length2), local[0]);
+    const Float4 unitNormal = Float4{localNormal.x, localNormal.y, localNormal.z, 1} / std::sqrt(length2);
+    record.plane = makePlane(ePoint3{unitNormal[0], unitNormal[1], unitNormal[2]}, local[0]);
   } else {
     for (int k = 0; k < 3; ++k) record.vertices[k] = m_nodeTransform.transformPoint(local[k]);
     if (!planeFromThreePoints(record.plane, v[0], v[1], v[2])) return GO_ON;
@@ -165,9 +166,10 @@ int eSphereResponseIA::testTriangleCorners(eTriMesh*, int32_t, const ePoint3* lo
   const float edgeLength2[3] = {edgeSquares[0], edgeSquares[1], edgeSquares[2]};
   const float edgeDistance[3] = {e[0], e[1], e[2]};
   if (!classifyByEdges(m_centre, f, edgeDistance, record, edgeLength2)) return GO_ON;
-  Float4 unit{1, 1, 1, 1};
+  Float4 root{1, 1, 1, 1};
   for (int k = 0; k < 3; ++k)
-    if (edgeLength2[k] > 0) unit[k] = 1 / std::sqrt(edgeLength2[k]);
+    if (edgeLength2[k] > 0) root[k] = std::sqrt(edgeLength2[k]);
+  const Float4 unit = Float4{1, 1, 1, 1} / root;
   px *= unit, py *= unit, pz *= unit, pw *= unit;
   for (int k = 0; k < 3; ++k) record.edgePlanes[k] = ePoint4{px[k], py[k], pz[k], pw[k]};
   if (m_record) keepContact(record);
@@ -239,8 +241,9 @@ bool eSphereResponseIA::testEdge(int k, float g, eSphereContact& record, const e
   const int crossings = segmentSphereCrossings(a, b, c, m_radius);
   if (crossings == 0) return false;
   if (crossings == 1) {
-    const float length = (b - a).length();
-    const ePoint3 u = (b - a).normalized();
+    const ePoint3 d = b - a;
+    const float length = d.length();
+    const ePoint3 u = length != 0 ? d / length : d;
     if (std::fabs(std::fabs((c - b).dot(u)) + std::fabs((c - a).dot(u)) - length) > EDGE_PROJECTION_TOLERANCE)
       return false;
   }
@@ -259,7 +262,8 @@ int eSphereResponseIA::segmentSphereCrossings(const ePoint3& a, const ePoint3& b
     return t >= 0 && t <= 1 ? 1 : 0;
   }
   const float root = std::sqrt(disc);
-  const float t1 = (-l - root) / q, t2 = (-l + root) / q;
+  const Float4 t = Float4{-l - root, -l + root, 0, 0} / q;
+  const float t1 = t[0], t2 = t[1];
   if (t1 > 1 || t2 < 0) return 0;
   if (t1 >= 0) return t2 > 1 ? 1 : 2;
   return t2 <= 1 ? 1 : 0;

@@ -23,7 +23,8 @@ int walkMeshTree(Action& action, eTriMesh* mesh) {
   const int32_t positionCount = set->positions()->count();
   const uint16_t* indices = set->indices() ? set->indices()->data() : nullptr;
   const eBox3 query = action.localBox();
-  auto testLeaf = [&](int32_t id, int32_t record) -> int {
+  // Inlined into the walk: it runs for every leaf reached.
+  auto testLeaf = [&](int32_t id, int32_t record) __attribute__((always_inline)) -> int {
     const int32_t first = int32_t(uint32_t(id) & eIsectAction::TRIANGLE_ID_MASK);
     if (first > lastFirst) badBoxTree(mesh, "triangle", first, record, lastFirst);
     ePoint3 corners[3];

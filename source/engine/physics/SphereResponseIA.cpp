@@ -203,11 +203,10 @@ ePoint3 eSphereResponseIA::footOnPlane(const ePoint3& c, eSphereContact& record)
 bool eSphereResponseIA::classifyByEdges(const ePoint3& c, const ePoint3& f, const float e[3], eSphereContact& record,
                                         const float edgeLength2[3]) const {
   const ePoint3 n = normalOf(record.plane);
-  int positive = 0, zeros = 0;
-  for (int k = 0; k < 3; ++k) {
-    positive += e[k] > 0 ? 1 : 0;
-    zeros += e[k] == 0 ? 1 : 0;
-  }
+  const Float4 lanes{e[0], e[1], e[2], 0};
+  const Int4 inside = lanes > 0, onEdge = lanes == 0;
+  const int positive = -(inside[0] + inside[1] + inside[2]);
+  const int zeros = -(onEdge[0] + onEdge[1] + onEdge[2]);
   if (positive == 3) {
     record.type = eSphereContact::CUT_TRI;
     record.optimalDistance = m_radius;

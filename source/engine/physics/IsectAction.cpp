@@ -1,5 +1,7 @@
 #include "engine/physics/IsectAction.h"
 
+#include "engine/physics/BoxTreeWalk.h"
+
 #include <cmath>
 
 #include "core/platform/Log.h"
@@ -146,86 +148,12 @@ bool eIsectAction::takeNodeTransform(eNode* node) {
   return m_nodeTransform.scale != 0;
 }
 
-namespace {
-[[noreturn]] void badTree(const eTriMesh* mesh, const char* fault, int32_t value, int32_t record, int32_t limit) {
+void badBoxTree(const eTriMesh* mesh, const char* fault, int32_t value, int32_t record, int32_t limit) {
   eFatal("box tree of mesh '%s': %s %i at record %i (limit %i)", mesh->name().c_str(), fault, int(value),
          int(record), int(limit));
 }
 
-}  // namespace
-
-int eIsectAction::testMeshGeometry(eTriMesh* mesh) {
-  if (int r = rejectGeometry(mesh)) return r;
-  const eGeoSet* set = mesh->geoSet();
-  if (!set || !set->positions() || set->entryCount() < 3) return GO_ON;
-  if (!takeNodeTransform(mesh)) return GO_ON;
-  ++frameCounters.meshTests;
-  toLocalSpace();
-  const int32_t lastFirst = set->entryCount() - 3;
-  const eBoxTreeArray* tree = set->boxTree();
-  const ePoint4* positions = set->positions()->data();
-  const int32_t positionCount = set->positions()->count();
-  const uint16_t* indices = set->indices() ? set->indices()->data() : nullptr;
-  const eBox3 query = m_localBox;
-  auto testLeaf = [&](int32_t id, int32_t record) -> int {
-    const int32_t first = int32_t(uint32_t(id) & TRIANGLE_ID_MASK);
-    if (first > lastFirst) badTree(mesh, "triangle", first, record, lastFirst);
-    ePoint3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
-    for (int32_t k = first; k < first + 3; ++k) {
-      const int32_t v = indices ? int32_t(indices[k]) : k;
-      if (v >= positionCount) badTree(mesh, "vertex", v, record, positionCount);
-      const ePoint4& p = positions[v];
-      lo = ePoint3{minFloat(lo.x, p.x), minFloat(lo.y, p.y), minFloat(lo.z, p.z)};
-      hi = ePoint3{maxFloat(hi.x, p.x), maxFloat(hi.y, p.y), maxFloat(hi.z, p.z)};
-    }
-    const float pad = TRIANGLE_BOX_PADDING;
-    const bool overlaps = (lo.x - pad < query.max.x) & (query.min.x < hi.x + pad) & (lo.y - pad < query.max.y) &
-                          (query.min.y < hi.y + pad) & (lo.z - pad < query.max.z) & (query.min.z < hi.z + pad);
-    if (!overlaps) return GO_ON;
-    return testTriangle(mesh, id, id + 1, id + 2);
-  };
-  if (!tree || tree->count() == 0) {
-    int r = testLeaf(0, -1);
-    return r == FINISHED || r == ABANDON ? r : GO_ON;
-  }
-  const int32_t records = tree->count();
-  const eABB* nodes = tree->data();
-  struct Pending {
-    int32_t ref, parent;
-  } stack[MAX_TREE_STACK];
-  int depth = 0;
-  int32_t ref = 0;
-  int32_t parent = -1;
-  for (;;) {
-    if (ref >= 0) {
-      if (ref <= parent || ref >= records) badTree(mesh, "child", ref, parent, records);
-      const eABB& record = nodes[ref];
-      if (testTreeNode(record)) {
-        if (depth == MAX_TREE_STACK) badTree(mesh, "MAX_TREE_STACK overflow below child", ref, parent, MAX_TREE_STACK);
-        stack[depth++] = Pending{record.right, ref};
-        // The second child lies far from the first in pre-order: fetch it while the first subtree is walked.
-        if (record.right > ref && record.right < records) __builtin_prefetch(&nodes[record.right]);
-        parent = ref;
-        ref = record.left;
-        continue;
-      }
-    } else {
-      int r = testLeaf(int32_t(uint32_t(ref) & LEAF_ID_MASK), parent);
-      if (r == FINISHED || r == ABANDON) return r;
-    }
-    if (depth == 0) return GO_ON;
-    --depth;
-    ref = stack[depth].ref;
-    parent = stack[depth].parent;
-  }
-}
-
-bool eIsectAction::testTreeNode(const eABB& record) {
-  // All six comparisons at once: the walk's outcomes are too irregular to predict branch by branch.
-  const eBox3& b = m_localBox;
-  return (record.minX < b.max.x) & (b.min.x < record.maxX) & (record.minY < b.max.y) & (b.min.y < record.maxY) &
-         (record.minZ < b.max.z) & (b.min.z < record.maxZ);
-}
+int eIsectAction::testMeshGeometry(eTriMesh* mesh) { return walkMeshTree(*this, mesh); }
 
 void eIsectAction::toLocalSpace() {
   eBox3 bounds;

@@ -87,7 +87,12 @@ class eIsectAction : public eTraverseAction {
   virtual void getBounds(eBox3& out) = 0;
   virtual int testMeshGeometry(eTriMesh* mesh);
   virtual int testTriangle(eTriMesh* mesh, int32_t id0, int32_t id1, int32_t id2) = 0;
-  virtual bool testTreeNode(const eABB& record);
+  virtual bool testTreeNode(const eABB& record) {
+    // All six comparisons at once: the walk's outcomes are too irregular to predict branch by branch.
+    const eBox3& b = m_localBox;
+    return (record.minX < b.max.x) & (b.min.x < record.maxX) & (record.minY < b.max.y) & (b.min.y < record.maxY) &
+           (record.minZ < b.max.z) & (b.min.z < record.maxZ);
+  }
   virtual void toLocalSpace();
   // Filters answer 0 to accept, 1 to reject.
   virtual int rejectNode(eNode* node);
@@ -121,6 +126,9 @@ class eIsectAction : public eTraverseAction {
   void setNodeTransform(const eSRP& srp) { m_nodeTransform = srp; }
   const eBox3& localBox() const { return m_localBox; }
   void notifyHitListener(eNode* node);
+  // The triangle test of the box-tree walk, which has loaded the corners (in the order getTriangleCorners
+  // gives); a final action hides it with a test that takes them instead of loading them again.
+  int testTriangleCorners(eTriMesh* mesh, int32_t id, const ePoint3*) { return testTriangle(mesh, id, id + 1, id + 2); }
   // Copies the world SRP of the node's nearest transform above (identity when none); false for a scale of 0.
   bool takeNodeTransform(eNode* node);
 

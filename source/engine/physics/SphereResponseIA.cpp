@@ -1,6 +1,9 @@
 #include "engine/physics/SphereResponseIA.h"
 
+#include "engine/physics/BoxTreeWalk.h"
+
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,6 +23,11 @@ eSphereResponseIA theSpherePhysicsResponse;
 eSphereResponseIA theExplosionResponse;
 
 namespace {
+// Four floats that GCC and Clang keep in one SIMD register where the target has them, in scalars elsewhere.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+constexpr int32_t SIGN_BIT = INT32_MIN;
+
 // Kept contacts hold unit edge planes.
 constexpr float UNIT_EDGE_PLANES[3] = {1, 1, 1};
 
@@ -111,11 +119,17 @@ int eSphereResponseIA::visitGeometryHolder(eCollisionMesh* gadget) {
   return r;
 }
 
+int eSphereResponseIA::testMeshGeometry(eTriMesh* mesh) { return walkMeshTree(*this, mesh); }
+
 int eSphereResponseIA::testTriangle(eTriMesh* mesh, int32_t id, int32_t, int32_t) {
-  eSphereContact& record = s_contacts[m_contactCount];
-  record.type = eSphereContact::NONE;
   ePoint3 local[3];
   getTriangleCorners(*mesh->geoSet(), id, local);
+  return testTriangleCorners(mesh, id, local);
+}
+
+int eSphereResponseIA::testTriangleCorners(eTriMesh*, int32_t, const ePoint3* local) {
+  eSphereContact& record = s_contacts[m_contactCount];
+  record.type = eSphereContact::NONE;
   // The cull in local space compares squares, so that the normal is made unit only for kept triangles.
   const ePoint3 localNormal = (local[1] - local[0]).cross(local[2] - local[0]);
   const float length2 = localNormal.squaredLength();
@@ -125,27 +139,39 @@ int eSphereResponseIA::testTriangle(eTriMesh* mesh, int32_t id, int32_t, int32_t
   const ePoint3* v = record.vertices;
   if (m_identityTransform) {
     for (int k = 0; k < 3; ++k) record.vertices[k] = local[k];
-    record.plane = makePlane(localNormal / std::sqrt(length2), local[0]);
+    const Float4 unitNormal = Float4{localNormal.x, localNormal.y, localNormal.z, 1} / std::sqrt(length2);
+    record.plane = makePlane(ePoint3{unitNormal[0], unitNormal[1], unitNormal[2]}, local[0]);
   } else {
     for (int k = 0; k < 3; ++k) record.vertices[k] = m_nodeTransform.transformPoint(local[k]);
     if (!planeFromThreePoints(record.plane, v[0], v[1], v[2])) return GO_ON;
   }
   if (m_nodeTransform.scale < 0) record.plane = -record.plane;
   const ePoint3 n = normalOf(record.plane);
-  const ePoint3 edges[3][3] = {{v[0], v[1], v[2]}, {v[2], v[0], v[1]}, {v[1], v[2], v[0]}};
-  // The edge planes stay unnormalised through the classification, which mostly needs their signs; only a
-  // kept contact pays for making them unit.
-  float edgeLength2[3];
-  for (int k = 0; k < 3; ++k) {
-    const ePoint3 through = k == 2 ? v[1] : v[0];
-    ePoint3 out = n.cross(edges[k][0] - edges[k][1]);
-    edgeLength2[k] = out.squaredLength();
-    if (out.dot(edges[k][2] - through) > 0) out = -out;
-    record.edgePlanes[k] = makePlane(out, through);
-  }
-  if (!classifyTriangle(m_centre, record, edgeLength2)) return GO_ON;
+  // The three edge planes side by side, one in each lane: edge k runs from a to b, the third corner o lies on
+  // the inner side and the plane passes through t. They stay unnormalised through the classification, which
+  // mostly needs their signs; only a kept contact pays for making them unit.
+  const Float4 ax{v[0].x, v[2].x, v[1].x, 0}, ay{v[0].y, v[2].y, v[1].y, 0}, az{v[0].z, v[2].z, v[1].z, 0};
+  const Float4 bx{v[1].x, v[0].x, v[2].x, 0}, by{v[1].y, v[0].y, v[2].y, 0}, bz{v[1].z, v[0].z, v[2].z, 0};
+  const Float4 ox{v[2].x, v[1].x, v[0].x, 0}, oy{v[2].y, v[1].y, v[0].y, 0}, oz{v[2].z, v[1].z, v[0].z, 0};
+  const Float4 tx{v[0].x, v[0].x, v[1].x, 0}, ty{v[0].y, v[0].y, v[1].y, 0}, tz{v[0].z, v[0].z, v[1].z, 0};
+  const Float4 dx = ax - bx, dy = ay - by, dz = az - bz;
+  Float4 px = n.y * dz - n.z * dy, py = n.z * dx - n.x * dz, pz = n.x * dy - n.y * dx;
+  const Float4 edgeSquares = px * px + py * py + pz * pz;
+  const Int4 outward = (px * (ox - tx) + py * (oy - ty) + pz * (oz - tz)) > 0;
+  const Int4 flip = outward & Int4{SIGN_BIT, SIGN_BIT, SIGN_BIT, SIGN_BIT};
+  px = Float4(Int4(px) ^ flip), py = Float4(Int4(py) ^ flip), pz = Float4(Int4(pz) ^ flip);
+  Float4 pw = -(px * tx + py * ty + pz * tz);
+  const ePoint3 f = footOnPlane(m_centre, record);
+  const Float4 e = -(((px * f.x + py * f.y) + pz * f.z) + pw);
+  const float edgeLength2[3] = {edgeSquares[0], edgeSquares[1], edgeSquares[2]};
+  const float edgeDistance[3] = {e[0], e[1], e[2]};
+  if (!classifyByEdges(m_centre, f, edgeDistance, record, edgeLength2)) return GO_ON;
+  Float4 root{1, 1, 1, 1};
   for (int k = 0; k < 3; ++k)
-    if (edgeLength2[k] > 0) record.edgePlanes[k] *= 1 / std::sqrt(edgeLength2[k]);
+    if (edgeLength2[k] > 0) root[k] = std::sqrt(edgeLength2[k]);
+  const Float4 unit = Float4{1, 1, 1, 1} / root;
+  px *= unit, py *= unit, pz *= unit, pw *= unit;
+  for (int k = 0; k < 3; ++k) record.edgePlanes[k] = ePoint4{px[k], py[k], pz[k], pw[k]};
   if (m_record) keepContact(record);
   setColliderHit(true);
   return GO_ON;
@@ -160,18 +186,27 @@ void eSphereResponseIA::keepContact(const eSphereContact& record) {
 }
 
 bool eSphereResponseIA::classifyTriangle(const ePoint3& c, eSphereContact& record, const float edgeLength2[3]) const {
+  const ePoint3 f = footOnPlane(c, record);
+  float e[3];
+  for (int k = 0; k < 3; ++k) e[k] = -planeDistance(record.edgePlanes[k], f);
+  return classifyByEdges(c, f, e, record, edgeLength2);
+}
+
+ePoint3 eSphereResponseIA::footOnPlane(const ePoint3& c, eSphereContact& record) const {
   const ePoint3 n = normalOf(record.plane);
   const float s = planeDistance(record.plane, c);
   record.distanceFromPlane = s;
   record.directionCosine = std::fabs(n.dot(m_referenceDirection));
-  const ePoint3 f = c - n * s;
-  float e[3];
-  int positive = 0, zeros = 0;
-  for (int k = 0; k < 3; ++k) {
-    e[k] = -planeDistance(record.edgePlanes[k], f);
-    positive += e[k] > 0 ? 1 : 0;
-    zeros += e[k] == 0 ? 1 : 0;
-  }
+  return c - n * s;
+}
+
+bool eSphereResponseIA::classifyByEdges(const ePoint3& c, const ePoint3& f, const float e[3], eSphereContact& record,
+                                        const float edgeLength2[3]) const {
+  const ePoint3 n = normalOf(record.plane);
+  const Float4 lanes{e[0], e[1], e[2], 0};
+  const Int4 inside = lanes > 0, onEdge = lanes == 0;
+  const int positive = -(inside[0] + inside[1] + inside[2]);
+  const int zeros = -(onEdge[0] + onEdge[1] + onEdge[2]);
   if (positive == 3) {
     record.type = eSphereContact::CUT_TRI;
     record.optimalDistance = m_radius;
@@ -205,8 +240,9 @@ bool eSphereResponseIA::testEdge(int k, float g, eSphereContact& record, const e
   const int crossings = segmentSphereCrossings(a, b, c, m_radius);
   if (crossings == 0) return false;
   if (crossings == 1) {
-    const float length = (b - a).length();
-    const ePoint3 u = (b - a).normalized();
+    const ePoint3 d = b - a;
+    const float length = d.length();
+    const ePoint3 u = length != 0 ? d / length : d;
     if (std::fabs(std::fabs((c - b).dot(u)) + std::fabs((c - a).dot(u)) - length) > EDGE_PROJECTION_TOLERANCE)
       return false;
   }
@@ -225,7 +261,8 @@ int eSphereResponseIA::segmentSphereCrossings(const ePoint3& a, const ePoint3& b
     return t >= 0 && t <= 1 ? 1 : 0;
   }
   const float root = std::sqrt(disc);
-  const float t1 = (-l - root) / q, t2 = (-l + root) / q;
+  const Float4 t = Float4{-l - root, -l + root, 0, 0} / q;
+  const float t1 = t[0], t2 = t[1];
   if (t1 > 1 || t2 < 0) return 0;
   if (t1 >= 0) return t2 > 1 ? 1 : 2;
   return t2 <= 1 ? 1 : 0;

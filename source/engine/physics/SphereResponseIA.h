@@ -24,7 +24,8 @@ class eSphereContactListener {
   virtual void onContact(const eSphereContact& contact) = 0;
 };
 
-class eSphereResponseIA : public eSphereIsectAction {
+// Final, so that its box-tree walk calls the record and triangle tests directly.
+class eSphereResponseIA final : public eSphereIsectAction {
  public:
   static constexpr int MAX_CONTACTS = 16;
   static constexpr float PUSH_SLACK = 0.01f;
@@ -40,6 +41,9 @@ class eSphereResponseIA : public eSphereIsectAction {
   int visitSphereShape(eCollisionSphere* gadget) override;
   int visitGeometryHolder(eCollisionMesh* gadget) override;
   int testTriangle(eTriMesh* mesh, int32_t id0, int32_t id1, int32_t id2) override;
+  int testMeshGeometry(eTriMesh* mesh) override;
+  // The walk hands the corners it loaded for the grown-box test to testTriangleCorners.
+  int testTriangleCorners(eTriMesh* mesh, int32_t id, const ePoint3* local);
 
   void beginQuery(float radius, float x, float y, float z);
   void setContactCallback(eSphereContactListener* listener) { m_listener = listener; }
@@ -62,6 +66,11 @@ class eSphereResponseIA : public eSphereIsectAction {
   void addCylinderContact(float height, float cylinderRadius, bool centred);
 
  private:
+  // The foot of the centre on the record's plane; writes the record's plane distance and direction cosine.
+  ePoint3 footOnPlane(const ePoint3& centre, eSphereContact& record) const;
+  // The classification by the foot's distances e to the edge planes (positive inside).
+  bool classifyByEdges(const ePoint3& centre, const ePoint3& foot, const float e[3], eSphereContact& record,
+                       const float edgeLength2[3]) const;
   bool testEdge(int k, float g, eSphereContact& record, const ePoint3& centre) const;
   void keepContact(const eSphereContact& record);
   void resolvePass(int typeFilter);

@@ -1,5 +1,7 @@
 #include "engine/physics/Tracer.h"
 
+#include "engine/physics/BoxTreeWalk.h"
+
 #include <cstdio>
 
 #include "core/lang/ClassTable.h"
@@ -95,9 +97,13 @@ int eTracer::visitCylinderShape(eCollisionCylinder* gadget) {
 void eTracer::getBounds(eBox3& out) { out = eBox3{minPoint3(m_start, m_end), maxPoint3(m_start, m_end)}; }
 
 int eTracer::testTriangle(eTriMesh* mesh, int32_t id, int32_t, int32_t) {
-  ++m_triangleCount;
   ePoint3 c[3];
   getTriangleCorners(*mesh->geoSet(), id, c);
+  return testTriangleCorners(mesh, id, c);
+}
+
+int eTracer::testTriangleCorners(eTriMesh* mesh, int32_t id, const ePoint3* c) {
+  ++m_triangleCount;
   // The signs and the crossing point do not depend on the normal's length: it is made unit only for a hit.
   ePoint3 n = (c[1] - c[0]).cross(c[2] - c[0]);
   const float length2 = n.squaredLength();
@@ -129,20 +135,6 @@ int eTracer::testTriangle(eTriMesh* mesh, int32_t id, int32_t, int32_t) {
   }
   n /= std::sqrt(length2);
   return onTriangleHit(p, mesh, int32_t(uint32_t(id) & ~ODD_TRIANGLE), makePlane(n, c[0]));
-}
-
-bool eTracer::testTreeNode(const eABB& record) {
-  ++m_treeNodeCount;
-  // The slab form of the outcode clip's answer, the segment meets the closed box, without branches: an axis
-  // the segment does not move along has a huge factor, so that it only passes when the start lies in the slab.
-  const ePoint3& s = m_localStart;
-  const float* inv = m_inverseDirection;
-  const float x0 = (record.minX - s.x) * inv[0], x1 = (record.maxX - s.x) * inv[0];
-  const float y0 = (record.minY - s.y) * inv[1], y1 = (record.maxY - s.y) * inv[1];
-  const float z0 = (record.minZ - s.z) * inv[2], z1 = (record.maxZ - s.z) * inv[2];
-  const float enter = maxFloat(maxFloat(maxFloat(minFloat(x0, x1), minFloat(y0, y1)), minFloat(z0, z1)), 0);
-  const float leave = minFloat(minFloat(minFloat(maxFloat(x0, x1), maxFloat(y0, y1)), maxFloat(z0, z1)), 1);
-  return enter <= leave;
 }
 
 void eTracer::toLocalSpace() {
@@ -200,6 +192,8 @@ int eTracer::segmentVersusSphere(float radius, eNode* node) {
   return traceOriginSphere(m_localStart, m_localEnd, radius,
                            [&](const ePoint3& p, const ePoint4& plane) { return onTriangleHit(p, node, -1, plane); });
 }
+
+int eClosestDistanceTracer::testMeshGeometry(eTriMesh* mesh) { return walkMeshTree(*this, mesh); }
 
 eClosestDistanceTracer::eClosestDistanceTracer(uint32_t excludeMask) {
   setFindAll(true);

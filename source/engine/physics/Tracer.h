@@ -22,7 +22,21 @@ class eTracer : public eIsectAction {
   int visitSphereShape(eCollisionSphere* gadget) override;
   void getBounds(eBox3& out) override;
   int testTriangle(eTriMesh* mesh, int32_t id0, int32_t id1, int32_t id2) override;
-  bool testTreeNode(const eABB& record) override;
+  // The walk hands the corners it loaded for the grown-box test to testTriangleCorners.
+  int testTriangleCorners(eTriMesh* mesh, int32_t id, const ePoint3* corners);
+  bool testTreeNode(const eABB& record) override {
+    ++m_treeNodeCount;
+    // The slab form of the outcode clip's answer, the segment meets the closed box, without branches: an axis
+    // the segment does not move along has a huge factor, so that it only passes when the start lies in the slab.
+    const ePoint3& s = m_localStart;
+    const float* inv = m_inverseDirection;
+    const float x0 = (record.minX - s.x) * inv[0], x1 = (record.maxX - s.x) * inv[0];
+    const float y0 = (record.minY - s.y) * inv[1], y1 = (record.maxY - s.y) * inv[1];
+    const float z0 = (record.minZ - s.z) * inv[2], z1 = (record.maxZ - s.z) * inv[2];
+    const float enter = maxFloat(maxFloat(maxFloat(minFloat(x0, x1), minFloat(y0, y1)), minFloat(z0, z1)), 0);
+    const float leave = minFloat(minFloat(minFloat(maxFloat(x0, x1), maxFloat(y0, y1)), maxFloat(z0, z1)), 1);
+    return enter <= leave;
+  }
   void toLocalSpace() override;
   // Every collider walk counts as a trace, every mesh visit as an object.
   bool traverseColliders(const eColliderList& list) override;
@@ -64,10 +78,12 @@ class eTracer : public eIsectAction {
   float m_inverseDirection[3] = {};
 };
 
-class eClosestDistanceTracer : public eTracer {
+// Final, so that its box-tree walk calls the record and triangle tests directly.
+class eClosestDistanceTracer final : public eTracer {
  public:
   explicit eClosestDistanceTracer(uint32_t excludeMask);
 
+  int testMeshGeometry(eTriMesh* mesh) override;
   // Water-kind surfaces are looked through.
   int onTriangleHit(const ePoint3& point, eNode* node, int32_t id, const ePoint4& plane) override;
 

@@ -3,6 +3,7 @@
 // level ends, as in the game.
 #pragma once
 
+#include "engine/app/theLang.h"
 #include "engine/scene/Scene.h"
 #include "game/GameApplication.h"
 #include "game/Ortho2D.h"
@@ -19,6 +20,12 @@ class HeroLevelApplication : public eGameApplication {
     eHeroOptions options;
     options.noHero = !heroes;
     eQuib2Level::loadHeroes(*this, options);
+  }
+  // Starts a level as the game does: the language's texts, the level start and the launch.
+  void startGameLevel(const char* levelName, bool multiplayer = false) {
+    theLang.load();
+    eQuib2Level::start(*this, levelName, "en", multiplayer);
+    launch();
   }
   void endLevel() {
     if (m_overlay && m_scene) m_scene->detachChild(m_overlay.get());

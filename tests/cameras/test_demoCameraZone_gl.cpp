@@ -36,14 +36,6 @@ constexpr ePoint3 ZONE_DIRECTION{0, -1, 0};
 // cos 10 degrees.
 constexpr float SAME_DIRECTION = 0.9848f;
 
-class GameLevelApplication : public HeroLevelApplication {
- public:
-  void startLevel() {
-    theLang.load();
-    eQuib2Level::start(*this, DEMO_START_LEVEL, "en");
-    launch();
-  }
-};
 
 ePoint3 horizontalUnit(const ePoint3& v) { return ePoint3{v.x, v.y, 0}.normalized(); }
 }  // namespace
@@ -57,11 +49,11 @@ TEST(DemoCameraZone, TurnsTheFollowCameraInsideAndTheCameraSwingsBehindAfterLeav
   linkGameplayModule();
   linkUIModule();
   testing::internal::CaptureStdout();
-  GameLevelApplication app;
-  app.startLevel();
+  HeroLevelApplication app;
+  app.startGameLevel(DEMO_START_LEVEL);
   // The level ends before the application goes, also when an assertion stops the test.
   struct LevelEnd {
-    GameLevelApplication& app;
+    HeroLevelApplication& app;
     ~LevelEnd() { app.endLevel(); }
   } levelEnd{app};
   useFakeKeyboardAndMouse();

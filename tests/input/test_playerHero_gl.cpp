@@ -31,16 +31,6 @@ constexpr int LAND_FRAMES = 60;
 constexpr float MIN_WALK = 100;
 constexpr float GROUND_TOLERANCE = 2;
 constexpr float MIN_RISE = 40;
-
-// The start level with the player's hero, as the game starts it.
-class GameLevelApplication : public HeroLevelApplication {
- public:
-  void startLevel() {
-    theLang.load();
-    eQuib2Level::start(*this, DEMO_START_LEVEL, "en");
-    launch();
-  }
-};
 }  // namespace
 
 TEST(PlayerHero, APadWalksTheLoadedHeroOverTheGroundAndJumpsItWithTheFollowCameraBehind) {
@@ -52,8 +42,8 @@ TEST(PlayerHero, APadWalksTheLoadedHeroOverTheGroundAndJumpsItWithTheFollowCamer
   linkGameplayModule();
   linkUIModule();
   testing::internal::CaptureStdout();
-  GameLevelApplication app;
-  app.startLevel();
+  HeroLevelApplication app;
+  app.startGameLevel(DEMO_START_LEVEL);
   useFakeKeyboardAndMouse();
 
   const int index = attachVirtualPad();

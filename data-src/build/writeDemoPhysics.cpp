@@ -4,6 +4,7 @@
 #include "DemoLevel.h"
 
 #include <cmath>
+#include <string>
 
 #include "MediaFiles.h"
 #include "engine/geometry/GeoSet.h"
@@ -103,6 +104,18 @@ void addWalkway(eGroup* parent, eMaterial* material) {
 // A raised ledge with a wall at its west end and a kerb across it; the walker on it feels for ground, kerbs and
 // walls ahead with traces over the colliders its box overlaps, steps over the kerb, and turns back at the wall
 // and at the edge.
+// A block standing on the ledge's top with its base centre at base, its mesh and box collide.
+void addLedgeBlock(eGroup* parent, const char* name, eMaterial* material, const ePoint3& base, const ePoint3& half) {
+  auto* block = new eTransform(name, parent);
+  block->setPositionXYZ(base.x, base.y, base.z);
+  const std::string meshName = std::string(name) + "_mesh";
+  eTriMesh* mesh = addCube(block, meshName.c_str(), material, half, 0);
+  mesh->geoSet()->buildAABBTree();
+  mesh->setCollisionMask(0);
+  block->setCollisionMask(0);
+  addBoxAround(block, base + ePoint3{0, 0, half.z}, half + ePoint3{1, 1, 1});
+}
+
 void addLedge(eGroup* parent, eMaterial* stone, eMaterial* figure) {
   auto* ledge = new eTransform("ledge", parent);
   ledge->setPositionXYZ(LEDGE_CENTRE.x, LEDGE_CENTRE.y, LEDGE_CENTRE.z);
@@ -113,23 +126,8 @@ void addLedge(eGroup* parent, eMaterial* stone, eMaterial* figure) {
   addBoxAround(ledge, LEDGE_CENTRE + ePoint3{0, 0, LEDGE_HALF.z}, LEDGE_HALF + ePoint3{1, 1, 1});
 
   const float top = 2 * LEDGE_HALF.z;
-  const ePoint3 wallCentre = LEDGE_CENTRE + ePoint3{LEDGE_WALL_X, 0, top};
-  auto* wall = new eTransform("ledge_wall", parent);
-  wall->setPositionXYZ(wallCentre.x, wallCentre.y, wallCentre.z);
-  eTriMesh* block = addCube(wall, "ledge_wall_mesh", stone, LEDGE_WALL_HALF, 0);
-  block->geoSet()->buildAABBTree();
-  block->setCollisionMask(0);
-  wall->setCollisionMask(0);
-  addBoxAround(wall, wallCentre + ePoint3{0, 0, LEDGE_WALL_HALF.z}, LEDGE_WALL_HALF + ePoint3{1, 1, 1});
-
-  const ePoint3 kerbCentre = LEDGE_CENTRE + ePoint3{KERB_X, 0, top};
-  auto* kerb = new eTransform("ledge_kerb", parent);
-  kerb->setPositionXYZ(kerbCentre.x, kerbCentre.y, kerbCentre.z);
-  eTriMesh* kerbMesh = addCube(kerb, "ledge_kerb_mesh", stone, KERB_HALF, 0);
-  kerbMesh->geoSet()->buildAABBTree();
-  kerbMesh->setCollisionMask(0);
-  kerb->setCollisionMask(0);
-  addBoxAround(kerb, kerbCentre + ePoint3{0, 0, KERB_HALF.z}, KERB_HALF + ePoint3{1, 1, 1});
+  addLedgeBlock(parent, "ledge_wall", stone, LEDGE_CENTRE + ePoint3{LEDGE_WALL_X, 0, top}, LEDGE_WALL_HALF);
+  addLedgeBlock(parent, "ledge_kerb", stone, LEDGE_CENTRE + ePoint3{KERB_X, 0, top}, KERB_HALF);
 
   const ePoint3 start = LEDGE_CENTRE + ePoint3{0, 0, top};
   auto* walker = new Actor("ledgewalker", parent);

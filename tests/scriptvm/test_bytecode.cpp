@@ -216,13 +216,16 @@ TEST(CodeVerification, JumpsMustLandOnInstructionsAndLocalsInTheFrame) {
     BytecodeWriter code;
     const char* message;
   };
-  BytecodeWriter past, inside, before, body, local, param;
+  BytecodeWriter past, inside, before, body, local, param, jumpFirst, localFirst;
   past.jump(OP_B, 2).op(OP_NOP);
   inside.jump(OP_BF, 1).op(OP_PUSH_I).i32(0);
   before.op(OP_NOP).jump(OP_BK, 4);
   body.op(OP_PUSH_0).jump(OP_AFTER, 9).op(OP_END);
   local.op(OP_LOAD + 1).local(1);
   param.op(OP_STORE).local(-2);
+  // The first fault in code order is the one reported.
+  jumpFirst.jump(OP_B, 9).op(OP_LOAD).local(5);
+  localFirst.op(OP_LOAD).local(5).jump(OP_B, 9);
   const Case cases[] = {
       {"past the end", past, "bad code in 'f' at 0x000: jump outside the instructions."},
       {"into an operand", inside, "bad code in 'f' at 0x000: jump outside the instructions."},
@@ -230,6 +233,9 @@ TEST(CodeVerification, JumpsMustLandOnInstructionsAndLocalsInTheFrame) {
       {"an after body past the end", body, "bad code in 'f' at 0x001: jump outside the instructions."},
       {"two cells past the two locals", local, "bad code in 'f' at 0x000: local operand outside the frame."},
       {"below the one parameter", param, "bad code in 'f' at 0x000: local operand outside the frame."},
+      {"a jump past the end before a bad local", jumpFirst, "bad code in 'f' at 0x000: jump outside the instructions."},
+      {"a bad local before a jump past the end", localFirst,
+       "bad code in 'f' at 0x000: local operand outside the frame."},
   };
   for (const Case& c : cases)
     EXPECT_EQ(fatalMessageOf([&] { makeFnct("f", c.code, 2, TYPE_VOID, Fnct::BLOCK_HANDLE, {TYPE_INT}); }), c.message)

@@ -160,8 +160,12 @@ ScriptSymbol* declareTypedSymbol(ScriptCompileContext& ctx, int kind, const eTyp
 
 ScriptSymbol* findSymbol(ScriptCompileContext& ctx, const char* name) {
   const uint32_t hash = scopeNameHash(name);
-  for (int i = ctx.scopes.count() - 1; i >= 0; --i)
-    if (ScriptSymbol* s = ctx.scopes[i]->find(name, hash)) return s;
+  for (int i = ctx.scopes.count() - 1; i >= 0; --i) {
+    const Scope* scope = ctx.scopes[i].get();
+    // Most block scopes declare nothing.
+    if (scope->count() == 0) continue;
+    if (ScriptSymbol* s = scope->find(name, hash)) return s;
+  }
   return nullptr;
 }
 

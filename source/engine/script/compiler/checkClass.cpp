@@ -74,6 +74,15 @@ bool isArithmetic(int code) { return isIntegral(code) || code == TYPE_FLOAT; }
 bool isLogical(int code) { return isIntegral(code) || code == TYPE_BOOL; }
 bool isScalar(int code) { return isArithmetic(code) || code == TYPE_BOOL; }
 
+// The kinds that check() does work for before their children, or that leave locals behind.
+constexpr uint64_t CONTEXT_KINDS =
+    ((uint64_t(1) << (NODE_REGULAR_FN + 1)) - (uint64_t(1) << NODE_ENTER_FN)) | uint64_t(1) << NODE_ACTOR |
+    uint64_t(1) << NODE_STATE | uint64_t(1) << NODE_FIELD | uint64_t(1) << NODE_PROP | uint64_t(1) << NODE_PROP_LIST |
+    uint64_t(1) << NODE_NODE | uint64_t(1) << NODE_MODEL_NODE | uint64_t(1) << NODE_WHEN | uint64_t(1) << NODE_HANDLE |
+    uint64_t(1) << NODE_INITIAL_BLOCK | uint64_t(1) << NODE_BLOCK | uint64_t(1) << NODE_LOCAL | uint64_t(1) << NODE_AFTER;
+static_assert(NODE_KIND_COUNT <= 64);
+bool opensContext(int kind) { return kind < 0 || kind >= NODE_KIND_COUNT || (CONTEXT_KINDS >> kind & 1); }
+
 class CheckPass {
  public:
   explicit CheckPass(ScriptCompileContext& ctx) : m_ctx(ctx), m_script(ctx.script.get()) {}
@@ -92,6 +101,13 @@ class CheckPass {
   enum HandlerKind { IN_CODE, IN_WHEN, IN_HANDLE };
 
   void check(SyntaxNode* node) {
+    if (!opensContext(node->kind)) {
+      // The children restore what they change, and their lists drop the locals they declare.
+      for (SyntaxNode* child : node->child)
+        if (child) checkList(child);
+      typeNode(node);
+      return;
+    }
     Fnct* const savedFunction = m_ctx.currentFunction;
     const HandlerKind savedHandler = m_handler;
     const int savedLocals = m_ctx.locals.count();

@@ -165,9 +165,48 @@ int immediateOperation(uint32_t push, uint32_t operation) {
   if (i < 0) return -1;
   return push == (i < FUSED_FIRST_FLOAT_OPERATION ? OP_PUSH_I : OP_PUSH_F) ? i : -1;
 }
+
+// The words of an instruction of the opcode: a second one for the operands that do not fit beside it.
+int wordsOf(uint8_t op) {
+  const bool twoWords = op == OP_PUSH_I || op == OP_PUSH_F || op == OP_FN_INVOKE || op == OP_AFTER ||
+                        (op >= OP_SHIFT1 && op <= OP_SHIFT3);
+  return twoWords ? 2 : 1;
+}
 }  // namespace
 
 bool Fnct::fuseSequences = true;
+
+// Scratch of class loading, reused from routine to routine.
+struct Fnct::LoadBuffers {
+  // A jump whose distance waits for its target's word.
+  struct Jump {
+    int word;
+    int offset;   // the jump's byte offset
+    long target;  // the target's byte offset
+    int words;    // the jump's words
+  };
+  // Each instruction's opcode (CODE_END for one whose operands are unknown), then OP_BAD for the fusing lookahead.
+  std::vector<uint8_t> opcodes;
+  std::vector<int32_t> firstWords;  // each instruction's first word
+  std::vector<int32_t> wordOfByte;  // -1 where no instruction starts
+  std::vector<uint32_t> words;
+  std::vector<int32_t> offsets;
+  std::vector<Jump> jumps;
+
+  // Instructions take a byte at least and two words at most.
+  void prepare(int codeLength) {
+    const size_t most = size_t(codeLength);
+    if (firstWords.size() < most) {
+      firstWords.resize(most);
+      words.resize(2 * most + 1);
+      offsets.resize(2 * most + 1);
+    }
+    opcodes.assign(most + FUSE_LOOKAHEAD, OP_BAD);
+    wordOfByte.assign(most + 1, -1);
+    jumps.clear();
+  }
+};
+thread_local Fnct::LoadBuffers Fnct::t_loadBuffers;
 
 Fnct::Fnct(const eString& name, const ScriptType* returnType)
     : returnType(returnType), name(name), m_returnCells(returnType ? returnType->cells() : 0) {
@@ -187,27 +226,16 @@ void Fnct::setCode(const uint8_t* bytes, int length) {
   for (const ScriptType* t : params) m_paramCells += t ? t->cells() : 0;
   if (length == 0) {
     // A routine without code (every routine until its code is generated) has only the end word.
-    m_words.freeStorage();
-    m_wordOffsets.freeStorage();
-    m_words.append(CODE_END);
-    m_wordOffsets.append(0);
+    m_words.assign(1, CODE_END);
+    m_wordOffsets.assign(1, 0);
     return;
   }
-  // The instructions up to the first opcode whose operands are unknown, which ends the list.
-  eArray<Instruction> instructions(codeLength / 2 + 1);
-  for (const uint8_t* p = code; p < code + codeLength;) {
-    instructions.append(Instruction());
-    Instruction& ins = instructions.last();
-    if (!decodeInstruction(p, ins)) break;
-    p = ins.next;
-  }
-  verifyCode(instructions);
-  translateCode(instructions);
+  loadWords(t_loadBuffers);
 }
 
 const uint32_t* Fnct::wordAt(int byteOffset) const {
   if (byteOffset == 0) return m_words.data();
-  int lo = 0, hi = m_wordOffsets.count() - 1;
+  int lo = 0, hi = int(m_wordOffsets.size()) - 1;
   while (lo <= hi) {
     const int mid = (lo + hi) / 2;
     if (m_wordOffsets[mid] < byteOffset) {
@@ -221,81 +249,101 @@ const uint32_t* Fnct::wordAt(int byteOffset) const {
   return nullptr;
 }
 
-// Jump distances count words from the end of the jump; local operands lose their bias; the operands that do not
-// fit beside the opcode take a second word.
-void Fnct::translateCode(const eArray<Instruction>& instructions) {
-  m_words.freeStorage();
-  m_wordOffsets.freeStorage();
-  auto startOf = [&](int i) { return i == 0 ? 0 : int(instructions[i - 1].next - code); };
-  auto wordsOf = [](const Instruction& ins) {
-    const int op = ins.opcode;
-    const bool twoWords = op == OP_PUSH_I || op == OP_PUSH_F || op == OP_FN_INVOKE || op == OP_AFTER ||
-                          (op >= OP_SHIFT1 && op <= OP_SHIFT3);
-    return twoWords ? 2 : 1;
-  };
-  std::vector<int32_t> wordOfByte(size_t(codeLength) + 1, -1);
-  eArray<int32_t> starts(instructions.count());
+// Decodes the instructions up to the first opcode whose operands are unknown, which ends them, and translates
+// them: jump distances count words from the end of the jump; local operands lose their bias; the operands that do
+// not fit beside the opcode take a second word. Jumps get their distances once every instruction start is known;
+// the first fault in code order is fatal.
+void Fnct::loadWords(LoadBuffers& b) {
+  b.prepare(codeLength);
+  // Locals throughout: the byte stores would otherwise reload every member.
+  const uint8_t* const start = code;
+  const uint8_t* const end = code + codeLength;
+  const int lowestCell = -m_paramCells;
+  const int frameCells = localCells;
+  uint32_t* const words = b.words.data();
+  int32_t* const offsets = b.offsets.data();
+  int32_t* const wordOfByte = b.wordOfByte.data();
+  int32_t* const firstWords = b.firstWords.data();
+  uint8_t* const opcodes = b.opcodes.data();
   int count = 0;
-  for (int i = 0; i < instructions.count(); ++i) {
-    wordOfByte[startOf(i)] = count;
-    starts.append(count);
-    count += wordsOf(instructions[i]);
-  }
-  if (wordOfByte[codeLength] < 0) wordOfByte[codeLength] = count;
-  m_words.setCapacity(count + 1);
-  m_wordOffsets.setCapacity(count + 1);
-  auto emit = [this](uint32_t word, int offset) {
-    m_words.append(word);
-    m_wordOffsets.append(offset);
-  };
-  for (int i = 0; i < instructions.count(); ++i) {
-    const Instruction& ins = instructions[i];
-    const int offset = startOf(i);
+  int w = 0;
+  int localFault = -1;  // the byte offset of the first local operand outside the frame
+  bool complete = true;
+  Instruction ins;
+  for (const uint8_t* p = start; p < end;) {
+    const int offset = int(p - start);
+    complete = decodeInstruction(p, ins);
     const uint32_t op = ins.opcode;
     const int a = ins.operands[0];
-    const int next = int(ins.next - code);
-    if (op >= OPCODE_COUNT) {
+    wordOfByte[offset] = w;
+    firstWords[count] = w;
+    opcodes[count] = complete ? uint8_t(op) : CODE_END;
+    ++count;
+    offsets[w] = offset;
+    if (!complete) {
       // The machine reports the opcode that its code end word carries.
-      emit(CODE_END | op << 8, offset);
+      words[w++] = CODE_END | op << 8;
       break;
     }
-    if (op == OP_PUSH_I || op == OP_PUSH_F) {
+    const long next = long(ins.next - start);
+    uint32_t word = op | uint32_t(a) << 8;
+    if (op >= OP_LOAD && op < OP_GET_FIELD) {
+      const int cell = a - LOCAL_BIAS;
+      const int cells = int(op - OP_LOAD) % 4 + 1;
+      if (localFault < 0 && (cell < lowestCell || cell + cells > (cell < 0 ? 0 : frameCells))) localFault = offset;
+      word = op | uint32_t(cell) << 8;
+    } else if (op == OP_PUSH_I || op == OP_PUSH_F) {
       uint32_t bits = uint32_t(ins.intValue);
       if (op == OP_PUSH_F) memcpy(&bits, &ins.floatValue, 4);
-      emit(op, offset);
-      emit(bits, offset);
+      words[w] = op;
+      offsets[++w] = offset;
+      word = bits;
+    } else if (op >= OP_BF && op <= OP_BK) {
+      b.jumps.push_back(LoadBuffers::Jump{w, offset, op == OP_BK ? next - a : next + a, 1});
+      word = op;
     } else if (op == OP_FN_INVOKE) {
-      emit(op | uint32_t(a) << 8, offset);
-      emit(uint32_t(ins.operands[1]) | uint32_t(ins.operands[2]) << 16, offset);
+      words[w] = word;
+      offsets[++w] = offset;
+      word = uint32_t(ins.operands[1]) | uint32_t(ins.operands[2]) << 16;
     } else if (op >= OP_SHIFT1 && op <= OP_SHIFT3) {
-      emit(op | uint32_t(a) << 8, offset);
-      emit(uint32_t(uint16_t(ins.operands[1])) | uint32_t(ins.operands[2]) << 16 | uint32_t(ins.operands[3]) << 24,
-           offset);
+      words[w] = word;
+      offsets[++w] = offset;
+      word = uint32_t(uint16_t(ins.operands[1])) | uint32_t(ins.operands[2]) << 16 | uint32_t(ins.operands[3]) << 24;
     } else if (op == OP_AFTER) {
-      emit(op | uint32_t(wordOfByte[next + a] - (m_words.count() + 2)) << 8, offset);
-      emit(uint32_t(next), offset);
-    } else if (op >= OP_BF && op <= OP_B) {
-      emit(op | uint32_t(wordOfByte[next + a] - (m_words.count() + 1)) << 8, offset);
-    } else if (op == OP_BK) {
-      emit(op | uint32_t(wordOfByte[next - a] - (m_words.count() + 1)) << 8, offset);
-    } else if (op >= OP_LOAD && op < OP_GET_FIELD) {
-      emit(op | uint32_t(a - LOCAL_BIAS) << 8, offset);
-    } else {
-      emit(op | uint32_t(a) << 8, offset);
+      b.jumps.push_back(LoadBuffers::Jump{w, offset, next + a, 2});
+      words[w] = op;
+      offsets[++w] = offset;
+      word = uint32_t(next);
     }
+    words[w++] = word;
+    p = ins.next;
   }
-  emit(CODE_END, codeLength);
-  if (fuseSequences) fuseWords(starts);
+  words[w] = CODE_END;
+  offsets[w] = codeLength;
+  wordOfByte[codeLength] = w;
+
+  auto fail = [this](int at, const char* reason) {
+    eFatal("bad code in '%s' at 0x%03X: %s.", printedName().c_str(), unsigned(at), reason);
+  };
+  // The last instruction's operands may run past the code into its tail.
+  const int decodedEnd = complete ? codeLength : int(offsets[w - 1]);
+  for (const LoadBuffers::Jump& jump : b.jumps) {
+    if (localFault >= 0 && localFault < jump.offset) break;
+    if (jump.target < 0 || jump.target > decodedEnd || wordOfByte[jump.target] < 0)
+      fail(jump.offset, "jump outside the instructions");
+    words[jump.word] |= uint32_t(wordOfByte[jump.target] - (jump.word + jump.words)) << 8;
+  }
+  if (localFault >= 0) fail(localFault, "local operand outside the frame");
+  if (fuseSequences) fuseWords(b.opcodes.data(), b.firstWords.data(), count, words);
+  m_words.assign(words, words + w + 1);
+  m_wordOffsets.assign(offsets, offsets + w + 1);
 }
 
 // Sequences match from the first instruction on, longest first; a fused sequence's other instructions keep
 // their words.
-void Fnct::fuseWords(const eArray<int32_t>& starts) {
-  const int n = starts.count();
-  for (int i = 0; i < n;) {
-    constexpr int LOOKAHEAD = 6;
-    uint32_t op[LOOKAHEAD] = {OP_BAD, OP_BAD, OP_BAD, OP_BAD, OP_BAD, OP_BAD};
-    for (int k = 0; k < LOOKAHEAD && i + k < n; ++k) op[k] = m_words[starts[i + k]] & 0xFF;
+void Fnct::fuseWords(const uint8_t* opcodes, const int32_t* firstWords, int count, uint32_t* words) {
+  for (int i = 0; i < count;) {
+    const uint8_t* op = opcodes + i;
     int fused = -1, length = 1;
     auto take = [&](int opcode, int instructions) {
       fused = opcode;
@@ -341,38 +389,8 @@ void Fnct::fuseWords(const eArray<int32_t>& starts) {
       else if (op[1] == OP_PUT_FIELD)
         take(FUSED_OP_PUT_FIELD + first, 2);
     }
-    if (fused >= 0) m_words[starts[i]] = (m_words[starts[i]] & ~0xFFu) | uint32_t(fused);
+    if (fused >= 0) words[firstWords[i]] = (words[firstWords[i]] & ~0xFFu) | uint32_t(fused);
     i += length;
-  }
-}
-
-void Fnct::verifyCode(const eArray<Instruction>& instructions) const {
-  const bool complete = instructions.isEmpty() || instructions[instructions.count() - 1].opcode < OPCODE_COUNT;
-  const int known = instructions.count() - (complete ? 0 : 1);
-  // The last instruction's operands may run past the code into its tail.
-  const int decodedEnd = complete ? codeLength : known > 0 ? int(instructions[known - 1].next - code) : 0;
-  std::vector<uint8_t> isStart(size_t(codeLength) + 1, 0);
-  for (int i = 0; i < instructions.count(); ++i) isStart[i == 0 ? 0 : int(instructions[i - 1].next - code)] = 1;
-  isStart[codeLength] = 1;
-  auto fail = [this](int at, const char* reason) {
-    eFatal("bad code in '%s' at 0x%03X: %s.", printedName().c_str(), unsigned(at), reason);
-  };
-  auto landsOnInstruction = [&](long target) { return target >= 0 && target <= decodedEnd && isStart[int(target)]; };
-  for (int i = 0; i < known; ++i) {
-    const Instruction& ins = instructions[i];
-    const int at = i == 0 ? 0 : int(instructions[i - 1].next - code);
-    const int op = ins.opcode;
-    const long next = long(ins.next - code);
-    if ((op >= OP_BF && op <= OP_B) || op == OP_AFTER) {
-      if (!landsOnInstruction(next + ins.operands[0])) fail(at, "jump outside the instructions");
-    } else if (op == OP_BK) {
-      if (!landsOnInstruction(next - ins.operands[0])) fail(at, "jump outside the instructions");
-    } else if (op >= OP_LOAD && op < OP_GET_FIELD) {
-      const int cell = ins.operands[0] - LOCAL_BIAS;
-      const int cells = (op - OP_LOAD) % 4 + 1;
-      if (cell < -m_paramCells || cell + cells > (cell < 0 ? 0 : localCells))
-        fail(at, "local operand outside the frame");
-    }
   }
 }
 

@@ -2,6 +2,7 @@
 // Fnct: a compiled script routine, owning its bytecode; its disassembler and its instruction walker.
 #include <cstdint>
 #include <iosfwd>
+#include <vector>
 
 #include "core/lang/Array.h"
 #include "core/lang/Object.h"
@@ -66,7 +67,7 @@ class Fnct : public eRefCounter, public eExecable {
   // second word for the operands that do not fit, and a last word with the opcode CODE_END. An opcode whose
   // operands are unknown ends the words as CODE_END with that opcode for operand.
   const uint32_t* words() const { return m_words.data(); }
-  const uint32_t* endWord() const { return m_words.data() + m_words.count() - 1; }
+  const uint32_t* endWord() const { return m_words.data() + m_words.size() - 1; }
   // The byte offset of the instruction that the word belongs to.
   int byteOffsetOf(const uint32_t* word) const { return m_wordOffsets[int(word - m_words.data())]; }
   // The word of the instruction that starts at the byte offset; null when none starts there.
@@ -97,14 +98,18 @@ class Fnct : public eRefCounter, public eExecable {
   uint8_t* code = nullptr;
 
  private:
-  void verifyCode(const eArray<Instruction>& instructions) const;
-  void translateCode(const eArray<Instruction>& instructions);
-  void fuseWords(const eArray<int32_t>& starts);
+  struct LoadBuffers;
+  static thread_local LoadBuffers t_loadBuffers;
+  // The longest fused sequence.
+  static constexpr int FUSE_LOOKAHEAD = 6;
+
+  void loadWords(LoadBuffers& buffers);
+  static void fuseWords(const uint8_t* opcodes, const int32_t* firstWords, int count, uint32_t* words);
 
   int m_returnCells;
   int m_paramCells = 0;
-  eArray<uint32_t> m_words;
-  eArray<int32_t> m_wordOffsets;
+  std::vector<uint32_t> m_words;
+  std::vector<int32_t> m_wordOffsets;
 };
 
 // "after" bodies start at (state index) + (offset from the code start) * AFTER_STATE_LIMIT.

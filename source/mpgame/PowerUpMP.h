@@ -152,6 +152,8 @@ class ePowerUpManagerMP : public ePowerUpManager, public eNetDataMutator, public
   void tickChariot(uint8_t& active, float& timer, int weapon, const char* inactivated, float step);
 
   Actor* m_lastAttacker = nullptr;  // not counted
+  // Respawns so far: a hero whose "die" handler respawns it at once has full energy again when the hurt ends.
+  uint32_t m_respawns = 0;
   eRefPtr<ePadGadget> m_pad;
   eHistory* m_history = nullptr;     // not counted: a sibling gadget
   eItemSelector* m_panel = nullptr;  // not counted: set by the panel at its begin

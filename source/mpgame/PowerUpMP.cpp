@@ -482,6 +482,11 @@ bool ePowerUpManagerMP::status(const eString& name, eRefCounter* argument) {
 
 void ePowerUpManagerMP::update(eAnimate* anim) {
   ePowerUpManager::update(anim);
+  if (m_startPointPending && m_history) {
+    m_history->moveToStartPoint();
+    m_history->settle();
+  }
+  m_startPointPending = false;
   tickMP(eScene::current() ? eScene::current()->lastStep() : 0);
 }
 
@@ -652,10 +657,7 @@ void ePowerUpManagerMP::reincarnateMP() {
     reincarnate();
   } else {
     wasReincarnated = true;
-    if (!isNetworkClient() && m_history) {
-      m_history->moveToStartPoint();
-      m_history->settle();
-    }
+    m_startPointPending = !isNetworkClient() && m_history;
   }
   setEnergy(int32_t(initialEnergyCount));
   mushroomTimer = 0;

@@ -39,6 +39,7 @@ constexpr float DUEL_DISTANCE = 400;
 constexpr int HIT_FRAMES = 150;
 // A shot that hits nothing drops back into its pool after 60 frames of flight.
 constexpr int SHOT_RETURN_FRAMES = 70;
+constexpr float START_POINT_REACH = 5;
 
 ePowerUpManagerMP* managerOf(Actor* hero) {
   return hero ? static_cast<ePowerUpManagerMP*>(hero->findGadget(ePowerUpManagerMP::staticTypeInfo())) : nullptr;
@@ -112,6 +113,10 @@ TEST(Duel, AHeroTakesTheStonePickUpAndThrowsEachStone) {
   theNetMgr().setMatchSettings(0, FRAG_LIMIT, 0, 0);
   Actor* other = theMPGame().entry(1).actor.get();
   ePowerUpManagerMP* victim = managerOf(other);
+  eNode* start = app.findStartPoint("quib02");
+  ASSERT_NE(start, nullptr);
+  const eTransform* otherStart = start->isKindOf<eTransform>() ? static_cast<eTransform*>(start) : start->getParentTransform();
+  ASSERT_NE(otherStart, nullptr);
   for (int frag = 1; frag <= FRAG_LIMIT; ++frag) {
     hero->setPosition(from);
     other->setPosition(ePoint3{from.x, from.y - DUEL_DISTANCE, 0});
@@ -130,6 +135,8 @@ TEST(Duel, AHeroTakesTheStonePickUpAndThrowsEachStone) {
     EXPECT_EQ(manager->fragCount, frag) << "the thrower's frag counts";
     EXPECT_EQ(victim->fragCount, 0);
     EXPECT_EQ(victim->energy(), int32_t(victim->initialEnergyCount)) << "the hit hero respawns";
+    run(1);
+    EXPECT_LT((other->world().pos - otherStart->world().pos).length(), START_POINT_REACH) << "at its start point";
     EXPECT_EQ(manager->energy(), int32_t(manager->initialEnergyCount)) << "a throw never hits its thrower";
     EXPECT_EQ(theNetMgr().hostInfo().mode == eNetMgr::MODE_FINISHED, frag == FRAG_LIMIT);
   }

@@ -482,6 +482,11 @@ bool ePowerUpManagerMP::status(const eString& name, eRefCounter* argument) {
 
 void ePowerUpManagerMP::update(eAnimate* anim) {
   ePowerUpManager::update(anim);
+  if (m_startPointPending && m_history) {
+    m_history->moveToStartPoint();
+    m_history->settle();
+  }
+  m_startPointPending = false;
   tickMP(eScene::current() ? eScene::current()->lastStep() : 0);
 }
 
@@ -561,12 +566,13 @@ void ePowerUpManagerMP::hurt(int32_t amount, bool sendHurtEvent) {
     scaled = scaled < 0 ? 0 : scaled > MAX_HIT ? MAX_HIT : scaled;
     amount = int32_t(scaled);
   }
+  const uint32_t respawnsBefore = m_respawns;
   ePowerUpManager::hurt(amount, sendHurtEvent);
   if (angryModeEnabled) {
     const int e = energy();
     sendToOwner(e >= 1 && e < ANGRY_ENERGY_LIMIT ? "enterAngryMode" : "leaveAngryMode");
   }
-  if (energy() <= 0 && hadEnergy) {
+  if (hadEnergy && (energy() <= 0 || m_respawns != respawnsBefore)) {
     printf("heroIndex: %i killer: %s\n", killerIndex, killer ? killer->name().c_str() : "null");
     if (killerIndex >= 0 && killer && killer != owner()) {
       Gadget* g = gadgetIndex >= 0 && gadgetIndex < killer->gadgets.count() ? killer->gadgets[gadgetIndex].get() : nullptr;
@@ -643,6 +649,7 @@ void ePowerUpManagerMP::endMatchAtFragLimit() const {
 }
 
 void ePowerUpManagerMP::reincarnateMP() {
+  ++m_respawns;
   canChangeWeapon = 1;
   giveCount = 0;
   // Split screen is a match too: its heroes go back to their start points rather than restart the level.
@@ -650,10 +657,7 @@ void ePowerUpManagerMP::reincarnateMP() {
     reincarnate();
   } else {
     wasReincarnated = true;
-    if (!isNetworkClient() && m_history) {
-      m_history->moveToStartPoint();
-      m_history->settle();
-    }
+    m_startPointPending = !isNetworkClient() && m_history;
   }
   setEnergy(int32_t(initialEnergyCount));
   mushroomTimer = 0;

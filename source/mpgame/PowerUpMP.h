@@ -152,6 +152,11 @@ class ePowerUpManagerMP : public ePowerUpManager, public eNetDataMutator, public
   void tickChariot(uint8_t& active, float& timer, int weapon, const char* inactivated, float step);
 
   Actor* m_lastAttacker = nullptr;  // not counted
+  // Respawns so far: a hero whose "die" handler respawns it at once has full energy again when the hurt ends.
+  uint32_t m_respawns = 0;
+  // A hero killed inside its own movement step would be put back where it died when the step ends: it goes to its
+  // start point in the manager's next update.
+  bool m_startPointPending = false;
   eRefPtr<ePadGadget> m_pad;
   eHistory* m_history = nullptr;     // not counted: a sibling gadget
   eItemSelector* m_panel = nullptr;  // not counted: set by the panel at its begin

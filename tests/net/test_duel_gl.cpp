@@ -1,6 +1,7 @@
 // The duel level in split screen, as the game's level start loads it: both heroes start with full energy; a hero that
 // walks into the stone pick-up takes three stones and selects them, the pick-up goes, and each use of the weapon
-// throws one stone out of the hero's hand.
+// throws one stone out of the hero's hand. Thrown at the other hero, each stone costs it 34 energy; the third kills
+// it, it comes back with full energy, the thrower's frag counts, and the frag limit ends the match.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "input/VirtualPadWindow.h"
 #include "mpgame/PowerUpMP.h"
 #include "quib2/LevelStart.h"
+#include "tcpdrv/NetMgr.h"
 #include "tcpdrv/theMPGame.h"
 
 eApplication* createGameApplication() { return nullptr; }
@@ -29,6 +31,15 @@ constexpr int STONES_PER_PICKUP = 3;
 constexpr ePoint3 STONE_PICKUP{50, -400, 0};
 constexpr int FLIGHT_FRAMES = 10;
 constexpr float MIN_FLIGHT = 200;
+constexpr int FRAG_LIMIT = 2;
+constexpr int32_t HIT_COST = 34;
+constexpr int HITS_TO_KILL = 3;
+// Hero 2 stands this far ahead of hero 1 (the heroes face -y); a stone thrown at it hits within HIT_FRAMES.
+constexpr float DUEL_DISTANCE = 400;
+constexpr int HIT_FRAMES = 150;
+// A shot that hits nothing drops back into its pool after 60 frames of flight.
+constexpr int SHOT_RETURN_FRAMES = 70;
+constexpr float START_POINT_REACH = 5;
 
 ePowerUpManagerMP* managerOf(Actor* hero) {
   return hero ? static_cast<ePowerUpManagerMP*>(hero->findGadget(ePowerUpManagerMP::staticTypeInfo())) : nullptr;
@@ -57,6 +68,7 @@ TEST(Duel, AHeroTakesTheStonePickUpAndThrowsEachStone) {
   theLang.load();
   theGame().setMPMode(true);
   eQuib2Level::start(app, "mp_garden", "en", true);
+  app.onLevelLoaded("mp_garden");
   app.launch();
   useFakeKeyboardAndMouse();
   auto run = [&](int frames) {
@@ -97,10 +109,42 @@ TEST(Duel, AHeroTakesTheStonePickUpAndThrowsEachStone) {
   manager->useWeapon(false);
   run(FLIGHT_FRAMES);
   EXPECT_EQ(manager->ammo[STONE], 0) << "nothing is thrown without ammunition";
+
+  theNetMgr().setMatchSettings(0, FRAG_LIMIT, 0, 0);
+  Actor* other = theMPGame().entry(1).actor.get();
+  ePowerUpManagerMP* victim = managerOf(other);
+  eNode* start = app.findStartPoint("quib02");
+  ASSERT_NE(start, nullptr);
+  const eTransform* otherStart = start->isKindOf<eTransform>() ? static_cast<eTransform*>(start) : start->getParentTransform();
+  ASSERT_NE(otherStart, nullptr);
+  for (int frag = 1; frag <= FRAG_LIMIT; ++frag) {
+    hero->setPosition(from);
+    other->setPosition(ePoint3{from.x, from.y - DUEL_DISTANCE, 0});
+    run(SHOT_RETURN_FRAMES);
+    manager->ammo[STONE] = HITS_TO_KILL;
+    manager->selectWeapon(STONE, true);
+    for (int hit = 1; hit <= HITS_TO_KILL; ++hit) {
+      ASSERT_EQ(manager->fragCount, frag - 1);
+      manager->useWeapon(true);
+      run(2);
+      manager->useWeapon(false);
+      const int32_t before = victim->energy();
+      for (int f = 0; f < HIT_FRAMES && victim->energy() == before; ++f) run(1);
+      if (hit < HITS_TO_KILL) ASSERT_EQ(victim->energy(), int32_t(victim->initialEnergyCount) - hit * HIT_COST);
+    }
+    EXPECT_EQ(manager->fragCount, frag) << "the thrower's frag counts";
+    EXPECT_EQ(victim->fragCount, 0);
+    EXPECT_EQ(victim->energy(), int32_t(victim->initialEnergyCount)) << "the hit hero respawns";
+    run(1);
+    EXPECT_LT((other->world().pos - otherStart->world().pos).length(), START_POINT_REACH) << "at its start point";
+    EXPECT_EQ(manager->energy(), int32_t(manager->initialEnergyCount)) << "a throw never hits its thrower";
+    EXPECT_EQ(theNetMgr().hostInfo().mode == eNetMgr::MODE_FINISHED, frag == FRAG_LIMIT);
+  }
   app.endLevel();
   theGame().setMPMode(false);
   const std::string output = testing::internal::GetCapturedStdout();
   EXPECT_EQ(output.find("Error["), std::string::npos) << output;
   EXPECT_NE(output.find("stone_pickup: taken"), std::string::npos) << output;
   EXPECT_EQ(output.find("dynamite_pickup: taken"), std::string::npos) << output;
+  EXPECT_NE(output.find("frag limit 2 reached"), std::string::npos) << output;
 }

@@ -83,6 +83,30 @@ TEST_F(World, AStepWithTheScratchClosedWarnsAndAStepWithItOpenStepsTheBodies) {
   }
 }
 
+// Crashed chariots' parts pile up against the ground and each other, every other body hinged to the next as a
+// wheel to its chassis: the step's contacts stay within what the big-matrix stepper solves in the scratch buffer.
+TEST_F(World, APileOfTouchingBodiesStepsWithinTheScratchBuffer) {
+  dCreatePlane(theOdeWorld.staticSpace(), 0, 0, 1, 0);
+  dBodyID previous = nullptr;
+  for (int i = 0; i < MAX_ODE_BODIES; ++i) {
+    dBodyID body = dBodyCreate(theOdeWorld.world());
+    theOdeWorld.addBody(body, dCreateBox(theOdeWorld.topSpace(), 40, 40, 40), nullptr);
+    dBodySetPosition(body, dReal(i % 4), dReal(i / 4), 15);
+    if (i % 2) {
+      dJointID hinge = dJointCreateHinge(theOdeWorld.world(), nullptr);
+      dJointAttach(hinge, previous, body);
+    }
+    previous = body;
+  }
+  odeScratchBegin();
+  CaptureStdout();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(fatalMessageOf([] { invokeOdeWorldStep(0.02f); }), "<no error>");
+  GetCapturedStdout();
+  EXPECT_LE(odeScratchHighWater(), size_t(ODE_MEM_BUFFER_SIZE));
+  EXPECT_LE(theOdeWorld.stepContactCount(), MAX_STEP_CONTACTS);
+  EXPECT_GT(theOdeWorld.stepContactCount(), 0);
+}
+
 TEST_F(World, TheWorldLivesWhileAnyUserHoldsIt) {
   eRefPtr<ePhysicable> second = new ePhysicable;
   second->begin(actor, nullptr);

@@ -112,6 +112,7 @@ void eOdeWorld::step(float dt) {
 
 void eOdeWorld::collide() {
   std::memset(m_contactWords, 0, sizeof m_contactWords);
+  m_stepContacts = 0;
   dSpaceCollide(m_topSpace, this, &nearCallback);
 }
 
@@ -144,8 +145,11 @@ void eOdeWorld::nearCallback(void* data, dGeomID o1, dGeomID o2) {
 
 void eOdeWorld::collidePair(dGeomID o1, dGeomID o2) {
   dContact contacts[MAX_PAIR_CONTACTS];
-  const int n = dCollide(o1, o2, MAX_PAIR_CONTACTS, &contacts[0].geom, sizeof(dContact));
+  const int room = MAX_STEP_CONTACTS - m_stepContacts;
+  if (room <= 0) return;
+  const int n = dCollide(o1, o2, room < MAX_PAIR_CONTACTS ? room : MAX_PAIR_CONTACTS, &contacts[0].geom, sizeof(dContact));
   if (n <= 0) return;
+  m_stepContacts += n;
   markContact(o1, o2);
   markContact(o2, o1);
   for (int i = 0; i < n; ++i) {

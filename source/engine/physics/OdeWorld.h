@@ -21,6 +21,10 @@ constexpr int ODE_MAX_CHARIOTS = 4;
 constexpr int ODE_CONTACT_WORD_COUNT = ODE_CONTACT_WORDS_PER_CHARIOT * ODE_MAX_CHARIOTS;
 // Contacts built for one pair of geometries.
 constexpr int MAX_PAIR_CONTACTS = 12;
+// Contacts built for one step: the big-matrix stepper's arena grows with the square of the constraint rows (three
+// per contact, beside the rigs' joints), and beyond this many, with every body in use and the chariots' hinges, it
+// no longer fits the scratch buffer; later pairs get no contacts that step.
+constexpr int MAX_STEP_CONTACTS = 48;
 // Coulomb friction of every contact.
 constexpr double ODE_CONTACT_FRICTION = 1.0;
 // A body state beyond this distance or speed is refused before it reaches the library.
@@ -53,6 +57,8 @@ class eOdeWorld {
   int bodyCount() const { return m_bodyCount; }
   const Body& body(int i) const { return m_bodies[i]; }
   uint32_t contactWord(int i) const { return m_contactWords[i]; }
+  // Contacts built by the last collision pass.
+  int stepContactCount() const { return m_stepContacts; }
   int triMeshCount() const { return m_meshes.count(); }
 
   void acquire(ePhysicable* user);
@@ -101,6 +107,7 @@ class eOdeWorld {
   int m_bodyCount = 0;
   Body m_bodies[MAX_ODE_BODIES] = {};
   uint32_t m_contactWords[ODE_CONTACT_WORD_COUNT] = {};
+  int m_stepContacts = 0;
   eArray<TriMesh> m_meshes;
 };
 

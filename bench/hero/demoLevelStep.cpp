@@ -75,10 +75,7 @@ struct Hero {
 class DemoCrowd {
  public:
   DemoCrowd() {
-    setGameDirectory(PAMMARO_MEDIA_DIR);
-    setRemoteCommonPath(PAMMARO_MEDIA_DIR);
-    linkGameplayModule();
-    linkUIModule();
+    useGameMedia(PAMMARO_MEDIA_DIR, false);
     QuietStdout quiet;
     eQuib2Level::start(*m_app, DEMO_START_LEVEL, "en");
     m_app->launch();

@@ -3,11 +3,24 @@
 // level ends, as in the game.
 #pragma once
 
+#include "core/io/FS.h"
+#include "core/io/Paths.h"
 #include "engine/app/theLang.h"
+#include "engine/modules/ModuleLink.h"
 #include "engine/scene/Scene.h"
 #include "game/GameApplication.h"
 #include "game/Ortho2D.h"
 #include "quib2/LevelStart.h"
+
+// Points the file system at the built media (its packed streams too, when asked) and links the game's modules, as
+// the game's start does.
+inline void useGameMedia(const char* media, bool streams) {
+  setGameDirectory(media);
+  setRemoteCommonPath(media);
+  if (streams) eFS::enableStreams();
+  linkGameplayModule();
+  linkUIModule();
+}
 
 class HeroLevelApplication : public eGameApplication {
  public:

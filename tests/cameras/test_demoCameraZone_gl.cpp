@@ -43,11 +43,7 @@ ePoint3 horizontalUnit(const ePoint3& v) { return ePoint3{v.x, v.y, 0}.normalize
 TEST(DemoCameraZone, TurnsTheFollowCameraInsideAndTheCameraSwingsBehindAfterLeaving) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
   openTestWindow("camera_zone_tests");
-  setGameDirectory(PAMMARO_MEDIA_DIR);
-  setRemoteCommonPath(PAMMARO_MEDIA_DIR);
-  eFS::enableStreams();
-  linkGameplayModule();
-  linkUIModule();
+  useGameMedia(PAMMARO_MEDIA_DIR, true);
   testing::internal::CaptureStdout();
   HeroLevelApplication app;
   app.startGameLevel(DEMO_START_LEVEL);

@@ -36,11 +36,7 @@ constexpr float MIN_RISE = 40;
 TEST(PlayerHero, APadWalksTheLoadedHeroOverTheGroundAndJumpsItWithTheFollowCameraBehind) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
   openTestWindow("input_hero_tests");
-  setGameDirectory(PAMMARO_MEDIA_DIR);
-  setRemoteCommonPath(PAMMARO_MEDIA_DIR);
-  eFS::enableStreams();
-  linkGameplayModule();
-  linkUIModule();
+  useGameMedia(PAMMARO_MEDIA_DIR, true);
   testing::internal::CaptureStdout();
   HeroLevelApplication app;
   app.startGameLevel(DEMO_START_LEVEL);

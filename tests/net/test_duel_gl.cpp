@@ -58,11 +58,7 @@ float farthestStone(eEggsFactory* stones, const ePoint3& from) {
 TEST(Duel, AHeroTakesTheStonePickUpAndThrowsEachStone) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
   openTestWindow("duel_tests");
-  setGameDirectory(PAMMARO_MEDIA_DIR);
-  setRemoteCommonPath(PAMMARO_MEDIA_DIR);
-  eFS::enableStreams();
-  linkGameplayModule();
-  linkUIModule();
+  useGameMedia(PAMMARO_MEDIA_DIR, true);
   testing::internal::CaptureStdout();
   HeroLevelApplication app;
   theLang.load();

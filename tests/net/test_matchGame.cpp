@@ -32,6 +32,8 @@ constexpr auto WAIT_LIMIT = std::chrono::seconds(60);
 constexpr auto POLL = std::chrono::milliseconds(50);
 // Long enough for a few frames of the game to see the key held.
 constexpr auto HOLD = std::chrono::milliseconds(400);
+// Typed characters come as the window's key events: they need no frames of their own.
+constexpr auto TYPING_HOLD = std::chrono::milliseconds(60);
 // A game that has just got the focus takes its input devices anew: keys before that are lost.
 constexpr auto FOCUS_SETTLE = std::chrono::seconds(1);
 constexpr int WINDOW_SPACING = 400;
@@ -72,8 +74,8 @@ class Keyboard {
     int event = 0, error = 0, major = 0, minor = 0;
     return m_display && XTestQueryExtension(m_display, &event, &error, &major, &minor);
   }
-  bool press(const char* title, KeySym key) { return type(title, {key}); }
-  bool type(const char* title, const std::vector<KeySym>& keys) {
+  bool press(const char* title, KeySym key) { return type(title, {key}, HOLD); }
+  bool type(const char* title, const std::vector<KeySym>& keys, std::chrono::milliseconds hold = TYPING_HOLD) {
     const Window w = find(DefaultRootWindow(m_display), title);
     if (!w) return false;
     XSetInputFocus(m_display, w, RevertToPointerRoot, CurrentTime);
@@ -87,11 +89,11 @@ class Keyboard {
       if (capital) XTestFakeKeyEvent(m_display, shift, True, CurrentTime);
       XTestFakeKeyEvent(m_display, code, True, CurrentTime);
       XSync(m_display, False);
-      std::this_thread::sleep_for(HOLD);
+      std::this_thread::sleep_for(hold);
       XTestFakeKeyEvent(m_display, code, False, CurrentTime);
       if (capital) XTestFakeKeyEvent(m_display, shift, False, CurrentTime);
       XSync(m_display, False);
-      std::this_thread::sleep_for(HOLD);
+      std::this_thread::sleep_for(hold);
     }
     return true;
   }

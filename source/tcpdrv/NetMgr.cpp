@@ -90,6 +90,7 @@ struct NetFrameHookBinder {
       return !theNetMgr().isDrawingEnabled() && theMPGame().viewPlayer() >= 0 && theMPGame().isServer();
     };
     netFrameHooks.isClientJoined = [] { return theNetMgr().isClientJoined(); };
+    netFrameHooks.isSessionOn = [] { return theNetMgr().isSessionOn(); };
     clientWaitingForServer = [] { return theNetMgr().isWaitingForSync(); };
   }
 } s_netFrameHookBinder;
@@ -499,6 +500,10 @@ void eNetMgr::collectActors() {
   if (theActors.count() > MAX_ACTORS) eFatal("Too many actors (%i, max %i).", theActors.count(), MAX_ACTORS);
   if (netBodyCount() > MAX_BODIES) eFatal("Too many bodies (%i, max %i).", netBodyCount(), MAX_BODIES);
   m_needSync = true;
+  // A client that starts its level after the server asks, with no frame acknowledged, for the base frame's delta
+  // and the check again: the server sends the check only while the client's acknowledgement is older than its own
+  // level start, which the client may already have passed.
+  if (!m_isServer) m_sv.remoteFrameID = -1;
   for (eBaseNetInfo& c : m_cl) {
     c.remoteFrameID = -1;
     memset(c.ackedNetData, 0, sizeof c.ackedNetData);

@@ -32,6 +32,10 @@ constexpr auto WAIT_LIMIT = std::chrono::seconds(60);
 constexpr auto POLL = std::chrono::milliseconds(50);
 // Long enough for a few frames of the game to see the key held.
 constexpr auto HOLD = std::chrono::milliseconds(400);
+// Typed characters come as the window's key events: they need no frames of their own.
+constexpr auto TYPING_HOLD = std::chrono::milliseconds(60);
+// A game that has just got the focus takes its input devices anew: keys before that are lost.
+constexpr auto FOCUS_SETTLE = std::chrono::seconds(1);
 constexpr int WINDOW_SPACING = 400;
 constexpr const char* LEVEL = "mp_garden";
 constexpr const char* SERVER_TITLE = "quib2mp - server";
@@ -70,20 +74,26 @@ class Keyboard {
     int event = 0, error = 0, major = 0, minor = 0;
     return m_display && XTestQueryExtension(m_display, &event, &error, &major, &minor);
   }
-  bool press(const char* title, KeySym key) { return type(title, {key}); }
-  bool type(const char* title, const std::vector<KeySym>& keys) {
+  bool press(const char* title, KeySym key) { return type(title, {key}, HOLD); }
+  bool type(const char* title, const std::vector<KeySym>& keys, std::chrono::milliseconds hold = TYPING_HOLD) {
     const Window w = find(DefaultRootWindow(m_display), title);
     if (!w) return false;
     XSetInputFocus(m_display, w, RevertToPointerRoot, CurrentTime);
     XSync(m_display, False);
+    std::this_thread::sleep_for(FOCUS_SETTLE);
+    const KeyCode shift = XKeysymToKeycode(m_display, XK_Shift_L);
     for (KeySym key : keys) {
-      const KeyCode code = XKeysymToKeycode(m_display, key);
+      // A capital is its small letter's key with the Shift key held.
+      const bool capital = key >= XK_A && key <= XK_Z;
+      const KeyCode code = XKeysymToKeycode(m_display, capital ? key - XK_A + XK_a : key);
+      if (capital) XTestFakeKeyEvent(m_display, shift, True, CurrentTime);
       XTestFakeKeyEvent(m_display, code, True, CurrentTime);
       XSync(m_display, False);
-      std::this_thread::sleep_for(HOLD);
+      std::this_thread::sleep_for(hold);
       XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+      if (capital) XTestFakeKeyEvent(m_display, shift, False, CurrentTime);
       XSync(m_display, False);
-      std::this_thread::sleep_for(HOLD);
+      std::this_thread::sleep_for(hold);
     }
     return true;
   }
@@ -190,9 +200,8 @@ std::vector<KeySym> keysOf(const char* text) {
 }
 }  // namespace
 
-// Disabled: a client that joins a server already in its level stays on its wait screen (no frame packet reaches it
-// after its level start), so its selection never reads the pad.
-TEST(MatchGame, DISABLED_BothAskForTheSameAvatarAndTheClientIsToldToReselect) {
+// The keys go to one window at a time: the other game, without the focus, must go on with its session meanwhile.
+TEST(MatchGame, BothAskForTheSameAvatarAndTheClientIsToldToReselect) {
   Keyboard keyboard;
   if (!keyboard.usable()) GTEST_SKIP() << "no display with the XTest extension";
   const fs::path root = fs::temp_directory_path() / ("matchgame_tests." + std::to_string(getpid()));

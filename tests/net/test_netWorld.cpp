@@ -23,6 +23,7 @@
 #include "tcpdrv/InputHistory.h"
 #include "tcpdrv/NetFrame.h"
 #include "tcpdrv/NetMgr.h"
+#include "tcpdrv/theMPGame.h"
 
 namespace {
 constexpr int DUMP_KEY = 105;
@@ -297,4 +298,35 @@ TEST_F(NetWorldTest, TheNetworkGraphPagesCountBytesAndPackets) {
     EXPECT_STREQ(statisticsProbeLabels[4], " cl: numPackets");
     EXPECT_FLOAT_EQ(statisticsProbeValues[4], 2);
   }
+}
+
+// The server's level restart reaches the client a little later: the client has acknowledged frames of the new
+// level before its own restart, and still gets the check it needs after it.
+TEST_F(NetWorldTest, AClientThatRestartsAfterTheServerIsSynchronisedAgain) {
+  clientDriver->peer = serverDriver;
+  theMPGame().setViewPlayer(1);
+  uint32_t clientFrame = 0;
+  const auto exchange = [&] {
+    client.sendPacketToServer();
+    const std::vector<uint8_t> input = serverDriver->inbox.back();
+    serverDriver->inbox.clear();
+    server.preUpdate(0);
+    ASSERT_TRUE(server.applyInputPacket(1, input.data(), int(input.size()), ++clientFrame));
+    server.postUpdate(0);
+    server.sendPacketToClient(1);
+    const std::vector<uint8_t> frame = clientDriver->inbox.back();
+    clientDriver->inbox.clear();
+    ASSERT_TRUE(client.applyFramePacket(frame.data(), int(frame.size()), uint32_t(server.frameId())))
+        << client.packetError();
+  };
+  for (int i = 0; i < 3; ++i) exchange();
+  ASSERT_FALSE(client.isWaitingForSync());
+
+  server.collectActors();
+  for (int i = 0; i < 3; ++i) exchange();
+  client.collectActors();
+  ASSERT_TRUE(client.isWaitingForSync());
+  for (int i = 0; i < 3; ++i) exchange();
+  EXPECT_FALSE(client.isWaitingForSync()) << "the client stays on its wait screen";
+  theMPGame().setAllPlayerViews();
 }

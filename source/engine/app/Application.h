@@ -40,6 +40,8 @@ struct eNetFrameHooks {
   bool (*skipsDrawing)() = nullptr;
   // A client session has joined its server (a replayed demo is such a session).
   bool (*isClientJoined)() = nullptr;
+  // A running session keeps its frames going without the window's focus: its peers wait for its packets.
+  bool (*isSessionOn)() = nullptr;
 };
 inline eNetFrameHooks netFrameHooks;
 

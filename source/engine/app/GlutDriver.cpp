@@ -288,7 +288,7 @@ void limitedDisplayCallback() {
 
 void idleCallback() {
   guarded(pollFocus);
-  if (s_active || s_continuousRedraw) {
+  if (s_active || s_continuousRedraw || (netFrameHooks.isSessionOn && netFrameHooks.isSessionOn())) {
     if (s_window >= 0) glutPostRedisplay();
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(INACTIVE_SLEEP_MS));

@@ -14,18 +14,16 @@
 #include "quib2/MultiplayerMenus.h"
 #include "quib2/quib2main.h"
 #include "tcpdrv/NetMgr.h"
+#include "../net/IdleNetDrv.h"
 
 namespace {
 // A driver whose discovery answers with the servers queued in it.
-class DiscoveryDriver : public eNetDrv {
+class DiscoveryDriver : public IdleNetDrv {
  public:
   struct Server {
     std::string host;
     float seconds;
   };
-  void init() override {}
-  void releaseSocket() override {}
-  void checkConnections(eNetConnectNotify*) override {}
   void checkDiscovery(eNetDiscoverNotify* notify) override {
     for (const Server& s : queued) notify->serverFound(info, sizeof info, s.host.c_str(), s.seconds);
     queued.clear();
@@ -35,15 +33,6 @@ class DiscoveryDriver : public eNetDrv {
     return searchWorks;
   }
   void stopServerSearch() override { ++stops; }
-  int64_t getServerTimeOffset() override { return 0; }
-  bool startServer() override { return false; }
-  bool connect(const char*, bool) override { return false; }
-  void disconnect() override {}
-  void setServerInfo(const void*, int) override {}
-  void send(int32_t, uint32_t, const void*, int) override {}
-  int receive(int32_t*, uint32_t*, void*, int) override { return 0; }
-  void waitForClient() override {}
-  void resetStats() override {}
 
   std::vector<Server> queued;
   uint8_t info[8] = {1, 2, 3, 4, 5, 6, 7, 8};

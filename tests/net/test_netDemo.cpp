@@ -11,6 +11,7 @@
 #include "core/FatalMessage.h"
 #include "core/io/Paths.h"
 #include "tcpdrv/NetDemo.h"
+#include "IdleNetDrv.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -18,21 +19,10 @@ namespace fs = std::filesystem;
 float s_time = 0;
 
 // A driver that hands out a scripted list of messages.
-struct ScriptedDriver : eNetDrv {
+struct ScriptedDriver : IdleNetDrv {
   std::vector<std::pair<uint32_t, std::string>> messages;
   size_t next = 0;
-  void init() override {}
-  void releaseSocket() override {}
-  void checkConnections(eNetConnectNotify*) override {}
-  void checkDiscovery(eNetDiscoverNotify*) override {}
-  bool startServerSearch() override { return false; }
-  void stopServerSearch() override {}
-  int64_t getServerTimeOffset() override { return 0; }
-  bool startServer() override { return false; }
   bool connect(const char*, bool) override { return true; }
-  void disconnect() override {}
-  void setServerInfo(const void*, int) override {}
-  void send(int32_t, uint32_t, const void*, int) override {}
   int receive(int32_t* id, uint32_t* value, void* buffer, int) override {
     if (next == messages.size()) return 0;
     *id = 1;
@@ -40,8 +30,6 @@ struct ScriptedDriver : eNetDrv {
     memcpy(buffer, messages[next].second.data(), messages[next].second.size());
     return int(messages[next++].second.size());
   }
-  void waitForClient() override {}
-  void resetStats() override {}
 };
 
 struct Notes : eNetConnectNotify {

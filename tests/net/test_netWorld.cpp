@@ -24,6 +24,7 @@
 #include "tcpdrv/NetFrame.h"
 #include "tcpdrv/NetMgr.h"
 #include "tcpdrv/theMPGame.h"
+#include "IdleNetDrv.h"
 
 namespace {
 constexpr int DUMP_KEY = 105;
@@ -32,21 +33,12 @@ constexpr int BODY_BLOCK = 2 + int(sizeof(eBodyRecord));
 constexpr int EMPTY_RPL_TAIL = 3;
 
 // A driver joined to another in the same process: what one sends, the other receives.
-struct LoopDriver : eNetDrv {
+struct LoopDriver : IdleNetDrv {
   LoopDriver* peer = nullptr;
   std::deque<std::vector<uint8_t>> inbox;
   uint32_t received = 0;
-  void init() override {}
-  void releaseSocket() override {}
-  void checkConnections(eNetConnectNotify*) override {}
-  void checkDiscovery(eNetDiscoverNotify*) override {}
-  bool startServerSearch() override { return false; }
-  void stopServerSearch() override {}
-  int64_t getServerTimeOffset() override { return 0; }
   bool startServer() override { return true; }
   bool connect(const char*, bool) override { return true; }
-  void disconnect() override {}
-  void setServerInfo(const void*, int) override {}
   void send(int32_t, uint32_t, const void* data, int length) override {
     if (peer) peer->inbox.emplace_back(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
   }
@@ -59,8 +51,6 @@ struct LoopDriver : eNetDrv {
     memcpy(buffer, packet.data(), packet.size());
     return int(packet.size());
   }
-  void waitForClient() override {}
-  void resetStats() override {}
 };
 
 // Counts the world's calls after network state arrived.

@@ -2,6 +2,7 @@
 // configuration folders, its own window place and its output in a file.
 #pragma once
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -46,6 +47,23 @@ inline int freePortBase() {
     if (free) return base;
   }
   return 0;
+}
+
+// The window of that title at or below w, or 0.
+inline Window findWindowTitled(Display* d, Window w, const char* title) {
+  char* name = nullptr;
+  if (XFetchName(d, w, &name) && name) {
+    const bool match = strcmp(name, title) == 0;
+    XFree(name);
+    if (match) return w;
+  }
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (XQueryTree(d, w, &root, &parent, &children, &n))
+    for (unsigned i = 0; i < n && !found; ++i) found = findWindowTitled(d, children[i], title);
+  if (children) XFree(children);
+  return found;
 }
 
 class Game {

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -50,7 +49,7 @@ class Keyboard {
   }
   bool press(const char* title, KeySym key) { return type(title, {key}, HOLD); }
   bool type(const char* title, const std::vector<KeySym>& keys, std::chrono::milliseconds hold = TYPING_HOLD) {
-    const Window w = find(DefaultRootWindow(m_display), title);
+    const Window w = findWindowTitled(m_display, DefaultRootWindow(m_display), title);
     if (!w) return false;
     XSetInputFocus(m_display, w, RevertToPointerRoot, CurrentTime);
     XSync(m_display, False);
@@ -73,21 +72,6 @@ class Keyboard {
   }
 
  private:
-  Window find(Window w, const char* title) {
-    char* name = nullptr;
-    if (XFetchName(m_display, w, &name) && name) {
-      const bool match = strcmp(name, title) == 0;
-      XFree(name);
-      if (match) return w;
-    }
-    Window root, parent, *children = nullptr;
-    unsigned n = 0;
-    Window found = 0;
-    if (XQueryTree(m_display, w, &root, &parent, &children, &n))
-      for (unsigned i = 0; i < n && !found; ++i) found = find(children[i], title);
-    if (children) XFree(children);
-    return found;
-  }
   Display* m_display;
 };
 

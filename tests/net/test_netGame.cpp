@@ -15,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -34,22 +33,7 @@ constexpr const char* LEVEL_READY = "theActors.length() = ";
 bool closeWindow(const char* title) {
   Display* d = XOpenDisplay(nullptr);
   if (!d) return false;
-  std::function<Window(Window)> find = [&](Window w) -> Window {
-    char* name = nullptr;
-    if (XFetchName(d, w, &name) && name) {
-      const bool match = strcmp(name, title) == 0;
-      XFree(name);
-      if (match) return w;
-    }
-    Window root, parent, *children = nullptr;
-    unsigned n = 0;
-    Window found = 0;
-    if (XQueryTree(d, w, &root, &parent, &children, &n))
-      for (unsigned i = 0; i < n && !found; ++i) found = find(children[i]);
-    if (children) XFree(children);
-    return found;
-  };
-  const Window w = find(DefaultRootWindow(d));
+  const Window w = findWindowTitled(d, DefaultRootWindow(d), title);
   if (w) {
     XEvent e{};
     e.xclient.type = ClientMessage;

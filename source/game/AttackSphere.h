@@ -65,7 +65,6 @@ class eAttackSphere : public Gadget {
   void begin(Actor* actor, State* state) override;
   void end() override;
   void enterState(State*) override { contactSent = false; }
-  void leaveState(State*) override {}
   void update(eAnimate* anim) override;
   int replicatedCall(int id, eRefCounter* parameter) override;
 

@@ -38,8 +38,6 @@ class eBasePhysics : public Gadget {
 
   void begin(Actor* actor, State* state) override;
   bool status(const eString& name, eRefCounter* argument) override;
-  void enterState(State*) override {}
-  void leaveState(State*) override {}
   void update(eAnimate* anim) override;
   void restart() override { reset(); }
   // Publishes the step's motion curves on the debug graph.

@@ -24,7 +24,6 @@ class eCameraDeflector : public Gadget {
   static int classHandler(eObject* object, eMsg* msg);
   void begin(Actor* actor, State* state) override;
   void end() override;
-  void update(eAnimate*) override {}
   void restart() override;
 
   void startDeflection(float dt, float amount);

@@ -30,8 +30,6 @@ class eEggTarget : public Gadget {
   void begin(Actor* actor, State* state) override;
   void end() override;
   bool status(const eString& name, eRefCounter* argument) override;
-  void enterState(State*) override {}
-  void leaveState(State*) override {}
   void update(eAnimate* anim) override;
   void restart() override;
 

@@ -22,8 +22,6 @@ class eEggsFactory : public Gadget {
   void begin(Actor* actor, State* state) override;
   void end() override;
   bool status(const eString& name, eRefCounter* argument) override;
-  void enterState(State*) override {}
-  void leaveState(State*) override {}
   void update(eAnimate*) override { collectHiddenEggs(); }
   void restart() override;
   void launch() override;

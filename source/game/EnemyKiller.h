@@ -43,8 +43,6 @@ class eEnemyKiller : public Gadget {
   static int handleClassMsg(eObject* object, eMsg* msg);
   void begin(Actor* actor, State* state) override;
   bool status(const eString& name, eRefCounter* argument) override;
-  void enterState(State*) override {}
-  void leaveState(State*) override {}
   void update(eAnimate* anim) override;
   void restart() override { lastEnemy = nullptr; }
 

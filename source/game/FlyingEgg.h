@@ -28,8 +28,6 @@ class eFlyingEgg : public Gadget, public eTargetWatcher {
   void begin(Actor* actor, State* state) override;
   void end() override;
   bool status(const eString& name, eRefCounter* argument) override;
-  void enterState(State*) override {}
-  void leaveState(State*) override {}
   void update(eAnimate* anim) override;
   void restart() override;
   void forgetTarget(const eEggTarget* t) override {

@@ -20,7 +20,6 @@ class eHeroParent : public Gadget, public eCommitable {
   void end() override;
   bool status(const eString& name, eRefCounter* argument) override;
   void enterState(State* state) override;
-  void leaveState(State*) override {}
   void update(eAnimate* anim) override;
   void restart() override;
   void commit() override;

@@ -78,7 +78,6 @@ class eHistory : public Gadget, public eReplicationClient, public eActorMovement
   void end() override;
   bool status(const eString& name, eRefCounter* argument) override;
   void enterState(State* state) override { m_enteredState = state; }
-  void leaveState(State*) override {}
   void update(eAnimate* anim) override;
   void restart() override;
   int replicatedCall(int type, eRefCounter* parameter) override;

@@ -16,9 +16,6 @@ class eLookAtMeQuib : public Gadget {
   static int handleClassMsg(eObject* object, eMsg* msg);
   void begin(Actor* actor, State* state) override;
   void end() override;
-  void enterState(State*) override {}
-  void leaveState(State*) override {}
-  void update(eAnimate*) override {}
 
   ePoint3 lookPoint() const;
 

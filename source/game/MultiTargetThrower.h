@@ -137,9 +137,6 @@ class ePowerArrowGadget : public Gadget, public ePostUpdateCallback {
   static int handleClassMsg(eObject* object, eMsg* msg);
   void begin(Actor* actor, State* state) override;
   void end() override;
-  void enterState(State*) override {}
-  void leaveState(State*) override {}
-  void update(eAnimate*) override {}
   void restart() override;
   void postUpdate() override;
 

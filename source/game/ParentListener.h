@@ -31,8 +31,6 @@ class eParentListener : public Gadget {
   static int handleClassMsg(eObject* object, eMsg* msg);
   void begin(Actor* actor, State* state) override;
   bool status(const eString& name, eRefCounter* argument) override;
-  void enterState(State*) override {}
-  void leaveState(State*) override {}
   void update(eAnimate* anim) override;
   void restart() override;
 

@@ -22,9 +22,6 @@ class ePowerUp : public Gadget {
   void begin(Actor* actor, State* state) override;
   void end() override;
   bool status(const eString& name, eRefCounter* argument) override;
-  void enterState(State*) override {}
-  void leaveState(State*) override {}
-  void update(eAnimate*) override {}
   void restart() override;
 
   static int onTouch(eObject* receiver, eMsg* msg);

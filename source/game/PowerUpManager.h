@@ -37,8 +37,6 @@ class ePowerUpManager : public Gadget {
   static int handleClassMsg(eObject* object, eMsg* msg);
   void begin(Actor* actor, State* state) override;
   bool status(const eString& name, eRefCounter* argument) override;
-  void enterState(State*) override {}
-  void leaveState(State*) override {}
   void update(eAnimate* anim) override;
   void restart() override;
   int replicatedCall(int id, eRefCounter* parameter) override;

@@ -26,9 +26,6 @@ class eQuibKiller : public Gadget {
   void begin(Actor* actor, State* state) override;
   void end() override;
   bool status(const eString& name, eRefCounter* argument) override;
-  void enterState(State*) override {}
-  void leaveState(State*) override {}
-  void update(eAnimate*) override {}
   void restart() override;
 
   static int onHeroStartsAttack(eObject* receiver, eMsg* msg);

@@ -45,7 +45,6 @@ class eSpeaking : public Gadget {
 
   void begin(Actor* actor, State* state) override;
   void end() override;
-  void enterState(State*) override {}
   void update(eAnimate* anim) override;
   void restart() override;
 

@@ -11,7 +11,6 @@ class eStrafeTarget : public Gadget {
   static int handleClassMsg(eObject* object, eMsg* msg);
   void begin(Actor* actor, State* state) override;
   bool status(const eString& name, eRefCounter* argument) override;
-  void update(eAnimate*) override {}
   void restart() override;
   static int onStrafeCenter(eObject* receiver, eMsg* msg);
 

@@ -42,8 +42,6 @@ class eWaterBullet : public Gadget, public eTargetWatcher {
   static int handleClassMsg(eObject* object, eMsg* msg);
   void begin(Actor* actor, State* state) override;
   void end() override;
-  void enterState(State*) override {}
-  void leaveState(State*) override {}
   void update(eAnimate* anim) override;
   void restart() override { running = false; }
   void forgetTarget(const eEggTarget* t) override {

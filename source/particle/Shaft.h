@@ -60,7 +60,6 @@ class eShaft : public Gadget, public ePostUpdateCallback {
   static int handleClassMsg(eObject* object, eMsg* msg);
   void begin(Actor* actor, State* state) override;
   void end() override;
-  void update(eAnimate*) override {}
   void restart() override;
   void postUpdate() override;
 

@@ -11,8 +11,6 @@ class eHorseCtrl : public Gadget {
   static constexpr float UNLINKED_VELOCITY_Y = -50;
 
   int receiveMsg(eMsg* msg) override { return classHandler(this, msg); }
-  void update(eAnimate*) override {}
-  void restart() override {}
 
   void setRig(eOdeTest* rig) { m_rig = rig; }
   eOdeTest* rig() const { return m_rig; }

@@ -9,7 +9,6 @@ class eLevelChanger : public Gadget {
   int receiveMsg(eMsg* msg) override { return classHandler(this, msg); }
   bool queryFlag() override { return false; }
   bool status(const eString& name, eRefCounter* argument) override;
-  void restart() override {}
 
   // The application's answer to "getCurrentLevel".
   int currentLevel();

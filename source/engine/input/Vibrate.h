@@ -13,7 +13,6 @@ class eVibrate : public Gadget {
   eVibrate();
   int receiveMsg(eMsg* msg) override { return classHandler(this, msg); }
   void end() override;
-  void enterState(State*) override {}
   void update(eAnimate* anim) override;
   void restart() override;
 

@@ -56,7 +56,6 @@ class eMovie : public Gadget {
   int receiveMsg(eMsg* msg) override { return classHandler(this, msg); }
   bool queryFlag() override { return false; }
   void begin(Actor* actor, State* state) override;
-  void restart() override {}
 
   void playIth(int index);
   const eString& name() const { return m_movieName; }

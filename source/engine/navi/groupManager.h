@@ -85,7 +85,6 @@ class eGroupCtrl : public Gadget {
   void end() override;
   bool status(const eString& name, eRefCounter* argument) override;
   void restart() override;
-  void update(eAnimate*) override {}
   bool queryFlag() override { return false; }
 
   void die();

@@ -36,7 +36,6 @@ class eMusicManager : public Gadget, public ePostUpdateCallback, public eCommita
   void begin(Actor* actor, State* state) override;
   void end() override;
   bool status(const eString& name, eRefCounter* argument) override;
-  void update(eAnimate*) override {}
   void restart() override;
   void postUpdate() override;
   void commit() override;

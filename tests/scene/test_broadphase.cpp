@@ -196,17 +196,16 @@ TEST_F(BroadPhase, RandomMovesKeepPairsAndCollidersExact) {
 }
 
 namespace {
-// The overlap events of every box, in the order they come: (box, other box, begin or end).
+// The overlap events of every box, in the order they come: (box id, other box id, begin or end).
 using OverlapLog = std::vector<std::tuple<int, int, bool>>;
 
 class LoggingBox : public eALBox {
  public:
-  LoggingBox(int index, OverlapLog& log) : m_index(index), m_log(log) {}
-  void overlapBegin(eALBox* other) override { m_log.emplace_back(m_index, static_cast<LoggingBox*>(other)->m_index, true); }
-  void overlapEnd(eALBox* other) override { m_log.emplace_back(m_index, static_cast<LoggingBox*>(other)->m_index, false); }
+  explicit LoggingBox(OverlapLog& log) : m_log(log) {}
+  void overlapBegin(eALBox* other) override { m_log.emplace_back(id(), other->id(), true); }
+  void overlapEnd(eALBox* other) override { m_log.emplace_back(id(), other->id(), false); }
 
  private:
-  int m_index;
   OverlapLog& m_log;
 };
 
@@ -252,6 +251,23 @@ class ReferenceSweep {
     }
   }
 
+  // A box that leaves ends its overlaps with the other boxes in the order of their ids, and its pairs go.
+  void remove(int box) {
+    std::vector<int> others;
+    for (const End& e : m_lists[0])
+      if (e.box != box && !e.isMax) others.push_back(e.box);
+    std::sort(others.begin(), others.end());
+    for (int other : others) {
+      if (m_bits[{std::max(box, other), std::min(box, other)}] != 7) continue;
+      m_log.emplace_back(box, other, false);
+      m_log.emplace_back(other, box, false);
+    }
+    for (auto it = m_bits.begin(); it != m_bits.end();)
+      it = it->first.first == box || it->first.second == box ? m_bits.erase(it) : std::next(it);
+    for (std::vector<End>& list : m_lists)
+      list.erase(std::remove_if(list.begin(), list.end(), [box](const End& e) { return e.box == box; }), list.end());
+  }
+
  private:
   struct End {
     float value;
@@ -282,16 +298,19 @@ class ReferenceSweep {
 
 TEST_F(BroadPhase, RandomInsertsAndMovesGiveTheEventsOfAPlainSweep) {
   // coarse: few boxes on a grid of whole units, so that many end points are equal, with jumps; fine: many boxes
-  // on a flat layout taking small steps, most of which pass no end point or one or two, as in a level.
+  // on a flat layout taking small steps, most of which pass no end point or one or two, as in a level; churn:
+  // the fine layout with boxes leaving and coming back between the moves, under ids that are handed out again.
   struct Layout {
     const char* name;
     unsigned seed;
     int boxes, extentXY, extentZ, step, minSize, maxSize, jumpEvery, rounds;
     float unit;
     size_t minEvents;
+    int churn;  // boxes that leave and come back in each round
   };
-  const Layout layouts[] = {{"coarse", 13, 30, 12, 12, 3, 1, 4, 7, 200, 1.0f, 1000},
-                            {"fine", 17, 80, 160, 16, 3, 4, 24, 0, 300, 0.25f, 1000}};
+  const Layout layouts[] = {{"coarse", 13, 30, 12, 12, 3, 1, 4, 7, 200, 1.0f, 1000, 0},
+                            {"fine", 17, 80, 160, 16, 3, 4, 24, 0, 300, 0.25f, 1000, 0},
+                            {"churn", 19, 60, 40, 8, 2, 2, 12, 0, 200, 0.5f, 1000, 3}};
   for (const Layout& l : layouts) {
     SCOPED_TRACE(l.name);
     std::mt19937 random(l.seed);
@@ -308,18 +327,30 @@ TEST_F(BroadPhase, RandomInsertsAndMovesGiveTheEventsOfAPlainSweep) {
     OverlapLog got, want;
     ReferenceSweep reference(want);
     eRefPtr<eScene> world(new eScene);
-    std::vector<eALBox*> boxes;
+    std::vector<eALBox*> boxes, away;
     for (int i = 0; i < l.boxes; ++i) {
       eALBoxCoords c = randomBox();
-      auto* box = new LoggingBox(i, got);
+      auto* box = new LoggingBox(got);
       box->bindToNode(new eNode("n", world.get()), c);
       ASSERT_EQ(box->id(), i);
       reference.insert(i, c);
       boxes.push_back(box);
     }
+    auto expectSameEvents = [&](int round) {
+      size_t k = 0;
+      while (k < got.size() && k < want.size() && got[k] == want[k]) ++k;
+      auto show = [](const OverlapLog& log, size_t at) {
+        if (at >= log.size()) return std::string("none");
+        return std::to_string(std::get<0>(log[at])) + "," + std::to_string(std::get<1>(log[at])) + "," +
+               std::to_string(std::get<2>(log[at]));
+      };
+      ASSERT_EQ(got, want) << "round " << round << " first difference at " << k << " of " << got.size() << "/"
+                           << want.size() << " got " << show(got, k) << " want " << show(want, k);
+    };
     for (int round = 0; round < l.rounds; ++round) {
-      for (int i = 0; i < int(boxes.size()); ++i) {
-        eALBoxCoords c = boxes[size_t(i)]->getBox();
+      for (eALBox* box : boxes) {
+        if (!box->isRegistered()) continue;
+        eALBoxCoords c = box->getBox();
         if (l.jumpEvery && round % l.jumpEvery == 3) {
           c = randomBox();
         } else {
@@ -328,17 +359,31 @@ TEST_F(BroadPhase, RandomInsertsAndMovesGiveTheEventsOfAPlainSweep) {
             c.v[axis] += d, c.v[axis + 3] += d;
           }
         }
-        boxes[size_t(i)]->setBox(c);
-        reference.move(i, c);
+        box->setBox(c);
+        reference.move(box->id(), c);
       }
-      size_t k = 0;
-      while (k < got.size() && k < want.size() && got[k] == want[k]) ++k;
-      ASSERT_EQ(got, want) << "round " << round << " first difference at " << k << " of " << got.size() << "/" << want.size()
-                           << (k < got.size() ? " got " + std::to_string(std::get<0>(got[k])) + "," + std::to_string(std::get<1>(got[k])) + "," + std::to_string(std::get<2>(got[k])) : "")
-                           << (k < want.size() ? " want " + std::to_string(std::get<0>(want[k])) + "," + std::to_string(std::get<1>(want[k])) + "," + std::to_string(std::get<2>(want[k])) : "");
+      ASSERT_NO_FATAL_FAILURE(expectSameEvents(round));
+      for (int n = 0; n < l.churn; ++n) {
+        eALBox* leaving = boxes[std::uniform_int_distribution<size_t>(0, boxes.size() - 1)(random)];
+        if (leaving->isRegistered()) {
+          reference.remove(leaving->id());
+          leaving->unregister();
+          away.push_back(leaving);
+        }
+        if (away.size() > 1) {
+          eALBox* back = away.front();
+          away.erase(away.begin());
+          back->setBox(randomBox());
+          back->registerInScene();
+          ASSERT_TRUE(back->isRegistered());
+          reference.insert(back->id(), back->getBox());
+        }
+      }
+      ASSERT_NO_FATAL_FAILURE(expectSameEvents(round));
     }
     EXPECT_GT(want.size(), l.minEvents);
-    for (int axis = 0; axis < 3; ++axis) EXPECT_TRUE(world->collisionMgr().axis(axis).isConsistent(2 * l.boxes));
+    for (int axis = 0; axis < 3; ++axis)
+      EXPECT_TRUE(world->collisionMgr().axis(axis).isConsistent(2 * (l.boxes - int(away.size()))));
     world.release();  // the boxes end their overlaps as they go, into the logs
   }
 }

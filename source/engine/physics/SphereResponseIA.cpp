@@ -122,12 +122,16 @@ int eSphereResponseIA::visitGeometryHolder(eCollisionMesh* gadget) {
 int eSphereResponseIA::testMeshGeometry(eTriMesh* mesh) { return walkMeshTree(*this, mesh); }
 
 int eSphereResponseIA::testTriangle(eTriMesh* mesh, int32_t id, int32_t, int32_t) {
-  ePoint3 local[3];
-  getTriangleCorners(*mesh->geoSet(), id, local);
-  return testTriangleCorners(mesh, id, local);
+  ePoint3 c[3];
+  getTriangleCorners(*mesh->geoSet(), id, c);
+  const ePoint4 corners[3] = {{c[0].x, c[0].y, c[0].z, 1}, {c[1].x, c[1].y, c[1].z, 1}, {c[2].x, c[2].y, c[2].z, 1}};
+  return testTriangleCorners(mesh, id, corners);
 }
 
-int eSphereResponseIA::testTriangleCorners(eTriMesh*, int32_t, const ePoint3* local) {
+int eSphereResponseIA::testTriangleCorners(eTriMesh*, int32_t, const ePoint4* corners) {
+  const ePoint3 local[3] = {{corners[0].x, corners[0].y, corners[0].z},
+                            {corners[1].x, corners[1].y, corners[1].z},
+                            {corners[2].x, corners[2].y, corners[2].z}};
   eSphereContact& record = s_contacts[m_contactCount];
   record.type = eSphereContact::NONE;
   // The cull in local space compares squares, so that the normal is made unit only for kept triangles.

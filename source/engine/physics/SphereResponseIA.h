@@ -43,7 +43,8 @@ class eSphereResponseIA final : public eSphereIsectAction {
   int testTriangle(eTriMesh* mesh, int32_t id0, int32_t id1, int32_t id2) override;
   int testMeshGeometry(eTriMesh* mesh) override;
   // The walk hands the corners it loaded for the grown-box test to testTriangleCorners.
-  int testTriangleCorners(eTriMesh* mesh, int32_t id, const ePoint3* local);
+  int testTriangleCorners(eTriMesh* mesh, int32_t id, const ePoint4* corners);
+  static constexpr bool TESTS_RECORDS_BY_BOX = true;
 
   void beginQuery(float radius, float x, float y, float z);
   void setContactCallback(eSphereContactListener* listener) { m_listener = listener; }

@@ -1,6 +1,7 @@
 #include "engine/physics/SphereResponseIA.h"
 
 #include "engine/physics/BoxTreeWalk.h"
+#include "engine/physics/Float4.h"
 
 #include <cmath>
 #include <cstdint>
@@ -23,13 +24,107 @@ eSphereResponseIA theSpherePhysicsResponse;
 eSphereResponseIA theExplosionResponse;
 
 namespace {
-// Four floats that GCC and Clang keep in one SIMD register where the target has them, in scalars elsewhere.
-typedef float Float4 __attribute__((vector_size(16)));
-typedef int32_t Int4 __attribute__((vector_size(16)));
 constexpr int32_t SIGN_BIT = INT32_MIN;
 
-// Kept contacts hold unit edge planes.
-constexpr float UNIT_EDGE_PLANES[3] = {1, 1, 1};
+// Lane k of the edge-plane vectors is edge k, from its start a to its end b; the third corner o lies on the
+// inner side and the plane passes through the anchor t. Applied to corner coordinates in lanes 0 to 2.
+Float4 edgeStarts(Float4 v) { return __builtin_shufflevector(v, v, 0, 2, 1, 3); }
+Float4 edgeEnds(Float4 v) { return __builtin_shufflevector(v, v, 1, 0, 2, 3); }
+Float4 edgeOpposites(Float4 v) { return __builtin_shufflevector(v, v, 2, 1, 0, 3); }
+Float4 edgeAnchors(Float4 v) { return __builtin_shufflevector(v, v, 0, 0, 1, 3); }
+
+// The corners' coordinates side by side: lane k holds corner k, lane 3 is 0.
+struct CornerLanes {
+  Float4 x, y, z;
+};
+
+CornerLanes cornerLanes(Float4 v0, Float4 v1, Float4 v2) {
+  const Float4 zero{0, 0, 0, 0};
+  const Float4 xy01 = __builtin_shufflevector(v0, v1, 0, 4, 1, 5);
+  const Float4 xy2 = __builtin_shufflevector(v2, zero, 0, 4, 1, 5);
+  const Float4 zw01 = __builtin_shufflevector(v0, v1, 2, 6, 3, 7);
+  const Float4 z2 = __builtin_shufflevector(v2, zero, 2, 4, 3, 5);
+  return {__builtin_shufflevector(xy01, xy2, 0, 1, 4, 5), __builtin_shufflevector(xy01, xy2, 2, 3, 6, 7),
+          __builtin_shufflevector(zw01, z2, 0, 1, 4, 5)};
+}
+
+CornerLanes cornerLanes(const ePoint3* v) {
+  return cornerLanes(Float4{v[0].x, v[0].y, v[0].z, 0}, Float4{v[1].x, v[1].y, v[1].z, 0},
+                     Float4{v[2].x, v[2].y, v[2].z, 0});
+}
+
+// The first of lanes 0 to 2 set in a comparison mask; 3 when none is.
+int firstLane(Int4 mask) { return mask[0] ? 0 : mask[1] ? 1 : mask[2] ? 2 : 3; }
+
+// The foot of the centre on the record's plane; writes the record's plane distance and direction cosine.
+ePoint3 footOnPlane(const ePoint3& c, eSphereContact& record, const ePoint3& referenceDirection) {
+  const ePoint3 n{record.plane.x, record.plane.y, record.plane.z};
+  const float s = planeDistance(record.plane, c);
+  record.distanceFromPlane = s;
+  record.directionCosine = std::fabs(n.dot(referenceDirection));
+  return c - n * s;
+}
+
+// The edge ends the edge test of lane k measures, in the order it takes them.
+constexpr int EDGE_ENDS[3][2] = {{0, 1}, {2, 0}, {2, 1}};
+
+// Whether edge k, whose line lies g from the foot, cuts the sphere (c, r); writes the edge contact's optimal
+// distance when it does.
+bool testEdge(int k, float g, eSphereContact& record, const ePoint3& c, float r) {
+  record.type = eSphereContact::CUT_EDGE;
+  if (std::fabs(g) >= r) return false;
+  const ePoint3& a = record.vertices[EDGE_ENDS[k][0]];
+  const ePoint3& b = record.vertices[EDGE_ENDS[k][1]];
+  const int crossings = eSphereResponseIA::segmentSphereCrossings(a, b, c, r);
+  if (crossings == 0) return false;
+  if (crossings == 1) {
+    const ePoint3 d = b - a;
+    const float length = d.length();
+    const ePoint3 u = length != 0 ? d / length : d;
+    if (std::fabs(std::fabs((c - b).dot(u)) + std::fabs((c - a).dot(u)) - length) >
+        eSphereResponseIA::EDGE_PROJECTION_TOLERANCE)
+      return false;
+  }
+  record.optimalDistance = std::sqrt(r * r - g * g);
+  return true;
+}
+
+// How the sphere (c, r) meets the record's triangle, from the foot f of c on its plane, the foot's distances e
+// to the edge planes (positive inside) and the squared lengths of the edge planes' normals, all in lanes 0 to 2,
+// and the corners v. Writes the type and the optimal distance; false without contact.
+bool classifyByEdges(eSphereContact& record, const ePoint3& c, float r, const ePoint3& f, Float4 e,
+                     Float4 edgeLength2, const CornerLanes& v) {
+  const Int4 inside = e > 0, onEdge = e == 0;
+  const int positive = -(inside[0] + inside[1] + inside[2]);
+  const int zeros = -(onEdge[0] + onEdge[1] + onEdge[2]);
+  if (positive == 3) {
+    record.type = eSphereContact::CUT_TRI;
+    record.optimalDistance = r;
+    return true;
+  }
+  if (positive == 2 || (positive == 1 && zeros == 1)) {
+    const int k = firstLane(~inside);
+    const float g = edgeLength2[k] > 0 ? -e[k] / std::sqrt(edgeLength2[k]) : -e[k];
+    if (testEdge(k, g, record, c, r)) return true;
+  }
+  const Float4 dx = v.x - c.x, dy = v.y - c.y, dz = v.z - c.z;
+  const int k = firstLane(dx * dx + dy * dy + dz * dz < r * r);
+  if (k < 3) {
+    const ePoint3 n{record.plane.x, record.plane.y, record.plane.z};
+    record.type = eSphereContact::V_INSIDE;
+    ePoint3 w = record.vertices[k] - f;
+    w -= n * w.dot(n);
+    record.optimalDistance = std::sqrt(r * r - w.squaredLength());
+    return true;
+  }
+  record.type = eSphereContact::NONE;
+  return false;
+}
+
+// Lane k of the results is the foot's distance to edge plane k, positive inside.
+Float4 edgeDistances(Float4 px, Float4 py, Float4 pz, Float4 pw, const ePoint3& f) {
+  return -(((px * f.x + py * f.y) + pz * f.z) + pw);
+}
 
 bool isTriangleContact(int32_t type) { return type != eSphereContact::CYLINDER && type != eSphereContact::SPHERE; }
 
@@ -129,53 +224,59 @@ int eSphereResponseIA::testTriangle(eTriMesh* mesh, int32_t id, int32_t, int32_t
 }
 
 int eSphereResponseIA::testTriangleCorners(eTriMesh*, int32_t, const ePoint4* corners) {
-  const ePoint3 local[3] = {{corners[0].x, corners[0].y, corners[0].z},
-                            {corners[1].x, corners[1].y, corners[1].z},
-                            {corners[2].x, corners[2].y, corners[2].z}};
   eSphereContact& record = s_contacts[m_contactCount];
   record.type = eSphereContact::NONE;
   // The cull in local space compares squares, so that the normal is made unit only for kept triangles.
-  const ePoint3 localNormal = (local[1] - local[0]).cross(local[2] - local[0]);
-  const float length2 = localNormal.squaredLength();
+  const Float4 p0 = loadFloat4(&corners[0]), p1 = loadFloat4(&corners[1]), p2 = loadFloat4(&corners[2]);
+  const Float4 e1 = p1 - p0, e2 = p2 - p0;
+  const Float4 localNormal = __builtin_shufflevector(e1, e1, 1, 2, 0, 3) * __builtin_shufflevector(e2, e2, 2, 0, 1, 3) -
+                             __builtin_shufflevector(e1, e1, 2, 0, 1, 3) * __builtin_shufflevector(e2, e2, 1, 2, 0, 3);
+  const Float4 squares = localNormal * localNormal;
+  const float length2 = squares[0] + squares[1] + squares[2];
   if (length2 < eTracer::DEGENERATE_NORMAL * eTracer::DEGENERATE_NORMAL) return GO_ON;
-  const float lift = localNormal.dot(m_localCentre - local[0]);
+  const Float4 lifts = localNormal * (Float4{m_localCentre.x, m_localCentre.y, m_localCentre.z, 0} - p0);
+  const float lift = lifts[0] + lifts[1] + lifts[2];
   if (lift * lift > m_localRadius * m_localRadius * length2) return GO_ON;
-  const ePoint3* v = record.vertices;
+  ePoint3* v = record.vertices;
+  CornerLanes lanes;
   if (m_identityTransform) {
-    for (int k = 0; k < 3; ++k) record.vertices[k] = local[k];
-    const Float4 unitNormal = Float4{localNormal.x, localNormal.y, localNormal.z, 1} / std::sqrt(length2);
-    record.plane = makePlane(ePoint3{unitNormal[0], unitNormal[1], unitNormal[2]}, local[0]);
+    for (int k = 0; k < 3; ++k) v[k] = ePoint3{corners[k].x, corners[k].y, corners[k].z};
+    const Float4 unitNormal = localNormal / std::sqrt(length2);
+    const Float4 along = unitNormal * p0;
+    record.plane = ePoint4{unitNormal[0], unitNormal[1], unitNormal[2], -(along[0] + along[1] + along[2])};
+    lanes = cornerLanes(p0, p1, p2);
   } else {
-    for (int k = 0; k < 3; ++k) record.vertices[k] = m_nodeTransform.transformPoint(local[k]);
+    for (int k = 0; k < 3; ++k) v[k] = m_nodeTransform.transformPoint(ePoint3{corners[k].x, corners[k].y, corners[k].z});
     if (!planeFromThreePoints(record.plane, v[0], v[1], v[2])) return GO_ON;
+    lanes = cornerLanes(v);
   }
   if (m_nodeTransform.scale < 0) record.plane = -record.plane;
   const ePoint3 n = normalOf(record.plane);
-  // The three edge planes side by side, one in each lane: edge k runs from a to b, the third corner o lies on
-  // the inner side and the plane passes through t. They stay unnormalised through the classification, which
-  // mostly needs their signs; only a kept contact pays for making them unit.
-  const Float4 ax{v[0].x, v[2].x, v[1].x, 0}, ay{v[0].y, v[2].y, v[1].y, 0}, az{v[0].z, v[2].z, v[1].z, 0};
-  const Float4 bx{v[1].x, v[0].x, v[2].x, 0}, by{v[1].y, v[0].y, v[2].y, 0}, bz{v[1].z, v[0].z, v[2].z, 0};
-  const Float4 ox{v[2].x, v[1].x, v[0].x, 0}, oy{v[2].y, v[1].y, v[0].y, 0}, oz{v[2].z, v[1].z, v[0].z, 0};
-  const Float4 tx{v[0].x, v[0].x, v[1].x, 0}, ty{v[0].y, v[0].y, v[1].y, 0}, tz{v[0].z, v[0].z, v[1].z, 0};
-  const Float4 dx = ax - bx, dy = ay - by, dz = az - bz;
+  // The three edge planes side by side, one in each lane. They stay unnormalised through the classification,
+  // which mostly needs their signs; only a kept contact pays for making them unit.
+  const Float4 tx = edgeAnchors(lanes.x), ty = edgeAnchors(lanes.y), tz = edgeAnchors(lanes.z);
+  const Float4 dx = edgeStarts(lanes.x) - edgeEnds(lanes.x), dy = edgeStarts(lanes.y) - edgeEnds(lanes.y),
+               dz = edgeStarts(lanes.z) - edgeEnds(lanes.z);
   Float4 px = n.y * dz - n.z * dy, py = n.z * dx - n.x * dz, pz = n.x * dy - n.y * dx;
   const Float4 edgeSquares = px * px + py * py + pz * pz;
-  const Int4 outward = (px * (ox - tx) + py * (oy - ty) + pz * (oz - tz)) > 0;
+  const Int4 outward = (px * (edgeOpposites(lanes.x) - tx) + py * (edgeOpposites(lanes.y) - ty) +
+                        pz * (edgeOpposites(lanes.z) - tz)) > 0;
   const Int4 flip = outward & Int4{SIGN_BIT, SIGN_BIT, SIGN_BIT, SIGN_BIT};
   px = Float4(Int4(px) ^ flip), py = Float4(Int4(py) ^ flip), pz = Float4(Int4(pz) ^ flip);
   Float4 pw = -(px * tx + py * ty + pz * tz);
-  const ePoint3 f = footOnPlane(m_centre, record);
-  const Float4 e = -(((px * f.x + py * f.y) + pz * f.z) + pw);
-  const float edgeLength2[3] = {edgeSquares[0], edgeSquares[1], edgeSquares[2]};
-  const float edgeDistance[3] = {e[0], e[1], e[2]};
-  if (!classifyByEdges(m_centre, f, edgeDistance, record, edgeLength2)) return GO_ON;
+  const ePoint3 f = footOnPlane(m_centre, record, m_referenceDirection);
+  if (!classifyByEdges(record, m_centre, m_radius, f, edgeDistances(px, py, pz, pw, f), edgeSquares, lanes))
+    return GO_ON;
   Float4 root{1, 1, 1, 1};
   for (int k = 0; k < 3; ++k)
-    if (edgeLength2[k] > 0) root[k] = std::sqrt(edgeLength2[k]);
+    if (edgeSquares[k] > 0) root[k] = std::sqrt(edgeSquares[k]);
   const Float4 unit = Float4{1, 1, 1, 1} / root;
   px *= unit, py *= unit, pz *= unit, pw *= unit;
-  for (int k = 0; k < 3; ++k) record.edgePlanes[k] = ePoint4{px[k], py[k], pz[k], pw[k]};
+  const Float4 xy01 = __builtin_shufflevector(px, py, 0, 4, 1, 5), zw01 = __builtin_shufflevector(pz, pw, 0, 4, 1, 5);
+  const Float4 xy2 = __builtin_shufflevector(px, py, 2, 6, 3, 7), zw2 = __builtin_shufflevector(pz, pw, 2, 6, 3, 7);
+  storeFloat4(&record.edgePlanes[0], __builtin_shufflevector(xy01, zw01, 0, 1, 4, 5));
+  storeFloat4(&record.edgePlanes[1], __builtin_shufflevector(xy01, zw01, 2, 3, 6, 7));
+  storeFloat4(&record.edgePlanes[2], __builtin_shufflevector(xy2, zw2, 0, 1, 4, 5));
   if (m_record) keepContact(record);
   setColliderHit(true);
   return GO_ON;
@@ -189,69 +290,13 @@ void eSphereResponseIA::keepContact(const eSphereContact& record) {
   }
 }
 
-bool eSphereResponseIA::classifyTriangle(const ePoint3& c, eSphereContact& record, const float edgeLength2[3]) const {
-  const ePoint3 f = footOnPlane(c, record);
-  float e[3];
-  for (int k = 0; k < 3; ++k) e[k] = -planeDistance(record.edgePlanes[k], f);
-  return classifyByEdges(c, f, e, record, edgeLength2);
-}
-
-ePoint3 eSphereResponseIA::footOnPlane(const ePoint3& c, eSphereContact& record) const {
-  const ePoint3 n = normalOf(record.plane);
-  const float s = planeDistance(record.plane, c);
-  record.distanceFromPlane = s;
-  record.directionCosine = std::fabs(n.dot(m_referenceDirection));
-  return c - n * s;
-}
-
-bool eSphereResponseIA::classifyByEdges(const ePoint3& c, const ePoint3& f, const float e[3], eSphereContact& record,
-                                        const float edgeLength2[3]) const {
-  const ePoint3 n = normalOf(record.plane);
-  const Float4 lanes{e[0], e[1], e[2], 0};
-  const Int4 inside = lanes > 0, onEdge = lanes == 0;
-  const int positive = -(inside[0] + inside[1] + inside[2]);
-  const int zeros = -(onEdge[0] + onEdge[1] + onEdge[2]);
-  if (positive == 3) {
-    record.type = eSphereContact::CUT_TRI;
-    record.optimalDistance = m_radius;
-    return true;
-  }
-  if (positive == 2 || (positive == 1 && zeros == 1)) {
-    int k = 0;
-    while (e[k] > 0) ++k;
-    const float g = edgeLength2[k] > 0 ? -e[k] / std::sqrt(edgeLength2[k]) : -e[k];
-    if (testEdge(k, g, record, c)) return true;
-  }
-  for (const ePoint3& vertex : record.vertices) {
-    if (!((vertex - c).squaredLength() < m_radius * m_radius)) continue;
-    record.type = eSphereContact::V_INSIDE;
-    ePoint3 w = vertex - f;
-    w -= n * w.dot(n);
-    record.optimalDistance = std::sqrt(m_radius * m_radius - w.squaredLength());
-    return true;
-  }
-  record.type = eSphereContact::NONE;
-  return false;
-}
-
-bool eSphereResponseIA::testEdge(int k, float g, eSphereContact& record, const ePoint3& c) const {
-  record.type = eSphereContact::CUT_EDGE;
-  if (std::fabs(g) >= m_radius) return false;
-  const ePoint3* v = record.vertices;
-  const ePoint3 ends[3][2] = {{v[0], v[1]}, {v[2], v[0]}, {v[2], v[1]}};
-  const ePoint3& a = ends[k][0];
-  const ePoint3& b = ends[k][1];
-  const int crossings = segmentSphereCrossings(a, b, c, m_radius);
-  if (crossings == 0) return false;
-  if (crossings == 1) {
-    const ePoint3 d = b - a;
-    const float length = d.length();
-    const ePoint3 u = length != 0 ? d / length : d;
-    if (std::fabs(std::fabs((c - b).dot(u)) + std::fabs((c - a).dot(u)) - length) > EDGE_PROJECTION_TOLERANCE)
-      return false;
-  }
-  record.optimalDistance = std::sqrt(m_radius * m_radius - g * g);
-  return true;
+bool eSphereResponseIA::classifyTriangle(const ePoint3& c, eSphereContact& record) const {
+  const ePoint3 f = footOnPlane(c, record, m_referenceDirection);
+  const ePoint4* p = record.edgePlanes;
+  const Float4 px{p[0].x, p[1].x, p[2].x, 0}, py{p[0].y, p[1].y, p[2].y, 0}, pz{p[0].z, p[1].z, p[2].z, 0},
+      pw{p[0].w, p[1].w, p[2].w, 0};
+  return classifyByEdges(record, c, m_radius, f, edgeDistances(px, py, pz, pw, f), Float4{1, 1, 1, 1},
+                         cornerLanes(record.vertices));
 }
 
 int eSphereResponseIA::segmentSphereCrossings(const ePoint3& a, const ePoint3& b, const ePoint3& c, float r) {
@@ -344,7 +389,7 @@ void eSphereResponseIA::resolvePass(int typeFilter) {
     const ePoint3 c = m_centre + m_displacement;
     if (isTriangleContact(record.type)) {
       if (planeDistance(record.plane, c) > m_radius) continue;
-      if (!classifyTriangle(c, record, UNIT_EDGE_PLANES)) continue;
+      if (!classifyTriangle(c, record)) continue;
     }
     const float v = planeDistance(record.plane, c);
     const ePoint3 n = normalOf(record.plane);

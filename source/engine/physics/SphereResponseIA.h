@@ -59,20 +59,14 @@ class eSphereResponseIA final : public eSphereIsectAction {
   const eMaterialService& materials() const { return m_materials; }
 
   // Public for the tests of the single steps.
-  // The record's edge planes may be unnormalised: edgeLength2 holds the squared lengths of their normals.
-  bool classifyTriangle(const ePoint3& centre, eSphereContact& record, const float edgeLength2[3]) const;
+  // The classification of a kept contact, whose edge planes are unit, for the centre c.
+  bool classifyTriangle(const ePoint3& centre, eSphereContact& record) const;
   static int segmentSphereCrossings(const ePoint3& a, const ePoint3& b, const ePoint3& c, float r);
   void addSphereContact(const ePoint3& other, float otherRadius);
   // In the frame of the node transform; centred: from -h/2 to h/2, else from 0 to h.
   void addCylinderContact(float height, float cylinderRadius, bool centred);
 
  private:
-  // The foot of the centre on the record's plane; writes the record's plane distance and direction cosine.
-  ePoint3 footOnPlane(const ePoint3& centre, eSphereContact& record) const;
-  // The classification by the foot's distances e to the edge planes (positive inside).
-  bool classifyByEdges(const ePoint3& centre, const ePoint3& foot, const float e[3], eSphereContact& record,
-                       const float edgeLength2[3]) const;
-  bool testEdge(int k, float g, eSphereContact& record, const ePoint3& centre) const;
   void keepContact(const eSphereContact& record);
   void resolvePass(int typeFilter);
   // The surface handling of a node visit; false when the node's kind is switched off.

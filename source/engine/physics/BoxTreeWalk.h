@@ -3,6 +3,7 @@
 // called through the virtual table, or a final action class, whose record and triangle tests are bound (and
 // the record test inlined) at compile time. Leaves hand their corners, loaded for the grown-box test, to the
 // action's testTriangleCorners.
+#include <algorithm>
 #include <utility>
 
 #include "engine/geometry/TriMesh.h"
@@ -31,10 +32,15 @@ int walkMeshTree(Action& action, eTriMesh* mesh) {
     const int32_t first = int32_t(uint32_t(id) & eIsectAction::TRIANGLE_ID_MASK);
     if (first > lastFirst) badBoxTree(mesh, "triangle", first, record, lastFirst);
     ePoint4 corners[3];
-    for (int k = 0; k < 3; ++k) {
-      const int32_t v = indices ? int32_t(indices[first + k]) : first + k;
-      if (v >= positionCount) badBoxTree(mesh, "vertex", v, record, positionCount);
-      corners[k] = positions[v];
+    if (indices) {
+      for (int k = 0; k < 3; ++k) {
+        const int32_t v = indices[first + k];
+        if (v >= positionCount) badBoxTree(mesh, "vertex", v, record, positionCount);
+        corners[k] = positions[v];
+      }
+    } else {
+      if (first + 2 >= positionCount) badBoxTree(mesh, "vertex", std::max(first, positionCount), record, positionCount);
+      for (int k = 0; k < 3; ++k) corners[k] = positions[first + k];
     }
     const Float4 p0 = loadFloat4(&corners[0]), p1 = loadFloat4(&corners[1]), p2 = loadFloat4(&corners[2]);
     const Float4 lo = minFloat4(minFloat4(minFloat4(splat(1e30f), p0), p1), p2);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/gadgets/Collision.h"
 #include "engine/geometry/PrimitiveNodes.h"
@@ -57,7 +58,7 @@ CornerLanes cornerLanes(const ePoint3* v) {
 int firstLane(Int4 mask) { return mask[0] ? 0 : mask[1] ? 1 : mask[2] ? 2 : 3; }
 
 // The foot of the centre on the record's plane; writes the record's plane distance and direction cosine.
-ePoint3 footOnPlane(const ePoint3& c, eSphereContact& record, const ePoint3& referenceDirection) {
+inline __attribute__((always_inline)) ePoint3 footOnPlane(const ePoint3& c, eSphereContact& record, const ePoint3& referenceDirection) {
   const ePoint3 n{record.plane.x, record.plane.y, record.plane.z};
   const float s = planeDistance(record.plane, c);
   record.distanceFromPlane = s;
@@ -91,8 +92,9 @@ bool testEdge(int k, float g, eSphereContact& record, const ePoint3& c, float r)
 
 // How the sphere (c, r) meets the record's triangle, from the foot f of c on its plane, the foot's distances e
 // to the edge planes (positive inside) and the squared lengths of the edge planes' normals, all in lanes 0 to 2,
-// and the corners v. Writes the type and the optimal distance; false without contact.
-bool classifyByEdges(eSphereContact& record, const ePoint3& c, float r, const ePoint3& f, Float4 e,
+// and the corners v. Writes the type and the optimal distance; false without contact. Inlined into the
+// triangle test, which keeps its lanes in registers.
+inline __attribute__((always_inline)) bool classifyByEdges(eSphereContact& record, const ePoint3& c, float r, const ePoint3& f, Float4 e,
                      Float4 edgeLength2, const CornerLanes& v) {
   const Int4 inside = e > 0, onEdge = e == 0;
   const int positive = -(inside[0] + inside[1] + inside[2]);
@@ -240,7 +242,10 @@ int eSphereResponseIA::testTriangleCorners(eTriMesh*, int32_t, const ePoint4* co
   ePoint3* v = record.vertices;
   CornerLanes lanes;
   if (m_identityTransform) {
-    for (int k = 0; k < 3; ++k) v[k] = ePoint3{corners[k].x, corners[k].y, corners[k].z};
+    // Each store spills into the next corner's slot, which the next one overwrites.
+    storeFloat4(&v[0], p0);
+    storeFloat4(&v[1], p1);
+    std::memcpy(&v[2], &p2, sizeof v[2]);
     const Float4 unitNormal = localNormal / std::sqrt(length2);
     const Float4 along = unitNormal * p0;
     record.plane = ePoint4{unitNormal[0], unitNormal[1], unitNormal[2], -(along[0] + along[1] + along[2])};

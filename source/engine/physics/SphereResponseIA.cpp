@@ -54,8 +54,9 @@ CornerLanes cornerLanes(const ePoint3* v) {
                      Float4{v[2].x, v[2].y, v[2].z, 0});
 }
 
-// The first of lanes 0 to 2 set in a comparison mask; 3 when none is.
-int firstLane(Int4 mask) { return mask[0] ? 0 : mask[1] ? 1 : mask[2] ? 2 : 3; }
+// The first of lanes 0 to 2 set in a comparison mask; 3 when none is. Without branches: the masks of the
+// classification follow no pattern a predictor could learn.
+int firstLane(Int4 mask) { return __builtin_ctz(unsigned((mask[0] & 1) | (mask[1] & 2) | (mask[2] & 4) | 8)); }
 
 // The foot of the centre on the record's plane; writes the record's plane distance and direction cosine.
 inline __attribute__((always_inline)) ePoint3 footOnPlane(const ePoint3& c, eSphereContact& record, const ePoint3& referenceDirection) {
@@ -91,11 +92,11 @@ bool testEdge(int k, float g, eSphereContact& record, const ePoint3& c, float r)
 }
 
 // How the sphere (c, r) meets the record's triangle, from the foot f of c on its plane, the foot's distances e
-// to the edge planes (positive inside) and the squared lengths of the edge planes' normals, all in lanes 0 to 2,
-// and the corners v. Writes the type and the optimal distance; false without contact. Inlined into the
+// to the edge planes (positive inside) and the lengths of the edge planes' normals (1 for a zero normal), all
+// in lanes 0 to 2, and the corners v. Writes the type and the optimal distance; false without contact. Inlined into the
 // triangle test, which keeps its lanes in registers.
 inline __attribute__((always_inline)) bool classifyByEdges(eSphereContact& record, const ePoint3& c, float r, const ePoint3& f, Float4 e,
-                     Float4 edgeLength2, const CornerLanes& v) {
+                     Float4 edgeLength, const CornerLanes& v) {
   const Int4 inside = e > 0, onEdge = e == 0;
   const int positive = -(inside[0] + inside[1] + inside[2]);
   const int zeros = -(onEdge[0] + onEdge[1] + onEdge[2]);
@@ -106,7 +107,7 @@ inline __attribute__((always_inline)) bool classifyByEdges(eSphereContact& recor
   }
   if (positive == 2 || (positive == 1 && zeros == 1)) {
     const int k = firstLane(~inside);
-    const float g = edgeLength2[k] > 0 ? -e[k] / std::sqrt(edgeLength2[k]) : -e[k];
+    const float g = -e[k] / edgeLength[k];
     if (testEdge(k, g, record, c, r)) return true;
   }
   const Float4 dx = v.x - c.x, dy = v.y - c.y, dz = v.z - c.z;
@@ -269,13 +270,13 @@ int eSphereResponseIA::testTriangleCorners(eTriMesh*, int32_t, const ePoint4* co
   const Int4 flip = outward & Int4{SIGN_BIT, SIGN_BIT, SIGN_BIT, SIGN_BIT};
   px = Float4(Int4(px) ^ flip), py = Float4(Int4(py) ^ flip), pz = Float4(Int4(pz) ^ flip);
   Float4 pw = -(px * tx + py * ty + pz * tz);
+  // Worked out before they are known to be needed, so that they do not wait on the classification's branches.
+  const Float4 roots{std::sqrt(edgeSquares[0]), std::sqrt(edgeSquares[1]), std::sqrt(edgeSquares[2]), 1};
+  const Float4 lengths = edgeSquares > 0 ? roots : Float4{1, 1, 1, 1};
   const ePoint3 f = footOnPlane(m_centre, record, m_referenceDirection);
-  if (!classifyByEdges(record, m_centre, m_radius, f, edgeDistances(px, py, pz, pw, f), edgeSquares, lanes))
+  if (!classifyByEdges(record, m_centre, m_radius, f, edgeDistances(px, py, pz, pw, f), lengths, lanes))
     return GO_ON;
-  Float4 root{1, 1, 1, 1};
-  for (int k = 0; k < 3; ++k)
-    if (edgeSquares[k] > 0) root[k] = std::sqrt(edgeSquares[k]);
-  const Float4 unit = Float4{1, 1, 1, 1} / root;
+  const Float4 unit = Float4{1, 1, 1, 1} / lengths;
   px *= unit, py *= unit, pz *= unit, pw *= unit;
   const Float4 xy01 = __builtin_shufflevector(px, py, 0, 4, 1, 5), zw01 = __builtin_shufflevector(pz, pw, 0, 4, 1, 5);
   const Float4 xy2 = __builtin_shufflevector(px, py, 2, 6, 3, 7), zw2 = __builtin_shufflevector(pz, pw, 2, 6, 3, 7);

@@ -31,23 +31,30 @@ int walkMeshTree(Action& action, eTriMesh* mesh) {
   auto testLeaf = [&](int32_t id, int32_t record) __attribute__((always_inline)) -> int {
     const int32_t first = int32_t(uint32_t(id) & eIsectAction::TRIANGLE_ID_MASK);
     if (first > lastFirst) badBoxTree(mesh, "triangle", first, record, lastFirst);
-    ePoint4 corners[3];
+    // An unindexed triangle's corners are read where they lie, unless odd winding reorders them.
+    ePoint4 copied[3];
+    const ePoint4* corners = copied;
     if (indices) {
       for (int k = 0; k < 3; ++k) {
         const int32_t v = indices[first + k];
         if (v >= positionCount) badBoxTree(mesh, "vertex", v, record, positionCount);
-        corners[k] = positions[v];
+        copied[k] = positions[v];
       }
     } else {
       if (first + 2 >= positionCount) badBoxTree(mesh, "vertex", std::max(first, positionCount), record, positionCount);
-      for (int k = 0; k < 3; ++k) corners[k] = positions[first + k];
+      corners = positions + first;
     }
     const Float4 p0 = loadFloat4(&corners[0]), p1 = loadFloat4(&corners[1]), p2 = loadFloat4(&corners[2]);
     const Float4 lo = minFloat4(minFloat4(minFloat4(splat(1e30f), p0), p1), p2);
     const Float4 hi = maxFloat4(maxFloat4(maxFloat4(splat(-1e30f), p0), p1), p2);
     const Float4 pad = splat(eIsectAction::TRIANGLE_BOX_PADDING);
     if (!allXYZ((lo - pad < queryMax) & (queryMin < hi + pad))) return eIsectAction::GO_ON;
-    if (uint32_t(id) & eIsectAction::ODD_TRIANGLE) std::swap(corners[1], corners[2]);
+    if (uint32_t(id) & eIsectAction::ODD_TRIANGLE) {
+      storeFloat4(&copied[0], p0);
+      storeFloat4(&copied[1], p2);
+      storeFloat4(&copied[2], p1);
+      corners = copied;
+    }
     return action.testTriangleCorners(mesh, id, corners);
   };
   // The plain box test of eIsectAction::testTreeNode, against the query box held in registers.

@@ -70,14 +70,33 @@ inline __attribute__((always_inline)) ePoint3 footOnPlane(const ePoint3& c, eSph
 // The edge ends the edge test of lane k measures, in the order it takes them.
 constexpr int EDGE_ENDS[3][2] = {{0, 1}, {2, 0}, {2, 1}};
 
+// eSphereResponseIA::segmentSphereCrossings, inlined into the edge test.
+inline __attribute__((always_inline)) int crossingsOf(const ePoint3& a, const ePoint3& b, const ePoint3& c, float r) {
+  const ePoint3 d = b - a;
+  const float l = d.dot(a - c);
+  const float q = d.dot(d);
+  const float disc = l * l - ((a - c).squaredLength() - r * r) * q;
+  if (disc < 0 || q == 0) return 0;
+  if (disc == 0) {
+    const float t = -l / q;
+    return t >= 0 && t <= 1 ? 1 : 0;
+  }
+  const float root = std::sqrt(disc);
+  const Float4 t = Float4{-l - root, -l + root, 0, 0} / q;
+  const float t1 = t[0], t2 = t[1];
+  if (t1 > 1 || t2 < 0) return 0;
+  if (t1 >= 0) return t2 > 1 ? 1 : 2;
+  return t2 <= 1 ? 1 : 0;
+}
+
 // Whether edge k, whose line lies g from the foot, cuts the sphere (c, r); writes the edge contact's optimal
 // distance when it does.
-bool testEdge(int k, float g, eSphereContact& record, const ePoint3& c, float r) {
+inline __attribute__((always_inline)) bool testEdge(int k, float g, eSphereContact& record, const ePoint3& c, float r) {
   record.type = eSphereContact::CUT_EDGE;
   if (std::fabs(g) >= r) return false;
   const ePoint3& a = record.vertices[EDGE_ENDS[k][0]];
   const ePoint3& b = record.vertices[EDGE_ENDS[k][1]];
-  const int crossings = eSphereResponseIA::segmentSphereCrossings(a, b, c, r);
+  const int crossings = crossingsOf(a, b, c, r);
   if (crossings == 0) return false;
   if (crossings == 1) {
     const ePoint3 d = b - a;
@@ -306,21 +325,7 @@ bool eSphereResponseIA::classifyTriangle(const ePoint3& c, eSphereContact& recor
 }
 
 int eSphereResponseIA::segmentSphereCrossings(const ePoint3& a, const ePoint3& b, const ePoint3& c, float r) {
-  const ePoint3 d = b - a;
-  const float l = d.dot(a - c);
-  const float q = d.dot(d);
-  const float disc = l * l - ((a - c).squaredLength() - r * r) * q;
-  if (disc < 0 || q == 0) return 0;
-  if (disc == 0) {
-    const float t = -l / q;
-    return t >= 0 && t <= 1 ? 1 : 0;
-  }
-  const float root = std::sqrt(disc);
-  const Float4 t = Float4{-l - root, -l + root, 0, 0} / q;
-  const float t1 = t[0], t2 = t[1];
-  if (t1 > 1 || t2 < 0) return 0;
-  if (t1 >= 0) return t2 > 1 ? 1 : 2;
-  return t2 <= 1 ? 1 : 0;
+  return crossingsOf(a, b, c, r);
 }
 
 void eSphereResponseIA::addSphereContact(const ePoint3& other, float otherRadius) {

@@ -112,10 +112,11 @@ inline __attribute__((always_inline)) bool testEdge(int k, float g, eSphereConta
 
 // How the sphere (c, r) meets the record's triangle, from the foot f of c on its plane, the foot's distances e
 // to the edge planes (positive inside) and the lengths of the edge planes' normals (1 for a zero normal), all
-// in lanes 0 to 2, and the corners v. Writes the type and the optimal distance; false without contact. Inlined into the
-// triangle test, which keeps its lanes in registers.
-inline __attribute__((always_inline)) bool classifyByEdges(eSphereContact& record, const ePoint3& c, float r, const ePoint3& f, Float4 e,
-                     Float4 edgeLength, const CornerLanes& v) {
+// in lanes 0 to 2, and the first corner inside the sphere (3 for none). Writes the type and the optimal
+// distance; false without contact.
+inline __attribute__((always_inline)) bool classifyByEdges(eSphereContact& record, const ePoint3& c, float r,
+                                                           const ePoint3& f, Float4 e, Float4 edgeLength,
+                                                           int cornerInside) {
   const Int4 inside = e > 0, onEdge = e == 0;
   const int positive = -(inside[0] + inside[1] + inside[2]);
   const int zeros = -(onEdge[0] + onEdge[1] + onEdge[2]);
@@ -129,18 +130,34 @@ inline __attribute__((always_inline)) bool classifyByEdges(eSphereContact& recor
     const float g = -e[k] / edgeLength[k];
     if (testEdge(k, g, record, c, r)) return true;
   }
-  const Float4 dx = v.x - c.x, dy = v.y - c.y, dz = v.z - c.z;
-  const int k = firstLane(dx * dx + dy * dy + dz * dz < r * r);
-  if (k < 3) {
+  if (cornerInside < 3) {
     const ePoint3 n{record.plane.x, record.plane.y, record.plane.z};
     record.type = eSphereContact::V_INSIDE;
-    ePoint3 w = record.vertices[k] - f;
+    ePoint3 w = record.vertices[cornerInside] - f;
     w -= n * w.dot(n);
     record.optimalDistance = std::sqrt(r * r - w.squaredLength());
     return true;
   }
   record.type = eSphereContact::NONE;
   return false;
+}
+
+// The first corner inside the sphere (c, r); 3 for none.
+int firstCornerInside(const CornerLanes& v, const ePoint3& c, float r) {
+  const Float4 dx = v.x - c.x, dy = v.y - c.y, dz = v.z - c.z;
+  return firstLane(dx * dx + dy * dy + dz * dz < r * r);
+}
+
+Float4 sqrtLanes(Float4 v) { return Float4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])}; }
+
+// Rows a, b, c, d of four floats made columns: lane i of result k is lane k of row i.
+void transpose(Float4 a, Float4 b, Float4 c, Float4 d, Float4 out[4]) {
+  const Float4 ab01 = __builtin_shufflevector(a, b, 0, 4, 1, 5), cd01 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+  const Float4 ab23 = __builtin_shufflevector(a, b, 2, 6, 3, 7), cd23 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+  out[0] = __builtin_shufflevector(ab01, cd01, 0, 1, 4, 5);
+  out[1] = __builtin_shufflevector(ab01, cd01, 2, 3, 6, 7);
+  out[2] = __builtin_shufflevector(ab23, cd23, 0, 1, 4, 5);
+  out[3] = __builtin_shufflevector(ab23, cd23, 2, 3, 6, 7);
 }
 
 // Lane k of the results is the foot's distance to edge plane k, positive inside.
@@ -236,16 +253,27 @@ int eSphereResponseIA::visitGeometryHolder(eCollisionMesh* gadget) {
   return r;
 }
 
-int eSphereResponseIA::testMeshGeometry(eTriMesh* mesh) { return walkMeshTree(*this, mesh); }
+int eSphereResponseIA::testMeshGeometry(eTriMesh* mesh) {
+  const int r = walkMeshTree(*this, mesh);
+  testQueuedTriangles();
+  return r;
+}
 
 int eSphereResponseIA::testTriangle(eTriMesh* mesh, int32_t id, int32_t, int32_t) {
   ePoint3 c[3];
   getTriangleCorners(*mesh->geoSet(), id, c);
   const ePoint4 corners[3] = {{c[0].x, c[0].y, c[0].z, 1}, {c[1].x, c[1].y, c[1].z, 1}, {c[2].x, c[2].y, c[2].z, 1}};
-  return testTriangleCorners(mesh, id, corners);
+  testTriangleCorners(mesh, id, corners);
+  testQueuedTriangles();
+  return GO_ON;
 }
 
 int eSphereResponseIA::testTriangleCorners(eTriMesh*, int32_t, const ePoint4* corners) {
+  if (m_identityTransform) {
+    for (int k = 0; k < 3; ++k) m_queued[m_queuedCount][k] = corners[k];
+    if (++m_queuedCount == QUEUED_TRIANGLES) testQueuedTriangles();
+    return GO_ON;
+  }
   eSphereContact& record = s_contacts[m_contactCount];
   record.type = eSphereContact::NONE;
   // The cull in local space compares squares, so that the normal is made unit only for kept triangles.
@@ -260,21 +288,9 @@ int eSphereResponseIA::testTriangleCorners(eTriMesh*, int32_t, const ePoint4* co
   const float lift = lifts[0] + lifts[1] + lifts[2];
   if (lift * lift > m_localRadius * m_localRadius * length2) return GO_ON;
   ePoint3* v = record.vertices;
-  CornerLanes lanes;
-  if (m_identityTransform) {
-    // Each store spills into the next corner's slot, which the next one overwrites.
-    storeFloat4(&v[0], p0);
-    storeFloat4(&v[1], p1);
-    std::memcpy(&v[2], &p2, sizeof v[2]);
-    const Float4 unitNormal = localNormal / std::sqrt(length2);
-    const Float4 along = unitNormal * p0;
-    record.plane = ePoint4{unitNormal[0], unitNormal[1], unitNormal[2], -(along[0] + along[1] + along[2])};
-    lanes = cornerLanes(p0, p1, p2);
-  } else {
-    for (int k = 0; k < 3; ++k) v[k] = m_nodeTransform.transformPoint(ePoint3{corners[k].x, corners[k].y, corners[k].z});
-    if (!planeFromThreePoints(record.plane, v[0], v[1], v[2])) return GO_ON;
-    lanes = cornerLanes(v);
-  }
+  for (int k = 0; k < 3; ++k) v[k] = m_nodeTransform.transformPoint(ePoint3{corners[k].x, corners[k].y, corners[k].z});
+  if (!planeFromThreePoints(record.plane, v[0], v[1], v[2])) return GO_ON;
+  const CornerLanes lanes = cornerLanes(v);
   if (m_nodeTransform.scale < 0) record.plane = -record.plane;
   const ePoint3 n = normalOf(record.plane);
   // The three edge planes side by side, one in each lane. They stay unnormalised through the classification,
@@ -293,7 +309,8 @@ int eSphereResponseIA::testTriangleCorners(eTriMesh*, int32_t, const ePoint4* co
   const Float4 roots{std::sqrt(edgeSquares[0]), std::sqrt(edgeSquares[1]), std::sqrt(edgeSquares[2]), 1};
   const Float4 lengths = edgeSquares > 0 ? roots : Float4{1, 1, 1, 1};
   const ePoint3 f = footOnPlane(m_centre, record, m_referenceDirection);
-  if (!classifyByEdges(record, m_centre, m_radius, f, edgeDistances(px, py, pz, pw, f), lengths, lanes))
+  if (!classifyByEdges(record, m_centre, m_radius, f, edgeDistances(px, py, pz, pw, f), lengths,
+                       firstCornerInside(lanes, m_centre, m_radius)))
     return GO_ON;
   const Float4 unit = Float4{1, 1, 1, 1} / lengths;
   px *= unit, py *= unit, pz *= unit, pw *= unit;
@@ -305,6 +322,77 @@ int eSphereResponseIA::testTriangleCorners(eTriMesh*, int32_t, const ePoint4* co
   if (m_record) keepContact(record);
   setColliderHit(true);
   return GO_ON;
+}
+
+void eSphereResponseIA::testQueuedTriangles() {
+  const int count = m_queuedCount;
+  if (count == 0) return;
+  m_queuedCount = 0;
+  // Lane i holds queued triangle i (the first again in lanes past the count); x[k] are the x of corner k.
+  Float4 x[3], y[3], z[3];
+  for (int k = 0; k < 3; ++k) {
+    Float4 rows[4];
+    for (int i = 0; i < QUEUED_TRIANGLES; ++i) rows[i] = loadFloat4(&m_queued[i < count ? i : 0][k]);
+    Float4 columns[4];
+    transpose(rows[0], rows[1], rows[2], rows[3], columns);
+    x[k] = columns[0], y[k] = columns[1], z[k] = columns[2];
+  }
+  // The per-triangle test's arithmetic, lane by lane in the same order.
+  const Float4 e1x = x[1] - x[0], e1y = y[1] - y[0], e1z = z[1] - z[0];
+  const Float4 e2x = x[2] - x[0], e2y = y[2] - y[0], e2z = z[2] - z[0];
+  const Float4 nx = e1y * e2z - e1z * e2y, ny = e1z * e2x - e1x * e2z, nz = e1x * e2y - e1y * e2x;
+  const Float4 length2 = nx * nx + ny * ny + nz * nz;
+  const ePoint3& lc = m_localCentre;
+  const Float4 lift = nx * (lc.x - x[0]) + ny * (lc.y - y[0]) + nz * (lc.z - z[0]);
+  const Int4 kept = ~(length2 < eTracer::DEGENERATE_NORMAL * eTracer::DEGENERATE_NORMAL) &
+                    ~(lift * lift > m_localRadius * m_localRadius * length2);
+  const Float4 root = sqrtLanes(length2);
+  const Float4 ux = nx / root, uy = ny / root, uz = nz / root;
+  const Float4 uw = -(ux * x[0] + uy * y[0] + uz * z[0]);
+  const ePoint3& c = m_centre;
+  const ePoint3& ref = m_referenceDirection;
+  const Float4 s = ux * c.x + uy * c.y + uz * c.z + uw;
+  const Float4 cosine = ux * ref.x + uy * ref.y + uz * ref.z;
+  const Float4 fx = c.x - ux * s, fy = c.y - uy * s, fz = c.z - uz * s;
+  // Edge k runs from corner a to corner b; corner o lies on the inner side, the plane passes through corner t.
+  static constexpr int EDGE_CORNERS[3][4] = {{0, 1, 2, 0}, {2, 0, 1, 0}, {1, 2, 0, 1}};
+  Float4 edgeDistance[3], edgeLength[3], planes[3][4];
+  for (int k = 0; k < 3; ++k) {
+    const int a = EDGE_CORNERS[k][0], b = EDGE_CORNERS[k][1], o = EDGE_CORNERS[k][2], t = EDGE_CORNERS[k][3];
+    const Float4 dx = x[a] - x[b], dy = y[a] - y[b], dz = z[a] - z[b];
+    Float4 px = uy * dz - uz * dy, py = uz * dx - ux * dz, pz = ux * dy - uy * dx;
+    const Float4 squares = px * px + py * py + pz * pz;
+    const Int4 outward = (px * (x[o] - x[t]) + py * (y[o] - y[t]) + pz * (z[o] - z[t])) > 0;
+    const Int4 flip = outward & Int4{SIGN_BIT, SIGN_BIT, SIGN_BIT, SIGN_BIT};
+    px = Float4(Int4(px) ^ flip), py = Float4(Int4(py) ^ flip), pz = Float4(Int4(pz) ^ flip);
+    const Float4 pw = -(px * x[t] + py * y[t] + pz * z[t]);
+    edgeDistance[k] = -(((px * fx + py * fy) + pz * fz) + pw);
+    edgeLength[k] = squares > 0 ? sqrtLanes(squares) : Float4{1, 1, 1, 1};
+    const Float4 unit = Float4{1, 1, 1, 1} / edgeLength[k];
+    transpose(px * unit, py * unit, pz * unit, pw * unit, planes[k]);
+  }
+  const float r2 = m_radius * m_radius;
+  Int4 inside[3];
+  for (int k = 0; k < 3; ++k) {
+    const Float4 dx = x[k] - c.x, dy = y[k] - c.y, dz = z[k] - c.z;
+    inside[k] = dx * dx + dy * dy + dz * dz < r2;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (!kept[i]) continue;
+    eSphereContact& record = s_contacts[m_contactCount];
+    for (int k = 0; k < 3; ++k) record.vertices[k] = ePoint3{x[k][i], y[k][i], z[k][i]};
+    record.plane = ePoint4{ux[i], uy[i], uz[i], uw[i]};
+    record.distanceFromPlane = s[i];
+    record.directionCosine = std::fabs(cosine[i]);
+    const int cornerInside = inside[0][i] ? 0 : inside[1][i] ? 1 : inside[2][i] ? 2 : 3;
+    if (!classifyByEdges(record, c, m_radius, ePoint3{fx[i], fy[i], fz[i]},
+                         Float4{edgeDistance[0][i], edgeDistance[1][i], edgeDistance[2][i], 0},
+                         Float4{edgeLength[0][i], edgeLength[1][i], edgeLength[2][i], 1}, cornerInside))
+      continue;
+    for (int k = 0; k < 3; ++k) storeFloat4(&record.edgePlanes[k], planes[k][i]);
+    if (m_record) keepContact(record);
+    setColliderHit(true);
+  }
 }
 
 void eSphereResponseIA::keepContact(const eSphereContact& record) {
@@ -321,7 +409,7 @@ bool eSphereResponseIA::classifyTriangle(const ePoint3& c, eSphereContact& recor
   const Float4 px{p[0].x, p[1].x, p[2].x, 0}, py{p[0].y, p[1].y, p[2].y, 0}, pz{p[0].z, p[1].z, p[2].z, 0},
       pw{p[0].w, p[1].w, p[2].w, 0};
   return classifyByEdges(record, c, m_radius, f, edgeDistances(px, py, pz, pw, f), Float4{1, 1, 1, 1},
-                         cornerLanes(record.vertices));
+                         firstCornerInside(cornerLanes(record.vertices), c, m_radius));
 }
 
 int eSphereResponseIA::segmentSphereCrossings(const ePoint3& a, const ePoint3& b, const ePoint3& c, float r) {

@@ -31,6 +31,9 @@ class eSphereResponseIA final : public eSphereIsectAction {
   static constexpr float PUSH_SLACK = 0.01f;
   static constexpr float COINCIDENT_CENTRES = 0.5f;
   static constexpr float EDGE_PROJECTION_TOLERANCE = 0.0001f;
+  // Triangles of untransformed meshes are queued and tested four at a time, one in each lane: their long chains
+  // of square roots and divisions then run side by side.
+  static constexpr int QUEUED_TRIANGLES = 4;
 
   eSphereResponseIA() = default;
 
@@ -67,6 +70,7 @@ class eSphereResponseIA final : public eSphereIsectAction {
   void addCylinderContact(float height, float cylinderRadius, bool centred);
 
  private:
+  void testQueuedTriangles();
   void keepContact(const eSphereContact& record);
   void resolvePass(int typeFilter);
   // The surface handling of a node visit; false when the node's kind is switched off.
@@ -81,6 +85,8 @@ class eSphereResponseIA final : public eSphereIsectAction {
   uint8_t m_record = 1;
   ePoint3 m_referenceDirection{0, 0, 1};
   eSphereContactListener* m_listener = nullptr;
+  int32_t m_queuedCount = 0;
+  ePoint4 m_queued[QUEUED_TRIANGLES][3];
 
   static eSphereContact s_contacts[MAX_CONTACTS + 1];
 };

@@ -329,12 +329,13 @@ void eSphereResponseIA::testQueuedTriangles() {
   if (count == 0) return;
   m_queuedCount = 0;
   // Lane i holds queued triangle i (the first again in lanes past the count); x[k] are the x of corner k.
+  for (int i = count; i < QUEUED_TRIANGLES; ++i)
+    for (int k = 0; k < 3; ++k) m_queued[i][k] = m_queued[0][k];
   Float4 x[3], y[3], z[3];
   for (int k = 0; k < 3; ++k) {
-    Float4 rows[4];
-    for (int i = 0; i < QUEUED_TRIANGLES; ++i) rows[i] = loadFloat4(&m_queued[i < count ? i : 0][k]);
     Float4 columns[4];
-    transpose(rows[0], rows[1], rows[2], rows[3], columns);
+    transpose(loadFloat4(&m_queued[0][k]), loadFloat4(&m_queued[1][k]), loadFloat4(&m_queued[2][k]),
+              loadFloat4(&m_queued[3][k]), columns);
     x[k] = columns[0], y[k] = columns[1], z[k] = columns[2];
   }
   // The per-triangle test's arithmetic, lane by lane in the same order.
@@ -371,23 +372,33 @@ void eSphereResponseIA::testQueuedTriangles() {
     const Float4 unit = Float4{1, 1, 1, 1} / edgeLength[k];
     transpose(px * unit, py * unit, pz * unit, pw * unit, planes[k]);
   }
+  // The bits of the corners inside the sphere; bit 3 stands for none.
   const float r2 = m_radius * m_radius;
-  Int4 inside[3];
+  Int4 inside = Int4{8, 8, 8, 8};
   for (int k = 0; k < 3; ++k) {
     const Float4 dx = x[k] - c.x, dy = y[k] - c.y, dz = z[k] - c.z;
-    inside[k] = dx * dx + dy * dy + dz * dz < r2;
+    inside |= (dx * dx + dy * dy + dz * dz < r2) & (1 << k);
   }
+  // Made rows again, one per triangle, for the classification.
+  const Float4 zero{0, 0, 0, 0}, one{1, 1, 1, 1};
+  Float4 plane[4], foot[4], distances[4], lengths[4];
+  transpose(ux, uy, uz, uw, plane);
+  transpose(fx, fy, fz, s, foot);
+  transpose(edgeDistance[0], edgeDistance[1], edgeDistance[2], zero, distances);
+  transpose(edgeLength[0], edgeLength[1], edgeLength[2], one, lengths);
   for (int i = 0; i < count; ++i) {
     if (!kept[i]) continue;
     eSphereContact& record = s_contacts[m_contactCount];
-    for (int k = 0; k < 3; ++k) record.vertices[k] = ePoint3{x[k][i], y[k][i], z[k][i]};
-    record.plane = ePoint4{ux[i], uy[i], uz[i], uw[i]};
+    ePoint3* v = record.vertices;
+    // Each store spills into the next corner's slot, which the next one overwrites.
+    std::memcpy(&v[0], &m_queued[i][0], sizeof(ePoint4));
+    std::memcpy(&v[1], &m_queued[i][1], sizeof(ePoint4));
+    std::memcpy(&v[2], &m_queued[i][2], sizeof(ePoint3));
+    storeFloat4(&record.plane, plane[i]);
     record.distanceFromPlane = s[i];
     record.directionCosine = std::fabs(cosine[i]);
-    const int cornerInside = inside[0][i] ? 0 : inside[1][i] ? 1 : inside[2][i] ? 2 : 3;
-    if (!classifyByEdges(record, c, m_radius, ePoint3{fx[i], fy[i], fz[i]},
-                         Float4{edgeDistance[0][i], edgeDistance[1][i], edgeDistance[2][i], 0},
-                         Float4{edgeLength[0][i], edgeLength[1][i], edgeLength[2][i], 1}, cornerInside))
+    if (!classifyByEdges(record, c, m_radius, ePoint3{foot[i][0], foot[i][1], foot[i][2]}, distances[i], lengths[i],
+                         __builtin_ctz(unsigned(inside[i]))))
       continue;
     for (int k = 0; k < 3; ++k) storeFloat4(&record.edgePlanes[k], planes[k][i]);
     if (m_record) keepContact(record);

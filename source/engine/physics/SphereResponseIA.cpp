@@ -148,7 +148,14 @@ int firstCornerInside(const CornerLanes& v, const ePoint3& c, float r) {
   return firstLane(dx * dx + dy * dy + dz * dz < r * r);
 }
 
-Float4 sqrtLanes(Float4 v) { return Float4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])}; }
+// Correctly rounded either way, so both give the same bits.
+Float4 sqrtLanes(Float4 v) {
+#if defined(__SSE__)
+  return __builtin_ia32_sqrtps(v);
+#else
+  return Float4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
 
 // Rows a, b, c, d of four floats made columns: lane i of result k is lane k of row i.
 void transpose(Float4 a, Float4 b, Float4 c, Float4 d, Float4 out[4]) {

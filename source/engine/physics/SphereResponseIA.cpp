@@ -275,12 +275,7 @@ int eSphereResponseIA::testTriangle(eTriMesh* mesh, int32_t id, int32_t, int32_t
   return GO_ON;
 }
 
-int eSphereResponseIA::testTriangleCorners(eTriMesh*, int32_t, const ePoint4* corners) {
-  if (m_identityTransform) {
-    for (int k = 0; k < 3; ++k) m_queued[m_queuedCount][k] = corners[k];
-    if (++m_queuedCount == QUEUED_TRIANGLES) testQueuedTriangles();
-    return GO_ON;
-  }
+void eSphereResponseIA::testTransformedTriangle(const ePoint4* corners) {
   eSphereContact& record = s_contacts[m_contactCount];
   record.type = eSphereContact::NONE;
   // The cull in local space compares squares, so that the normal is made unit only for kept triangles.
@@ -290,13 +285,13 @@ int eSphereResponseIA::testTriangleCorners(eTriMesh*, int32_t, const ePoint4* co
                              __builtin_shufflevector(e1, e1, 2, 0, 1, 3) * __builtin_shufflevector(e2, e2, 1, 2, 0, 3);
   const Float4 squares = localNormal * localNormal;
   const float length2 = squares[0] + squares[1] + squares[2];
-  if (length2 < eTracer::DEGENERATE_NORMAL * eTracer::DEGENERATE_NORMAL) return GO_ON;
+  if (length2 < eTracer::DEGENERATE_NORMAL * eTracer::DEGENERATE_NORMAL) return;
   const Float4 lifts = localNormal * (Float4{m_localCentre.x, m_localCentre.y, m_localCentre.z, 0} - p0);
   const float lift = lifts[0] + lifts[1] + lifts[2];
-  if (lift * lift > m_localRadius * m_localRadius * length2) return GO_ON;
+  if (lift * lift > m_localRadius * m_localRadius * length2) return;
   ePoint3* v = record.vertices;
   for (int k = 0; k < 3; ++k) v[k] = m_nodeTransform.transformPoint(ePoint3{corners[k].x, corners[k].y, corners[k].z});
-  if (!planeFromThreePoints(record.plane, v[0], v[1], v[2])) return GO_ON;
+  if (!planeFromThreePoints(record.plane, v[0], v[1], v[2])) return;
   const CornerLanes lanes = cornerLanes(v);
   if (m_nodeTransform.scale < 0) record.plane = -record.plane;
   const ePoint3 n = normalOf(record.plane);
@@ -313,12 +308,11 @@ int eSphereResponseIA::testTriangleCorners(eTriMesh*, int32_t, const ePoint4* co
   px = Float4(Int4(px) ^ flip), py = Float4(Int4(py) ^ flip), pz = Float4(Int4(pz) ^ flip);
   Float4 pw = -(px * tx + py * ty + pz * tz);
   // Worked out before they are known to be needed, so that they do not wait on the classification's branches.
-  const Float4 roots{std::sqrt(edgeSquares[0]), std::sqrt(edgeSquares[1]), std::sqrt(edgeSquares[2]), 1};
-  const Float4 lengths = edgeSquares > 0 ? roots : Float4{1, 1, 1, 1};
+  const Float4 lengths = edgeSquares > 0 ? sqrtLanes(edgeSquares) : Float4{1, 1, 1, 1};
   const ePoint3 f = footOnPlane(m_centre, record, m_referenceDirection);
   if (!classifyByEdges(record, m_centre, m_radius, f, edgeDistances(px, py, pz, pw, f), lengths,
                        firstCornerInside(lanes, m_centre, m_radius)))
-    return GO_ON;
+    return;
   const Float4 unit = Float4{1, 1, 1, 1} / lengths;
   px *= unit, py *= unit, pz *= unit, pw *= unit;
   const Float4 xy01 = __builtin_shufflevector(px, py, 0, 4, 1, 5), zw01 = __builtin_shufflevector(pz, pw, 0, 4, 1, 5);
@@ -328,7 +322,6 @@ int eSphereResponseIA::testTriangleCorners(eTriMesh*, int32_t, const ePoint4* co
   storeFloat4(&record.edgePlanes[2], __builtin_shufflevector(xy2, zw2, 0, 1, 4, 5));
   if (m_record) keepContact(record);
   setColliderHit(true);
-  return GO_ON;
 }
 
 void eSphereResponseIA::testQueuedTriangles() {

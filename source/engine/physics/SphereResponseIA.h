@@ -46,7 +46,15 @@ class eSphereResponseIA final : public eSphereIsectAction {
   int testTriangle(eTriMesh* mesh, int32_t id0, int32_t id1, int32_t id2) override;
   int testMeshGeometry(eTriMesh* mesh) override;
   // The walk hands the corners it loaded for the grown-box test to testTriangleCorners.
-  int testTriangleCorners(eTriMesh* mesh, int32_t id, const ePoint4* corners);
+  int testTriangleCorners(eTriMesh*, int32_t, const ePoint4* corners) {
+    if (!m_identityTransform) {
+      testTransformedTriangle(corners);
+      return GO_ON;
+    }
+    for (int k = 0; k < 3; ++k) m_queued[m_queuedCount][k] = corners[k];
+    if (++m_queuedCount == QUEUED_TRIANGLES) testQueuedTriangles();
+    return GO_ON;
+  }
   static constexpr bool TESTS_RECORDS_BY_BOX = true;
 
   void beginQuery(float radius, float x, float y, float z);
@@ -70,6 +78,8 @@ class eSphereResponseIA final : public eSphereIsectAction {
   void addCylinderContact(float height, float cylinderRadius, bool centred);
 
  private:
+  // One triangle of a transformed mesh, at once.
+  void testTransformedTriangle(const ePoint4* corners);
   void testQueuedTriangles();
   void keepContact(const eSphereContact& record);
   void resolvePass(int typeFilter);

@@ -59,7 +59,8 @@ CornerLanes cornerLanes(const ePoint3* v) {
 int firstLane(Int4 mask) { return __builtin_ctz(unsigned((mask[0] & 1) | (mask[1] & 2) | (mask[2] & 4) | 8)); }
 
 // The foot of the centre on the record's plane; writes the record's plane distance and direction cosine.
-inline __attribute__((always_inline)) ePoint3 footOnPlane(const ePoint3& c, eSphereContact& record, const ePoint3& referenceDirection) {
+inline __attribute__((always_inline)) ePoint3 footOnPlane(const ePoint3& c, eSphereContact& record,
+                                                          const ePoint3& referenceDirection) {
   const ePoint3 n{record.plane.x, record.plane.y, record.plane.z};
   const float s = planeDistance(record.plane, c);
   record.distanceFromPlane = s;
@@ -187,6 +188,7 @@ void eSphereResponseIA::beginQuery(float radius, float x, float y, float z) {
   m_materials.clearTouched();
   setSphere(radius, ePoint3{x, y, z});
   m_contactCount = 0;
+  m_queuedCount = 0;  // left over only by a walk that a broken tree cut short
   m_displacement = ePoint3{0, 0, 0};
   m_conflict = 0;
   m_record = 1;

@@ -45,7 +45,8 @@ class eSphereResponseIA final : public eSphereIsectAction {
   int visitGeometryHolder(eCollisionMesh* gadget) override;
   int testTriangle(eTriMesh* mesh, int32_t id0, int32_t id1, int32_t id2) override;
   int testMeshGeometry(eTriMesh* mesh) override;
-  // The walk hands the corners it loaded for the grown-box test to testTriangleCorners.
+  // The walk hands the corners it loaded for the grown-box test to testTriangleCorners; those of an
+  // untransformed mesh wait in the queue, which the end of the walk empties.
   int testTriangleCorners(eTriMesh*, int32_t, const ePoint4* corners) {
     if (!m_identityTransform) {
       testTransformedTriangle(corners);
@@ -70,7 +71,7 @@ class eSphereResponseIA final : public eSphereIsectAction {
   const eMaterialService& materials() const { return m_materials; }
 
   // Public for the tests of the single steps.
-  // The classification of a kept contact, whose edge planes are unit, for the centre c.
+  // The classification of a kept contact, whose edge planes are unit, for another centre.
   bool classifyTriangle(const ePoint3& centre, eSphereContact& record) const;
   static int segmentSphereCrossings(const ePoint3& a, const ePoint3& b, const ePoint3& c, float r);
   void addSphereContact(const ePoint3& other, float otherRadius);

@@ -100,6 +100,17 @@ TEST_F(Response, SixteenContactsAreKeptTheListenerHearsAll) {
   EXPECT_NEAR(query.getDisplacement().z, 3, 1e-4f);
 }
 
+TEST_F(Response, ATriangleTestedOnItsOwnAnswersAtOnce) {
+  eRefPtr<eTriMesh> mesh = makeMesh({{0, 0, 0}, {20, 0, 0}, {0, 20, 0}});
+  query.beginQuery(5, 5, 5, 2);
+  ASSERT_TRUE(query.takeNodeTransform(mesh.get()));
+  query.toLocalSpace();
+  query.testTriangle(mesh.get(), 0, 1, 2);
+  ASSERT_EQ(query.contactCount(), 1) << "not left waiting for more triangles";
+  EXPECT_EQ(eSphereResponseIA::contact(0).type, eSphereContact::CUT_TRI);
+  EXPECT_FLOAT_EQ(eSphereResponseIA::contact(0).distanceFromPlane, 2);
+}
+
 TEST_F(Response, CoincidentSphereCentresHitWithoutAPush) {
   auto* holder = new eTransform("sphere holder", world.scene.get());
   holder->setPositionXYZ(0, 0, 0);

@@ -127,8 +127,11 @@ class eIsectAction : public eTraverseAction {
   const eBox3& localBox() const { return m_localBox; }
   void notifyHitListener(eNode* node);
   // The triangle test of the box-tree walk, which has loaded the corners (in the order getTriangleCorners
-  // gives); a final action hides it with a test that takes them instead of loading them again.
-  int testTriangleCorners(eTriMesh* mesh, int32_t id, const ePoint3*) { return testTriangle(mesh, id, id + 1, id + 2); }
+  // gives; w as stored); a final action hides it with a test that takes them instead of loading them again.
+  int testTriangleCorners(eTriMesh* mesh, int32_t id, const ePoint4*) { return testTriangle(mesh, id, id + 1, id + 2); }
+  // Whether the walk may test tree records against localBox() itself: true for a final action that keeps
+  // testTreeNode as it is here.
+  static constexpr bool TESTS_RECORDS_BY_BOX = false;
   // Copies the world SRP of the node's nearest transform above (identity when none); false for a scale of 0.
   bool takeNodeTransform(eNode* node);
 

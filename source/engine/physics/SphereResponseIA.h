@@ -31,6 +31,9 @@ class eSphereResponseIA final : public eSphereIsectAction {
   static constexpr float PUSH_SLACK = 0.01f;
   static constexpr float COINCIDENT_CENTRES = 0.5f;
   static constexpr float EDGE_PROJECTION_TOLERANCE = 0.0001f;
+  // Triangles of untransformed meshes are queued and tested four at a time, one in each lane: their long chains
+  // of square roots and divisions then run side by side.
+  static constexpr int QUEUED_TRIANGLES = 4;
 
   eSphereResponseIA() = default;
 
@@ -42,8 +45,18 @@ class eSphereResponseIA final : public eSphereIsectAction {
   int visitGeometryHolder(eCollisionMesh* gadget) override;
   int testTriangle(eTriMesh* mesh, int32_t id0, int32_t id1, int32_t id2) override;
   int testMeshGeometry(eTriMesh* mesh) override;
-  // The walk hands the corners it loaded for the grown-box test to testTriangleCorners.
-  int testTriangleCorners(eTriMesh* mesh, int32_t id, const ePoint3* local);
+  // The walk hands the corners it loaded for the grown-box test to testTriangleCorners; those of an
+  // untransformed mesh wait in the queue, which the end of the walk empties.
+  int testTriangleCorners(eTriMesh*, int32_t, const ePoint4* corners) {
+    if (!m_identityTransform) {
+      testTransformedTriangle(corners);
+      return GO_ON;
+    }
+    for (int k = 0; k < 3; ++k) m_queued[m_queuedCount][k] = corners[k];
+    if (++m_queuedCount == QUEUED_TRIANGLES) testQueuedTriangles();
+    return GO_ON;
+  }
+  static constexpr bool TESTS_RECORDS_BY_BOX = true;
 
   void beginQuery(float radius, float x, float y, float z);
   void setContactCallback(eSphereContactListener* listener) { m_listener = listener; }
@@ -58,20 +71,17 @@ class eSphereResponseIA final : public eSphereIsectAction {
   const eMaterialService& materials() const { return m_materials; }
 
   // Public for the tests of the single steps.
-  // The record's edge planes may be unnormalised: edgeLength2 holds the squared lengths of their normals.
-  bool classifyTriangle(const ePoint3& centre, eSphereContact& record, const float edgeLength2[3]) const;
+  // The classification of a kept contact, whose edge planes are unit, for another centre.
+  bool classifyTriangle(const ePoint3& centre, eSphereContact& record) const;
   static int segmentSphereCrossings(const ePoint3& a, const ePoint3& b, const ePoint3& c, float r);
   void addSphereContact(const ePoint3& other, float otherRadius);
   // In the frame of the node transform; centred: from -h/2 to h/2, else from 0 to h.
   void addCylinderContact(float height, float cylinderRadius, bool centred);
 
  private:
-  // The foot of the centre on the record's plane; writes the record's plane distance and direction cosine.
-  ePoint3 footOnPlane(const ePoint3& centre, eSphereContact& record) const;
-  // The classification by the foot's distances e to the edge planes (positive inside).
-  bool classifyByEdges(const ePoint3& centre, const ePoint3& foot, const float e[3], eSphereContact& record,
-                       const float edgeLength2[3]) const;
-  bool testEdge(int k, float g, eSphereContact& record, const ePoint3& centre) const;
+  // One triangle of a transformed mesh, at once.
+  void testTransformedTriangle(const ePoint4* corners);
+  void testQueuedTriangles();
   void keepContact(const eSphereContact& record);
   void resolvePass(int typeFilter);
   // The surface handling of a node visit; false when the node's kind is switched off.
@@ -86,6 +96,8 @@ class eSphereResponseIA final : public eSphereIsectAction {
   uint8_t m_record = 1;
   ePoint3 m_referenceDirection{0, 0, 1};
   eSphereContactListener* m_listener = nullptr;
+  int32_t m_queuedCount = 0;
+  ePoint4 m_queued[QUEUED_TRIANGLES][3];
 
   static eSphereContact s_contacts[MAX_CONTACTS + 1];
 };

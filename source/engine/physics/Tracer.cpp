@@ -99,10 +99,14 @@ void eTracer::getBounds(eBox3& out) { out = eBox3{minPoint3(m_start, m_end), max
 int eTracer::testTriangle(eTriMesh* mesh, int32_t id, int32_t, int32_t) {
   ePoint3 c[3];
   getTriangleCorners(*mesh->geoSet(), id, c);
-  return testTriangleCorners(mesh, id, c);
+  const ePoint4 corners[3] = {{c[0].x, c[0].y, c[0].z, 1}, {c[1].x, c[1].y, c[1].z, 1}, {c[2].x, c[2].y, c[2].z, 1}};
+  return testTriangleCorners(mesh, id, corners);
 }
 
-int eTracer::testTriangleCorners(eTriMesh* mesh, int32_t id, const ePoint3* c) {
+int eTracer::testTriangleCorners(eTriMesh* mesh, int32_t id, const ePoint4* corners) {
+  const ePoint3 c[3] = {{corners[0].x, corners[0].y, corners[0].z},
+                        {corners[1].x, corners[1].y, corners[1].z},
+                        {corners[2].x, corners[2].y, corners[2].z}};
   ++m_triangleCount;
   // The signs and the crossing point do not depend on the normal's length: it is made unit only for a hit.
   ePoint3 n = (c[1] - c[0]).cross(c[2] - c[0]);

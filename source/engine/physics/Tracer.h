@@ -23,7 +23,7 @@ class eTracer : public eIsectAction {
   void getBounds(eBox3& out) override;
   int testTriangle(eTriMesh* mesh, int32_t id0, int32_t id1, int32_t id2) override;
   // The walk hands the corners it loaded for the grown-box test to testTriangleCorners.
-  int testTriangleCorners(eTriMesh* mesh, int32_t id, const ePoint3* corners);
+  int testTriangleCorners(eTriMesh* mesh, int32_t id, const ePoint4* corners);
   bool testTreeNode(const eABB& record) override {
     ++m_treeNodeCount;
     // The slab form of the outcode clip's answer, the segment meets the closed box, without branches: an axis

@@ -115,10 +115,21 @@ void finishClass(ScriptCompileContext& ctx) {
   script->trimTables();
 }
 
-void pushScope(ScriptCompileContext& ctx, State* state) { ctx.scopes.append(eRefPtr<Scope>(new Scope(state))); }
+void pushScope(ScriptCompileContext& ctx, State* state) {
+  if (ctx.spareScopes.isEmpty()) {
+    ctx.scopes.append(eRefPtr<Scope>(new Scope(state)));
+    return;
+  }
+  ctx.spareScopes.last()->reset(state);
+  ctx.scopes.append(ctx.spareScopes.last());
+  ctx.spareScopes.pop();
+}
 
 void popScope(ScriptCompileContext& ctx) {
-  if (ctx.scopes.count()) ctx.scopes.pop();
+  if (!ctx.scopes.count()) return;
+  ctx.scopes.last()->reset(nullptr);
+  ctx.spareScopes.append(ctx.scopes.last());
+  ctx.scopes.pop();
 }
 
 void leaveState(ScriptCompileContext& ctx) {

@@ -46,6 +46,8 @@ class Scope : public eRefCounter {
 
   // The state the scope belongs to; null for a block.
   State* state() const { return m_state; }
+  // Drops the symbols; the scope then belongs to the state.
+  void reset(State* state);
 
   ScriptSymbol* add(const char* name, ScriptType* type, int kind, int index);
   // The first symbol of the name in declaration order, or null; case-sensitive.

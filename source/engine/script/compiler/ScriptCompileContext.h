@@ -51,6 +51,7 @@ class ScriptCompileContext {
 
   eRefPtr<Script> script;  // the class being built
   eArray<eRefPtr<Scope>> scopes;  // innermost last
+  eArray<eRefPtr<Scope>> spareScopes;  // popped and emptied, for the next pushes
   State* currentState = nullptr;
   eString key;  // the class key being compiled
   bool initialSeen = false;

@@ -208,42 +208,60 @@ struct Fnct::LoadBuffers {
 };
 thread_local Fnct::LoadBuffers Fnct::t_loadBuffers;
 
+namespace {
+// What a routine without code shares: the code tail alone, one end word at offset 0.
+uint8_t s_noCode[Fnct::CODE_TAIL] = {Fnct::CODE_END, Fnct::CODE_END, Fnct::CODE_END, Fnct::CODE_END,
+                                     Fnct::CODE_END, Fnct::CODE_END, Fnct::CODE_END, Fnct::CODE_END};
+const uint32_t s_endWordOnly[1] = {Fnct::CODE_END};
+const int32_t s_endWordOffset[1] = {0};
+}  // namespace
+
 Fnct::Fnct(const eString& name, const ScriptType* returnType)
     : returnType(returnType), name(name), m_returnCells(returnType ? returnType->cells() : 0) {
-  setCode(nullptr, 0);
+  clearCode();
 }
 
-Fnct::~Fnct() { free(code); }
+Fnct::~Fnct() {
+  if (code != s_noCode) free(code);
+}
+
+void Fnct::clearCode() {
+  if (code != s_noCode) free(code);
+  code = s_noCode;
+  codeLength = 0;
+  m_wordData = s_endWordOnly;
+  m_offsetData = s_endWordOffset;
+  m_wordCount = 1;
+}
 
 void Fnct::setCode(const uint8_t* bytes, int length) {
-  uint8_t* buffer = static_cast<uint8_t*>(memAllocChecked(size_t(length) + CODE_TAIL));
-  if (length > 0) memcpy(buffer, bytes, size_t(length));
-  memset(buffer + length, CODE_END, CODE_TAIL);
-  free(code);
-  code = buffer;
-  codeLength = length;
   m_paramCells = 0;
   for (const ScriptType* t : params) m_paramCells += t ? t->cells() : 0;
   if (length == 0) {
     // A routine without code (every routine until its code is generated) has only the end word.
-    m_words.assign(1, CODE_END);
-    m_wordOffsets.assign(1, 0);
+    clearCode();
     return;
   }
+  uint8_t* buffer = static_cast<uint8_t*>(memAllocChecked(size_t(length) + CODE_TAIL));
+  memcpy(buffer, bytes, size_t(length));
+  memset(buffer + length, CODE_END, CODE_TAIL);
+  if (code != s_noCode) free(code);
+  code = buffer;
+  codeLength = length;
   loadWords(t_loadBuffers);
 }
 
 const uint32_t* Fnct::wordAt(int byteOffset) const {
   if (byteOffset == 0) return m_words.data();
-  int lo = 0, hi = int(m_wordOffsets.size()) - 1;
+  int lo = 0, hi = m_wordCount - 1;
   while (lo <= hi) {
     const int mid = (lo + hi) / 2;
-    if (m_wordOffsets[mid] < byteOffset) {
+    if (m_offsetData[mid] < byteOffset) {
       lo = mid + 1;
-    } else if (m_wordOffsets[mid] > byteOffset || (mid > 0 && m_wordOffsets[mid - 1] == byteOffset)) {
+    } else if (m_offsetData[mid] > byteOffset || (mid > 0 && m_offsetData[mid - 1] == byteOffset)) {
       hi = mid - 1;
     } else {
-      return m_words.data() + mid;
+      return m_wordData + mid;
     }
   }
   return nullptr;
@@ -337,6 +355,9 @@ void Fnct::loadWords(LoadBuffers& b) {
   if (fuseSequences) fuseWords(b.opcodes.data(), b.firstWords.data(), count, words);
   m_words.assign(words, words + w + 1);
   m_wordOffsets.assign(offsets, offsets + w + 1);
+  m_wordData = m_words.data();
+  m_offsetData = m_wordOffsets.data();
+  m_wordCount = w + 1;
 }
 
 // Sequences match from the first instruction on, longest first; a fused sequence's other instructions keep

@@ -153,7 +153,9 @@ void recordState(ScriptCompileContext& ctx, State* state, SyntaxNode* stateDecl)
 
 ScriptSymbol* addSymbol(ScriptCompileContext& ctx, int kind, ScriptType* type, const char* name, int index) {
   if (!ctx.currentScope()) pushScope(ctx, nullptr);
-  return ctx.currentScope()->add(name, type, kind, index);
+  ScriptSymbol* symbol = ctx.currentScope()->add(name, type, kind, index);
+  ctx.noteSymbolName(symbol->nameHash);
+  return symbol;
 }
 
 ScriptSymbol* declareTypedSymbol(ScriptCompileContext& ctx, int kind, const eTypeInfo* nativeClass, Script* script,
@@ -171,6 +173,7 @@ ScriptSymbol* declareTypedSymbol(ScriptCompileContext& ctx, int kind, const eTyp
 
 ScriptSymbol* findSymbol(ScriptCompileContext& ctx, const char* name) {
   const uint32_t hash = scopeNameHash(name);
+  if (!ctx.maySymbolNameExist(hash)) return nullptr;
   for (int i = ctx.scopes.count() - 1; i >= 0; --i) {
     const Scope* scope = ctx.scopes[i].get();
     // Most block scopes declare nothing.

@@ -100,14 +100,22 @@ class CheckPass {
  private:
   enum HandlerKind { IN_CODE, IN_WHEN, IN_HANDLE };
 
-  void check(SyntaxNode* node) {
-    if (!opensContext(node->kind)) {
-      // The children restore what they change, and their lists drop the locals they declare.
-      for (SyntaxNode* child : node->child)
-        if (child) checkList(child);
-      typeNode(node);
-      return;
+  // A node that opens no context: its children restore what they change, and their lists drop the locals they
+  // declare. A single such node needs no list of its own.
+  void checkPlain(SyntaxNode* node) {
+    for (SyntaxNode* child : node->child) {
+      if (!child) continue;
+      if (child->next || opensContext(child->kind)) {
+        checkList(child);
+      } else if (child->kind != NODE_LITERAL || countChildren(child)) {
+        checkPlain(child);
+      }
     }
+    typeNode(node);
+  }
+
+  void check(SyntaxNode* node) {
+    if (!opensContext(node->kind)) return checkPlain(node);
     Fnct* const savedFunction = m_ctx.currentFunction;
     const HandlerKind savedHandler = m_handler;
     const int savedLocals = m_ctx.locals.count();

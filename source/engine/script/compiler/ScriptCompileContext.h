@@ -63,6 +63,7 @@ class ScriptCompileContext {
   State* currentState = nullptr;
   eString key;  // the class key being compiled
   bool initialSeen = false;
+  bool shiftsOrStatesSeen = false;  // by the declaration pass: else no shift target needs resolving
   int32_t gadgetCounter = 0;
   int32_t nodeCounter = 0;
   ScriptSymbols symbols;  // identifiers, keywords and type names; string literals

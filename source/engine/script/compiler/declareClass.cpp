@@ -37,6 +37,7 @@ class DeclarePass {
       if (declares(node->kind)) {
         visit(node);
       } else {
+        if (node->kind == NODE_SHIFT) m_ctx.shiftsOrStatesSeen = true;
         walkChildren(node);
       }
     }
@@ -66,6 +67,7 @@ class DeclarePass {
         opened = true;
         break;
       case NODE_STATE:
+        m_ctx.shiftsOrStatesSeen = true;
         opened = beginState(node);
         break;
       case NODE_LOCAL:

@@ -1,5 +1,6 @@
 #include "engine/script/vm/Fnct.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -290,9 +291,18 @@ void Fnct::loadWords(LoadBuffers& b) {
   Instruction ins;
   for (const uint8_t* p = start; p < end;) {
     const int offset = int(p - start);
-    complete = decodeInstruction(p, ins);
-    const uint32_t op = ins.opcode;
-    const int a = ins.operands[0];
+    const uint32_t op = *p;
+    const OperandForm form = operandForms.of[op];
+    const uint8_t* after = p + 1;
+    int a = 0;
+    // The two common forms are read here; the others fill ins.
+    if (form == FORM_INDEX) {
+      a = readIndex(after);
+    } else if (form != FORM_NONE) {
+      complete = decodeInstruction(p, ins);
+      a = ins.operands[0];
+      after = ins.next;
+    }
     wordOfByte[offset] = w;
     firstWords[count] = w;
     opcodes[count] = complete ? uint8_t(op) : CODE_END;
@@ -303,7 +313,7 @@ void Fnct::loadWords(LoadBuffers& b) {
       words[w++] = CODE_END | op << 8;
       break;
     }
-    const long next = long(ins.next - start);
+    const long next = long(after - start);
     uint32_t word = op | uint32_t(a) << 8;
     if (op >= OP_LOAD && op < OP_GET_FIELD) {
       const int cell = a - LOCAL_BIAS;
@@ -334,7 +344,7 @@ void Fnct::loadWords(LoadBuffers& b) {
       word = uint32_t(next);
     }
     words[w++] = word;
-    p = ins.next;
+    p = after;
   }
   words[w] = CODE_END;
   offsets[w] = codeLength;
@@ -353,11 +363,13 @@ void Fnct::loadWords(LoadBuffers& b) {
   }
   if (localFault >= 0) fail(localFault, "local operand outside the frame");
   if (fuseSequences) fuseWords(b.opcodes.data(), b.firstWords.data(), count, words);
-  m_words.assign(words, words + w + 1);
-  m_wordOffsets.assign(offsets, offsets + w + 1);
-  m_wordData = m_words.data();
-  m_offsetData = m_wordOffsets.data();
+  // One block: the words, then their offsets.
   m_wordCount = w + 1;
+  m_words.resize(2 * size_t(m_wordCount));
+  std::copy(words, words + m_wordCount, m_words.begin());
+  std::copy(offsets, offsets + m_wordCount, m_words.begin() + m_wordCount);
+  m_wordData = m_words.data();
+  m_offsetData = reinterpret_cast<const int32_t*>(m_words.data() + m_wordCount);
 }
 
 // Sequences match from the first instruction on, longest first; a fused sequence's other instructions keep

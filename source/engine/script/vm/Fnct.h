@@ -112,12 +112,11 @@ class Fnct : public eRefCounter, public eExecable {
 
   int m_returnCells;
   int m_paramCells = 0;
-  // The words and their offsets: the vectors' data once code is set, else the shared end word.
+  // The words and their offsets: in m_words once code is set, else the shared end word.
   const uint32_t* m_wordData;
   const int32_t* m_offsetData;
   int m_wordCount;
-  std::vector<uint32_t> m_words;
-  std::vector<int32_t> m_wordOffsets;
+  std::vector<uint32_t> m_words;  // the words, then their offsets
 };
 
 // "after" bodies start at (state index) + (offset from the code start) * AFTER_STATE_LIMIT.

@@ -185,7 +185,7 @@ void CodeGenerator::generateRoutine(const RoutineRecord& routine) {
 
 void CodeGenerator::overrun() { fatalFrom("compile", "converToCode: buffer overrun (BUF_SZ=%i).", BUF_SZ); }
 
-void CodeGenerator::emitIndex(int value) {
+void CodeGenerator::emitCheckedIndex(int value) {
   if (value < 0 || value > MAX_INDEX_OPERAND)
     eFatal("bytecode: index operand %i outside 0..%i (MAX_INDEX_OPERAND).", value, MAX_INDEX_OPERAND);
   if (value < INDEX_LONG_BIT) return emit(uint8_t(value));

@@ -69,7 +69,10 @@ class CodeGenerator {
     if (m_position >= BUF_SZ) overrun();
     m_buffer[m_position++] = byte;
   }
-  void emitIndex(int value);
+  void emitIndex(int value) {
+    if (value >= 0 && value < INDEX_LONG_BIT) return emit(uint8_t(value));
+    emitCheckedIndex(value);
+  }
   // Little-endian.
   void emitI32(int32_t value);
   void emitF32(float value);
@@ -101,6 +104,7 @@ class CodeGenerator {
   const ScriptType* generatePrint(SyntaxNode* node, bool newline);
   const ScriptType* generateMessage(SyntaxNode* node);
   void emitIndexTwoBytes(int at, int value);
+  void emitCheckedIndex(int value);
   void convertValue(SyntaxNode* at, const ScriptType* from, const ScriptType* to, bool cast, const char* context);
   [[noreturn]] static void overrun();
 

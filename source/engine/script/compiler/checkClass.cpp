@@ -107,8 +107,10 @@ class CheckPass {
       if (!child) continue;
       if (child->next || opensContext(child->kind)) {
         checkList(child);
-      } else if (child->kind != NODE_LITERAL || countChildren(child)) {
+      } else if (countChildren(child)) {
         checkPlain(child);
+      } else if (child->kind != NODE_LITERAL) {  // a literal leaf has its type
+        typeNode(child);
       }
     }
     typeNode(node);

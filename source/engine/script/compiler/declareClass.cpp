@@ -49,9 +49,11 @@ class DeclarePass {
     ScriptSymbol* gadget;
   };
 
+  // Leaves that the pass would only pass through are skipped.
   void walkChildren(SyntaxNode* node) {
     for (SyntaxNode* child : node->child)
-      if (child) walk(child);
+      if (child && (child->next || countChildren(child) || declares(child->kind) || child->kind == NODE_SHIFT))
+        walk(child);
   }
 
   void visit(SyntaxNode* node) {

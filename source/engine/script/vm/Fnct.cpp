@@ -382,9 +382,9 @@ void Fnct::fuseWords(const uint8_t* opcodes, const int32_t* firstWords, int coun
       fused = opcode;
       length = instructions;
     };
-    const int immediate = immediateOperation(op[1], op[2]);
-    const int second = s_fused.operation[op[2]];
     if (op[0] == OP_LOAD) {
+      const int immediate = immediateOperation(op[1], op[2]);
+      const int second = s_fused.operation[op[2]];
       const int compare = s_fused.compare[op[2]];
       const int then = immediateOperation(op[3], op[4]);
       if (op[1] == OP_PUSH_I && compare >= 0 && (op[3] == OP_BF || op[3] == OP_BT))
@@ -404,6 +404,8 @@ void Fnct::fuseWords(const uint8_t* opcodes, const int32_t* firstWords, int coun
       else if (op[1] == OP_RETURN)
         take(FUSED_LOCAL_RETURN, 2);
     } else if (op[0] == OP_GET_FIELD) {
+      const int immediate = immediateOperation(op[1], op[2]);
+      const int second = s_fused.operation[op[2]];
       if (immediate >= 0 && op[3] == OP_PUT_FIELD)
         take(FUSED_FIELD_IMM_OP_PUT + immediate, 4);
       else if (immediate >= 0)

@@ -196,8 +196,10 @@ void CodeGenerator::emitCheckedIndex(int value) {
 void CodeGenerator::emitI32(int32_t value) {
   if (m_position > BUF_SZ - 4) overrun();
   const uint32_t u = uint32_t(value);
-  for (int i = 0; i < 4; ++i) m_buffer[m_position + i] = uint8_t(u >> 8 * i);
+  // The position moves first: byte stores could otherwise make it be read again after each.
+  uint8_t* const out = m_buffer + m_position;
   m_position += 4;
+  for (int i = 0; i < 4; ++i) out[i] = uint8_t(u >> 8 * i);
 }
 
 void CodeGenerator::emitF32(float value) {

@@ -253,7 +253,7 @@ void Fnct::setCode(const uint8_t* bytes, int length) {
 }
 
 const uint32_t* Fnct::wordAt(int byteOffset) const {
-  if (byteOffset == 0) return m_words.data();
+  if (byteOffset == 0) return m_wordData;
   int lo = 0, hi = m_wordCount - 1;
   while (lo <= hi) {
     const int mid = (lo + hi) / 2;

@@ -101,8 +101,14 @@ class CheckPass {
   enum HandlerKind { IN_CODE, IN_WHEN, IN_HANDLE };
 
   // A node that opens no context: its children restore what they change, and their lists drop the locals they
-  // declare. A single such node needs no list of its own.
+  // declare.
   void checkPlain(SyntaxNode* node) {
+    checkChildren(node);
+    typeNode(node);
+  }
+
+  // A single child that opens no context needs no list of its own.
+  void checkChildren(SyntaxNode* node) {
     for (SyntaxNode* child : node->child) {
       if (!child) continue;
       if (child->next || opensContext(child->kind)) {
@@ -113,7 +119,6 @@ class CheckPass {
         typeNode(child);
       }
     }
-    typeNode(node);
   }
 
   void check(SyntaxNode* node) {
@@ -183,10 +188,7 @@ class CheckPass {
         break;
     }
 
-    if (node->kind != NODE_INITIAL_BLOCK) {
-      for (SyntaxNode* child : node->child)
-        if (child) checkList(child);
-    }
+    if (node->kind != NODE_INITIAL_BLOCK) checkChildren(node);
     typeNode(node);
 
     if (scopeOpened) popScope(m_ctx);

@@ -49,6 +49,7 @@ class Scope : public eRefCounter {
   // Drops the symbols; the scope then belongs to the state.
   void reset(State* state);
 
+  // Called through addSymbol, which notes the name for the lookups of findSymbol.
   ScriptSymbol* add(const char* name, ScriptType* type, int kind, int index);
   // The first symbol of the name in declaration order, or null; case-sensitive.
   ScriptSymbol* find(const char* name) const { return find(name, scopeNameHash(name)); }

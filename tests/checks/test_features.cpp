@@ -88,6 +88,20 @@ TEST(FeatureTable, SortsByBytesAndFindsByKind) {
   delete list;
 }
 
+TEST(FeatureTable, SortingATailMergesItAsAStableSortOfTheWholeList) {
+  FeatureList merged;
+  for (const char* name : {"a", "c", "c"}) merged.add(FEATURE_PROP, TYPE_INT, name);
+  for (const char* name : {"c", "b", "a", "c"}) merged.add(FEATURE_MSG, TYPE_VOID, name);
+  FeatureList whole = merged;
+  merged.sortFrom(3);
+  whole.sort();
+  std::string got, expected;
+  for (const ClassFeature& f : merged.features) got += std::string(f.name.c_str()) + featureKindNames[f.kind] + " ";
+  for (const ClassFeature& f : whole.features) expected += std::string(f.name.c_str()) + featureKindNames[f.kind] + " ";
+  EXPECT_EQ(got, "aprop amsg bmsg cprop cprop cmsg cmsg ");
+  EXPECT_EQ(got, expected);
+}
+
 TEST(FeatureTable, MatchesParameterClassesAndListsCandidates) {
   FeatureList* list = extractFeatures(&doorClass);
   const uint32_t messages = featureKindBit(FEATURE_MSG) | featureKindBit(FEATURE_STATUS);

@@ -210,6 +210,28 @@ TEST_F(Disassembly, WalkerFollowsBranchesAndBodiesOnlyWhenAsked) {
   EXPECT_EQ(f->traverse(stopping, script.get()), 2);
   EXPECT_EQ(stopping.trace, "branch71+5 int1 after1 op22 load-2 shift4:1/0/4 signal0 ");
 }
+TEST(ClassLoading, CodeCanGiveWayToNoneAndBack) {
+  BytecodeWriter code;
+  code.op(OP_PUSH_0).op(OP_POP).op(OP_END);
+  eRefPtr<Fnct> f = makeFnct("f", code);
+  ASSERT_EQ(f->endWord() - f->words(), 3);
+  EXPECT_EQ(f->wordAt(1), f->words() + 1);
+  EXPECT_EQ(f->byteOffsetOf(f->endWord()), 3);
+
+  f->setCode(nullptr, 0);
+  EXPECT_EQ(f->codeLength, 0);
+  EXPECT_EQ(f->words(), f->endWord());
+  EXPECT_EQ(*f->words(), uint32_t(Fnct::CODE_END));
+  EXPECT_EQ(f->byteOffsetOf(f->words()), 0);
+  EXPECT_EQ(f->wordAt(0), f->words());
+  EXPECT_EQ(f->wordAt(1), nullptr);
+  for (int i = 0; i < Fnct::CODE_TAIL; ++i) EXPECT_EQ(f->code[i], Fnct::CODE_END) << i;
+
+  f->setCode(code.data(), code.size());
+  EXPECT_EQ(f->endWord() - f->words(), 3);
+  EXPECT_EQ(f->words()[1] & 0xFF, uint32_t(OP_POP));
+}
+
 TEST(CodeVerification, JumpsMustLandOnInstructionsAndLocalsInTheFrame) {
   struct Case {
     const char* what;

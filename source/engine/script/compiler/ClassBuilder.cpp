@@ -115,10 +115,21 @@ void finishClass(ScriptCompileContext& ctx) {
   script->trimTables();
 }
 
-void pushScope(ScriptCompileContext& ctx, State* state) { ctx.scopes.append(eRefPtr<Scope>(new Scope(state))); }
+void pushScope(ScriptCompileContext& ctx, State* state) {
+  if (ctx.spareScopes.isEmpty()) {
+    ctx.scopes.append(eRefPtr<Scope>(new Scope(state)));
+    return;
+  }
+  ctx.spareScopes.last()->reset(state);
+  ctx.scopes.append(ctx.spareScopes.last());
+  ctx.spareScopes.pop();
+}
 
 void popScope(ScriptCompileContext& ctx) {
-  if (ctx.scopes.count()) ctx.scopes.pop();
+  if (!ctx.scopes.count()) return;
+  ctx.scopes.last()->reset(nullptr);
+  ctx.spareScopes.append(ctx.scopes.last());
+  ctx.scopes.pop();
 }
 
 void leaveState(ScriptCompileContext& ctx) {
@@ -142,7 +153,9 @@ void recordState(ScriptCompileContext& ctx, State* state, SyntaxNode* stateDecl)
 
 ScriptSymbol* addSymbol(ScriptCompileContext& ctx, int kind, ScriptType* type, const char* name, int index) {
   if (!ctx.currentScope()) pushScope(ctx, nullptr);
-  return ctx.currentScope()->add(name, type, kind, index);
+  ScriptSymbol* symbol = ctx.currentScope()->add(name, type, kind, index);
+  ctx.noteSymbolName(symbol->nameHash);
+  return symbol;
 }
 
 ScriptSymbol* declareTypedSymbol(ScriptCompileContext& ctx, int kind, const eTypeInfo* nativeClass, Script* script,
@@ -160,6 +173,7 @@ ScriptSymbol* declareTypedSymbol(ScriptCompileContext& ctx, int kind, const eTyp
 
 ScriptSymbol* findSymbol(ScriptCompileContext& ctx, const char* name) {
   const uint32_t hash = scopeNameHash(name);
+  if (!ctx.maySymbolNameExist(hash)) return nullptr;
   for (int i = ctx.scopes.count() - 1; i >= 0; --i) {
     const Scope* scope = ctx.scopes[i].get();
     // Most block scopes declare nothing.

@@ -183,12 +183,9 @@ void CodeGenerator::generateRoutine(const RoutineRecord& routine) {
   fnct->setCode(m_buffer, m_position);
 }
 
-void CodeGenerator::emit(uint8_t byte) {
-  if (m_position >= BUF_SZ) fatalFrom("compile", "converToCode: buffer overrun (BUF_SZ=%i).", BUF_SZ);
-  m_buffer[m_position++] = byte;
-}
+void CodeGenerator::overrun() { fatalFrom("compile", "converToCode: buffer overrun (BUF_SZ=%i).", BUF_SZ); }
 
-void CodeGenerator::emitIndex(int value) {
+void CodeGenerator::emitCheckedIndex(int value) {
   if (value < 0 || value > MAX_INDEX_OPERAND)
     eFatal("bytecode: index operand %i outside 0..%i (MAX_INDEX_OPERAND).", value, MAX_INDEX_OPERAND);
   if (value < INDEX_LONG_BIT) return emit(uint8_t(value));
@@ -197,8 +194,12 @@ void CodeGenerator::emitIndex(int value) {
 }
 
 void CodeGenerator::emitI32(int32_t value) {
+  if (m_position > BUF_SZ - 4) overrun();
   const uint32_t u = uint32_t(value);
-  for (int i = 0; i < 4; ++i) emit(uint8_t(u >> 8 * i));
+  // The position moves first: byte stores could otherwise make it be read again after each.
+  uint8_t* const out = m_buffer + m_position;
+  m_position += 4;
+  for (int i = 0; i < 4; ++i) out[i] = uint8_t(u >> 8 * i);
 }
 
 void CodeGenerator::emitF32(float value) {
@@ -586,8 +587,8 @@ const ScriptType* CodeGenerator::generateBinary(SyntaxNode* n) {
   return builtin(TYPE_ERROR);
 }
 
-void CodeGenerator::convert(SyntaxNode* at, const ScriptType* from, const ScriptType* to, bool cast,
-                            const char* context) {
+void CodeGenerator::convertValue(SyntaxNode* at, const ScriptType* from, const ScriptType* to, bool cast,
+                                 const char* context) {
   int f = codeOf(from);
   const int t = codeOf(to);
   if (f == TYPE_ERROR || t == TYPE_ERROR) return;

@@ -60,11 +60,20 @@ class CodeGenerator {
   // Generates a statement list, dropping the values of expression statements.
   const ScriptType* generateStatements(SyntaxNode* list);
   // Emits the code that converts a value of type from to type to; cast selects the explicit conversions.
-  void convert(SyntaxNode* at, const ScriptType* from, const ScriptType* to, bool cast, const char* context);
+  void convert(SyntaxNode* at, const ScriptType* from, const ScriptType* to, bool cast, const char* context) {
+    if (from != to) convertValue(at, from, to, cast, context);
+  }
 
   // The single emitter; fatal once the buffer is full.
-  void emit(uint8_t byte);
-  void emitIndex(int value);
+  void emit(uint8_t byte) {
+    if (m_position >= BUF_SZ) overrun();
+    m_buffer[m_position++] = byte;
+  }
+  void emitIndex(int value) {
+    if (value >= 0 && value < INDEX_LONG_BIT) return emit(uint8_t(value));
+    emitCheckedIndex(value);
+  }
+  // Little-endian.
   void emitI32(int32_t value);
   void emitF32(float value);
   // The opcode and a two-byte placeholder; answers the placeholder's position.
@@ -95,6 +104,9 @@ class CodeGenerator {
   const ScriptType* generatePrint(SyntaxNode* node, bool newline);
   const ScriptType* generateMessage(SyntaxNode* node);
   void emitIndexTwoBytes(int at, int value);
+  void emitCheckedIndex(int value);
+  void convertValue(SyntaxNode* at, const ScriptType* from, const ScriptType* to, bool cast, const char* context);
+  [[noreturn]] static void overrun();
 
   ScriptCompileContext& m_ctx;
   uint8_t* m_buffer;

@@ -86,10 +86,18 @@ ClassFeature& FeatureList::add(int kind, int type, const char* name) {
   return features.last();
 }
 
-void FeatureList::sort() {
-  std::stable_sort(features.begin(), features.end(), [](const ClassFeature& a, const ClassFeature& b) {
-    return compareNames(a.name.c_str(), b.name.c_str()) < 0;
-  });
+namespace {
+bool namedBefore(const ClassFeature& a, const ClassFeature& b) { return compareNames(a.name.c_str(), b.name.c_str()) < 0; }
+}  // namespace
+
+void FeatureList::sort() { std::stable_sort(features.begin(), features.end(), namedBefore); }
+
+void FeatureList::sortFrom(int firstUnsorted) {
+  if (firstUnsorted >= features.count()) return;
+  ClassFeature* const middle = features.begin() + firstUnsorted;
+  std::stable_sort(middle, features.end(), namedBefore);
+  // Equal names keep the sorted part first, as a stable sort of the whole list would.
+  std::inplace_merge(features.begin(), middle, features.end(), namedBefore);
 }
 
 void FeatureList::range(const char* name, int& first, int& end) const {
@@ -347,9 +355,10 @@ class ExtractScriptAction : public StateAction {
 
 FeatureList* scriptClassFeatures(Script* script) {
   std::unique_ptr<FeatureList> list(extractFeatures(Actor::staticTypeInfo()));
+  const int extracted = list->count();
   ExtractScriptAction action(script, list.get());
   script->traverse(action);
-  list->sort();
+  list->sortFrom(extracted);
   return list.release();
 }
 
@@ -491,7 +500,8 @@ class ShiftTargetResolver {
         resolveShift(node, current);
       }
       if (isExpression(node->kind)) continue;
-      for (SyntaxNode* child : node->child) walk(child, inner);
+      for (SyntaxNode* child : node->child)
+        if (child) walk(child, inner);
     }
   }
 
@@ -559,6 +569,7 @@ State* resolveStatePath(State* from, SyntaxNode* path, Script* script) {
 }
 
 void resolveShiftTargets(SyntaxNode* tree, ScriptCompileContext& ctx) {
+  if (!ctx.shiftsOrStatesSeen) return;
   ShiftTargetResolver resolver(ctx.script.get());
   resolver.walk(tree, nullptr);
 }

@@ -69,6 +69,8 @@ struct FeatureList {
   ClassFeature& add(int kind, int type, const char* name);
   // Stable sort by name in byte order.
   void sort();
+  // The same, for a list whose entries before the first given one are sorted already.
+  void sortFrom(int firstUnsorted);
   // Any entry of the name, or null.
   const ClassFeature* find(const char* name) const;
   // The entry of exactly that kind.

@@ -14,6 +14,12 @@ Scope::~Scope() {
   for (ScriptSymbol* symbol : symbols) delete symbol;
 }
 
+void Scope::reset(State* state) {
+  for (ScriptSymbol* symbol : symbols) delete symbol;
+  symbols.clear();
+  m_state = state;
+}
+
 ScriptSymbol* Scope::add(const char* name, ScriptType* type, int kind, int index) {
   auto* symbol = new ScriptSymbol;
   symbol->name = name;

@@ -46,7 +46,10 @@ class Scope : public eRefCounter {
 
   // The state the scope belongs to; null for a block.
   State* state() const { return m_state; }
+  // Drops the symbols; the scope then belongs to the state.
+  void reset(State* state);
 
+  // Called through addSymbol, which notes the name for the lookups of findSymbol.
   ScriptSymbol* add(const char* name, ScriptType* type, int kind, int index);
   // The first symbol of the name in declaration order, or null; case-sensitive.
   ScriptSymbol* find(const char* name) const { return find(name, scopeNameHash(name)); }

@@ -49,11 +49,21 @@ class ScriptCompileContext {
 
   Scope* currentScope() const { return scopes.count() ? scopes[scopes.count() - 1].get() : nullptr; }
 
+  // Bits of the name hashes of every symbol the scopes of this compile have held: a clear bit means that no scope
+  // declares a name of that hash.
+  static constexpr int SYMBOL_FILTER_BITS = 256;
+  void noteSymbolName(uint32_t hash) { symbolFilter[hash / 64 % SYMBOL_FILTER_WORDS] |= uint64_t(1) << hash % 64; }
+  bool maySymbolNameExist(uint32_t hash) const {
+    return symbolFilter[hash / 64 % SYMBOL_FILTER_WORDS] >> hash % 64 & 1;
+  }
+
   eRefPtr<Script> script;  // the class being built
   eArray<eRefPtr<Scope>> scopes;  // innermost last
+  eArray<eRefPtr<Scope>> spareScopes;  // popped and emptied, for the next pushes
   State* currentState = nullptr;
   eString key;  // the class key being compiled
   bool initialSeen = false;
+  bool shiftsOrStatesSeen = false;  // by the declaration pass: else no shift target needs resolving
   int32_t gadgetCounter = 0;
   int32_t nodeCounter = 0;
   ScriptSymbols symbols;  // identifiers, keywords and type names; string literals
@@ -64,6 +74,10 @@ class ScriptCompileContext {
   eArray<ImportEntry> imports;
   eArray<SyntaxNode*> locals;  // parameters and locals of the function being checked, innermost last
   Fnct* currentFunction = nullptr;
+
+ private:
+  static constexpr int SYMBOL_FILTER_WORDS = SYMBOL_FILTER_BITS / 64;
+  uint64_t symbolFilter[SYMBOL_FILTER_WORDS] = {};
 };
 
 // The class key path: normalised in lower case, with '/' separators.

@@ -100,14 +100,29 @@ class CheckPass {
  private:
   enum HandlerKind { IN_CODE, IN_WHEN, IN_HANDLE };
 
-  void check(SyntaxNode* node) {
-    if (!opensContext(node->kind)) {
-      // The children restore what they change, and their lists drop the locals they declare.
-      for (SyntaxNode* child : node->child)
-        if (child) checkList(child);
-      typeNode(node);
-      return;
+  // A node that opens no context: its children restore what they change, and their lists drop the locals they
+  // declare.
+  void checkPlain(SyntaxNode* node) {
+    checkChildren(node);
+    typeNode(node);
+  }
+
+  // A single child that opens no context needs no list of its own.
+  void checkChildren(SyntaxNode* node) {
+    for (SyntaxNode* child : node->child) {
+      if (!child) continue;
+      if (child->next || opensContext(child->kind)) {
+        checkList(child);
+      } else if (countChildren(child)) {
+        checkPlain(child);
+      } else if (child->kind != NODE_LITERAL) {  // a literal leaf has its type
+        typeNode(child);
+      }
     }
+  }
+
+  void check(SyntaxNode* node) {
+    if (!opensContext(node->kind)) return checkPlain(node);
     Fnct* const savedFunction = m_ctx.currentFunction;
     const HandlerKind savedHandler = m_handler;
     const int savedLocals = m_ctx.locals.count();
@@ -173,10 +188,7 @@ class CheckPass {
         break;
     }
 
-    if (node->kind != NODE_INITIAL_BLOCK) {
-      for (SyntaxNode* child : node->child)
-        if (child) checkList(child);
-    }
+    if (node->kind != NODE_INITIAL_BLOCK) checkChildren(node);
     typeNode(node);
 
     if (scopeOpened) popScope(m_ctx);

@@ -20,30 +20,27 @@ const char* nameOf(const SyntaxNode* node) { return node && node->name ? node->n
 
 bool isBlockKind(int kind) { return kind >= NODE_ENTER_FN && kind <= NODE_STATE_FN; }
 
-// The kinds that the pass acts on without children; other leaves are passed over.
-bool declaresAlone(int kind) {
-  switch (kind) {
-    case NODE_IMPORT:
-    case NODE_ACTOR:
-    case NODE_STATE:
-    case NODE_LOCAL:
-    case NODE_NEW:
-    case NODE_FIELD:
-    case NODE_WHEN:
-    case NODE_BLOCK:
-      return true;
-    default:
-      return false;
-  }
-}
+// The kinds that the pass acts on; it only passes through the others. Block scopes would stay empty in this
+// pass, so blocks open none.
+constexpr uint64_t DECLARING_KINDS = uint64_t(1) << NODE_IMPORT | uint64_t(1) << NODE_ACTOR | uint64_t(1) << NODE_STATE |
+                                     uint64_t(1) << NODE_LOCAL | uint64_t(1) << NODE_NEW | uint64_t(1) << NODE_FIELD |
+                                     uint64_t(1) << NODE_WHEN;
+static_assert(NODE_KIND_COUNT <= 64);
+bool declares(int kind) { return unsigned(kind) < NODE_KIND_COUNT && (DECLARING_KINDS >> kind & 1); }
 
 class DeclarePass {
  public:
   explicit DeclarePass(ScriptCompileContext& ctx) : m_ctx(ctx), m_script(ctx.script.get()) {}
 
   void walk(SyntaxNode* list) {
-    for (SyntaxNode* node = list; node; node = node->next)
-      if (countChildren(node) || declaresAlone(node->kind)) visit(node);
+    for (SyntaxNode* node = list; node; node = node->next) {
+      if (declares(node->kind)) {
+        visit(node);
+      } else {
+        if (node->kind == NODE_SHIFT) m_ctx.shiftsOrStatesSeen = true;
+        walkChildren(node);
+      }
+    }
   }
 
  private:
@@ -51,6 +48,13 @@ class DeclarePass {
     SyntaxNode* decl;
     ScriptSymbol* gadget;
   };
+
+  // Leaves that the pass would only pass through are skipped.
+  void walkChildren(SyntaxNode* node) {
+    for (SyntaxNode* child : node->child)
+      if (child && (child->next || countChildren(child) || declares(child->kind) || child->kind == NODE_SHIFT))
+        walk(child);
+  }
 
   void visit(SyntaxNode* node) {
     const bool scoped = node->kind == NODE_ACTOR || node->kind == NODE_STATE;
@@ -65,6 +69,7 @@ class DeclarePass {
         opened = true;
         break;
       case NODE_STATE:
+        m_ctx.shiftsOrStatesSeen = true;
         opened = beginState(node);
         break;
       case NODE_LOCAL:
@@ -75,15 +80,11 @@ class DeclarePass {
       case NODE_WHEN:
         buildWhen(node);
         break;
-      case NODE_BLOCK:
-        pushScope(m_ctx, nullptr);
-        opened = true;
-        break;
       default:
         break;
     }
     if (scoped && opened) declareBodyItems(node);
-    for (SyntaxNode* child : node->child) walk(child);
+    walkChildren(node);
     if (!opened) return;
     if (node->kind == NODE_STATE) {
       leaveState(m_ctx);

@@ -66,9 +66,6 @@ BytecodeWriter& BytecodeWriter::append(const BytecodeWriter& other) {
 }
 
 namespace {
-// The operands each opcode carries.
-enum OperandForm : uint8_t { FORM_NONE, FORM_INDEX, FORM_SHIFT, FORM_FN_INVOKE, FORM_F32, FORM_I32, FORM_BYTE, FORM_UNKNOWN };
-
 constexpr OperandForm operandForm(int op) {
   if (op >= OPCODE_COUNT) return FORM_UNKNOWN;
   if (op >= OP_SHIFT0 && op <= OP_SHIFT3) return FORM_SHIFT;
@@ -82,22 +79,19 @@ constexpr OperandForm operandForm(int op) {
     return FORM_INDEX;
   return FORM_NONE;
 }
-
-struct OperandForms {
-  OperandForm of[256];
-  constexpr OperandForms() : of() {
-    for (int op = 0; op < 256; ++op) of[op] = operandForm(op);
-  }
-};
-constexpr OperandForms s_forms;
 }  // namespace
+
+constexpr OperandForms::OperandForms() : of() {
+  for (int op = 0; op < 256; ++op) of[op] = operandForm(op);
+}
+constexpr OperandForms operandForms;
 
 // Nearly every instruction is one of the first two forms: tests in that order beat a table jump.
 bool decodeInstruction(const uint8_t* p, Instruction& out) {
   out = Instruction();
   const uint8_t op = readByte(p);
   out.opcode = op;
-  const OperandForm form = s_forms.of[op];
+  const OperandForm form = operandForms.of[op];
   if (form == FORM_INDEX) {
     out.operands[out.operandCount++] = readIndex(p);
     out.next = p;

@@ -171,6 +171,15 @@ struct Instruction {
 // False for opcodes at or above OPCODE_COUNT, whose operands are unknown.
 bool decodeInstruction(const uint8_t* p, Instruction& out);
 
+// The operands each opcode carries.
+enum OperandForm : uint8_t { FORM_NONE, FORM_INDEX, FORM_SHIFT, FORM_FN_INVOKE, FORM_F32, FORM_I32, FORM_BYTE, FORM_UNKNOWN };
+struct OperandForms {
+  OperandForm of[256];
+  constexpr OperandForms();
+};
+// By opcode; FORM_UNKNOWN at and above OPCODE_COUNT.
+extern const OperandForms operandForms;
+
 // Builds a routine's code; every operand in the encoding its instruction reads.
 class BytecodeWriter {
  public:

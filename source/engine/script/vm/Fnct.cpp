@@ -1,5 +1,6 @@
 #include "engine/script/vm/Fnct.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -208,42 +209,60 @@ struct Fnct::LoadBuffers {
 };
 thread_local Fnct::LoadBuffers Fnct::t_loadBuffers;
 
+namespace {
+// What a routine without code shares: the code tail alone, one end word at offset 0.
+uint8_t s_noCode[Fnct::CODE_TAIL] = {Fnct::CODE_END, Fnct::CODE_END, Fnct::CODE_END, Fnct::CODE_END,
+                                     Fnct::CODE_END, Fnct::CODE_END, Fnct::CODE_END, Fnct::CODE_END};
+const uint32_t s_endWordOnly[1] = {Fnct::CODE_END};
+const int32_t s_endWordOffset[1] = {0};
+}  // namespace
+
 Fnct::Fnct(const eString& name, const ScriptType* returnType)
     : returnType(returnType), name(name), m_returnCells(returnType ? returnType->cells() : 0) {
-  setCode(nullptr, 0);
+  clearCode();
 }
 
-Fnct::~Fnct() { free(code); }
+Fnct::~Fnct() {
+  if (code != s_noCode) free(code);
+}
+
+void Fnct::clearCode() {
+  if (code != s_noCode) free(code);
+  code = s_noCode;
+  codeLength = 0;
+  m_wordData = s_endWordOnly;
+  m_offsetData = s_endWordOffset;
+  m_wordCount = 1;
+}
 
 void Fnct::setCode(const uint8_t* bytes, int length) {
-  uint8_t* buffer = static_cast<uint8_t*>(memAllocChecked(size_t(length) + CODE_TAIL));
-  if (length > 0) memcpy(buffer, bytes, size_t(length));
-  memset(buffer + length, CODE_END, CODE_TAIL);
-  free(code);
-  code = buffer;
-  codeLength = length;
   m_paramCells = 0;
   for (const ScriptType* t : params) m_paramCells += t ? t->cells() : 0;
   if (length == 0) {
     // A routine without code (every routine until its code is generated) has only the end word.
-    m_words.assign(1, CODE_END);
-    m_wordOffsets.assign(1, 0);
+    clearCode();
     return;
   }
+  uint8_t* buffer = static_cast<uint8_t*>(memAllocChecked(size_t(length) + CODE_TAIL));
+  memcpy(buffer, bytes, size_t(length));
+  memset(buffer + length, CODE_END, CODE_TAIL);
+  if (code != s_noCode) free(code);
+  code = buffer;
+  codeLength = length;
   loadWords(t_loadBuffers);
 }
 
 const uint32_t* Fnct::wordAt(int byteOffset) const {
-  if (byteOffset == 0) return m_words.data();
-  int lo = 0, hi = int(m_wordOffsets.size()) - 1;
+  if (byteOffset == 0) return m_wordData;
+  int lo = 0, hi = m_wordCount - 1;
   while (lo <= hi) {
     const int mid = (lo + hi) / 2;
-    if (m_wordOffsets[mid] < byteOffset) {
+    if (m_offsetData[mid] < byteOffset) {
       lo = mid + 1;
-    } else if (m_wordOffsets[mid] > byteOffset || (mid > 0 && m_wordOffsets[mid - 1] == byteOffset)) {
+    } else if (m_offsetData[mid] > byteOffset || (mid > 0 && m_offsetData[mid - 1] == byteOffset)) {
       hi = mid - 1;
     } else {
-      return m_words.data() + mid;
+      return m_wordData + mid;
     }
   }
   return nullptr;
@@ -272,9 +291,18 @@ void Fnct::loadWords(LoadBuffers& b) {
   Instruction ins;
   for (const uint8_t* p = start; p < end;) {
     const int offset = int(p - start);
-    complete = decodeInstruction(p, ins);
-    const uint32_t op = ins.opcode;
-    const int a = ins.operands[0];
+    const uint32_t op = *p;
+    const OperandForm form = operandForms.of[op];
+    const uint8_t* after = p + 1;
+    int a = 0;
+    // The two common forms are read here; the others fill ins.
+    if (form == FORM_INDEX) {
+      a = readIndex(after);
+    } else if (form != FORM_NONE) {
+      complete = decodeInstruction(p, ins);
+      a = ins.operands[0];
+      after = ins.next;
+    }
     wordOfByte[offset] = w;
     firstWords[count] = w;
     opcodes[count] = complete ? uint8_t(op) : CODE_END;
@@ -285,7 +313,7 @@ void Fnct::loadWords(LoadBuffers& b) {
       words[w++] = CODE_END | op << 8;
       break;
     }
-    const long next = long(ins.next - start);
+    const long next = long(after - start);
     uint32_t word = op | uint32_t(a) << 8;
     if (op >= OP_LOAD && op < OP_GET_FIELD) {
       const int cell = a - LOCAL_BIAS;
@@ -316,7 +344,7 @@ void Fnct::loadWords(LoadBuffers& b) {
       word = uint32_t(next);
     }
     words[w++] = word;
-    p = ins.next;
+    p = after;
   }
   words[w] = CODE_END;
   offsets[w] = codeLength;
@@ -335,8 +363,13 @@ void Fnct::loadWords(LoadBuffers& b) {
   }
   if (localFault >= 0) fail(localFault, "local operand outside the frame");
   if (fuseSequences) fuseWords(b.opcodes.data(), b.firstWords.data(), count, words);
-  m_words.assign(words, words + w + 1);
-  m_wordOffsets.assign(offsets, offsets + w + 1);
+  // One block: the words, then their offsets.
+  m_wordCount = w + 1;
+  m_words.resize(2 * size_t(m_wordCount));
+  std::copy(words, words + m_wordCount, m_words.begin());
+  std::copy(offsets, offsets + m_wordCount, m_words.begin() + m_wordCount);
+  m_wordData = m_words.data();
+  m_offsetData = reinterpret_cast<const int32_t*>(m_words.data() + m_wordCount);
 }
 
 // Sequences match from the first instruction on, longest first; a fused sequence's other instructions keep
@@ -349,9 +382,9 @@ void Fnct::fuseWords(const uint8_t* opcodes, const int32_t* firstWords, int coun
       fused = opcode;
       length = instructions;
     };
-    const int immediate = immediateOperation(op[1], op[2]);
-    const int second = s_fused.operation[op[2]];
     if (op[0] == OP_LOAD) {
+      const int immediate = immediateOperation(op[1], op[2]);
+      const int second = s_fused.operation[op[2]];
       const int compare = s_fused.compare[op[2]];
       const int then = immediateOperation(op[3], op[4]);
       if (op[1] == OP_PUSH_I && compare >= 0 && (op[3] == OP_BF || op[3] == OP_BT))
@@ -371,6 +404,8 @@ void Fnct::fuseWords(const uint8_t* opcodes, const int32_t* firstWords, int coun
       else if (op[1] == OP_RETURN)
         take(FUSED_LOCAL_RETURN, 2);
     } else if (op[0] == OP_GET_FIELD) {
+      const int immediate = immediateOperation(op[1], op[2]);
+      const int second = s_fused.operation[op[2]];
       if (immediate >= 0 && op[3] == OP_PUT_FIELD)
         take(FUSED_FIELD_IMM_OP_PUT + immediate, 4);
       else if (immediate >= 0)

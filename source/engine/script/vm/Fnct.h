@@ -50,6 +50,8 @@ class Fnct : public eRefCounter, public eExecable {
   static constexpr uint8_t CODE_END = 0xFF;
 
   Fnct(const eString& name, const ScriptType* returnType);
+  Fnct(const Fnct&) = delete;
+  Fnct& operator=(const Fnct&) = delete;
   ~Fnct() override;
 
   // Takes the code and verifies that its branches and "after" bodies stay on its instructions and its local
@@ -66,10 +68,10 @@ class Fnct : public eRefCounter, public eExecable {
   // The code as the machine runs it: one word per instruction (opcode in the low byte, its operand above), a
   // second word for the operands that do not fit, and a last word with the opcode CODE_END. An opcode whose
   // operands are unknown ends the words as CODE_END with that opcode for operand.
-  const uint32_t* words() const { return m_words.data(); }
-  const uint32_t* endWord() const { return m_words.data() + m_words.size() - 1; }
+  const uint32_t* words() const { return m_wordData; }
+  const uint32_t* endWord() const { return m_wordData + m_wordCount - 1; }
   // The byte offset of the instruction that the word belongs to.
-  int byteOffsetOf(const uint32_t* word) const { return m_wordOffsets[int(word - m_words.data())]; }
+  int byteOffsetOf(const uint32_t* word) const { return m_offsetData[int(word - m_wordData)]; }
   // The word of the instruction that starts at the byte offset; null when none starts there.
   const uint32_t* wordAt(int byteOffset) const;
   // The cells of the parameters, as they were when the code was set.
@@ -104,12 +106,17 @@ class Fnct : public eRefCounter, public eExecable {
   static constexpr int FUSE_LOOKAHEAD = 6;
 
   void loadWords(LoadBuffers& buffers);
+  // Back to no code: the shared end word and code tail, nothing allocated.
+  void clearCode();
   static void fuseWords(const uint8_t* opcodes, const int32_t* firstWords, int count, uint32_t* words);
 
   int m_returnCells;
   int m_paramCells = 0;
-  std::vector<uint32_t> m_words;
-  std::vector<int32_t> m_wordOffsets;
+  // The words and their offsets: in m_words once code is set, else the shared end word.
+  const uint32_t* m_wordData;
+  const int32_t* m_offsetData;
+  int m_wordCount;
+  std::vector<uint32_t> m_words;  // the words, then their offsets
 };
 
 // "after" bodies start at (state index) + (offset from the code start) * AFTER_STATE_LIMIT.

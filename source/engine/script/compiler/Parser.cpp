@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include "ParserTables.h"
 #include "core/platform/Log.h"
@@ -25,8 +26,65 @@ struct ParserState {
   SyntaxNode* root = nullptr;
   SyntaxNode* classNode = nullptr;
   std::exception_ptr tokenizerFailure;
+  bool descentParsing = true;
+  bool lastByDescent = false;
 };
 ParserState s_parser;
+
+// What the hand-written parser read, for the generated parser to read again when the hand-written one gave up:
+// the tokens, the diagnostics held back while reading them (tagged with the index of the token being read) and
+// the failure that ended the reading of the token after the last one.
+struct TokenLog {
+  std::vector<TokenRecord> tokens;
+  std::vector<HeldDiagnostic> diagnostics;
+  std::exception_ptr failure;
+  bool replaying = false;
+  size_t nextToken = 0;
+  size_t nextDiagnostic = 0;
+
+  void clear() {
+    tokens.clear();
+    diagnostics.clear();
+    failure = nullptr;
+    replaying = false;
+    nextToken = nextDiagnostic = 0;
+  }
+};
+TokenLog s_log;
+
+bool readLoggedToken(TokenRecord& token) {
+  try {
+    token.code = s_parser.preprocessor->nextToken(&token.value, &token.location);
+  } catch (...) {
+    s_log.failure = std::current_exception();
+    return false;
+  }
+  s_log.tokens.push_back(token);
+  return true;
+}
+
+// Prints the held diagnostics reported while the logged token of the index was read.
+void releaseDiagnosticsOf(size_t tokenIndex) {
+  while (s_log.nextDiagnostic < s_log.diagnostics.size() &&
+         size_t(s_log.diagnostics[s_log.nextDiagnostic].tag) == tokenIndex)
+    releaseDiagnostic(s_log.diagnostics[s_log.nextDiagnostic++]);
+}
+
+// The logged reading failure, made again: a held fatal report is printed now.
+[[noreturn]] void repeatFailure(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const DeferredFatal& fatal) {
+    reportFatal(fatal);
+  }
+}
+
+int32_t rootHeight(const SyntaxNode* first) {
+  int32_t height = 0;
+  for (; first; first = first->next)
+    if (first->height > height) height = first->height;
+  return height;
+}
 
 // Reports the first node deeper than MAX_TREE_DEPTH, visiting a node, its children from the last to the first,
 // then its next sibling; recursion stops at that depth. True once reported.
@@ -71,6 +129,25 @@ void refuseModifiers(const SourcePosition& at, ModifierSet set) {
 
 int parserNextToken() {
   if (s_parser.tokenizerFailure) return END_OF_INPUT;
+  if (s_log.replaying) {
+    const size_t index = s_log.nextToken++;
+    releaseDiagnosticsOf(index);
+    if (index < s_log.tokens.size()) {
+      const TokenRecord& t = s_log.tokens[index];
+      brullval.token = t.value;
+      brullloc = t.location;
+      return t.code;
+    }
+    s_log.replaying = false;
+    if (s_log.failure) {
+      try {
+        repeatFailure(s_log.failure);
+      } catch (...) {
+        s_parser.tokenizerFailure = std::current_exception();
+      }
+      return END_OF_INPUT;
+    }
+  }
   TokenValue value{};
   TokenLocation location{};
   int code;
@@ -116,17 +193,35 @@ SyntaxNode* parseScript(const char* fileName) {
   s_parser.tokenizerFailure = nullptr;
   const eString shownName = s_parser.compiledFile.length() ? s_parser.compiledFile : eString(fileName);
   if (!s_parser.context) eFatal("%s: parse failed: no compile context.", fileName);
-  int result;
+  int result = 0;
+  bool parsedByDescent;
   {
     Preprocessor preprocessor(s_parser.context->symbols, fileName);
     s_parser.preprocessor = &preprocessor;
     parserResetErrorCount();
-    brullloc.fileName = parserIntern(preprocessor.fileName().c_str());
-    brullloc.line = 1;
-    brullloc.column = 0;
-    result = brulparse();
+    SymbolEntry* returnEntry = s_parser.context->symbols.findIdentifier("return");
+    const int returnToken = returnEntry ? returnEntry->tokenCode : 0;
+    s_log.clear();
+    holdDiagnostics(&s_log.diagnostics, &s_log.tokens);
+    parsedByDescent =
+        s_parser.descentParsing && parseByDescent(readLoggedToken, &s_parser.root, &s_parser.classNode);
+    holdDiagnostics(nullptr, nullptr);
+    if (parsedByDescent) {
+      for (const HeldDiagnostic& held : s_log.diagnostics) releaseDiagnostic(held);
+    } else {
+      // The generated parser reads the logged tokens again and gives the diagnostics.
+      discardTrees();
+      if (returnEntry) returnEntry->tokenCode = returnToken;
+      s_log.replaying = true;
+      brullloc.fileName = parserIntern(preprocessor.fileName().c_str());
+      brullloc.line = 1;
+      brullloc.column = 0;
+      result = brulparse();
+    }
+    s_log.clear();
     s_parser.preprocessor = nullptr;
   }
+  s_parser.lastByDescent = parsedByDescent;
   if (s_parser.tokenizerFailure) {
     // The fatal error that stopped the tokenizer ends the stage.
     discardDiagnostics();
@@ -134,7 +229,7 @@ SyntaxNode* parseScript(const char* fileName) {
     std::rethrow_exception(std::exchange(s_parser.tokenizerFailure, nullptr));
   }
   flushPendingSyntaxError();
-  reportTooDeep(s_parser.root, 1);
+  if (!parsedByDescent || rootHeight(s_parser.root) > MAX_TREE_DEPTH) reportTooDeep(s_parser.root, 1);
   if (diagnosticCount() > 0) discardTrees();
   stageSummary("parse", shownName.c_str());
   if (parserErrorCount() > 0) {
@@ -147,6 +242,9 @@ SyntaxNode* parseScript(const char* fileName) {
   }
   return std::exchange(s_parser.root, nullptr);
 }
+
+void setDescentParsing(bool on) { s_parser.descentParsing = on; }
+bool lastParseByDescent() { return s_parser.lastByDescent; }
 
 SyntaxNode* parsedClassNode() { return s_parser.classNode; }
 

@@ -132,6 +132,7 @@ struct SyntaxNode {
   const char* file = nullptr;
   void* boundObject = nullptr;  // set by the checks
   int32_t binding = 0;          // set by the checks
+  int32_t height = 0;           // levels of the subtree the node heads, children lists included, as built
   const char* name = nullptr;   // interned identifier text
   SymbolEntry* symbol = nullptr;
   // Literal value (int, float bits, bool 0/1); offset of a succ_of/pred_of state reference; index of a
@@ -169,7 +170,7 @@ class NodeArena {
   unsigned char* m_end = nullptr;
 };
 
-// Construction forms; line, column and file from the location. While a compile context is current, nodes come
+// Construction forms; line, column and file from the location; the height from the children as they are then. While a compile context is current, nodes come
 // from its arena; otherwise from the heap. A "literal" built with TYPE_REF gets the
 // null literal's type; any other node the built-in type of its code.
 SyntaxNode* initNode(const SourcePosition& at, int kind, int typeCode, SyntaxNode* c0 = nullptr,

@@ -1,5 +1,6 @@
 #include "engine/script/scanner/ErrorList.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,8 @@ struct ErrorList {
   int columnOffset = 0;
   bool exitMode = false;
   PendingSyntaxError pending;
+  std::vector<HeldDiagnostic>* held = nullptr;
+  const std::vector<TokenRecord>* tokensRead = nullptr;
 };
 ErrorList s_errors;
 
@@ -40,10 +43,28 @@ void reportDiagnosticText(const eString& text) {
   addDiagnostic(text);
 }
 
-void vreportAtPosition(const char* fileName, int line, int column, const char* fmt, va_list args) {
+namespace {
+void formatDiagnostic(const char* fileName, int line, int column, const char* fmt, va_list args,
+                      bool viaReportAt) {
   char message[MESSAGE_WORK_AREA];
   vsnprintf(message, sizeof message, fmt, args);
-  printDiagnostic(fileName, line, column, message);
+  if (!s_errors.held) {
+    printDiagnostic(fileName, line, column, message);
+    return;
+  }
+  s_errors.held->push_back(HeldDiagnostic{
+      getGameDirectory() + fileName + eString::format("(%i,%i):  ", line, column + s_errors.columnOffset) + message,
+      line, viaReportAt, int32_t(s_errors.tokensRead->size())});
+}
+
+void dropOrFlushPending(int line) {
+  if (s_errors.pending.held && s_errors.pending.line != line) flushPendingSyntaxError();
+  s_errors.pending.held = false;
+}
+}  // namespace
+
+void vreportAtPosition(const char* fileName, int line, int column, const char* fmt, va_list args) {
+  formatDiagnostic(fileName, line, column, fmt, args, false);
 }
 
 void reportAtPosition(const char* fileName, int line, int column, const char* fmt, ...) {
@@ -54,12 +75,34 @@ void reportAtPosition(const char* fileName, int line, int column, const char* fm
 }
 
 void reportAt(const SourcePosition& position, const char* fmt, ...) {
-  if (s_errors.pending.held && s_errors.pending.line != position.line) flushPendingSyntaxError();
-  s_errors.pending.held = false;
+  if (!s_errors.held) dropOrFlushPending(position.line);
   va_list ap;
   va_start(ap, fmt);
-  vreportAtPosition(position.fileName, position.line, position.column, fmt, ap);
+  formatDiagnostic(position.fileName, position.line, position.column, fmt, ap, true);
   va_end(ap);
+}
+
+void holdDiagnostics(std::vector<HeldDiagnostic>* list, const std::vector<TokenRecord>* tokensRead) {
+  s_errors.held = list;
+  s_errors.tokensRead = tokensRead;
+}
+
+void releaseDiagnostic(const HeldDiagnostic& held) {
+  if (held.viaReportAt) dropOrFlushPending(held.line);
+  reportDiagnosticText(held.text);
+}
+
+void reportFatal(const char* sourceFile, int sourceLine, const char* text) {
+  const int savedErrno = errno;
+  if (s_errors.held) throw DeferredFatal{sourceFile, sourceLine, text, savedErrno};
+  eLogf_SetLocation(sourceFile, sourceLine);
+  eLogf_Error("%s", text);
+}
+
+void reportFatal(const DeferredFatal& fatal) {
+  errno = fatal.savedErrno;
+  eLogf_SetLocation(fatal.sourceFile, fatal.sourceLine);
+  eLogf_Error("%s", fatal.text.c_str());
 }
 
 void addDiagnostic(const eString& text) {

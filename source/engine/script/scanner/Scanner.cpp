@@ -182,8 +182,10 @@ int Scanner::scanNumber(TokenValue* value, const TokenLocation& location) {
   int n = 0;
   auto take = [&] {
     if (n == MAX_NUMBER_LENGTH)
-      eFatal("%s(%i,%i): number too long (MAX_NUMBER_LENGTH = %i)", m_fileName.c_str(), location.firstLine,
-             location.firstColumn + errorColumnOffset(), MAX_NUMBER_LENGTH);
+      reportFatal(__FILE__, __LINE__,
+                  eString::format("%s(%i,%i): number too long (MAX_NUMBER_LENGTH = %i)", m_fileName.c_str(),
+                                  location.firstLine, location.firstColumn + errorColumnOffset(), MAX_NUMBER_LENGTH)
+                      .c_str());
     text[n++] = m_buffer[m_position++];
   };
 

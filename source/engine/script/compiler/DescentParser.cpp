@@ -4,6 +4,7 @@
 #include "engine/script/compiler/Parser.h"
 #include "engine/script/compiler/ParserInternal.h"
 #include "engine/script/compiler/parseActions.h"
+#include "engine/script/scanner/Preprocessor.h"
 #include "engine/script/scanner/SymbolTable.h"
 #include "engine/script/vm/ScriptType.h"
 
@@ -110,8 +111,12 @@ struct Operand {
 
 class DescentParser {
  public:
-  explicit DescentParser(bool (*readToken)(TokenRecord& token)) : m_readToken(readToken) {}
+  DescentParser(Preprocessor& source, std::vector<TokenRecord>& log, std::exception_ptr& failure)
+      : m_source(source), m_log(log), m_failure(failure) {}
 
+  bool parse(SyntaxNode** root, SyntaxNode** classNode);
+
+ private:
   void parseFile(SyntaxNode** root, SyntaxNode** classNode) {
     NodeList list{nullptr, nullptr};
     while (peek() == TOK_IMPORT) {
@@ -131,7 +136,6 @@ class DescentParser {
     *classNode = classDecl;
   }
 
- private:
   // Counts one level of nesting while it lives.
   class Nesting {
    public:
@@ -146,24 +150,24 @@ class DescentParser {
     DescentParser& m_parser;
   };
 
-  // The current token is read only when it is looked at, as the generated parser reads its look-ahead.
+  // The current token is read only when it is looked at, as the generated parser reads its look-ahead. A taken
+  // token stays valid until the next one is read.
   int peek() {
-    if (!m_hasToken) {
-      if (!m_readToken(m_token)) throw GiveUp{};
-      m_hasToken = true;
-    }
-    return m_token.code;
+    if (!m_hasToken) read();
+    return m_current->code;
   }
+  const TokenRecord& current() const { return *m_current; }
   const TokenRecord& take() {
     peek();
     m_hasToken = false;
-    return m_token;
+    return *m_current;
   }
   SourcePosition expect(int code) {
     if (peek() != code) throw GiveUp{};
     m_hasToken = false;
-    return m_token.location;
+    return m_current->location;
   }
+  void read();
 
   SyntaxNode* identNode(const TokenRecord& t) { return makeNodeName(t.location, NODE_IDENTIFIER, nameOf(t.value)); }
   SyntaxNode* ident() {
@@ -252,7 +256,7 @@ class DescentParser {
     SourcePosition at{};
     bool prefixed = false;
     for (int code; (code = peek()) == TOK_SUCC_OF || code == TOK_PRED_OF; m_hasToken = false) {
-      if (!prefixed) at = m_token.location;
+      if (!prefixed) at = current().location;
       prefixed = true;
       offset += code == TOK_SUCC_OF ? 1 : -1;
     }
@@ -278,7 +282,7 @@ class DescentParser {
     expect('{');
     NodeList entries{nullptr, nullptr};
     while (peek() != '}') {
-      const SourcePosition entryAt = m_token.location;
+      const SourcePosition entryAt = current().location;
       SyntaxNode* path = nullptr;
       if (peek() == IDENTIFIER) {
         SyntaxNode* name = ident();
@@ -337,7 +341,7 @@ class DescentParser {
   NodeList settings() {
     NodeList list{nullptr, nullptr};
     while (peek() != ')') {
-      const SourcePosition at = m_token.location;
+      const SourcePosition at = current().location;
       SyntaxNode* name = ident();
       if (peek() == '.') {
         m_hasToken = false;
@@ -501,7 +505,7 @@ class DescentParser {
 
   SyntaxNode* blendNumber() {
     const bool negative = peek() == '-';
-    const SourcePosition at = m_token.location;
+    const SourcePosition at = current().location;
     if (negative) m_hasToken = false;
     const TokenRecord& t = take();
     float value;
@@ -610,7 +614,7 @@ class DescentParser {
       case TYPE_NAME: {
         const TokenRecord typeName = take();
         if (peek() == IDENTIFIER) {
-          const SourcePosition nameAt = m_token.location;
+          const SourcePosition nameAt = current().location;
           SyntaxNode* name = ident();
           if (routines && peek() == '(') return function(mods, &typeName, nullptr, name);
           return declaration(mods, typeName.location, typeCodeOf(typeName.value), nullptr, nameAt, name);
@@ -622,7 +626,7 @@ class DescentParser {
         const TokenRecord first = take();
         if (peek() == IDENTIFIER) {
           SyntaxNode* typeClass = identNode(first);
-          const SourcePosition nameAt = m_token.location;
+          const SourcePosition nameAt = current().location;
           SyntaxNode* name = ident();
           if (routines && peek() == '(') return function(mods, nullptr, typeClass, name);
           return declaration(mods, first.location, TYPE_VOID, typeClass, nameAt, name);
@@ -821,19 +825,41 @@ class DescentParser {
     return inner;
   }
 
-  bool (*m_readToken)(TokenRecord& token);
-  TokenRecord m_token{};
+  Preprocessor& m_source;
+  std::vector<TokenRecord>& m_log;
+  std::exception_ptr& m_failure;
+  const TokenRecord* m_current = nullptr;  // the last token read
   bool m_hasToken = false;
+  bool m_reading = false;  // while the preprocessor reads a token
   bool m_anyModifier = false;
   int m_depth = 0;
 };
-}  // namespace
+void DescentParser::read() {
+  TokenRecord& token = m_log.emplace_back();
+  m_reading = true;
+  token.code = m_source.Preprocessor::nextToken(&token.value, &token.location);
+  m_reading = false;
+  m_current = &token;
+  m_hasToken = true;
+}
 
-bool parseByDescent(bool (*readToken)(TokenRecord& token), SyntaxNode** root, SyntaxNode** classNode) {
+// An exception from reading a token gives the parse up; any other one goes on.
+bool DescentParser::parse(SyntaxNode** root, SyntaxNode** classNode) {
   try {
-    DescentParser(readToken).parseFile(root, classNode);
+    parseFile(root, classNode);
     return true;
   } catch (const GiveUp&) {
     return false;
+  } catch (...) {
+    if (!m_reading) throw;
+    m_log.pop_back();
+    m_failure = std::current_exception();
+    return false;
   }
+}
+}  // namespace
+
+bool parseByDescent(Preprocessor& source, std::vector<TokenRecord>& log, std::exception_ptr& failure,
+                    SyntaxNode** root, SyntaxNode** classNode) {
+  return DescentParser(source, log, failure).parse(root, classNode);
 }

@@ -32,8 +32,8 @@ struct ParserState {
 ParserState s_parser;
 
 // What the hand-written parser read, for the generated parser to read again when the hand-written one gave up:
-// the tokens, the diagnostics held back while reading them (tagged with the index of the token being read) and
-// the failure that ended the reading of the token after the last one.
+// the tokens, the diagnostics held back while reading them (tagged with 1 + the index of the token being read)
+// and the failure that ended the reading of the token after the last one.
 struct TokenLog {
   std::vector<TokenRecord> tokens;
   std::vector<HeldDiagnostic> diagnostics;
@@ -52,21 +52,10 @@ struct TokenLog {
 };
 TokenLog s_log;
 
-bool readLoggedToken(TokenRecord& token) {
-  try {
-    token.code = s_parser.preprocessor->nextToken(&token.value, &token.location);
-  } catch (...) {
-    s_log.failure = std::current_exception();
-    return false;
-  }
-  s_log.tokens.push_back(token);
-  return true;
-}
-
 // Prints the held diagnostics reported while the logged token of the index was read.
 void releaseDiagnosticsOf(size_t tokenIndex) {
   while (s_log.nextDiagnostic < s_log.diagnostics.size() &&
-         size_t(s_log.diagnostics[s_log.nextDiagnostic].tag) == tokenIndex)
+         size_t(s_log.diagnostics[s_log.nextDiagnostic].tag) == tokenIndex + 1)
     releaseDiagnostic(s_log.diagnostics[s_log.nextDiagnostic++]);
 }
 
@@ -204,7 +193,8 @@ SyntaxNode* parseScript(const char* fileName) {
     s_log.clear();
     holdDiagnostics(&s_log.diagnostics, &s_log.tokens);
     parsedByDescent =
-        s_parser.descentParsing && parseByDescent(readLoggedToken, &s_parser.root, &s_parser.classNode);
+        s_parser.descentParsing &&
+        parseByDescent(preprocessor, s_log.tokens, s_log.failure, &s_parser.root, &s_parser.classNode);
     holdDiagnostics(nullptr, nullptr);
     if (parsedByDescent) {
       for (const HeldDiagnostic& held : s_log.diagnostics) releaseDiagnostic(held);

@@ -1,6 +1,11 @@
 #pragma once
 // What the grammar's actions and the hand-written parser share with the parse entry.
+#include <exception>
+#include <vector>
+
 #include "engine/script/compiler/SyntaxNode.h"
+
+class Preprocessor;
 
 // A list under construction: first and last node of a sibling chain.
 struct NodeList {
@@ -29,10 +34,12 @@ const char* parserIntern(const char* text);
 int parserErrorCount();
 void parserResetErrorCount();
 
-// The hand-written parser: the same trees as the grammar for valid input, without any diagnostic. readToken gives
-// the next token or false when reading failed. False when the input is not valid, needs a diagnostic, nests
-// deeper than the parser follows or reading failed; then the trees built are garbage of the node arena.
-bool parseByDescent(bool (*readToken)(TokenRecord& token), SyntaxNode** root, SyntaxNode** classNode);
+// The hand-written parser: the same trees as the grammar for valid input, without any diagnostic. Every token
+// read from the preprocessor is appended to the log; an exception from reading is kept in failure. False when the
+// input is not valid, needs a diagnostic, nests deeper than the parser follows or reading failed; then the trees
+// built are garbage of the node arena.
+bool parseByDescent(Preprocessor& source, std::vector<TokenRecord>& log, std::exception_ptr& failure,
+                    SyntaxNode** root, SyntaxNode** classNode);
 // Whether parseScript tries the hand-written parser first (on by default; off, the generated parser parses
 // alone), and whether the hand-written parser built the last parse's trees.
 void setDescentParsing(bool on);

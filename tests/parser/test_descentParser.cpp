@@ -302,7 +302,8 @@ TEST_F(DescentParserTest, DiagnosticsOfScannerPreprocessorAndActionsAppearOnceIn
   };
   const Case cases[] = {
       {"actor A { x = 3q y = \"open\n z = 1 }", true},
-      {"#define K 2\n#define K 3\n#bogus\nactor A { x = K }", true},
+      {"#define K 2\n#define K 3\n#bogus\nactor A { x = K }", false},
+      {"#include \"missing.def\"\nactor A { x = 3q }", false},
       {"actor A { x = 3q } junk", false},
       {"actor A { x = 3q final final int y z = \"a\\qb\" }", false},
       {"actor A { o = new int w = 2e }", false},

@@ -4,7 +4,7 @@
 #include "engine/script/compiler/Parser.h"
 #include "engine/script/compiler/ParserInternal.h"
 #include "engine/script/compiler/parseActions.h"
-#include "engine/script/scanner/Preprocessor.h"
+#include "engine/script/scanner/Scanner.h"
 #include "engine/script/scanner/SymbolTable.h"
 #include "engine/script/vm/ScriptType.h"
 
@@ -111,7 +111,7 @@ struct Operand {
 
 class DescentParser {
  public:
-  DescentParser(Preprocessor& source, std::vector<TokenRecord>& log, std::exception_ptr& failure)
+  DescentParser(Scanner& source, std::vector<TokenRecord>& log, std::exception_ptr& failure)
       : m_source(source), m_log(log), m_failure(failure) {}
 
   bool parse(SyntaxNode** root, SyntaxNode** classNode);
@@ -825,7 +825,7 @@ class DescentParser {
     return inner;
   }
 
-  Preprocessor& m_source;
+  Scanner& m_source;
   std::vector<TokenRecord>& m_log;
   std::exception_ptr& m_failure;
   const TokenRecord* m_current = nullptr;  // the last token read
@@ -837,7 +837,7 @@ class DescentParser {
 void DescentParser::read() {
   TokenRecord& token = m_log.emplace_back();
   m_reading = true;
-  token.code = m_source.Preprocessor::nextToken(&token.value, &token.location);
+  token.code = m_source.Scanner::nextToken(&token.value, &token.location);
   m_reading = false;
   m_current = &token;
   m_hasToken = true;
@@ -859,7 +859,7 @@ bool DescentParser::parse(SyntaxNode** root, SyntaxNode** classNode) {
 }
 }  // namespace
 
-bool parseByDescent(Preprocessor& source, std::vector<TokenRecord>& log, std::exception_ptr& failure,
+bool parseByDescent(Scanner& source, std::vector<TokenRecord>& log, std::exception_ptr& failure,
                     SyntaxNode** root, SyntaxNode** classNode) {
   return DescentParser(source, log, failure).parse(root, classNode);
 }

@@ -52,6 +52,15 @@ struct TokenLog {
 };
 TokenLog s_log;
 
+// Holds back the diagnostics of the hand-written parse while it lives.
+class DiagnosticHold {
+ public:
+  DiagnosticHold() { holdDiagnostics(&s_log.diagnostics, &s_log.tokens); }
+  ~DiagnosticHold() { holdDiagnostics(nullptr, nullptr); }
+  DiagnosticHold(const DiagnosticHold&) = delete;
+  DiagnosticHold& operator=(const DiagnosticHold&) = delete;
+};
+
 // Prints the held diagnostics reported while the logged token of the index was read.
 void releaseDiagnosticsOf(size_t tokenIndex) {
   while (s_log.nextDiagnostic < s_log.diagnostics.size() &&
@@ -191,11 +200,12 @@ SyntaxNode* parseScript(const char* fileName) {
     SymbolEntry* returnEntry = s_parser.context->symbols.findIdentifier("return");
     const int returnToken = returnEntry ? returnEntry->tokenCode : 0;
     s_log.clear();
-    holdDiagnostics(&s_log.diagnostics, &s_log.tokens);
-    parsedByDescent =
-        s_parser.descentParsing &&
-        parseByDescent(preprocessor, s_log.tokens, s_log.failure, &s_parser.root, &s_parser.classNode);
-    holdDiagnostics(nullptr, nullptr);
+    {
+      const DiagnosticHold hold;
+      parsedByDescent = s_parser.descentParsing && !preprocessor.mayHoldDirectives() &&
+                        parseByDescent(preprocessor.mainScanner(), s_log.tokens, s_log.failure, &s_parser.root,
+                                       &s_parser.classNode);
+    }
     if (parsedByDescent) {
       for (const HeldDiagnostic& held : s_log.diagnostics) releaseDiagnostic(held);
     } else {

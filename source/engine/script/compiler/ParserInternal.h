@@ -5,7 +5,7 @@
 
 #include "engine/script/compiler/SyntaxNode.h"
 
-class Preprocessor;
+class Scanner;
 
 // A list under construction: first and last node of a sibling chain.
 struct NodeList {
@@ -34,13 +34,15 @@ const char* parserIntern(const char* text);
 int parserErrorCount();
 void parserResetErrorCount();
 
-// The hand-written parser: the same trees as the grammar for valid input, without any diagnostic. Every token
-// read from the preprocessor is appended to the log; an exception from reading is kept in failure. False when the
+// The hand-written parser: the same trees as the grammar for valid input, without any diagnostic. It reads a source
+// without preprocessor directives straight from its scanner; every token read is appended to the log; an exception from reading is kept in failure. False when the
 // input is not valid, needs a diagnostic, nests deeper than the parser follows or reading failed; then the trees
 // built are garbage of the node arena.
-bool parseByDescent(Preprocessor& source, std::vector<TokenRecord>& log, std::exception_ptr& failure,
+bool parseByDescent(Scanner& source, std::vector<TokenRecord>& log, std::exception_ptr& failure,
                     SyntaxNode** root, SyntaxNode** classNode);
 // Whether parseScript tries the hand-written parser first (on by default; off, the generated parser parses
-// alone), and whether the hand-written parser built the last parse's trees.
+// alone), and whether the hand-written parser built the last parse's trees. Sources with preprocessor
+// directives go to the generated parser alone: opening an include may end the compile with a report that cannot
+// be held back.
 void setDescentParsing(bool on);
 bool lastParseByDescent();

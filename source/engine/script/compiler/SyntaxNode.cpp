@@ -70,11 +70,6 @@ int32_t listHeight(const SyntaxNode* first) {
   for (; first; first = first->next) height = std::max(height, first->height);
   return height;
 }
-
-SyntaxNode* allocateNode() {
-  if (ScriptCompileContext* context = compileContext()) return context->nodes.allocate();
-  return new SyntaxNode;
-}
 }  // namespace
 
 NodeArena::~NodeArena() {
@@ -121,16 +116,11 @@ void SyntaxNode::setFloatValue(float f) { memcpy(&value, &f, sizeof f); }
 namespace {
 inline SyntaxNode* buildNode(const SourcePosition& at, int kind, ScriptType* type, SyntaxNode* c0, SyntaxNode* c1,
                              SyntaxNode* c2, SyntaxNode* c3) {
-  SyntaxNode* node = allocateNode();
-  node->kind = kind;
-  node->type = type;
-  node->child[0] = c0;
-  node->child[1] = c1;
-  node->child[2] = c2;
-  node->child[3] = c3;
-  node->height = 1 + std::max(std::max(listHeight(c0), listHeight(c1)), std::max(listHeight(c2), listHeight(c3)));
-  setNodePosition(node, at);
-  return node;
+  const int32_t height =
+      1 + std::max(std::max(listHeight(c0), listHeight(c1)), std::max(listHeight(c2), listHeight(c3)));
+  if (ScriptCompileContext* context = compileContext())
+    return new (context->nodes.allocateRoom()) SyntaxNode(kind, type, c0, c1, c2, c3, at, height, true);
+  return new SyntaxNode(kind, type, c0, c1, c2, c3, at, height, false);
 }
 
 inline SyntaxNode* buildLeaf(const SourcePosition& at, int kind, int typeCode) {

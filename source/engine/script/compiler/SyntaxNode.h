@@ -140,6 +140,19 @@ struct SyntaxNode {
   int32_t value = 0;
   const char* text = nullptr;  // interned text of a "str" literal
 
+  SyntaxNode() = default;
+  // A node as the parser builds it; the other fields as by default.
+  SyntaxNode(int32_t kind_, ScriptType* type_, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2, SyntaxNode* c3,
+             const SourcePosition& at, int32_t height_, bool inArena_)
+      : kind(kind_),
+        inArena(inArena_),
+        type(type_),
+        child{c0, c1, c2, c3},
+        line(at.line),
+        column(at.column),
+        file(at.fileName),
+        height(height_) {}
+
   float floatValue() const;
   void setFloatValue(float f);
 };
@@ -154,12 +167,12 @@ class NodeArena {
   NodeArena& operator=(const NodeArena&) = delete;
   ~NodeArena();
 
-  SyntaxNode* allocate() {
+  // Room for one node, to be constructed with inArena set.
+  void* allocateRoom() {
     if (m_free == m_end) addBlock();
-    SyntaxNode* node = new (m_free) SyntaxNode;
+    void* room = m_free;
     m_free += sizeof(SyntaxNode);
-    node->inArena = true;
-    return node;
+    return room;
   }
 
  private:

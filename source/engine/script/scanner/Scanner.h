@@ -43,6 +43,8 @@ class Scanner : public Tokenizer {
   virtual void reset();
 
   void readToken(TokenRecord& record) { record.code = nextToken(&record.value, &record.location); }
+  // Whether the source holds the character anywhere, comments and strings included.
+  bool contains(char c) const;
 
  private:
   int peek(size_t ahead = 0) const {
@@ -61,6 +63,7 @@ class Scanner : public Tokenizer {
   void skipLineComment();
   void skipBlockComment();
   int scanNumber(TokenValue* value, const TokenLocation& location);
+  int scanPlainDecimal(TokenValue* value);
   int scanIdentifier(TokenValue* value);
   int scanString(TokenValue* value, const TokenLocation& location);
   int scanOperator();

@@ -2,7 +2,6 @@
 // SymbolTable: the hashed name table of the script compiler; ScriptSymbols: one compile's tables.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "core/lang/Array.h"
 #include "core/lang/String.h"
@@ -35,7 +34,7 @@ class SymbolTable {
   // The same for a name of the given length (no zero byte in it) and hash.
   SymbolEntry* find(const char* name, size_t length, uint32_t hash) const {
     for (SymbolEntry* e = m_buckets[hash % BUCKET_COUNT]; e; e = e->next)
-      if (e->hash == hash && e->length == length && memcmp(e->name, name, length) == 0) return e;
+      if (e->hash == hash && e->length == length && sameText(e->name, name, length)) return e;
     return nullptr;
   }
   // Puts a new entry at the head of its bucket, shadowing older entries of the same name.
@@ -44,6 +43,12 @@ class SymbolTable {
   void clear();
 
  private:
+  // Names are short: a plain loop beats a library call.
+  static bool sameText(const char* a, const char* b, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
   struct Block;
   static constexpr size_t BLOCK_SIZE = 4096;
   // Room for entries and names, freed together by clear.

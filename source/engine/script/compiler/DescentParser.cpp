@@ -111,8 +111,7 @@ struct Operand {
 
 class DescentParser {
  public:
-  DescentParser(Scanner& source, std::vector<TokenRecord>& log, std::exception_ptr& failure)
-      : m_source(source), m_log(log), m_failure(failure) {}
+  explicit DescentParser(Scanner& source) : m_source(source) {}
 
   bool parse(SyntaxNode** root, SyntaxNode** classNode);
 
@@ -154,20 +153,25 @@ class DescentParser {
   // token stays valid until the next one is read.
   int peek() {
     if (!m_hasToken) read();
-    return m_current->code;
+    return m_token.code;
   }
-  const TokenRecord& current() const { return *m_current; }
+  const TokenRecord& current() const { return m_token; }
   const TokenRecord& take() {
     peek();
     m_hasToken = false;
-    return *m_current;
+    return m_token;
   }
   SourcePosition expect(int code) {
     if (peek() != code) throw GiveUp{};
     m_hasToken = false;
-    return m_current->location;
+    return m_token.location;
   }
-  void read();
+  void read() {
+    m_reading = true;
+    m_token.code = m_source.Scanner::nextToken(&m_token.value, &m_token.location);
+    m_reading = false;
+    m_hasToken = true;
+  }
 
   SyntaxNode* identNode(const TokenRecord& t) { return makeNodeName(t.location, NODE_IDENTIFIER, nameOf(t.value)); }
   SyntaxNode* ident() {
@@ -826,23 +830,12 @@ class DescentParser {
   }
 
   Scanner& m_source;
-  std::vector<TokenRecord>& m_log;
-  std::exception_ptr& m_failure;
-  const TokenRecord* m_current = nullptr;  // the last token read
+  TokenRecord m_token{};  // the last token read
   bool m_hasToken = false;
   bool m_reading = false;  // while the preprocessor reads a token
   bool m_anyModifier = false;
   int m_depth = 0;
 };
-void DescentParser::read() {
-  TokenRecord& token = m_log.emplace_back();
-  m_reading = true;
-  token.code = m_source.Scanner::nextToken(&token.value, &token.location);
-  m_reading = false;
-  m_current = &token;
-  m_hasToken = true;
-}
-
 // An exception from reading a token gives the parse up; any other one goes on.
 bool DescentParser::parse(SyntaxNode** root, SyntaxNode** classNode) {
   try {
@@ -852,14 +845,11 @@ bool DescentParser::parse(SyntaxNode** root, SyntaxNode** classNode) {
     return false;
   } catch (...) {
     if (!m_reading) throw;
-    m_log.pop_back();
-    m_failure = std::current_exception();
     return false;
   }
 }
 }  // namespace
 
-bool parseByDescent(Scanner& source, std::vector<TokenRecord>& log, std::exception_ptr& failure,
-                    SyntaxNode** root, SyntaxNode** classNode) {
-  return DescentParser(source, log, failure).parse(root, classNode);
+bool parseByDescent(Scanner& source, SyntaxNode** root, SyntaxNode** classNode) {
+  return DescentParser(source).parse(root, classNode);
 }

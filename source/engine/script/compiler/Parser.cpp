@@ -31,51 +31,18 @@ struct ParserState {
 };
 ParserState s_parser;
 
-// What the hand-written parser read, for the generated parser to read again when the hand-written one gave up:
-// the tokens, the diagnostics held back while reading them (tagged with 1 + the index of the token being read)
-// and the failure that ended the reading of the token after the last one.
-struct TokenLog {
-  std::vector<TokenRecord> tokens;
-  std::vector<HeldDiagnostic> diagnostics;
-  std::exception_ptr failure;
-  bool replaying = false;
-  size_t nextToken = 0;
-  size_t nextDiagnostic = 0;
-
-  void clear() {
-    tokens.clear();
-    diagnostics.clear();
-    failure = nullptr;
-    replaying = false;
-    nextToken = nextDiagnostic = 0;
-  }
-};
-TokenLog s_log;
+// Diagnostics of the hand-written parse, printed when it succeeds; when it gives up, the generated parser reads the
+// source again and they come again in their places among its own.
+std::vector<HeldDiagnostic> s_held;
 
 // Holds back the diagnostics of the hand-written parse while it lives.
 class DiagnosticHold {
  public:
-  DiagnosticHold() { holdDiagnostics(&s_log.diagnostics, &s_log.tokens); }
-  ~DiagnosticHold() { holdDiagnostics(nullptr, nullptr); }
+  DiagnosticHold() { holdDiagnostics(&s_held); }
+  ~DiagnosticHold() { holdDiagnostics(nullptr); }
   DiagnosticHold(const DiagnosticHold&) = delete;
   DiagnosticHold& operator=(const DiagnosticHold&) = delete;
 };
-
-// Prints the held diagnostics reported while the logged token of the index was read.
-void releaseDiagnosticsOf(size_t tokenIndex) {
-  while (s_log.nextDiagnostic < s_log.diagnostics.size() &&
-         size_t(s_log.diagnostics[s_log.nextDiagnostic].tag) == tokenIndex + 1)
-    releaseDiagnostic(s_log.diagnostics[s_log.nextDiagnostic++]);
-}
-
-// The logged reading failure, made again: a held fatal report is printed now.
-[[noreturn]] void repeatFailure(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const DeferredFatal& fatal) {
-    reportFatal(fatal);
-  }
-}
 
 int32_t rootHeight(const SyntaxNode* first) {
   int32_t height = 0;
@@ -127,25 +94,6 @@ void refuseModifiers(const SourcePosition& at, ModifierSet set) {
 
 int parserNextToken() {
   if (s_parser.tokenizerFailure) return END_OF_INPUT;
-  if (s_log.replaying) {
-    const size_t index = s_log.nextToken++;
-    releaseDiagnosticsOf(index);
-    if (index < s_log.tokens.size()) {
-      const TokenRecord& t = s_log.tokens[index];
-      brullval.token = t.value;
-      brullloc = t.location;
-      return t.code;
-    }
-    s_log.replaying = false;
-    if (s_log.failure) {
-      try {
-        repeatFailure(s_log.failure);
-      } catch (...) {
-        s_parser.tokenizerFailure = std::current_exception();
-      }
-      return END_OF_INPUT;
-    }
-  }
   TokenValue value{};
   TokenLocation location{};
   int code;
@@ -199,26 +147,25 @@ SyntaxNode* parseScript(const char* fileName) {
     parserResetErrorCount();
     SymbolEntry* returnEntry = s_parser.context->symbols.findIdentifier("return");
     const int returnToken = returnEntry ? returnEntry->tokenCode : 0;
-    s_log.clear();
+    s_held.clear();
     {
       const DiagnosticHold hold;
       parsedByDescent = s_parser.descentParsing && !preprocessor.mayHoldDirectives() &&
-                        parseByDescent(preprocessor.mainScanner(), s_log.tokens, s_log.failure, &s_parser.root,
-                                       &s_parser.classNode);
+                        parseByDescent(preprocessor.mainScanner(), &s_parser.root, &s_parser.classNode);
     }
     if (parsedByDescent) {
-      for (const HeldDiagnostic& held : s_log.diagnostics) releaseDiagnostic(held);
+      for (const HeldDiagnostic& held : s_held) releaseDiagnostic(held);
     } else {
-      // The generated parser reads the logged tokens again and gives the diagnostics.
+      // The generated parser reads the source again and gives the diagnostics.
       discardTrees();
       if (returnEntry) returnEntry->tokenCode = returnToken;
-      s_log.replaying = true;
+      preprocessor.reset();
       brullloc.fileName = parserIntern(preprocessor.fileName().c_str());
       brullloc.line = 1;
       brullloc.column = 0;
       result = brulparse();
     }
-    s_log.clear();
+    s_held.clear();
     s_parser.preprocessor = nullptr;
   }
   s_parser.lastByDescent = parsedByDescent;

@@ -1,8 +1,5 @@
 #pragma once
 // What the grammar's actions and the hand-written parser share with the parse entry.
-#include <exception>
-#include <vector>
-
 #include "engine/script/compiler/SyntaxNode.h"
 
 class Scanner;
@@ -35,11 +32,11 @@ int parserErrorCount();
 void parserResetErrorCount();
 
 // The hand-written parser: the same trees as the grammar for valid input, without any diagnostic. It reads a source
-// without preprocessor directives straight from its scanner; every token read is appended to the log; an exception from reading is kept in failure. False when the
-// input is not valid, needs a diagnostic, nests deeper than the parser follows or reading failed; then the trees
-// built are garbage of the node arena.
-bool parseByDescent(Scanner& source, std::vector<TokenRecord>& log, std::exception_ptr& failure,
-                    SyntaxNode** root, SyntaxNode** classNode);
+// without preprocessor directives straight from its scanner. False when the input is not valid, needs a
+// diagnostic, nests deeper than the parser follows or reading a token failed; then the trees built are garbage of
+// the node arena.
+bool parseByDescent(Scanner& source, SyntaxNode** root, SyntaxNode** classNode);
+
 // Whether parseScript tries the hand-written parser first (on by default; off, the generated parser parses
 // alone), and whether the hand-written parser built the last parse's trees. Sources with preprocessor
 // directives go to the generated parser alone: opening an include may end the compile with a report that cannot

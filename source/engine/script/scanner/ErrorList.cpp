@@ -1,6 +1,5 @@
 #include "engine/script/scanner/ErrorList.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +25,6 @@ struct ErrorList {
   bool exitMode = false;
   PendingSyntaxError pending;
   std::vector<HeldDiagnostic>* held = nullptr;
-  const std::vector<TokenRecord>* tokensRead = nullptr;
 };
 ErrorList s_errors;
 
@@ -54,7 +52,7 @@ void formatDiagnostic(const char* fileName, int line, int column, const char* fm
   }
   s_errors.held->push_back(HeldDiagnostic{
       getGameDirectory() + fileName + eString::format("(%i,%i):  ", line, column + s_errors.columnOffset) + message,
-      line, viaReportAt, int32_t(s_errors.tokensRead->size())});
+      line, viaReportAt});
 }
 
 void dropOrFlushPending(int line) {
@@ -82,10 +80,7 @@ void reportAt(const SourcePosition& position, const char* fmt, ...) {
   va_end(ap);
 }
 
-void holdDiagnostics(std::vector<HeldDiagnostic>* list, const std::vector<TokenRecord>* tokensRead) {
-  s_errors.held = list;
-  s_errors.tokensRead = tokensRead;
-}
+void holdDiagnostics(std::vector<HeldDiagnostic>* list) { s_errors.held = list; }
 
 void releaseDiagnostic(const HeldDiagnostic& held) {
   if (held.viaReportAt) dropOrFlushPending(held.line);
@@ -93,16 +88,9 @@ void releaseDiagnostic(const HeldDiagnostic& held) {
 }
 
 void reportFatal(const char* sourceFile, int sourceLine, const char* text) {
-  const int savedErrno = errno;
-  if (s_errors.held) throw DeferredFatal{sourceFile, sourceLine, text, savedErrno};
+  if (s_errors.held) throw DeferredFatal{};
   eLogf_SetLocation(sourceFile, sourceLine);
   eLogf_Error("%s", text);
-}
-
-void reportFatal(const DeferredFatal& fatal) {
-  errno = fatal.savedErrno;
-  eLogf_SetLocation(fatal.sourceFile, fatal.sourceLine);
-  eLogf_Error("%s", fatal.text.c_str());
 }
 
 void addDiagnostic(const eString& text) {

@@ -35,30 +35,22 @@ int diagnosticCount();
 // Drops the collected diagnostics (and a pending syntax message) of a stage that a fatal error has already ended.
 void discardDiagnostics();
 
-// A diagnostic kept back instead of printed and collected; tag says when it was reported.
+// A diagnostic kept back instead of printed and collected.
 struct HeldDiagnostic {
   eString text;
   int32_t line;      // the position's line, for the pending syntax message
   bool viaReportAt;  // reported by reportAt, which drops or flushes the pending syntax message
-  int32_t tag;
 };
-// While a list is given, diagnostics go to it instead of being printed and collected, tagged with the count of
-// records in tokensRead, and fatal reports throw DeferredFatal instead of being printed.
-void holdDiagnostics(std::vector<HeldDiagnostic>* list, const std::vector<TokenRecord>* tokensRead);
+// While a list is given, diagnostics go to it instead of being printed and collected, and fatal reports throw
+// DeferredFatal instead of being made.
+void holdDiagnostics(std::vector<HeldDiagnostic>* list);
 // Prints and collects a held diagnostic as if it were reported now.
 void releaseDiagnostic(const HeldDiagnostic& held);
 
-// A fatal report made while diagnostics were held: the log's source location, the text and errno.
-struct DeferredFatal {
-  const char* sourceFile;
-  int sourceLine;
-  eString text;
-  int savedErrno;
-};
+// Thrown in place of a fatal report while diagnostics are held.
+struct DeferredFatal {};
 // The fatal report of the log (source location and text), or DeferredFatal while diagnostics are held.
 [[noreturn]] void reportFatal(const char* sourceFile, int sourceLine, const char* text);
-// Makes the fatal report now.
-[[noreturn]] void reportFatal(const DeferredFatal& fatal);
 
 // Added to every printed column.
 void setErrorColumnOffset(int offset);

@@ -33,7 +33,7 @@ ParserState s_parser;
 
 // Diagnostics of the hand-written parse, printed when it succeeds; when it gives up, the generated parser reads the
 // source again and they come again in their places among its own.
-std::vector<HeldDiagnostic> s_held;
+std::vector<eString> s_held;
 
 // Holds back the diagnostics of the hand-written parse while it lives.
 class DiagnosticHold {
@@ -154,7 +154,7 @@ SyntaxNode* parseScript(const char* fileName) {
                         parseByDescent(preprocessor.mainScanner(), &s_parser.root, &s_parser.classNode);
     }
     if (parsedByDescent) {
-      for (const HeldDiagnostic& held : s_held) releaseDiagnostic(held);
+      for (const eString& text : s_held) reportDiagnosticText(text);
     } else {
       // The generated parser reads the source again and gives the diagnostics.
       discardTrees();

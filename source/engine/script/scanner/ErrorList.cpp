@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
@@ -24,13 +25,17 @@ struct ErrorList {
   int columnOffset = 0;
   bool exitMode = false;
   PendingSyntaxError pending;
-  std::vector<HeldDiagnostic>* held = nullptr;
+  std::vector<eString>* held = nullptr;
 };
 ErrorList s_errors;
 
 void printDiagnostic(const char* fileName, int line, int column, const char* message) {
-  reportDiagnosticText(getGameDirectory() + fileName +
-                       eString::format("(%i,%i):  ", line, column + s_errors.columnOffset) + message);
+  eString text = getGameDirectory() + fileName + eString::format("(%i,%i):  ", line, column + s_errors.columnOffset) +
+                 message;
+  if (s_errors.held)
+    s_errors.held->push_back(std::move(text));
+  else
+    reportDiagnosticText(text);
 }
 }  // namespace
 
@@ -41,28 +46,10 @@ void reportDiagnosticText(const eString& text) {
   addDiagnostic(text);
 }
 
-namespace {
-void formatDiagnostic(const char* fileName, int line, int column, const char* fmt, va_list args,
-                      bool viaReportAt) {
+void vreportAtPosition(const char* fileName, int line, int column, const char* fmt, va_list args) {
   char message[MESSAGE_WORK_AREA];
   vsnprintf(message, sizeof message, fmt, args);
-  if (!s_errors.held) {
-    printDiagnostic(fileName, line, column, message);
-    return;
-  }
-  s_errors.held->push_back(HeldDiagnostic{
-      getGameDirectory() + fileName + eString::format("(%i,%i):  ", line, column + s_errors.columnOffset) + message,
-      line, viaReportAt});
-}
-
-void dropOrFlushPending(int line) {
-  if (s_errors.pending.held && s_errors.pending.line != line) flushPendingSyntaxError();
-  s_errors.pending.held = false;
-}
-}  // namespace
-
-void vreportAtPosition(const char* fileName, int line, int column, const char* fmt, va_list args) {
-  formatDiagnostic(fileName, line, column, fmt, args, false);
+  printDiagnostic(fileName, line, column, message);
 }
 
 void reportAtPosition(const char* fileName, int line, int column, const char* fmt, ...) {
@@ -73,19 +60,15 @@ void reportAtPosition(const char* fileName, int line, int column, const char* fm
 }
 
 void reportAt(const SourcePosition& position, const char* fmt, ...) {
-  if (!s_errors.held) dropOrFlushPending(position.line);
+  if (s_errors.pending.held && s_errors.pending.line != position.line) flushPendingSyntaxError();
+  s_errors.pending.held = false;
   va_list ap;
   va_start(ap, fmt);
-  formatDiagnostic(position.fileName, position.line, position.column, fmt, ap, true);
+  vreportAtPosition(position.fileName, position.line, position.column, fmt, ap);
   va_end(ap);
 }
 
-void holdDiagnostics(std::vector<HeldDiagnostic>* list) { s_errors.held = list; }
-
-void releaseDiagnostic(const HeldDiagnostic& held) {
-  if (held.viaReportAt) dropOrFlushPending(held.line);
-  reportDiagnosticText(held.text);
-}
+void holdDiagnostics(std::vector<eString>* list) { s_errors.held = list; }
 
 void reportFatal(const char* sourceFile, int sourceLine, const char* text) {
   if (s_errors.held) throw DeferredFatal{};

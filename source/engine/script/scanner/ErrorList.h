@@ -1,6 +1,6 @@
 #pragma once
-// The script compiler's diagnostic list: every diagnostic is printed at once and collected;
-// a stage summary turns the collected ones into one fatal report.
+// The script compiler's diagnostic list: every diagnostic is printed at once (or held back while a parse is
+// tried) and collected; a stage summary turns the collected ones into one fatal report.
 #include <cstdarg>
 #include <vector>
 
@@ -35,17 +35,9 @@ int diagnosticCount();
 // Drops the collected diagnostics (and a pending syntax message) of a stage that a fatal error has already ended.
 void discardDiagnostics();
 
-// A diagnostic kept back instead of printed and collected.
-struct HeldDiagnostic {
-  eString text;
-  int32_t line;      // the position's line, for the pending syntax message
-  bool viaReportAt;  // reported by reportAt, which drops or flushes the pending syntax message
-};
-// While a list is given, diagnostics go to it instead of being printed and collected, and fatal reports throw
-// DeferredFatal instead of being made.
-void holdDiagnostics(std::vector<HeldDiagnostic>* list);
-// Prints and collects a held diagnostic as if it were reported now.
-void releaseDiagnostic(const HeldDiagnostic& held);
+// While a list is given, diagnostics go to it as their printed texts instead of being printed and collected (no
+// syntax message may be pending then), and fatal reports throw DeferredFatal instead of being made.
+void holdDiagnostics(std::vector<eString>* list);
 
 // Thrown in place of a fatal report while diagnostics are held.
 struct DeferredFatal {};

@@ -46,7 +46,7 @@ Scanner::Scanner(ScriptSymbols& symbols, const char* name)
     m_length = strlen(m_buffer);
   } else {
     int32_t size = 0;
-    m_buffer = reinterpret_cast<const char*>(eFS::loadFile(name, &size, false));
+    m_buffer = reinterpret_cast<const char*>(eFS::loadFile(name, &size, true));
     m_length = size > 0 ? size_t(size) : 0;
     m_ownsBuffer = true;
   }
@@ -78,7 +78,7 @@ void Scanner::skipBlanksAndComments() {
   const char* const buffer = m_buffer;
   size_t p = m_position;
   for (;;) {
-    for (; p < m_length; ++p) {
+    for (;; ++p) {  // the zero after the text ends the loop
       const unsigned char c = static_cast<unsigned char>(buffer[p]);
       if (CHAR_CLASSES.of[c] & CHAR_BLANK) continue;
       if (c != '\n') break;
@@ -126,10 +126,9 @@ void Scanner::appendText(char c) {
 // An identifier holds no line break: the cursor moves along its line.
 inline int Scanner::scanIdentifier(TokenValue* value) {
   const char* const start = m_buffer + m_position;
-  const char* const end = m_buffer + m_length;
   const char* p = start;
   uint32_t hash = 0;
-  for (; p < end && (CHAR_CLASSES.of[static_cast<unsigned char>(*p)] & (CHAR_LETTER | CHAR_DIGIT)); ++p)
+  for (; CHAR_CLASSES.of[static_cast<unsigned char>(*p)] & (CHAR_LETTER | CHAR_DIGIT); ++p)
     hash = SymbolTable::hashStep(hash, *p);
   const size_t length = size_t(p - start);
   m_position += length;

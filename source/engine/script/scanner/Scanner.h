@@ -69,7 +69,7 @@ class Scanner : public Tokenizer {
   int scanOperator();
   void appendText(char c);
 
-  const char* m_buffer = nullptr;
+  const char* m_buffer = nullptr;  // m_buffer[m_length] is 0
   size_t m_length = 0;
   size_t m_position = 0;
   bool m_ownsBuffer = false;

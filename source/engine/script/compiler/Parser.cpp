@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include "ParserTables.h"
 #include "core/platform/Log.h"
@@ -25,8 +26,30 @@ struct ParserState {
   SyntaxNode* root = nullptr;
   SyntaxNode* classNode = nullptr;
   std::exception_ptr tokenizerFailure;
+  bool descentParsing = true;
+  bool lastByDescent = false;
 };
 ParserState s_parser;
+
+// Diagnostics of the hand-written parse, printed when it succeeds; when it gives up, the generated parser reads the
+// source again and they come again in their places among its own.
+std::vector<eString> s_held;
+
+// Holds back the diagnostics of the hand-written parse while it lives.
+class DiagnosticHold {
+ public:
+  DiagnosticHold() { holdDiagnostics(&s_held); }
+  ~DiagnosticHold() { holdDiagnostics(nullptr); }
+  DiagnosticHold(const DiagnosticHold&) = delete;
+  DiagnosticHold& operator=(const DiagnosticHold&) = delete;
+};
+
+int32_t rootHeight(const SyntaxNode* first) {
+  int32_t height = 0;
+  for (; first; first = first->next)
+    if (first->height > height) height = first->height;
+  return height;
+}
 
 // Reports the first node deeper than MAX_TREE_DEPTH, visiting a node, its children from the last to the first,
 // then its next sibling; recursion stops at that depth. True once reported.
@@ -116,17 +139,36 @@ SyntaxNode* parseScript(const char* fileName) {
   s_parser.tokenizerFailure = nullptr;
   const eString shownName = s_parser.compiledFile.length() ? s_parser.compiledFile : eString(fileName);
   if (!s_parser.context) eFatal("%s: parse failed: no compile context.", fileName);
-  int result;
+  int result = 0;
+  bool parsedByDescent;
   {
     Preprocessor preprocessor(s_parser.context->symbols, fileName);
     s_parser.preprocessor = &preprocessor;
     parserResetErrorCount();
-    brullloc.fileName = parserIntern(preprocessor.fileName().c_str());
-    brullloc.line = 1;
-    brullloc.column = 0;
-    result = brulparse();
+    SymbolEntry* returnEntry = s_parser.context->symbols.findIdentifier("return");
+    const int returnToken = returnEntry ? returnEntry->tokenCode : 0;
+    s_held.clear();
+    {
+      const DiagnosticHold hold;
+      parsedByDescent = s_parser.descentParsing && !preprocessor.mayHoldDirectives() &&
+                        parseByDescent(preprocessor.mainScanner(), &s_parser.root, &s_parser.classNode);
+    }
+    if (parsedByDescent) {
+      for (const eString& text : s_held) reportDiagnosticText(text);
+    } else {
+      // The generated parser reads the source again and gives the diagnostics.
+      discardTrees();
+      if (returnEntry) returnEntry->tokenCode = returnToken;
+      preprocessor.reset();
+      brullloc.fileName = parserIntern(preprocessor.fileName().c_str());
+      brullloc.line = 1;
+      brullloc.column = 0;
+      result = brulparse();
+    }
+    s_held.clear();
     s_parser.preprocessor = nullptr;
   }
+  s_parser.lastByDescent = parsedByDescent;
   if (s_parser.tokenizerFailure) {
     // The fatal error that stopped the tokenizer ends the stage.
     discardDiagnostics();
@@ -134,7 +176,7 @@ SyntaxNode* parseScript(const char* fileName) {
     std::rethrow_exception(std::exchange(s_parser.tokenizerFailure, nullptr));
   }
   flushPendingSyntaxError();
-  reportTooDeep(s_parser.root, 1);
+  if (!parsedByDescent || rootHeight(s_parser.root) > MAX_TREE_DEPTH) reportTooDeep(s_parser.root, 1);
   if (diagnosticCount() > 0) discardTrees();
   stageSummary("parse", shownName.c_str());
   if (parserErrorCount() > 0) {
@@ -147,6 +189,9 @@ SyntaxNode* parseScript(const char* fileName) {
   }
   return std::exchange(s_parser.root, nullptr);
 }
+
+void setDescentParsing(bool on) { s_parser.descentParsing = on; }
+bool lastParseByDescent() { return s_parser.lastByDescent; }
 
 SyntaxNode* parsedClassNode() { return s_parser.classNode; }
 

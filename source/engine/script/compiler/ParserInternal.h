@@ -1,6 +1,8 @@
 #pragma once
-// What the grammar's actions share with the parse entry.
+// What the grammar's actions and the hand-written parser share with the parse entry.
 #include "engine/script/compiler/SyntaxNode.h"
+
+class Scanner;
 
 // A list under construction: first and last node of a sibling chain.
 struct NodeList {
@@ -28,3 +30,16 @@ const char* parserIntern(const char* text);
 // Syntax errors counted by the last parse.
 int parserErrorCount();
 void parserResetErrorCount();
+
+// The hand-written parser: the same trees as the grammar for valid input, without any diagnostic. It reads a source
+// without preprocessor directives straight from its scanner. False when the input is not valid, needs a
+// diagnostic, nests deeper than the parser follows or reading a token failed; then the trees built are garbage of
+// the node arena.
+bool parseByDescent(Scanner& source, SyntaxNode** root, SyntaxNode** classNode);
+
+// Whether parseScript tries the hand-written parser first (on by default; off, the generated parser parses
+// alone), and whether the hand-written parser built the last parse's trees. Sources with preprocessor
+// directives go to the generated parser alone: opening an include may end the compile with a report that cannot
+// be held back.
+void setDescentParsing(bool on);
+bool lastParseByDescent();

@@ -1,5 +1,6 @@
 #include "engine/script/compiler/SyntaxNode.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -63,9 +64,11 @@ inline ScriptType* basicType(int typeCode) {
   return typeCode >= 0 && typeCode < BUILTIN_TYPE_COUNT ? builtinScriptType(typeCode) : nullptr;
 }
 
-SyntaxNode* allocateNode() {
-  if (ScriptCompileContext* context = compileContext()) return context->nodes.allocate();
-  return new SyntaxNode;
+// The greatest height in a sibling list; 0 for none.
+int32_t listHeight(const SyntaxNode* first) {
+  int32_t height = 0;
+  for (; first; first = first->next) height = std::max(height, first->height);
+  return height;
 }
 }  // namespace
 
@@ -110,22 +113,31 @@ float SyntaxNode::floatValue() const {
 
 void SyntaxNode::setFloatValue(float f) { memcpy(&value, &f, sizeof f); }
 
+namespace {
+inline SyntaxNode* buildNode(const SourcePosition& at, int kind, ScriptType* type, SyntaxNode* c0, SyntaxNode* c1,
+                             SyntaxNode* c2, SyntaxNode* c3) {
+  const int32_t height =
+      1 + std::max(std::max(listHeight(c0), listHeight(c1)), std::max(listHeight(c2), listHeight(c3)));
+  if (ScriptCompileContext* context = compileContext())
+    return new (context->nodes.allocateRoom()) SyntaxNode(kind, type, c0, c1, c2, c3, at, height, true);
+  return new SyntaxNode(kind, type, c0, c1, c2, c3, at, height, false);
+}
+
+inline SyntaxNode* buildLeaf(const SourcePosition& at, int kind, int typeCode) {
+  return buildNode(at, kind, kind == NODE_LITERAL && typeCode == TYPE_REF ? getNullType() : basicType(typeCode),
+                   nullptr, nullptr, nullptr, nullptr);
+}
+}  // namespace
+
 SyntaxNode* initNode(const SourcePosition& at, int kind, int typeCode, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2,
                      SyntaxNode* c3) {
-  SyntaxNode* node = allocateNode();
-  node->kind = kind;
-  node->type = kind == NODE_LITERAL && typeCode == TYPE_REF ? getNullType() : basicType(typeCode);
-  node->child[0] = c0;
-  node->child[1] = c1;
-  node->child[2] = c2;
-  node->child[3] = c3;
-  setNodePosition(node, at);
-  return node;
+  return buildNode(at, kind, kind == NODE_LITERAL && typeCode == TYPE_REF ? getNullType() : basicType(typeCode), c0,
+                   c1, c2, c3);
 }
 
 SyntaxNode* makeNode(const SourcePosition& at, int kind, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2,
                      SyntaxNode* c3) {
-  return initNode(at, kind, TYPE_VOID, c0, c1, c2, c3);
+  return buildNode(at, kind, basicType(TYPE_VOID), c0, c1, c2, c3);
 }
 
 SyntaxNode* makeNode(int kind, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2, SyntaxNode* c3) {
@@ -133,7 +145,7 @@ SyntaxNode* makeNode(int kind, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2, S
 }
 
 SyntaxNode* makeNodeAux(const SourcePosition& at, int kind, int op, SyntaxNode* c0, SyntaxNode* c1) {
-  SyntaxNode* node = makeNode(at, kind, c0, c1);
+  SyntaxNode* node = buildNode(at, kind, basicType(TYPE_VOID), c0, c1, nullptr, nullptr);
   node->op = uint8_t(op);
   return node;
 }
@@ -145,25 +157,25 @@ SyntaxNode* makeNodeSymbol(const SourcePosition& at, int kind, SymbolEntry* symb
 }
 
 SyntaxNode* makeNodeName(const SourcePosition& at, int kind, const char* name) {
-  SyntaxNode* node = makeNode(at, kind);
+  SyntaxNode* node = buildLeaf(at, kind, TYPE_VOID);
   node->name = name;
   return node;
 }
 
 SyntaxNode* makeLiteralText(const SourcePosition& at, int kind, int typeCode, const char* text) {
-  SyntaxNode* node = initNode(at, kind, typeCode);
+  SyntaxNode* node = buildLeaf(at, kind, typeCode);
   node->text = text;
   return node;
 }
 
 SyntaxNode* makeLiteralFloat(const SourcePosition& at, int kind, int typeCode, float value) {
-  SyntaxNode* node = initNode(at, kind, typeCode);
+  SyntaxNode* node = buildLeaf(at, kind, typeCode);
   node->setFloatValue(value);
   return node;
 }
 
 SyntaxNode* makeLiteralInt(const SourcePosition& at, int kind, int typeCode, int32_t value) {
-  SyntaxNode* node = initNode(at, kind, typeCode);
+  SyntaxNode* node = buildLeaf(at, kind, typeCode);
   node->value = value;
   return node;
 }

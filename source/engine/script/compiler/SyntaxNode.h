@@ -132,12 +132,26 @@ struct SyntaxNode {
   const char* file = nullptr;
   void* boundObject = nullptr;  // set by the checks
   int32_t binding = 0;          // set by the checks
+  int32_t height = 0;           // levels of the subtree the node heads, children lists included, as built
   const char* name = nullptr;   // interned identifier text
   SymbolEntry* symbol = nullptr;
   // Literal value (int, float bits, bool 0/1); offset of a succ_of/pred_of state reference; index of a
   // shift's target pair.
   int32_t value = 0;
   const char* text = nullptr;  // interned text of a "str" literal
+
+  SyntaxNode() = default;
+  // A node as the parser builds it; the other fields as by default.
+  SyntaxNode(int32_t kind_, ScriptType* type_, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2, SyntaxNode* c3,
+             const SourcePosition& at, int32_t height_, bool inArena_)
+      : kind(kind_),
+        inArena(inArena_),
+        type(type_),
+        child{c0, c1, c2, c3},
+        line(at.line),
+        column(at.column),
+        file(at.fileName),
+        height(height_) {}
 
   float floatValue() const;
   void setFloatValue(float f);
@@ -153,12 +167,12 @@ class NodeArena {
   NodeArena& operator=(const NodeArena&) = delete;
   ~NodeArena();
 
-  SyntaxNode* allocate() {
+  // Room for one node, to be constructed with inArena set.
+  void* allocateRoom() {
     if (m_free == m_end) addBlock();
-    SyntaxNode* node = new (m_free) SyntaxNode;
+    void* room = m_free;
     m_free += sizeof(SyntaxNode);
-    node->inArena = true;
-    return node;
+    return room;
   }
 
  private:
@@ -169,7 +183,7 @@ class NodeArena {
   unsigned char* m_end = nullptr;
 };
 
-// Construction forms; line, column and file from the location. While a compile context is current, nodes come
+// Construction forms; line, column and file from the location; the height from the children as they are then. While a compile context is current, nodes come
 // from its arena; otherwise from the heap. A "literal" built with TYPE_REF gets the
 // null literal's type; any other node the built-in type of its code.
 SyntaxNode* initNode(const SourcePosition& at, int kind, int typeCode, SyntaxNode* c0 = nullptr,

@@ -6,10 +6,6 @@
 #include "engine/script/compiler/ScriptCompileContext.h"
 #include "engine/script/scanner/ErrorList.h"
 
-namespace {
-constexpr uint16_t FIELD_MODIFIERS = MOD_PERSISTENT | MOD_EDITABLE | MOD_SESSION;
-}  // namespace
-
 SyntaxNode* makeVarDecl(const SourcePosition& at, uint16_t modifiers, int typeCode, SyntaxNode* classIdent,
                         SyntaxNode* nameIdent) {
   const bool field = nameIdent->name && nameIdent->name[0] == '_';

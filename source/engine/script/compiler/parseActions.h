@@ -5,6 +5,9 @@
 
 #include "engine/script/compiler/SyntaxNode.h"
 
+// The modifiers a field allows.
+constexpr uint16_t FIELD_MODIFIERS = MOD_PERSISTENT | MOD_EDITABLE | MOD_SESSION;
+
 // A variable declaration: a "field" when the name begins with '_' (persistent, editable, session allowed),
 // else a "local" (no modifier). The type is the type code's record, or the class identifier becomes c0.
 SyntaxNode* makeVarDecl(const SourcePosition& at, uint16_t modifiers, int typeCode, SyntaxNode* classIdent,

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
@@ -24,12 +25,17 @@ struct ErrorList {
   int columnOffset = 0;
   bool exitMode = false;
   PendingSyntaxError pending;
+  std::vector<eString>* held = nullptr;
 };
 ErrorList s_errors;
 
 void printDiagnostic(const char* fileName, int line, int column, const char* message) {
-  reportDiagnosticText(getGameDirectory() + fileName +
-                       eString::format("(%i,%i):  ", line, column + s_errors.columnOffset) + message);
+  eString text = getGameDirectory() + fileName + eString::format("(%i,%i):  ", line, column + s_errors.columnOffset) +
+                 message;
+  if (s_errors.held)
+    s_errors.held->push_back(std::move(text));
+  else
+    reportDiagnosticText(text);
 }
 }  // namespace
 
@@ -60,6 +66,14 @@ void reportAt(const SourcePosition& position, const char* fmt, ...) {
   va_start(ap, fmt);
   vreportAtPosition(position.fileName, position.line, position.column, fmt, ap);
   va_end(ap);
+}
+
+void holdDiagnostics(std::vector<eString>* list) { s_errors.held = list; }
+
+void reportFatal(const char* sourceFile, int sourceLine, const char* text) {
+  if (s_errors.held) throw DeferredFatal{};
+  eLogf_SetLocation(sourceFile, sourceLine);
+  eLogf_Error("%s", text);
 }
 
 void addDiagnostic(const eString& text) {

@@ -1,7 +1,8 @@
 #pragma once
-// The script compiler's diagnostic list: every diagnostic is printed at once and collected;
-// a stage summary turns the collected ones into one fatal report.
+// The script compiler's diagnostic list: every diagnostic is printed at once (or held back while a parse is
+// tried) and collected; a stage summary turns the collected ones into one fatal report.
 #include <cstdarg>
+#include <vector>
 
 #include "core/lang/String.h"
 #include "engine/script/scanner/Token.h"
@@ -33,6 +34,15 @@ void stageSummary(const char* stage, const char* fileName);
 int diagnosticCount();
 // Drops the collected diagnostics (and a pending syntax message) of a stage that a fatal error has already ended.
 void discardDiagnostics();
+
+// While a list is given, diagnostics go to it as their printed texts instead of being printed and collected (no
+// syntax message may be pending then), and fatal reports throw DeferredFatal instead of being made.
+void holdDiagnostics(std::vector<eString>* list);
+
+// Thrown in place of a fatal report while diagnostics are held.
+struct DeferredFatal {};
+// The fatal report of the log (source location and text), or DeferredFatal while diagnostics are held.
+[[noreturn]] void reportFatal(const char* sourceFile, int sourceLine, const char* text);
 
 // Added to every printed column.
 void setErrorColumnOffset(int offset);

@@ -506,8 +506,7 @@ void Preprocessor::reportError(const char* message, const TokenRecord* token) {
     text += eString::format("(%i,%i).", token->location.firstLine, token->location.firstColumn + errorColumnOffset());
   }
   if (expanding) text += "\n";
-  eLogf_SetLocation("Preprocessor", __LINE__);
-  eLogf_Error("%s", text.c_str());
+  reportFatal("Preprocessor", __LINE__, text.c_str());
 }
 
 namespace {

@@ -62,6 +62,10 @@ class Preprocessor : public Tokenizer {
   const eString& fileName() const override { return m_current->fileName(); }
   int line() const override { return m_current->line(); }
   void printPosition(std::ostream& out) const override;
+  // False when the main source surely holds no directive ('#' nowhere in it); then the main scanner's tokens are
+  // the preprocessor's, and reading them from the scanner itself leaves the preprocessor where it would be.
+  bool mayHoldDirectives() const { return m_mainScanner.contains('#'); }
+  Scanner& mainScanner() { return m_mainScanner; }
   // Rewinds every scanner and forgets defines and macros; the same includes then reuse their scanners.
   virtual void reset();
   // Fatal report at the current file and line, naming the token when one is given.

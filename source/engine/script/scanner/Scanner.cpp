@@ -46,7 +46,7 @@ Scanner::Scanner(ScriptSymbols& symbols, const char* name)
     m_length = strlen(m_buffer);
   } else {
     int32_t size = 0;
-    m_buffer = reinterpret_cast<const char*>(eFS::loadFile(name, &size, false));
+    m_buffer = reinterpret_cast<const char*>(eFS::loadFile(name, &size, true));
     m_length = size > 0 ? size_t(size) : 0;
     m_ownsBuffer = true;
   }
@@ -66,6 +66,8 @@ void Scanner::reset() {
   m_lineStart = 0;
 }
 
+bool Scanner::contains(char c) const { return m_length && memchr(m_buffer, c, m_length); }
+
 void Scanner::printPosition(std::ostream& out) const {
   out << POSITION_SEPARATOR << "\n"
       << "Scanner: file: " << m_fileName.c_str() << "(" << m_line << ")." << "\n"
@@ -76,7 +78,7 @@ void Scanner::skipBlanksAndComments() {
   const char* const buffer = m_buffer;
   size_t p = m_position;
   for (;;) {
-    for (; p < m_length; ++p) {
+    for (;; ++p) {  // the zero after the text ends the loop
       const unsigned char c = static_cast<unsigned char>(buffer[p]);
       if (CHAR_CLASSES.of[c] & CHAR_BLANK) continue;
       if (c != '\n') break;
@@ -119,6 +121,20 @@ void Scanner::appendText(char c) {
   }
   m_text[m_textLength++] = c;
   m_text[m_textLength] = 0;
+}
+
+// An identifier holds no line break: the cursor moves along its line.
+inline int Scanner::scanIdentifier(TokenValue* value) {
+  const char* const start = m_buffer + m_position;
+  const char* p = start;
+  uint32_t hash = 0;
+  for (; CHAR_CLASSES.of[static_cast<unsigned char>(*p)] & (CHAR_LETTER | CHAR_DIGIT); ++p)
+    hash = SymbolTable::hashStep(hash, *p);
+  const size_t length = size_t(p - start);
+  m_position += length;
+  SymbolEntry* entry = m_symbols.scannedIdentifier(start, length, hash);
+  value->symbol = entry;
+  return entry->tokenCode;
 }
 
 // A token never spans lines: its last character lies on its first line.
@@ -177,13 +193,46 @@ bool exactDecimal(const char* text, double* value) {
 }
 }  // namespace
 
+// Digits with at most one point, EXACT_DIGITS digits at most, followed by neither a letter, a digit nor a point:
+// the value as the general way gives it; 0 (and the cursor left) for any other number.
+int Scanner::scanPlainDecimal(TokenValue* value) {
+  const char* const buffer = m_buffer;
+  size_t p = m_position;
+  uint64_t mantissa = 0;
+  int digits = 0, fraction = -1;
+  for (; p < m_length; ++p) {
+    const char c = buffer[p];
+    if (c >= '0' && c <= '9') {
+      if (++digits > EXACT_DIGITS) return 0;
+      mantissa = mantissa * 10 + uint64_t(c - '0');
+      if (fraction >= 0) ++fraction;
+    } else if (c == '.' && fraction < 0) {
+      fraction = 0;
+    } else {
+      break;
+    }
+  }
+  const int next = p < m_length ? static_cast<unsigned char>(buffer[p]) : -1;
+  if (next == '.' || hasClass(next, CHAR_LETTER | CHAR_DIGIT)) return 0;
+  m_position = p;
+  if (fraction < 0) {
+    value->intValue = mantissa > uint64_t(INT32_MAX) ? INT32_MAX : int32_t(mantissa);
+    return INT_LITERAL;
+  }
+  value->floatValue = float(double(mantissa) / EXACT_POWERS_OF_TEN[fraction]);
+  return FLOAT_LITERAL;
+}
+
 int Scanner::scanNumber(TokenValue* value, const TokenLocation& location) {
+  if (const int code = scanPlainDecimal(value)) return code;
   char text[MAX_NUMBER_LENGTH + 1];
   int n = 0;
   auto take = [&] {
     if (n == MAX_NUMBER_LENGTH)
-      eFatal("%s(%i,%i): number too long (MAX_NUMBER_LENGTH = %i)", m_fileName.c_str(), location.firstLine,
-             location.firstColumn + errorColumnOffset(), MAX_NUMBER_LENGTH);
+      reportFatal(__FILE__, __LINE__,
+                  eString::format("%s(%i,%i): number too long (MAX_NUMBER_LENGTH = %i)", m_fileName.c_str(),
+                                  location.firstLine, location.firstColumn + errorColumnOffset(), MAX_NUMBER_LENGTH)
+                      .c_str());
     text[n++] = m_buffer[m_position++];
   };
 
@@ -225,21 +274,6 @@ int Scanner::scanNumber(TokenValue* value, const TokenLocation& location) {
   }
   value->intValue = int32_t(int64_t(decimalToInt(text)) * factor);
   return INT_LITERAL;
-}
-
-// An identifier holds no line break: the cursor moves along its line.
-int Scanner::scanIdentifier(TokenValue* value) {
-  const char* const start = m_buffer + m_position;
-  const char* const end = m_buffer + m_length;
-  const char* p = start;
-  uint32_t hash = 0;
-  for (; p < end && (CHAR_CLASSES.of[static_cast<unsigned char>(*p)] & (CHAR_LETTER | CHAR_DIGIT)); ++p)
-    hash = SymbolTable::hashStep(hash, *p);
-  const size_t length = size_t(p - start);
-  m_position += length;
-  SymbolEntry* entry = m_symbols.scannedIdentifier(start, length, hash);
-  value->symbol = entry;
-  return entry->tokenCode;
 }
 
 int Scanner::scanString(TokenValue* value, const TokenLocation& location) {

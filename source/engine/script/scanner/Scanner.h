@@ -43,6 +43,8 @@ class Scanner : public Tokenizer {
   virtual void reset();
 
   void readToken(TokenRecord& record) { record.code = nextToken(&record.value, &record.location); }
+  // Whether the source holds the character anywhere, comments and strings included.
+  bool contains(char c) const;
 
  private:
   int peek(size_t ahead = 0) const {
@@ -61,12 +63,13 @@ class Scanner : public Tokenizer {
   void skipLineComment();
   void skipBlockComment();
   int scanNumber(TokenValue* value, const TokenLocation& location);
+  int scanPlainDecimal(TokenValue* value);
   int scanIdentifier(TokenValue* value);
   int scanString(TokenValue* value, const TokenLocation& location);
   int scanOperator();
   void appendText(char c);
 
-  const char* m_buffer = nullptr;
+  const char* m_buffer = nullptr;  // m_buffer[m_length] is 0
   size_t m_length = 0;
   size_t m_position = 0;
   bool m_ownsBuffer = false;

@@ -1,12 +1,18 @@
 #include "engine/script/scanner/SymbolTable.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <new>
+#include <utility>
 
 #include "engine/script/scanner/Token.h"
 
 namespace {
 // Value type names by type code, from 1 ("void") to 22 ("quatf").
-const char* const TYPE_NAMES[] = {
+constexpr const char* TYPE_NAMES[] = {
     "void", "bool",  "byte",  "short", "int",  "float", "gadget", "node",  "actor",  "object", "char",
     "wchar", "str",  "wstr",  "vec2f", "vec3f", "vec4f", "pt2f",  "pt3f",  "planef", "linef",  "quatf",
 };
@@ -17,7 +23,7 @@ struct Keyword {
   int tokenCode;
 };
 // In token-code order, entered after the type names, so "void", "gadget", "node" and "actor" scan as keywords.
-const Keyword KEYWORDS[] = {
+constexpr Keyword KEYWORDS[] = {
     {"import", TOK_IMPORT}, {"actor", TOK_ACTOR}, {"extends", TOK_EXTENDS},
     {"state", TOK_STATE}, {"auto", TOK_AUTO}, {"class", TOK_CLASS},
     {"gadget", TOK_GADGET}, {"prop", TOK_PROP}, {"enter", TOK_ENTER},
@@ -35,6 +41,31 @@ const Keyword KEYWORDS[] = {
     {"signal", TOK_SIGNAL}, {"send", TOK_SEND}, {"initial", TOK_INITIAL},
     {"new", TOK_NEW}, {"function", TOK_FUNCTION},
 };
+
+// The entries every identifier table starts with, in the order they are added, with their lengths and hashes.
+struct InitialEntry {
+  const char* name;
+  uint32_t length;
+  uint32_t hash;
+  int tokenCode;
+  int data;
+};
+constexpr int INITIAL_ENTRY_COUNT = int(std::size(TYPE_NAMES) + 1 + std::size(KEYWORDS));
+constexpr struct InitialEntries {
+  InitialEntry of[INITIAL_ENTRY_COUNT] = {};
+  constexpr InitialEntries() {
+    int n = 0;
+    int typeCode = FIRST_TYPE_CODE;
+    for (const char* name : TYPE_NAMES) of[n++] = entry(name, TYPE_NAME, typeCode++);
+    of[n++] = entry("return", areturn, 0);
+    for (const Keyword& k : KEYWORDS) of[n++] = entry(k.name, k.tokenCode, 0);
+  }
+  static constexpr InitialEntry entry(const char* name, int tokenCode, int data) {
+    InitialEntry e{name, 0, 0, tokenCode, data};
+    for (const char* p = name; *p; ++p, ++e.length) e.hash = SymbolTable::hashStep(e.hash, *p);
+    return e;
+  }
+} INITIAL_ENTRIES;
 }  // namespace
 
 uint32_t SymbolTable::hash(const char* name) {
@@ -49,34 +80,43 @@ SymbolEntry* SymbolTable::find(const char* name) const {
   return nullptr;
 }
 
-SymbolEntry* SymbolTable::find(const char* name, size_t length, uint32_t hash) const {
-  for (SymbolEntry* e = m_buckets[hash % BUCKET_COUNT]; e; e = e->next)
-    if (e->hash == hash && e->length == length && memcmp(e->name, name, length) == 0) return e;
-  return nullptr;
-}
-
 SymbolEntry* SymbolTable::add(const char* name, int tokenCode, int data) {
   return add(name, strlen(name), hash(name), tokenCode, data);
 }
 
+struct SymbolTable::Block {
+  Block* next;
+};
+
+void* SymbolTable::allocate(size_t bytes, size_t alignment) {
+  uintptr_t at = (reinterpret_cast<uintptr_t>(m_free) + alignment - 1) & ~uintptr_t(alignment - 1);
+  if (!m_free || at + bytes > reinterpret_cast<uintptr_t>(m_end)) {
+    const size_t size = std::max(BLOCK_SIZE, sizeof(Block) + bytes + alignof(std::max_align_t));
+    Block* block = static_cast<Block*>(::operator new(size));
+    block->next = m_blocks;
+    m_blocks = block;
+    m_free = reinterpret_cast<unsigned char*>(block + 1);
+    m_end = reinterpret_cast<unsigned char*>(block) + size;
+    at = (reinterpret_cast<uintptr_t>(m_free) + alignment - 1) & ~uintptr_t(alignment - 1);
+  }
+  m_free = reinterpret_cast<unsigned char*>(at + bytes);
+  return reinterpret_cast<void*>(at);
+}
+
 SymbolEntry* SymbolTable::add(const char* name, size_t length, uint32_t hash, int tokenCode, int data) {
-  char* copy = new char[length + 1];
+  char* copy = static_cast<char*>(allocate(length + 1, 1));
   memcpy(copy, name, length);
   copy[length] = 0;
   SymbolEntry*& head = m_buckets[hash % BUCKET_COUNT];
-  head = new SymbolEntry{copy, tokenCode, data, head, uint32_t(length), hash};
+  head = new (allocate(sizeof(SymbolEntry), alignof(SymbolEntry)))
+      SymbolEntry{copy, tokenCode, data, head, uint32_t(length), hash};
   return head;
 }
 
 void SymbolTable::clear() {
-  for (SymbolEntry*& head : m_buckets) {
-    while (head) {
-      SymbolEntry* next = head->next;
-      delete[] head->name;
-      delete head;
-      head = next;
-    }
-  }
+  for (SymbolEntry*& head : m_buckets) head = nullptr;
+  while (m_blocks) ::operator delete(std::exchange(m_blocks, m_blocks->next));
+  m_free = m_end = nullptr;
 }
 
 const char* ScriptSymbols::internString(const char* text) {
@@ -94,8 +134,5 @@ SymbolEntry* ScriptSymbols::pastedIdentifier(const char* name) {
 }
 
 void ScriptSymbols::initKeywords() {
-  int typeCode = FIRST_TYPE_CODE;
-  for (const char* name : TYPE_NAMES) m_identifiers.add(name, TYPE_NAME, typeCode++);
-  m_identifiers.add("return", areturn);
-  for (const Keyword& k : KEYWORDS) m_identifiers.add(k.name, k.tokenCode);
+  for (const InitialEntry& e : INITIAL_ENTRIES.of) m_identifiers.add(e.name, e.length, e.hash, e.tokenCode, e.data);
 }

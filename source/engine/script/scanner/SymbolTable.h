@@ -25,21 +25,39 @@ class SymbolTable {
   SymbolTable& operator=(const SymbolTable&) = delete;
   ~SymbolTable() { clear(); }
 
-  static uint32_t hashStep(uint32_t hash, char c) {
+  static constexpr uint32_t hashStep(uint32_t hash, char c) {
     return hash * 31 + hash / 65536 + uint32_t(int32_t(static_cast<signed char>(c)));
   }
   static uint32_t hash(const char* name);
   // The newest entry of the name, or null.
   SymbolEntry* find(const char* name) const;
   // The same for a name of the given length (no zero byte in it) and hash.
-  SymbolEntry* find(const char* name, size_t length, uint32_t hash) const;
+  SymbolEntry* find(const char* name, size_t length, uint32_t hash) const {
+    for (SymbolEntry* e = m_buckets[hash % BUCKET_COUNT]; e; e = e->next)
+      if (e->hash == hash && e->length == length && sameText(e->name, name, length)) return e;
+    return nullptr;
+  }
   // Puts a new entry at the head of its bucket, shadowing older entries of the same name.
   SymbolEntry* add(const char* name, int tokenCode, int data = 0);
   SymbolEntry* add(const char* name, size_t length, uint32_t hash, int tokenCode, int data = 0);
   void clear();
 
  private:
+  // Names are short: a plain loop beats a library call.
+  static bool sameText(const char* a, const char* b, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  struct Block;
+  static constexpr size_t BLOCK_SIZE = 4096;
+  // Room for entries and names, freed together by clear.
+  void* allocate(size_t bytes, size_t alignment);
+
   SymbolEntry* m_buckets[BUCKET_COUNT] = {};
+  Block* m_blocks = nullptr;  // the newest first
+  unsigned char* m_free = nullptr;  // the newest block's unused part
+  unsigned char* m_end = nullptr;
 };
 
 // The identifier table (type names, keywords, identifiers), the string-literal table and the list of

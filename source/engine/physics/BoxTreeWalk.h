@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/geometry/TriMesh.h"
-#include "engine/physics/Float4.h"
+#include "core/math/Float4.h"
 #include "engine/physics/IsectAction.h"
 
 [[noreturn]] void badBoxTree(const eTriMesh* mesh, const char* fault, int32_t value, int32_t record, int32_t limit);

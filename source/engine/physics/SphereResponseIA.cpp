@@ -1,7 +1,7 @@
 #include "engine/physics/SphereResponseIA.h"
 
 #include "engine/physics/BoxTreeWalk.h"
-#include "engine/physics/Float4.h"
+#include "core/math/Float4.h"
 
 #include <cmath>
 #include <cstdint>

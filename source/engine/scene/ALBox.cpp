@@ -74,36 +74,43 @@ void eALBox::bindToNode(eNode* node, const eALBoxCoords& box) {
 
 eALBoxCoords eALBox::getBox() const { return m_coords; }
 
+// The minima and the maxima of a box as the first three lanes of two vectors.
+static Float4 minLanes(const eALBoxCoords& c) { return loadFloat4(&c.v[0]); }
+static Float4 maxLanes(const eALBoxCoords& c) {
+  const Float4 v = loadFloat4(&c.v[2]);
+  return __builtin_shufflevector(v, v, 1, 2, 3, 3);
+}
+
 void eALBox::setBox(const eALBoxCoords& box) {
-  eALBoxCoords c;
-  for (int i = 0; i < 6; ++i) c.v[i] = AxisList::clampCoord(box.v[i]);
-  moveEnds(c);
+  moveEnds(AxisList::clampCoords(minLanes(box)), AxisList::clampCoords(maxLanes(box)));
 }
 
 void eALBox::setCenter(float x, float y, float z) {
-  const float centre[3] = {x, y, z};
-  eALBoxCoords c;
-  for (int axis = 0; axis < 3; ++axis) {
-    float half = (m_coords.v[axis + 3] - m_coords.v[axis]) / 2;
-    c.v[axis] = AxisList::clampCoord(centre[axis] - half);
-    c.v[axis + 3] = AxisList::clampCoord(centre[axis] + half);
-  }
-  moveEnds(c);
+  const Float4 centre{x, y, z, z};
+  const Float4 half = (maxLanes(m_coords) - minLanes(m_coords)) / 2.0f;
+  moveEnds(AxisList::clampCoords(centre - half), AxisList::clampCoords(centre + half));
 }
 
-// Each axis's minimum end moves first, then its maximum end. The scene is looked up for every end, as the
-// overlap messages of one may take the box out of its scene.
-void eALBox::moveEnds(const eALBoxCoords& c) {
-  for (int axis = 0; axis < 3; ++axis) {
-    for (int isMax = 0; isMax < 2; ++isMax) {
-      const float x = c.v[axis + 3 * isMax];
-      if (m_scene) {
-        eCollisionMgr& mgr = m_scene->collisionMgr();
-        mgr.axis(axis).moveTo(mgr, AxisList::endOf(m_id, isMax), x);
-      }
-      m_coords.v[axis + 3 * isMax] = x;
-    }
+// Moves one end point, then stores its value. The overlap messages of a walk may take the box out of its scene,
+// so the scene is looked up again after them.
+template <int AXIS, int IS_MAX>
+inline void eALBox::moveEnd(eScene*& scene, float x) {
+  if (scene) {
+    eCollisionMgr& mgr = scene->collisionMgr();
+    if (mgr.axis(AXIS).moveTo(mgr, AxisList::endOf(m_id, IS_MAX), x)) scene = m_scene;
   }
+  m_coords.v[AXIS + 3 * IS_MAX] = x;
+}
+
+// Each axis's minimum end moves first, then its maximum end.
+inline void eALBox::moveEnds(Float4 lo, Float4 hi) {
+  eScene* scene = m_scene;
+  moveEnd<0, 0>(scene, lo[0]);
+  moveEnd<0, 1>(scene, hi[0]);
+  moveEnd<1, 0>(scene, lo[1]);
+  moveEnd<1, 1>(scene, hi[1]);
+  moveEnd<2, 0>(scene, lo[2]);
+  moveEnd<2, 1>(scene, hi[2]);
 }
 
 // ---- registration ----

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/lang/Object.h"
+#include "core/math/Float4.h"
 #include "core/math/Maths.h"
 
 class eCollisionMgr;
@@ -97,8 +98,10 @@ class eALBox : public eRefCounter {
   void unregisterStatic(eCollisionMgr& mgr);
   void endAllOverlaps(eCollisionMgr& mgr);
   void writeId() { m_endId = int16_t(m_id); }
-  // Moves the end points to clamped coordinates.
-  inline void moveEnds(const eALBoxCoords& c);
+  // Moves the end points to clamped coordinates: the minima in lanes 0 to 2 of lo, the maxima in those of hi.
+  inline void moveEnds(Float4 lo, Float4 hi);
+  template <int AXIS, int IS_MAX>
+  inline void moveEnd(eScene*& scene, float x);
   void unlinkEnds(eCollisionMgr& mgr);
   // The pair nibble with a lower box, in this box's table.
   uint8_t lowerPair(int32_t lowId) const { return uint8_t((m_pairs[lowId >> 1] >> (lowId & 1)) & PAIR_BITS); }

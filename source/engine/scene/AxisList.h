@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/math/Float4.h"
 #include "core/platform/FrameCounters.h"
 
 class eCollisionMgr;
@@ -35,6 +36,12 @@ class AxisList {
 
   static float clampCoord(float x) {
     float c = x > -MAX_COORD ? x : -MAX_COORD;
+    c = c < MAX_COORD ? c : MAX_COORD;
+    return x == x ? c : 0.0f;
+  }
+  // clampCoord on each lane.
+  static Float4 clampCoords(Float4 x) {
+    Float4 c = x > -MAX_COORD ? x : -MAX_COORD;
     c = c < MAX_COORD ? c : MAX_COORD;
     return x == x ? c : 0.0f;
   }
@@ -68,18 +75,16 @@ class AxisList {
   // Replaces the entries, which must be in order.
   void assign(const std::vector<AxisEnd>& ends);
   // Moves an end point of a listed box to x, passing the entries on the way. The end stays where it is
-  // unless x is below the previous entry's value or above the next one's.
-  void moveTo(eCollisionMgr& mgr, int32_t end, float x) {
+  // unless x is below the previous entry's value or above the next one's. True when overlap callbacks ran.
+  [[gnu::always_inline]] bool moveTo(eCollisionMgr& mgr, int32_t end, float x) {
     // A listed box's ends always have a slot.
     const int32_t p = m_at[size_t(end)];
-    if (p == UNLINKED) return;
+    if (p == UNLINKED) return false;
     AxisEnd* e = &m_ends[size_t(p)];
-    if (e[1].value < x)
-      walk<1>(mgr, p, x);
-    else if (x < e[-1].value)
-      walk<-1>(mgr, p, x);
-    else
-      e->value = x;
+    if (e[1].value < x) return walk<1>(mgr, p, x);
+    if (x < e[-1].value) return walk<-1>(mgr, p, x);
+    e->value = x;
+    return false;
   }
   // True when the list holds exactly n entries between the guards, in order of value, each where its box
   // finds it.
@@ -88,7 +93,7 @@ class AxisList {
  private:
   // The walk of the end at p to x, one entry at a time towards the end of the list (STEP 1) or its head (-1).
   template <int STEP>
-  void walk(eCollisionMgr& mgr, int32_t p, float x);
+  bool walk(eCollisionMgr& mgr, int32_t p, float x);
   // The rest of a walk of the end e, now at p, after a pass that may begin or end an overlap.
   template <int STEP>
   void walkOnCounting(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
@@ -118,7 +123,7 @@ class AxisList {
 // two axes begins or ends their overlap. Levels spread widest across x and y, so the pass is tested against
 // one of those first: rarely does it need the other axis too, and the walk hands over to one that calls back.
 template <int STEP>
-inline void AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
+[[gnu::always_inline]] inline bool AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
   AxisEnd* const a = m_ends.data();
   int32_t* const at = m_at.data();
   const int32_t* const first = m_firstList->m_at.data();
@@ -137,10 +142,11 @@ inline void AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
     if (((passed ^ end) & 1) & interleave(min, max, other[0], other[1])) {
       frameCounters.boxCoordSwaps += uint32_t(STEP > 0 ? p - start : start - p);
       walkOnCounting<STEP>(mgr, p, e, x);
-      return;
+      return true;
     }
   } while (STEP > 0 ? a[p + 1].value < x : !(a[p - 1].value < x));
   a[p] = AxisEnd{x, e.end};
   at[end] = p;
   frameCounters.boxCoordSwaps += uint32_t(STEP > 0 ? p - start : start - p);
+  return false;
 }

@@ -39,6 +39,19 @@ bool overlapsAll(const eALBox* a, const eALBox* b) {
 
 bool contains(const eArray<eNode*>& list, const eNode* n) { return list.indexOf(const_cast<eNode*>(n)) >= 0; }
 
+// Each listed box knows exactly the listed boxes that it overlaps on x and y in the lists' order, once each.
+void expectPlaneOverlapsExact(const eCollisionMgr& mgr) {
+  auto listed = [&](int id) { return mgr.axis(0).isLinked(id) && mgr.axis(1).isLinked(id); };
+  for (int i = 0; i < mgr.boxCount(); ++i) {
+    if (!listed(i)) continue;
+    std::vector<int32_t> got = mgr.planeOverlaps(i), want;
+    for (int j = 0; j < mgr.boxCount(); ++j)
+      if (j != i && listed(j) && mgr.axis(0).overlaps(i, j) && mgr.axis(1).overlaps(i, j)) want.push_back(j);
+    std::sort(got.begin(), got.end());
+    ASSERT_EQ(got, want) << "plane overlaps of box " << i;
+  }
+}
+
 // Every pair's bits and every active box's colliders agree with a direct test of the coordinates. Static boxes
 // start with their template's colliders, so their own lists are left to the tests that make them.
 void expectConsistent(eCollisionMgr& mgr) {
@@ -62,6 +75,7 @@ void expectConsistent(eCollisionMgr& mgr) {
     }
   }
   for (int axis = 0; axis < 3; ++axis) ASSERT_TRUE(mgr.axis(axis).isConsistent(2 * registered));
+  expectPlaneOverlapsExact(mgr);
 }
 
 struct BroadPhase : testing::Test {
@@ -380,6 +394,7 @@ TEST_F(BroadPhase, RandomInsertsAndMovesGiveTheEventsOfAPlainSweep) {
         }
       }
       ASSERT_NO_FATAL_FAILURE(expectSameEvents(round));
+      ASSERT_NO_FATAL_FAILURE(expectPlaneOverlapsExact(world->collisionMgr()));
     }
     EXPECT_GT(want.size(), l.minEvents);
     for (int axis = 0; axis < 3; ++axis)
@@ -479,6 +494,21 @@ TEST_F(BroadPhase, ArchivedListsComeBackWorkingAndBadRecordsAreFatal) {
     for (int i = 0; i < back->childCount(); ++i)
       back->child(i)->getALBox()->setCenter(place(random), place(random), place(random));
     expectConsistent(back->collisionMgr());
+  }
+  {
+    // Boxes whose maximum lies below their minimum are listed too; loading finds their plane overlaps.
+    eRefPtr<eScene> other(new eScene);
+    eScene::setCurrent(other.get());
+    for (int i = 0; i < 6; ++i) {
+      eNode* n = new eNode("n", other.get());
+      new eALBox(n, cube(place(random), place(random), place(random), 4));
+    }
+    (new eALBox(new eNode("inverted x", other.get()), cube(0, 0, 0, 8)))->setBox(eALBoxCoords{{4, -8, -8, -4, 8, 8}});
+    (new eALBox(new eNode("inverted y", other.get()), cube(0, 0, 0, 9)))->setBox(eALBoxCoords{{-9, 9, -9, 9, -9, 9}});
+    eRefPtr<eScene> back = loadFromBytes<eScene>(saveToBytes(other.get()));
+    expectPlaneOverlapsExact(back->collisionMgr());
+    EXPECT_FALSE(back->collisionMgr().planeOverlaps(6).empty());
+    eScene::setCurrent(scene.get());
   }
 
   // The marker's minimum x entry: value, id, is max 0, axis 0, then its two links.

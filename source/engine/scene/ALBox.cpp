@@ -97,7 +97,7 @@ template <int AXIS, int IS_MAX>
 inline void eALBox::moveEnd(eScene*& scene, float x) {
   if (scene) {
     eCollisionMgr& mgr = scene->collisionMgr();
-    if (mgr.axis(AXIS).moveTo(mgr, AxisList::endOf(m_id, IS_MAX), x)) scene = m_scene;
+    if (mgr.axis(AXIS).template moveTo<AXIS == 2>(mgr, AxisList::endOf(m_id, IS_MAX), x)) scene = m_scene;
   }
   m_coords.v[AXIS + 3 * IS_MAX] = x;
 }
@@ -225,9 +225,7 @@ void eALBox::endAllOverlaps(eCollisionMgr& mgr) {
   mgr.releaseId(m_id);
 }
 
-void eALBox::unlinkEnds(eCollisionMgr& mgr) {
-  for (int axis = 0; axis < 3; ++axis) mgr.axis(axis).remove(m_id);
-}
+void eALBox::unlinkEnds(eCollisionMgr& mgr) { mgr.unlinkBox(m_id); }
 
 // ---- pairs ----
 

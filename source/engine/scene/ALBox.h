@@ -99,9 +99,9 @@ class eALBox : public eRefCounter {
   void endAllOverlaps(eCollisionMgr& mgr);
   void writeId() { m_endId = int16_t(m_id); }
   // Moves the end points to clamped coordinates: the minima in lanes 0 to 2 of lo, the maxima in those of hi.
-  inline void moveEnds(Float4 lo, Float4 hi);
+  [[gnu::always_inline]] inline void moveEnds(Float4 lo, Float4 hi);
   template <int AXIS, int IS_MAX>
-  inline void moveEnd(eScene*& scene, float x);
+  [[gnu::always_inline]] inline void moveEnd(eScene*& scene, float x);
   void unlinkEnds(eCollisionMgr& mgr);
   // The pair nibble with a lower box, in this box's table.
   uint8_t lowerPair(int32_t lowId) const { return uint8_t((m_pairs[lowId >> 1] >> (lowId & 1)) & PAIR_BITS); }

@@ -7,8 +7,8 @@
 #include "engine/scene/ALBox.h"
 #include "engine/scene/CollisionMgr.h"
 
-AxisList::AxisList(int axis, const AxisList* first)
-    : m_axis(axis), m_firstList(first), m_second(axis == 2 ? 1 : 2), m_ends{AxisEnd{HEAD_VALUE, HEAD_END}, AxisEnd{TAIL_VALUE, TAIL_END}} {}
+AxisList::AxisList(int axis, const AxisList* first, const PlaneOverlaps* plane)
+    : m_axis(axis), m_firstList(first), m_second(axis == 2 ? 1 : 2), m_plane(plane), m_ends{AxisEnd{HEAD_VALUE, HEAD_END}, AxisEnd{TAIL_VALUE, TAIL_END}} {}
 
 void AxisList::cover(int32_t count) {
   if (m_at.size() < size_t(endOf(count, 0))) m_at.resize(size_t(endOf(count, 0)), UNLINKED);
@@ -24,7 +24,7 @@ void AxisList::walkOnCounting(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x)
     const int32_t* first = m_firstList->m_at.data();
     const int32_t min = first[endOf(id, 0)], max = first[endOf(id, 1)];
     bool counts = false;
-    while (!counts && (STEP > 0 ? m_ends[size_t(p) + 1].value < x : !(m_ends[size_t(p) - 1].value < x))) {
+    while (!counts && (STEP > 0 ? m_ends[size_t(p + 1)].value < x : !(m_ends[size_t(p - 1)].value < x))) {
       const AxisEnd q = m_ends[size_t(p + STEP)];
       m_ends[size_t(p)] = q;
       m_at[size_t(q.end)] = p;
@@ -47,10 +47,14 @@ template void AxisList::walkOnCounting<-1>(eCollisionMgr& mgr, int32_t p, AxisEn
 // is looked up again afterwards.
 int32_t AxisList::passOtherKind(eCollisionMgr& mgr, int32_t p, AxisEnd e, int32_t other) {
   const int32_t id = boxOf(e.end);
-  if (other == id || !mgr.axis(m_second).overlaps(id, other)) return p;
+  if (other == id) return p;
   m_ends[size_t(p)] = e;
   m_at[size_t(e.end)] = p;
-  const int change = overlaps(id, other) ? 1 : -1;
+  const bool now = overlaps(id, other);
+  // On x and y the first axis is the other one of the two: the boxes begin or end to overlap on both.
+  if (m_axis != 2) mgr.setPlaneOverlap(id, other, now);
+  if (!mgr.axis(m_second).overlaps(id, other)) return p;
+  const int change = now ? 1 : -1;
   eALBox::overlapChanged(mgr.boxAt(std::max(id, other)), mgr.boxAt(std::min(id, other)), change);
   return positionOf(e.end);
 }
@@ -76,12 +80,8 @@ void AxisList::insertAround(int32_t boxId, float min, float max, int32_t aroundI
 }
 
 void AxisList::insertAt(int32_t i, int32_t j, int32_t boxId, float min, float max) {
-  m_ends.resize(m_ends.size() + 2);
-  auto at = m_ends.begin();
-  std::copy_backward(at + j, m_ends.end() - 2, m_ends.end());
-  std::copy_backward(at + i, at + j, at + j + 1);
-  m_ends[size_t(i)] = AxisEnd{min, endOf(boxId, 0)};
-  m_ends[size_t(j) + 1] = AxisEnd{max, endOf(boxId, 1)};
+  m_ends.insert(m_ends.begin() + j, AxisEnd{max, endOf(boxId, 1)});
+  m_ends.insert(m_ends.begin() + i, AxisEnd{min, endOf(boxId, 0)});
   renumber(i);
 }
 
@@ -108,11 +108,11 @@ void AxisList::renumber(int32_t from) {
 }
 
 bool AxisList::isConsistent(int n) const {
-  if (size() != n + 2 || m_ends.front().end != HEAD_END || m_ends.back().end != TAIL_END) return false;
+  if (size() != n + 2 || at(0).end != HEAD_END || at(size() - 1).end != TAIL_END) return false;
   for (int32_t p = 1; p < size() - 1; ++p) {
     const AxisEnd& e = m_ends[size_t(p)];
     if (e.end < 0 || positionOf(e.end) != p) return false;
-    if (p > 1 && !(e.value >= m_ends[size_t(p) - 1].value)) return false;
+    if (p > 1 && !(e.value >= m_ends[size_t(p - 1)].value)) return false;
   }
   return true;
 }

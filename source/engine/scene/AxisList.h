@@ -11,6 +11,10 @@
 
 class eCollisionMgr;
 
+// The boxes that each box overlaps on both x and y, by box id: the only boxes whose z ends a moving z end can
+// pass with an effect on an overlap.
+using PlaneOverlaps = std::vector<std::vector<int32_t>>;
+
 // One end point. end is 2 * box id + 1 for a maximum, 2 * box id for a minimum; the guards have box id -1.
 struct AxisEnd {
   float value;
@@ -29,8 +33,9 @@ class AxisList {
   // The position of an end point that is not in the list.
   static constexpr int32_t UNLINKED = -1;
 
-  // first: the list of the axis that a pass is tested against first.
-  AxisList(int axis, const AxisList* first);
+  // first: the list of the axis that a pass is tested against first. plane: for the z list, the boxes that
+  // overlap on x and y, which its walks test instead.
+  AxisList(int axis, const AxisList* first, const PlaneOverlaps* plane = nullptr);
   AxisList(const AxisList&) = delete;
   AxisList& operator=(const AxisList&) = delete;
 
@@ -41,9 +46,7 @@ class AxisList {
   }
   // clampCoord on each lane.
   static Float4 clampCoords(Float4 x) {
-    Float4 c = x > -MAX_COORD ? x : -MAX_COORD;
-    c = c < MAX_COORD ? c : MAX_COORD;
-    return x == x ? c : 0.0f;
+    return x == x ? clampFloat4(x, splat(-MAX_COORD), splat(MAX_COORD)) : 0.0f;
   }
   static int32_t endOf(int32_t boxId, int isMax) { return 2 * boxId + isMax; }
   static int32_t boxOf(int32_t end) { return end >> 1; }
@@ -76,14 +79,16 @@ class AxisList {
   void assign(const std::vector<AxisEnd>& ends);
   // Moves an end point of a listed box to x, passing the entries on the way. The end stays where it is
   // unless x is below the previous entry's value or above the next one's. True when overlap callbacks ran.
+  // PLANE: the z list, whose walks look only at the boxes that overlap on x and y.
+  template <bool PLANE>
   [[gnu::always_inline]] bool moveTo(eCollisionMgr& mgr, int32_t end, float x) {
     // A listed box's ends always have a slot.
     const int32_t p = m_at[size_t(end)];
     if (p == UNLINKED) return false;
-    AxisEnd* e = &m_ends[size_t(p)];
-    if (e[1].value < x) return walk<1>(mgr, p, x);
-    if (x < e[-1].value) return walk<-1>(mgr, p, x);
-    e->value = x;
+    AxisEnd* const a = m_ends.data();
+    if (a[p + 1].value < x) return PLANE ? walkPlane<1>(mgr, p, x) : walk<1>(mgr, p, x);
+    if (x < a[p - 1].value) return PLANE ? walkPlane<-1>(mgr, p, x) : walk<-1>(mgr, p, x);
+    a[p].value = x;
     return false;
   }
   // True when the list holds exactly n entries between the guards, in order of value, each where its box
@@ -93,7 +98,12 @@ class AxisList {
  private:
   // The walk of the end at p to x, one entry at a time towards the end of the list (STEP 1) or its head (-1).
   template <int STEP>
-  bool walk(eCollisionMgr& mgr, int32_t p, float x);
+  [[gnu::always_inline]] bool walk(eCollisionMgr& mgr, int32_t p, float x);
+  // The walk of the z list: the entries are passed without a test, and then the boxes that overlap on x and y
+  // tell whether one of the passes could begin or end an overlap; then the walk is taken back and made again
+  // with the tests.
+  template <int STEP>
+  [[gnu::always_inline]] bool walkPlane(eCollisionMgr& mgr, int32_t p, float x);
   // The rest of a walk of the end e, now at p, after a pass that may begin or end an overlap.
   template <int STEP>
   void walkOnCounting(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
@@ -114,6 +124,7 @@ class AxisList {
   int m_axis;
   const AxisList* m_firstList;  // the list of the axis a pass is tested against first
   int m_second;                 // and the axis tested next
+  const PlaneOverlaps* m_plane;  // the z list's test
   std::vector<AxisEnd> m_ends;
   std::vector<int32_t> m_at;  // the position of each end, by end
 };
@@ -123,7 +134,7 @@ class AxisList {
 // two axes begins or ends their overlap. Levels spread widest across x and y, so the pass is tested against
 // one of those first: rarely does it need the other axis too, and the walk hands over to one that calls back.
 template <int STEP>
-[[gnu::always_inline]] inline bool AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
+inline bool AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
   AxisEnd* const a = m_ends.data();
   int32_t* const at = m_at.data();
   const int32_t* const first = m_firstList->m_at.data();
@@ -132,21 +143,64 @@ template <int STEP>
   const uint32_t end = uint32_t(e.end);
   const int32_t min = first[end & ~1u], max = first[end | 1u];
   const int32_t start = p;
-  do {
-    const AxisEnd q = a[p + STEP];
+  ptrdiff_t i = p;  // the walk's index, of the pointer's width
+  AxisEnd q = a[i + STEP];
+  for (;;) {
     const uint32_t passed = uint32_t(q.end);
-    a[p] = q;
-    at[passed] = p;
-    p += STEP;
+    a[i] = q;
+    at[passed] = int32_t(i);
+    i += STEP;
+    // In the sign bit: the passed end is of the other kind, and the two boxes interleave on the first axis
+    // (interleave on positions, which are far below 2^30).
     const int32_t* other = first + (passed & ~1u);
-    if (((passed ^ end) & 1) & interleave(min, max, other[0], other[1])) {
+    if ((((other[1] - min) ^ (other[0] - max)) & int32_t((passed ^ end) << 31)) < 0) {
+      p = int32_t(i);
       frameCounters.boxCoordSwaps += uint32_t(STEP > 0 ? p - start : start - p);
       walkOnCounting<STEP>(mgr, p, e, x);
       return true;
     }
-  } while (STEP > 0 ? a[p + 1].value < x : !(a[p - 1].value < x));
+    q = a[i + STEP];
+    if (STEP > 0 ? !(q.value < x) : q.value < x) break;
+  }
+  p = int32_t(i);
   a[p] = AxisEnd{x, e.end};
   at[end] = p;
+  frameCounters.boxCoordSwaps += uint32_t(STEP > 0 ? p - start : start - p);
+  return false;
+}
+
+template <int STEP>
+inline bool AxisList::walkPlane(eCollisionMgr& mgr, int32_t p, float x) {
+  AxisEnd* const a = m_ends.data();
+  int32_t* const at = m_at.data();
+  const AxisEnd e = a[p];
+  const int32_t start = p;
+  ptrdiff_t i = p;
+  AxisEnd q = a[i + STEP];
+  do {
+    a[i] = q;
+    at[q.end] = int32_t(i);
+    i += STEP;
+    q = a[i + STEP];
+  } while (STEP > 0 ? q.value < x : !(q.value < x));
+  p = int32_t(i);
+  // The passed entries now lie from start to the one before p, in the direction of the walk.
+  const std::vector<int32_t>& plane = (*m_plane)[size_t(boxOf(e.end))];
+  const int32_t otherKind = isMaxOf(e.end) ^ 1;
+  for (const int32_t other : plane) {
+    const int32_t o = at[endOf(other, otherKind)];
+    if (STEP > 0 ? (o >= start && o < p) : (o <= start && o > p)) {
+      for (int32_t i = p - STEP; i != start - STEP; i -= STEP) {
+        a[i + STEP] = a[i];
+        at[a[i + STEP].end] = i + STEP;
+      }
+      a[start] = e;
+      at[e.end] = start;
+      return walk<STEP>(mgr, start, x);
+    }
+  }
+  a[p] = AxisEnd{x, e.end};
+  at[e.end] = p;
   frameCounters.boxCoordSwaps += uint32_t(STEP > 0 ? p - start : start - p);
   return false;
 }

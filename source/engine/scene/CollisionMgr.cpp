@@ -1,5 +1,6 @@
 #include "engine/scene/CollisionMgr.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/io/Archive.h"
@@ -39,6 +40,7 @@ int32_t eCollisionMgr::allocateId(bool isStatic) {
 void eCollisionMgr::growTable(int32_t count) {
   while (m_boxes.count() < count) m_boxes.append(nullptr);
   for (AxisList& list : m_axes) list.cover(count);
+  if (m_planeOverlaps.size() < size_t(count)) m_planeOverlaps.resize(size_t(count));
 }
 
 void eCollisionMgr::releaseId(int32_t id) {
@@ -47,14 +49,101 @@ void eCollisionMgr::releaseId(int32_t id) {
   m_boxes[id] = nullptr;
 }
 
+// Overlaps on all axes begin only while the z ends go in, so the plane overlaps are known before any callback.
 void eCollisionMgr::insertBox(eALBox* box) {
-  for (int axis = 0; axis < 3; ++axis)
+  for (int axis = 0; axis < 3; ++axis) {
+    if (axis == 2) listPlaneOverlaps(box->m_id);
     m_axes[axis].insert(*this, box->m_id, box->m_coords.v[axis], box->m_coords.v[axis + 3]);
+  }
 }
 
 void eCollisionMgr::insertAround(eALBox* box, const eALBox* around) {
   for (int axis = 0; axis < 3; ++axis)
     m_axes[axis].insertAround(box->m_id, box->m_coords.v[axis], box->m_coords.v[axis + 3], around->m_id);
+  listPlaneOverlaps(box->m_id);
+}
+
+void eCollisionMgr::unlinkBox(int32_t id) {
+  dropPlaneOverlaps(id);
+  for (AxisList& list : m_axes) list.remove(id);
+}
+
+void eCollisionMgr::setPlaneOverlap(int32_t a, int32_t b, bool overlap) {
+  std::vector<int32_t>& ofA = m_planeOverlaps[size_t(a)];
+  std::vector<int32_t>& ofB = m_planeOverlaps[size_t(b)];
+  auto drop = [](std::vector<int32_t>& list, int32_t id) {
+    for (int32_t& other : list) {
+      if (other != id) continue;
+      other = list.back();
+      list.pop_back();
+      return;
+    }
+  };
+  if (overlap) {
+    ofA.push_back(b);
+    ofB.push_back(a);
+  } else {
+    drop(ofA, b);
+    drop(ofB, a);
+  }
+}
+
+// The box is on the x and y lists; so is every other box that it can overlap there, whether or not it is on
+// the z list yet.
+void eCollisionMgr::listPlaneOverlaps(int32_t id) {
+  dropPlaneOverlaps(id);
+  for (int32_t other = 0; other < m_boxes.count(); ++other)
+    if (other != id && m_axes[0].isLinked(other) && m_axes[1].isLinked(other) && m_axes[0].overlaps(id, other) &&
+        m_axes[1].overlaps(id, other))
+      setPlaneOverlap(id, other, true);
+}
+
+void eCollisionMgr::dropPlaneOverlaps(int32_t id) {
+  if (size_t(id) >= m_planeOverlaps.size()) return;
+  std::vector<int32_t> list;
+  list.swap(m_planeOverlaps[size_t(id)]);
+  for (int32_t other : list) setPlaneOverlap(id, other, false);
+}
+
+// A sweep along x: each box that comes after another's minimum and before its maximum overlaps it on x. Boxes
+// whose maximum lies before their minimum are compared with every box.
+void eCollisionMgr::rebuildPlaneOverlaps() {
+  for (std::vector<int32_t>& list : m_planeOverlaps) list.clear();
+  const AxisList& x = m_axes[0];
+  const AxisList& y = m_axes[1];
+  std::vector<int32_t> open, inverted;
+  std::vector<int32_t> openAt(m_planeOverlaps.size(), -1);
+  for (int32_t p = 1; p < x.size() - 1; ++p) {
+    const int32_t end = x.at(p).end;
+    const int32_t id = AxisList::boxOf(end);
+    const bool isInverted = x.positionOf(AxisList::endOf(id, 1)) < x.positionOf(AxisList::endOf(id, 0));
+    if (isInverted) {
+      if (!AxisList::isMaxOf(end)) inverted.push_back(id);
+      continue;
+    }
+    if (AxisList::isMaxOf(end)) {
+      const int32_t i = openAt[size_t(id)];
+      openAt[size_t(open.back())] = i;
+      open[size_t(i)] = open.back();
+      open.pop_back();
+      openAt[size_t(id)] = -1;
+      continue;
+    }
+    for (int32_t other : open)
+      if (y.overlaps(id, other)) setPlaneOverlap(id, other, true);
+    openAt[size_t(id)] = int32_t(open.size());
+    open.push_back(id);
+  }
+  for (size_t i = 0; i < inverted.size(); ++i) {
+    const int32_t id = inverted[i];
+    for (int32_t other = 0; other < m_boxes.count(); ++other) {
+      if (other == id || !x.isLinked(other) || !y.isLinked(other)) continue;
+      // A pair of two inverted boxes is found from the first of them.
+      const auto earlier = std::find(inverted.begin(), inverted.begin() + ptrdiff_t(i), other);
+      if (earlier != inverted.begin() + ptrdiff_t(i)) continue;
+      if (x.overlaps(id, other) && y.overlaps(id, other)) setPlaneOverlap(id, other, true);
+    }
+  }
 }
 
 uint8_t eCollisionMgr::overlapBits(int32_t a, int32_t b) const {
@@ -70,7 +159,7 @@ void eCollisionMgr::reset() {
       int32_t id = AxisList::boxOf(list.at(1).end);
       eALBox* box = boxAt(id);
       if (box && box->isRegistered() && box->m_table == this) box->unregister();
-      list.remove(id);  // the ends of a box that is gone
+      unlinkBox(id);  // the ends of a box that is gone
     }
   }
   for (eALBox*& box : m_boxes) {
@@ -80,6 +169,7 @@ void eCollisionMgr::reset() {
     box = nullptr;
   }
   m_boxes.freeStorage();
+  m_planeOverlaps.clear();
   m_freeIds.freeStorage();
   m_freeIds.append(0);
   m_highestId = 0;
@@ -213,6 +303,7 @@ void eCollisionMgr::rebuildLists(const char* source) {
     if (!followLinks(axis, prev[axis], next[axis], 2 * registered, order[axis]))
       eFatal("%s: the collision box list of axis %c is broken.", source, "xyz"[axis]);
   for (int axis = 0; axis < 3; ++axis) m_axes[axis].assign(order[axis]);
+  rebuildPlaneOverlaps();
 }
 
 // The guards' links are those of the last ends that link to them.

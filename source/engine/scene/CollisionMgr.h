@@ -32,6 +32,8 @@ class eCollisionMgr : public eObject {
   void insertBox(eALBox* box);
   // Lists a box's ends just around those of another box.
   void insertAround(eALBox* box, const eALBox* around);
+  // Takes a box's ends out of the lists.
+  void unlinkBox(int32_t id);
   void reset();
   void queueAxisListRequest(AxisListEntryRequest* request) { m_requests.append(request); }
   void setTemplateBox(eALBox* box) { m_templateBox = box; }
@@ -54,6 +56,10 @@ class eCollisionMgr : public eObject {
   }
   // The axis bits of two listed boxes.
   uint8_t overlapBits(int32_t a, int32_t b) const;
+  // The listed boxes that a listed box overlaps on x and y, in no order.
+  const std::vector<int32_t>& planeOverlaps(int32_t id) const { return m_planeOverlaps[size_t(id)]; }
+  // Two listed boxes began (true) or ended to overlap on x and y.
+  void setPlaneOverlap(int32_t a, int32_t b, bool overlap);
 
  private:
   void makeStaticBox(eNode* node, const eALBoxCoords& box);
@@ -64,9 +70,16 @@ class eCollisionMgr : public eObject {
   bool followLinks(int axis, const std::vector<int32_t>& prev, const std::vector<int32_t>& next, int32_t count,
                    std::vector<AxisEnd>& order) const;
 
+  // Finds the boxes that a box on the x and y lists overlaps there.
+  void listPlaneOverlaps(int32_t id);
+  void dropPlaneOverlaps(int32_t id);
+  // The plane overlaps of all listed boxes, from the lists' order.
+  void rebuildPlaneOverlaps();
+
   eArray<int32_t> m_freeIds;
   int32_t m_highestId = 0;
-  AxisList m_axes[3] = {AxisList(0, &m_axes[1]), AxisList(1, &m_axes[0]), AxisList(2, &m_axes[0])};
+  AxisList m_axes[3] = {AxisList(0, &m_axes[1]), AxisList(1, &m_axes[0]), AxisList(2, &m_axes[0], &m_planeOverlaps)};
+  PlaneOverlaps m_planeOverlaps;  // by id, for the ids of the table
   eArray<eALBox*> m_boxes;  // not counted
   eArray<eRefPtr<AxisListEntryRequest>> m_requests;
   eALBox* m_templateBox = nullptr;

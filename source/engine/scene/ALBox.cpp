@@ -102,15 +102,62 @@ inline void eALBox::moveEnd(eScene*& scene, float x) {
   m_coords.v[AXIS + 3 * IS_MAX] = x;
 }
 
-// Each axis's minimum end moves first, then its maximum end.
+// Each axis's minimum end moves first, then its maximum end. Every end's place and neighbours are read before
+// the first one moves, so that the tests of the moves do not wait on those reads; a maximum end looks again
+// when its minimum end walked. After overlap callbacks the remaining ends look everything up again.
 inline void eALBox::moveEnds(Float4 lo, Float4 hi) {
+  const float c[6] = {lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]};
+  eScene* const scene = m_scene;
+  if (!scene) {
+    for (int i = 0; i < 6; ++i) m_coords.v[(i >> 1) + 3 * (i & 1)] = c[i];
+    return;
+  }
+  eCollisionMgr& mgr = scene->collisionMgr();
+  AxisList& xs = mgr.axis(0);
+  AxisList& ys = mgr.axis(1);
+  AxisList& zs = mgr.axis(2);
+  const int32_t low = AxisList::endOf(m_id, 0), high = low + 1;
+  const AxisList::Look l[6] = {xs.look(low), xs.look(high), ys.look(low), ys.look(high), zs.look(low), zs.look(high)};
+  int moved = xs.moveLooked<false>(mgr, l[0], c[0]);
+  m_coords.v[0] = c[0];
+  if (moved == 2) return moveEndsFrom(1, c);
+  moved = xs.moveLooked<false>(mgr, AxisList::stillHolds(moved, l[1], l[0]) ? l[1] : xs.look(high), c[1]);
+  m_coords.v[3] = c[1];
+  if (moved == 2) return moveEndsFrom(2, c);
+  moved = ys.moveLooked<false>(mgr, l[2], c[2]);
+  m_coords.v[1] = c[2];
+  if (moved == 2) return moveEndsFrom(3, c);
+  moved = ys.moveLooked<false>(mgr, AxisList::stillHolds(moved, l[3], l[2]) ? l[3] : ys.look(high), c[3]);
+  m_coords.v[4] = c[3];
+  if (moved == 2) return moveEndsFrom(4, c);
+  moved = zs.moveLooked<true>(mgr, l[4], c[4]);
+  m_coords.v[2] = c[4];
+  if (moved == 2) return moveEndsFrom(5, c);
+  zs.moveLooked<true>(mgr, AxisList::stillHolds(moved, l[5], l[4]) ? l[5] : zs.look(high), c[5]);
+  m_coords.v[5] = c[5];
+}
+
+void eALBox::moveEndsFrom(int from, const float* c) {
   eScene* scene = m_scene;
-  moveEnd<0, 0>(scene, lo[0]);
-  moveEnd<0, 1>(scene, hi[0]);
-  moveEnd<1, 0>(scene, lo[1]);
-  moveEnd<1, 1>(scene, hi[1]);
-  moveEnd<2, 0>(scene, lo[2]);
-  moveEnd<2, 1>(scene, hi[2]);
+  switch (from) {
+    case 1:
+      moveEnd<0, 1>(scene, c[1]);
+      [[fallthrough]];
+    case 2:
+      moveEnd<1, 0>(scene, c[2]);
+      [[fallthrough]];
+    case 3:
+      moveEnd<1, 1>(scene, c[3]);
+      [[fallthrough]];
+    case 4:
+      moveEnd<2, 0>(scene, c[4]);
+      [[fallthrough]];
+    case 5:
+      moveEnd<2, 1>(scene, c[5]);
+      break;
+    default:
+      break;
+  }
 }
 
 // ---- registration ----

@@ -102,6 +102,8 @@ class eALBox : public eRefCounter {
   [[gnu::always_inline]] inline void moveEnds(Float4 lo, Float4 hi);
   template <int AXIS, int IS_MAX>
   [[gnu::always_inline]] inline void moveEnd(eScene*& scene, float x);
+  // The moves of the ends from the one at index from on (minimum x, maximum x, minimum y, ...), after callbacks.
+  void moveEndsFrom(int from, const float* c);
   void unlinkEnds(eCollisionMgr& mgr);
   // The pair nibble with a lower box, in this box's table.
   uint8_t lowerPair(int32_t lowId) const { return uint8_t((m_pairs[lowId >> 1] >> (lowId & 1)) & PAIR_BITS); }

@@ -77,6 +77,30 @@ class AxisList {
   void cover(int32_t count);
   // Replaces the entries, which must be in order.
   void assign(const std::vector<AxisEnd>& ends);
+  // Where an end lies and the values of its neighbours, read before the move.
+  struct Look {
+    int32_t p;
+    float prev, next;
+  };
+  Look look(int32_t end) const {
+    const int32_t p = m_at[size_t(end)];
+    const AxisEnd* a = m_ends.data() + (p > 0 ? p : 1);
+    return Look{p, a[-1].value, a[1].value};
+  }
+  // moveTo with the end's look: 0 when it stayed where it was, 1 when it walked, 2 when overlap callbacks ran.
+  template <bool PLANE>
+  [[gnu::always_inline]] int moveLooked(eCollisionMgr& mgr, const Look& l, float x) {
+    if (l.p == UNLINKED) return 0;
+    if (l.next < x) return 1 + int(PLANE ? walkPlane<1>(mgr, l.p, x) : walk<1>(mgr, l.p, x));
+    if (x < l.prev) return 1 + int(PLANE ? walkPlane<-1>(mgr, l.p, x) : walk<-1>(mgr, l.p, x));
+    m_ends[size_t(l.p)].value = x;
+    return 0;
+  }
+  // The look of a maximum end taken before its minimum end moved still holds when the minimum stayed where it
+  // was and is not next to it.
+  static bool stillHolds(int moved, const Look& max, const Look& min) {
+    return moved == 0 && max.p != min.p + 1 && min.p != max.p + 1;
+  }
   // Moves an end point of a listed box to x, passing the entries on the way. The end stays where it is
   // unless x is below the previous entry's value or above the next one's. True when overlap callbacks ran.
   // PLANE: the z list, whose walks look only at the boxes that overlap on x and y.

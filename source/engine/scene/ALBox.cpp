@@ -118,23 +118,31 @@ inline void eALBox::moveEnds(Float4 lo, Float4 hi) {
   AxisList& zs = mgr.axis(2);
   const int32_t low = AxisList::endOf(m_id, 0), high = low + 1;
   const AxisList::Look l[6] = {xs.look(low), xs.look(high), ys.look(low), ys.look(high), zs.look(low), zs.look(high)};
-  int moved = xs.moveLooked<false>(mgr, l[0], c[0]);
-  m_coords.v[0] = c[0];
-  if (moved == 2) return moveEndsFrom(1, c);
-  moved = xs.moveLooked<false>(mgr, AxisList::stillHolds(moved, l[1], l[0]) ? l[1] : xs.look(high), c[1]);
-  m_coords.v[3] = c[1];
-  if (moved == 2) return moveEndsFrom(2, c);
-  moved = ys.moveLooked<false>(mgr, l[2], c[2]);
-  m_coords.v[1] = c[2];
-  if (moved == 2) return moveEndsFrom(3, c);
-  moved = ys.moveLooked<false>(mgr, AxisList::stillHolds(moved, l[3], l[2]) ? l[3] : ys.look(high), c[3]);
-  m_coords.v[4] = c[3];
-  if (moved == 2) return moveEndsFrom(4, c);
-  moved = zs.moveLooked<true>(mgr, l[4], c[4]);
-  m_coords.v[2] = c[4];
-  if (moved == 2) return moveEndsFrom(5, c);
-  zs.moveLooked<true>(mgr, AxisList::stillHolds(moved, l[5], l[4]) ? l[5] : zs.look(high), c[5]);
-  m_coords.v[5] = c[5];
+  if (moveAxisEnds<0>(mgr, xs, l, high, c)) return;
+  if (moveAxisEnds<1>(mgr, ys, l, high, c)) return;
+  moveAxisEnds<2>(mgr, zs, l, high, c);
+}
+
+// The moves of an axis's two ends, with the looks of all six; true when overlap callbacks ran, after which the
+// remaining ends have been moved too.
+template <int AXIS>
+inline bool eALBox::moveAxisEnds(eCollisionMgr& mgr, AxisList& list, const AxisList::Look* l, int32_t high,
+                                 const float* c) {
+  const AxisList::Look& min = l[2 * AXIS];
+  int moved = list.moveLooked<AXIS == 2>(mgr, min, c[2 * AXIS]);
+  m_coords.v[AXIS] = c[2 * AXIS];
+  if (moved == 2) {
+    moveEndsFrom(2 * AXIS + 1, c);
+    return true;
+  }
+  const AxisList::Look& max = l[2 * AXIS + 1];
+  moved = list.moveLooked<AXIS == 2>(mgr, AxisList::stillHolds(moved, max, min) ? max : list.look(high), c[2 * AXIS + 1]);
+  m_coords.v[AXIS + 3] = c[2 * AXIS + 1];
+  if (moved == 2) {
+    moveEndsFrom(2 * AXIS + 2, c);
+    return true;
+  }
+  return false;
 }
 
 void eALBox::moveEndsFrom(int from, const float* c) {

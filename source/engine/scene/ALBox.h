@@ -5,6 +5,7 @@
 #include "core/lang/Object.h"
 #include "core/math/Float4.h"
 #include "core/math/Maths.h"
+#include "engine/scene/AxisList.h"
 
 class eCollisionMgr;
 class eDrawContext;
@@ -102,6 +103,9 @@ class eALBox : public eRefCounter {
   [[gnu::always_inline]] inline void moveEnds(Float4 lo, Float4 hi);
   template <int AXIS, int IS_MAX>
   [[gnu::always_inline]] inline void moveEnd(eScene*& scene, float x);
+  template <int AXIS>
+  [[gnu::always_inline]] inline bool moveAxisEnds(eCollisionMgr& mgr, AxisList& list, const AxisList::Look* l,
+                                                  int32_t high, const float* c);
   // The moves of the ends from the one at index from on (minimum x, maximum x, minimum y, ...), after callbacks.
   void moveEndsFrom(int from, const float* c);
   void unlinkEnds(eCollisionMgr& mgr);

@@ -91,17 +91,6 @@ void eALBox::setCenter(float x, float y, float z) {
   moveEnds(AxisList::clampCoords(centre - half), AxisList::clampCoords(centre + half));
 }
 
-// Moves one end point, then stores its value. The overlap messages of a walk may take the box out of its scene,
-// so the scene is looked up again after them.
-template <int AXIS, int IS_MAX>
-inline void eALBox::moveEnd(eScene*& scene, float x) {
-  if (scene) {
-    eCollisionMgr& mgr = scene->collisionMgr();
-    if (mgr.axis(AXIS).template moveTo<AXIS == 2>(mgr, AxisList::endOf(m_id, IS_MAX), x)) scene = m_scene;
-  }
-  m_coords.v[AXIS + 3 * IS_MAX] = x;
-}
-
 // Each axis's minimum end moves first, then its maximum end. Every end's place and neighbours are read before
 // the first one moves, so that the tests of the moves do not wait on those reads; a maximum end looks again
 // when its minimum end walked. After overlap callbacks the remaining ends look everything up again.
@@ -145,26 +134,18 @@ inline bool eALBox::moveAxisEnds(eCollisionMgr& mgr, AxisList& list, const AxisL
   return false;
 }
 
+// The overlap messages of a walk may take the box out of its scene, so the scene is looked up again after them.
 void eALBox::moveEndsFrom(int from, const float* c) {
   eScene* scene = m_scene;
-  switch (from) {
-    case 1:
-      moveEnd<0, 1>(scene, c[1]);
-      [[fallthrough]];
-    case 2:
-      moveEnd<1, 0>(scene, c[2]);
-      [[fallthrough]];
-    case 3:
-      moveEnd<1, 1>(scene, c[3]);
-      [[fallthrough]];
-    case 4:
-      moveEnd<2, 0>(scene, c[4]);
-      [[fallthrough]];
-    case 5:
-      moveEnd<2, 1>(scene, c[5]);
-      break;
-    default:
-      break;
+  for (int i = from; i < 6; ++i) {
+    const int axis = i >> 1, isMax = i & 1;
+    if (scene) {
+      eCollisionMgr& mgr = scene->collisionMgr();
+      AxisList& list = mgr.axis(axis);
+      const int32_t end = AxisList::endOf(m_id, isMax);
+      if (axis == 2 ? list.moveTo<true>(mgr, end, c[i]) : list.moveTo<false>(mgr, end, c[i])) scene = m_scene;
+    }
+    m_coords.v[axis + 3 * isMax] = c[i];
   }
 }
 

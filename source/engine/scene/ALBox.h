@@ -101,8 +101,6 @@ class eALBox : public eRefCounter {
   void writeId() { m_endId = int16_t(m_id); }
   // Moves the end points to clamped coordinates: the minima in lanes 0 to 2 of lo, the maxima in those of hi.
   [[gnu::always_inline]] inline void moveEnds(Float4 lo, Float4 hi);
-  template <int AXIS, int IS_MAX>
-  [[gnu::always_inline]] inline void moveEnd(eScene*& scene, float x);
   template <int AXIS>
   [[gnu::always_inline]] inline bool moveAxisEnds(eCollisionMgr& mgr, AxisList& list, const AxisList::Look* l,
                                                   int32_t high, const float* c);

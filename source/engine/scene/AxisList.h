@@ -84,8 +84,10 @@ class AxisList {
   };
   Look look(int32_t end) const {
     const int32_t p = m_at[size_t(end)];
-    const AxisEnd* a = m_ends.data() + (p > 0 ? p : 1);
-    return Look{p, a[-1].value, a[1].value};
+    // An unlinked end reads the head guard, which is there even in an empty list.
+    const bool linked = p > 0;
+    const AxisEnd* a = m_ends.data();
+    return Look{p, a[linked ? p - 1 : 0].value, a[linked ? p + 1 : 0].value};
   }
   // moveTo with the end's look: 0 when it stayed where it was, 1 when it walked, 2 when overlap callbacks ran.
   template <bool PLANE>
@@ -214,9 +216,9 @@ inline bool AxisList::walkPlane(eCollisionMgr& mgr, int32_t p, float x) {
   for (const int32_t other : plane) {
     const int32_t o = at[endOf(other, otherKind)];
     if (STEP > 0 ? (o >= start && o < p) : (o <= start && o > p)) {
-      for (int32_t i = p - STEP; i != start - STEP; i -= STEP) {
-        a[i + STEP] = a[i];
-        at[a[i + STEP].end] = i + STEP;
+      for (int32_t j = p - STEP; j != start - STEP; j -= STEP) {
+        a[j + STEP] = a[j];
+        at[a[j + STEP].end] = j + STEP;
       }
       a[start] = e;
       at[e.end] = start;

@@ -142,8 +142,9 @@ void eALBox::moveEndsFrom(int from, const float* c) {
     if (scene) {
       eCollisionMgr& mgr = scene->collisionMgr();
       AxisList& list = mgr.axis(axis);
-      const int32_t end = AxisList::endOf(m_id, isMax);
-      if (axis == 2 ? list.moveTo<true>(mgr, end, c[i]) : list.moveTo<false>(mgr, end, c[i])) scene = m_scene;
+      const AxisList::Look l = list.look(AxisList::endOf(m_id, isMax));
+      const int moved = axis == 2 ? list.moveLooked<true>(mgr, l, c[i]) : list.moveLooked<false>(mgr, l, c[i]);
+      if (moved == 2) scene = m_scene;
     }
     m_coords.v[axis + 3 * isMax] = c[i];
   }

@@ -89,7 +89,10 @@ class AxisList {
     const AxisEnd* a = m_ends.data();
     return Look{p, a[linked ? p - 1 : 0].value, a[linked ? p + 1 : 0].value};
   }
-  // moveTo with the end's look: 0 when it stayed where it was, 1 when it walked, 2 when overlap callbacks ran.
+  // Moves an end point of a listed box to x, passing the entries on the way; l is the end's look. The end
+  // stays where it is unless x is below the previous entry's value or above the next one's. PLANE: the z list,
+  // whose walks look only at the boxes that overlap on x and y. 0 when the end stayed where it was, 1 when it
+  // walked, 2 when overlap callbacks ran.
   template <bool PLANE>
   [[gnu::always_inline]] int moveLooked(eCollisionMgr& mgr, const Look& l, float x) {
     if (l.p == UNLINKED) return 0;
@@ -102,20 +105,6 @@ class AxisList {
   // was and is not next to it.
   static bool stillHolds(int moved, const Look& max, const Look& min) {
     return moved == 0 && max.p != min.p + 1 && min.p != max.p + 1;
-  }
-  // Moves an end point of a listed box to x, passing the entries on the way. The end stays where it is
-  // unless x is below the previous entry's value or above the next one's. True when overlap callbacks ran.
-  // PLANE: the z list, whose walks look only at the boxes that overlap on x and y.
-  template <bool PLANE>
-  [[gnu::always_inline]] bool moveTo(eCollisionMgr& mgr, int32_t end, float x) {
-    // A listed box's ends always have a slot.
-    const int32_t p = m_at[size_t(end)];
-    if (p == UNLINKED) return false;
-    AxisEnd* const a = m_ends.data();
-    if (a[p + 1].value < x) return PLANE ? walkPlane<1>(mgr, p, x) : walk<1>(mgr, p, x);
-    if (x < a[p - 1].value) return PLANE ? walkPlane<-1>(mgr, p, x) : walk<-1>(mgr, p, x);
-    a[p].value = x;
-    return false;
   }
   // True when the list holds exactly n entries between the guards, in order of value, each where its box
   // finds it.

@@ -51,10 +51,11 @@ void eCollisionMgr::releaseId(int32_t id) {
 
 // Overlaps on all axes begin only while the z ends go in, so the plane overlaps are known before any callback.
 void eCollisionMgr::insertBox(eALBox* box) {
-  for (int axis = 0; axis < 3; ++axis) {
-    if (axis == 2) listPlaneOverlaps(box->m_id);
-    m_axes[axis].insert(*this, box->m_id, box->m_coords.v[axis], box->m_coords.v[axis + 3]);
-  }
+  const float* c = box->m_coords.v;
+  m_axes[0].insert(*this, box->m_id, c[0], c[3]);
+  m_axes[1].insert(*this, box->m_id, c[1], c[4]);
+  listPlaneOverlaps(box->m_id);
+  m_axes[2].insert(*this, box->m_id, c[2], c[5]);
 }
 
 void eCollisionMgr::insertAround(eALBox* box, const eALBox* around) {

@@ -74,7 +74,8 @@ void expectConsistent(eCollisionMgr& mgr) {
       }
     }
   }
-  for (int axis = 0; axis < 3; ++axis) ASSERT_TRUE(mgr.axis(axis).isConsistent(2 * registered));
+  for (int axis = 0; axis < 2; ++axis) ASSERT_TRUE(mgr.axis(axis).isConsistent(2 * registered));
+  ASSERT_TRUE(mgr.zAxis().isConsistent(2 * registered));
   expectPlaneOverlapsExact(mgr);
 }
 
@@ -395,12 +396,43 @@ TEST_F(BroadPhase, RandomInsertsAndMovesGiveTheEventsOfAPlainSweep) {
       }
       ASSERT_NO_FATAL_FAILURE(expectSameEvents(round));
       ASSERT_NO_FATAL_FAILURE(expectPlaneOverlapsExact(world->collisionMgr()));
+      // The z keys are renumbered when they run out, with no change to the order.
+      if (round % 50 == 49) world->collisionMgr().zAxis().renumberKeys();
     }
     EXPECT_GT(want.size(), l.minEvents);
-    for (int axis = 0; axis < 3; ++axis)
-      EXPECT_TRUE(world->collisionMgr().axis(axis).isConsistent(2 * (l.boxes - int(away.size()))));
+    const int listed = 2 * (l.boxes - int(away.size()));
+    for (int axis = 0; axis < 2; ++axis) EXPECT_TRUE(world->collisionMgr().axis(axis).isConsistent(listed));
+    EXPECT_TRUE(world->collisionMgr().zAxis().isConsistent(listed));
     world.release();  // the boxes end their overlaps as they go, into the logs
   }
+}
+
+// A box whose z maximum lies below its minimum goes in with the passes of its ends' places, so that the
+// colliders follow the lists' overlaps through the moves after it.
+TEST_F(BroadPhase, BoxesInvertedOnZKeepCollidersInStepWithTheLists) {
+  std::mt19937 random(23);
+  std::uniform_int_distribution<int> place(-6, 6), step(-1, 1);
+  std::vector<eALBox*> boxes;
+  for (int i = 0; i < 30; ++i) {
+    const float x = float(place(random)), y = float(place(random)), z = float(place(random));
+    eALBoxCoords c = cube(x, y, z, 2);
+    if (i % 5 == 4) std::swap(c.v[2], c.v[5]);
+    boxes.push_back(actor("a", c)->getALBox());
+  }
+  for (int round = 0; round < 40; ++round) {
+    for (eALBox* b : boxes) {
+      eALBoxCoords c = b->getBox();
+      for (int axis = 0; axis < 3; ++axis) {
+        const float d = float(step(random));
+        c.v[axis] += d, c.v[axis + 3] += d;
+      }
+      b->setBox(c);
+    }
+    for (eALBox* a : boxes)
+      for (eALBox* b : boxes)
+        if (a != b) ASSERT_EQ(contains(a->colliders(), b->owner()), overlapsAll(a, b)) << "round " << round;
+  }
+  ASSERT_TRUE(mgr.zAxis().isConsistent(2 * 30));
 }
 
 TEST_F(BroadPhase, StaticBoxesTakeOverTheTemplateState) {

@@ -226,7 +226,8 @@ TEST(Scene, ABuiltLevelSurvivesTheArchiveByteForByte) {
   back->update(5, 2);
   eALBoxCoords moved = back->findByName("dancer")->getALBox()->getBox();
   EXPECT_NE(moved.v[0], -1);
-  for (int axis = 0; axis < 3; ++axis) EXPECT_TRUE(back->collisionMgr().axis(axis).isConsistent(2 * 3));
+  for (int axis = 0; axis < 2; ++axis) EXPECT_TRUE(back->collisionMgr().axis(axis).isConsistent(2 * 3));
+  EXPECT_TRUE(back->collisionMgr().zAxis().isConsistent(2 * 3));
 }
 
 TEST(Scene, OlderVersionsAndLegacyVisibilityWords) {

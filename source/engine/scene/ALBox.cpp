@@ -91,9 +91,9 @@ void eALBox::setCenter(float x, float y, float z) {
   moveEnds(AxisList::clampCoords(centre - half), AxisList::clampCoords(centre + half));
 }
 
-// Each axis's minimum end moves first, then its maximum end. Every end's place and neighbours are read before
-// the first one moves, so that the tests of the moves do not wait on those reads; a maximum end looks again
-// when its minimum end walked. After overlap callbacks the remaining ends look everything up again.
+// Each axis's minimum end moves first, then its maximum end. Every x and y end's place and neighbours are read
+// before the first one moves, so that the tests of the moves do not wait on those reads; a maximum end looks
+// again when its minimum end walked. After overlap callbacks the remaining ends look everything up again.
 inline void eALBox::moveEnds(Float4 lo, Float4 hi) {
   const float c[6] = {lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]};
   eScene* const scene = m_scene;
@@ -104,12 +104,24 @@ inline void eALBox::moveEnds(Float4 lo, Float4 hi) {
   eCollisionMgr& mgr = scene->collisionMgr();
   AxisList& xs = mgr.axis(0);
   AxisList& ys = mgr.axis(1);
-  AxisList& zs = mgr.axis(2);
   const int32_t low = AxisList::endOf(m_id, 0), high = low + 1;
-  const AxisList::Look l[6] = {xs.look(low), xs.look(high), ys.look(low), ys.look(high), zs.look(low), zs.look(high)};
+  const AxisList::Look l[4] = {xs.look(low), xs.look(high), ys.look(low), ys.look(high)};
   if (moveAxisEnds<0>(mgr, xs, l, high, c)) return;
   if (moveAxisEnds<1>(mgr, ys, l, high, c)) return;
-  moveAxisEnds<2>(mgr, zs, l, high, c);
+  KeyedAxis& zs = mgr.zAxis();
+  if (zs.moveBoth(low, c[4], c[5])) {
+    m_coords.v[2] = c[4];
+    m_coords.v[5] = c[5];
+    return;
+  }
+  const bool called = zs.move(mgr, low, c[4]);
+  m_coords.v[2] = c[4];
+  if (called) {
+    moveEndsFrom(5, c);
+    return;
+  }
+  zs.move(mgr, high, c[5]);
+  m_coords.v[5] = c[5];
 }
 
 // The moves of an axis's two ends, with the looks of all six; true when overlap callbacks ran, after which the
@@ -118,14 +130,14 @@ template <int AXIS>
 inline bool eALBox::moveAxisEnds(eCollisionMgr& mgr, AxisList& list, const AxisList::Look* l, int32_t high,
                                  const float* c) {
   const AxisList::Look& min = l[2 * AXIS];
-  int moved = list.moveLooked<AXIS == 2>(mgr, min, c[2 * AXIS]);
+  int moved = list.moveLooked(mgr, min, c[2 * AXIS]);
   m_coords.v[AXIS] = c[2 * AXIS];
   if (moved == 2) {
     moveEndsFrom(2 * AXIS + 1, c);
     return true;
   }
   const AxisList::Look& max = l[2 * AXIS + 1];
-  moved = list.moveLooked<AXIS == 2>(mgr, AxisList::stillHolds(moved, max, min) ? max : list.look(high), c[2 * AXIS + 1]);
+  moved = list.moveLooked(mgr, AxisList::stillHolds(moved, max, min) ? max : list.look(high), c[2 * AXIS + 1]);
   m_coords.v[AXIS + 3] = c[2 * AXIS + 1];
   if (moved == 2) {
     moveEndsFrom(2 * AXIS + 2, c);
@@ -141,10 +153,15 @@ void eALBox::moveEndsFrom(int from, const float* c) {
     const int axis = i >> 1, isMax = i & 1;
     if (scene) {
       eCollisionMgr& mgr = scene->collisionMgr();
-      AxisList& list = mgr.axis(axis);
-      const AxisList::Look l = list.look(AxisList::endOf(m_id, isMax));
-      const int moved = axis == 2 ? list.moveLooked<true>(mgr, l, c[i]) : list.moveLooked<false>(mgr, l, c[i]);
-      if (moved == 2) scene = m_scene;
+      const int32_t end = AxisList::endOf(m_id, isMax);
+      bool called;
+      if (axis == 2) {
+        called = mgr.zAxis().move(mgr, end, c[i]);
+      } else {
+        AxisList& list = mgr.axis(axis);
+        called = list.moveLooked(mgr, list.look(end), c[i]) == 2;
+      }
+      if (called) scene = m_scene;
     }
     m_coords.v[axis + 3 * isMax] = c[i];
   }
@@ -385,8 +402,18 @@ static int32_t encodeLink(int32_t end) {
 void eALBox::encodeLinks(int axis, int isMax, int32_t links[2]) const {
   links[0] = links[1] = 0;
   if (!m_scene) return;
+  const int32_t end = AxisList::endOf(m_id, isMax);
+  if (axis == 2) {
+    const KeyedAxis& z = m_scene->collisionMgr().zAxis();
+    if (z.positionOf(end) == KeyedAxis::UNLINKED) return;
+    int32_t prev, next;
+    z.neighbours(end, prev, next);
+    links[0] = encodeLink(prev);
+    links[1] = encodeLink(next);
+    return;
+  }
   const AxisList& list = m_scene->collisionMgr().axis(axis);
-  int32_t p = list.positionOf(AxisList::endOf(m_id, isMax));
+  int32_t p = list.positionOf(end);
   if (p == AxisList::UNLINKED) return;
   links[0] = encodeLink(list.at(p - 1).end);
   links[1] = encodeLink(list.at(p + 1).end);

@@ -7,8 +7,8 @@
 #include "engine/scene/ALBox.h"
 #include "engine/scene/CollisionMgr.h"
 
-AxisList::AxisList(int axis, const AxisList* first, const PlaneOverlaps* plane)
-    : m_axis(axis), m_firstList(first), m_second(axis == 2 ? 1 : 2), m_plane(plane), m_ends{AxisEnd{HEAD_VALUE, HEAD_END}, AxisEnd{TAIL_VALUE, TAIL_END}} {}
+AxisList::AxisList(int axis, const AxisList* first)
+    : m_axis(axis), m_firstList(first), m_ends{AxisEnd{HEAD_VALUE, HEAD_END}, AxisEnd{TAIL_VALUE, TAIL_END}} {}
 
 void AxisList::cover(int32_t count) {
   if (m_at.size() < size_t(endOf(count, 0))) m_at.resize(size_t(endOf(count, 0)), UNLINKED);
@@ -51,9 +51,9 @@ int32_t AxisList::passOtherKind(eCollisionMgr& mgr, int32_t p, AxisEnd e, int32_
   m_ends[size_t(p)] = e;
   m_at[size_t(e.end)] = p;
   const bool now = overlaps(id, other);
-  // On x and y the first axis is the other one of the two: the boxes begin or end to overlap on both.
-  if (m_axis != 2) mgr.setPlaneOverlap(id, other, now);
-  if (!mgr.axis(m_second).overlaps(id, other)) return p;
+  // The first axis is the other one of the two: the boxes begin or end to overlap on both.
+  mgr.setPlaneOverlap(id, other, now);
+  if (!mgr.zAxis().overlaps(id, other)) return p;
   const int change = now ? 1 : -1;
   eALBox::overlapChanged(mgr.boxAt(std::max(id, other)), mgr.boxAt(std::min(id, other)), change);
   return positionOf(e.end);

@@ -1,5 +1,5 @@
 #pragma once
-// AxisList: the end points of the collision boxes along one axis, sorted in one array between two guards.
+// AxisList: the end points of the collision boxes along x or y, sorted in one array between two guards.
 // The list order alone says which pairs overlap on the axis (AxisList::overlaps), so a move only shifts
 // entries and looks for the passes that change an overlap on all three axes.
 #include <cstddef>
@@ -33,9 +33,8 @@ class AxisList {
   // The position of an end point that is not in the list.
   static constexpr int32_t UNLINKED = -1;
 
-  // first: the list of the axis that a pass is tested against first. plane: for the z list, the boxes that
-  // overlap on x and y, which its walks test instead.
-  AxisList(int axis, const AxisList* first, const PlaneOverlaps* plane = nullptr);
+  // first: the list of the other axis of the two, which a pass is tested against before z.
+  AxisList(int axis, const AxisList* first);
   AxisList(const AxisList&) = delete;
   AxisList& operator=(const AxisList&) = delete;
 
@@ -90,14 +89,12 @@ class AxisList {
     return Look{p, a[linked ? p - 1 : 0].value, a[linked ? p + 1 : 0].value};
   }
   // Moves an end point of a listed box to x, passing the entries on the way; l is the end's look. The end
-  // stays where it is unless x is below the previous entry's value or above the next one's. PLANE: the z list,
-  // whose walks look only at the boxes that overlap on x and y. 0 when the end stayed where it was, 1 when it
-  // walked, 2 when overlap callbacks ran.
-  template <bool PLANE>
+  // stays where it is unless x is below the previous entry's value or above the next one's. 0 when the end
+  // stayed where it was, 1 when it walked, 2 when overlap callbacks ran.
   [[gnu::always_inline]] int moveLooked(eCollisionMgr& mgr, const Look& l, float x) {
     if (l.p == UNLINKED) return 0;
-    if (l.next < x) return 1 + int(PLANE ? walkPlane<1>(mgr, l.p, x) : walk<1>(mgr, l.p, x));
-    if (x < l.prev) return 1 + int(PLANE ? walkPlane<-1>(mgr, l.p, x) : walk<-1>(mgr, l.p, x));
+    if (l.next < x) return 1 + int(walk<1>(mgr, l.p, x));
+    if (x < l.prev) return 1 + int(walk<-1>(mgr, l.p, x));
     m_ends[size_t(l.p)].value = x;
     return 0;
   }
@@ -114,11 +111,6 @@ class AxisList {
   // The walk of the end at p to x, one entry at a time towards the end of the list (STEP 1) or its head (-1).
   template <int STEP>
   [[gnu::always_inline]] bool walk(eCollisionMgr& mgr, int32_t p, float x);
-  // The walk of the z list: the entries are passed without a test, and then the boxes that overlap on x and y
-  // tell whether one of the passes could begin or end an overlap; then the walk is taken back and made again
-  // with the tests.
-  template <int STEP>
-  [[gnu::always_inline]] bool walkPlane(eCollisionMgr& mgr, int32_t p, float x);
   // The rest of a walk of the end e, now at p, after a pass that may begin or end an overlap.
   template <int STEP>
   void walkOnCounting(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
@@ -138,8 +130,6 @@ class AxisList {
 
   int m_axis;
   const AxisList* m_firstList;  // the list of the axis a pass is tested against first
-  int m_second;                 // and the axis tested next
-  const PlaneOverlaps* m_plane;  // the z list's test
   std::vector<AxisEnd> m_ends;
   std::vector<int32_t> m_at;  // the position of each end, by end
 };
@@ -180,42 +170,6 @@ inline bool AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
   p = int32_t(i);
   a[p] = AxisEnd{x, e.end};
   at[end] = p;
-  frameCounters.boxCoordSwaps += uint32_t(STEP > 0 ? p - start : start - p);
-  return false;
-}
-
-template <int STEP>
-inline bool AxisList::walkPlane(eCollisionMgr& mgr, int32_t p, float x) {
-  AxisEnd* const a = m_ends.data();
-  int32_t* const at = m_at.data();
-  const AxisEnd e = a[p];
-  const int32_t start = p;
-  ptrdiff_t i = p;
-  AxisEnd q = a[i + STEP];
-  do {
-    a[i] = q;
-    at[q.end] = int32_t(i);
-    i += STEP;
-    q = a[i + STEP];
-  } while (STEP > 0 ? q.value < x : !(q.value < x));
-  p = int32_t(i);
-  // The passed entries now lie from start to the one before p, in the direction of the walk.
-  const std::vector<int32_t>& plane = (*m_plane)[size_t(boxOf(e.end))];
-  const int32_t otherKind = isMaxOf(e.end) ^ 1;
-  for (const int32_t other : plane) {
-    const int32_t o = at[endOf(other, otherKind)];
-    if (STEP > 0 ? (o >= start && o < p) : (o <= start && o > p)) {
-      for (int32_t j = p - STEP; j != start - STEP; j -= STEP) {
-        a[j + STEP] = a[j];
-        at[a[j + STEP].end] = j + STEP;
-      }
-      a[start] = e;
-      at[e.end] = start;
-      return walk<STEP>(mgr, start, x);
-    }
-  }
-  a[p] = AxisEnd{x, e.end};
-  at[e.end] = p;
   frameCounters.boxCoordSwaps += uint32_t(STEP > 0 ? p - start : start - p);
   return false;
 }

@@ -40,6 +40,7 @@ int32_t eCollisionMgr::allocateId(bool isStatic) {
 void eCollisionMgr::growTable(int32_t count) {
   while (m_boxes.count() < count) m_boxes.append(nullptr);
   for (AxisList& list : m_axes) list.cover(count);
+  m_z.cover(count);
   if (m_planeOverlaps.size() < size_t(count)) m_planeOverlaps.resize(size_t(count));
 }
 
@@ -55,18 +56,20 @@ void eCollisionMgr::insertBox(eALBox* box) {
   m_axes[0].insert(*this, box->m_id, c[0], c[3]);
   m_axes[1].insert(*this, box->m_id, c[1], c[4]);
   listPlaneOverlaps(box->m_id);
-  m_axes[2].insert(*this, box->m_id, c[2], c[5]);
+  m_z.insert(*this, box->m_id, c[2], c[5]);
 }
 
 void eCollisionMgr::insertAround(eALBox* box, const eALBox* around) {
-  for (int axis = 0; axis < 3; ++axis)
+  for (int axis = 0; axis < 2; ++axis)
     m_axes[axis].insertAround(box->m_id, box->m_coords.v[axis], box->m_coords.v[axis + 3], around->m_id);
+  m_z.insertAround(box->m_id, around->m_id);
   listPlaneOverlaps(box->m_id);
 }
 
 void eCollisionMgr::unlinkBox(int32_t id) {
   dropPlaneOverlaps(id);
   for (AxisList& list : m_axes) list.remove(id);
+  m_z.remove(id);
 }
 
 void eCollisionMgr::setPlaneOverlap(int32_t a, int32_t b, bool overlap) {
@@ -149,20 +152,21 @@ void eCollisionMgr::rebuildPlaneOverlaps() {
 
 uint8_t eCollisionMgr::overlapBits(int32_t a, int32_t b) const {
   uint8_t bits = 0;
-  for (int axis = 0; axis < 3; ++axis)
+  for (int axis = 0; axis < 2; ++axis)
     if (m_axes[axis].overlaps(a, b)) bits = uint8_t(bits | (eALBox::OVERLAP_X << (2 * axis)));
+  if (m_z.overlaps(a, b)) bits = uint8_t(bits | eALBox::OVERLAP_Z);
   return bits;
 }
 
 void eCollisionMgr::reset() {
-  for (AxisList& list : m_axes) {
-    while (!list.isEmpty()) {
-      int32_t id = AxisList::boxOf(list.at(1).end);
-      eALBox* box = boxAt(id);
-      if (box && box->isRegistered() && box->m_table == this) box->unregister();
-      unlinkBox(id);  // the ends of a box that is gone
-    }
-  }
+  auto unlinkAll = [&](int32_t id) {
+    eALBox* box = boxAt(id);
+    if (box && box->isRegistered() && box->m_table == this) box->unregister();
+    unlinkBox(id);  // the ends of a box that is gone
+  };
+  for (AxisList& list : m_axes)
+    while (!list.isEmpty()) unlinkAll(AxisList::boxOf(list.at(1).end));
+  for (int32_t id = m_z.anyBox(); id >= 0; id = m_z.anyBox()) unlinkAll(id);
   for (eALBox*& box : m_boxes) {
     if (!box) continue;
     box->m_table = nullptr;
@@ -303,7 +307,8 @@ void eCollisionMgr::rebuildLists(const char* source) {
   for (int axis = 0; axis < 3; ++axis)
     if (!followLinks(axis, prev[axis], next[axis], 2 * registered, order[axis]))
       eFatal("%s: the collision box list of axis %c is broken.", source, "xyz"[axis]);
-  for (int axis = 0; axis < 3; ++axis) m_axes[axis].assign(order[axis]);
+  for (int axis = 0; axis < 2; ++axis) m_axes[axis].assign(order[axis]);
+  m_z.assign(order[2]);
   rebuildPlaneOverlaps();
 }
 

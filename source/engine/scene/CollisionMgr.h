@@ -1,10 +1,12 @@
 #pragma once
-// eCollisionMgr: a scene's broad phase: the box table, the free ids, the three axis lists and the static requests.
+// eCollisionMgr: a scene's broad phase: the box table, the free ids, the x and y lists, the z axis and the static
+// requests.
 #include <cstdint>
 #include <vector>
 
 #include "engine/scene/ALBox.h"
 #include "engine/scene/AxisList.h"
+#include "engine/scene/KeyedAxis.h"
 
 // A request for a box made after the scene began: a request box for a node and static boxes for others.
 class AxisListEntryRequest : public eRefCounter {
@@ -49,10 +51,13 @@ class eCollisionMgr : public eObject {
   int32_t boxCount() const { return m_boxes.count(); }
   eALBox* boxAt(int32_t id) const { return id >= 0 && id < m_boxes.count() ? m_boxes[id] : nullptr; }
   void setBoxSlot(int32_t id, eALBox* box) { m_boxes[id] = box; }
+  // The x (0) and y (1) lists.
   AxisList& axis(int i) { return m_axes[i]; }
   const AxisList& axis(int i) const { return m_axes[i]; }
+  KeyedAxis& zAxis() { return m_z; }
+  const KeyedAxis& zAxis() const { return m_z; }
   bool isListed(const eALBox* box) const {
-    return m_axes[0].isLinked(box->id()) && m_axes[1].isLinked(box->id()) && m_axes[2].isLinked(box->id());
+    return m_axes[0].isLinked(box->id()) && m_axes[1].isLinked(box->id()) && m_z.isLinked(box->id());
   }
   // The axis bits of two listed boxes.
   uint8_t overlapBits(int32_t a, int32_t b) const;
@@ -78,8 +83,9 @@ class eCollisionMgr : public eObject {
 
   eArray<int32_t> m_freeIds;
   int32_t m_highestId = 0;
-  AxisList m_axes[3] = {AxisList(0, &m_axes[1]), AxisList(1, &m_axes[0]), AxisList(2, &m_axes[0], &m_planeOverlaps)};
+  AxisList m_axes[2] = {AxisList(0, &m_axes[1]), AxisList(1, &m_axes[0])};
   PlaneOverlaps m_planeOverlaps;  // by id, for the ids of the table
+  KeyedAxis m_z{m_planeOverlaps};
   eArray<eALBox*> m_boxes;  // not counted
   eArray<eRefPtr<AxisListEntryRequest>> m_requests;
   eALBox* m_templateBox = nullptr;

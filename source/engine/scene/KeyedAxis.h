@@ -13,30 +13,27 @@
 
 class eCollisionMgr;
 
-// The values of the ends, counted under two hashes of their order bits: a value that has not been counted is
-// told for sure; one that has been may be a value that shares both slots.
+// The values of the ends by a hash of their order bits: each slot holds the count of its ends in the low half
+// and the sum of their values' low halves in the high half, which tells a value held by the only end of its
+// slot. A slot of more ends may hold any value.
 class ValueFilter {
  public:
-  ValueFilter() : m_counts(size_t(2) << HALF_BITS, 0) {}
-  void add(uint32_t bits) {
-    ++m_counts[first(bits)];
-    ++m_counts[second(bits)];
+  ValueFilter() : m_slots(size_t(1) << SLOT_BITS, 0) {}
+  void add(uint32_t bits) { m_slots[slotOf(bits)] += bits << 16 | 1; }
+  void remove(uint32_t bits) { m_slots[slotOf(bits)] -= bits << 16 | 1; }
+  // False when no end holds the value.
+  bool mayHold(uint32_t bits) const {
+    const uint32_t s = m_slots[slotOf(bits)];
+    return (uint16_t(s) > 1) | (s == (bits << 16 | 1));
   }
-  void remove(uint32_t bits) {
-    --m_counts[first(bits)];
-    --m_counts[second(bits)];
-  }
-  bool mayHold(uint32_t bits) const { return (m_counts[first(bits)] != 0) & (m_counts[second(bits)] != 0); }
-  void clear() { std::fill(m_counts.begin(), m_counts.end(), uint16_t(0)); }
-  bool operator==(const ValueFilter& o) const { return m_counts == o.m_counts; }
+  void clear() { std::fill(m_slots.begin(), m_slots.end(), 0u); }
+  bool operator==(const ValueFilter& o) const { return m_slots == o.m_slots; }
 
  private:
-  // Each half counts every end once, so that 16 bits hold the counts of all the ends of a table.
-  static constexpr uint32_t HALF_BITS = 15;
-  static uint32_t first(uint32_t bits) { return (bits * 0x9E3779B1u) >> (32 - HALF_BITS); }
-  static uint32_t second(uint32_t bits) { return ((bits * 0x85EBCA77u) >> (32 - HALF_BITS)) | (1u << HALF_BITS); }
+  static constexpr uint32_t SLOT_BITS = 14;
+  static uint32_t slotOf(uint32_t bits) { return (bits * 0x9E3779B1u) >> (32 - SLOT_BITS); }
 
-  std::vector<uint16_t> m_counts;
+  std::vector<uint32_t> m_slots;  // counts below 2^16: a table holds fewer ends
 };
 
 class KeyedAxis {

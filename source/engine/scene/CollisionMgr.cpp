@@ -93,7 +93,7 @@ void eCollisionMgr::setPlaneOverlap(int32_t a, int32_t b, bool overlap) {
 }
 
 // The box is on the x and y lists; so is every other box that it can overlap there, whether or not it is on
-// the z list yet.
+// the z axis yet.
 void eCollisionMgr::listPlaneOverlaps(int32_t id) {
   dropPlaneOverlaps(id);
   for (int32_t other = 0; other < m_boxes.count(); ++other)

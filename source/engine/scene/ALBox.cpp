@@ -105,7 +105,12 @@ inline void eALBox::moveEnds(Float4 lo, Float4 hi) {
   AxisList& xs = mgr.axis(0);
   AxisList& ys = mgr.axis(1);
   const int32_t low = AxisList::endOf(m_id, 0), high = low + 1;
-  const AxisList::Look l[4] = {xs.look(low), xs.look(high), ys.look(low), ys.look(high)};
+  // A box whose ends are going in moves them one by one: it is on x and y, or on none.
+  if (!xs.lists(low)) [[unlikely]] {
+    moveEndsFrom(0, c);
+    return;
+  }
+  const AxisList::Look l[4] = {xs.lookListed(low), xs.lookListed(high), ys.lookListed(low), ys.lookListed(high)};
   if (moveAxisEnds<0>(mgr, xs, l, high, c)) return;
   if (moveAxisEnds<1>(mgr, ys, l, high, c)) return;
   KeyedAxis& zs = mgr.zAxis();
@@ -137,7 +142,7 @@ inline bool eALBox::moveAxisEnds(eCollisionMgr& mgr, AxisList& list, const AxisL
     return true;
   }
   const AxisList::Look& max = l[2 * AXIS + 1];
-  moved = list.moveLooked(mgr, AxisList::stillHolds(moved, max, min) ? max : list.look(high), c[2 * AXIS + 1]);
+  moved = list.moveLooked(mgr, AxisList::stillHolds(moved, max, min) ? max : list.lookListed(high), c[2 * AXIS + 1]);
   m_coords.v[AXIS + 3] = c[2 * AXIS + 1];
   if (moved == 2) {
     moveEndsFrom(2 * AXIS + 2, c);
@@ -155,6 +160,11 @@ void eALBox::moveEndsFrom(int from, const float* c) {
       eCollisionMgr& mgr = scene->collisionMgr();
       const int32_t end = AxisList::endOf(m_id, isMax);
       bool called;
+      if (i == 4 && mgr.zAxis().moveBoth(end, c[4], c[5])) {
+        m_coords.v[2] = c[4];
+        m_coords.v[5] = c[5];
+        return;
+      }
       if (axis == 2) {
         called = mgr.zAxis().move(mgr, end, c[i]);
       } else {

@@ -88,6 +88,14 @@ class AxisList {
     const AxisEnd* a = m_ends.data();
     return Look{p, a[linked ? p - 1 : 0].value, a[linked ? p + 1 : 0].value};
   }
+  // The look of an end of a box of the table that is in the list.
+  Look lookListed(int32_t end) const {
+    const int32_t p = m_at[size_t(end)];
+    const AxisEnd* a = m_ends.data() + p;
+    return Look{p, a[-1].value, a[1].value};
+  }
+  // True when the end of a box of the table is in the list.
+  bool lists(int32_t end) const { return m_at[size_t(end)] > 0; }
   // Moves an end point of a listed box to x, passing the entries on the way; l is the end's look. The end
   // stays where it is unless x is below the previous entry's value or above the next one's. 0 when the end
   // stayed where it was, 1 when it walked, 2 when overlap callbacks ran.

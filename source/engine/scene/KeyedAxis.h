@@ -160,10 +160,9 @@ inline void KeyedAxis::moveQuietly(int32_t end, uint64_t from, uint32_t bits) {
   const uint64_t to = uint64_t(bits) << 32;
   m_values.remove(old);
   // Without an end of the new value the key can be either.
-  const bool shared = bits < old && m_values.mayHold(bits);
+  const bool shared = (bits < old) & m_values.mayHold(bits);
   m_values.add(bits);
   m_at[size_t(end)] = to | (shared && !anyIn(to + ONE_VALUE, from) ? highKey() : lowKey());
-  m_orderValid = false;
 }
 
 inline bool KeyedAxis::move(eCollisionMgr& mgr, int32_t end, float x) {
@@ -175,6 +174,7 @@ inline bool KeyedAxis::move(eCollisionMgr& mgr, int32_t end, float x) {
   if (bits != old && mayPass(end, up ? from : to, up ? to : from)) [[unlikely]]
     return moveCalling(mgr, end, to, up);
   moveQuietly(end, from, bits);
+  m_orderValid = false;
   return false;
 }
 
@@ -185,8 +185,10 @@ inline bool KeyedAxis::moveBoth(int32_t low, float min, float max) {
   // An end that keeps its value stays: its span is empty.
   const uint64_t toMin = minBits == uint32_t(fromMin >> 32) ? fromMin : uint64_t(minBits) << 32;
   const uint64_t toMax = maxBits == uint32_t(fromMax >> 32) ? fromMax : uint64_t(maxBits) << 32;
-  const uint64_t minLo = std::min(fromMin, toMin), minHi = std::max(fromMin, toMin);
-  const uint64_t maxLo = std::min(fromMax, toMax), maxHi = std::max(fromMax, toMax);
+  // Selected by masks: the direction of a move is a coin toss for the branch predictor.
+  const uint64_t minDown = uint64_t(0) - uint64_t(toMin < fromMin), maxDown = uint64_t(0) - uint64_t(toMax < fromMax);
+  const uint64_t minLo = (toMin & minDown) | (fromMin & ~minDown), minHi = (fromMin & minDown) | (toMin & ~minDown);
+  const uint64_t maxLo = (toMax & maxDown) | (fromMax & ~maxDown), maxHi = (fromMax & maxDown) | (toMax & ~maxDown);
   bool any = fromMin == UNLINKED;
   for (const int32_t other : m_plane[size_t(AxisList::boxOf(low))]) {
     const uint64_t oMin = at[AxisList::endOf(other, 0)], oMax = at[AxisList::endOf(other, 1)];
@@ -196,5 +198,6 @@ inline bool KeyedAxis::moveBoth(int32_t low, float min, float max) {
     return false;
   moveQuietly(low, fromMin, minBits);
   moveQuietly(low + 1, fromMax, maxBits);
+  m_orderValid = false;
   return true;
 }

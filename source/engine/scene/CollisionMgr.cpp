@@ -90,6 +90,8 @@ void eCollisionMgr::setPlaneOverlap(int32_t a, int32_t b, bool overlap) {
     drop(ofA, b);
     drop(ofB, a);
   }
+  m_z.refreshPlane(a);
+  m_z.refreshPlane(b);
 }
 
 // The box is on the x and y lists; so is every other box that it can overlap there, whether or not it is on
@@ -113,6 +115,7 @@ void eCollisionMgr::dropPlaneOverlaps(int32_t id) {
 // whose maximum lies before their minimum are compared with every box.
 void eCollisionMgr::rebuildPlaneOverlaps() {
   for (std::vector<int32_t>& list : m_planeOverlaps) list.clear();
+  for (int32_t id = 0; id < int32_t(m_planeOverlaps.size()); ++id) m_z.refreshPlane(id);
   const AxisList& x = m_axes[0];
   const AxisList& y = m_axes[1];
   std::vector<int32_t> open, inverted;
@@ -175,6 +178,7 @@ void eCollisionMgr::reset() {
   }
   m_boxes.freeStorage();
   m_planeOverlaps.clear();
+  m_z.clear();
   m_freeIds.freeStorage();
   m_freeIds.append(0);
   m_highestId = 0;

@@ -83,7 +83,8 @@ class KeyedAxis {
   // the other kind it passes; true when callbacks ran. An end that is not listed is left alone.
   [[gnu::always_inline]] bool move(eCollisionMgr& mgr, int32_t end, float x);
   // The moves of a listed box's minimum end (low) to min and then its maximum end to max when neither can pass
-  // an end of a box overlapping on x and y; false, with nothing moved, when one may or the box is not listed.
+  // an end of a box overlapping on x and y; false, with nothing moved, when one may, when more than two boxes
+  // overlap it on x and y, or when the box is not listed.
   [[gnu::always_inline]] bool moveBoth(int32_t low, float min, float max);
 
   // The ends before and after an end in the order of positions (the guards' ends at either side).
@@ -92,6 +93,8 @@ class KeyedAxis {
   bool isConsistent(int n) const;
   // Gives every value's ends new keys in the same order, as when the keys run out.
   void renumberKeys();
+  // Copies a box's list of x and y overlaps for the moves; after every change to it.
+  void refreshPlane(int32_t boxId);
 
  private:
   static constexpr uint32_t KEY_MID = 0x80000000u;
@@ -142,7 +145,16 @@ class KeyedAxis {
   // Spreads the keys of the ends of one value.
   void spreadValue(uint32_t bits);
 
+  // The first boxes of a box's list of x and y overlaps, filled up with the box itself, whose own ends
+  // only rarely lie in the way; -1 first when the list is longer.
+  struct PlaneCopy {
+    static constexpr int SIZE = 2;
+    int32_t ids[SIZE];
+  };
+  PlaneCopy planeCopyOf(int32_t boxId) const;
+
   const PlaneOverlaps& m_plane;
+  std::vector<PlaneCopy> m_planeCopies;  // by box id
   std::vector<uint64_t> m_at;  // the position of each end, by end
   ValueFilter m_values;
   int32_t m_linked = 0;
@@ -189,8 +201,11 @@ inline bool KeyedAxis::moveBoth(int32_t low, float min, float max) {
   const uint64_t minDown = uint64_t(0) - uint64_t(toMin < fromMin), maxDown = uint64_t(0) - uint64_t(toMax < fromMax);
   const uint64_t minLo = (toMin & minDown) | (fromMin & ~minDown), minHi = (fromMin & minDown) | (toMin & ~minDown);
   const uint64_t maxLo = (toMax & maxDown) | (fromMax & ~maxDown), maxHi = (fromMax & maxDown) | (toMax & ~maxDown);
+  const PlaneCopy& plane = m_planeCopies[size_t(AxisList::boxOf(low))];
+  if (plane.ids[0] < 0) [[unlikely]]
+    return false;  // the long list is for the one-end moves
   bool any = fromMin == UNLINKED;
-  for (const int32_t other : m_plane[size_t(AxisList::boxOf(low))]) {
+  for (const int32_t other : plane.ids) {
     const uint64_t oMin = at[AxisList::endOf(other, 0)], oMax = at[AxisList::endOf(other, 1)];
     any |= ((oMax > minLo) & (oMax < minHi)) | ((oMin > maxLo) & (oMin < maxHi));
   }

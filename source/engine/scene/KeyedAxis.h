@@ -4,8 +4,8 @@
 // value as a sorted list does (AxisList's rules: a moving end lands before the ends of its new value, one that
 // stays keeps its place, a new box goes after them). A move costs no walk; the only passes that can begin or
 // end an overlap are those of the boxes that overlap on x and y, whose ends are compared directly.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -62,9 +62,6 @@ class KeyedAxis {
     const uint64_t bMin = at[AxisList::endOf(b, 0)], bMax = at[AxisList::endOf(b, 1)];
     return (bMax < aMin) != (bMin < aMax);
   }
-  // The number of listed ends.
-  int32_t size() const { return m_linked; }
-
   // Inserts a box's two ends after the ends at or below their values, with the passes of a sorted list.
   void insert(eCollisionMgr& mgr, int32_t boxId, float min, float max);
   // Lists a box's ends just before the minimum and just after the maximum of another box.

@@ -113,19 +113,11 @@ inline void eALBox::moveEnds(Float4 lo, Float4 hi) {
   const AxisList::Look l[4] = {xs.lookListed(low), xs.lookListed(high), ys.lookListed(low), ys.lookListed(high)};
   if (moveAxisEnds<0>(mgr, xs, l, high, c)) return;
   if (moveAxisEnds<1>(mgr, ys, l, high, c)) return;
-  KeyedAxis& zs = mgr.zAxis();
-  if (zs.moveBoth(low, c[4], c[5])) {
-    m_coords.v[2] = c[4];
-    m_coords.v[5] = c[5];
+  if (!mgr.zAxis().moveBoth(low, c[4], c[5])) {
+    moveEndsFrom(4, c);
     return;
   }
-  const bool called = zs.move(mgr, low, c[4]);
   m_coords.v[2] = c[4];
-  if (called) {
-    moveEndsFrom(5, c);
-    return;
-  }
-  zs.move(mgr, high, c[5]);
   m_coords.v[5] = c[5];
 }
 
@@ -160,7 +152,8 @@ void eALBox::moveEndsFrom(int from, const float* c) {
       eCollisionMgr& mgr = scene->collisionMgr();
       const int32_t end = AxisList::endOf(m_id, isMax);
       bool called;
-      if (i == 4 && mgr.zAxis().moveBoth(end, c[4], c[5])) {
+      // Moved from the start, the z ends have already failed to move together.
+      if (i == 4 && from < 4 && mgr.zAxis().moveBoth(end, c[4], c[5])) {
         m_coords.v[2] = c[4];
         m_coords.v[5] = c[5];
         return;

@@ -127,14 +127,14 @@ template <int AXIS>
 inline bool eALBox::moveAxisEnds(eCollisionMgr& mgr, AxisList& list, const AxisList::Look* l, int32_t high,
                                  const float* c) {
   const AxisList::Look& min = l[2 * AXIS];
-  int moved = list.moveLooked(mgr, min, c[2 * AXIS]);
+  int moved = list.moveListed(mgr, min, c[2 * AXIS]);
   m_coords.v[AXIS] = c[2 * AXIS];
   if (moved == 2) {
     moveEndsFrom(2 * AXIS + 1, c);
     return true;
   }
   const AxisList::Look& max = l[2 * AXIS + 1];
-  moved = list.moveLooked(mgr, AxisList::stillHolds(moved, max, min) ? max : list.lookListed(high), c[2 * AXIS + 1]);
+  moved = list.moveListed(mgr, AxisList::stillHolds(moved, max, min) ? max : list.lookListed(high), c[2 * AXIS + 1]);
   m_coords.v[AXIS + 3] = c[2 * AXIS + 1];
   if (moved == 2) {
     moveEndsFrom(2 * AXIS + 2, c);

@@ -100,7 +100,10 @@ class AxisList {
   // stays where it is unless x is below the previous entry's value or above the next one's. 0 when the end
   // stayed where it was, 1 when it walked, 2 when overlap callbacks ran.
   [[gnu::always_inline]] int moveLooked(eCollisionMgr& mgr, const Look& l, float x) {
-    if (l.p == UNLINKED) return 0;
+    return l.p == UNLINKED ? 0 : moveListed(mgr, l, x);
+  }
+  // moveLooked for the look of an end that is in the list.
+  [[gnu::always_inline]] int moveListed(eCollisionMgr& mgr, const Look& l, float x) {
     if (l.next < x) return 1 + int(walk<1>(mgr, l.p, x));
     if (x < l.prev) return 1 + int(walk<-1>(mgr, l.p, x));
     m_ends[size_t(l.p)].value = x;

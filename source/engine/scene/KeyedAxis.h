@@ -50,7 +50,7 @@ class KeyedAxis {
     v += 0.0f;
     uint32_t b;
     std::memcpy(&b, &v, 4);
-    return b & 0x80000000u ? ~b : b | 0x80000000u;
+    return b ^ (uint32_t(int32_t(b) >> 31) | 0x80000000u);
   }
 
   uint64_t positionOf(int32_t end) const { return uint32_t(end) < m_at.size() ? m_at[size_t(end)] : UNLINKED; }
@@ -194,17 +194,15 @@ inline bool KeyedAxis::moveBoth(int32_t low, float min, float max) {
   // An end that keeps its value stays: its span is empty.
   const uint64_t toMin = minBits == uint32_t(fromMin >> 32) ? fromMin : uint64_t(minBits) << 32;
   const uint64_t toMax = maxBits == uint32_t(fromMax >> 32) ? fromMax : uint64_t(maxBits) << 32;
-  // Selected by masks: the direction of a move is a coin toss for the branch predictor.
-  const uint64_t minDown = uint64_t(0) - uint64_t(toMin < fromMin), maxDown = uint64_t(0) - uint64_t(toMax < fromMax);
-  const uint64_t minLo = (toMin & minDown) | (fromMin & ~minDown), minHi = (fromMin & minDown) | (toMin & ~minDown);
-  const uint64_t maxLo = (toMax & maxDown) | (fromMax & ~maxDown), maxHi = (fromMax & maxDown) | (toMax & ~maxDown);
   const PlaneCopy& plane = m_planeCopies[size_t(AxisList::boxOf(low))];
   if (plane.ids[0] < 0) [[unlikely]]
     return false;  // the long list is for the one-end moves
   bool any = fromMin == UNLINKED;
   for (const int32_t other : plane.ids) {
     const uint64_t oMin = at[AxisList::endOf(other, 0)], oMax = at[AxisList::endOf(other, 1)];
-    any |= ((oMax > minLo) & (oMax < minHi)) | ((oMin > maxLo) & (oMin < maxHi));
+    // A position lies strictly between from and to, in either direction, when it compares differently with
+    // the two: listed positions are never those of a bare value, whose key is 0.
+    any |= ((fromMin < oMax) != (toMin < oMax)) | ((fromMax < oMin) != (toMax < oMin));
   }
   if (any) [[unlikely]]
     return false;

@@ -430,7 +430,9 @@ TEST_F(BroadPhase, BoxesInvertedOnZKeepCollidersInStepWithTheLists) {
     }
     for (eALBox* a : boxes)
       for (eALBox* b : boxes)
-        if (a != b) ASSERT_EQ(contains(a->colliders(), b->owner()), overlapsAll(a, b)) << "round " << round;
+        if (a != b) {
+          ASSERT_EQ(contains(a->colliders(), b->owner()), overlapsAll(a, b)) << "round " << round;
+        }
   }
   ASSERT_TRUE(mgr.zAxis().isConsistent(2 * 30));
 }

@@ -55,9 +55,21 @@ void KeyedAxis::place(int32_t end, uint64_t position) {
   m_orderValid = false;
 }
 
+// Blocks of eight without a branch inside; unsigned, p - lo < hi - lo when lo <= p < hi. An unlisted end's 0
+// lies below lo, which is never 0.
 bool KeyedAxis::anyIn(uint64_t lo, uint64_t hi) const {
-  for (const uint64_t p : m_at)
-    if (p >= lo && p < hi) return true;
+  const uint64_t width = hi - lo;
+  const uint64_t* const at = m_at.data();
+  const size_t n = m_at.size();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    bool any = false;
+#pragma GCC unroll 8
+    for (size_t k = 0; k < 8; ++k) any |= at[i + k] - lo < width;
+    if (any) return true;
+  }
+  for (; i < n; ++i)
+    if (at[i] - lo < width) return true;
   return false;
 }
 

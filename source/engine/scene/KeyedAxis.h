@@ -134,7 +134,7 @@ class KeyedAxis {
   [[gnu::always_inline]] void moveQuietly(int32_t end, uint64_t from, uint32_t bits);
   // The move of an end that may pass such an end, with the callbacks.
   bool moveCalling(eCollisionMgr& mgr, int32_t end, uint64_t to, bool up);
-  // True when an end lies at or above lo and below hi.
+  // True when an end lies at or above lo and below hi; lo is above 0 and at most hi.
   bool anyIn(uint64_t lo, uint64_t hi) const;
   void place(int32_t end, uint64_t position);
   // A key for a position with the value of a listed end, just before (-1) or after (1) it.

@@ -162,14 +162,14 @@ uint8_t eCollisionMgr::overlapBits(int32_t a, int32_t b) const {
 }
 
 void eCollisionMgr::reset() {
-  auto unlinkAll = [&](int32_t id) {
+  auto dropBox = [&](int32_t id) {
     eALBox* box = boxAt(id);
     if (box && box->isRegistered() && box->m_table == this) box->unregister();
     unlinkBox(id);  // the ends of a box that is gone
   };
   for (AxisList& list : m_axes)
-    while (!list.isEmpty()) unlinkAll(AxisList::boxOf(list.at(1).end));
-  for (int32_t id = m_z.anyBox(); id >= 0; id = m_z.anyBox()) unlinkAll(id);
+    while (!list.isEmpty()) dropBox(AxisList::boxOf(list.at(1).end));
+  for (int32_t id = m_z.anyBox(); id >= 0; id = m_z.anyBox()) dropBox(id);
   for (eALBox*& box : m_boxes) {
     if (!box) continue;
     box->m_table = nullptr;

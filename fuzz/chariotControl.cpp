@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "engine/app/Application.h"
-#include "ride/OdeTest.h"
+#include "rides/OdeTest.h"
 
 // The game libraries are linked whole; the target starts no application.
 eApplication* createGameApplication() { return nullptr; }

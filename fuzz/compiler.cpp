@@ -8,9 +8,9 @@
 
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
+#include "core/scanner/ErrorList.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/script/compiler/compileScriptClass.h"
-#include "engine/script/scanner/ErrorList.h"
 #include "engine/script/vm/Script.h"
 
 namespace {

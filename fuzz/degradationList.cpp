@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/io/Paths.h"
+#include "core/lang/wildcardMatch.h"
 #include "core/platform/Log.h"
 #include "engine/scene/Proxy.h"
-#include "tcpdrv/wildcardMatch.h"
 
 namespace {
 std::string s_gameDirectory;

@@ -10,7 +10,7 @@
 #include "core/platform/Log.h"
 #include "engine/app/Application.h"
 #include "engine/movie/MovieList.h"
-#include "quib2/GameSession.h"
+#include "framework/GameSession.h"
 
 eApplication* createGameApplication() { return nullptr; }
 

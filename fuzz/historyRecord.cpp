@@ -11,7 +11,7 @@
 #include "engine/input/PadGadget.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
-#include "game/History.h"
+#include "hero/History.h"
 
 eApplication* createGameApplication() { return nullptr; }
 

@@ -21,10 +21,10 @@
 #include "engine/app/GlutDriver.h"
 #include "engine/navi/NaviWorld.h"
 #include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
 #include "engine/script/compiler/compileScriptClass.h"
 #include "engine/script/vm/Script.h"
-#include "engine/scene/Scene.h"
-#include "quib2/LevelStart.h"
+#include "framework/LevelStart.h"
 
 eApplication* createGameApplication() { return nullptr; }
 

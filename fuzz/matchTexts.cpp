@@ -10,9 +10,9 @@
 
 #include "core/platform/Log.h"
 #include "engine/app/Application.h"
-#include "mpgame/Chat.h"
-#include "mpgame/PowerUpMP.h"
-#include "tcpdrv/NetMgr.h"
+#include "match/Chat.h"
+#include "match/PowerUpMP.h"
+#include "net/NetMgr.h"
 
 eApplication* createGameApplication() { return nullptr; }
 

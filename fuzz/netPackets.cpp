@@ -21,11 +21,11 @@
 #include "engine/script/runtime/ActorThrower.h"
 #include "engine/script/runtime/StaticPool.h"
 #include "engine/script/vm/Script.h"
-#include "tcpdrv/NetDemo.h"
-#include "tcpdrv/NetDump.h"
-#include "tcpdrv/NetMgr.h"
-#include "tcpdrv/Replicator.h"
-#include "tcpdrv/Socket.h"
+#include "net/NetDemo.h"
+#include "net/NetDump.h"
+#include "net/NetMgr.h"
+#include "net/Replicator.h"
+#include "net/driver/Socket.h"
 
 // The target starts no application; the game's libraries want the factory.
 eApplication* createGameApplication() { return nullptr; }

@@ -6,10 +6,10 @@
 #include "core/io/Archive.h"
 #include "core/lang/Cloner.h"
 #include "core/platform/Log.h"
+#include "effects/particles/ParticleEmiter.h"
+#include "effects/particles/ParticleSet.h"
+#include "effects/particles/Snow.h"
 #include "engine/scene/Transform.h"
-#include "particle/ParticleEmiter.h"
-#include "particle/ParticleSet.h"
-#include "particle/Snow.h"
 
 namespace {
 constexpr int STEPS = 40;

@@ -11,8 +11,8 @@
 #include "FuzzFolder.h"
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
-#include "quib2/menu/MemoryCard.h"
-#include "quib2/menu/SavePanel.h"
+#include "framework/menu/MemoryCard.h"
+#include "framework/menu/SavePanel.h"
 
 class eApplication;
 // The game's libraries are linked whole; no application is started here.

@@ -10,9 +10,9 @@
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
 #include "engine/app/Application.h"
-#include "game/HOF.h"
-#include "game/LevelList.h"
-#include "game/SaveGame.h"
+#include "session/HOF.h"
+#include "session/LevelList.h"
+#include "session/SaveGame.h"
 
 eApplication* createGameApplication() { return nullptr; }
 

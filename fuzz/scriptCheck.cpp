@@ -9,12 +9,12 @@
 #include "FuzzFolder.h"
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
+#include "core/scanner/ErrorList.h"
 #include "engine/app/Application.h"
 #include "engine/app/Startup.h"
 #include "engine/app/precompileScripts.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/script/compiler/compileScriptClass.h"
-#include "engine/script/scanner/ErrorList.h"
 #include "engine/script/vm/Script.h"
 
 eApplication* createGameApplication() { return nullptr; }

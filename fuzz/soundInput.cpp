@@ -7,8 +7,8 @@
 
 #include "core/platform/Log.h"
 #include "engine/sound/packetsBox.h"
+#include "engine/sound/vorbis/vorbisPlayer.h"
 #include "engine/sound/waves.h"
-#include "vorbisplayer/vorbisPlayer.h"
 
 namespace {
 // Bounds the decoding of one input: a valid stream loops for ever in the mixer.

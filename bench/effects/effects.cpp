@@ -5,12 +5,12 @@
 #include "BenchRatio.h"
 #include <cmath>
 
+#include "effects/Shadows.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/input/FrameState.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/fullScreenEffects.h"
 #include "engine/scene/Observer.h"
-#include "particle/Shadows.h"
 #include "port/gl/GL.h"
 #include "port/gl/GLUT.h"
 #include "port/gl/TestContext.h"

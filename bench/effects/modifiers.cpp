@@ -3,15 +3,15 @@
 // microseconds (the Time column); the target is all of them together within 0.5 ms.
 #include <benchmark/benchmark.h>
 
+#include "effects/Marks.h"
+#include "effects/WaterEffect.h"
+#include "effects/electricity.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/TriMesh.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/script/runtime/Actor.h"
-#include "particle/Marks.h"
-#include "particle/WaterEffect.h"
-#include "particle/electricity.h"
 
 namespace {
 constexpr int WATER_SIDE = 32;

@@ -14,9 +14,9 @@
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
-#include "game/CorboIA.h"
-#include "game/History.h"
-#include "game/Physics.h"
+#include "hero/CorboIA.h"
+#include "hero/History.h"
+#include "hero/Physics.h"
 
 namespace {
 constexpr int GRID = 60;

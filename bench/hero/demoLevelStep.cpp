@@ -16,12 +16,12 @@
 #include "core/io/FS.h"
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
-#include "engine/modules/ModuleLink.h"
 #include "engine/physics/Tracer.h"
 #include "engine/scene/ALBox.h"
 #include "engine/script/runtime/Actor.h"
-#include "game/History.h"
-#include "game/WalkingPhysics.h"
+#include "hero/History.h"
+#include "hero/WalkingPhysics.h"
+#include "main/ModuleLink.h"
 
 eApplication* createGameApplication() { return nullptr; }
 

@@ -13,7 +13,7 @@
 #include "core/io/Paths.h"
 #include "engine/app/Application.h"
 #include "engine/scene/Scene.h"
-#include "quib2/LevelStart.h"
+#include "framework/LevelStart.h"
 
 eApplication* createGameApplication() { return nullptr; }
 

@@ -9,8 +9,8 @@
 #include "engine/physics/Physicable.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/Script.h"
-#include "tcpdrv/NetFrame.h"
-#include "tcpdrv/Socket.h"
+#include "net/NetFrame.h"
+#include "net/driver/Socket.h"
 
 namespace {
 constexpr int ACTORS = eNetMgr::MAX_ACTORS;

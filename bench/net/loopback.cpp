@@ -7,10 +7,10 @@
 #include <memory>
 #include <thread>
 
-#include "core/math/Crc32.h"
-#include "port/net/NetSocket.h"
-#include "tcpdrv/TcpNetDrv.h"
 #include "BenchRatio.h"
+#include "core/math/Crc32.h"
+#include "net/driver/TcpNetDrv.h"
+#include "port/net/NetSocket.h"
 
 namespace {
 constexpr int PAYLOAD = 64;

@@ -10,8 +10,8 @@
 #include "BenchRatio.h"
 #include "engine/sound/SoundDevice.h"
 #include "engine/sound/packetsBox.h"
+#include "engine/sound/vorbis/vorbisPlayer.h"
 #include "synthSound.h"
-#include "vorbisplayer/vorbisPlayer.h"
 
 namespace {
 constexpr int VOICES = 32;

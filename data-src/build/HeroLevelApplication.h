@@ -6,11 +6,11 @@
 #include "core/io/FS.h"
 #include "core/io/Paths.h"
 #include "engine/app/theLang.h"
-#include "engine/modules/ModuleLink.h"
+#include "engine/render/Ortho2D.h"
 #include "engine/scene/Scene.h"
+#include "framework/LevelStart.h"
 #include "game/GameApplication.h"
-#include "game/Ortho2D.h"
-#include "quib2/LevelStart.h"
+#include "main/ModuleLink.h"
 
 // Points the file system at the built media (its packed streams too, when asked) and links the game's modules, as
 // the game's start does.

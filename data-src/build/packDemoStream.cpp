@@ -14,14 +14,14 @@
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
 #include "engine/app/Application.h"
-#include "game/GameApplication.h"
 #include "engine/app/theLang.h"
-#include "game/LevelList.h"
-#include "tcpdrv/theMPGame.h"
-#include "engine/modules/ModuleLink.h"
 #include "engine/sound/Sample.h"
 #include "engine/sound/SoundDevice.h"
-#include "quib2/LevelStart.h"
+#include "framework/LevelStart.h"
+#include "game/GameApplication.h"
+#include "main/ModuleLink.h"
+#include "net/splitscreen/theMPGame.h"
+#include "session/LevelList.h"
 
 // The level start needs no application factory; the class libraries linked whole refer to one.
 eApplication* createGameApplication() { return nullptr; }

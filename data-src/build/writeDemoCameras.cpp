@@ -4,10 +4,13 @@
 // follow camera to look north.
 #include "DemoLevel.h"
 #include "MediaFiles.h"
+#include "camera/Camera.h"
+#include "camera/CameraZonePacket.h"
+#include "camera/PathCameraCtrl.h"
+#include "engine/anim/SRPCombineCtrl.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
-#include "engine/anim/SRPCombineCtrl.h"
 #include "engine/scene/Group.h"
 #include "engine/scene/Zone.h"
 #include "engine/script/events/EventSys.h"
@@ -15,9 +18,6 @@
 #include "engine/spline/BezierSplineNode.h"
 #include "engine/spline/PathConstrainCtrl.h"
 #include "engine/spline/Spline3D.h"
-#include "game/Camera.h"
-#include "game/CameraZonePacket.h"
-#include "game/PathCameraCtrl.h"
 
 namespace {
 constexpr ePoint3 PILLAR_POSITION{300, 350, 0};

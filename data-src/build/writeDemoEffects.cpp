@@ -4,15 +4,15 @@
 
 #include "DemoLevel.h"
 #include "MediaFiles.h"
+#include "effects/particles/ParticleEmiter.h"
+#include "effects/particles/ParticleSet.h"
+#include "effects/particles/Rain.h"
 #include "engine/geometry/Primitives.h"
-#include "engine/scene/Scene.h"
 #include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
 #include "engine/material/MaterialState.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
-#include "particle/ParticleEmiter.h"
-#include "particle/ParticleSet.h"
-#include "particle/Rain.h"
 
 namespace {
 constexpr int32_t DOT_SIZE = 32;

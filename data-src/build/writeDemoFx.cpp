@@ -7,6 +7,8 @@
 
 #include "DemoLevel.h"
 #include "MediaFiles.h"
+#include "effects/particles/ParticleEmiter.h"
+#include "effects/particles/ParticleSet.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/material/Bitmap.h"
@@ -16,8 +18,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/script/runtime/Actor.h"
-#include "particle/ParticleEmiter.h"
-#include "particle/ParticleSet.h"
 #include "synthSound.h"
 
 namespace {

@@ -60,7 +60,7 @@ void writePicture(const std::string& path, uint8_t r, uint8_t g, uint8_t b) {
   writeMediaFile(path.c_str(), tga.data(), int32_t(tga.size()));
 }
 
-// The power-up panel's icons (see source/mpgame/ItemSelector): the frame and the indicator, and with its grayed
+// The power-up panel's icons (see source/match/ItemSelector): the frame and the indicator, and with its grayed
 // twin each of the four button icons and each weapon of its layout ("mpGoal" is the goal's default name, "empty" a
 // slot without a weapon).
 constexpr const char* PANEL_FOLDER = "misc/powerPanel/";

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "camera/GameCamera.h"
 #include "core/io/Archive.h"
 #include "core/io/FS.h"
 #include "core/io/Paths.h"
@@ -23,10 +24,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/Script.h"
-#include "game/Cursor.h"
-#include "game/GameCamera.h"
-#include "game/LevelList.h"
-#include "tcpdrv/theMPGame.h"
+#include "net/splitscreen/theMPGame.h"
+#include "session/LevelList.h"
+#include "ui/Cursor.h"
 
 namespace {
 constexpr int KEY_F5 = eApplication::SPECIAL_KEY_BASE + 5;
@@ -321,6 +321,12 @@ void eGameApplication::enumStartPoints() {
 eNode* eGameApplication::findStartPoint(const char* name) const {
   for (int i = 0; i < m_startNodes.count(); ++i)
     if (m_startNodes[i] && m_startNodes[i]->name().equals(name)) return m_startNodes[i];
+  return nullptr;
+}
+
+eNode* eGameApplication::listedStartPoint(const char* name) const {
+  for (int i = 0; i < m_startNames.count(); ++i)
+    if (m_startNames[i] == name) return m_startNodes[i];
   return nullptr;
 }
 

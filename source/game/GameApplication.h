@@ -69,7 +69,8 @@ class eGameApplication : public eApplication {
   const eArray<eNode*>& startNodes() const { return m_startNodes; }
   int currentStart() const { return m_currentStart; }
   void setCurrentStart(int i) { m_currentStart = i; }
-  Actor* activeCheckpoint() const { return m_activeCheckpoint.get(); }
+  Actor* activeCheckpoint() const override { return m_activeCheckpoint.get(); }
+  eNode* listedStartPoint(const char* name) const override;
   int pendingRequest() const { return m_pendingRequest; }
   // The quick-save archive of the current level.
   eString quickSavePath() const;

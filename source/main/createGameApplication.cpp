@@ -1,6 +1,6 @@
 // The application factory: the title's application, after the modules' static gadgets are registered.
 #include "engine/app/Application.h"
-#include "engine/modules/ModuleLink.h"
+#include "main/ModuleLink.h"
 #include "title/VimboGamelet.h"
 
 eApplication* createGameApplication() {

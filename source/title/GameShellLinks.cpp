@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/Autosaver.h"
-#include "game/HOF.h"
-#include "game/LevelList.h"
-#include "game/SaveGame.h"
-#include "quib2/menu/MemoryCard.h"
+#include "framework/menu/MemoryCard.h"
+#include "session/Autosaver.h"
+#include "session/HOF.h"
+#include "session/LevelList.h"
+#include "session/SaveGame.h"
 
 namespace {
 constexpr const char* SAME_NAMES_OPTION = "-usethesamelevelnamesformp";

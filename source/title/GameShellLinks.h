@@ -1,11 +1,11 @@
 #pragma once
 // The title's links between the game shell and the framework: the level list "theGame" as the framework's game
 // session, the memory card as the store of save images, and the save panel's profile saves.
-#include "game/SaveStore.h"
-#include "game/CheatCodes.h"
-#include "quib2/GameSession.h"
-#include "quib2/menu/CheatCode.h"
-#include "quib2/menu/SavePanel.h"
+#include "framework/GameSession.h"
+#include "framework/menu/CheatCode.h"
+#include "framework/menu/SavePanel.h"
+#include "session/CheatCodes.h"
+#include "session/SaveStore.h"
 
 class eLevelListSession : public eGameSession {
  public:

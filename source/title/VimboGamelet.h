@@ -2,7 +2,7 @@
 // eVimboGamelet: the title's application: the framework game application with the game shell linked in, whose
 // restart requests wait for the start of the next frame, and whose new game starts the first game level once the
 // new profile has been saved.
-#include "quib2/quib2main.h"
+#include "framework/quib2main.h"
 
 class eVimboGamelet : public eQuib2Gamelet {
   E_DECLARE_CLASS(eVimboGamelet)

@@ -3,6 +3,7 @@
 // the application's observer.
 #include <gtest/gtest.h>
 
+#include "camera/GameCamera.h"
 #include "core/TestFiles.h"
 #include "core/io/Archive.h"
 #include "engine/anim/LeafCtrl.h"
@@ -10,7 +11,6 @@
 #include "engine/gadgets/GadgetHost.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/scene/Group.h"
-#include "game/GameCamera.h"
 
 struct ObserverHost : eGadgetHost {
   eTransform* observer = nullptr;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "../game/GameTestUtil.h"
+#include "camera/Binoculars.h"
+#include "engine/render/Ortho2D.h"
 #include "engine/scene/Pivot.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
-#include "game/Binoculars.h"
-#include "game/StaticSwitch.h"
-#include "game/Ortho2D.h"
+#include "ui/StaticSwitch.h"
 
 namespace {
 // A scene with the 2D overlay and a hero; the binoculars' overlay is the empty pivot of an empty name.

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "../physics/PhysicsTestUtil.h"
+#include "camera/CameraIsectAction.h"
 #include "engine/input/FrameState.h"
-#include "game/CameraIsectAction.h"
 
 namespace {
 constexpr float PI = 3.14159265f;

@@ -3,17 +3,17 @@
 #include <cmath>
 
 #include "CameraTestUtil.h"
+#include "camera/Camera.h"
+#include "camera/CameraCtrl2.h"
+#include "camera/CameraDeflector.h"
+#include "camera/PathCameraCtrl.h"
+#include "camera/SecondCameraTarget.h"
 #include "core/lang/Message.h"
 #include "engine/input/FrameState.h"
 #include "engine/scene/Group.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/spline/BezierSplineNode.h"
 #include "engine/spline/Spline3D.h"
-#include "game/Camera.h"
-#include "game/CameraCtrl2.h"
-#include "game/CameraDeflector.h"
-#include "game/PathCameraCtrl.h"
-#include "game/SecondCameraTarget.h"
 
 namespace {
 constexpr float PI = 3.14159265f;

@@ -9,17 +9,17 @@
 #include "DemoFlow.h"
 #include "DemoLevel.h"
 #include "HeroLevelApplication.h"
+#include "camera/CameraIsectAction.h"
 #include "core/io/FS.h"
 #include "core/io/Paths.h"
 #include "engine/app/theLang.h"
-#include "engine/modules/ModuleLink.h"
 #include "engine/input/FrameState.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/sceneActions.h"
 #include "engine/script/runtime/Actor.h"
-#include "game/CameraIsectAction.h"
-#include "quib2/LevelStart.h"
+#include "framework/LevelStart.h"
+#include "main/ModuleLink.h"
 
 eApplication* createGameApplication() { return nullptr; }
 

@@ -6,16 +6,16 @@
 
 #include "../physics/PhysicsTestUtil.h"
 #include "CameraTestUtil.h"
+#include "camera/Binoculars.h"
+#include "camera/CameraZonePacket.h"
+#include "camera/FollowCameraCtrl.h"
 #include "core/lang/Message.h"
 #include "engine/input/FrameState.h"
+#include "engine/render/Ortho2D.h"
 #include "engine/script/events/EventSys.h"
 #include "engine/script/runtime/Actor.h"
-#include "game/Binoculars.h"
-#include "game/CameraZonePacket.h"
-#include "game/Ortho2D.h"
-#include "game/FollowCameraCtrl.h"
 #include "game/GameApplication.h"
-#include "tcpdrv/theMPGame.h"
+#include "net/splitscreen/theMPGame.h"
 
 eApplication* createGameApplication() { return nullptr; }
 

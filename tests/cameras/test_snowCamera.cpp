@@ -3,8 +3,8 @@
 #include <string>
 
 #include "../physics/PhysicsTestUtil.h"
+#include "camera/SnowCameraCtrl.h"
 #include "engine/script/runtime/Actor.h"
-#include "game/SnowCameraCtrl.h"
 
 namespace {
 // A floor at height 0 for x < 0 and at the given height beyond; the actor starts over the first part.

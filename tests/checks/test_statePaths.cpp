@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/scanner/ErrorList.h"
 #include "engine/script/compiler/Features.h"
 #include "engine/script/compiler/SyntaxNode.h"
-#include "engine/script/scanner/ErrorList.h"
 #include "engine/script/vm/Script.h"
 
 namespace {

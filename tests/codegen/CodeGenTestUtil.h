@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "core/FatalMessage.h"
 #include "core/platform/Log.h"
+#include "core/scanner/ErrorList.h"
 #include "engine/script/compiler/CodeGen.h"
 #include "engine/script/compiler/ScriptCompileContext.h"
 #include "engine/script/compiler/SyntaxNode.h"
 #include "engine/script/compiler/compileScriptClass.h"
-#include "engine/script/scanner/ErrorList.h"
 #include "engine/script/vm/Bytecode.h"
 #include "engine/script/vm/Script.h"
 #include "engine/script/vm/ScriptType.h"
-#include "core/FatalMessage.h"
 
 using Bytes = std::vector<uint8_t>;
 

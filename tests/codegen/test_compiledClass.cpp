@@ -6,10 +6,10 @@
 
 #include "core/TestFiles.h"
 #include "core/platform/Log.h"
+#include "core/scanner/ErrorList.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/script/compiler/compileScriptClass.h"
 #include "engine/script/runtime/Actor.h"
-#include "engine/script/scanner/ErrorList.h"
 #include "engine/script/vm/Bytecode.h"
 #include "engine/script/vm/Fnct.h"
 #include "engine/script/vm/Machine.h"

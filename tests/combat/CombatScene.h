@@ -4,11 +4,11 @@
 #include <string>
 
 #include "../gadgets/ScriptedGadgets.h"
-#include "game/EnemyKiller.h"
-#include "game/PowerUpManager.h"
-#include "game/QuibKiller.h"
-#include "game/UIManager.h"
-#include "tcpdrv/theMPGame.h"
+#include "hero/EnemyKiller.h"
+#include "hero/PowerUpManager.h"
+#include "hero/QuibKiller.h"
+#include "net/splitscreen/theMPGame.h"
+#include "ui/UIManager.h"
 
 // The hero's class: a power-up manager and a killer, and a line for each event they raise.
 inline constexpr char HERO_CLASS[] =

@@ -4,9 +4,9 @@
 #include "core/lang/Message.h"
 #include "engine/gadgets/DirectionCtrl.h"
 #include "engine/physics/ThrowableObject.h"
-#include "game/History.h"
 #include "game/GameTestUtil.h"
-#include "game/LevelList.h"
+#include "hero/History.h"
+#include "session/LevelList.h"
 
 namespace {
 const ePoint3 IN_FRONT{0, -100, 0};

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "CombatScene.h"
+#include "combat/EggTarget.h"
+#include "combat/EggsFactory.h"
+#include "combat/MultiTargetThrower.h"
 #include "core/lang/Cloner.h"
 #include "core/lang/Message.h"
 #include "engine/scene/Transform.h"
-#include "game/EggTarget.h"
-#include "game/EggsFactory.h"
 #include "game/GameTestUtil.h"
-#include "game/MultiTargetThrower.h"
 
 namespace {
 constexpr char EGG_CLASS[] = "actor Egg {\n}\n";

@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "CombatScene.h"
-#include "game/AttackSphere.h"
-#include "game/FlyingEgg.h"
-#include "game/HeroParent.h"
-#include "game/LookAt.h"
-#include "game/ParentListener.h"
-#include "game/PushPhysics.h"
-#include "game/WaterBullet.h"
+#include "combat/AttackSphere.h"
+#include "combat/FlyingEgg.h"
+#include "combat/WaterBullet.h"
+#include "hero/HeroParent.h"
+#include "hero/LookAt.h"
+#include "hero/ParentListener.h"
+#include "hero/PushPhysics.h"
 
 TEST(Projectiles, ABulletFinishesOnceItsAgePassesItsLifeTime) {
   CombatScene s;

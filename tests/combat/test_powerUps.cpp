@@ -5,8 +5,8 @@
 #include "engine/gadgets/PushableObject.h"
 #include "engine/input/FrameState.h"
 #include "game/GameTestUtil.h"
-#include "game/LevelList.h"
-#include "game/PowerUp.h"
+#include "hero/PowerUp.h"
+#include "session/LevelList.h"
 
 namespace {
 std::string message(eObject* from, eObject* to, const char* name) {

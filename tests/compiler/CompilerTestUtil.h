@@ -4,9 +4,9 @@
 
 #include "core/TestFiles.h"
 #include "core/platform/Log.h"
+#include "core/scanner/ErrorList.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/script/compiler/compileScriptClass.h"
-#include "engine/script/scanner/ErrorList.h"
 #include "engine/script/vm/Script.h"
 
 // The root class as the demo data holds it.

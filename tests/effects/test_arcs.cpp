@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "FxTestUtil.h"
+#include "effects/OneShaft.h"
+#include "effects/electricity.h"
 #include "engine/render/DrawContext.h"
 #include "engine/sound/SpatialEmiters.h"
-#include "particle/OneShaft.h"
-#include "particle/electricity.h"
 
 namespace {
 class ArcTest : public FxTest {

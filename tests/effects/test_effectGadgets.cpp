@@ -2,13 +2,13 @@
 
 #include "EffectsTestUtil.h"
 #include "core/FatalMessage.h"
+#include "effects/MeshEffects.h"
+#include "effects/OMB.h"
+#include "effects/SkinManager.h"
 #include "engine/material/Bitmap.h"
-#include "engine/render/DrawContext.h"
 #include "engine/material/Material.h"
 #include "engine/material/Texture.h"
-#include "particle/MeshEffects.h"
-#include "particle/OMB.h"
-#include "particle/SkinManager.h"
+#include "engine/render/DrawContext.h"
 
 namespace {
 eRefPtr<eMaterial> materialOf(std::initializer_list<const char*> images) {

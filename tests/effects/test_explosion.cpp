@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "FxTestUtil.h"
+#include "effects/Lisajoux.h"
+#include "effects/particles/ParticleEmiter.h"
+#include "effects/transformsExplosion.h"
 #include "engine/scene/Pivot.h"
-#include "particle/Lisajoux.h"
-#include "particle/ParticleEmiter.h"
-#include "particle/transformsExplosion.h"
 #include "particles/ParticlesTestUtil.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "EffectsTestUtil.h"
+#include "effects/FSSprite.h"
 #include "engine/app/Application.h"
 #include "engine/material/Material.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/fullScreenEffects.h"
-#include "particle/FSSprite.h"
 #include "render/RenderTestUtil.h"
 
 namespace {

@@ -2,16 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "FxTestUtil.h"
-#include "gadgets/ScriptedGadgets.h"
+#include "effects/FSSprite.h"
+#include "effects/electricity.h"
+#include "effects/particleManager.h"
+#include "effects/particles/ParticleEmiter.h"
+#include "effects/trialEffect.h"
 #include "engine/render/fullScreenEffects.h"
-#include "particle/FSSprite.h"
-#include "particle/ParticleEmiter.h"
-#include "particle/electricity.h"
-#include "particle/particleManager.h"
-#include "particle/trialEffect.h"
+#include "gadgets/ScriptedGadgets.h"
+#include "net/NetMgr.h"
+#include "net/splitscreen/theMPGame.h"
 #include "particles/ParticlesTestUtil.h"
-#include "tcpdrv/NetMgr.h"
-#include "tcpdrv/theMPGame.h"
 
 namespace {
 constexpr const char* FENCE = R"(?actor Fence {

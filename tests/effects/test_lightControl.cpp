@@ -4,11 +4,11 @@
 
 #include "EffectsTestUtil.h"
 #include "core/FatalMessage.h"
+#include "effects/LightControl.h"
 #include "engine/render/BendOSM.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/Light.h"
 #include "engine/scene/LightControl.h"
-#include "particle/LightControl.h"
 
 namespace {
 eRefPtr<eLeafCtrl<eFloatKey>> curve(std::initializer_list<std::pair<float, float>> keys) {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "FxTestUtil.h"
-#include "particle/ParticleEmiter.h"
-#include "particle/particleManager.h"
+#include "effects/particleManager.h"
+#include "effects/particles/ParticleEmiter.h"
+#include "net/NetMgr.h"
+#include "net/Replicator.h"
 #include "particles/ParticlesTestUtil.h"
-#include "tcpdrv/NetMgr.h"
-#include "tcpdrv/Replicator.h"
 
 namespace {
 constexpr const char* SPARKS = "particle/fx/sparks.ar";

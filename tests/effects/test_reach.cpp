@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "effects/isWithinReach.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/isInViewCone.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/Script.h"
-#include "particle/isWithinReach.h"
 #include "scriptrt/ScriptTestUtil.h"
-#include "tcpdrv/isInViewCone.h"
 
 namespace {
 constexpr float DEG = E_PI / 180;

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "FxTestUtil.h"
+#include "effects/Marks.h"
+#include "effects/SmokeText.h"
+#include "effects/trialEffect.h"
 #include "engine/render/DrawContext.h"
-#include "particle/Marks.h"
-#include "particle/SmokeText.h"
-#include "particle/trialEffect.h"
 
 namespace {
 constexpr const char* MARK_IMAGE = "fx\\swing.tga";

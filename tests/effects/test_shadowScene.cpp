@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "EffectsTestUtil.h"
-#include "particle/Shadows.h"
+#include "effects/Shadows.h"
 
 namespace {
 // A scene whose nodes are named; pass-1 receivers are meshes.

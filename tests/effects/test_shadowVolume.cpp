@@ -4,7 +4,7 @@
 
 #include "EffectsTestUtil.h"
 #include "core/FatalMessage.h"
-#include "particle/ShadowVolumeData.h"
+#include "engine/model/ShadowVolumeData.h"
 
 namespace {
 struct EdgeCounts {

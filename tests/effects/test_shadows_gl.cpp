@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "EffectsTestUtil.h"
+#include "effects/Shadows.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/material/MaterialState.h"
 #include "engine/render/DrawContext.h"
 #include "lights/drawSceneFrame.h"
-#include "particle/Shadows.h"
 #include "render/RenderTestUtil.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "EffectsTestUtil.h"
+#include "effects/SkyManager.h"
 #include "engine/render/AlternativeProjection.h"
-#include "particle/SkyManager.h"
 
 namespace {
 class SkyTest : public testing::Test {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "FxTestUtil.h"
+#include "effects/WaterCircles.h"
+#include "effects/WaterEffect.h"
+#include "effects/particles/ParticleEmiter.h"
 #include "engine/render/DrawContext.h"
-#include "particle/ParticleEmiter.h"
-#include "particle/WaterCircles.h"
-#include "particle/WaterEffect.h"
 #include "particles/ParticlesTestUtil.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include "engine/app/TextField.h"
 #include "engine/app/builtInFonts.h"
 #include "engine/input/FrameState.h"
+#include "engine/render/Ortho2D.h"
 #include "engine/scene/sceneActions.h"
 #include "engine/sound/Sample.h"
 #include "engine/sound/SndEmiter.h"
 #include "engine/sound/SoundDevice.h"
-#include "game/Ortho2D.h"
 #include "synthSound.h"
 
 namespace {

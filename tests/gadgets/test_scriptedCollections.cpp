@@ -1,12 +1,12 @@
 // The node container, the int array, the back sender and the persistent float reference under compiled scripts.
 #include "ScriptedGadgets.h"
-#include "scriptrt/ScriptTestUtil.h"
 #include "core/FatalMessage.h"
 #include "engine/gadgets/BackSender.h"
 #include "engine/gadgets/IntArray.h"
 #include "engine/gadgets/NodeContainer.h"
 #include "engine/gadgets/PersistentFloatRef.h"
-#include "game/PersistentValues.h"
+#include "engine/gadgets/PersistentValues.h"
+#include "scriptrt/ScriptTestUtil.h"
 
 namespace {
 constexpr const char* LAMPS = R"(?actor Lamps {

@@ -2,13 +2,13 @@
 #include <cmath>
 
 #include "ScriptedGadgets.h"
+#include "core/math/headingQuat.h"
 #include "engine/gadgets/GadgetHost.h"
 #include "engine/gadgets/MathHelpers.h"
-#include "engine/input/FrameState.h"
 #include "engine/gadgets/ObjectThrowerPool.h"
 #include "engine/gadgets/SlowMotionCtrl.h"
+#include "engine/input/FrameState.h"
 #include "engine/script/runtime/StaticPool.h"
-#include "game/headingQuat.h"
 
 namespace {
 // The service gadgets as static gadgets of the scripts.

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/platform/Log.h"
-#include "game/SaveGame.h"
-#include "game/SaveStore.h"
+#include "session/SaveGame.h"
+#include "session/SaveStore.h"
 
 // The message of the fatal error the call raises, or "<no error>".
 inline std::string fatalText(const std::function<void()>& f) {

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "game/Autosaver.h"
 #include "game/GameTestUtil.h"
-#include "game/HOF.h"
-#include "game/LevelList.h"
-#include "title/AskCallback.h"
+#include "session/AskCallback.h"
+#include "session/Autosaver.h"
+#include "session/HOF.h"
+#include "session/LevelList.h"
 
 namespace {
 struct Asker : eAskCallback {

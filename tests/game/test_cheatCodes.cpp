@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "game/CheatCodes.h"
 #include "game/GameTestUtil.h"
-#include "game/LevelList.h"
+#include "session/CheatCodes.h"
+#include "session/LevelList.h"
 
 namespace {
 struct CountingListener : eCheatListener {

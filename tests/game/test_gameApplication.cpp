@@ -3,19 +3,19 @@
 #include <filesystem>
 #include <string>
 
+#include "camera/GameCamera.h"
 #include "core/TestFiles.h"
 #include "core/io/Archive.h"
 #include "engine/anim/LeafCtrl.h"
 #include "engine/anim/SRPCombineCtrl.h"
-#include "engine/material/ResourceStorage.h"
 #include "engine/input/FrameState.h"
+#include "engine/material/ResourceStorage.h"
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 #include "game/GameApplication.h"
-#include "game/GameCamera.h"
 #include "game/GameTestUtil.h"
-#include "tcpdrv/theMPGame.h"
+#include "net/splitscreen/theMPGame.h"
 
 eApplication* createGameApplication() { return nullptr; }
 

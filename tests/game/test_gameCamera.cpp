@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "camera/CameraCtrl2.h"
+#include "camera/GameCamera.h"
 #include "core/TestFiles.h"
 #include "core/io/Archive.h"
 #include "core/lang/Message.h"
@@ -10,8 +12,6 @@
 #include "engine/anim/SRPCombineCtrl.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/scene/Group.h"
-#include "game/CameraCtrl2.h"
-#include "game/GameCamera.h"
 #include "game/GameTestUtil.h"
 
 namespace {

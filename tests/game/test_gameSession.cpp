@@ -4,9 +4,9 @@
 
 #include "core/TestFiles.h"
 #include "core/math/Crc32.h"
-#include "game/GameTestUtil.h"
-#include "game/LevelList.h"
 #include "gadgets/ScriptedGadgets.h"
+#include "game/GameTestUtil.h"
+#include "session/LevelList.h"
 
 namespace {
 constexpr const char* KEEPER = "?persistent actor Keeper {\n  persistent int _count = 5\n  int plain = 1\n}\n";

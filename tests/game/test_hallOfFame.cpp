@@ -3,8 +3,8 @@
 #include <string>
 
 #include "game/GameTestUtil.h"
-#include "game/HOF.h"
-#include "game/LevelList.h"
+#include "session/HOF.h"
+#include "session/LevelList.h"
 
 namespace {
 struct HofFixture : testing::Test {

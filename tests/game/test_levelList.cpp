@@ -5,7 +5,7 @@
 
 #include "core/TestFiles.h"
 #include "game/GameTestUtil.h"
-#include "game/LevelList.h"
+#include "session/LevelList.h"
 
 namespace {
 constexpr const char* LEVELS = R"(hub

@@ -5,7 +5,7 @@
 #include "core/lang/Cloner.h"
 #include "engine/input/FrameState.h"
 #include "engine/render/GLUtil.h"
-#include "game/Ortho2D.h"
+#include "engine/render/Ortho2D.h"
 
 namespace {
 void expectWindow(const eOrtho2D& o, float left, float right, float bottom, float top) {

@@ -4,8 +4,8 @@
 #include "engine/material/MaterialState.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/GLUtil.h"
+#include "engine/render/Ortho2D.h"
 #include "engine/scene/Transform.h"
-#include "game/Ortho2D.h"
 #include "render/RenderTestUtil.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/TestFiles.h"
 #include "game/GameTestUtil.h"
-#include "game/LevelList.h"
+#include "session/LevelList.h"
 #include "title/GameShellLinks.h"
 
 TEST(ProfileSaves, ANewGameSavedAndContinuedThroughTheCardKeepsItsProgress) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/platform/Log.h"
-#include "game/SaveGame.h"
+#include "session/SaveGame.h"
 
 namespace {
 uint32_t word(const eSaveGame& s, int offset) {

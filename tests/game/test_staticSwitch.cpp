@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/Transform.h"
-#include "game/StaticSwitch.h"
-#include "tcpdrv/splitScreenView.h"
+#include "engine/scene/splitScreenView.h"
+#include "ui/StaticSwitch.h"
 
 TEST(StaticSwitch, EachViewUpdatesOnlyItsOwnChild) {
   eRefPtr<eStaticSwitch> node(new eStaticSwitch("switch"));

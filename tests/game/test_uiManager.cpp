@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "core/lang/Message.h"
+#include "engine/render/Ortho2D.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 #include "game/GameTestUtil.h"
-#include "game/LevelList.h"
-#include "game/Ortho2D.h"
-#include "game/UIItemBase.h"
-#include "game/UIManager.h"
-#include "tcpdrv/theMPGame.h"
+#include "net/splitscreen/theMPGame.h"
+#include "session/LevelList.h"
+#include "ui/UIItemBase.h"
+#include "ui/UIManager.h"
 
 namespace {
 // An item that records what the manager tells it.

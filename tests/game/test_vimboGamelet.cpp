@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/Log.h"
-#include "game/SaveStore.h"
-#include "quib2/GameSession.h"
-#include "quib2/menu/CheatCode.h"
-#include "quib2/menu/SavePanel.h"
+#include "framework/GameSession.h"
+#include "framework/menu/CheatCode.h"
+#include "framework/menu/SavePanel.h"
+#include "session/SaveStore.h"
 #include "title/VimboGamelet.h"
 
 TEST(VimboGamelet, ANewGamePlaysOnceItsProfileIsSaved) {

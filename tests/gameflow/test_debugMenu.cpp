@@ -6,11 +6,11 @@
 #include "core/platform/Log.h"
 #include "engine/input/FrameState.h"
 #include "engine/scene/Observer.h"
-#include "quib2/AppMenus.h"
-#include "quib2/DebugMenu.h"
-#include "quib2/GameSession.h"
-#include "quib2/menu/CheatCode.h"
-#include "quib2/quib2main.h"
+#include "framework/AppMenus.h"
+#include "framework/DebugMenu.h"
+#include "framework/GameSession.h"
+#include "framework/menu/CheatCode.h"
+#include "framework/quib2main.h"
 
 namespace {
 class DebugMenuTest : public testing::Test {

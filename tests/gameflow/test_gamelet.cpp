@@ -13,8 +13,8 @@
 #include "engine/input/ActionBinding.h"
 #include "engine/material/ImageFiles.h"
 #include "engine/sound/musicManager.h"
-#include "quib2/GameSession.h"
-#include "quib2/quib2main.h"
+#include "framework/GameSession.h"
+#include "framework/quib2main.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -8,13 +8,13 @@
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
 #include "engine/gadgets/LevelChanger.h"
-#include "engine/movie/CinemaMode.h"
-#include "engine/scene/Scene.h"
-#include "game/Ortho2D.h"
 #include "engine/gadgets/LinkToObject.h"
+#include "engine/movie/CinemaMode.h"
+#include "engine/render/Ortho2D.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/script/runtime/Actor.h"
-#include "quib2/quib2main.h"
+#include "framework/quib2main.h"
 
 namespace {
 constexpr float HALF_TURN = 3.14159265f;

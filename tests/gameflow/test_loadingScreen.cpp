@@ -5,7 +5,7 @@
 #include "core/io/FS.h"
 #include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
-#include "quib2/LoadingScreen.h"
+#include "framework/LoadingScreen.h"
 
 namespace {
 constexpr float W = 448.0f * 4 / 3;

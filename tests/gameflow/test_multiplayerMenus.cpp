@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "../net/IdleNetDrv.h"
 #include "core/io/Paths.h"
 #include "engine/app/theLang.h"
 #include "engine/input/Pad.h"
-#include "quib2/AppMenus.h"
-#include "quib2/GameSession.h"
-#include "quib2/MultiplayerMenus.h"
-#include "quib2/quib2main.h"
-#include "tcpdrv/NetMgr.h"
-#include "../net/IdleNetDrv.h"
+#include "framework/AppMenus.h"
+#include "framework/GameSession.h"
+#include "framework/MultiplayerMenus.h"
+#include "framework/quib2main.h"
+#include "net/NetMgr.h"
 
 namespace {
 // A driver whose discovery answers with the servers queued in it.

@@ -4,12 +4,12 @@
 
 #include "../physics/PhysicsTestUtil.h"
 #include "core/lang/Message.h"
-#include "engine/physics/ShapeNodes.h"
-#include "engine/script/runtime/Actor.h"
 #include "engine/anim/Animate.h"
 #include "engine/input/FrameState.h"
-#include "game/BasePhysics.h"
-#include "game/History.h"
+#include "engine/physics/ShapeNodes.h"
+#include "engine/script/runtime/Actor.h"
+#include "hero/BasePhysics.h"
+#include "hero/History.h"
 
 namespace {
 // Moves by a fixed step per frame; its move records the ground the history sees.

@@ -9,7 +9,7 @@
 #include "core/lang/Message.h"
 #include "engine/physics/ShapeNodes.h"
 #include "engine/script/runtime/Actor.h"
-#include "game/CorboIA.h"
+#include "hero/CorboIA.h"
 
 namespace {
 class RecordingActor : public Actor {

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "../physics/PhysicsTestUtil.h"
+#include "camera/CameraTarget.h"
 #include "engine/script/runtime/Actor.h"
-#include "game/CameraTarget.h"
-#include "game/EarWalkPhysics.h"
-#include "game/History.h"
+#include "hero/EarWalkPhysics.h"
+#include "hero/History.h"
 
 namespace {
 constexpr float CEILING = 110;

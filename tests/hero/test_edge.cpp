@@ -4,16 +4,16 @@
 #include <vector>
 
 #include "../physics/PhysicsTestUtil.h"
+#include "camera/CameraTarget.h"
 #include "core/lang/GeoArray.h"
 #include "core/lang/Message.h"
 #include "engine/anim/Animate.h"
 #include "engine/geometry/GeoEdge.h"
 #include "engine/script/runtime/Actor.h"
-#include "game/CameraTarget.h"
-#include "game/EdgePhysics.h"
-#include "game/History.h"
-#include "tcpdrv/NetMgr.h"
-#include "tcpdrv/theMPGame.h"
+#include "hero/EdgePhysics.h"
+#include "hero/History.h"
+#include "net/NetMgr.h"
+#include "net/splitscreen/theMPGame.h"
 
 namespace {
 struct Edge : testing::Test {

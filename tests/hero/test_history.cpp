@@ -9,12 +9,12 @@
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
 #include "engine/anim/Animate.h"
-#include "engine/script/runtime/Actor.h"
-#include "game/History.h"
 #include "engine/model/Model.h"
 #include "engine/model/ModelCache.h"
+#include "engine/script/runtime/Actor.h"
 #include "engine/sound/SndEmiter.h"
-#include "tcpdrv/theMPGame.h"
+#include "hero/History.h"
+#include "net/splitscreen/theMPGame.h"
 
 namespace {
 class RecordingActor : public Actor {

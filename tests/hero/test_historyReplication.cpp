@@ -8,7 +8,7 @@
 #include "engine/input/FrameState.h"
 #include "engine/input/PadGadget.h"
 #include "engine/script/runtime/Actor.h"
-#include "game/History.h"
+#include "hero/History.h"
 
 namespace {
 // An item of a fixed size whose last read is kept.

@@ -5,8 +5,8 @@
 #include "../physics/PhysicsTestUtil.h"
 #include "core/lang/Message.h"
 #include "engine/script/runtime/Actor.h"
-#include "game/History.h"
-#include "game/JumpPhysics.h"
+#include "hero/History.h"
+#include "hero/JumpPhysics.h"
 
 namespace {
 struct Jump : testing::Test {

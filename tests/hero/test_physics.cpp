@@ -4,16 +4,16 @@
 
 #include "../physics/PhysicsTestUtil.h"
 #include "core/lang/Message.h"
-#include "engine/input/PadGadget.h"
-#include "engine/physics/ShapeNodes.h"
-#include "engine/script/runtime/Actor.h"
-#include "game/History.h"
-#include "game/Physics.h"
 #include "engine/anim/LeafCtrl.h"
 #include "engine/anim/MultiCtrl.h"
 #include "engine/anim/SRPCombineCtrl.h"
 #include "engine/anim/Track.h"
 #include "engine/anim/XYZPoint3Ctrl.h"
+#include "engine/input/PadGadget.h"
+#include "engine/physics/ShapeNodes.h"
+#include "engine/script/runtime/Actor.h"
+#include "hero/History.h"
+#include "hero/Physics.h"
 
 namespace {
 // A wall from (x0, y0) to (x1, y1), z -50 to 300.

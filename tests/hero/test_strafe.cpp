@@ -4,8 +4,8 @@
 
 #include "../physics/PhysicsTestUtil.h"
 #include "engine/script/runtime/Actor.h"
-#include "game/History.h"
-#include "game/StrafePhysics.h"
+#include "hero/History.h"
+#include "hero/StrafePhysics.h"
 
 namespace {
 struct Strafe : testing::Test {

@@ -5,8 +5,8 @@
 #include "../physics/PhysicsTestUtil.h"
 #include "core/lang/Message.h"
 #include "engine/script/runtime/Actor.h"
-#include "game/History.h"
-#include "game/WalkingPhysics.h"
+#include "hero/History.h"
+#include "hero/WalkingPhysics.h"
 
 namespace {
 constexpr float PI = 3.14159265f;

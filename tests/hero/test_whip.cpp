@@ -7,8 +7,8 @@
 #include "core/platform/Log.h"
 #include "engine/navi/NaviMesh.h"
 #include "engine/script/runtime/Actor.h"
-#include "game/History.h"
-#include "game/WhipPhysics.h"
+#include "hero/History.h"
+#include "hero/WhipPhysics.h"
 
 namespace {
 struct Whip : testing::Test {

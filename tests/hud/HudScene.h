@@ -11,11 +11,11 @@
 
 #include "engine/material/Bitmap.h"
 #include "engine/material/ResourceStorage.h"
+#include "engine/render/Ortho2D.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
-#include "game/Ortho2D.h"
-#include "game/UIManager.h"
-#include "tcpdrv/theMPGame.h"
+#include "net/splitscreen/theMPGame.h"
+#include "ui/UIManager.h"
 
 // A 2 x 2 picture stored under the file name, so that no file is read for it.
 inline void storePicture(const char* fileName) {

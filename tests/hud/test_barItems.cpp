@@ -5,8 +5,8 @@
 #include "engine/geometry/TriMesh.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Transform.h"
-#include "game/BarItems.h"
 #include "hud/HudScene.h"
+#include "ui/BarItems.h"
 
 namespace {
 // The fill's right edge after the next draw.

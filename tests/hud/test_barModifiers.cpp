@@ -4,7 +4,7 @@
 
 #include "core/lang/Object.h"
 #include "engine/render/DrawContext.h"
-#include "game/BarModifiers.h"
+#include "ui/BarModifiers.h"
 
 namespace {
 struct Span {

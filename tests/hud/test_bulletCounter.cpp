@@ -4,9 +4,9 @@
 
 #include "engine/geometry/TriMesh.h"
 #include "engine/scene/Transform.h"
-#include "game/BulletCounter.h"
 #include "game/GameTestUtil.h"
 #include "hud/HudScene.h"
+#include "ui/BulletCounter.h"
 
 namespace {
 int shownBullets(const eUIBulletCounter& counter) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/Cursor.h"
 #include "hud/HudScene.h"
+#include "ui/Cursor.h"
 
 namespace {
 struct Cursors : HudScene {

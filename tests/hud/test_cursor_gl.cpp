@@ -5,9 +5,9 @@
 #include "engine/material/ResourceStorage.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/GLUtil.h"
-#include "game/Cursor.h"
 #include "port/gl/FrameBuffer.h"
 #include "render/RenderTestUtil.h"
+#include "ui/Cursor.h"
 
 namespace {
 constexpr int WIDTH = 640, HEIGHT = 480;

@@ -7,7 +7,7 @@
 #include "engine/app/TextField.h"
 #include "engine/app/builtInFonts.h"
 #include "engine/render/GLUtil.h"
-#include "game/hudfx/MusicBoxBar.h"
+#include "ui/hudfx/MusicBoxBar.h"
 
 namespace {
 // An actor that counts the "noMoreSymbols" messages it receives.

@@ -6,9 +6,9 @@
 #include "engine/app/builtInFonts.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/GLUtil.h"
-#include "game/hudfx/MusicBoxBar.h"
 #include "port/gl/FrameBuffer.h"
 #include "render/RenderTestUtil.h"
+#include "ui/hudfx/MusicBoxBar.h"
 
 namespace {
 constexpr int WIDTH = 640, HEIGHT = 480;

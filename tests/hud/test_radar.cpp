@@ -7,7 +7,7 @@
 #include "engine/render/GLUtil.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Transform.h"
-#include "game/Radar.h"
+#include "ui/Radar.h"
 
 namespace {
 struct Radar : HudScene {

@@ -5,8 +5,8 @@
 #include "engine/app/builtInFonts.h"
 #include "engine/app/theLang.h"
 #include "engine/scene/Transform.h"
-#include "game/ReloadText.h"
 #include "hud/HudScene.h"
+#include "ui/ReloadText.h"
 
 namespace {
 struct ReloadText : HudScene {

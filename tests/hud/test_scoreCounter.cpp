@@ -3,8 +3,8 @@
 #include "engine/app/TextField.h"
 #include "engine/app/builtInFonts.h"
 #include "engine/scene/Transform.h"
-#include "game/ScoreCounter.h"
 #include "hud/HudScene.h"
+#include "ui/ScoreCounter.h"
 
 using ScoreCounter = HudScene;
 

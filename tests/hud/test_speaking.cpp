@@ -18,8 +18,8 @@
 #include "engine/sound/SndEmiter.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundDevice.h"
-#include "game/Speaking.h"
 #include "synthSound.h"
+#include "ui/Speaking.h"
 
 namespace {
 constexpr int RATE = 22050;

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "core/math/Random.h"
 #include "engine/scene/Transform.h"
-#include "game/Random.h"
-#include "game/Speedometer.h"
 #include "hud/HudScene.h"
+#include "ui/Speedometer.h"
 
 namespace {
 // The pointer's turn about -z in 1/65536 turns, from its local rotation.

@@ -8,9 +8,9 @@
 #include "engine/geometry/TriMesh.h"
 #include "engine/material/ImageFileList.h"
 #include "engine/scene/Transform.h"
-#include "game/IconList.h"
-#include "game/TextItem.h"
 #include "hud/HudScene.h"
+#include "ui/IconList.h"
+#include "ui/TextItem.h"
 
 namespace {
 // A data root holding the alarm clock's image list; its pictures and the timer's pane are stored in memory.

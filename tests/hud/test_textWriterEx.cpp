@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "HudScene.h"
-#include "gadgets/ScriptedGadgets.h"
 #include "core/FatalMessage.h"
 #include "core/lang/Message.h"
 #include "engine/app/TextField.h"
@@ -15,9 +14,10 @@
 #include "engine/sound/Sample.h"
 #include "engine/sound/Snd.h"
 #include "engine/sound/SoundDevice.h"
-#include "game/Speaking.h"
-#include "game/TextWriterEx.h"
+#include "gadgets/ScriptedGadgets.h"
 #include "synthSound.h"
+#include "ui/Speaking.h"
+#include "ui/TextWriterEx.h"
 
 namespace {
 constexpr int RATE = 22050;

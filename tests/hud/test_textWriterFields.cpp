@@ -7,9 +7,9 @@
 #include "engine/app/theLang.h"
 #include "engine/gadgets/ValueGadgets.h"
 #include "engine/script/events/EventSys.h"
-#include "game/LevelList.h"
-#include "game/TextWriterFields.h"
 #include "hud/HudScene.h"
+#include "session/LevelList.h"
+#include "ui/TextWriterFields.h"
 
 namespace {
 struct Listener : Actor {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/toUpperWide.h"
+#include "ui/toUpperWide.h"
 
 namespace {
 std::u16string upper(const std::u16string& s) {

@@ -6,7 +6,7 @@
 #include "engine/app/builtInFonts.h"
 #include "engine/render/GLUtil.h"
 #include "engine/scene/Group.h"
-#include "game/UIButton.h"
+#include "ui/UIButton.h"
 
 namespace {
 constexpr float FRAME = 1.0f / 30;  // one scene unit

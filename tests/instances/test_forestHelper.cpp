@@ -4,6 +4,7 @@
 
 #include "InstancesTestUtil.h"
 #include "core/io/Paths.h"
+#include "core/math/Random.h"
 #include "engine/anim/Animate.h"
 #include "engine/gadgets/ForestHelper.h"
 #include "engine/geometry/Forest.h"
@@ -11,7 +12,6 @@
 #include "engine/geometry/TriMesh.h"
 #include "engine/geometry/geometryBuilders.h"
 #include "engine/material/Material.h"
-#include "game/Random.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "core/lang/wildcardMatch.h"
+#include "core/math/Random.h"
 #include "engine/gadgets/GameRandom.h"
-#include "game/Random.h"
-#include "tcpdrv/wildcardMatch.h"
 
 namespace {
 

@@ -23,14 +23,14 @@
 #include "engine/model/Model.h"
 #include "engine/model/ModelSet.h"
 #include "engine/model/Skin.h"
-#include "engine/modules/ModuleLink.h"
-#include "engine/sound/SoundDevice.h"
-#include "engine/script/runtime/Actor.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/XRef.h"
-#include "quib2/LevelStart.h"
+#include "engine/script/runtime/Actor.h"
+#include "engine/sound/SoundDevice.h"
+#include "framework/LevelStart.h"
+#include "main/ModuleLink.h"
 
 eApplication* createGameApplication() { return nullptr; }
 

@@ -14,8 +14,8 @@
 #include "engine/script/runtime/ActorThrower.h"
 #include "engine/script/runtime/StaticPool.h"
 #include "engine/script/vm/ScriptType.h"
-#include "quib2/LevelStart.h"
-#include "tcpdrv/theMPGame.h"
+#include "framework/LevelStart.h"
+#include "net/splitscreen/theMPGame.h"
 
 namespace {
 std::vector<std::string> calls;

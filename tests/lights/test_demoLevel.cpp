@@ -9,10 +9,10 @@
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
 #include "drawSceneFrame.h"
+#include "effects/particles/ParticleGeometry.h"
 #include "engine/geometry/TriMesh.h"
 #include "engine/render/Light.h"
 #include "engine/scene/Environment.h"
-#include "particle/ParticleGeometry.h"
 
 namespace {
 constexpr int SIZE = PORT_GL_TEST_WINDOW_SIZE;

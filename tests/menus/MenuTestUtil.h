@@ -17,7 +17,7 @@
 #include "engine/app/theLang.h"
 #include "engine/input/ActionBinding.h"
 #include "engine/input/Pad.h"
-#include "quib2/menu/Menu.h"
+#include "framework/menu/Menu.h"
 
 inline ePadValues& pad() { return getPadDevice(getCurrentPad())->current; }
 inline void hold(int action, bool down = true) { pad().actions[action] = down ? 1 : 0; }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/menu/MemoryCard.h"
 #include "menus/MenuTestUtil.h"
 #include "port/dirs/FolderList.h"
-#include "quib2/menu/MemoryCard.h"
 
 namespace {
 // A save header: the magic, an 8-character name, size and checksum words, the info value; then padding.

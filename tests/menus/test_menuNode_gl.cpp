@@ -11,12 +11,12 @@
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundDevice.h"
 #include "engine/sound/musicManager.h"
+#include "framework/menu/MemoryCard.h"
+#include "framework/menu/Question.h"
+#include "framework/menu/SavePanel.h"
+#include "framework/menu/ValueItems.h"
 #include "menus/MenuTestUtil.h"
 #include "port/sound/DirectSound.h"
-#include "quib2/menu/MemoryCard.h"
-#include "quib2/menu/Question.h"
-#include "quib2/menu/SavePanel.h"
-#include "quib2/menu/ValueItems.h"
 #include "render/RenderTestUtil.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <string>
 
-#include "menus/MenuTestUtil.h"
 #include "engine/render/GLUtil.h"
-#include "quib2/menu/Question.h"
+#include "framework/menu/Question.h"
+#include "menus/MenuTestUtil.h"
 
 namespace {
 eWString linesOf(int n) {

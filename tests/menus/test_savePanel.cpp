@@ -3,11 +3,11 @@
 #include <fstream>
 #include <string>
 
+#include "framework/menu/MemoryCard.h"
+#include "framework/menu/MenuState.h"
+#include "framework/menu/Question.h"
+#include "framework/menu/SavePanel.h"
 #include "menus/MenuTestUtil.h"
-#include "quib2/menu/MemoryCard.h"
-#include "quib2/menu/MenuState.h"
-#include "quib2/menu/Question.h"
-#include "quib2/menu/SavePanel.h"
 
 namespace {
 std::string saveImage(const std::u16string& name, int32_t percent, size_t size = 64) {

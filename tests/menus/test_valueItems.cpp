@@ -1,20 +1,20 @@
 #include <memory>
 #include <string>
 
+#include "core/FatalMessage.h"
 #include "engine/input/FrameState.h"
+#include "engine/render/GLUtil.h"
 #include "engine/sound/SpatialEmiters.h"
 #include "engine/sound/musicManager.h"
-#include "core/FatalMessage.h"
+#include "framework/menu/BootMenu.h"
+#include "framework/menu/CheatCode.h"
+#include "framework/menu/ConfigMenu.h"
+#include "framework/menu/MenuState.h"
+#include "framework/menu/NickMenu.h"
+#include "framework/menu/Question.h"
+#include "framework/menu/SavePanel.h"
+#include "framework/menu/ValueItems.h"
 #include "menus/MenuTestUtil.h"
-#include "quib2/menu/BootMenu.h"
-#include "quib2/menu/CheatCode.h"
-#include "quib2/menu/ConfigMenu.h"
-#include "quib2/menu/MenuState.h"
-#include "quib2/menu/NickMenu.h"
-#include "quib2/menu/Question.h"
-#include "quib2/menu/SavePanel.h"
-#include "quib2/menu/ValueItems.h"
-#include "engine/render/GLUtil.h"
 
 class ValueItemTest : public MenuTest {};
 

@@ -13,9 +13,9 @@
 #include "engine/model/Morph.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/splitScreenView.h"
 #include "engine/script/runtime/Actor.h"
 #include "port/gl/TestContext.h"
-#include "tcpdrv/splitScreenView.h"
 
 namespace {
 constexpr int SIZE = PORT_GL_TEST_WINDOW_SIZE;

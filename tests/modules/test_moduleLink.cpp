@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/math/Maths.h"
-#include "engine/modules/ModuleLink.h"
+#include "engine/app/EngineModule.h"
 #include "engine/script/runtime/Gadget.h"
 #include "engine/script/runtime/StaticPool.h"
+#include "main/ModuleLink.h"
 
 TEST(ModuleLink, EachFunctionRunsOnceAndEntersItsGadgetsInOrder) {
   int before = theStaticPool.gadgetCount();

@@ -2,7 +2,7 @@
 // from it and replace what they script.
 #pragma once
 
-#include "tcpdrv/NetDrv.h"
+#include "net/driver/NetDrv.h"
 
 struct IdleNetDrv : eNetDrv {
   void init() override {}

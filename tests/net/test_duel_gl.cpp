@@ -8,18 +8,18 @@
 #include <string>
 
 #include "HeroLevelApplication.h"
+#include "combat/EggsFactory.h"
 #include "core/io/FS.h"
 #include "core/io/Paths.h"
 #include "engine/app/theLang.h"
-#include "engine/modules/ModuleLink.h"
 #include "engine/script/runtime/Actor.h"
-#include "game/EggsFactory.h"
-#include "game/LevelList.h"
+#include "framework/LevelStart.h"
 #include "input/VirtualPadWindow.h"
-#include "mpgame/PowerUpMP.h"
-#include "quib2/LevelStart.h"
-#include "tcpdrv/NetMgr.h"
-#include "tcpdrv/theMPGame.h"
+#include "main/ModuleLink.h"
+#include "match/PowerUpMP.h"
+#include "net/NetMgr.h"
+#include "net/splitscreen/theMPGame.h"
+#include "session/LevelList.h"
 
 eApplication* createGameApplication() { return nullptr; }
 

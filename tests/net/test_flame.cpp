@@ -1,8 +1,8 @@
 // The flame thrower's particle streams: emission against the clock and the capacity, chaining, and motion.
 #include <gtest/gtest.h>
 
+#include "effects/FireFlamerEffectGeometry.h"
 #include "engine/scene/Transform.h"
-#include "particle/FireFlamerEffectGeometry.h"
 
 namespace {
 struct Stream {

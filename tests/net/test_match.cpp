@@ -9,10 +9,10 @@
 #include "core/math/Crc32.h"
 #include "engine/input/Pad.h"
 #include "engine/script/runtime/Actor.h"
-#include "mpgame/Chat.h"
-#include "quib2/menu/Menu.h"
-#include "tcpdrv/NetMgr.h"
-#include "tcpdrv/theMPGame.h"
+#include "framework/menu/Menu.h"
+#include "match/Chat.h"
+#include "net/NetMgr.h"
+#include "net/splitscreen/theMPGame.h"
 
 namespace {
 struct Lines : eNetLog {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "IdleNetDrv.h"
 #include "core/FatalMessage.h"
 #include "core/io/Paths.h"
-#include "tcpdrv/NetDemo.h"
-#include "IdleNetDrv.h"
+#include "net/NetDemo.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -9,11 +9,11 @@
 #include "core/io/Paths.h"
 #include "core/math/Crc32.h"
 #include "engine/app/Application.h"
-#include "engine/modules/ModuleLink.h"
-#include "engine/sound/SoundDevice.h"
 #include "engine/script/runtime/Actor.h"
-#include "quib2/LevelStart.h"
-#include "tcpdrv/NetMgr.h"
+#include "engine/sound/SoundDevice.h"
+#include "framework/LevelStart.h"
+#include "main/ModuleLink.h"
+#include "net/NetMgr.h"
 
 eApplication* createGameApplication() { return nullptr; }
 

@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "core/FatalMessage.h"
-#include "core/math/Crc32.h"
-#include "tcpdrv/NetDump.h"
-#include "tcpdrv/NetFrame.h"
-#include "tcpdrv/Replicator.h"
-#include "tcpdrv/NetMgr.h"
-#include "tcpdrv/wildcardMatch.h"
-#include "tcpdrv/InputHistory.h"
-#include "tcpdrv/ConvertPurePivotsToActors.h"
-#include "engine/scene/Group.h"
 #include "core/lang/Message.h"
+#include "core/lang/wildcardMatch.h"
+#include "core/math/Crc32.h"
+#include "engine/scene/Group.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/Script.h"
+#include "net/ConvertPurePivotsToActors.h"
+#include "net/InputHistory.h"
+#include "net/NetDump.h"
+#include "net/NetFrame.h"
+#include "net/NetMgr.h"
+#include "net/Replicator.h"
 
 namespace {
 class NetMgrTest : public ::testing::Test {

@@ -11,20 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "IdleNetDrv.h"
 #include "core/math/Crc32.h"
 #include "engine/input/FrameState.h"
-#include "engine/scene/Scene.h"
 #include "engine/physics/OdeWorld.h"
 #include "engine/physics/Physicable.h"
+#include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/ActorThrower.h"
 #include "engine/script/runtime/StaticPool.h"
 #include "engine/script/vm/Script.h"
-#include "tcpdrv/InputHistory.h"
-#include "tcpdrv/NetFrame.h"
-#include "tcpdrv/NetMgr.h"
-#include "tcpdrv/theMPGame.h"
-#include "IdleNetDrv.h"
+#include "net/InputHistory.h"
+#include "net/NetFrame.h"
+#include "net/NetMgr.h"
+#include "net/splitscreen/theMPGame.h"
 
 namespace {
 constexpr int DUMP_KEY = 105;

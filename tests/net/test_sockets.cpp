@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/lang/Object.h"
-#include "core/platform/Log.h"
 #include "core/math/Crc32.h"
+#include "core/platform/Log.h"
 #include "net/NetTestUtil.h"
-#include "tcpdrv/TcpNetDrv.h"
+#include "net/driver/TcpNetDrv.h"
 
 namespace {
 class NetTest : public ::testing::Test {

@@ -6,9 +6,9 @@
 
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
+#include "core/scanner/ErrorList.h"
 #include "engine/script/compiler/Parser.h"
 #include "engine/script/compiler/ScriptCompileContext.h"
-#include "engine/script/scanner/ErrorList.h"
 
 class ParserTest : public testing::Test {
  public:

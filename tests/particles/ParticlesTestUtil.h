@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "core/ArchiveBytes.h"
+#include "effects/particles/ParticleEmiter.h"
+#include "effects/particles/ParticleSet.h"
 #include "engine/gadgets/GameRandom.h"
 #include "engine/scene/Transform.h"
-#include "particle/ParticleEmiter.h"
-#include "particle/ParticleSet.h"
 
 // A continuous set with constant curves: unit speed, no rise, size 4, white, opaque.
 inline eParticleSet* plainSet(eGroup* parent, float rate, int32_t maximum, float life) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ArchiveBytes.h"
-#include "particle/particleCtrls.h"
+#include "effects/particles/particleCtrls.h"
 
 namespace {
 eLinearCtrl curveOf(std::initializer_list<eLinearCtrl::Key> keys) {

@@ -3,7 +3,7 @@
 #include "core/FatalMessage.h"
 #include "engine/scene/Observer.h"
 #include "engine/script/runtime/Actor.h"
-#include "tcpdrv/theMPGame.h"
+#include "net/splitscreen/theMPGame.h"
 
 namespace {
 class MPGameTest : public testing::Test {

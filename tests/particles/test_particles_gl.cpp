@@ -4,17 +4,17 @@
 #include <cstring>
 #include <random>
 
+#include "effects/particles/ParticleGeometry.h"
 #include "engine/app/GlutDriver.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/input/FrameState.h"
-#include "game/Ortho2D.h"
 #include "engine/material/MaterialState.h"
 #include "engine/render/DrawContext.h"
+#include "engine/render/Ortho2D.h"
 #include "engine/scene/Scene.h"
 #include "lights/drawSceneFrame.h"
-#include "particle/ParticleGeometry.h"
+#include "net/splitscreen/theMPGame.h"
 #include "render/RenderTestUtil.h"
-#include "tcpdrv/theMPGame.h"
 
 namespace {
 eRefPtr<eMaterial> flatMaterial(uint32_t colour) {

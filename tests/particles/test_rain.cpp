@@ -4,11 +4,11 @@
 
 #include "ParticlesTestUtil.h"
 #include "core/io/Archive.h"
+#include "effects/particles/Rain.h"
 #include "engine/scene/Environment.h"
 #include "engine/sound/Sample.h"
 #include "engine/sound/SndEmiter.h"
 #include "engine/sound/Sound.h"
-#include "particle/Rain.h"
 
 namespace {
 // A pool prototype whose first child is a one-shot emitter, as the splash archive holds.

@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "effects/shadowRoutines.h"
 #include "engine/app/speechRoutines.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/navi/rungeKuttaStep.h"
 #include "engine/scene/Node.h"
-#include "particle/shadowRoutines.h"
 
 namespace {
 struct Calls {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ParticlesTestUtil.h"
-#include "particle/Flakes.h"
-#include "particle/Rain.h"
+#include "effects/particles/Flakes.h"
+#include "effects/particles/Rain.h"
 
 #include <cmath>
 

@@ -15,6 +15,8 @@
 #include "engine/script/compiler/createActor.h"
 #include "engine/script/runtime/Actor.h"
 
+eApplication* createGameApplication() { return nullptr; }
+
 namespace {
 enum Curve { YELLOW, BLUE, GREEN, RED, MAGENTA, WHITE, CYAN };
 

@@ -4,19 +4,19 @@
 #include <memory>
 #include <vector>
 
+#include "core/FatalMessage.h"
 #include "engine/geometry/GeoGL.h"
 #include "engine/geometry/geometryBuilders.h"
+#include "engine/input/FrameState.h"
 #include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
 #include "engine/material/Texture.h"
 #include "engine/render/DrawContext.h"
-#include "core/FatalMessage.h"
-#include "engine/input/FrameState.h"
 #include "engine/scene/LightControl.h"
 #include "engine/scene/MultiTransform.h"
 #include "engine/scene/WorldSpaceGroup.h"
 #include "engine/scene/drawState.h"
-#include "tcpdrv/splitScreenView.h"
+#include "engine/scene/splitScreenView.h"
 #include "port/gl/TestContext.h"
 
 namespace {

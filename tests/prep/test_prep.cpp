@@ -3,13 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "ar_compile/MeshPasses.h"
+#include "core/ArchiveBytes.h"
 #include "core/FatalMessage.h"
 #include "core/io/Archive.h"
 #include "core/lang/Cloner.h"
 #include "engine/geometry/TriMesh.h"
 #include "engine/material/Material.h"
 #include "engine/material/MaterialState.h"
+#include "engine/meshpasses/MeshPasses.h"
 #include "engine/model/Skin.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Environment.h"
@@ -17,7 +18,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/TraverseAction2.h"
 #include "engine/scene/WorldSpaceGroup.h"
-#include "core/ArchiveBytes.h"
 
 namespace {
 // A mesh of `strips` strips of three entries each; strip s uses the vertices s, s + 1, s + 2.

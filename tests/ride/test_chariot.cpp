@@ -21,9 +21,9 @@
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/Script.h"
 #include "engine/script/vm/State.h"
-#include "ride/HorseCtrl.h"
-#include "ride/OdeTest.h"
-#include "ride/SplineRespawner.h"
+#include "rides/HorseCtrl.h"
+#include "rides/OdeTest.h"
+#include "rides/SplineRespawner.h"
 
 namespace {
 using testing::HasSubstr;

@@ -9,7 +9,7 @@
 #include "engine/script/runtime/Actor.h"
 #include "engine/spline/BezierSplineNode.h"
 #include "engine/spline/Spline3D.h"
-#include "ride/SplineRespawner.h"
+#include "rides/SplineRespawner.h"
 
 namespace {
 using testing::internal::CaptureStdout;

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "ride/chariotTyre.h"
+#include "rides/chariotTyre.h"
 
 namespace {
 using namespace chariotTyre;

@@ -5,8 +5,8 @@
 #include "SceneTestUtil.h"
 #include "engine/anim/Animate.h"
 #include "engine/input/FrameState.h"
+#include "engine/scene/CameraCtrl.h"
 #include "engine/scene/Observer.h"
-#include "game/CameraCtrl.h"
 
 namespace {
 void expectNear(const ePoint3& a, const ePoint3& b, float tolerance = 1e-3f) {

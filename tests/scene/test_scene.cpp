@@ -11,9 +11,9 @@
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/Observer.h"
+#include "engine/scene/PostUpdateCallback.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Zone.h"
-#include "title/PostUpdateCallback.h"
 
 namespace {
 std::vector<std::string> order;

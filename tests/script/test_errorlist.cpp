@@ -8,7 +8,7 @@
 
 #include "core/TestFiles.h"
 #include "core/platform/Log.h"
-#include "engine/script/scanner/ErrorList.h"
+#include "core/scanner/ErrorList.h"
 
 namespace {
 TokenLocation at(int line, int column) {

@@ -9,10 +9,10 @@
 
 #include "core/TestFiles.h"
 #include "core/platform/Log.h"
-#include "engine/script/scanner/ErrorList.h"
-#include "engine/script/scanner/Preprocessor.h"
-#include "engine/script/scanner/Scanner.h"
-#include "engine/script/scanner/SymbolTable.h"
+#include "core/scanner/ErrorList.h"
+#include "core/scanner/Preprocessor.h"
+#include "core/scanner/Scanner.h"
+#include "core/scanner/SymbolTable.h"
 
 using testing::HasSubstr;
 

@@ -13,9 +13,9 @@
 
 #include "core/TestFiles.h"
 #include "engine/sound/SoundDevice.h"
+#include "engine/sound/vorbis/mixer.h"
+#include "engine/sound/vorbis/vorbisPlayer.h"
 #include "synthSound.h"
-#include "vorbisplayer/mixer.h"
-#include "vorbisplayer/vorbisPlayer.h"
 
 namespace {
 constexpr int RATE = 44100;

@@ -11,9 +11,9 @@
 #include "engine/sound/VirtualSound.h"
 #include "engine/sound/musicManager.h"
 #include "engine/sound/packetsBox.h"
+#include "engine/sound/vorbis/mixer.h"
+#include "engine/sound/vorbis/vorbisPlayer.h"
 #include "synthSound.h"
-#include "vorbisplayer/mixer.h"
-#include "vorbisplayer/vorbisPlayer.h"
 
 namespace {
 using Music = SoundTest;

@@ -1,6 +1,6 @@
 #include "core/text/IniTokens.h"
 
-#include "engine/script/scanner/ErrorList.h"
+#include "core/scanner/ErrorList.h"
 
 namespace {
 const char* const INI_STAGE = "preprocess";

@@ -1,8 +1,8 @@
 #pragma once
 // eIniTokens: the key = value syntax shared by the ini readers, over the script tokenizer.
 #include "core/lang/String.h"
-#include "engine/script/scanner/Preprocessor.h"
-#include "engine/script/scanner/SymbolTable.h"
+#include "core/scanner/Preprocessor.h"
+#include "core/scanner/SymbolTable.h"
 
 class eIniTokens {
  public:

@@ -10,7 +10,9 @@
 #include "engine/gadgets/GadgetHost.h"
 #include "engine/input/FrameState.h"
 
+class Actor;
 class eDrawContext;
+class eNode;
 class eObserver;
 class eScene;
 
@@ -107,6 +109,10 @@ class eApplication : public eObject, public eGadgetHost {
   virtual eString getInfoText() { return eString(); }
   virtual void loadSceneFile(const char* path);
   virtual void onBeforeSceneLoad() {}
+  // The level's start point listed under this name, and the checkpoint a restart returns to; a game application
+  // has them, the engine's has none.
+  virtual eNode* listedStartPoint(const char*) const { return nullptr; }
+  virtual Actor* activeCheckpoint() const { return nullptr; }
 
   void toggleFreeze() { m_freezeFlags ^= FREEZE_USER; }
   void setFreezeMask(int flags) { m_freezeFlags = flags; }

@@ -12,14 +12,14 @@
 #include "core/io/FS.h"
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
+#include "core/scanner/ErrorList.h"
+#include "core/scanner/Preprocessor.h"
+#include "core/scanner/SymbolTable.h"
 #include "engine/app/Application.h"
 #include "engine/app/Startup.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/script/compiler/compileScriptClass.h"
 #include "engine/script/runtime/Actor.h"
-#include "engine/script/scanner/ErrorList.h"
-#include "engine/script/scanner/Preprocessor.h"
-#include "engine/script/scanner/SymbolTable.h"
 #include "engine/script/vm/Script.h"
 
 namespace {

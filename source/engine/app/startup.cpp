@@ -1,9 +1,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "engine/modules/ModuleLink.h"
 #include "core/math/Maths.h"
 #include "core/platform/Log.h"
+#include "engine/app/EngineModule.h"
 #include "engine/app/Startup.h"
 
 void printStartBanner() { printf("starting velm:gantrell\n"); }

@@ -2,8 +2,8 @@
 // Developer traces of an actor: AnimDumper prints a line whenever the actor's newest animation track changes;
 // MsgDumper and StateDumper pair with the actors' message and state trace hooks.
 #include "core/lang/Array.h"
+#include "engine/scene/PostUpdateCallback.h"
 #include "engine/script/runtime/Gadget.h"
-#include "title/PostUpdateCallback.h"
 
 class AnimDumper : public Gadget, public ePostUpdateCallback {
   E_DECLARE_CLASS(AnimDumper)

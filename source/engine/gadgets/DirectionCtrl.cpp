@@ -8,9 +8,9 @@
 #include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "engine/gadgets/GadgetHost.h"
+#include "engine/gadgets/PersistentValues.h"
 #include "engine/physics/TraceVariants.h"
 #include "engine/script/runtime/Actor.h"
-#include "game/PersistentValues.h"
 
 E_IMPLEMENT_TABLE_CLASS(eDirectionCtrl, eDirectionCtrl, &eDirectionCtrl::classHandler)
 

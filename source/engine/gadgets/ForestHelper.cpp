@@ -7,11 +7,11 @@
 
 #include "core/lang/ClassTable.h"
 #include "core/lang/EnumMsg.h"
+#include "core/math/Random.h"
 #include "engine/anim/Animate.h"
 #include "engine/geometry/Forest.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/sceneActions.h"
-#include "game/Random.h"
 
 E_IMPLEMENT_TABLE_CLASS(eForestHelper, eForestHelper, &eForestHelper::classHandler)
 

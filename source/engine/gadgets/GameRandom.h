@@ -2,7 +2,7 @@
 // The gadgets' chances come from the engine's shared generator.
 #include <cstdint>
 
-#include "game/Random.h"
+#include "core/math/Random.h"
 
 constexpr uint32_t GAME_RANDOM_MULTIPLIER = RANDOM_MULTIPLIER;
 constexpr uint32_t GAME_RANDOM_INCREMENT = RANDOM_INCREMENT;

@@ -2,8 +2,8 @@
 // eLinkToObject: makes its actor follow a transform of the scene (its position plus an offset, and unless told
 // otherwise its rotation, eased in over a time) from "linkTo" until "unlink".
 #include "core/math/Maths.h"
+#include "engine/scene/PostUpdateCallback.h"
 #include "engine/script/runtime/Gadget.h"
-#include "title/PostUpdateCallback.h"
 
 class eTransform;
 

@@ -4,10 +4,10 @@
 
 #include "core/lang/ClassTable.h"
 #include "core/lang/EnumMsg.h"
+#include "core/math/headingQuat.h"
 #include "engine/gadgets/GadgetHost.h"
 #include "engine/gadgets/GameRandom.h"
 #include "engine/input/FrameState.h"
-#include "game/headingQuat.h"
 
 E_IMPLEMENT_TABLE_CLASS(eMathHelpers, eMathHelpers, &eMathHelpers::classHandler)
 

@@ -7,8 +7,8 @@
 #include "core/lang/ClassTable.h"
 #include "core/lang/EnumMsg.h"
 #include "core/platform/Log.h"
+#include "engine/gadgets/PersistentValues.h"
 #include "engine/script/runtime/ScriptOptions.h"
-#include "game/PersistentValues.h"
 
 E_IMPLEMENT_TABLE_CLASS(ePersistentFloatRef, ePersistentFloatRef, &ePersistentFloatRef::classHandler)
 

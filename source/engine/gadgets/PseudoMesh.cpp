@@ -8,10 +8,10 @@
 #include "engine/material/ResourceStorage.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Proxy.h"
+#include "engine/scene/splitScreenView.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/ActorThrower.h"
 #include "engine/script/runtime/StaticPool.h"
-#include "tcpdrv/splitScreenView.h"
 
 E_IMPLEMENT_TABLE_CLASS(ePseudoMeshSwitch, ePseudoMeshSwitch, &eGroup::classHandler)
 E_IMPLEMENT_TABLE_CLASS(ePseudoMesh, ePseudoMesh, &ePseudoMesh::classHandler)

@@ -1,8 +1,8 @@
 #pragma once
 // eSlowMotionCtrl: the program's "theSlowMotionCtrl", which slows the game clock near a tracked enemy and
 // after a leader's death.
+#include "engine/scene/PostUpdateCallback.h"
 #include "engine/script/runtime/Gadget.h"
-#include "title/PostUpdateCallback.h"
 
 class eSlowMotionCtrl : public Gadget, public ePostUpdateCallback {
   E_DECLARE_CLASS(eSlowMotionCtrl)

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "core/lang/ClassTable.h"
+#include "core/lang/wildcardMatch.h"
 #include "core/platform/Log.h"
 #include "engine/anim/LeafCtrl.h"
 #include "engine/anim/SRPCombineCtrl.h"
@@ -21,7 +22,6 @@
 #include "engine/scene/sceneActions.h"
 #include "engine/script/vm/Script.h"
 #include "engine/sound/SpatialEmiters.h"
-#include "tcpdrv/wildcardMatch.h"
 
 E_IMPLEMENT_TABLE_CLASS(eModel, eModel, &defaultClassHandler)
 

@@ -15,10 +15,10 @@
 #include "engine/model/Skin.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/splitScreenView.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/sound/SndEmiter.h"
 #include "port/gl/GL.h"
-#include "tcpdrv/splitScreenView.h"
 
 E_IMPLEMENT_TABLE_CLASS(eModelCache, eModelCache, &defaultClassHandler)
 

@@ -5,12 +5,12 @@
 
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
+#include "core/math/Random.h"
 #include "core/platform/Log.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/model/BlockIndexCtrl.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Scene.h"
-#include "game/Random.h"
 
 E_IMPLEMENT_TABLE_CLASS(eMorpherTarget, eMorpherTarget, &defaultClassHandler)
 E_IMPLEMENT_TABLE_CLASS(eMorpherMod, eMorpherMod, &defaultClassHandler)

@@ -9,13 +9,13 @@
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
 #include "engine/geometry/GeoSet.h"
-#include "engine/geometry/convertDrawPass.h"
 #include "engine/geometry/Primitives.h"
+#include "engine/geometry/convertDrawPass.h"
 #include "engine/render/GLUtil.h"
+#include "engine/render/Ortho2D.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/sceneActions.h"
-#include "game/Ortho2D.h"
 
 E_IMPLEMENT_TABLE_CLASS(eCinemaMode, eCinemaMode, &eCinemaMode::classHandler)
 

@@ -3,8 +3,8 @@
 // the bottom (the lower one alone in hint mode) and hides the user interface meanwhile. The count of active cinema
 // gadgets tells the rest of the game whether a cut scene runs.
 #include "core/lang/Object.h"
+#include "engine/scene/PostUpdateCallback.h"
 #include "engine/script/runtime/Gadget.h"
-#include "title/PostUpdateCallback.h"
 
 class eNode;
 class eTransform;

@@ -8,8 +8,8 @@
 #include "core/lang/String.h"
 #include "core/math/Maths.h"
 #include "engine/navi/NaviMesh.h"
+#include "engine/scene/PostUpdateCallback.h"
 #include "engine/script/runtime/Gadget.h"
-#include "title/PostUpdateCallback.h"
 
 class eGroup;
 class eTriMesh;

@@ -11,10 +11,11 @@
 #include "core/text/MiscIni.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/TriMesh.h"
+#include "engine/input/FrameState.h"
 #include "engine/material/Material.h"
+#include "engine/model/ShadowVolumeData.h"
 #include "engine/navi/NaviWorld.h"
 #include "engine/navi/naviTiming.h"
-#include "engine/input/FrameState.h"
 #include "engine/physics/TraceVariants.h"
 #include "engine/physics/Tracer.h"
 #include "engine/scene/ALBox.h"
@@ -23,7 +24,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Trash.h"
 #include "engine/script/runtime/Actor.h"
-#include "particle/ShadowVolumeData.h"
 
 namespace {
 constexpr const char* SPRING_CLASS = "springTrunk2";

@@ -9,7 +9,6 @@
 #include "engine/scene/Node.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/Property.h"
-#include "tcpdrv/theMPGame.h"
 
 E_IMPLEMENT_TABLE_CLASS(eGroupManager, eGroupManager, nullptr)
 E_IMPLEMENT_TABLE_CLASS(eGroupCtrl, eGroupCtrl, &eGroupCtrl::handleClassMsg)
@@ -17,6 +16,10 @@ E_IMPLEMENT_TABLE_CLASS(eGroupCtrl, eGroupCtrl, &eGroupCtrl::handleClassMsg)
 #define groupFatal(...) (eLogf_SetLocation("groupManager", __LINE__), eLogf_Error(__VA_ARGS__))
 
 namespace {
+int32_t playerActorCount() { return groupPlayerHooks.actorCount ? groupPlayerHooks.actorCount() : 0; }
+
+Actor* playerActor(int32_t i) { return groupPlayerHooks.playerActor ? groupPlayerHooks.playerActor(i) : nullptr; }
+
 bool validGroup(int32_t g) { return g >= 0 && g < eGroupManager::MAX_GROUPS; }
 
 ePoint3 positionOf(const Actor* actor) { return actor->world().pos; }
@@ -150,7 +153,7 @@ void eGroupManager::updateAttackSemaphore(int32_t g) {
 }
 
 void eGroupManager::limitAttackers(int32_t g) {
-  const Actor* player = g < theMPGame().actorCount() ? theMPGame().entry(g).actor.get() : nullptr;
+  const Actor* player = g < playerActorCount() ? playerActor(g) : nullptr;
   if (!player) return;
   const ePoint3 target = positionOf(player);
   const eArray<eGroupCtrl*>& members = players[g].members;
@@ -185,7 +188,7 @@ void eGroupManager::removeMember(int32_t g, eGroupCtrl* c) {
 
 void eGroupManager::refreshPlayerZones(int32_t i) {
   PlayerGroup& p = players[i];
-  const Actor* player = theMPGame().entry(i).actor.get();
+  const Actor* player = playerActor(i);
   for (int32_t k = 0; k < p.members.count();) {
     if (zoneHolds(zoneOf(p.members[k]), player))
       ++k;
@@ -221,7 +224,7 @@ int32_t eGroupManager::findLeastLoadedPlayer(const eNaviMesh* key, int32_t j) co
 }
 
 void eGroupManager::moveNearestMember(int32_t chosen, int32_t j) {
-  const Actor* player = chosen < theMPGame().actorCount() ? theMPGame().entry(chosen).actor.get() : nullptr;
+  const Actor* player = chosen < playerActorCount() ? playerActor(chosen) : nullptr;
   if (!player || chosen == j) return;
   const ePoint3 target = positionOf(player);
   eArray<eGroupCtrl*>& from = players[j].members;
@@ -267,11 +270,11 @@ void eGroupManager::bindControllers() {
 }
 
 void eGroupManager::updatePlayersNaviPosition() {
-  eMPGame& game = theMPGame();
-  const int32_t count = game.actorCount() < MAX_GROUPS ? game.actorCount() : MAX_GROUPS;
+  const int32_t actors = playerActorCount();
+  const int32_t count = actors < MAX_GROUPS ? actors : MAX_GROUPS;
   for (int32_t i = 0; i < count; ++i) {
     PlayerGroup& p = players[i];
-    Actor* actor = game.entry(i).actor.get();
+    Actor* actor = playerActor(i);
     if (actor && actor->hasFlags(eNode::ENABLED)) {
       ePoint3 at = positionOf(actor);
       bool close = false;
@@ -318,8 +321,7 @@ void eGroupManager::updatePlayersNaviPosition() {
 }
 
 void eGroupManager::updatePlayersNaviPositionIfAuthority() {
-  const eMPGame& game = theMPGame();
-  const bool networkClient = game.viewPlayer() >= 0 && !game.isServer();
+  const bool networkClient = groupPlayerHooks.isNetworkClient && groupPlayerHooks.isNetworkClient();
   if (!networkClient) updatePlayersNaviPosition();
 }
 

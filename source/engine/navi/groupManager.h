@@ -11,6 +11,17 @@
 class eGroupCtrl;
 class eNaviMesh;
 
+// The players the groups follow, as the split-screen game holds them; it fills the hooks in when it is made, and
+// without it there are no players.
+struct eGroupPlayerHooks {
+  // How many player entries hold an actor, and the actor of entry i (null for an empty one).
+  int32_t (*actorCount)() = nullptr;
+  Actor* (*playerActor)(int32_t i) = nullptr;
+  // True on a network client: the server places the players on the meshes.
+  bool (*isNetworkClient)() = nullptr;
+};
+inline eGroupPlayerHooks groupPlayerHooks;
+
 class eGroupManager : public Gadget {
   E_DECLARE_CLASS(eGroupManager)
  public:

@@ -6,11 +6,11 @@
 
 #include "core/lang/ClassTable.h"
 #include "core/lang/EnumMsg.h"
+#include "core/math/Random.h"
 #include "engine/physics/SphereResponseIA.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
-#include "game/Random.h"
 
 E_IMPLEMENT_TABLE_CLASS(eSphereBasedPhysics, eSphereBasedPhysics, &eSphereBasedPhysics::classHandler)
 

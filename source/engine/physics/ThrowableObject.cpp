@@ -8,12 +8,12 @@
 #include "core/lang/ClassTable.h"
 #include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
+#include "core/math/Random.h"
 #include "engine/physics/CurrentHero.h"
 #include "engine/physics/Physicable.h"
 #include "engine/physics/Tracer.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
-#include "game/Random.h"
 
 E_IMPLEMENT_TABLE_CLASS(eThrowableObject, eThrowableObject, &eThrowableObject::classHandler)
 

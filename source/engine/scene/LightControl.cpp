@@ -2,8 +2,8 @@
 
 #include "core/lang/ClassTable.h"
 #include "engine/render/DrawContext.h"
+#include "engine/scene/splitScreenView.h"
 #include "port/gl/GL.h"
-#include "tcpdrv/splitScreenView.h"
 
 E_IMPLEMENT_TABLE_CLASS(eGlobalLightCtrl, eGlobalLightCtrl, nullptr)
 E_IMPLEMENT_TABLE_CLASS(eViewSwitch, eViewSwitch, nullptr)

@@ -9,8 +9,8 @@
 #include "engine/anim/Animate.h"
 #include "engine/input/FrameState.h"
 #include "engine/render/DrawContext.h"
-#include "game/CameraCtrl.h"
-#include "tcpdrv/splitScreenView.h"
+#include "engine/scene/CameraCtrl.h"
+#include "engine/scene/splitScreenView.h"
 
 E_IMPLEMENT_TABLE_CLASS(eObserver, eObserver, nullptr)
 

@@ -12,6 +12,7 @@
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
 #include "core/lang/Message.h"
+#include "core/lang/wildcardMatch.h"
 #include "core/platform/Log.h"
 #include "core/text/TextFileReader.h"
 #include "engine/input/FrameState.h"
@@ -20,7 +21,6 @@
 #include "engine/scene/ActorHooks.h"
 #include "engine/scene/Pivot.h"
 #include "engine/scene/Scene.h"
-#include "tcpdrv/wildcardMatch.h"
 
 E_IMPLEMENT_TABLE_CLASS(eProxy, eProxy, &eProxy::classHandler)
 

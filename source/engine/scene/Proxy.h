@@ -7,8 +7,8 @@
 
 #include "core/lang/Array.h"
 #include "core/lang/String.h"
+#include "engine/scene/RemapEventSysTargets.h"
 #include "engine/scene/Transform.h"
-#include "tcpdrv/RemapEventSysTargets.h"
 
 class ePivot;
 

@@ -10,9 +10,9 @@
 #include "core/platform/Log.h"
 #include "engine/gadgets/Commitable.h"
 #include "engine/scene/ActorHooks.h"
-#include "engine/scene/sceneActions.h"
+#include "engine/scene/PostUpdateCallback.h"
 #include "engine/scene/TraverseAction2.h"
-#include "title/PostUpdateCallback.h"
+#include "engine/scene/sceneActions.h"
 
 E_IMPLEMENT_TABLE_CLASS(eScene, eScene, nullptr)
 

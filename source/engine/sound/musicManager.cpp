@@ -15,8 +15,8 @@
 #include "engine/sound/SoundDevice.h"
 #include "engine/sound/SpatialEmiters.h"
 #include "engine/sound/VirtualSound.h"
-#include "vorbisplayer/mixer.h"
-#include "vorbisplayer/vorbisPlayer.h"
+#include "engine/sound/vorbis/mixer.h"
+#include "engine/sound/vorbis/vorbisPlayer.h"
 
 E_IMPLEMENT_TABLE_CLASS(eMusicManager, eMusicManager, &eMusicManager::classHandler)
 

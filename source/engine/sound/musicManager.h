@@ -7,8 +7,8 @@
 #include "core/lang/Array.h"
 #include "engine/app/GlutDriver.h"
 #include "engine/gadgets/Commitable.h"
+#include "engine/scene/PostUpdateCallback.h"
 #include "engine/script/runtime/Gadget.h"
-#include "title/PostUpdateCallback.h"
 
 struct eOggFile;
 class eMusicMixer;

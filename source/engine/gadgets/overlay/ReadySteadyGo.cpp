@@ -8,12 +8,12 @@
 #include "engine/app/TextField.h"
 #include "engine/gadgets/GadgetHost.h"
 #include "engine/input/FrameState.h"
+#include "engine/render/Ortho2D.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/sceneActions.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/sound/Sample.h"
 #include "engine/sound/SndEmiter.h"
-#include "game/Ortho2D.h"
 
 E_IMPLEMENT_TABLE_CLASS(eReadySteadyGo, eReadySteadyGo, &eReadySteadyGo::classHandler)
 

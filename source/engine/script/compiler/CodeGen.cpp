@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/platform/Log.h"
+#include "core/scanner/ErrorList.h"
 #include "engine/scene/Node.h"
 #include "engine/script/compiler/Features.h"
 #include "engine/script/compiler/Parser.h"
@@ -12,7 +13,6 @@
 #include "engine/script/compiler/compileScriptClass.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/Gadget.h"
-#include "engine/script/scanner/ErrorList.h"
 #include "engine/script/vm/Builtins.h"
 #include "engine/script/vm/Bytecode.h"
 #include "engine/script/vm/Fnct.h"

@@ -1,11 +1,11 @@
 // A recursive-descent parser with precedence climbing for the grammar of Parser.y. It builds the tree the
 // grammar's actions build, in the same shape and with the same positions, and gives up on anything the grammar
 // would report: the caller then parses again with the generated parser, which gives the diagnostics.
+#include "core/scanner/Scanner.h"
+#include "core/scanner/SymbolTable.h"
 #include "engine/script/compiler/Parser.h"
 #include "engine/script/compiler/ParserInternal.h"
 #include "engine/script/compiler/parseActions.h"
-#include "engine/script/scanner/Scanner.h"
-#include "engine/script/scanner/SymbolTable.h"
 #include "engine/script/vm/ScriptType.h"
 
 namespace {

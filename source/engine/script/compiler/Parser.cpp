@@ -9,12 +9,12 @@
 
 #include "ParserTables.h"
 #include "core/platform/Log.h"
+#include "core/scanner/ErrorList.h"
+#include "core/scanner/Preprocessor.h"
+#include "core/scanner/SymbolTable.h"
 #include "engine/script/compiler/ParserInternal.h"
 #include "engine/script/compiler/ScriptCompileContext.h"
 #include "engine/script/compiler/parseActions.h"
-#include "engine/script/scanner/ErrorList.h"
-#include "engine/script/scanner/Preprocessor.h"
-#include "engine/script/scanner/SymbolTable.h"
 
 namespace {
 constexpr int MESSAGE_WORK_AREA = 2048;

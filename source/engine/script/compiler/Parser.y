@@ -7,14 +7,14 @@
 
 %code requires {
 #include "engine/script/compiler/ParserInternal.h"
-#include "engine/script/scanner/Token.h"
+#include "core/scanner/Token.h"
 #define BRULLTYPE_IS_TRIVIAL 1
 }
 
 %code {
 #include "engine/script/compiler/Parser.h"
 #include "engine/script/compiler/parseActions.h"
-#include "engine/script/scanner/SymbolTable.h"
+#include "core/scanner/SymbolTable.h"
 #include "engine/script/vm/ScriptType.h"
 
 #define YYINITDEPTH PARSER_INITIAL_STACK

@@ -10,11 +10,11 @@
 #include "core/io/Paths.h"
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
+#include "core/scanner/ErrorList.h"
+#include "core/scanner/SymbolTable.h"
 #include "engine/script/compiler/Parser.h"
 #include "engine/script/compiler/ScriptCompileContext.h"
 #include "engine/script/runtime/Actor.h"
-#include "engine/script/scanner/ErrorList.h"
-#include "engine/script/scanner/SymbolTable.h"
 #include "engine/script/vm/ScriptType.h"
 
 const char* const syntaxNodeKindNames[NODE_KIND_COUNT] = {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <new>
 
-#include "engine/script/scanner/Token.h"
+#include "core/scanner/Token.h"
 
 struct ScriptType;
 struct SymbolEntry;

@@ -1,6 +1,7 @@
 #include "engine/script/compiler/checkSemantic.h"
 
 #include "core/lang/Cloner.h"
+#include "core/scanner/ErrorList.h"
 #include "engine/script/compiler/ClassBuilder.h"
 #include "engine/script/compiler/Features.h"
 #include "engine/script/compiler/Parser.h"
@@ -11,7 +12,6 @@
 #include "engine/script/compiler/declareClass.h"
 #include "engine/script/runtime/Gadget.h"
 #include "engine/script/runtime/StaticPool.h"
-#include "engine/script/scanner/ErrorList.h"
 #include "engine/script/vm/Script.h"
 
 namespace {

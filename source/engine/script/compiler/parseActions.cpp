@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "core/scanner/ErrorList.h"
 #include "engine/script/compiler/Parser.h"
 #include "engine/script/compiler/ScriptCompileContext.h"
-#include "engine/script/scanner/ErrorList.h"
 
 SyntaxNode* makeVarDecl(const SourcePosition& at, uint16_t modifiers, int typeCode, SyntaxNode* classIdent,
                         SyntaxNode* nameIdent) {

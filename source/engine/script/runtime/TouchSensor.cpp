@@ -3,7 +3,7 @@
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
 #include "core/lang/Message.h"
-#include "tcpdrv/RemapEventSysTargets.h"
+#include "engine/scene/RemapEventSysTargets.h"
 
 E_IMPLEMENT_TABLE_CLASS(eTouchSensor, eTouchSensor, &eTouchSensor::classHandler)
 

@@ -7,7 +7,7 @@
 #include "core/lang/EnumMsg.h"
 #include "core/lang/Object.h"
 #include "core/lang/String.h"
-#include "engine/script/scanner/Token.h"
+#include "core/scanner/Token.h"
 
 class Script;
 struct FeatureList;

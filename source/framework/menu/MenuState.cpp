@@ -1,0 +1,3 @@
+#include "framework/menu/MenuState.h"
+
+eMenuState theMenuState;

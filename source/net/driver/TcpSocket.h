@@ -1,0 +1,56 @@
+#pragma once
+// eTcpSocket: the stream socket of the game connection: a server's listening socket with its accepted connections
+// and their threads, or a client's connection to the server with its receive thread.
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "net/driver/Socket.h"
+#include "net/driver/Thread.h"
+
+class eTcpSocket : public eSocket {
+ public:
+  static constexpr uint16_t GAME_PORT = 29752;
+  // A server admits this many connections at once; later ones are closed as they come.
+  static constexpr int MAX_CONNECTIONS = 10;
+  static constexpr int LISTEN_BACKLOG = 5;
+  static constexpr int FIRST_CLIENT_ID = 2;
+  static constexpr int SERVER_ID = 1;
+
+  eTcpSocket(uint16_t port, bool isServer);
+  ~eTcpSocket() override;
+
+  bool open() override;
+  void start() override;
+  bool connect(const char* dottedAddress) override;
+  bool close() override;
+  bool recvExact(void* buffer, int count) override;
+  int getNumClients() override;
+  eSocket* getClientAt(int index) override;
+  eSocket* findClient(int32_t clientId) override;
+  void removeClientAt(int index) override;
+  int receiveAny(int32_t* outClientId, uint32_t* outValue, void* buffer, int bufferSize) override;
+
+  // Binds the server's address and listens, on the calling thread; false when either fails.
+  bool bindAndListen();
+  // The port the connect goes to (the game port unless set).
+  void setRemotePort(uint16_t port) { m_remotePort = port; }
+
+  static int listenThread(void* socket);
+  static int connectionThread(void* socket);
+  static int clientReceiveThread(void* socket);
+
+  // Serialises the main thread's walks of the connection list with the listen thread's appends.
+  std::recursive_mutex& connectionsMutex() { return m_connectionsMutex; }
+
+ private:
+  eTcpSocket* acceptClient();
+
+  std::vector<std::unique_ptr<eTcpSocket>> m_connections;
+  std::recursive_mutex m_connectionsMutex;
+  std::unique_ptr<eThread> m_thread;
+  std::atomic<bool> m_closing{false};
+  uint16_t m_remotePort = GAME_PORT;
+  int32_t m_nextId = FIRST_CLIENT_ID;
+};

@@ -1,3 +1,0 @@
-#include "quib2/menu/MenuState.h"
-
-eMenuState theMenuState;

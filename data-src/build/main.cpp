@@ -1,5 +1,5 @@
-// pammaro_media <media folder> [<font block source>]: writes the demo data as loose files; pammaro_demo_stream
-// packs the level's stream from them.
+// pammaro_media <media folder>: writes the demo data as loose files (pammaro_fonts writes the fonts);
+// pammaro_demo_stream packs the level's stream from them.
 #include <cstdio>
 
 #include "DemoFlow.h"
@@ -11,8 +11,8 @@
 #include "port/dirs/Dirs.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    fprintf(stderr, "usage: pammaro_media <media folder> [<font block source>]\n");
+  if (argc != 2) {
+    fprintf(stderr, "usage: pammaro_media <media folder>\n");
     return 2;
   }
   eLogf_SetNoMessageBox();
@@ -21,7 +21,6 @@ int main(int argc, char** argv) {
     setGameDirectory(argv[1]);
     writeConfigFile();
     writeLanguageFiles();
-    writeFonts(argc == 3 ? argv[2] : nullptr);
     writeScripts();
     writeDemoLevel();
     writeDemoFlow();

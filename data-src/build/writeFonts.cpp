@@ -270,7 +270,7 @@ void writeBlockSource(const char* path, const std::vector<std::vector<uint8_t>>&
   const std::string temporary = std::string(path) + ".tmp";
   FILE* f = fopen(temporary.c_str(), "wb");
   if (!f) eFatal("cannot write '%s'.", temporary.c_str());
-  fprintf(f, "// Written by pammaro_media: the built-in font archives.\n#include \"engine/app/FontBlocks.h\"\n\n");
+  fprintf(f, "// Written by pammaro_fonts: the built-in font archives.\n#include \"engine/app/FontBlocks.h\"\n\n");
   fprintf(f, "namespace {\n");
   for (size_t i = 0; i < archives.size(); ++i) {
     fprintf(f, "const uint8_t FONT_%zu[] = {", i);

@@ -165,7 +165,11 @@ int eTcpSocket::listenThread(void* parameter) {
     event.size = eClientMessage::HEADER_SIZE;
     event.type = eClientMessage::WELCOME;
     event.senderId = admitted->id();
-    server->handleEvent(EVENT_NEW, event);
+    {
+      // The main thread may report the connection lost meanwhile; it is not removed while the welcome goes.
+      std::lock_guard<std::recursive_mutex> lock(server->m_connectionsMutex);
+      server->handleEvent(EVENT_NEW, event);
+    }
     printNetProf("eTcpSocket_serverThread_acceptClient", netSecondsSince(t0));
   }
   return 0;
@@ -189,7 +193,7 @@ int eTcpSocket::connectionThread(void* parameter) {
     printNetProf("eTcpSocket_clientHandleThread_recieveMessage", netSecondsSince(t0));
   }
   // A peer that broke the protocol is cut off at once; the handle closes when the loss is reported.
-  if (!connection->protocolBreak().empty()) ePortNet::shutdownBoth(connection->handle());
+  if (!connection->protocolBreak().empty()) connection->cutOff();
   message->senderId = connection->id();
   server->handleEvent(EVENT_LOST, *message);
   return 0;

@@ -186,6 +186,14 @@ int sendBytes(Handle h, const void* data, int n) {
   return sent;
 }
 
+int sendAvailable(Handle h, const void* data, int n) {
+  ssize_t r;
+  do r = send(h, data, size_t(n), MSG_NOSIGNAL | MSG_DONTWAIT);
+  while (r < 0 && errno == EINTR);
+  if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+  return r < 0 ? fail() : int(r);
+}
+
 int recvBytes(Handle h, void* data, int n) {
   ssize_t r;
   do r = recv(h, data, size_t(n), 0);
@@ -196,7 +204,7 @@ int recvBytes(Handle h, void* data, int n) {
 int sendToAddress(Handle h, const void* data, int n, const Address& a) {
   const sockaddr_in s = toSockaddr(a);
   ssize_t r;
-  do r = sendto(h, data, size_t(n), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&s), sizeof s);
+  do r = sendto(h, data, size_t(n), MSG_NOSIGNAL | MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&s), sizeof s);
   while (r < 0 && errno == EINTR);
   return r < 0 ? fail() : int(r);
 }
@@ -225,6 +233,7 @@ bool localAddressOf(Handle h, Address* out) {
 
 int setNoDelay(Handle h, bool on) { return setIntOption(h, IPPROTO_TCP, TCP_NODELAY, on ? 1 : 0); }
 int setRecvBufferSize(Handle h, int bytes) { return setIntOption(h, SOL_SOCKET, SO_RCVBUF, bytes); }
+int setSendBufferSize(Handle h, int bytes) { return setIntOption(h, SOL_SOCKET, SO_SNDBUF, bytes); }
 int getRecvBufferSize(Handle h, int* bytes) { return getIntOption(h, SOL_SOCKET, SO_RCVBUF, bytes); }
 int getSendBufferSize(Handle h, int* bytes) { return getIntOption(h, SOL_SOCKET, SO_SNDBUF, bytes); }
 int setReuseAddress(Handle h, bool on) { return setIntOption(h, SOL_SOCKET, SO_REUSEADDR, on ? 1 : 0); }

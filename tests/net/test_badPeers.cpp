@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -117,46 +118,64 @@ class BadPeersTest : public ::testing::Test {
 };
 }  // namespace
 
+// A dedicated server has two slots: the stalled peer takes one and a reading client the other; once the stalled
+// peer is cut off, a silent connection and then the game are offered its slot, and the game takes it.
 TEST_F(BadPeersTest, AStalledASilentAndAFloodingPeerStopNobodyElse) {
   Game server(home("server"), m_base, 0), client(home("client"), m_base, 1);
-  ASSERT_TRUE(server.start({"-net", "-np=4", LEVEL}));
+  ASSERT_TRUE(server.start({"-net", "-dedicated", LEVEL}));
   ASSERT_TRUE(server.waitFor(LEVEL_READY)) << server.output();
-
-  peerprobe::Connection stalled(m_base, STALLED_RECEIVE_BUFFER);
-  ASSERT_GE(stalled.readJoinSlot(), 1);
-  ASSERT_TRUE(stalled.sendInput(0));  // joins, then reads nothing more
-  peerprobe::Connection silent(m_base);
-  ASSERT_GE(silent.readJoinSlot(), 1);
-  const Clock::time_point silentSince = Clock::now();
   peerprobe::DatagramFlood flood(m_base + CLOCK_SERVER_OFFSET);
 
+  peerprobe::Connection stalled(m_base, STALLED_RECEIVE_BUFFER);
+  ASSERT_EQ(stalled.readJoinSlot(), 0);
+  ASSERT_TRUE(stalled.sendInput(0));  // joins, then reads nothing more
   ReadingClient reader(m_base);
-  ASSERT_GE(reader.slot(), 1) << server.output();
+  ASSERT_EQ(reader.slot(), 1) << server.output();
   ASSERT_TRUE(waitUntil([&] { return reader.messages() > 10; }, 20s)) << server.output();
   reader.startMeasuring();
 
+  // The stalled peer goes once its queue has refused frames long enough.
+  EXPECT_TRUE(server.waitFor("[NET] netID 2 (127.0.0.1:")) << server.output();
+  EXPECT_TRUE(server.says(") read nothing for 5.")) << server.output();
+  EXPECT_TRUE(stalled.seesTheEnd());
+  ASSERT_TRUE(server.waitFor("[eNetMgr.disconnection]: netID = 2")) << server.output();
+
+  peerprobe::Connection silent(m_base);
+  ASSERT_EQ(silent.readJoinSlot(), 0);
   EXPECT_TRUE(clockAnswersAPing(m_base + CLOCK_SERVER_OFFSET));
   ASSERT_TRUE(client.start({"-net=127.0.0.1", "-nocharactersel"}));
   ASSERT_TRUE(client.waitFor("pingServer result: ")) << client.output();
   EXPECT_FALSE(client.says("did not answer")) << client.output();
   EXPECT_FALSE(client.says("ping = 0.000 ms")) << client.output();
   ASSERT_TRUE(client.waitFor("-.launch.-")) << client.output() << server.output();
+  EXPECT_TRUE(server.waitFor("joined as player 0.")) << server.output();
+  EXPECT_TRUE(silent.seesTheEnd());
+  EXPECT_TRUE(server.says("its slot was taken: closed.")) << server.output();
   EXPECT_GT(flood.sent(), 1000);
 
-  // The stalled peer goes once its queue has refused frames long enough; the silent one when its wait is over.
-  EXPECT_TRUE(server.waitFor("read nothing for")) << server.output();
-  EXPECT_TRUE(stalled.seesTheEnd());
-  EXPECT_TRUE(silent.seesTheEnd());
-  EXPECT_LT(std::chrono::duration<double>(Clock::now() - silentSince).count(), 30);
-  EXPECT_TRUE(server.says("): nothing valid came in time: closed.") || server.says("its slot was taken"))
-      << server.output();
-
+  const long before = reader.messages();
   std::this_thread::sleep_for(2s);
+  EXPECT_GT(reader.messages(), before + 30);
   EXPECT_LT(reader.longestGap(), MAX_FRAME_GAP_SECONDS) << server.output();
   EXPECT_TRUE(client.running());
   EXPECT_FALSE(client.says("connection to the server lost")) << client.output();
   EXPECT_FALSE(server.says("netProf: ")) << server.output();
   EXPECT_TRUE(server.running());
+}
+
+// A silent connection that waits for a slot is closed when its wait is over.
+TEST_F(BadPeersTest, ASilentConnectionIsClosedAfterItsWait) {
+  Game server(home("server"), m_base, 0);
+  ASSERT_TRUE(server.start({"-net", LEVEL}));
+  ASSERT_TRUE(server.waitFor(LEVEL_READY)) << server.output();
+  peerprobe::Connection silent(m_base);
+  ASSERT_EQ(silent.readJoinSlot(), 1);
+  const Clock::time_point since = Clock::now();
+  EXPECT_TRUE(silent.seesTheEnd());
+  const double waited = std::chrono::duration<double>(Clock::now() - since).count();
+  EXPECT_GT(waited, 14);
+  EXPECT_LT(waited, 20);
+  EXPECT_TRUE(server.says("): nothing valid came in time: closed.")) << server.output();
 }
 
 TEST_F(BadPeersTest, TwoSilentConnectionsLeaveTheOnlySlotToAClientThatJoins) {

@@ -1,6 +1,6 @@
 // observer.ar, the free camera's archive in the writable root, read back by the debug key that loads it and then
 // used as the frame uses the observer: moved, aimed and written again. Every fault must end in an engine
-// exception, never crash.
+// exception, never crash. The corpus starts from the archive the game writes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,11 +20,15 @@ constexpr const char* OBSERVER_FILE = "observer.ar";
 constexpr float STEP = 1;
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   setGameDirectory(s_folder.path().c_str());
   eLogf_SetNoMessageBox();
   eLogf_SetThrowExceptions(true);
   if (!freopen("/dev/null", "w", stdout)) abort();
+  eApplication app;
+  app.createObserver();
+  app.saveObserver();
+  s_folder.seedCorpus(*argc, *argv, OBSERVER_FILE, "saved.ar");
   return 0;
 }
 

@@ -121,6 +121,16 @@ int eSocket::send(eClientMessage& message) {
   return n;
 }
 
+void eSocket::resetConnection() {
+  std::lock_guard<std::mutex> lock(m_sendMutex);
+  m_sendQueue.clear();
+  m_sendQueueHead = 0;
+  m_sendFullSince = 0;
+  m_sendFailed = false;
+  m_cutOff = false;
+  m_protocolBreak.clear();
+}
+
 bool eSocket::cutOff() {
   if (m_cutOff.exchange(true) || m_handle == ePortNet::INVALID_HANDLE) return false;
   ePortNet::shutdownBoth(m_handle);

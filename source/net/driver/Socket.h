@@ -161,6 +161,9 @@ class eSocket {
   std::atomic<int> m_packetsReceived{0};
   std::string m_protocolBreak;
 
+  // A new handle starts with an empty send queue and may be cut off again.
+  void resetConnection();
+
  private:
   bool flushSendsLocked();
 

@@ -8,6 +8,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -199,6 +200,21 @@ int recvBytes(Handle h, void* data, int n) {
   do r = recv(h, data, size_t(n), 0);
   while (r < 0 && errno == EINTR);
   return r < 0 ? fail() : int(r);
+}
+
+int recvAvailable(Handle h, void* data, int n) {
+  ssize_t r;
+  do r = recv(h, data, size_t(n), MSG_DONTWAIT);
+  while (r < 0 && errno == EINTR);
+  return r < 0 ? fail() : int(r);
+}
+
+bool waitReadable(Handle h) {
+  pollfd p{h, POLLIN, 0};
+  int r;
+  do r = poll(&p, 1, -1);
+  while (r < 0 && errno == EINTR);
+  return r > 0 || (fail(), false);
 }
 
 int sendToAddress(Handle h, const void* data, int n, const Address& a) {

@@ -97,6 +97,12 @@ int sendBytes(Handle h, const void* data, int n);
 // SOCKET_ERROR.
 int sendAvailable(Handle h, const void* data, int n);
 int recvBytes(Handle h, void* data, int n);
+// Receives what is there without waiting: the bytes read, 0 at the end of the stream, or SOCKET_ERROR
+// (E_WOULDBLOCK when nothing is waiting).
+int recvAvailable(Handle h, void* data, int n);
+// Waits until the handle has something to read, its end, or an error (also after a shutdown); false when the
+// wait itself fails.
+bool waitReadable(Handle h);
 // A datagram the system has no room for at once is not sent (E_WOULDBLOCK).
 int sendToAddress(Handle h, const void* data, int n, const Address& a);
 int recvFromAddress(Handle h, void* data, int n, Address* from);

@@ -321,10 +321,10 @@ bool eNetMgr::connection(int32_t clientId, const char* hostName) {
   printf("[eNetMgr.connection]: netID = %i\n", clientId);
   fflush(stdout);
   if (m_pendingJoinCount == MAX_PENDING_JOINS) {
-    printf("[NET] netID %i: %i connections wait for a slot already (MAX_PENDING_JOINS): closed.\n", clientId,
-           MAX_PENDING_JOINS);
-    m_driver->dropClient(clientId);
-    return false;
+    int oldest = 0;
+    for (int k = 1; k < m_pendingJoinCount; ++k)
+      if (m_pendingJoins[k].since < m_pendingJoins[oldest].since) oldest = k;
+    closePendingJoin(m_pendingJoins[oldest].netId, "MAX_PENDING_JOINS connections wait after it");
   }
   const int i = offeredSlot();
   PendingJoin& p = m_pendingJoins[m_pendingJoinCount++];

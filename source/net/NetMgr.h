@@ -200,9 +200,9 @@ class eNetMgr : public eNetConnectNotify {
   bool connection(int32_t clientId, const char* hostName) override;
   void disconnection(int32_t clientId) override;
   static constexpr float PENDING_JOIN_SECONDS = 15;
-  static constexpr int MAX_PENDING_JOINS = 16;
-  // Connections offered a slot that have not taken it (server).
-  int pendingJoinCount() const { return m_pendingJoinCount; }
+  // Connections that wait for a slot at once; one more closes the one that waited longest, so that silent
+  // connections never fill the TCP driver's ten beside four players.
+  static constexpr int MAX_PENDING_JOINS = 5;
 
   // Level hooks.
   void printActors();

@@ -99,7 +99,7 @@ int eSocket::send(eClientMessage& message) {
   message.seal();
   ++m_packetsSent;
   std::lock_guard<std::mutex> lock(m_sendMutex);
-  if (!flushSendsLocked()) return -1;
+  if (m_cutOff || !flushSendsLocked()) return -1;
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&message);
   const int n = message.size;
   int sent = 0;
@@ -169,11 +169,6 @@ bool eSocket::flushSendsLocked() {
 float eSocket::sendStallSeconds() {
   std::lock_guard<std::mutex> lock(m_sendMutex);
   return m_sendFullSince ? netSecondsSince(m_sendFullSince) : 0;
-}
-
-int eSocket::queuedSendBytes() {
-  std::lock_guard<std::mutex> lock(m_sendMutex);
-  return int(m_sendQueue.size() - m_sendQueueHead);
 }
 
 void eSocket::noteProtocolBreak(const std::string& message) {

@@ -142,7 +142,6 @@ class eSocket {
   bool flushSends();
   // Seconds since the send queue first refused a message without having emptied since; 0 while it takes them.
   float sendStallSeconds();
-  int queuedSendBytes();
 
  protected:
   // State, id, client count and counters are written by the socket's thread and read by the main thread.

@@ -249,7 +249,6 @@ bool localAddressOf(Handle h, Address* out) {
 
 int setNoDelay(Handle h, bool on) { return setIntOption(h, IPPROTO_TCP, TCP_NODELAY, on ? 1 : 0); }
 int setRecvBufferSize(Handle h, int bytes) { return setIntOption(h, SOL_SOCKET, SO_RCVBUF, bytes); }
-int setSendBufferSize(Handle h, int bytes) { return setIntOption(h, SOL_SOCKET, SO_SNDBUF, bytes); }
 int getRecvBufferSize(Handle h, int* bytes) { return getIntOption(h, SOL_SOCKET, SO_RCVBUF, bytes); }
 int getSendBufferSize(Handle h, int* bytes) { return getIntOption(h, SOL_SOCKET, SO_SNDBUF, bytes); }
 int setReuseAddress(Handle h, bool on) { return setIntOption(h, SOL_SOCKET, SO_REUSEADDR, on ? 1 : 0); }

@@ -114,7 +114,6 @@ bool localAddressOf(Handle h, Address* out);
 
 int setNoDelay(Handle h, bool on);
 int setRecvBufferSize(Handle h, int bytes);
-int setSendBufferSize(Handle h, int bytes);
 int getRecvBufferSize(Handle h, int* bytes);
 int getSendBufferSize(Handle h, int* bytes);
 int setReuseAddress(Handle h, bool on);

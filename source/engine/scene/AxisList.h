@@ -67,6 +67,10 @@ class AxisList {
 
   // Inserts a box's two ends, passing the entries below them.
   void insert(eCollisionMgr& mgr, int32_t boxId, float min, float max);
+  // Merges ends, in order of value, into the list: each goes after the entries of its value.
+  void insertOrdered(const std::vector<AxisEnd>& ends);
+  // True when the entries are in order of value and every box's minimum comes before its maximum.
+  bool isOrdered() const;
   // Inserts a box's ends just before the minimum and just after the maximum of another box.
   void insertAround(int32_t boxId, float min, float max, int32_t aroundId);
   // Removes a box's ends; a box that is not in the list is left alone.

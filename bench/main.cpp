@@ -1,5 +1,5 @@
 // The benchmark programs' main: the engine binds the standard streams to a sink at start-up, so the
-// report is written to stdout directly; after the run it prints the declared time ratios.
+// report is written to stdout directly; after the run it prints the declared ratios of CPU time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,8 +29,8 @@ class StdoutStreambuf : public std::streambuf {
   int sync() override { return fflush(stdout); }
 };
 
-// The console report, keeping each benchmark's real time per iteration and its result, by function and
-// arguments; the median of repetitions replaces the single runs.
+// The console report, keeping each benchmark's CPU time per iteration (a busy machine stretches the real time) and
+// its result, by function and arguments; the median of repetitions replaces the single runs.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
   struct Record {
@@ -46,7 +46,7 @@ class RecordingReporter : public benchmark::ConsoleReporter {
       Record& r = records[run.run_name.function_name][run.run_name.args];
       if (median) hasMedian.insert(run.run_name.function_name + "/" + run.run_name.args);
       else if (hasMedian.count(run.run_name.function_name + "/" + run.run_name.args)) continue;
-      r.time = run.GetAdjustedRealTime();
+      r.time = run.GetAdjustedCPUTime();
       auto it = run.counters.find(BENCH_RESULT);
       r.hasResult = it != run.counters.end();
       if (r.hasResult) r.result = it->second.value;

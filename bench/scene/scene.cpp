@@ -204,7 +204,13 @@ void odeSweepAndPrune(benchmark::State& state, bool withProps) {
   dCloseODE();
 }
 
-// The moving boxes of the level at their first places, registered in a scene of nodes made beforehand.
+// The moving boxes of the level at their first places, registered in a scene of nodes made beforehand, and their
+// pairs; on their own, so that an instruction count can take them alone.
+[[gnu::noinline]] int registerBoxes(eScene& scene, const std::vector<Actor*>& movers, const Paths& path) {
+  for (size_t b = 0; b < movers.size(); ++b) new eALBox(movers[b], boxAround(path(0, int(b)), LEVEL.boxHalf));
+  return overlappingPairs(scene.collisionMgr());
+}
+
 void BM_RegisterBoxes(benchmark::State& state) {
   const int n = int(state.range(0));
   const Paths& path = paths<LEVEL>(n);
@@ -215,13 +221,24 @@ void BM_RegisterBoxes(benchmark::State& state) {
     std::vector<Actor*> movers;
     for (int b = 0; b < n; ++b) movers.push_back(new Actor("mover", scene.get()));
     state.ResumeTiming();
-    for (int b = 0; b < n; ++b) new eALBox(movers[size_t(b)], boxAround(path(0, b), LEVEL.boxHalf));
-    pairs = overlappingPairs(scene->collisionMgr());
+    pairs = registerBoxes(*scene, movers, path);
     state.PauseTiming();
     scene = nullptr;
     state.ResumeTiming();
   }
   setBenchResult(state, pairs);
+}
+
+[[gnu::noinline]] int addBoxes(dSpaceID space, const Paths& path) {
+  for (int b = 0; b < path.boxes; ++b) {
+    dGeomID g = dCreateBox(space, 2 * LEVEL.boxHalf, 2 * LEVEL.boxHalf, 2 * LEVEL.boxHalf);
+    dGeomSetData(g, space);
+    const ePoint3& p = path(0, b);
+    dGeomSetPosition(g, p.x, p.y, p.z);
+  }
+  int pairs = 0;
+  dSpaceCollide(space, &pairs, &countPair);
+  return pairs;
 }
 
 void BM_OdeAddBoxes(benchmark::State& state) {
@@ -231,14 +248,7 @@ void BM_OdeAddBoxes(benchmark::State& state) {
   int pairs = 0;
   for (auto _ : state) {
     dSpaceID space = dSweepAndPruneSpaceCreate(nullptr, dSAP_AXES_XYZ);
-    for (int b = 0; b < n; ++b) {
-      dGeomID g = dCreateBox(space, 2 * LEVEL.boxHalf, 2 * LEVEL.boxHalf, 2 * LEVEL.boxHalf);
-      dGeomSetData(g, space);
-      const ePoint3& p = path(0, b);
-      dGeomSetPosition(g, p.x, p.y, p.z);
-    }
-    pairs = 0;
-    dSpaceCollide(space, &pairs, &countPair);
+    pairs = addBoxes(space, path);
     state.PauseTiming();
     dSpaceDestroy(space);
     state.ResumeTiming();

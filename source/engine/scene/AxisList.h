@@ -56,6 +56,8 @@ class AxisList {
   const AxisEnd& at(int32_t position) const { return m_ends[size_t(position)]; }
   bool isEmpty() const { return m_ends.size() == 2; }
   int32_t positionOf(int32_t end) const { return uint32_t(end) < m_at.size() ? m_at[end] : UNLINKED; }
+  // The positions by end, for the ends of the table's boxes.
+  const int32_t* positions() const { return m_at.data(); }
   bool isLinked(int32_t boxId) const { return boxId >= 0 && positionOf(endOf(boxId, 0)) != UNLINKED; }
   // True when the ends of two listed boxes interleave as overlapping extents do: each box's minimum comes
   // before the other's maximum. Written so that it flips whenever an end passes the other box's end of the

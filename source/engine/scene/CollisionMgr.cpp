@@ -38,10 +38,11 @@ int32_t eCollisionMgr::allocateId(bool isStatic) {
 }
 
 void eCollisionMgr::growTable(int32_t count) {
+  if (m_boxes.count() >= count) return;
   while (m_boxes.count() < count) m_boxes.append(nullptr);
   for (AxisList& list : m_axes) list.cover(count);
-  m_z.cover(count);
   if (m_planeOverlaps.size() < size_t(count)) m_planeOverlaps.resize(size_t(count));
+  m_z.cover(count);
 }
 
 void eCollisionMgr::releaseId(int32_t id) {
@@ -69,19 +70,22 @@ void eCollisionMgr::insertPending() {
     settle();
     return;
   }
-  // One by one, each end would go after the listed ends of its value and those of the boxes before it.
-  std::vector<std::pair<AxisEnd, int32_t>> ends(2 * boxes.size());
+  // One by one, each end would go after the listed ends of its value and those of the boxes before it: sorted by
+  // value, then by box and minimum before maximum (16 bits: the queued ends are ends of the table).
+  std::vector<uint64_t> keys(2 * boxes.size());
+  std::vector<AxisEnd> ordered(keys.size());
   for (int axis = 0; axis < 2; ++axis) {
     for (size_t i = 0; i < boxes.size(); ++i) {
       const float* c = m_boxes[boxes[i]]->m_coords.v;
-      ends[2 * i] = {AxisEnd{c[axis], AxisList::endOf(boxes[i], 0)}, int32_t(2 * i)};
-      ends[2 * i + 1] = {AxisEnd{c[axis + 3], AxisList::endOf(boxes[i], 1)}, int32_t(2 * i + 1)};
+      keys[2 * i] = uint64_t(KeyedAxis::orderBits(c[axis])) << 16 | (2 * i);
+      keys[2 * i + 1] = uint64_t(KeyedAxis::orderBits(c[axis + 3])) << 16 | (2 * i + 1);
     }
-    std::sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) {
-      return a.first.value < b.first.value || (a.first.value == b.first.value && a.second < b.second);
-    });
-    std::vector<AxisEnd> ordered(ends.size());
-    for (size_t i = 0; i < ends.size(); ++i) ordered[i] = ends[i].first;
+    std::sort(keys.begin(), keys.end());
+    for (size_t k = 0; k < keys.size(); ++k) {
+      const uint32_t seq = uint32_t(keys[k] & 0xffff);
+      const int32_t id = boxes[seq >> 1];
+      ordered[k] = AxisEnd{m_boxes[id]->m_coords.v[axis + 3 * (seq & 1)], AxisList::endOf(id, int(seq & 1))};
+    }
     m_axes[axis].insertOrdered(ordered);
   }
   listPlaneOverlapsTogether(boxes);
@@ -107,21 +111,27 @@ bool eCollisionMgr::canInsertTogether(const std::vector<int32_t>& boxes) const {
 void eCollisionMgr::listPlaneOverlapsTogether(const std::vector<int32_t>& boxes) {
   std::vector<char> queued(size_t(m_boxes.count()), 0);
   for (int32_t id : boxes) queued[size_t(id)] = 1;
-  std::vector<int32_t> open[2];  // all open boxes, and the open queued boxes
+  // The y positions of the ends, by end: a listed box's minimum before its maximum.
+  const int32_t* y = m_axes[1].positions();
+  // An open box with its y positions, read in order while the sweep pairs.
+  struct Open {
+    int32_t id, low, high;
+  };
+  std::vector<Open> open[2];  // all open boxes, and the open queued boxes
   std::vector<int32_t> openAt[2] = {std::vector<int32_t>(queued.size(), -1), std::vector<int32_t>(queued.size(), -1)};
   auto add = [&](int set, int32_t id) {
     openAt[set][size_t(id)] = int32_t(open[set].size());
-    open[set].push_back(id);
+    open[set].push_back(Open{id, y[2 * id], y[2 * id + 1]});
   };
   auto drop = [&](int set, int32_t id) {
     const int32_t i = openAt[set][size_t(id)];
-    openAt[set][size_t(open[set].back())] = i;
+    openAt[set][size_t(open[set].back().id)] = i;
     open[set][size_t(i)] = open[set].back();
     open[set].pop_back();
     openAt[set][size_t(id)] = -1;
   };
   const AxisList& x = m_axes[0];
-  const AxisList& y = m_axes[1];
+  std::vector<int32_t> found;
   for (int32_t p = 1; p < x.size() - 1; ++p) {
     const int32_t end = x.at(p).end;
     const int32_t id = AxisList::boxOf(end);
@@ -131,10 +141,21 @@ void eCollisionMgr::listPlaneOverlapsTogether(const std::vector<int32_t>& boxes)
       if (isQueued) drop(1, id);
       continue;
     }
-    for (int32_t other : open[isQueued ? 0 : 1])
-      if (y.overlaps(id, other)) setPlaneOverlap(id, other, true);
+    const int32_t low = y[2 * id], high = y[2 * id + 1];
+    found.clear();
+    for (const Open& other : open[isQueued ? 0 : 1])
+      if (other.low < high && low < other.high) found.push_back(other.id);
+    for (int32_t other : found) {
+      m_planeOverlaps[size_t(id)].push_back(other);
+      m_planeOverlaps[size_t(other)].push_back(id);
+    }
     add(0, id);
     if (isQueued) add(1, id);
+  }
+  // Every new plane overlap has a queued box.
+  for (int32_t id : boxes) {
+    m_z.refreshPlane(id);
+    for (int32_t other : m_planeOverlaps[size_t(id)]) m_z.refreshPlane(other);
   }
 }
 

@@ -9,7 +9,8 @@
 // ---- the axis ----
 
 void KeyedAxis::cover(int32_t count) {
-  if (m_at.size() < size_t(AxisList::endOf(count, 0))) m_at.resize(size_t(AxisList::endOf(count, 0)), UNLINKED);
+  if (m_at.size() >= size_t(AxisList::endOf(count, 0))) return;
+  while (m_at.size() < size_t(AxisList::endOf(count, 0))) m_at.push_back(UNLINKED);
   if (m_values.fit(m_at.size()))
     for (const uint64_t p : m_at)
       if (p != UNLINKED) m_values.add(uint32_t(p >> 32));
@@ -137,14 +138,12 @@ void KeyedAxis::insert(eCollisionMgr& mgr, int32_t boxId, float min, float max) 
 // the minimum passes them; one that reaches above begins it there or where the maximum passes its minimum.
 void KeyedAxis::insertAmongPlane(eCollisionMgr& mgr, int32_t boxId, float min, float max) {
   const uint32_t lo = orderBits(min), hi = orderBits(max);
-  // By position: the end passed, the box, and whether its overlap begins there.
-  struct Pass {
-    uint64_t at;
-    int32_t box;
-    bool begins;
-    bool operator<(const Pass& o) const { return at < o.at; }
-  };
+  // The kept storage, taken for the call.
   std::vector<Pass> passes, later;
+  passes.swap(m_passes);
+  later.swap(m_laterPasses);
+  passes.clear();
+  later.clear();
   for (const int32_t other : m_plane[size_t(boxId)]) {
     const uint64_t oMin = m_at[size_t(AxisList::endOf(other, 0))], oMax = m_at[size_t(AxisList::endOf(other, 1))];
     if (oMin == UNLINKED) continue;
@@ -165,6 +164,8 @@ void KeyedAxis::insertAmongPlane(eCollisionMgr& mgr, int32_t boxId, float min, f
   }
   place(AxisList::endOf(boxId, 0), uint64_t(lo) << 32 | highKey());
   place(AxisList::endOf(boxId, 1), uint64_t(hi) << 32 | highKey());
+  m_passes.swap(passes);
+  m_laterPasses.swap(later);
 }
 
 bool KeyedAxis::hasInvertedBox() const {

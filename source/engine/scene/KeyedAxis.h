@@ -171,7 +171,16 @@ class KeyedAxis {
   };
   PlaneCopy planeCopyOf(int32_t boxId) const;
 
+  // An insertion's passes by position: the end passed, its box, and whether the overlap begins there.
+  struct Pass {
+    uint64_t at;
+    int32_t box;
+    bool begins;
+    bool operator<(const Pass& o) const { return at < o.at; }
+  };
+
   const PlaneOverlaps& m_plane;
+  std::vector<Pass> m_passes, m_laterPasses;  // of insertAmongPlane, kept for their storage
   std::vector<PlaneCopy> m_planeCopies;  // by box id
   std::vector<uint64_t> m_at;  // the position of each end, by end
   ValueFilter m_values;

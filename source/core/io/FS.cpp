@@ -182,6 +182,17 @@ std::vector<std::string> stopRecording() {
 
 }  // namespace eFS
 
+bool tryWriteFile(const char* path, const void* data, int32_t n) {
+  const int callerErrno = errno;
+  std::string hostPath;
+  portFileReplacer out;
+  const bool done = path && n > 0 &&
+                    portResolvePath(getGameDirectory().c_str(), path, true, &hostPath) == portPathStatus::Found &&
+                    out.open(hostPath.c_str()) && out.write(data, n) && out.commit();
+  errno = callerErrno;
+  return done;
+}
+
 bool writeFile(const char* path, const void* data, int32_t n) {
   std::string hostPath;
   portFileReplacer out;

@@ -68,3 +68,5 @@ void refillStream();
 
 // Writes a whole buffer: the old file stays intact unless the new one is complete.
 bool writeFile(const char* path, const void* data, int32_t n);
+// The same for output the program can do without: false (and errno kept as it was) instead of the fatal error.
+bool tryWriteFile(const char* path, const void* data, int32_t n);

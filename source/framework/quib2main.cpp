@@ -144,7 +144,7 @@ int intPayload(eMsg* msg, bool* ok) {
 }
 }  // namespace
 
-eQuib2Gamelet::eQuib2Gamelet() : m_reportStart(microseconds()), m_menus(std::make_unique<eAppMenus>()) {
+eQuib2Gamelet::eQuib2Gamelet() : m_menus(std::make_unique<eAppMenus>()), m_reportStart(microseconds()) {
   m_menus->title.scale = TITLE_ROW_SCALE;
   m_menus->title.enabled = 0;
   m_menus->mainMenu.addItem(&m_menus->title);
@@ -624,7 +624,9 @@ void eQuib2Gamelet::startLevel(int level) {
   if (m_dumpInstanceCounts) dumpInstanceCounts();
   prepareMenus(true);
   pollInput();
-  if (game.progressLevel() <= 0 && !m_loadTest && m_loadedLevel == FRONT_END_LEVEL) m_menuPanel->setMenuOpen(true, false);
+  // A front end without a hero has nothing to play but its menu, whatever the progress.
+  if ((game.progressLevel() <= 0 || !m_hero) && !m_loadTest && m_loadedLevel == FRONT_END_LEVEL)
+    m_menuPanel->setMenuOpen(true, false);
   printTimeInfo(name.c_str(), int(std::ceil(double(microseconds() - startTime) / 1e6)));
   theMusicManager()->unmute(0);
   resetFrameTimer();
@@ -843,9 +845,10 @@ void eQuib2Gamelet::handleCommand(int command) {
     startLevel(FRONT_END_LEVEL);
     m.pausePage.selectIndex(1);
   }
+  // A loaded profile goes on where its progress stands (the front end offers no way on to it).
   if (command >= CMD_LEVEL_CHOSEN_FIRST && command < CMD_LEVEL_CHOSEN_FIRST + count) {
     onLevelChosen();
-    command = FRONT_END_LEVEL;
+    command = CMD_PLAY;
   }
   if (command == CMD_PLAY) {
     if (game.progressLevel() == 0) {

@@ -183,7 +183,7 @@ void eSCMenu::apply() {
 
 void eSCMenu::enter() {
   offsetX = float(theMenuState.screenOffsetX) / 2;
-  offsetY = -float(theMenuState.screenOffsetY) / 2;
+  offsetY = float(-theMenuState.screenOffsetY) / 2;
   backupValue();
 }
 

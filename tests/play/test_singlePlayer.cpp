@@ -33,6 +33,7 @@ constexpr int ROW_GAP = 15, SAME_KEY = 8;
 constexpr auto FRAMES = std::chrono::milliseconds(250);
 // A page change animates for half a second; keys before its end are not taken.
 constexpr auto PAGE_CHANGE = std::chrono::milliseconds(900);
+constexpr auto BACKDROP_LEAVES = std::chrono::seconds(2);
 
 // The line a level start ends with: "TIMEINFO: " and the name right-aligned in 30 columns.
 std::string timeInfo(const char* level) {
@@ -247,6 +248,79 @@ TEST_F(SinglePlayer, ANewProfileStartsTheGardenAndLoadGameBringsItBackWithItsSet
   std::this_thread::sleep_for(PAGE_CHANGE);
   press(game, {XK_Down, XK_Down, XK_Down, XK_Return});
   EXPECT_TRUE(game.waitForAfter(mark, "backupValue: 3 0")) << "the loaded profile's screen offset";
+  game.press(XK_q);
+  EXPECT_EQ(game.waitForExit(), 0);
+}
+
+TEST_F(SinglePlayer, ThePauseMenusOptionsContinueAndLeaveTheLevelBringBackTheFrontEndsMenu) {
+  Game game(display);
+  startOn(game, GARDEN);
+  const size_t playing = yellowPixels(game.capture());
+  size_t mark = game.mark();
+  press(game, {XK_Escape});
+  ASSERT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) > playing + 1000; }, std::chrono::seconds(10)));
+  std::this_thread::sleep_for(PAGE_CHANGE);
+  // Options, and back out of them.
+  press(game, {XK_Down, XK_Return});
+  ASSERT_TRUE(game.waitForAfter(mark, "MC_CONFIG_ENTER")) << game.output();
+  std::this_thread::sleep_for(PAGE_CHANGE);
+  press(game, {XK_Escape});
+  ASSERT_TRUE(game.waitForAfter(mark, "B MC_CONFIG_CANCEL")) << game.output();
+  std::this_thread::sleep_for(PAGE_CHANGE);
+  // Continue closes the menu; the game plays on once the backdrop has gone.
+  press(game, {XK_Up, XK_Return});
+  ASSERT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) < playing + 500; }, std::chrono::seconds(10)))
+      << "continue closes the menu";
+  std::this_thread::sleep_for(BACKDROP_LEAVES);
+  EXPECT_FALSE(game.says(timeInfo(FRONT_END)));
+  // Leave the level, yes: the front end comes with its main menu open.
+  press(game, {XK_Escape});
+  ASSERT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) > playing + 1000; }, std::chrono::seconds(10)));
+  std::this_thread::sleep_for(PAGE_CHANGE);
+  mark = game.mark();
+  press(game, {XK_Down, XK_Down, XK_Return});
+  std::this_thread::sleep_for(PAGE_CHANGE);
+  press(game, {XK_Up, XK_Return});
+  ASSERT_TRUE(game.waitForAfter(mark, timeInfo(FRONT_END))) << game.output();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_GT(yellowPixels(game.capture()), 1000u) << "the front end shows its main menu";
+  EXPECT_FALSE(game.says("Error["));
+}
+
+TEST_F(SinglePlayer, TheQuitKeyEndsTheGameAndLetsTheNextOneStart) {
+  Game game(display);
+  // Without a level: the legal screens and the intro, then the front end; Escape skips the movies.
+  ASSERT_TRUE(game.start({}));
+  ASSERT_TRUE(game.waitForWindow());
+  while (game.running() && !game.says(timeInfo(FRONT_END))) game.press(XK_Escape);
+  ASSERT_TRUE(game.waitFor(timeInfo(FRONT_END))) << game.output();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  game.press(XK_q);
+  ASSERT_EQ(game.waitForExit(), 0) << game.output();
+  EXPECT_TRUE(game.says("the End."));
+  startOn(game, GARDEN);
+  EXPECT_FALSE(game.says("is already running"));
+  game.press(XK_q);
+  EXPECT_EQ(game.waitForExit(), 0);
+}
+
+TEST_F(SinglePlayer, DeveloperKeysWorkInALevelAndTheChatLineOpensOnlyInANetworkGame) {
+  Game game(display);
+  startOn(game, GARDEN);
+  size_t mark = game.mark();
+  game.press(XK_u);
+  ASSERT_TRUE(game.waitForAfter(mark, "global_env")) << "'u' prints the scene" << game.output();
+  mark = game.mark();
+  game.type("t/d\r");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(game.output().find("netlog <d>isabled", mark), std::string::npos) << "no chat line in single player";
+  game.press(XK_q);
+  ASSERT_EQ(game.waitForExit(), 0);
+
+  startOn(game, GARDEN, {"-net"});
+  mark = game.mark();
+  game.type("t/d\r");
+  EXPECT_TRUE(game.waitForAfter(mark, "netlog <d>isabled...")) << game.output();
   game.press(XK_q);
   EXPECT_EQ(game.waitForExit(), 0);
 }

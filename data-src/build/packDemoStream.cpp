@@ -34,7 +34,7 @@ constexpr char NAVI_MODE[] = "-navi";
 void packLevel(HeroLevelApplication& app, const char* level, bool multiplayer = false) {
   theGame().setMPMode(multiplayer);
   eFS::startRecording();
-  eQuib2Level::start(app, level, DEMO_STREAM_LANGUAGES[0], multiplayer);
+  eQuib2Level::start(app, level, DEMO_STREAM_LANGUAGES[0], multiplayer, "", eQuib2Level::menuFileSteps(multiplayer));
   app.endLevel();
   writeDemoStream(eFS::stopRecording(), multiplayer ? (std::string(level) + DEMO_MP_STREAM_SUFFIX).c_str() : level);
   releaseAllSamples();  // each stream holds the waves of a fresh start; a running game skips those it has

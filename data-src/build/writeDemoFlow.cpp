@@ -338,6 +338,8 @@ const LanguageText FLOW_TEXTS[] = {
     {"cancel", 0, {u"Anuluj", u"Cancel", u"Abbrechen", u"Cancelar", u"Annulla", u"Annuler", u"Annuleren"}},
     {"menu_cfg_do_you_want_to_save_settings", 0, {u"Zapisa\u0107 ustawienia?", u"Save the settings?", u"Einstellungen speichern?", u"\u00bfGuardar los ajustes?", u"Salvare le impostazioni?", u"Enregistrer les r\u00e9glages ?", u"Instellingen opslaan?"}},
     {"vibrations", 0, {u"Wibracje", u"Vibration", u"Vibration", u"Vibraci\u00f3n", u"Vibrazione", u"Vibrations", u"Trillen"}},
+    {"screen_position", 0, {u"Pozycja obrazu", u"Screen position", u"Bildposition", u"Posici\u00f3n de la imagen", u"Posizione dell'immagine", u"Position de l'image", u"Beeldpositie"}},
+    {"controls", 0, {u"Sterowanie", u"Controls", u"Steuerung", u"Controles", u"Comandi", u"Commandes", u"Besturing"}},
     {"loading_in_progress", 0, {u"Wczytywanie...", u"Loading...", u"Laden...", u"Cargando...", u"Caricamento...", u"Chargement...", u"Laden..."}},
     {"Multiplayer_menu", 0, {u"Gra wieloosobowa", u"Multiplayer", u"Mehrspieler", u"Multijugador", u"Multigiocatore", u"Multijoueur", u"Multiplayer"}},
     {"enter_Multiplayer_mode_uns_character", 0, {u"Przej\u015b\u0107 do gry wieloosobowej?", u"Switch to multiplayer?", u"Zum Mehrspieler wechseln?", u"\u00bfPasar a multijugador?", u"Passare al multigiocatore?", u"Passer en multijoueur ?", u"Naar multiplayer?"}},

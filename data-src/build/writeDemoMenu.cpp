@@ -185,6 +185,30 @@ void writePicture(const Picture& p) {
   }
 }
 
+// The menu's pointer: a magenta arrow with a black rim on a clear square, its tip at the square's centre (the
+// cursor is drawn centred on the pointer).
+constexpr const char* CURSOR_PICTURE = "menu/UserInterface/cursors/comics.tga";
+constexpr int32_t CURSOR_SIDE = 32;
+constexpr int32_t CURSOR_ARROW = 14;
+
+void writeCursorPicture() {
+  eRefPtr<eBitmap> bitmap(new eBitmap(CURSOR_SIDE, CURSOR_SIDE, eBitmap::RGBA8));
+  bitmap->clear(0);
+  uint8_t* px = bitmap->pixels();
+  const int32_t tip = CURSOR_SIDE / 2;
+  for (int32_t dy = 0; dy < CURSOR_ARROW; ++dy)
+    for (int32_t dx = 0; dx <= dy; ++dx) {
+      const bool rim = dx == 0 || dx == dy || dy == CURSOR_ARROW - 1;
+      uint8_t* q = px + (int64_t(tip + dy) * CURSOR_SIDE + tip + dx) * 4;
+      q[0] = rim ? 0 : 0xFF;
+      q[1] = 0;
+      q[2] = rim ? 0 : 0xFF;
+      q[3] = 0xFF;
+    }
+  makeFolderOf(CURSOR_PICTURE);
+  tgaWrite(CURSOR_PICTURE, *bitmap);
+}
+
 void writeBlip(const Blip& b) {
   const std::vector<float> wave = tone(b.hertz, b.seconds, SOUND_RATE, 0.5f);
   std::vector<int16_t> samples(wave.size());
@@ -196,5 +220,6 @@ void writeBlip(const Blip& b) {
 
 void writeDemoMenu() {
   for (const Picture& p : PICTURES) writePicture(p);
+  writeCursorPicture();
   for (const Blip& b : BLIPS) writeBlip(b);
 }

@@ -11,6 +11,7 @@
 #include "framework/menu/NickMenu.h"
 #include "framework/menu/SavePanel.h"
 #include "framework/menu/ValueItems.h"
+#include "engine/input/ActionBinding.h"
 
 
 // The subtitles setting, on at start.
@@ -41,6 +42,17 @@ struct eOptionsMenu {
   eVibrationOnOff vibration;
   eAutoSwitchWeapon autoSwitch;
   eSubtitlesOnOff subtitles{&subtitlesSetting};
+  // The screen-position page: the stick moves the picture; apply keeps the offset, back restores it.
+  eMenuItem screenRow;
+  eSCMenu screenPage;
+  eMenuItem screenApply;
+  // The pad configuration page: one binding row per action the key menu offers, then apply and cancel.
+  eMenuItem controlsRow;
+  eConfigMenuGroup controlsPage;
+  eMenuItem bindingRows[KEY_MENU_ACTION_COUNT];
+  eKeyConfigMenuGroup bindings[KEY_MENU_ACTION_COUNT];
+  eMenuItem controlsApply;
+  eMenuItem controlsCancel;
 };
 
 struct eAppMenus {

@@ -11,6 +11,7 @@
 #include "engine/geometry/AnimBillboard.h"
 #include "engine/geometry/WaterTexGen.h"
 #include "engine/input/Pad.h"
+#include "engine/material/Material.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/model/ModelSet.h"
 #include "engine/navi/NaviWorld.h"
@@ -23,15 +24,24 @@
 #include "engine/scene/prepareVertexData.h"
 #include "engine/scene/sceneActions.h"
 #include "engine/script/compiler/compileScriptClass.h"
+#include "engine/script/vm/DumpMgr.h"
+#include "engine/script/vm/ScriptApi.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/StaticPool.h"
 #include "engine/sound/Sample.h"
 #include "engine/sound/Snd.h"
+#include "framework/menu/Menu.h"
+#include "framework/menu/NickMenu.h"
 #include "game/GameApplication.h"
 #include "net/NetMgr.h"
 #include "net/splitscreen/theMPGame.h"
 
 namespace {
+// A level whose mesh instances draw through external scenes has a cross-reference manager from its load on.
+void createXRefManagerForInstances() {
+  if (theMeshInstanceMgr()->recordCount() > 0) eXRefManager::getXRefManager();
+}
+
 // The extra views of "-np=" look at the level from points this far apart along x.
 constexpr float EXTRA_VIEW_SPACING = 384;
 
@@ -92,6 +102,7 @@ bool loadHeroes(eGameApplication& app, const eHeroOptions& options) {
   app.startHeroes(heroScriptPath(script, options.scriptsPrefix, options.scriptOverride));
   if (noSecondHero || options.multiplayer) return true;
   Actor* second = addHeroActor(app.getScene(), SECOND_HERO_NAME, SECOND_HERO_SCRIPT);
+  trackerNode = second;
   theMPGame().addPlayer(second, app.getObserver());
   theMPGame().setNoViewPlayer();
   return true;
@@ -103,19 +114,40 @@ eString groupName(const char* levelName, bool multiplayer) {
   return multiplayer ? eString(levelName) + MULTIPLAYER_SUFFIX : eString(levelName);
 }
 
-void start(eApplication& app, const char* levelName, const char* language, bool multiplayer, const char* archivePath) {
+eLevelStartSteps menuFileSteps(bool multiplayer) {
+  eLevelStartSteps steps;
+  // The menu's sounds, pictures and cursor, in multiplayer the mission page's pictures, and the nick keyboard's.
+  steps.afterLoad = [multiplayer] {
+    eRefPtr<eMenu> menu(new eMenu(nullptr, true));
+    if (multiplayer) {
+      eMissionObjectives missions;
+      missions.loadResources();
+      missions.releaseResources();
+    }
+    eNickMenuGroup nick;
+    nick.loadFiles();
+  };
+  return steps;
+}
+
+void start(eApplication& app, const char* levelName, const char* language, bool multiplayer, const char* archivePath,
+           const eLevelStartSteps& steps) {
   levelLoading = true;
   eFS::beginGroup(groupName(levelName, multiplayer).c_str(), language);
-  eMiscIni::load(levelName);
+  if (steps.readLevelIni) eMiscIni::load(levelName);
   linkStaticPoolNodes();
   eMiscIni::getString("gamma", "1.1");
   readUseBothSticksAsOneStick();
   loadGeoproxyDegradationList();
   app.loadScene(*archivePath ? (eString(archivePath) + SCENE_EXTENSION).c_str() : scenePath(levelName).c_str());
   eScene* scene = app.getScene();
+  createXRefManagerForInstances();
+  pollInput();
+  if (steps.afterLoad) steps.afterLoad();
 
   printPhase("  -------------------------------.compile.-----------------------------");
   combineSceneResources(scene, false);
+  buildWSGroups(scene);
   animBillboardsEnsureManager();
   setupNoCollisionFlags(scene);
   normalizeTexCoords(scene);
@@ -127,6 +159,7 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
   setupNoCollisionFlags(scene);
   theNetMgr().resetMatchTimers();
   beginScene(scene);
+  if (steps.afterBegin) steps.afterBegin();
   prepareShadows();
   setupWSGroupCtrl();
   theNetMgr().printActors();
@@ -136,6 +169,7 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
   eMiscIni::warnUnreferencedKeys();
   scene->collisionMgr().flushRequests();
   combineSceneResources(scene, false);
+  createXRefManagerForInstances();
   animBillboardsEnsureManager();
   eModelSetArray::prepareModels();
   prepareXRefs();
@@ -150,11 +184,13 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
 }
 
 void end(eRefPtr<eScene>& scene) {
+  trackerNode = nullptr;
   eResourceStorage::instance().clearAll();
   theMPGame().removeAllPlayers();
   if (scene) {
     theStaticPool.endGadgets();
     endScene(scene.get());
+    theDumpMgr.restartDumpersAfterSceneEnd();
     if (eScene::current() == scene.get()) eScene::setCurrent(nullptr);
     scene = nullptr;
   }
@@ -164,6 +200,12 @@ void end(eRefPtr<eScene>& scene) {
   eMiscIni::reset();
   theNetMgr().dumpAndResetStats();
   theActorThrowerTable.clear();
+}
+
+void releaseLevelClasses() {
+  releaseAllSamples();
+  releaseScriptClasses();
+  clearScriptSymbolTable();
   theObjects::trimObjectTable();
   theObjects::clearObjectTable();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The framework game application's level start and level end: the order in which a level's stream, settings,
 // scene, proxies, models, billboards and mesh instances are brought up and torn down.
+#include <functional>
+
 #include "core/lang/Object.h"
 #include "core/lang/String.h"
 
@@ -48,13 +50,30 @@ eString scenePath(const char* levelName);
 // The stream group's name: the level name, with MULTIPLAYER_SUFFIX for multiplayer levels.
 eString groupName(const char* levelName, bool multiplayer);
 
+// What the application does between the steps of a level start.
+struct eLevelStartSteps {
+  // Reads the level's settings file (every listed level; a user level only with "-miscini").
+  bool readLevelIni = true;
+  // After the scene has loaded, before ".compile.": the application's overlays, menus, proxies and observer.
+  std::function<void()> afterLoad;
+  // In ".begin.", once the scene has begun: the players' move into the level's environment.
+  std::function<void()> afterBegin;
+};
+
+// The steps of a level start outside the game (the stream packer, tests): between the load and ".compile." they
+// open the files the game's menus open there, in the same order, so that the level's stream holds them.
+eLevelStartSteps menuFileSteps(bool multiplayer);
+
 // Loads the level into the application's scene (eApplication::loadScene) through its packed stream, when streams
 // are enabled, and prepares it for play: the static nodes are linked before the scene loads and the static gadgets
 // begun before it; the scene is current and begun afterwards.
 // archivePath: the scene's path without extension; empty for scenePath's.
 void start(eApplication& app, const char* levelName, const char* language, bool multiplayer = false,
-           const char* archivePath = "");
+           const char* archivePath = "", const eLevelStartSteps& steps = {});
 // Ends the level: the static gadgets end, the scene is ended and released through the given reference, then the
-// level's registries, the thrower table and the object table are cleared.
+// level's registries, the thrower table and the object table are cleared. The script classes and their symbols,
+// and the cached samples go with the level (releaseLevelClasses), after the application has
+// let go of what holds them.
 void end(eRefPtr<eScene>& scene);
+void releaseLevelClasses();
 }  // namespace eQuib2Level

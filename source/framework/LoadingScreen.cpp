@@ -1,5 +1,6 @@
 #include "framework/LoadingScreen.h"
 
+#include <cerrno>
 #include <cmath>
 
 #include "core/lang/ClassTable.h"
@@ -191,8 +192,11 @@ void eLoadingScreen::draw(float fraction, bool runHook, float brightness, int, b
   pollInput();
   popOrtho2D();
   if (runHook) callOverlayDrawHook();
+  // The window's event reads end on a drained queue: that is no failure of the level start's.
+  const int callerErrno = errno;
   swapFrameBuffers();
   glutMainLoopEvent();
+  errno = callerErrno;
 }
 
 void eLoadingScreen::fileOpened() {

@@ -2,6 +2,7 @@
 // to level, the menu listener, and the option commands.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "core/platform/Log.h"
 #include "engine/app/theLang.h"
@@ -10,12 +11,15 @@
 #include "engine/movie/CinemaMode.h"
 #include "engine/movie/mpegPlayback.h"
 #include "engine/render/DrawContext.h"
+#include "engine/material/Material.h"
+#include "engine/material/MaterialState.h"
 #include "engine/render/Ortho2D.h"
 #include "engine/sound/musicManager.h"
 #include "framework/AppMenus.h"
 #include "framework/GameSession.h"
 #include "framework/quib2main.h"
 #include "net/NetMgr.h"
+#include "net/splitscreen/theMPGame.h"
 
 namespace {
 constexpr float TITLE_SCALE = 1.5f;
@@ -56,6 +60,9 @@ void setTitle(eMenuItem& row, const char* tag) {
 }
 
 int volumeSteps(float volume) { return int(std::floor(volume * VOLUME_STEPS + 0.5f)); }
+
+// A game of players over the network: its players' views are numbered.
+bool isNetworkGame() { return theMPGame().viewPlayer() >= 0; }
 }  // namespace
 
 // The value-column width of the settings rows.
@@ -141,8 +148,7 @@ void eQuib2Gamelet::setupMenus() {
   m.exitPage.setup("exit_to_os", "are_you_sure_exit", CMD_EXIT_TO_OS);
   setRow(m.newGame, "new_game", 0, &m.savePanels.newProfilePanel);
   m.newGame.setKind(eMenuItem::PUSHES_CALLER);
-  if (m.nickGroup.itemCount() > 0) m.nickGroup.item(0)->setText(m.nickGroup.item(0)->caption, CMD_NEW_PROFILE,
-                                                                  &m.savePanels.profilePanel);
+  m.nickGroup.ownRow.setText(m.nickGroup.ownRow.caption, CMD_NEW_PROFILE, &m.savePanels.profilePanel);
   m.mainMenu.setScale(1.0f);
   m.restartPage.setup("restart", "are_you_sure_restart", CMD_RESTART);
   m.savePanels.setPanelListener(this);
@@ -209,6 +215,14 @@ eOverlayFaderShell s_faderShell;
 }  // namespace
 
 void eQuib2Gamelet::createMenus(bool withResources) {
+  if (!m_dimMaterial) {
+    m_dimMaterial = new eMaterial;
+    m_dimMaterial->setBlend(true);
+    auto* state = new eMaterialState;
+    state->setLit(false);
+    m_dimMaterial->setState(state);
+  }
+  theOverlayFaders().setDimMaterial(m_dimMaterial.get());
   m_menuOverlay = new eOrtho2D;
   m_menuOverlay->setFitToScreen(true);
   m_menuPanel = new eMenu(this, withResources);
@@ -229,8 +243,11 @@ void eQuib2Gamelet::setMenuBlend(float blend) {
 
 void eQuib2Gamelet::onMenuOpened(int flags) {
   const bool otherFreeze = (freezeFlags() & ~MENU_FREEZE_FLAGS) != 0;
-  addFreezeFlags(flags);
-  stopAllVibration();
+  // A network game goes on while a player looks at a menu.
+  if (!isNetworkGame()) {
+    addFreezeFlags(flags);
+    stopAllVibration();
+  }
   if (otherFreeze) return;
   setPadMenuMode(true);
   m_savedMusicState = theMusicManager()->mute();
@@ -239,7 +256,7 @@ void eQuib2Gamelet::onMenuOpened(int flags) {
 }
 
 void eQuib2Gamelet::onMenuClosed(int flags) {
-  removeFreezeFlags(flags);
+  if (!isNetworkGame()) removeFreezeFlags(flags);
   if ((freezeFlags() & ~MENU_FREEZE_FLAGS) != 0) return;
   resetMovieSkipInput();
   setPadMenuMode(false);
@@ -299,10 +316,87 @@ void eQuib2Gamelet::setupOptionsMenu(eMenuItemGroup* parent) {
   o.saveQuestion.addItem(&o.saveNo);
   valueRow(o.vibrationRow, o.vibration, "vibrations");
   o.vibrationRow.scale = VIBRATION_ROW_SCALE;
+  setupScreenPage();
+  setupControlsPage();
+  o.page.addItem(&o.vibrationRow);
+  o.page.addItem(&o.screenRow);
+  o.page.addItem(&o.controlsRow);
   o.page.addItem(&o.defaults);
   o.page.addItem(&o.cancel);
   o.page.addItem(&o.apply);
   o.page.setBackCommand(CMD_CONFIG_CANCEL);
+}
+
+void eQuib2Gamelet::setupScreenPage() {
+  eOptionsMenu& o = m_menus->options;
+  setRow(o.screenRow, "screen_position", CMD_SC_ENTER, &o.screenPage);
+  o.screenRow.setKind(eMenuItem::PUSHES_CALLER);
+  setRow(o.screenApply, "apply", CMD_SC_ACCEPT, nullptr);
+  o.screenApply.setKind(eMenuItem::RETURNS);
+  o.screenPage.clearItems();
+  o.screenPage.addItem(&o.screenApply);
+  o.screenPage.setBackCommand(CMD_SC_CANCEL);
+}
+
+void eQuib2Gamelet::setupControlsPage() {
+  eOptionsMenu& o = m_menus->options;
+  setRow(o.controlsRow, "controls", CMD_KEYS_FROM_BINDINGS, &o.controlsPage);
+  o.controlsRow.setKind(eMenuItem::PUSHES_CALLER);
+  o.controlsPage.clearItems();
+  for (int i = 0; i < KEY_MENU_ACTION_COUNT; ++i) {
+    eKeyConfigMenuGroup& binding = o.bindings[i];
+    binding.action = KEY_MENU_ACTIONS[i];
+    binding.page = &o.controlsPage;
+    // The action's key.ini name without its prefix.
+    binding.label = eWString::eWStringFromChars(actionName(binding.action) + strlen("KF_"));
+    eMenuItem& row = o.bindingRows[i];
+    row.setText(eWString(), 0, nullptr);
+    row.widget = &binding;
+    row.scale = eConfigMenuGroup::BINDING_ROW_SCALE;
+    row.textFlags = 1;
+    o.controlsPage.addItem(&row);
+  }
+  o.controlsPage.bindingRows = KEY_MENU_ACTION_COUNT;
+  setRow(o.controlsApply, "apply", CMD_KEYS_TO_BINDINGS, nullptr);
+  o.controlsApply.setKind(eMenuItem::RETURNS);
+  setRow(o.controlsCancel, "cancel", 0, nullptr);
+  o.controlsCancel.setKind(eMenuItem::RETURNS);
+  o.controlsPage.addItem(&o.controlsApply);
+  o.controlsPage.addItem(&o.controlsCancel);
+  o.controlsPage.requestedX = OPTIONS_PAGE_X;
+}
+
+void eQuib2Gamelet::handleKeyPageCommand(int command) {
+  eOptionsMenu& o = m_menus->options;
+  switch (command) {
+    case CMD_KEYS_FROM_BINDINGS:
+      for (eKeyConfigMenuGroup& b : o.bindings) {
+        const eActionBinding& a = getActionBinding(b.action);
+        b.key = a.key;
+        b.pad = a.pad;
+        b.mouse = a.mouse;
+      }
+      return;
+    case CMD_KEYS_DEFAULTS:
+      for (eKeyConfigMenuGroup& b : o.bindings) {
+        const eActionBinding d = defaultActionBinding(b.action);
+        b.key = d.key;
+        b.pad = d.pad;
+        b.mouse = d.mouse;
+      }
+      return;
+    case CMD_KEYS_TO_BINDINGS:
+      for (const eKeyConfigMenuGroup& b : o.bindings) {
+        eActionBinding& a = getActionBinding(b.action);
+        a.key = b.key;
+        a.pad = b.pad;
+        a.mouse = b.mouse;
+      }
+      m_settingsChanged = true;
+      return;
+    default:
+      return;
+  }
 }
 
 void eQuib2Gamelet::handleOptionsCommand(int command) {
@@ -344,14 +438,14 @@ void eQuib2Gamelet::handleOptionsCommand(int command) {
       return;
     case CMD_SC_CANCEL:
       printf("MC_SC_CANCEL\n");
+      o.screenPage.restoreBackupValue();
       return;
     case CMD_SC_ENTER:
       printf("MC_SC_ENTER\n");
-      return;
-    case CMD_KEYS_TO_BINDINGS:
-      m_settingsChanged = true;
+      o.screenPage.enter();
       return;
     default:
+      handleKeyPageCommand(command);
       return;
   }
 }

@@ -17,13 +17,23 @@
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
 #include "core/text/MiscIni.h"
+#include "effects/FSSprite.h"
+#include "effects/particles/ParticleGeometry.h"
 #include "engine/app/GlutDriver.h"
+#include "engine/app/builtInFonts.h"
+#include "engine/gadgets/dumpActorList.h"
+#include "engine/gadgets/MeshInstance.h"
+#include "engine/scene/Trash.h"
+#include "engine/script/vm/DumpMgr.h"
+#include "engine/sound/Sample.h"
 #include "engine/app/theLang.h"
 #include "engine/gadgets/GadgetHost.h"
 #include "engine/gadgets/LevelChanger.h"
 #include "engine/input/ActionBinding.h"
 #include "engine/input/Pad.h"
 #include "engine/material/Bitmap.h"
+#include "engine/material/Material.h"
+#include "engine/material/Texture.h"
 #include "engine/movie/CinemaMode.h"
 #include "engine/movie/MovieList.h"
 #include "engine/movie/mpegPlayback.h"
@@ -38,6 +48,11 @@
 #include "engine/scene/sceneActions.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/sound/SndEmiter.h"
+#include "engine/sound/SpatialEmiters.h"
+#include "engine/input/Vibrate.h"
+#include "session/Autosaver.h"
+#include "session/LevelList.h"
+#include "ui/Cursor.h"
 #include "engine/sound/musicManager.h"
 #include "framework/AppMenus.h"
 #include "framework/GameSession.h"
@@ -45,7 +60,9 @@
 #include "framework/LoadingScreen.h"
 #include "framework/menu/CheatCode.h"
 #include "framework/menu/Menu.h"
+#include "framework/menu/MemoryCard.h"
 #include "framework/menu/MenuState.h"
+#include "hero/HeroParent.h"
 #include "net/NetMgr.h"
 #include "net/matchHooks.h"
 #include "net/splitscreen/theMPGame.h"
@@ -87,6 +104,31 @@ bool isFrench() { return theLang.language().equals("fr"); }
 
 eQuib2Gamelet* self(eObject* o) { return static_cast<eQuib2Gamelet*>(o); }
 
+// The listener hears from the hero: in a game of several players or over the network, the hero of this machine's
+// player; otherwise the application's.
+eTransform* listenerHero() {
+  eMPGame& players = theMPGame();
+  if (players.localPlayerCount() > 1 || theNetMgr().isSessionOn()) {
+    const int slot = theNetMgr().localIndex();
+    eNode* hero = slot >= 0 && slot < eMPGame::MAX_LOCAL_PLAYERS ? *players.heroNodeSlot(slot) : nullptr;
+    return hero && hero->isKindOf<eTransform>() ? static_cast<eTransform*>(hero) : nullptr;
+  }
+  return theApplication ? theApplication->getHero() : nullptr;
+}
+
+// "-dic": the live instances of the classes that count theirs.
+void dumpInstanceCounts() {
+  printf("Object::IC   = %i\nNode::IC     = %i\nBitmap::IC   = %i\nTexture::IC  = %i\nMaterial::IC = %i\n",
+         eObject::liveCount(), eNode::liveCount(), eBitmap::liveCount(), eTexture::liveCount(),
+         eMaterial::liveCount());
+}
+
+// The actor a player's actor carries (its hero parent's child), which moves with it.
+eNode* heroParentNode(Actor* actor) {
+  auto* parent = static_cast<eHeroParent*>(actor->findGadget(eHeroParent::staticTypeInfo()));
+  return parent && parent->child != actor ? parent->child : nullptr;
+}
+
 int intPayload(eMsg* msg, bool* ok) {
   if (auto* i = dynamic_cast<eIntMsg*>(msg)) {
     *ok = true;
@@ -101,7 +143,7 @@ int intPayload(eMsg* msg, bool* ok) {
 }
 }  // namespace
 
-eQuib2Gamelet::eQuib2Gamelet() : m_reportStart(microseconds()), m_menus(std::make_unique<eAppMenus>()) {
+eQuib2Gamelet::eQuib2Gamelet() : m_menus(std::make_unique<eAppMenus>()), m_reportStart(microseconds()) {
   m_menus->title.scale = TITLE_ROW_SCALE;
   m_menus->title.enabled = 0;
   m_menus->mainMenu.addItem(&m_menus->title);
@@ -114,10 +156,24 @@ eQuib2Gamelet::eQuib2Gamelet() : m_reportStart(microseconds()), m_menus(std::mak
   eLevelChanger::setMultiplayerList = [](bool on) { theGameSession().setMPMode(on); };
   eFS::enableStreams();
   theMPGame().registerHeroSymbols(nullptr);
+  refreshSaveSettings = [] {
+    theSaveSettings.titleSwitch = eVibrate::vibrationEnabled ? 1 : 0;
+    theSaveSettings.panelSettings[0] = theMenuState.screenOffsetX;
+    theSaveSettings.panelSettings[1] = theMenuState.screenOffsetY;
+    theSaveSettings.profileSlot = theMenuState.currentProfileSlot;
+  };
+  theSoundListener.hero = [] { return listenerHero(); };
+  drawCursorsAfterScene(false);
 }
 
 eQuib2Gamelet::~eQuib2Gamelet() {
   if (&theGadgetHost() == this) setGadgetHost(nullptr);
+  refreshSaveSettings = nullptr;
+  theSoundListener.hero = nullptr;
+  eOverlayFaders& faders = theOverlayFaders();
+  faders.setOverlay(0, nullptr);
+  faders.setDimMaterial(nullptr);
+  faders.setOwner(nullptr);
   clearMovieList();
   saveIniFileIfChanged();
   clearLevelData();
@@ -294,6 +350,7 @@ bool eQuib2Gamelet::start() {
   m_menus->pauseTitle.spacing = -MENU_ROW_SPACING;
   loadSettings();
   eGameApplication::start();
+  theMC.setupCardMessages();
   if (m_userLevelName.isEmpty() && serverLevel() != NO_LEVEL) {
     m_startLevel = serverLevel();
     m_showIntro = false;
@@ -418,11 +475,16 @@ void eQuib2Gamelet::draw() {
     eDebugMenu& debug = m_menus->debugMenu;
     debug.drawHeroPosition(*m_drawContext, m_hero, levelName());
     if (debug.isSavingNoticeShown()) debug.drawSavingNotice(*m_drawContext);
+    drawCursors(*m_drawContext);
   }
 }
 
 void eQuib2Gamelet::onKey(int key) {
-  if (matchHooks.key) matchHooks.key(key);
+  // The chat line takes the keys while it is open (and 't' that opens it in a network game).
+  if (matchHooks.key && matchHooks.key(key)) return;
+  // A key that plays the game (Return accepts, Space rolls) is no developer key.
+  if (key < DEBUG_KEY_COUNT && isCharacterBoundToAction(key)) return;
+  eGameApplication::onKey(key);
 }
 
 void eQuib2Gamelet::launch() {
@@ -474,7 +536,9 @@ void eQuib2Gamelet::loadSceneFile(const char* path) {
 }
 
 void eQuib2Gamelet::startLevel(int level) {
+  levelLoading = true;
   clearLevelData();
+  theTrash.clear();
   eGameSession& game = theGameSession();
   if (m_pendingHostRequest >= 0) {
     const bool host = m_pendingHostRequest == 1;
@@ -509,42 +573,59 @@ void eQuib2Gamelet::startLevel(int level) {
     publishMatchSettings(name.c_str());
   m_pendingMPLevelName = false;
   game.setPersistentFloat(PERSISTENT_PLAYER_CHOICE, -1.0f);
+  for (eRefPtr<eFont>* font : {&builtInFont, &builtInTextFont, &builtInDigitsFont, &builtInExtraFont})
+    if (*font) (*font)->resetStyle();
   if (m_loadingScreen) {
     m_loadingScreen->begin(name.c_str(), level == USER_LEVEL ? -1 : level - 1);
     m_loadingScreen->draw(0, false, 1, 1, false);
   }
-  if (m_rebuildLevel) compileLevelOffline(name.c_str());
-  // The overlay joins the scene as it loads, so that the UI manager finds it when the static gadgets begin.
-  m_levelOverlay = new eOrtho2D;
-  m_levelOverlay->setName("OrthoNode");
+  renderSwitches |= eFSSprite::RENDER_SWITCH;
   m_raceLevel = name.startsWith("mp_race") || strstr(name.c_str(), "chariot");
-  eQuib2Level::start(*this, name.c_str(), theLang.language().c_str(), m_multiplayer,
-                     levelArchivePath(name).c_str());
+  if (m_rebuildLevel) compileLevelOffline(name.c_str());
+  eQuib2Level::eLevelStartSteps steps;
+  steps.readLevelIni = level != USER_LEVEL || m_levelIniForUserLevels;
+  steps.afterLoad = [this, &name] {
+    onLevelLoaded(name);
+    // The UI manager finds the level overlay when the static gadgets begin.
+    m_levelOverlay = new eOrtho2D;
+    m_levelOverlay->setName("OrthoNode");
+    m_scene->attachChild(m_levelOverlay.get());
+    createMenus(true);
+    addCommandLineProxies();
+    chooseHero();
+    prepareLevelObserver();
+  };
+  steps.afterBegin = [this] {
+    checkCheatFlags();
+    returnPlayersToEnvironment();
+  };
+  eQuib2Level::start(*this, name.c_str(), theLang.language().c_str(), m_multiplayer, levelArchivePath(name).c_str(),
+                     steps);
   if (m_scaleTextures) {
     printf("HACK: scaleTextures\n");
     scaleTextures(m_scene.get(), SCALED_TEXTURE_SIZE, SCALED_TEXTURE_SIZE);
   }
-  onLevelLoaded(name);
-  checkCheatFlags();
-  returnPlayersToEnvironment();
-  createMenus(true);
-  addCommandLineProxies();
-  chooseHero();
-  prepareLevelObserver();
+  selectCheckpointStart();
   syncCurrentLevel();
   m_menus->debugMenu.restoreViewer(m_observer.get());
+  dumpSceneScriptsDefault();
   launch();
   m_menus->mainMenu.startCheck();
+  theOverlayFaders().setOverlay(0, &m_menus->noPadMenu);
   m_menuPanel->setMenuOpen(false, true);
   m_menuPanel->setContextRoot(1, startPage(), false, false);
   m_menuPanel->resetAnimators();
   if (level != USER_LEVEL && !m_multiplayer) game.beginSession(m_scene.get());
-  selectCheckpointStart();
   if (m_loadingScreen) m_loadingScreen->end();
+  renderSwitches &= ~eFSSprite::RENDER_SWITCH;
   if (matchHooks.levelStarted) matchHooks.levelStarted();
+  if (m_dumpActors) dumpActorList();
+  if (m_dumpInstanceCounts) dumpInstanceCounts();
   prepareMenus(true);
   pollInput();
-  if (game.progressLevel() <= 0 && !m_loadTest && m_loadedLevel == FRONT_END_LEVEL) m_menuPanel->setMenuOpen(true, false);
+  // A front end without a hero has nothing to play but its menu, whatever the progress.
+  if ((game.progressLevel() <= 0 || !m_hero) && !m_loadTest && m_loadedLevel == FRONT_END_LEVEL)
+    m_menuPanel->setMenuOpen(true, false);
   printTimeInfo(name.c_str(), int(std::ceil(double(microseconds() - startTime) / 1e6)));
   theMusicManager()->unmute(0);
   resetFrameTimer();
@@ -586,10 +667,16 @@ void eQuib2Gamelet::returnPlayersToEnvironment() {
   environment->setFlags(eNode::UPDATABLE);
   eMPGame& players = theMPGame();
   for (int i = 0; i < players.localPlayerCount(); ++i) {
-    if (Actor* actor = players.entry(i).actor.get(); actor && actor->parent() != environment) {
+    Actor* actor = players.entry(i).actor.get();
+    if (actor && actor->parent() != environment) {
       eRefPtr<Actor> keep(actor);
       actor->detach();
       environment->attachChild(actor);
+    }
+    if (eNode* carrier = actor ? heroParentNode(actor) : nullptr; carrier && carrier->parent() != environment) {
+      eRefPtr<eNode> keep(carrier);
+      carrier->detach();
+      environment->attachChild(carrier);
     }
     if (eObserver* observer = players.entry(i).observer.get(); observer && observer->parent() != m_scene.get()) {
       eRefPtr<eObserver> keep(observer);
@@ -624,18 +711,23 @@ void eQuib2Gamelet::addCommandLineProxies() {
 
 void eQuib2Gamelet::clearLevelData() {
   if (matchHooks.levelCleared) matchHooks.levelCleared();
-  eGameApplication::clearLevelData();
   m_hero = nullptr;
+  theUIManager().clearItems();
+  m_menus->savePanels.clearSlotTexts();
   theMusicManager()->mute();
   if (m_scene) {
     if (m_levelOverlay) m_scene->detachChild(m_levelOverlay.get());
     if (m_observer) m_scene->detachChild(m_observer.get());
   }
-  m_levelOverlay = nullptr;
-  releaseMenus();
   if (m_loadedLevel != NO_LEVEL && m_loadedLevel != USER_LEVEL && !m_multiplayer) theGameSession().endSession();
   eQuib2Level::end(m_scene);
   m_observer = nullptr;
+  m_levelOverlay = nullptr;
+  eGameApplication::m_hero = nullptr;
+  m_activeCheckpoint = nullptr;
+  eGameApplication::clearLevelData();
+  releaseMenus();
+  eQuib2Level::releaseLevelClasses();
   m_loadedLevel = NO_LEVEL;
 }
 
@@ -752,9 +844,10 @@ void eQuib2Gamelet::handleCommand(int command) {
     startLevel(FRONT_END_LEVEL);
     m.pausePage.selectIndex(1);
   }
+  // A loaded profile goes on where its progress stands (the front end offers no way on to it).
   if (command >= CMD_LEVEL_CHOSEN_FIRST && command < CMD_LEVEL_CHOSEN_FIRST + count) {
     onLevelChosen();
-    command = FRONT_END_LEVEL;
+    command = CMD_PLAY;
   }
   if (command == CMD_PLAY) {
     if (game.progressLevel() == 0) {
@@ -835,6 +928,7 @@ void eQuib2Gamelet::handleCommand(int command) {
     case CMD_NEW_PROFILE:
       printf("\x1b[91m----------------------- MC NEW GAME --------------------\x1b[0m\n");
       newGame();
+      theGame().setProfileName(m.nickGroup.name.left(eNickMenuGroup::MAX_NAME));
       m.savePanels.startCreatingProfile();
       onNewGame();
       return;

@@ -17,6 +17,7 @@
 
 class Actor;
 class eLoadingScreen;
+class eMaterial;
 class eMsg;
 class eNode;
 class eGroup;
@@ -134,6 +135,9 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener, public eOve
   void setupOptionsCaption();
   void setupOptionsMenu(eMenuItemGroup* parent);
   void handleOptionsCommand(int command);
+  void handleKeyPageCommand(int command);
+  void setupScreenPage();
+  void setupControlsPage();
   eMenuItemGroup* startPage();
   eMenu* menuPanel() const { return m_menuPanel.get(); }
   eAppMenus& menus() { return *m_menus; }
@@ -241,6 +245,7 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener, public eOve
   eRefPtr<eOrtho2D> m_levelOverlay;
   eRefPtr<eOrtho2D> m_menuOverlay;
   eRefPtr<eMenu> m_menuPanel;
+  eRefPtr<eMaterial> m_dimMaterial;
   std::unique_ptr<eAppMenus> m_menus;
   int m_savedMusicState = 0;
   bool m_settingsChanged = false;

@@ -167,7 +167,8 @@ bool eGameApplication::start() {
 void eGameApplication::initInput() { eApplication::initInput(); }
 void eGameApplication::draw() {
   eApplication::draw();
-  if (eDrawContext* ctx = getDrawContext()) drawCursors(*ctx);
+  if (m_cursorsAfterScene)
+    if (eDrawContext* ctx = getDrawContext()) drawCursors(*ctx);
 }
 void eGameApplication::step(float dt, float time) {
   theGroupManager().updatePlayersNaviPositionIfAuthority();
@@ -488,12 +489,13 @@ bool eGameApplication::dumpCameraPosition() {
   const ePoint3 t = p + o->look() * TARGET_DISTANCE;
   text += eString::format("trg_pos = [%f, %f, %f]\n", t.x, t.y, t.z);
   text += eString::format("eye_pos = [%f, %f, %f]\n", p.x, p.y, p.z);
-  if (m_hero) {
-    const eSRP& h = m_hero->world();
-    text += eString::format("quib_pos = [%f, %f, %f]\n", h.pos.x, h.pos.y, h.pos.z);
-    text += eString::format("quib_rot = (quat %f %f %f %f)\n", h.rot.x, h.rot.y, h.rot.z, h.rot.w);
-  }
-  if (!writeFileOrWarn(writablePathFor(CAMERA_DUMP_FILE).c_str(), text.c_str(), text.length())) return false;
+  auto placement = [&text](const char* name, const eSRP& s) {
+    text += eString::format("%s_pos = [%f, %f, %f]\n", name, s.pos.x, s.pos.y, s.pos.z);
+    text += eString::format("%s_rot = (quat %f %f %f %f)\n", name, s.rot.x, s.rot.y, s.rot.z, s.rot.w);
+  };
+  if (m_hero) placement("quib", m_hero->world());
+  if (trackerNode) placement("tracker", trackerNode->world());
+  if (!writeFileOrWarn(writablePathFor(CAMERA_DUMP_FILE).c_str(), text.c_str(), int32_t(text.length()))) return false;
   fputs(text.c_str(), stdout);
   setKeyPressCount(DUMP_RESET_KEY, 0);
   return true;

@@ -85,6 +85,8 @@ class eGameApplication : public eApplication {
  protected:
   bool quickSaveActive() const;
   void restartAt(int start);
+  // Off for an application that draws the cursors itself, over what it draws after the scene.
+  void drawCursorsAfterScene(bool on) { m_cursorsAfterScene = on; }
 
   eRefPtr<Actor> m_hero;
   eString m_levelName;
@@ -95,6 +97,7 @@ class eGameApplication : public eApplication {
   eArray<eNode*> m_startNodes;  // not counted
   eRefPtr<Actor> m_activeCheckpoint;
   int32_t m_pendingRequest = REQUEST_NONE;
+  bool m_cursorsAfterScene = true;
 
   static inline uint8_t s_singleMPScript = 0;
   static inline int32_t s_mpCharacterChoice = -1;

@@ -39,6 +39,7 @@ int getGameCompletionPercent() {
 eAutosaver::eAutosaver() { setName(GADGET_NAME); }
 
 void eAutosaver::storeSettings() {
+  if (refreshSaveSettings) refreshSaveSettings();
   eLevelList& game = theGame();
   game.setPersistentFloat(PF_TITLE_SWITCH, theSaveSettings.titleSwitch ? 1.0f : 0.0f);
   eMusicManager* music = theMusicManager();
@@ -89,6 +90,7 @@ void eAutosaver::askAbout(const char* questionKey) {
 void eAutosaver::beginAutosave(bool canSaveProfile) {
   m_canSaveProfile = canSaveProfile;
   printf("eAutosaver::beginAutosave: canSaveProfile=%i\n", int(canSaveProfile));
+  if (refreshSaveSettings) refreshSaveSettings();
   m_lastResult = saveGame(theSaveSettings.profileSlot, canSaveProfile);
   if (m_lastResult == eSaveStore::COMMIT_LOAD_FAILED)
     askAbout("gcn_load_failed");

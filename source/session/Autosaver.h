@@ -15,6 +15,8 @@ struct eSaveSettings {
   int32_t profileSlot = 0;
 };
 inline eSaveSettings theSaveSettings;
+// Fills theSaveSettings from the menus before every save; the menus above install it.
+inline void (*refreshSaveSettings)() = nullptr;
 
 class eAutosaver : public Gadget {
   E_DECLARE_CLASS(eAutosaver)

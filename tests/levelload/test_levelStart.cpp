@@ -104,7 +104,7 @@ TEST_F(LevelStartTest, TheDemoLevelLoadsThroughItsStreamInTheRecordedOrder) {
   testing::internal::CaptureStdout();
   eFS::startRecording();
   try {
-    eQuib2Level::start(app, DEMO_LEVEL_NAME, "en");
+    eQuib2Level::start(app, DEMO_LEVEL_NAME, "en", false, "", eQuib2Level::menuFileSteps(false));
   } catch (const eException& e) {
     ADD_FAILURE() << e.getMessage().c_str();
   }

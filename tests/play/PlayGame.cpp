@@ -250,6 +250,27 @@ void PrivateDisplay::type(Window w, const std::string& text, Clock::duration hol
   }
 }
 
+void PrivateDisplay::pointTo(Window w, int x, int y) const {
+  if (!m_display || !w) return;
+  focus(w);
+  int rootX = 0, rootY = 0;
+  Window child = 0;
+  XTranslateCoordinates(m_display, w, DefaultRootWindow(m_display), x, y, &rootX, &rootY, &child);
+  XTestFakeMotionEvent(m_display, DefaultScreen(m_display), rootX, rootY, CurrentTime);
+  XSync(m_display, False);
+}
+
+void PrivateDisplay::click(Window w, int button, Clock::duration holdFor) const {
+  if (!m_display) return;
+  focus(w);
+  XTestFakeButtonEvent(m_display, unsigned(button), True, CurrentTime);
+  XSync(m_display, False);
+  std::this_thread::sleep_for(holdFor);
+  XTestFakeButtonEvent(m_display, unsigned(button), False, CurrentTime);
+  XSync(m_display, False);
+  std::this_thread::sleep_for(holdFor);
+}
+
 Picture PrivateDisplay::capture(Window w) const {
   Picture picture;
   XWindowAttributes a;
@@ -291,7 +312,8 @@ Game::~Game() {
 
 bool Game::start(const std::vector<std::string>& options, bool quiet) {
   kill();
-  std::vector<std::string> args = {PAMMARO_GAME_PROGRAM};
+  // Line-buffered standard output: each line of the game's console reaches the file as it is printed.
+  std::vector<std::string> args = {"stdbuf", "-oL", PAMMARO_GAME_PROGRAM};
   if (quiet) args.insert(args.end(), QUIET_OPTIONS.begin(), QUIET_OPTIONS.end());
   args.insert(args.end(), options.begin(), options.end());
   std::vector<std::string> replaced = {"DISPLAY=" + m_display.name(), "XDG_DATA_HOME=" + (m_home / "data").string(),

@@ -66,6 +66,9 @@ class PrivateDisplay {
   void press(Window w, KeySym key, Clock::duration hold = KEY_HOLD) const;
   void hold(KeySym key, bool down) const;
   void type(Window w, const std::string& text, Clock::duration hold = TYPING_HOLD) const;
+  // The pointer to a place of the window, in its pixels; a click of a button (1 left, 2 middle, 3 right) there.
+  void pointTo(Window w, int x, int y) const;
+  void click(Window w, int button, Clock::duration hold = KEY_HOLD) const;
   Picture capture(Window w) const;
 
  private:
@@ -109,6 +112,8 @@ class Game {
   bool waitForWindow(Clock::duration limit = WAIT_LIMIT) const;
   void press(KeySym key, Clock::duration hold = KEY_HOLD) const { m_display.press(window(), key, hold); }
   void type(const std::string& text) const { m_display.type(window(), text); }
+  void pointTo(int x, int y) const { m_display.pointTo(window(), x, y); }
+  void click(int button) const { m_display.click(window(), button); }
   Picture capture() const { return m_display.capture(window()); }
 
  private:

@@ -15,6 +15,7 @@ class eDrawContext;
 class eNode;
 class eObserver;
 class eScene;
+class eTransform;
 
 // Called after the views of a frame are drawn.
 class ePostDrawCallback {
@@ -219,6 +220,8 @@ extern float drawSeconds;
 inline float waitScreenTimer = 0;
 // Whether a network client session waits for its server; the network layer installs it.
 inline bool (*clientWaitingForServer)() = nullptr;
+// The level's tracker, the second hero that follows the first; null when it has none.
+inline eTransform* trackerNode = nullptr;
 
 // The observer presets of the debug keys.
 void resetObserver(eObserver* observer);

@@ -1,5 +1,6 @@
 #include "engine/app/GlutDriver.h"
 
+#include <cerrno>
 #include <spawn.h>
 #include <sys/resource.h>
 
@@ -271,6 +272,9 @@ void displayCallback() {
     leaveMainLoop();
     return;
   }
+  // What the window system's event reads failed at between frames (a drained queue: EAGAIN) is no cause of an
+  // error this frame reports.
+  errno = 0;
   const uint64_t now = readTimerTicks();
   const float dt = float(double(now - s_lastFrameTicks) * 1e-9);
   s_lastFrameTicks = now;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "core/io/Archive.h"
 #include "core/io/Paths.h"
@@ -132,10 +133,14 @@ void eApplication::onKey(int key) {
       dumpScripts(m_scene.get());
       eLogf_Reopen();
       break;
-    case 'u':
-      if (m_scene) m_scene->print(std::clog, 0);
+    case 'u': {
+      // The log stream drops what it is given: the scene goes to the console.
+      std::ostringstream scene;
+      if (m_scene) m_scene->print(scene, 0);
+      fputs(scene.str().c_str(), stdout);
       eLogf_Reopen();
       break;
+    }
     case 'j': {
       std::ofstream dump((getGameDirectory() + SCENE_DUMP_FILE).c_str(), std::ios::trunc);
       if (m_scene) m_scene->print(dump, 0);

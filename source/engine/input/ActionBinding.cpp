@@ -11,6 +11,12 @@
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
 #include "core/text/IniFile.h"
+#include "port/input/Keyboard.h"
+
+const eKeyFunction KEY_MENU_ACTIONS[KEY_MENU_ACTION_COUNT] = {
+    KF_JUMP,        KF_PUNCH,    KF_ROLL,      KF_THROW, KF_STRAFE,   KF_L2,       KF_FPP, KF_SELECT, KF_RESET_CAMERA,
+    KF_RFORWARD,    KF_RBACKWARD, KF_RLEFT,    KF_RRIGHT, KF_FORWARD, KF_BACKWARD, KF_LEFT, KF_RIGHT,
+};
 
 namespace {
 struct DefaultBinding {
@@ -35,11 +41,6 @@ constexpr DefaultBinding DEFAULT_BINDINGS[ACTION_COUNT] = {
     {"KF_RIGHT", 205, -1, -1},
 };
 
-// The actions the key configuration menu offers, in the order key.ini lists them.
-constexpr eKeyFunction KEY_MENU_ACTIONS[] = {
-    KF_JUMP,        KF_PUNCH,    KF_ROLL,      KF_THROW, KF_STRAFE,   KF_L2,       KF_FPP, KF_SELECT, KF_RESET_CAMERA,
-    KF_RFORWARD,    KF_RBACKWARD, KF_RLEFT,    KF_RRIGHT, KF_FORWARD, KF_BACKWARD, KF_LEFT, KF_RIGHT,
-};
 constexpr const char* MENU_LANGUAGES[] = {"pl", "en", "fr", "de"};
 constexpr const char* ACTION_PREFIX = "KF_";
 constexpr const char* KEY_INI = "key.ini";
@@ -67,6 +68,19 @@ const char16_t* const padAxisNames[2 * BOUND_AXIS_COUNT] = {
 const char* actionName(int action) { return DEFAULT_BINDINGS[action].name; }
 
 eActionBinding& getActionBinding(int action) { return actionBindings[action]; }
+
+eActionBinding defaultActionBinding(int action) {
+  const DefaultBinding& d = DEFAULT_BINDINGS[action];
+  return eActionBinding{eString(d.name), d.key, d.pad, d.mouse};
+}
+
+bool isCharacterBoundToAction(int character) {
+  const int scanCode = portScanCodeOfCharacter(character);
+  if (scanCode < 0) return false;
+  for (const eActionBinding& b : actionBindings)
+    if (b.key == scanCode) return true;
+  return false;
+}
 
 void resetActionBindings() {
   for (int i = 0; i < ACTION_COUNT; ++i) {

@@ -39,9 +39,17 @@ extern uint8_t invertYAxis;
 // "axisZ" … "-slider2": the pad axes by bound-axis index, unnegated first (the key configuration menu's names).
 extern const char16_t* const padAxisNames[2 * BOUND_AXIS_COUNT];
 
+// The actions the key configuration menu offers, in the order key.ini lists them.
+constexpr int KEY_MENU_ACTION_COUNT = 17;
+extern const eKeyFunction KEY_MENU_ACTIONS[KEY_MENU_ACTION_COUNT];
+
 // "KF_ACTION" … "KF_RIGHT".
 const char* actionName(int action);
 eActionBinding& getActionBinding(int action);
+// Whether the key that types the character (a key code of the window below 256) is bound to an action.
+bool isCharacterBoundToAction(int character);
+// The built-in binding of the action.
+eActionBinding defaultActionBinding(int action);
 void resetActionBindings();
 
 // The bindings section of key.ini: the 17 actions the key menu offers, and the invert flags.

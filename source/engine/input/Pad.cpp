@@ -1,5 +1,6 @@
 #include "engine/input/Pad.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -130,6 +131,7 @@ void readJoystick(int j) {
   portJoystickState s;
   if (!s_input.padsOpen || j >= effectiveJoystickCount() || !portPads::read(j, s)) return;
   ePadValues& r = record();
+  r.present = 1;
   for (int a = 0; a < JOYSTICK_AXIS_COUNT; ++a) {
     rawJoystickAxisWasPushed[a] = std::abs(rawJoystickAxes[a]) > RAW_AXIS_PUSHED;
     rawJoystickAxes[a] = s.axes[a];
@@ -150,6 +152,8 @@ void readJoystick(int j) {
 }
 
 void readKeyboard() {
+  // On a computer the keyboard is a pad, with the window's focus or without: the no-pad notice waits for neither.
+  if (s_input.keyboard) record().present = 1;
   if (s_input.keyboardOff || !s_input.keyboard) return;
   memset(keyDownTable, 0, sizeof keyDownTable);
   if (!s_input.keyboard->readState(keyDownTable)) {
@@ -333,6 +337,11 @@ bool isMouseExclusive() { return s_input.mouseExclusive; }
 
 void pollInput() {
   if (!s_input.acquired) return;
+  // The devices' reads end on a drained queue (EAGAIN): no failure of the caller's.
+  struct KeepErrno {
+    int saved = errno;
+    ~KeepErrno() { errno = saved; }
+  } keepErrno;
   if (s_input.padsOpen) portPads::update();
   const int shifted = !HOSTING ? 3 : LOCAL_PLAYER_PRESENT ? 2 : 1;
   for (int i = 0; i < shifted; ++i) {
@@ -377,6 +386,7 @@ void pollInput() {
         merged.motionB[i] += r.motionB[i];
       }
       for (int a = 0; a < MERGED_ACTIONS; ++a) merged.actions[a] |= r.actions[a];
+      merged.present |= r.present;
       if (s_input.menuMode) {
         const float cx = r.cursorX, cy = r.cursorY;
         r = ePadValues{};

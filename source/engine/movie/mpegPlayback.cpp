@@ -1,5 +1,6 @@
 #include "engine/movie/mpegPlayback.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -126,8 +127,11 @@ void decodeOneFrame() {
   if (s_movie.voice) s_movie.voice->write(s_movie.file->takeAudio());
 }
 
+// The window's event reads end on a drained queue: that is no failure of the caller's.
 void pumpWindowMessages() {
+  const int callerErrno = errno;
   if (hasGameWindow()) glutMainLoopEvent();
+  errno = callerErrno;
 }
 }  // namespace
 

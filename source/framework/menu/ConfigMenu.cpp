@@ -181,6 +181,12 @@ void eSCMenu::apply() {
   theMenuState.screenOffsetY = int32_t(-2 * offsetY);
 }
 
+void eSCMenu::enter() {
+  offsetX = float(theMenuState.screenOffsetX) / 2;
+  offsetY = float(-theMenuState.screenOffsetY) / 2;
+  backupValue();
+}
+
 void eSCMenu::backupValue() {
   m_backupX = offsetX;
   m_backupY = offsetY;

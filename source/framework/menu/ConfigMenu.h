@@ -95,6 +95,8 @@ class eSCMenu : public eBaseTextMenu {
   void draw(eDrawContext& ctx, eFont* font, float t, float alpha) override;
   void backupValue();
   void restoreBackupValue();
+  // Entering the page: the offsets the game has now (a loaded profile's among them), backed up.
+  void enter();
 
   float maxX = 25, maxY = 20;
   float offsetX = 0, offsetY = 0;

@@ -20,6 +20,7 @@
 #include "engine/sound/SoundDevice.h"
 #include "framework/menu/Question.h"
 #include "match/menuHooks.h"
+#include "ui/Cursor.h"
 #include "port/gl/GL.h"
 
 E_IMPLEMENT_TABLE_CLASS(eMenu, eMenu, nullptr)
@@ -165,6 +166,7 @@ eMenu::eMenu(eMenuListener* listener, bool withResources) : m_listener(listener)
 }
 
 eMenu::~eMenu() {
+  setCursorFade(1);
   if (s_current == this) s_current = nullptr;
   if (currentCheatCode().soundServer() == this) currentCheatCode().setSoundServer(nullptr);
 }
@@ -176,13 +178,22 @@ void eMenu::loadResources() {
   levelLoading = wasLoading;
   for (int i = TEX_FONT + 1; i < TEXTURE_COUNT; ++i)
     m_textures.append(loadMenuTexture(TEXTURE_NAMES[i], i == TEX_BORDER_W || i == TEX_BORDER_H));
+  m_cursor = new eCursor(CURSOR_PICTURE, CURSOR_SIZE);
+  m_cursor->setName(CURSOR_NAME);
+}
+
+void eMenu::setCursorFade(float fade) {
+  if (m_cursor) eCursor::setGlobalAlpha(fade);
 }
 
 int eMenu::cullTest(eDrawContext&) { return CULL_NEVER; }
 
 void eMenu::restart(eAnimate* anim) {
   eGroup::restart(anim);
-  if (m_shell) m_shell->restartCursor();
+  if (m_cursor) {
+    m_cursor->restart();
+    if (m_open) m_cursor->activate();
+  }
 }
 
 void eMenu::updateDrawPassFlags() { setFlags(MENU_DRAW_PASS_FLAG); }
@@ -250,11 +261,11 @@ void eMenu::openContext(eMenuContext& ctx) {
   m_backdropAnim.jumpTo(0);
   currentCheatCode().arm();
   if (m_listener) m_listener->onMenuOpened(LISTENER_HOW);
-  if (m_shell) m_shell->showCursor(true);
+  if (m_cursor && eCursor::activeCursor(0) != m_cursor.get()) m_cursor->activate();
 }
 
 void eMenu::notifyClosed() {
-  if (m_shell) m_shell->showCursor(false);
+  if (m_cursor) m_cursor->passivate();
   currentCheatCode().disarm();
   if (m_listener) m_listener->onMenuClosed(LISTENER_HOW);
 }
@@ -393,7 +404,7 @@ void eMenu::stepAnimation(eMenuContext* ctx, float dt) {
     case BG_UP_IN_PROGRESS:
       if (!arrived || m_backdropAnim.isMoving()) break;
       m_animState = ANIM_NONE;
-      if (m_shell) m_shell->setCursorFade(1);
+      setCursorFade(1);
       {
         const int32_t command = ctx->pendingCommand;
         ctx->pendingCommand = 0;
@@ -667,7 +678,7 @@ void eMenu::drawBackground(eMenuContext& active, float dt) {
   const float w = virtualScreenWidth(), h = virtualScreenHeight();
   const float b = m_backdropAnim.value(), a = m_menuBlend, panel = m_panelAnim.value();
   const bool closing = m_animState == BG_UP_IN_PROGRESS;
-  if (closing && m_shell) m_shell->setCursorFade(std::max(0.0f, 1 - 4 * (1 - panel)));
+  if (closing) setCursorFade(std::max(0.0f, 1 - 4 * (1 - panel)));
   if (closing && panel <= 0) {
     effectsVolume = 0;
     m_doorFade = std::clamp(m_doorFade - dt * DOOR_FADE_PER_FRAME, 0.0f, 1.0f);

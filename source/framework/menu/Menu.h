@@ -10,6 +10,7 @@
 #include "framework/menu/CheatCode.h"
 #include "framework/menu/MenuItem.h"
 
+class eCursor;
 class eMaterial;
 class eSample;
 class eSndEmiterAmb;
@@ -23,17 +24,13 @@ class eMenuListener {
   virtual void postCommand(int32_t command) = 0;
 };
 
-// What the menu node uses of the game shell above it (the UI manager's overlay panels, the menu cursor); the
-// application installs one. Without one these do nothing.
+// What the menu node uses of the game shell above it (the UI manager's overlay panels); the application installs
+// one. Without one these do nothing.
 class eMenuShell {
  public:
   virtual ~eMenuShell() = default;
   virtual void updateOverlays(float /*dt*/) {}
   virtual void drawOverlays(eDrawContext&) {}
-  virtual void showCursor(bool /*on*/) {}
-  virtual void restartCursor() {}
-  // The menu cursor's fade (0..1) while the menu closes.
-  virtual void setCursorFade(float /*fade*/) {}
 };
 
 // A value that moves linearly toward its target by dt / duration per step; eased output.
@@ -96,6 +93,9 @@ class eMenu : public eGroup, public eCheatCode::SoundServer {
   static constexpr float BACKDROP_OUT_DURATION = 50;
   static constexpr float NAVIGATION_THRESHOLD = 0.7f;
   static constexpr float CANT_ENTER_INTERVAL = 14;
+  static constexpr const char* CURSOR_NAME = "menuCursor";
+  static constexpr const char* CURSOR_PICTURE = "comics.tga";
+  static constexpr float CURSOR_SIZE = 64;
 
   eMenu() : eMenu(nullptr, true) {}
   eMenu(eMenuListener* listener, bool loadResources);
@@ -131,6 +131,8 @@ class eMenu : public eGroup, public eCheatCode::SoundServer {
   void setListener(eMenuListener* listener) { m_listener = listener; }
   void setShell(eMenuShell* shell) { m_shell = shell; }
   eSndEmiterAmb* emitter() const { return m_emitter.get(); }
+  // The pointer shown while the menu is open; none without the menu's resources.
+  eCursor* cursor() const { return m_cursor.get(); }
   eSample* sample(SampleIndex index) const { return m_samples[index]; }
   int textureCount() const { return m_textures.count(); }
   eMaterial* texture(int index) const { return index < m_textures.count() ? m_textures[index].get() : nullptr; }
@@ -156,6 +158,7 @@ class eMenu : public eGroup, public eCheatCode::SoundServer {
   void notifyClosed();
   void drawBackground(eMenuContext& ctx, float dt);
   void loadResources();
+  void setCursorFade(float fade);
 
   eMenuContext m_contexts[CONTEXT_COUNT];
   eMenuContext* m_activeContext = nullptr;
@@ -165,6 +168,7 @@ class eMenu : public eGroup, public eCheatCode::SoundServer {
   eRefPtr<eSndEmiterAmb> m_emitter;
   eSample* m_samples[SAMPLE_COUNT] = {};
   eArray<eRefPtr<eMaterial>> m_textures;
+  eRefPtr<eCursor> m_cursor;
   eValueAnimator m_panelAnim{PANEL_DURATION};
   eValueAnimator m_backdropAnim{BACKDROP_IN_DURATION};
   float m_doorFade = 0;

@@ -51,10 +51,10 @@ float fontLineHeight(const eFont* font) {
   return glyph.height * glyph.textureHeight;
 }
 
-float fontCellWidth(const eFont* font) {
+float fontCellWidth(const eFont* font, const char16_t* characters) {
   float widest = 0;
-  for (int i = 0; font && i < font->glyphCount(); ++i) {
-    const float w = font->getGlyphAdvance(i);
+  for (const char16_t* c = characters; font && *c; ++c) {
+    const float w = font->getGlyphAdvance(font->findGlyph(*c));
     if (w > widest) widest = w;
   }
   return widest;

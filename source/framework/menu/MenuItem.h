@@ -173,7 +173,8 @@ class eTextMenu : public eBaseTextMenu {};
 
 // Row geometry shared by the pages and widgets: the UI font's line height (font scale 1) and glyph cell width.
 float fontLineHeight(const eFont* font);
-float fontCellWidth(const eFont* font);
+// The widest advance among the characters' glyphs: the cell in which each of them fits.
+float fontCellWidth(const eFont* font, const char16_t* characters);
 // Draws a text with the menu's font flags: 0 centres the line on the screen, anything else draws from x.
 void drawMenuText(eFont* font, const eWString& text, float x, float y, float scale, int32_t flags, eMenuColour colour,
                   float alpha);

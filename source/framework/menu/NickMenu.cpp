@@ -49,6 +49,8 @@ constexpr float OBJECTIVE_LINE = 25;
 eRefPtr<eMaterial> pictureMaterial(const eString& path) {
   eRefPtr<eBitmap> bitmap = eResourceStorage::instance().getShared<eBitmap>(path, &loadBitmapResource);
   eRefPtr<eMaterial> material(new eMaterial(bitmap.get()));
+  // The overlay's y axis runs down: its quads face away.
+  material->setFlags(uint8_t(material->flags() | eMaterial::TWO_SIDED));
   material->setBlend(true);
   eMaterialState* state = new eMaterialState;
   state->setLit(false);
@@ -79,10 +81,22 @@ bool eNickMenuGroup::isRussian() { return theLang.language() == "ru"; }
 
 void eNickMenuGroup::loadResources() {
   continueRow.setText(theLang.convertText("continue"), 0, this);
-  m_selection = pictureMaterial(SELECTION_PICTURE);
+  loadFiles();
 }
 
-void eNickMenuGroup::releaseResources() { m_selection = nullptr; }
+void eNickMenuGroup::loadFiles() {
+  m_selection = pictureMaterial(SELECTION_PICTURE);
+  const bool wasLoading = levelLoading;
+  levelLoading = true;
+  m_typeSound = findOrLoadSample(TYPE_SAMPLE, false, false);
+  m_hoverSound = findOrLoadSample(HOVER_SAMPLE, false, false);
+  levelLoading = wasLoading;
+}
+
+void eNickMenuGroup::releaseResources() {
+  m_selection = nullptr;
+  m_typeSound = m_hoverSound = nullptr;
+}
 
 void eNickMenuGroup::onEnter() {
   keys = eArray<Key>();
@@ -100,9 +114,10 @@ void eNickMenuGroup::onEnter() {
   selectedKey = lastKey = -1;
   highlightX = highlightY = highlightW = highlightH = -1;
   eFont* font = builtInFont.get();
-  const float w = fontCellWidth(font);
-  const float h = fontLineHeight(font);
   const char16_t* alphabet = ru ? ALPHABET_RU : ALPHABET;
+  // The cell of the keyboard's own characters: the font's picture glyphs (pad buttons, key captions) are wider.
+  const float w = fontCellWidth(font, alphabet);
+  const float h = fontLineHeight(font);
   for (int i = 0; alphabet[i]; ++i) {
     const int perRow = keyCountEven;
     const int row = i / perRow, column = i % perRow;
@@ -132,11 +147,9 @@ void eNickMenuGroup::onEnter() {
   addItem(&ownRow);
 }
 
-void eNickMenuGroup::playKeySound(const char* sampleName) {
+void eNickMenuGroup::playKeySound(eSample* sample) {
   eMenu* menu = eMenu::current();
-  if (!menu || !menu->emitter()) return;
-  if (eSample* sample = findOrLoadSample(sampleName, false, false))
-    menu->emitter()->playSample(sample, KEY_SOUND_VOLUME, 1, cursorPan(), nullptr);
+  if (menu && menu->emitter() && sample) menu->emitter()->playSample(sample, KEY_SOUND_VOLUME, 1, cursorPan(), nullptr);
 }
 
 uint32_t eNickMenuGroup::activateItem(eMenuItemGroup*& panel, eMenuListener* listener) {
@@ -151,7 +164,7 @@ uint32_t eNickMenuGroup::activateItem(eMenuItemGroup*& panel, eMenuListener* lis
     return eMenuItemGroup::activateItem(panel, listener);
   }
   if (selectedKey == backKey) return MENU_RETURN_NO_COMMAND;
-  playKeySound(TYPE_SAMPLE);
+  playKeySound(m_typeSound);
   const char16_t c = keys[selectedKey].label[0];
   if (c == DELETE_KEY) {
     if (!name.isEmpty()) name = name.left(name.length() - 1);
@@ -197,7 +210,7 @@ eMenuResult eNickMenuGroup::update(float dt) {
     highlightY = originY + k.y;
     highlightW = k.width;
     highlightH = k.height;
-    if (key != lastKey) playKeySound(HOVER_SAMPLE);
+    if (key != lastKey) playKeySound(m_hoverSound);
     lastKey = key;
   }
   return {};

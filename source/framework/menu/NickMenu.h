@@ -7,9 +7,11 @@
 #include "core/lang/Array.h"
 #include "core/lang/Object.h"
 #include "framework/menu/BootMenu.h"
+#include "ui/UIManager.h"
 
 class eMaterial;
 class eNickValidator;
+class eSample;
 
 class eNickMenuGroup : public eMenuItemGroup {
  public:
@@ -33,7 +35,11 @@ class eNickMenuGroup : public eMenuItemGroup {
   void draw(eDrawContext& ctx, eFont* font, float t, float alpha) override;
   void drawSelectionBar(eDrawContext&, eMenuItem*, float, float) override {}
 
+  // The selection picture and the two key sounds, loaded with the level: a menu plays no sound it would have to
+  // load while the game runs.
   void loadResources();
+  // The picture and the sounds alone.
+  void loadFiles();
   void releaseResources();
   void setValidator(eNickValidator* validator) { m_validator = validator; }
   // The key the point (screen units) lies on, in key order; -1 for none.
@@ -60,8 +66,10 @@ class eNickMenuGroup : public eMenuItemGroup {
   eArray<Key> keys;
 
  private:
-  void playKeySound(const char* sample);
+  void playKeySound(eSample* sample);
   eRefPtr<eMaterial> m_selection;
+  eSample* m_typeSound = nullptr;   // owned by the sample cache
+  eSample* m_hoverSound = nullptr;  // owned by the sample cache
   eNickValidator* m_validator = nullptr;
 };
 
@@ -87,9 +95,12 @@ class eMissionObjectives : public eMenuItemGroup {
   eRefPtr<eMaterial> m_teams[TEAMS];
 };
 
-class eNoPadMenu : public eTextMenu {
+// Also the UI manager's overlay panel of slot 0: the screen dims while no pad is connected.
+class eNoPadMenu : public eTextMenu, public eOverlayPanel {
  public:
   bool isActive() override;
+  bool wantsToBeShown() override { return isActive(); }
+  void draw(eDrawContext&, float) override {}
   void draw(eDrawContext&, eFont*, float, float) override {}
   uint32_t activateItem(eMenuItemGroup*&, eMenuListener*) override { return MENU_IN_PROGRESS; }
   eMenuResult update(float dt) override;

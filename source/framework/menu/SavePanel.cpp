@@ -317,8 +317,9 @@ eMenuResult eSavePanel::update(float dt) {
           updateSlot(m_chosen, isFilled(m_chosen));
         }
       } else if (loadGame(m_chosen)) {
+        // A loaded profile has no level session yet: it is chosen as the first level, where its progress leads.
         const int level = s_host ? s_host->currentLevel() : -1;
-        if (level >= 0 && m_listener) m_listener->postCommand(LEVEL_COMMAND + level);
+        if (m_listener) m_listener->postCommand(LEVEL_COMMAND + (level >= 0 ? level : 0));
         m_panelState = IDLE;
         eMenuResult r;
         r.code = 1;
@@ -434,6 +435,8 @@ void eSavePanel::restoreSettings() {
   theMusicManager()->setMusicVolume(f[3]);
   theMenuState.screenOffsetX = int32_t(f[4]);
   theMenuState.screenOffsetY = int32_t(f[5]);
+  printf("restoreSettings: vibration %i, stereo %i, sound %g, music %g, screen %i %i\n", int(f[0] != 0),
+         int(f[1] != 0), f[2], f[3], theMenuState.screenOffsetX, theMenuState.screenOffsetY);
 }
 
 bool eSavePanel::loadGame(int slot) {

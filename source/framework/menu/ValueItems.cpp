@@ -23,7 +23,6 @@
 
 
 namespace {
-constexpr const char* SELECT_SAMPLE = "menu\\menu_select.wav";
 constexpr eMenuColour SELECTED_LABEL = {1, 1, 0};
 constexpr float BAR_LEFT = -32;
 constexpr float BAR_TOP = 5;
@@ -79,7 +78,7 @@ void eInteractiveMIG::increase() { printf(" inc \n"); }
 void eInteractiveMIG::decrease() { printf(" dec \n"); }
 
 void eInteractiveMIG::playSelectSound() {
-  if (eMenu* menu = eMenu::current()) menu->playSound(findOrLoadSample(SELECT_SAMPLE, false, false));
+  if (eMenu* menu = eMenu::current()) menu->playSound(eMenu::SND_SELECT);
 }
 
 // ---- on/off ----

@@ -35,6 +35,10 @@ class portFakeKeyboard : public portKeyboard {
   bool lost = false;
 };
 
+// The scan code of the key that types the character on the US layout (Return, Backspace, Tab and Escape
+// included); -1 for a character typed with Shift or none.
+int portScanCodeOfCharacter(int c);
+
 // The X window of the current GL context (the game window), 0 without one.
 unsigned long portCurrentWindow();
 

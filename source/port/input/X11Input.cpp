@@ -226,6 +226,22 @@ std::unique_ptr<portMouse> portOpenX11Mouse(unsigned long window) {
 
 unsigned long portCurrentWindow() { return glXGetCurrentDrawable(); }
 
+int portScanCodeOfCharacter(int c) {
+  KeySym keysym = NoSymbol;
+  switch (c) {
+    case '\r': keysym = XK_Return; break;
+    case '\b': keysym = XK_BackSpace; break;
+    case '\t': keysym = XK_Tab; break;
+    case 27: keysym = XK_Escape; break;
+    default:
+      if (c > ' ' - 1 && c < 127) keysym = KeySym(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      break;
+  }
+  for (const KeyEntry& k : KEY_TABLE)
+    if (keysym != NoSymbol && k.keysym == keysym) return k.scanCode;
+  return -1;
+}
+
 bool portDebuggerPresent() {
   std::ifstream status("/proc/self/status");
   std::string line;

@@ -1,0 +1,326 @@
+// The single-player game as a player takes it: a new profile named on the on-screen keyboard starts the garden and
+// is saved where the README says; the next run loads it back with its settings; the pause menu's rows; the quit key
+// and the developer keys; the chat line only in a network game.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PlayGame.h"
+
+using namespace play;
+
+namespace {
+constexpr const char* FRONT_END = "demo_menu";
+constexpr const char* GARDEN = "demo_garden";
+constexpr const char* PROFILE = "ORVA";
+constexpr const char* SAVE_FILE = "savegames/savegame0.PammaroSaved";
+constexpr const char* SAVE_MAGIC = "esg.v2\n\r";
+constexpr size_t SAVE_NAME_OFFSET = 8;
+// The keyboard's keys in order, ten to a row; the window shows the first nine columns of each.
+constexpr const char* KEYBOARD_KEYS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ!-:";
+constexpr int KEYS_PER_ROW = 10;
+// Where the keyboard's rows and its word keys lie in a 640 × 480 window.
+constexpr int KEYS_TOP = 170, KEYS_BOTTOM = 370, KEYS_LEFT = 128;
+constexpr int WORD_KEYS_TOP = 375, WORD_KEYS_BOTTOM = 415;
+constexpr size_t MIN_GLYPH_PIXELS = 20;
+constexpr int ROW_GAP = 15, SAME_KEY = 8;
+constexpr auto FRAMES = std::chrono::milliseconds(250);
+// A page change animates for half a second; keys before its end are not taken.
+constexpr auto PAGE_CHANGE = std::chrono::milliseconds(900);
+constexpr auto BACKDROP_LEAVES = std::chrono::seconds(2);
+
+// The line a level start ends with: "TIMEINFO: " and the name right-aligned in 30 columns.
+std::string timeInfo(const char* level) {
+  return "TIMEINFO: " + std::string(30 - strlen(level), ' ') + level + ":";
+}
+
+bool isWhite(const uint8_t* p) { return p[0] > 215 && p[1] > 215 && p[2] > 215; }
+bool isMagenta(const uint8_t* p) { return p[0] > 200 && p[1] < 80 && p[2] > 200; }
+
+size_t countPixels(const Picture& p, bool (*test)(const uint8_t*), int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) {
+  if (x1 < 0) x1 = p.width;
+  if (y1 < 0) y1 = p.height;
+  size_t n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += test(p.at(x, y));
+  return n;
+}
+
+size_t yellowPixels(const Picture& p) {
+  return countPixels(p, [](const uint8_t* c) { return c[0] > 200 && c[1] > 180 && c[2] < 100; });
+}
+
+// A glyph drawn in white: its box.
+struct Glyph {
+  int x0, y0, x1, y1;
+  int cx() const { return (x0 + x1) / 2; }
+  int cy() const { return (y0 + y1) / 2; }
+};
+
+// The white glyphs of a part of the window larger than a snowflake, each as one box (glyphs of two strokes merged).
+std::vector<Glyph> whiteGlyphs(const Picture& p, int x0, int y0, int x1, int y1) {
+  std::vector<uint8_t> seen(size_t(p.width) * size_t(p.height), 0);
+  std::vector<Glyph> found;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      if (seen[size_t(y) * p.width + x] || !isWhite(p.at(x, y))) continue;
+      Glyph g{x, y, x, y};
+      size_t n = 0;
+      std::vector<std::pair<int, int>> todo = {{x, y}};
+      seen[size_t(y) * p.width + x] = 1;
+      while (!todo.empty()) {
+        auto [px, py] = todo.back();
+        todo.pop_back();
+        ++n;
+        g = Glyph{std::min(g.x0, px), std::min(g.y0, py), std::max(g.x1, px), std::max(g.y1, py)};
+        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+          const int qx = px + dx, qy = py + dy;
+          if (qx < x0 || qy < y0 || qx >= x1 || qy >= y1 || seen[size_t(qy) * p.width + qx]) continue;
+          if (!isWhite(p.at(qx, qy))) continue;
+          seen[size_t(qy) * p.width + qx] = 1;
+          todo.push_back({qx, qy});
+        }
+      }
+      if (n < MIN_GLYPH_PIXELS / 4) continue;
+      bool merged = false;
+      for (Glyph& other : found)
+        if (std::abs(other.cx() - g.cx()) < SAME_KEY && std::abs(other.cy() - g.cy()) < ROW_GAP) {
+          other = Glyph{std::min(other.x0, g.x0), std::min(other.y0, g.y0), std::max(other.x1, g.x1),
+                        std::max(other.y1, g.y1)};
+          merged = true;
+        }
+      if (!merged && n >= MIN_GLYPH_PIXELS / 4) found.push_back(g);
+    }
+  found.erase(std::remove_if(found.begin(), found.end(),
+                             [](const Glyph& g) { return (g.x1 - g.x0 + 1) * (g.y1 - g.y0 + 1) < int(MIN_GLYPH_PIXELS); }),
+              found.end());
+  return found;
+}
+
+// The on-screen keyboard as the window shows it: the centre of each visible character key, and of the word key at
+// the right (accept), when shown.
+struct Keyboard {
+  std::map<char, std::pair<int, int>> keys;
+  std::pair<int, int> accept{-1, -1};
+};
+
+Keyboard readKeyboard(const Picture& p) {
+  Keyboard k;
+  std::vector<Glyph> glyphs = whiteGlyphs(p, KEYS_LEFT, KEYS_TOP, p.width, KEYS_BOTTOM);
+  std::sort(glyphs.begin(), glyphs.end(), [](const Glyph& a, const Glyph& b) { return a.cy() < b.cy(); });
+  std::vector<std::vector<Glyph>> rows;
+  for (const Glyph& g : glyphs) {
+    if (rows.empty() || g.cy() - rows.back().back().cy() > ROW_GAP) rows.emplace_back();
+    rows.back().push_back(g);
+  }
+  for (size_t r = 0; r < rows.size(); ++r) {
+    std::sort(rows[r].begin(), rows[r].end(), [](const Glyph& a, const Glyph& b) { return a.cx() < b.cx(); });
+    for (size_t c = 0; c < rows[r].size() && c < size_t(KEYS_PER_ROW); ++c) {
+      const size_t index = r * KEYS_PER_ROW + c;
+      if (index < strlen(KEYBOARD_KEYS)) k.keys[KEYBOARD_KEYS[index]] = {rows[r][c].cx(), rows[r][c].cy()};
+    }
+  }
+  const std::vector<Glyph> words = whiteGlyphs(p, p.width / 2, WORD_KEYS_TOP, p.width, WORD_KEYS_BOTTOM);
+  if (!words.empty()) {
+    Glyph all = words.front();
+    for (const Glyph& g : words) all = Glyph{std::min(all.x0, g.x0), std::min(all.y0, g.y0), std::max(all.x1, g.x1),
+                                            std::max(all.y1, g.y1)};
+    k.accept = {all.cx(), all.cy()};
+  }
+  return k;
+}
+
+// Presses the menu's keys one after the other, each with a few frames between.
+void press(Game& game, std::initializer_list<KeySym> keys) {
+  for (KeySym key : keys) {
+    game.press(key);
+    std::this_thread::sleep_for(FRAMES);
+  }
+}
+
+void hoverAndAccept(Game& game, std::pair<int, int> at) {
+  game.pointTo(at.first, at.second);
+  std::this_thread::sleep_for(FRAMES);
+  game.press(XK_Return);
+}
+
+class SinglePlayer : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(display.usable()) << "no X server with the XTest extension"; }
+
+  // Starts the game on a level and waits until it runs with its window shown.
+  void startOn(Game& game, const char* level, std::vector<std::string> options = {}) {
+    const size_t mark = game.output().size();
+    options.push_back(level);
+    ASSERT_TRUE(game.start(options));
+    ASSERT_TRUE(game.waitForAfter(mark, timeInfo(level))) << game.output();
+    ASSERT_TRUE(game.waitForWindow());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+
+  PrivateDisplay display;
+};
+}  // namespace
+
+TEST_F(SinglePlayer, ANewProfileStartsTheGardenAndLoadGameBringsItBackWithItsSettings) {
+  Game game(display);
+  startOn(game, FRONT_END);
+  ASSERT_GT(yellowPixels(game.capture()), 1000u) << "the front end opens with its main menu";
+
+  // Options: vibration off, the picture three steps right, apply.
+  size_t mark = game.mark();
+  press(game, {XK_Down, XK_Down, XK_Down, XK_Return});
+  ASSERT_TRUE(game.waitForAfter(mark, "MC_CONFIG_ENTER")) << game.output();
+  std::this_thread::sleep_for(PAGE_CHANGE);
+  press(game, {XK_Down, XK_Down, XK_Right, XK_Down, XK_Return});
+  ASSERT_TRUE(game.waitForAfter(mark, "backupValue: 0 0")) << game.output();
+  std::this_thread::sleep_for(PAGE_CHANGE);
+  press(game, {XK_Right, XK_Right, XK_Right, XK_Return});
+  ASSERT_TRUE(game.waitForAfter(mark, "MC_SC_ACCEPT")) << game.output();
+  EXPECT_TRUE(game.says(" eSCMenu::setScreenPos() 3 0"));
+  std::this_thread::sleep_for(PAGE_CHANGE);
+  press(game, {XK_Down, XK_Down, XK_Down, XK_Down, XK_Return});
+  ASSERT_TRUE(game.waitForAfter(mark, "MC_CONFIG_ACCEPT")) << game.output();
+  std::this_thread::sleep_for(PAGE_CHANGE);
+
+  // New game, the first (empty) slot, then the nick keyboard.
+  mark = game.mark();
+  press(game, {XK_Up, XK_Up, XK_Up, XK_Return});
+  ASSERT_TRUE(game.waitForAfter(mark, "theMC.getFreeSpace()")) << game.output();
+  std::this_thread::sleep_for(PAGE_CHANGE);
+  press(game, {XK_Return});
+  ASSERT_TRUE(game.waitForAfter(mark, "MC_SAVEGAMEx")) << game.output();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  Keyboard keyboard = readKeyboard(game.capture());
+  for (const char* c = PROFILE; *c; ++c) ASSERT_TRUE(keyboard.keys.count(*c)) << "no key " << *c << " on screen";
+  game.pointTo(keyboard.keys[PROFILE[0]].first, keyboard.keys[PROFILE[0]].second);
+  std::this_thread::sleep_for(FRAMES);
+  const Picture pointed = game.capture();
+  EXPECT_GT(countPixels(pointed, isMagenta, keyboard.keys[PROFILE[0]].first - 10, keyboard.keys[PROFILE[0]].second - 10,
+                        keyboard.keys[PROFILE[0]].first + 30, keyboard.keys[PROFILE[0]].second + 30),
+            20u)
+      << "the menu's pointer shows where the mouse is";
+  for (const char* c = PROFILE; *c; ++c) hoverAndAccept(game, keyboard.keys[*c]);
+  keyboard = readKeyboard(game.capture());
+  ASSERT_GE(keyboard.accept.first, 0) << "the accept key shows once a name is typed";
+  hoverAndAccept(game, keyboard.accept);
+  ASSERT_TRUE(game.waitForAfter(mark, "eSavePanel::validateNick: 'ORVA'")) << game.output();
+  ASSERT_TRUE(game.waitForAfter(mark, "MC_PROFILE_SAVED")) << game.output();
+  ASSERT_TRUE(game.waitForAfter(mark, timeInfo(GARDEN))) << game.output();
+  EXPECT_TRUE(game.waitForAfter(mark, "Orvalind: ready"));
+
+  const std::string save = readFile(game.writableRoot() / SAVE_FILE);
+  ASSERT_GT(save.size(), SAVE_NAME_OFFSET + 8);
+  EXPECT_EQ(save.substr(0, strlen(SAVE_MAGIC)), SAVE_MAGIC);
+  std::string name;
+  for (size_t i = 0; i < strlen(PROFILE); ++i) name += save[SAVE_NAME_OFFSET + 2 * i];
+  EXPECT_EQ(name, PROFILE);
+
+  game.press(XK_q);
+  ASSERT_EQ(game.waitForExit(), 0) << game.output();
+
+  // The next run: Load game lists the profile; loading it plays on with its settings.
+  startOn(game, FRONT_END);
+  mark = game.mark();
+  press(game, {XK_Down, XK_Return});
+  ASSERT_TRUE(game.waitForAfter(mark, "updateSlot( 0 ): savegame0.pammarosaved")) << game.output();
+  std::this_thread::sleep_for(PAGE_CHANGE);
+  press(game, {XK_Return});
+  ASSERT_TRUE(game.waitForAfter(mark, "ATTACHING question")) << game.output();
+  std::this_thread::sleep_for(PAGE_CHANGE);
+  press(game, {XK_Up, XK_Return});
+  ASSERT_TRUE(game.waitForAfter(mark, "END: loadGame( 0 )")) << game.output();
+  ASSERT_TRUE(game.waitForAfter(mark, "restoreSettings: vibration 0, ")) << game.output();
+  EXPECT_TRUE(game.waitForAfter(mark, "screen 6 0"));
+  ASSERT_TRUE(game.waitForAfter(mark, timeInfo(GARDEN))) << game.output();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  mark = game.mark();
+  press(game, {XK_Escape});
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  press(game, {XK_Down, XK_Return});
+  ASSERT_TRUE(game.waitForAfter(mark, "MC_CONFIG_ENTER")) << game.output();
+  std::this_thread::sleep_for(PAGE_CHANGE);
+  press(game, {XK_Down, XK_Down, XK_Down, XK_Return});
+  EXPECT_TRUE(game.waitForAfter(mark, "backupValue: 3 0")) << "the loaded profile's screen offset";
+  game.press(XK_q);
+  EXPECT_EQ(game.waitForExit(), 0);
+}
+
+TEST_F(SinglePlayer, ThePauseMenusOptionsContinueAndLeaveTheLevelBringBackTheFrontEndsMenu) {
+  Game game(display);
+  startOn(game, GARDEN);
+  const size_t playing = yellowPixels(game.capture());
+  size_t mark = game.mark();
+  press(game, {XK_Escape});
+  ASSERT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) > playing + 1000; }, std::chrono::seconds(10)));
+  std::this_thread::sleep_for(PAGE_CHANGE);
+  // Options, and back out of them.
+  press(game, {XK_Down, XK_Return});
+  ASSERT_TRUE(game.waitForAfter(mark, "MC_CONFIG_ENTER")) << game.output();
+  std::this_thread::sleep_for(PAGE_CHANGE);
+  press(game, {XK_Escape});
+  ASSERT_TRUE(game.waitForAfter(mark, "B MC_CONFIG_CANCEL")) << game.output();
+  std::this_thread::sleep_for(PAGE_CHANGE);
+  // Continue closes the menu; the game plays on once the backdrop has gone.
+  press(game, {XK_Up, XK_Return});
+  ASSERT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) < playing + 500; }, std::chrono::seconds(10)))
+      << "continue closes the menu";
+  std::this_thread::sleep_for(BACKDROP_LEAVES);
+  EXPECT_FALSE(game.says(timeInfo(FRONT_END)));
+  // Leave the level, yes: the front end comes with its main menu open.
+  press(game, {XK_Escape});
+  ASSERT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) > playing + 1000; }, std::chrono::seconds(10)));
+  std::this_thread::sleep_for(PAGE_CHANGE);
+  mark = game.mark();
+  press(game, {XK_Down, XK_Down, XK_Return});
+  std::this_thread::sleep_for(PAGE_CHANGE);
+  press(game, {XK_Up, XK_Return});
+  ASSERT_TRUE(game.waitForAfter(mark, timeInfo(FRONT_END))) << game.output();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_GT(yellowPixels(game.capture()), 1000u) << "the front end shows its main menu";
+  EXPECT_FALSE(game.says("Error["));
+}
+
+TEST_F(SinglePlayer, TheQuitKeyEndsTheGameAndLetsTheNextOneStart) {
+  Game game(display);
+  // Without a level: the legal screens and the intro, then the front end; Escape skips the movies.
+  ASSERT_TRUE(game.start({}));
+  ASSERT_TRUE(game.waitForWindow());
+  while (game.running() && !game.says(timeInfo(FRONT_END))) game.press(XK_Escape);
+  ASSERT_TRUE(game.waitFor(timeInfo(FRONT_END))) << game.output();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  game.press(XK_q);
+  ASSERT_EQ(game.waitForExit(), 0) << game.output();
+  EXPECT_TRUE(game.says("the End."));
+  startOn(game, GARDEN);
+  EXPECT_FALSE(game.says("is already running"));
+  game.press(XK_q);
+  EXPECT_EQ(game.waitForExit(), 0);
+}
+
+TEST_F(SinglePlayer, DeveloperKeysWorkInALevelAndTheChatLineOpensOnlyInANetworkGame) {
+  Game game(display);
+  startOn(game, GARDEN);
+  size_t mark = game.mark();
+  game.press(XK_u);
+  ASSERT_TRUE(game.waitForAfter(mark, "global_env")) << "'u' prints the scene" << game.output();
+  mark = game.mark();
+  game.type("t/d\r");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(game.output().find("netlog <d>isabled", mark), std::string::npos) << "no chat line in single player";
+  game.press(XK_q);
+  ASSERT_EQ(game.waitForExit(), 0);
+
+  startOn(game, GARDEN, {"-net"});
+  mark = game.mark();
+  game.type("t/d\r");
+  EXPECT_TRUE(game.waitForAfter(mark, "netlog <d>isabled...")) << game.output();
+  game.press(XK_q);
+  EXPECT_EQ(game.waitForExit(), 0);
+}

@@ -423,7 +423,8 @@ void eQuib2Gamelet::draw() {
 }
 
 void eQuib2Gamelet::onKey(int key) {
-  if (matchHooks.key) matchHooks.key(key);
+  if (matchHooks.key && matchHooks.key(key)) return;
+  eGameApplication::onKey(key);
 }
 
 void eQuib2Gamelet::launch() {

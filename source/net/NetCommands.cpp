@@ -209,6 +209,7 @@ void eNetMgr::handleCommand(const char* text, int i) {
     updateServerInfo();
     markPlayersDirty(uint8_t(1 << i), -1);
     updatePlayerEnable(i, m_hostInfo.players[i].isComplete());
+    if (i == m_localIndex && m_hostInfo.players[i].isComplete()) setLocalHero(theMPGame().entry(avatar).actor.get());
     sendToPlayer(i, "/setAvatarPassed");
     return;
   }

@@ -482,7 +482,8 @@ int eNetMgr::buildFramePacket(int i, uint8_t* buffer, int capacity) {
   w.put(FRAME_MAGIC, 4, "sv: pkt/nicks buffer overrun.");
   w.put(c.remoteFrameID, "sv: pkt/nicks buffer overrun.");
   w.put(frameStartTime, "sv: pkt/nicks buffer overrun.");
-  w.put(m_sessionClock, "sv: pkt/nicks buffer overrun.");
+  const eScene* scene = eScene::current();
+  w.put(scene ? scene->anim().outerTime() : 0.0f, "sv: pkt/nicks buffer overrun.");
   const int flagsAt = w.position;
   uint16_t flags = c.ownBit ? F_OWN_BIT : 0;
   const uint16_t bodies = uint16_t(current.bodies.size());
@@ -541,7 +542,7 @@ int eNetMgr::buildFramePacket(int i, uint8_t* buffer, int capacity) {
   if (hero) {
     const char* section = "sv: pkt/client buffer overrun.";
     flags |= F_CLIENT_BLOCK;
-    w.put(m_sessionClock - baseTime, section);
+    w.put(m_lastTicks, section);
     eActorState heroState;
     captureActorRecord(heroState, hero);
     w.put(heroState, section);
@@ -707,7 +708,7 @@ bool eNetMgr::applyFramePacket(const uint8_t* packet, int length, uint32_t value
         sendModelMsg(p);
         updatePlayerEnable(p, records[p].isComplete());
         if (records[p].isComplete() && p == m_localIndex)
-          m_localHero = theMPGame().entry(records[p].avatar).actor.get();
+          setLocalHero(theMPGame().entry(records[p].avatar).actor.get());
       }
     if (dirty & SV_TEXT) processTextBlock(text, n, -1);
     if (!m_sessionOn) return true;
@@ -797,6 +798,11 @@ bool eNetMgr::applyFramePacket(const uint8_t* packet, int length, uint32_t value
         for (int c = 0; c < 3; ++c) m.velocity[c] = snap ? 0 : d[c] / dt;
       } else {
         for (float& v : m.velocity) v = 0;
+        if (actor != m_localHero || !synchronised) {
+          eSRP srp = actor->local();
+          srp.pos = ePoint3{m.pos[0], m.pos[1], m.pos[2]};
+          actor->setSRP(srp);
+        }
       }
       if (moved) {
         memcpy(m.pos, s.pos, sizeof m.pos);
@@ -868,7 +874,7 @@ int eNetMgr::applyActorState(const eActorState& heroState, const uint8_t* bytes,
     if (gap > threshold && c < MAX_REPLAYED_INPUTS) {
       replayMove(hero, first.input, time, gap);
       moves += first.step > 0 ? int(gap / first.step) : 1;
-    } else if (c > 0) {
+    } else if (gap <= threshold) {
       --c;
     }
     if (c >= MAX_REPLAYED_INPUTS) {
@@ -926,11 +932,24 @@ void eNetMgr::extrapolateActors() {
   }
 }
 
-void eNetMgr::updateClientView() {
+void eNetMgr::updateClientView(float ticks) {
   for (int a = 0; a < theActors.count(); ++a) {
     Actor* actor = theActors[a];
     if (actor->throwerIndex() != Actor::RETURNED_TO_FACTORY && actor->hasNonSimulatedScript() && actor != m_localHero)
       actor->clearFlags(ePivot::CTRL_ON);
+  }
+  eScene* scene = eScene::current();
+  eObserver* view = m_localIndex >= 0 && m_localIndex < eMPGame::MAX_LOCAL_PLAYERS
+                        ? theMPGame().entry(m_localIndex).observer.get()
+                        : nullptr;
+  if (scene && view) {
+    const eSRP* parentWorld = &IDENTITY_SRP;
+    for (eNode* p = view->parent(); p; p = p->parent())
+      if (p->isKindOf<eTransform>()) {
+        parentWorld = &static_cast<eTransform*>(p)->world();
+        break;
+      }
+    view->update(&scene->anim(), ticks, scene->anim().outerTime(), parentWorld, false);
   }
   for (int i = 0; i < theMPGame().actorCount(); ++i)
     if (Actor* hero = theMPGame().entry(i).actor.get()) hero->setPreviousWorldSRP(hero->world());

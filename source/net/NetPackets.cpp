@@ -1,6 +1,7 @@
 // The session packets: the client's input packet, the server's frame packet with its reliable block, actor
 // records and replication frames, and the actor states they carry. Everything read from a peer is bound-checked;
 // the first violation is a protocol break.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +56,9 @@ const eSRP IDENTITY_SRP = eSRP::identity();
 constexpr uint16_t RELIABLE_NET_DATA = 0x400;
 constexpr uint8_t IN_OWN_BIT = 0x1, IN_RECORD = 0x2, IN_TEXT = 0x4;
 constexpr float ROTATION_SCALE = 32767;
+constexpr float STICK_SCALE = 127;
+// Every machine reads its own player into the pad record of pad player 0, the one the local hero reads.
+constexpr int LOCAL_PAD_PLAYER = 0;
 constexpr float ANIM_TIME_TOLERANCE = 0.01f;
 constexpr int MAX_WEAPONS = 20;
 constexpr int MAX_MODELS = 4;
@@ -339,8 +343,9 @@ void eNetMgr::captureInput(eNetInput& input, int player) const {
   if (ePadDevice* pad = getPadDevice(1)) {
     for (int k = 0; k < eNetInput::BUTTONS; ++k)
       if (pad->current.actions[eNetInput::FIRST_BUTTON_ACTION + k]) input.buttons |= uint8_t(1 << k);
-    input.stickX = int8_t(pad->current.leftX * 127);
-    input.stickY = int8_t(pad->current.leftY * 127);
+    // A player's record may hold the keys twice over (bound and arrow keys): the wire carries the stick's range.
+    input.stickX = int8_t(std::clamp(pad->current.leftX, -1.0f, 1.0f) * STICK_SCALE);
+    input.stickY = int8_t(std::clamp(pad->current.leftY, -1.0f, 1.0f) * STICK_SCALE);
   }
   if (player >= 0 && player < eMPGame::MAX_LOCAL_PLAYERS)
     if (eObserver* o = theMPGame().entry(player).observer.get()) {
@@ -355,8 +360,8 @@ void eNetMgr::applyInput(const eNetInput& input, int player, int padPlayer) {
   if (ePadDevice* pad = getPadDevice(padPlayer + 1)) {
     for (int k = 0; k < eNetInput::BUTTONS; ++k)
       pad->current.actions[eNetInput::FIRST_BUTTON_ACTION + k] = uint8_t(input.buttons >> k & 1);
-    pad->current.leftX = float(input.stickX) / 127;
-    pad->current.leftY = float(input.stickY) / 127;
+    pad->current.leftX = float(input.stickX) / STICK_SCALE;
+    pad->current.leftY = float(input.stickY) / STICK_SCALE;
   }
   if (player >= 0 && player < eMPGame::MAX_LOCAL_PLAYERS && std::isfinite(input.look[0]) &&
       std::isfinite(input.look[1]) && std::isfinite(input.look[2]))
@@ -886,13 +891,13 @@ int eNetMgr::applyActorState(const eActorState& heroState, const uint8_t* bytes,
       }
     }
   }
-  applyInput(kept, m_localIndex, m_localIndex);
+  applyInput(kept, m_localIndex, LOCAL_PAD_PLAYER);
   isReplayingInput = false;
   return moves;
 }
 
 void eNetMgr::replayMove(Actor* hero, const eNetInput& input, float time, float step) {
-  applyInput(input, m_localIndex, m_localIndex);
+  applyInput(input, m_localIndex, LOCAL_PAD_PLAYER);
   eScene* scene = eScene::current();
   if (!scene) return;
   eAnimate& anim = scene->anim();

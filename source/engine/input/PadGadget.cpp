@@ -252,7 +252,8 @@ void ePadGadget::update(eAnimate* anim) {
   const bool localHero = isLocalHero();
   setCurrentPad(padNumber());
   copyCameraVectors();
-  const bool off = steeringOff();
+  // A client has the input of its own player only.
+  const bool off = steeringOff() || (client && !localHero);
   uint32_t flags = 0;
   for (const auto& b : BUTTON_FLAGS)
     if (isPadButtonDown(b.action)) flags |= b.bit;

@@ -8,7 +8,6 @@
 #include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "engine/gadgets/GadgetHost.h"
-#include "engine/input/PadGadget.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
@@ -22,7 +21,6 @@ E_IMPLEMENT_TABLE_CLASS(eCameraShaker, eCameraShaker, &eCameraShaker::classHandl
 namespace {
 constexpr float DEFAULT_YAW_STEP = 0.01f;
 const bool s_playerCamerasInstalled = [] {
-  padPlayerHooks.playerCamera = [](const Actor* actor) -> const eObserver* { return findPlayerCamera(actor); };
   // A hero's cut or blend moves its own player's camera (none for a hero another machine steers).
   eCamera::requestedGameCamera = [](eObject* sender) -> eTransform* {
     if (sender && sender->isKindOf<Actor>() && theMPGame().findPlayerByActor(static_cast<Actor*>(sender)) >= 0)

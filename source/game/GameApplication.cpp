@@ -18,6 +18,7 @@
 #include "engine/input/Pad.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/navi/groupManager.h"
+#include "engine/render/capture.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/Proxy.h"
@@ -311,6 +312,7 @@ void eGameApplication::loadLevel(const eString& name) {
 
 void eGameApplication::onLevelLoaded(const eString& name) {
   m_levelName = name;
+  lastLoadedLevelName = name;
   m_activeCheckpoint = nullptr;
   enumStartPoints();
   m_currentStart = 0;

@@ -155,9 +155,10 @@ void eNetMgr::broadcastText(const char* text) {
 void eNetMgr::sendToPlayer(int i, const char* text) {
   char line[COMMAND_TEXT];
   snprintf(line, sizeof line, "/cmd:%i:%s", i, text);
-  if (i == 0) {
+  // The server's own player hears its answers directly; on a dedicated server player 0 is a client.
+  if (i == m_localIndex) {
     notifyListener(line);
-  } else if (i > 0 && i < MAX_NET_PLAYERS && m_cl[i].netId && m_cl[i].appendText(line)) {
+  } else if (i >= 0 && i < MAX_NET_PLAYERS && m_cl[i].netId && m_cl[i].appendText(line)) {
     m_cl[i].dirty |= SV_TEXT;
   }
 }

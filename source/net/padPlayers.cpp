@@ -2,6 +2,7 @@
 // own, and which player's record each hero reads.
 #include "engine/input/Pad.h"
 #include "engine/input/PadGadget.h"
+#include "engine/scene/Observer.h"
 #include "net/NetMgr.h"
 #include "net/splitscreen/theMPGame.h"
 
@@ -16,6 +17,15 @@ int padPlayerIndex(const Actor* actor) {
   return theNetMgr().findPlayerBySlot(player);
 }
 
+// The view a player steers by: in a network game the observer of the player's entry, which a remote player's input
+// points along that player's view; else the camera of the hero's entry.
+const eObserver* playerView(const Actor* actor) {
+  eMPGame& players = theMPGame();
+  const int entry = isNetworkSession() ? padPlayerIndex(actor) : players.findPlayerByActor(actor);
+  if (entry >= 0 && entry < players.localPlayerCount()) return players.entry(entry).observer.get();
+  return !isNetworkSession() && players.localPlayerCount() > 0 ? players.entry(0).observer.get() : nullptr;
+}
+
 const bool s_installed = [] {
   padSessionHooks.isHosting = [] { return isNetworkSession() && theMPGame().isServer(); };
   padSessionHooks.hasLocalPlayer = [] { return theNetMgr().isDrawingEnabled(); };
@@ -26,6 +36,7 @@ const bool s_installed = [] {
   padPlayerHooks.viewPlayer = [] { return int(theMPGame().viewPlayer()); };
   padPlayerHooks.isNetworkClient = [] { return isNetworkSession() && !theMPGame().isServer(); };
   padPlayerHooks.playerCount = [] { return int(theMPGame().playersInGame()); };
+  padPlayerHooks.playerCamera = &playerView;
   return true;
 }();
 }  // namespace

@@ -249,11 +249,12 @@ void ePadGadget::update(eAnimate* anim) {
   updatePlayerIndex();
   const bool client = padPlayerHooks.isNetworkClient && padPlayerHooks.isNetworkClient();
   if (client && m_playerIndex < 0) return;
+  const bool session = padPlayerHooks.viewPlayer && padPlayerHooks.viewPlayer() >= 0;
   const bool localHero = isLocalHero();
   setCurrentPad(padNumber());
   copyCameraVectors();
-  // A client has the input of its own player only.
-  const bool off = steeringOff() || (client && !localHero);
+  // A client has the input of its own player only, and in a session no one steers an actor without a player.
+  const bool off = steeringOff() || (client && !localHero) || (session && m_playerIndex < 0);
   uint32_t flags = 0;
   for (const auto& b : BUTTON_FLAGS)
     if (isPadButtonDown(b.action)) flags |= b.bit;

@@ -23,7 +23,7 @@ struct ePadPlayerHooks {
   int (*viewPlayer)() = nullptr;
   bool (*isNetworkClient)() = nullptr;
   int (*playerCount)() = nullptr;
-  // The camera of the actor's player, or none.
+  // The view the actor's player steers by, or none.
   const eObserver* (*playerCamera)(const Actor* actor) = nullptr;
 };
 inline ePadPlayerHooks padPlayerHooks;

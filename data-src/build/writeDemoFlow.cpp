@@ -109,13 +109,16 @@ actor Orvalind extends scripts.demo.DuelHero {
   }
 }
 )";
-// The second hero, the duel's other player: the duel's hero on the player's actor.
-constexpr char SECOND_HERO_SCRIPT[] = R"(; The second hero: the duel's hero, placed where the level start put it.
+// The second hero, the duel's other player: the duel's hero on the player's actor, with its own follow camera.
+constexpr char SECOND_HERO_SCRIPT[] = R"(; The second hero: the duel's hero, placed where the level start put it; its
+; player's camera follows it.
 actor Talmir extends scripts.demo.DuelHero {
   prop misc.mesh = ")" DEMO_HERO_MESH R"("
   prop misc.sphere.radius = 40.0
+  gadget eFollowCameraCtrl camera
   enter {
     super
+    camera.makeCurrent()
     println("Talmir: ready")
   }
 }

@@ -113,7 +113,9 @@ int eCamera::classHandler(eObject* object, eMsg* msg) {
     const int answer = ctrl->receiveMsg(msg);
     if (answer != -1) return answer;
   }
-  if (eTransform* observer = theGadgetHost().getObserverNode()) {
+  eTransform* observer =
+      eCamera::requestedGameCamera ? eCamera::requestedGameCamera(msg->sender()) : theGadgetHost().getObserverNode();
+  if (observer) {
     if (isOneOf(msg, FORWARDED, std::size(FORWARDED))) {
       eRefPtr<eRefMsg> forwarded(new eRefMsg(msg->name(), camera));
       return camera->sendMsg(observer, forwarded.get());

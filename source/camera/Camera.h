@@ -21,6 +21,8 @@ class eCamera : public eObserver {
   eObject* clone(Cloner& cloner) override { return new eCamera(this, cloner); }
   int receiveMsg(eMsg* msg) override { return classHandler(this, msg); }
   static int classHandler(eObject* object, eMsg* msg);
+  // The game camera that a cut or blend sent by this sender goes to; unset, the application's observer.
+  static inline eTransform* (*requestedGameCamera)(eObject* sender) = nullptr;
   void serialize(Archive& ar) override;
   void update(eAnimate* anim, float step, float time, const eSRP* parentWorld, bool moved) override;
   void restart(eAnimate* anim) override;

@@ -241,6 +241,9 @@ void eFollowCameraCtrl::finishZoneBlend() {
 // ---- becoming current ----
 
 void eFollowCameraCtrl::makeCurrent(bool switchNow) {
+  if (Actor* actor = owner())
+    for (const eRefPtr<Gadget>& g : actor->gadgets)
+      if (g && g->isKindOf<eFollowCameraCtrl>()) static_cast<eFollowCameraCtrl*>(g.get())->m_wantsCurrent = g.get() == this;
   eObserver* camera = owner() ? findPlayerCamera(owner()) : nullptr;
   if (!owner() || (isNetworkGame() && !camera)) return;
   if (!camera || !camera->isKindOf<eGameCamera>()) error("eGameCamera not found.");
@@ -1000,8 +1003,19 @@ void eFollowCameraCtrl::end() {
   eCameraTarget::end();
 }
 
+void eFollowCameraCtrl::claimLocalCamera() {
+  const eCameraNetworkHooks& net = theCameraNetworkHooks;
+  Actor* hero = net.localHero ? net.localHero() : nullptr;
+  if (!m_wantsCurrent || !hero || owner() != hero) return;
+  eObserver* camera = findPlayerCamera(owner());
+  if (camera && camera->isKindOf<eGameCamera>() && static_cast<eGameCamera*>(camera)->controllerOwner() != hero)
+    makeCurrent(true);
+}
+
 void eFollowCameraCtrl::update(eAnimate*) {
-  if (!isNetworkGame() || !theCameraNetworkHooks.isNetworkServer || !theCameraNetworkHooks.isNetworkServer()) return;
+  if (!isNetworkGame()) return;
+  claimLocalCamera();
+  if (!theCameraNetworkHooks.isNetworkServer || !theCameraNetworkHooks.isNetworkServer()) return;
   if (!m_forceSubjectiveView || !owner()) return;
   eObserver* camera = findPlayerCamera(owner());
   if (!camera) return;

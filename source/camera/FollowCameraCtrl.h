@@ -77,6 +77,9 @@ class eFollowCameraCtrl : public eCameraTarget, public eCameraCtrl2 {
   virtual ePoint3 getResponseTarget(const ePoint3& target);
 
   void makeCurrent(bool switchNow);
+  // In a network game the controller its hero last made current takes the drawn camera from any other hero's
+  // once this machine's player has chosen that hero.
+  void claimLocalCamera();
   void cut();
   void setOptimalRH(float r, float h);
   void setDefaultRH();
@@ -217,6 +220,8 @@ class eFollowCameraCtrl : public eCameraTarget, public eCameraCtrl2 {
   bool m_zLocked = false;
   ePoint3 m_lockedTarget{0, 0, 0};
   bool m_updatedThisFrame = false;
+  // Its hero last made this controller current (a network game hands the drawn camera to it).
+  bool m_wantsCurrent = false;
   float m_nearClock = 0;
   ePoint3 m_previousActorPosition{0, 0, 0};
   bool m_forceBehind = false;

@@ -244,11 +244,18 @@ void eGameCamera::prepareCamera(eCamera* camera, int searchMode) {
   }
 }
 
+bool eGameCamera::canShowCamera(eCamera* camera) {
+  applyPendingController();
+  const eCameraCtrl* ctrl = camera->eObserver::getCameraCtrl();
+  return !ctrl || !ctrl->runsOnPath() || m_currentTarget;
+}
+
 void eGameCamera::blendToCamera(eCamera* camera, int searchMode) {
   if (m_isRemote) return;
   DebugSection section(this);
   if (camera) {
     if (const CameraView* top = topView(); top && top->camera == camera) return;
+    if (!canShowCamera(camera)) return;
     prepareCamera(camera, searchMode);
     const float duration = m_currentTarget ? m_currentTarget->slaveCameraBlendTime() : DEFAULT_SLAVE_BLEND_TIME;
     pushView(nullptr, camera->eObserver::getCameraCtrl(), camera->followsGameTarget() ? m_currentTarget : nullptr,
@@ -268,6 +275,7 @@ void eGameCamera::cutToCamera(eCamera* camera, int searchMode) {
   DebugSection section(this);
   if (m_currentTarget) m_currentTarget->resetFilterHistory();
   if (camera) {
+    if (!canShowCamera(camera)) return;
     prepareCamera(camera, searchMode);
     pushView(nullptr, camera->eObserver::getCameraCtrl(), camera->followsGameTarget() ? m_currentTarget : nullptr,
              camera, m_clock, 0);
@@ -655,6 +663,13 @@ void eGameCamera::setPlayer(int player) {
   const int local = net.localNetworkPlayer ? net.localNetworkPlayer() : 0;
   m_isRemote = network && player != local;
   m_padIndex = network && !server ? 1 : player + 1;
+}
+
+Actor* eGameCamera::controllerOwner() const {
+  eCameraCtrl2* ctrl = m_pendingCtrl ? m_pendingCtrl : m_currentCtrl;
+  eCameraViewTarget* target = ctrl ? ctrl->getTarget() : nullptr;
+  eObject* gadget = target ? target->targetObject() : nullptr;
+  return gadget && gadget->isKindOf<Gadget>() ? static_cast<Gadget*>(gadget)->owner() : nullptr;
 }
 
 void eGameCamera::serialize(Archive& ar) {

@@ -7,6 +7,7 @@
 #include "camera/Camera.h"
 #include "core/lang/Array.h"
 
+class Actor;
 class eCameraCtrl;
 class eCameraCtrl2;
 class eCameraViewTarget;
@@ -17,6 +18,8 @@ struct eCameraNetworkHooks {
   bool (*isNetworkGame)() = nullptr;
   bool (*isNetworkServer)() = nullptr;
   int (*localNetworkPlayer)() = nullptr;
+  // The hero this machine's player steers, none before the player has chosen one.
+  Actor* (*localHero)() = nullptr;
   // A direct call replicated from the server to the gadget's replicas.
   void (*sendReplicatedCall)(Gadget* gadget, int index, eRefCounter* parameter) = nullptr;
 };
@@ -84,6 +87,8 @@ class eGameCamera : public eCamera {
 
   void setController(eCameraCtrl2* controller, bool switchNow, bool force);
   void setPlayer(int player);
+  // The actor whose controller the camera follows (the pending one first); none without a controller.
+  Actor* controllerOwner() const;
   void blendToCamera(eCamera* camera, int searchMode);
   void cutToCamera(eCamera* camera, int searchMode);
   void cutBackOnQuickLoad();
@@ -150,6 +155,8 @@ class eGameCamera : public eCamera {
   void applyPendingController();
   void applyActiveHint();
   void prepareCamera(eCamera* camera, int searchMode);
+  // A camera on a path needs the game's target to follow.
+  bool canShowCamera(eCamera* camera);
   void evaluateView(CameraView& v, float s, bool* finished);
   void orient(const ePoint3& look, const ePoint3& eye, float roll, bool withTarget);
   CameraView& viewAt(int i) { return m_views[(m_firstView + i) % MAX_VIEWS]; }

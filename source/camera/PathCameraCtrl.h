@@ -51,6 +51,7 @@ class ePathCamCtrl : public eCameraCtrl {
   eCameraViewTarget* pathTarget() const override { return m_target; }
   void startAtOptimal(eObserver* observer, int searchMode) override;
   bool isPathFinished() const override;
+  bool runsOnPath() const override { return m_path != nullptr; }
   // The state record: the path time and the target link.
   void serializeState(Archive& ar);
 

@@ -20,6 +20,15 @@ E_IMPLEMENT_TABLE_CLASS(eCameraShaker, eCameraShaker, &eCameraShaker::classHandl
 
 namespace {
 constexpr float DEFAULT_YAW_STEP = 0.01f;
+const bool s_playerCamerasInstalled = [] {
+  // A hero's cut or blend moves its own player's camera (none for a hero another machine steers).
+  eCamera::requestedGameCamera = [](eObject* sender) -> eTransform* {
+    if (sender && sender->isKindOf<Actor>() && theMPGame().findPlayerByActor(static_cast<Actor*>(sender)) >= 0)
+      return findPlayerCamera(static_cast<Actor*>(sender));
+    return theGadgetHost().getObserverNode();
+  };
+  return true;
+}();
 constexpr float TANGENT_MIN_DISTANCE = 1;
 
 eGameCamera* applicationGameCamera() {
@@ -33,9 +42,12 @@ eObserver* findPlayerCamera(const eNode* actor) {
   int index = players.getPlayerIndexFromName(actor);
   const eCameraNetworkHooks& net = theCameraNetworkHooks;
   if (net.isNetworkGame && net.isNetworkGame()) {
+    // This machine draws its own player's view, which follows the hero the player steers; until the player has
+    // chosen one, the hero of the player's own number.
     const int local = net.localNetworkPlayer ? net.localNetworkPlayer() : 0;
-    if (index != local) return nullptr;
-    index = 0;
+    const Actor* hero = net.localHero ? net.localHero() : nullptr;
+    if (local < 0 || (hero ? actor != hero : index != local)) return nullptr;
+    index = local;
   }
   if (index < 0) index = 0;
   if (index < players.actorCount()) return players.entry(index).observer.get();

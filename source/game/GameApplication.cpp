@@ -18,6 +18,7 @@
 #include "engine/input/Pad.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/navi/groupManager.h"
+#include "engine/render/capture.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/Proxy.h"
@@ -70,9 +71,17 @@ class SetupPlayersStarts : public eTraverseAction {
   int visit(eNode* node) override;
 };
 
+// The node's placement in the world from its own and its ancestors' local placements: a level just loaded has
+// drawn no frame that would have computed the world placements.
+eSRP worldFromLocals(eTransform* node) {
+  eSRP world = node->local();
+  if (eTransform* above = node->getParentTransform()) world.multiply(worldFromLocals(above));
+  return world;
+}
+
 void placeAt(Actor* actor, eNode* start) {
   if (!actor || !start || !start->isKindOf<eTransform>()) return;
-  const eSRP& world = static_cast<eTransform*>(start)->world();
+  const eSRP world = worldFromLocals(static_cast<eTransform*>(start));
   eSRP placement = actor->local();
   placement.rot = world.rot;
   placement.pos = world.pos;
@@ -179,6 +188,19 @@ void eGameApplication::step(float dt, float time) {
 
 void eGameApplication::setHero(Actor* hero) { m_hero = hero; }
 
+int eGameApplication::localPlayerCount() const { return theMPGame().localPlayerCount(); }
+
+Actor* eGameApplication::localPlayerActor(int player) const {
+  eMPGame& players = theMPGame();
+  return player >= 0 && player < players.localPlayerCount() ? players.entry(player).actor.get() : nullptr;
+}
+
+bool eGameApplication::isLocalView(const Actor* actor) const {
+  eMPGame& players = theMPGame();
+  if (players.viewPlayer() < 0) return true;
+  return actor && players.findPlayerByActor(actor) >= 0 && !actor->hasFlags(Actor::OTHER_MACHINE_HERO);
+}
+
 void eGameApplication::createObserver() {
   if (m_hero)
     createGameCamera();
@@ -210,6 +232,14 @@ void eGameApplication::loadHero(eString heroDef, bool withObserver) {
   if (!node || !node->isKindOf<Actor>()) eFatal("%s.def: no hero actor.", heroDef.c_str());
   m_hero = static_cast<Actor*>(node.get());
   m_hero->setName(n == 1 ? eString("$hero") : eString::format("$hero-%i", n));
+  if (players.viewPlayer() >= 0) {
+    const eCameraNetworkHooks& net = theCameraNetworkHooks;
+    const int slot = net.localNetworkPlayer ? net.localNetworkPlayer() : 0;
+    if (i != slot)
+      m_hero->markOtherMachineHero();
+    else
+      m_hero->clearOtherMachineHero();
+  }
   if (m_scene) m_scene->attachChild(m_hero.get(), -1);
   if (withObserver) {
     createObserver();
@@ -269,6 +299,7 @@ void eGameApplication::startHeroes(eString heroDef) {
   }
   const int entry = players.viewPlayer() > 0 ? players.viewPlayer() : 0;
   if (entry < players.localPlayerCount()) m_observer = players.entry(entry).observer;
+  setSingleJoystickForSecondPlayer(s_multiplayerType != 0);
 }
 
 // ---- levels and start points ----
@@ -282,6 +313,7 @@ void eGameApplication::loadLevel(const eString& name) {
 
 void eGameApplication::onLevelLoaded(const eString& name) {
   m_levelName = name;
+  lastLoadedLevelName = name;
   m_activeCheckpoint = nullptr;
   enumStartPoints();
   m_currentStart = 0;

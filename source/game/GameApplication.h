@@ -41,6 +41,9 @@ class eGameApplication : public eApplication {
   bool start() override;
   void launch() override;
   Actor* getHero() const override { return m_hero.get(); }
+  int localPlayerCount() const override;
+  Actor* localPlayerActor(int player) const override;
+  bool isLocalView(const Actor* actor) const override;
 
   virtual void startHeroes(eString heroDef);
   virtual void loadHero(eString heroDef, bool withObserver);

@@ -158,7 +158,10 @@ int32_t ePowerUpManager::energy() const {
 }
 
 void ePowerUpManager::setEnergy(int32_t e) {
-  if (hasEnergyCounter()) theUIManager().setCountFor(energyIndex, float(e), owner());
+  if (!hasEnergyCounter()) return;
+  const int32_t before = energy();
+  theUIManager().setCountFor(energyIndex, float(e), owner());
+  if (energy() != before) energyChanged();
 }
 
 bool ePowerUpManager::eat(ePowerUp* p) {
@@ -170,7 +173,9 @@ bool ePowerUpManager::eat(ePowerUp* p) {
   if (p->type >= eUIManager::MAX_NUM_POWERUPTYPES && theMPGame().findPlayerByActor(owner()) < 0) return false;
   p->eatenBy = owner();
   const eSRP where = p->owner() ? p->owner()->world() : eSRP::identity();
+  const int32_t before = energy();
   theUIManager().powerupEaten(owner(), p->type, float(p->incrementCount), where);
+  if (energy() != before) energyChanged();
   return true;
 }
 

@@ -45,7 +45,8 @@ class ePowerUpManager : public Gadget {
   // Adds the pickup to the hero's counter; true when the count was stored.
   virtual bool eat(ePowerUp* powerUp);
   virtual void hurt(int32_t amount, bool sendHurtEvent);
-  virtual void broadcastEnergy() {}
+  // Called when the energy changes other than by a hurt.
+  virtual void energyChanged() {}
   virtual void setEnergy(int32_t energy);
   virtual int namedHook(const char*) { return -1; }
   virtual void die();

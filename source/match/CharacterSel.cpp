@@ -163,6 +163,12 @@ bool eCharacterSel::dispatchCommand(int playerIndex, const char* command, const 
     printf("join the game\n");
     waiting = false;
     selecting = false;
+    // The view leaves the ranking camera for the player's own.
+    if (rankingCamera) {
+      eMsg back("cut_to_game_camera");
+      back.ref();
+      rankingCamera->receiveMsg(&back);
+    }
     highlightLocalPlayer();
     hideOverlay();
     return true;

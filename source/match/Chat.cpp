@@ -173,6 +173,11 @@ void eVote::addMessage(const char* text) {
     return;
   }
   const char* fields = text + strlen(COMMAND_PREFIX);
+  // The server relays a player's chat line in the same form; only the answers to commands begin with a slash.
+  if (const char* said = strchr(fields, ':'); said && said[1] != '/') {
+    addLine(said + 1);
+    return;
+  }
   char field[COMMAND_FIELDS][FIELD_CHARS];
   for (int k = 0; k < COMMAND_FIELDS; ++k) commandField(fields, k, field[k]);
   m_selection.dispatchCommand(atoi(field[0]), field[1], field[2]);

@@ -608,7 +608,7 @@ void ePowerUpManagerMP::setEnergy(int32_t value) {
   if (owner() && owner() == theNetMgr().localHero() && value < 1) sendToOwner("die");
 }
 
-void ePowerUpManagerMP::broadcastEnergy() {
+void ePowerUpManagerMP::energyChanged() {
   if (isNetworkServer()) sendEnergy();
 }
 

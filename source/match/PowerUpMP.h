@@ -70,7 +70,7 @@ class ePowerUpManagerMP : public ePowerUpManager, public eNetDataMutator, public
   bool updatesWhenRemote() override { return true; }
   int replicatedCall(int index, eRefCounter* parameter) override;
   void hurt(int32_t amount, bool sendHurtEvent) override;
-  void broadcastEnergy() override;
+  void energyChanged() override;
   void setEnergy(int32_t value) override;
   void die() override;
 

@@ -28,6 +28,7 @@ const bool s_installed = [] {
   cameras.isNetworkGame = &isNetworkGame;
   cameras.isNetworkServer = &isNetworkServer;
   cameras.localNetworkPlayer = [] { return int(theNetMgr().localIndex()); };
+  cameras.localHero = [] { return theNetMgr().localHero(); };
   cameras.sendReplicatedCall = [](Gadget* gadget, int index, eRefCounter* parameter) {
     eRplBuffer::putMsg(gadget->owner(), gadget, index, parameter, true);
   };

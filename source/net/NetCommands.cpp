@@ -155,9 +155,10 @@ void eNetMgr::broadcastText(const char* text) {
 void eNetMgr::sendToPlayer(int i, const char* text) {
   char line[COMMAND_TEXT];
   snprintf(line, sizeof line, "/cmd:%i:%s", i, text);
-  if (i == 0) {
+  // The server's own player hears its answers directly; on a dedicated server player 0 is a client.
+  if (i == m_localIndex) {
     notifyListener(line);
-  } else if (i > 0 && i < MAX_NET_PLAYERS && m_cl[i].netId && m_cl[i].appendText(line)) {
+  } else if (i >= 0 && i < MAX_NET_PLAYERS && m_cl[i].netId && m_cl[i].appendText(line)) {
     m_cl[i].dirty |= SV_TEXT;
   }
 }
@@ -209,6 +210,7 @@ void eNetMgr::handleCommand(const char* text, int i) {
     updateServerInfo();
     markPlayersDirty(uint8_t(1 << i), -1);
     updatePlayerEnable(i, m_hostInfo.players[i].isComplete());
+    if (i == m_localIndex && m_hostInfo.players[i].isComplete()) setLocalHero(theMPGame().entry(avatar).actor.get());
     sendToPlayer(i, "/setAvatarPassed");
     return;
   }

@@ -261,6 +261,7 @@ bool eNetMgr::receiveJoinPacket() {
     endSession();
     eFatal("Server is Full.");
   }
+  m_currentGame = p.game;
   m_localIndex = p.slot;
   m_hostInfo.players[p.slot] = m_localPlayer;
   theMPGame().setViewPlayer(p.slot);
@@ -517,7 +518,7 @@ void eNetMgr::postUpdate(float dt) {
     captureFrame(ringFrame(m_frameID));
   } else if (framesReady() && m_sv.netId && !isWaitingForSync() &&
              !(theApplication && theApplication->freezeFlags())) {
-    updateClientView();
+    updateClientView(dt * eApplication::TICKS_PER_SECOND);
     eNetInput input;
     captureInput(input, m_localIndex);
     theInputHistory().record(input, m_sessionClock, dt * eApplication::TICKS_PER_SECOND);
@@ -807,9 +808,21 @@ void eNetMgr::setPlayerAvatarSlot(int i, uint8_t avatar) {
   const uint8_t old = m_hostInfo.players[i].avatar;
   if (old < eMPGame::MAX_LOCAL_PLAYERS && avatar < eMPGame::MAX_LOCAL_PLAYERS &&
       theMPGame().entry(old).actor.get() == m_localHero)
-    m_localHero = theMPGame().entry(avatar).actor.get();
+    setLocalHero(theMPGame().entry(avatar).actor.get());
   m_hostInfo.players[i].avatar = avatar;
   updateServerInfo();
+}
+
+void eNetMgr::setLocalHero(Actor* hero) {
+  m_localHero = hero;
+  if (!hero) return;
+  for (int i = 0; i < theMPGame().actorCount(); ++i)
+    if (Actor* actor = theMPGame().entry(i).actor.get()) {
+      if (actor == hero)
+        actor->clearOtherMachineHero();
+      else
+        actor->markOtherMachineHero();
+    }
 }
 
 void eNetMgr::setReplicationClient(int slot, eReplicationClient* client) {

@@ -302,7 +302,8 @@ class eNetMgr : public eNetConnectNotify {
   void setReplicationClient(int slot, eReplicationClient* client);
   eReplicationClient* getLocalReplicationClient() const;
   Actor* localHero() const { return m_localHero; }
-  void setLocalHero(Actor* hero) { m_localHero = hero; }
+  // The hero of the local player's avatar; every other hero of the game becomes another machine's.
+  void setLocalHero(Actor* hero);
   void formatToListener(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   void setInitialMode();
@@ -360,7 +361,7 @@ class eNetMgr : public eNetConnectNotify {
   void closeStalePendingJoins();
   void replayMove(Actor* hero, const eNetInput& input, float time, float step);
   void extrapolateActors();
-  void updateClientView();
+  void updateClientView(float ticks);
   void initHostInfo(int localPlayers);
   bool receiveJoinPacket();
   void sendHostInfo(int32_t clientId);

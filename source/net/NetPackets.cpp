@@ -1,6 +1,7 @@
 // The session packets: the client's input packet, the server's frame packet with its reliable block, actor
 // records and replication frames, and the actor states they carry. Everything read from a peer is bound-checked;
 // the first violation is a protocol break.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +56,9 @@ const eSRP IDENTITY_SRP = eSRP::identity();
 constexpr uint16_t RELIABLE_NET_DATA = 0x400;
 constexpr uint8_t IN_OWN_BIT = 0x1, IN_RECORD = 0x2, IN_TEXT = 0x4;
 constexpr float ROTATION_SCALE = 32767;
+constexpr float STICK_SCALE = 127;
+// Every machine reads its own player into the pad record of pad player 0, the one the local hero reads.
+constexpr int LOCAL_PAD_PLAYER = 0;
 constexpr float ANIM_TIME_TOLERANCE = 0.01f;
 constexpr int MAX_WEAPONS = 20;
 constexpr int MAX_MODELS = 4;
@@ -339,8 +343,9 @@ void eNetMgr::captureInput(eNetInput& input, int player) const {
   if (ePadDevice* pad = getPadDevice(1)) {
     for (int k = 0; k < eNetInput::BUTTONS; ++k)
       if (pad->current.actions[eNetInput::FIRST_BUTTON_ACTION + k]) input.buttons |= uint8_t(1 << k);
-    input.stickX = int8_t(pad->current.leftX * 127);
-    input.stickY = int8_t(pad->current.leftY * 127);
+    // A player's record may hold the keys twice over (bound and arrow keys): the wire carries the stick's range.
+    input.stickX = int8_t(std::clamp(pad->current.leftX, -1.0f, 1.0f) * STICK_SCALE);
+    input.stickY = int8_t(std::clamp(pad->current.leftY, -1.0f, 1.0f) * STICK_SCALE);
   }
   if (player >= 0 && player < eMPGame::MAX_LOCAL_PLAYERS)
     if (eObserver* o = theMPGame().entry(player).observer.get()) {
@@ -355,8 +360,8 @@ void eNetMgr::applyInput(const eNetInput& input, int player, int padPlayer) {
   if (ePadDevice* pad = getPadDevice(padPlayer + 1)) {
     for (int k = 0; k < eNetInput::BUTTONS; ++k)
       pad->current.actions[eNetInput::FIRST_BUTTON_ACTION + k] = uint8_t(input.buttons >> k & 1);
-    pad->current.leftX = float(input.stickX) / 127;
-    pad->current.leftY = float(input.stickY) / 127;
+    pad->current.leftX = float(input.stickX) / STICK_SCALE;
+    pad->current.leftY = float(input.stickY) / STICK_SCALE;
   }
   if (player >= 0 && player < eMPGame::MAX_LOCAL_PLAYERS && std::isfinite(input.look[0]) &&
       std::isfinite(input.look[1]) && std::isfinite(input.look[2]))
@@ -508,7 +513,8 @@ int eNetMgr::buildFramePacket(int i, uint8_t* buffer, int capacity) {
   w.put(FRAME_MAGIC, 4, "sv: pkt/nicks buffer overrun.");
   w.put(c.remoteFrameID, "sv: pkt/nicks buffer overrun.");
   w.put(frameStartTime, "sv: pkt/nicks buffer overrun.");
-  w.put(m_sessionClock, "sv: pkt/nicks buffer overrun.");
+  const eScene* scene = eScene::current();
+  w.put(scene ? scene->anim().outerTime() : 0.0f, "sv: pkt/nicks buffer overrun.");
   const int flagsAt = w.position;
   uint16_t flags = c.ownBit ? F_OWN_BIT : 0;
   const uint16_t bodies = uint16_t(current.bodies.size());
@@ -567,7 +573,7 @@ int eNetMgr::buildFramePacket(int i, uint8_t* buffer, int capacity) {
   if (hero) {
     const char* section = "sv: pkt/client buffer overrun.";
     flags |= F_CLIENT_BLOCK;
-    w.put(m_sessionClock - baseTime, section);
+    w.put(m_lastTicks, section);
     eActorState heroState;
     captureActorRecord(heroState, hero);
     w.put(heroState, section);
@@ -733,7 +739,7 @@ bool eNetMgr::applyFramePacket(const uint8_t* packet, int length, uint32_t value
         sendModelMsg(p);
         updatePlayerEnable(p, records[p].isComplete());
         if (records[p].isComplete() && p == m_localIndex)
-          m_localHero = theMPGame().entry(records[p].avatar).actor.get();
+          setLocalHero(theMPGame().entry(records[p].avatar).actor.get());
       }
     if (dirty & SV_TEXT) processTextBlock(text, n, -1);
     if (!m_sessionOn) return true;
@@ -823,6 +829,11 @@ bool eNetMgr::applyFramePacket(const uint8_t* packet, int length, uint32_t value
         for (int c = 0; c < 3; ++c) m.velocity[c] = snap ? 0 : d[c] / dt;
       } else {
         for (float& v : m.velocity) v = 0;
+        if (actor != m_localHero || !synchronised) {
+          eSRP srp = actor->local();
+          srp.pos = ePoint3{m.pos[0], m.pos[1], m.pos[2]};
+          actor->setSRP(srp);
+        }
       }
       if (moved) {
         memcpy(m.pos, s.pos, sizeof m.pos);
@@ -894,7 +905,7 @@ int eNetMgr::applyActorState(const eActorState& heroState, const uint8_t* bytes,
     if (gap > threshold && c < MAX_REPLAYED_INPUTS) {
       replayMove(hero, first.input, time, gap);
       moves += first.step > 0 ? int(gap / first.step) : 1;
-    } else if (c > 0) {
+    } else if (gap <= threshold) {
       --c;
     }
     if (c >= MAX_REPLAYED_INPUTS) {
@@ -906,13 +917,13 @@ int eNetMgr::applyActorState(const eActorState& heroState, const uint8_t* bytes,
       }
     }
   }
-  applyInput(kept, m_localIndex, m_localIndex);
+  applyInput(kept, m_localIndex, LOCAL_PAD_PLAYER);
   isReplayingInput = false;
   return moves;
 }
 
 void eNetMgr::replayMove(Actor* hero, const eNetInput& input, float time, float step) {
-  applyInput(input, m_localIndex, m_localIndex);
+  applyInput(input, m_localIndex, LOCAL_PAD_PLAYER);
   eScene* scene = eScene::current();
   if (!scene) return;
   eAnimate& anim = scene->anim();
@@ -952,11 +963,24 @@ void eNetMgr::extrapolateActors() {
   }
 }
 
-void eNetMgr::updateClientView() {
+void eNetMgr::updateClientView(float ticks) {
   for (int a = 0; a < theActors.count(); ++a) {
     Actor* actor = theActors[a];
     if (actor->throwerIndex() != Actor::RETURNED_TO_FACTORY && actor->hasNonSimulatedScript() && actor != m_localHero)
       actor->clearFlags(ePivot::CTRL_ON);
+  }
+  eScene* scene = eScene::current();
+  eObserver* view = m_localIndex >= 0 && m_localIndex < eMPGame::MAX_LOCAL_PLAYERS
+                        ? theMPGame().entry(m_localIndex).observer.get()
+                        : nullptr;
+  if (scene && view) {
+    const eSRP* parentWorld = &IDENTITY_SRP;
+    for (eNode* p = view->parent(); p; p = p->parent())
+      if (p->isKindOf<eTransform>()) {
+        parentWorld = &static_cast<eTransform*>(p)->world();
+        break;
+      }
+    view->update(&scene->anim(), ticks, scene->anim().outerTime(), parentWorld, false);
   }
   for (int i = 0; i < theMPGame().actorCount(); ++i)
     if (Actor* hero = theMPGame().entry(i).actor.get()) hero->setPreviousWorldSRP(hero->world());

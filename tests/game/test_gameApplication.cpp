@@ -133,7 +133,7 @@ TEST(GameApplication, AQuickSaveBringsTheHeroAndTheCameraBack) {
   ASSERT_TRUE(app.getObserver()->isKindOf<eGameCamera>()) << "with a hero the observer is the game camera";
   eSRP start = eSRP::identity();
   start.pos = ePoint3{100, 200, 0};
-  startProxy(scene.get(), "quib01")->setWorldSRP(start);
+  startProxy(scene.get(), "quib01")->setSRP(start);
   std::filesystem::create_directories(files.gameDirectory() / "build");
   capturedStdout([&] { app.onLevelLoaded("garden"); });
   EXPECT_FLOAT_EQ(hero->local().pos.x, 100) << "placed at the start point";

@@ -3,8 +3,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -115,6 +118,38 @@ bool waitUntil(const std::function<bool()>& done, Clock::duration limit) {
     std::this_thread::sleep_for(POLL_INTERVAL);
   }
   return done();
+}
+
+int freePortBase() {
+  constexpr int PORTS_ABOVE = 11;
+  constexpr int HIGHEST_BASE = 65000;
+  constexpr int ATTEMPTS = 20;
+  auto bindable = [](int type, uint32_t ip, int port) {
+    const int fd = socket(AF_INET, type, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(ip);
+    a.sin_port = htons(uint16_t(port));
+    const bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (fd >= 0) close(fd);
+    return ok;
+  };
+  for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    const bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                       getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0;
+    if (fd >= 0) close(fd);
+    const int base = bound ? ntohs(a.sin_port) : 0;
+    if (!base || base + PORTS_ABOVE >= HIGHEST_BASE) continue;
+    if (bindable(SOCK_STREAM, INADDR_LOOPBACK, base) && bindable(SOCK_DGRAM, INADDR_ANY, base + 1) &&
+        bindable(SOCK_DGRAM, INADDR_ANY, base + 10) && bindable(SOCK_DGRAM, INADDR_ANY, base + 11))
+      return base;
+  }
+  return 0;
 }
 
 size_t countOf(const std::string& text, const std::string& what) {
@@ -313,7 +348,8 @@ Game::~Game() {
 bool Game::start(const std::vector<std::string>& options, bool quiet) {
   kill();
   // Line-buffered standard output: each line of the game's console reaches the file as it is printed.
-  std::vector<std::string> args = {"stdbuf", "-oL", PAMMARO_GAME_PROGRAM};
+  std::vector<std::string> args = m_launcher;
+  args.insert(args.end(), {"stdbuf", "-oL", PAMMARO_GAME_PROGRAM});
   if (quiet) args.insert(args.end(), QUIET_OPTIONS.begin(), QUIET_OPTIONS.end());
   args.insert(args.end(), options.begin(), options.end());
   std::vector<std::string> replaced = {"DISPLAY=" + m_display.name(), "XDG_DATA_HOME=" + (m_home / "data").string(),

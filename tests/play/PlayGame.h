@@ -27,6 +27,9 @@ extern const std::vector<std::string> QUIET_OPTIONS;
 
 // Polls until done() answers true or the time is up; answers done().
 bool waitUntil(const std::function<bool()>& done, Clock::duration limit = WAIT_LIMIT);
+// A base for the network protocol's ports (game, discovery and the two clock ports 10 and 11 above it) that is free
+// on 127.0.0.1, for PAMMARO_NET_PORT_BASE; 0 when none was found.
+int freePortBase();
 size_t countOf(const std::string& text, const std::string& what);
 std::string readFile(const fs::path& file);
 
@@ -89,6 +92,8 @@ class Game {
 
   // Starts the game with QUIET_OPTIONS and then `options`. A game started again keeps its home.
   bool start(const std::vector<std::string>& options, bool quiet = true);
+  // A command the game runs under (its arguments before the program's path), e.g. "ip netns exec NAME".
+  void setLauncher(const std::vector<std::string>& launcher) { m_launcher = launcher; }
   bool running();
   // The exit code once the game has ended within the limit; -1 while it still runs.
   int waitForExit(Clock::duration limit = WAIT_LIMIT);
@@ -111,6 +116,11 @@ class Game {
   Window window() const;
   bool waitForWindow(Clock::duration limit = WAIT_LIMIT) const;
   void press(KeySym key, Clock::duration hold = KEY_HOLD) const { m_display.press(window(), key, hold); }
+  // Holds a key down (or lets it go) in the game's window until told otherwise.
+  void hold(KeySym key, bool down) const {
+    m_display.focus(window());
+    m_display.hold(key, down);
+  }
   void type(const std::string& text) const { m_display.type(window(), text); }
   void pointTo(int x, int y) const { m_display.pointTo(window(), x, y); }
   void click(int button) const { m_display.click(window(), button); }
@@ -120,6 +130,7 @@ class Game {
   const PrivateDisplay& m_display;
   fs::path m_home;
   std::vector<std::string> m_variables;
+  std::vector<std::string> m_launcher;
   pid_t m_pid = -1;
   int m_exitCode = -1;
 };

@@ -47,10 +47,6 @@ constexpr float STEPS_PER_SECOND = 30;
 constexpr int MAX_KEY_NAME_CHARS = 259;
 constexpr int INPUT_ERROR_CODE = int(0x80004005u);  // E_FAIL
 
-// No network session runs yet: this machine never hosts and always has a local player.
-constexpr bool HOSTING = false;
-constexpr bool LOCAL_PLAYER_PRESENT = true;
-
 struct KeyName {
   int scanCode;
   char name[MAX_KEY_NAME_CHARS + 1];
@@ -343,13 +339,15 @@ void pollInput() {
     ~KeepErrno() { errno = saved; }
   } keepErrno;
   if (s_input.padsOpen) portPads::update();
-  const int shifted = !HOSTING ? 3 : LOCAL_PLAYER_PRESENT ? 2 : 1;
+  const bool hosting = padSessionHooks.isHosting && padSessionHooks.isHosting();
+  const bool localPlayer = !padSessionHooks.hasLocalPlayer || padSessionHooks.hasLocalPlayer();
+  const int shifted = !hosting ? 3 : localPlayer ? 2 : 1;
   for (int i = 0; i < shifted; ++i) {
     s_pads[i].previous = s_pads[i].current;
     s_pads[i].current = ePadValues{};
   }
   const int remembered = s_input.currentPad;
-  const int p = LOCAL_PLAYER_PRESENT ? 1 : 0;
+  const int p = localPlayer ? 1 : 0;
   s_input.currentPad = p;
   const int joysticks = effectiveJoystickCount();
   int nextJoystick = 0;
@@ -364,7 +362,7 @@ void pollInput() {
   if (padRecordPollHook) padRecordPollHook(own);
   mergeSticks(own.leftX, own.leftY, own.rightX, own.rightY, s_input.menuMode);
   if (!s_input.menuMode && s_input.filter) s_input.filter->filter(own);
-  if (s_input.localPlayers > 1 && !HOSTING) {
+  if (s_input.localPlayers > 1 && !hosting) {
     s_input.currentPad = p + 1;
     readJoystick(nextJoystick);
     updateStickCursor();
@@ -373,8 +371,8 @@ void pollInput() {
   ePadValues& merged = s_pads[0].current;
   merged.cursorX = s_pads[1].current.cursorX;
   merged.cursorY = s_pads[1].current.cursorY;
-  if (LOCAL_PLAYER_PRESENT) {
-    const int m = HOSTING ? 1 : 2;
+  if (localPlayer) {
+    const int m = hosting ? 1 : 2;
     for (int k = 1; k <= m; ++k) {
       ePadValues& r = s_pads[k].current;
       merged.leftX += r.leftX;

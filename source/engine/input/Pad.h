@@ -107,6 +107,14 @@ int getJoystickCount();
 void setSingleJoystickForSecondPlayer(bool on);
 // Split-screen players on this machine (the split-screen game sets it).
 void setLocalPlayerCount(int n);
+// What the poll asks of the network session above it; unset, this machine hosts nothing and has its player.
+struct ePadSessionHooks {
+  // This machine serves a running session: the remote players' records are the network's.
+  bool (*isHosting)() = nullptr;
+  // False on a dedicated server, whose own devices feed no player record.
+  bool (*hasLocalPlayer)() = nullptr;
+};
+inline ePadSessionHooks padSessionHooks;
 bool setPadVibration(int pad, int motor, int mode, float power);
 bool isVibrationRequested();
 void stopAllVibration();

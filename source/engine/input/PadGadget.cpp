@@ -7,6 +7,7 @@
 #include "core/lang/ClassTable.h"
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
+#include "engine/gadgets/GadgetHost.h"
 #include "engine/input/ActionBinding.h"
 #include "engine/input/FrameState.h"
 #include "engine/input/Pad.h"
@@ -199,7 +200,27 @@ void ePadGadget::begin(Actor* actor, State* state) {
   m_crossStateActive = false;
   eScene* scene = eScene::current();
   m_uiNode = scene ? scene->findByName(UI_NODE_NAME) : nullptr;
-  m_playerIndex = 0;  // split-screen players come with the multiplayer game
+  updatePlayerIndex();
+}
+
+void ePadGadget::updatePlayerIndex() {
+  m_playerIndex = padPlayerHooks.playerIndex ? padPlayerHooks.playerIndex(owner()) : 0;
+}
+
+bool ePadGadget::isLocalHero() const { return padPlayerHooks.isLocalHero && padPlayerHooks.isLocalHero(owner()); }
+
+int ePadGadget::padNumber() const { return isLocalHero() ? 1 : m_playerIndex + 1; }
+
+// The camera vectors of the player's view; the actor of no player keeps the last ones.
+void ePadGadget::copyCameraVectors() {
+  const eObserver* view = nullptr;
+  if (padPlayerHooks.playerCamera) {
+    view = padPlayerHooks.playerCamera(owner());
+  } else if (eScene* scene = eScene::current()) {
+    eNode* node = scene->findByName(OBSERVER_NAME);
+    view = node && node->isKindOf<eObserver>() ? static_cast<const eObserver*>(node) : nullptr;
+  }
+  if (view) setCameraVectors(view->right(), view->look(), view->up());
 }
 
 void ePadGadget::enterState(State* state) {
@@ -213,7 +234,8 @@ void ePadGadget::leaveState(State* state) {
 }
 
 bool ePadGadget::steeringOff() const {
-  return m_steeringDisabled || m_subjectiveView || !padGadgetsEnabled;
+  const bool session = padPlayerHooks.viewPlayer && padPlayerHooks.viewPlayer() >= 0;
+  return m_steeringDisabled || (m_subjectiveView && !session) || !padGadgetsEnabled;
 }
 
 void ePadGadget::setCameraVectors(const ePoint3& a, const ePoint3& b, const ePoint3& c) {
@@ -224,16 +246,15 @@ void ePadGadget::setCameraVectors(const ePoint3& a, const ePoint3& b, const ePoi
 
 void ePadGadget::update(eAnimate* anim) {
   Gadget::update(anim);
-  // The local player's hero and player 0 both read the first player's record.
-  setCurrentPad(m_playerIndex + 1);
-  if (eScene* scene = eScene::current()) {
-    eNode* view = scene->findByName(OBSERVER_NAME);
-    if (view && view->isKindOf<eObserver>()) {
-      const eObserver* o = static_cast<const eObserver*>(view);
-      setCameraVectors(o->right(), o->look(), o->up());
-    }
-  }
-  const bool off = steeringOff();
+  updatePlayerIndex();
+  const bool client = padPlayerHooks.isNetworkClient && padPlayerHooks.isNetworkClient();
+  if (client && m_playerIndex < 0) return;
+  const bool session = padPlayerHooks.viewPlayer && padPlayerHooks.viewPlayer() >= 0;
+  const bool localHero = isLocalHero();
+  setCurrentPad(padNumber());
+  copyCameraVectors();
+  // A client has the input of its own player only, and in a session no one steers an actor without a player.
+  const bool off = steeringOff() || (client && !localHero) || (session && m_playerIndex < 0);
   uint32_t flags = 0;
   for (const auto& b : BUTTON_FLAGS)
     if (isPadButtonDown(b.action)) flags |= b.bit;
@@ -251,7 +272,9 @@ void ePadGadget::update(eAnimate* anim) {
   deadened = deadened < 0 ? 0 : deadened > 1 ? 1 : deadened;
   m_stick = v * deadened;
   m_stickLength = deadened;
-  if (deadened > 0) noteControllerActivity();
+  const bool onePlayer = (!padPlayerHooks.playerCount || padPlayerHooks.playerCount() <= 1) &&
+                         (!padPlayerHooks.viewPlayer || padPlayerHooks.viewPlayer() == -1);
+  if (deadened > 0 && (localHero || onePlayer)) noteControllerActivity();
 
   ePoint3 r{getPadRightX(), -getPadRightY(), 0};
   l = r.normalizeGetLength();
@@ -285,7 +308,7 @@ void ePadGadget::update(eAnimate* anim) {
     if (m_stick.x > 0) flags |= STICK_RIGHT;
   }
   setFlags(flags);
-  if (!off && (!m_crossOnly || m_crossStateActive)) sendEvents();
+  if (!off && (!m_crossOnly || m_crossStateActive) && (!client || localHero)) sendEvents();
   setCurrentPad(0);
 }
 
@@ -391,7 +414,7 @@ void ePadGadget::dump(FILE* stream, const uint8_t* bytes, int count) {
   fprintf(stream, "pad.reverseXStick = %c\n", bytes[4] ? 'T' : 'F');
 }
 
-void ePadGadget::vibrate(float power) { setPadVibration(m_playerIndex + 1, 0, 0, power); }
+void ePadGadget::vibrate(float power) { setPadVibration(padNumber(), 0, 0, power); }
 
 eQuat ePadGadget::getCameraYawRotation() const {
   ePoint2 c{m_cameraC.x, m_cameraC.y}, b{m_cameraB.x, m_cameraB.y};
@@ -474,11 +497,16 @@ int ePadGadget::classHandler(eObject* object, eMsg* msg) {
     return 1;
   }
   if (msg->is("enableSteering")) {
+    theGadgetHost().sendToGameApplication(msg);
     pad->m_steeringDisabled = 0;
     if (pad->m_uiNode) pad->sendMsgByName(pad->m_uiNode, "enableUI");
     return -1;
   }
   if (msg->is("disableSteering")) {
+    if (pad->owner() && pad->owner() == theGadgetHost().getHero()) {
+      theGadgetHost().sendToGameApplication(msg);
+      if (pad->m_uiNode) pad->sendMsgByName(pad->m_uiNode, "disableUI");
+    }
     pad->m_steeringDisabled = 1;
     return -1;
   }

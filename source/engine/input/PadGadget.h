@@ -10,6 +10,23 @@
 #include "engine/script/runtime/ReplicationClient.h"
 
 class eNode;
+class eObserver;
+
+// What pad gadgets ask of the game's players above the engine; unset, one local player steers every pad gadget.
+struct ePadPlayerHooks {
+  // The player whose pad the actor reads: 0 in a game of one player; else the player of the hero, through the
+  // network's player slots in a network game; -1 for an actor that no player steers.
+  int (*playerIndex)(const Actor* actor) = nullptr;
+  // The actor is the hero this machine's player steers in a network game.
+  bool (*isLocalHero)(const Actor* actor) = nullptr;
+  // This machine's network player, -1 while no network session runs.
+  int (*viewPlayer)() = nullptr;
+  bool (*isNetworkClient)() = nullptr;
+  int (*playerCount)() = nullptr;
+  // The view the actor's player steers by, or none.
+  const eObserver* (*playerCamera)(const Actor* actor) = nullptr;
+};
+inline ePadPlayerHooks padPlayerHooks;
 
 class ePadGadget : public Gadget, public eReplicationClient {
   E_DECLARE_CLASS(ePadGadget)
@@ -86,6 +103,10 @@ class ePadGadget : public Gadget, public eReplicationClient {
   friend class ePadButtonFinder;
   static int onSubjectiveView(eObject* receiver, eMsg* msg);
   bool steeringOff() const;
+  void updatePlayerIndex();
+  bool isLocalHero() const;
+  int padNumber() const;
+  void copyCameraVectors();
   void sendEvents();
   void sendEdge(uint32_t bit, const char* press, const char* release);
 

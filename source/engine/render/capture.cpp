@@ -21,6 +21,8 @@
 namespace {
 constexpr const char* PICTURES_SHELL_FOLDER = "My Pictures";
 constexpr const char* AVI_ERROR_TITLE = "avi writter";
+// Players show the stored alpha: every captured pixel is opaque.
+constexpr uint8_t OPAQUE = 255;
 int32_t s_screenshotCounter = 0;
 int32_t s_captureCounter = 0;
 int32_t s_blinkCounter = 0;
@@ -135,7 +137,7 @@ void captureAVIFrame() {
     const uint8_t r = pixels[i];
     pixels[i] = pixels[i + 2];
     pixels[i + 2] = r;
-    pixels[i + 3] = 0;
+    pixels[i + 3] = OPAQUE;
   }
   s_movie.writeFrame(pixels);
   delete[] pixels;

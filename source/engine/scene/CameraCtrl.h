@@ -22,4 +22,6 @@ class eCameraCtrl : public eRefCounter {
   virtual eCameraViewTarget* pathTarget() const { return nullptr; }
   virtual void startAtOptimal(eObserver*, int) {}
   virtual bool isPathFinished() const { return false; }
+  // The controller moves its camera along a path after a target, which it cannot do without one.
+  virtual bool runsOnPath() const { return false; }
 };

@@ -13,6 +13,7 @@
 #include "engine/app/GlutDriver.h"
 #include "engine/gadgets/MeshInstance.h"
 #include "engine/input/FrameState.h"
+#include "engine/input/Pad.h"
 #include "engine/navi/groupManager.h"
 #include "engine/scene/Observer.h"
 #include "engine/script/events/EventSys.h"
@@ -93,7 +94,7 @@ void eMPGame::addPlayer(Actor* actor, eObserver* observer) {
     playerTable.entries[m_localPlayerCount - 1] = ePlayerTable::Entry{actor, observer};
     playerTable.count = m_localPlayerCount;
   }
-  refreshAspectScale();
+  refreshViews();
 }
 
 void eMPGame::removeAllPlayers() {
@@ -106,7 +107,7 @@ void eMPGame::removeAllPlayers() {
   m_localPlayerCount = 0;
   m_actorCount = 0;
   playerTable = ePlayerTable();
-  refreshAspectScale();
+  refreshViews();
 }
 
 int eMPGame::findPlayerByActor(const Actor* actor) const {
@@ -143,9 +144,15 @@ void eMPGame::registerHeroSymbols(const char* scriptPath) {
     theStaticPool.registerNode(HERO_SYMBOLS[i], Actor::staticTypeInfo(), &m_heroNodes[i], scriptPath);
 }
 
+void eMPGame::refreshViews() {
+  splitScreenAspectScale = getViewAspectScale();
+  // A network game shows this machine's one player; split screen reads a record per local player.
+  setLocalPlayerCount(m_viewPlayer >= 0 ? 1 : m_localPlayerCount);
+}
+
 void eMPGame::setViewPlayer(int32_t index) {
   m_viewPlayer = index;
-  refreshAspectScale();
+  refreshViews();
 }
 
 void eMPGame::showAllPlayerViews() {

@@ -68,7 +68,8 @@ class eMPGame : public Gadget {
   void setAutoSwitch(bool on) { m_autoSwitch = on ? 1 : 0; }
 
  private:
-  void refreshAspectScale() { splitScreenAspectScale = getViewAspectScale(); }
+  // The views' aspect and the pad layer's split-screen players follow the players and the view player.
+  void refreshViews();
 
   PlayerEntry m_entries[MAX_LOCAL_PLAYERS];
   // The entries' actors as the static nodes "hero" .. "hero4" read them.

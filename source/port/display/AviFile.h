@@ -11,7 +11,7 @@ class portAviFile {
   portAviFile(const portAviFile&) = delete;
   portAviFile& operator=(const portAviFile&) = delete;
 
-  // A file of width x height frames at framesPerSecond, its rows bottom-up in B, G, R, 0 order.
+  // A file of width x height frames at framesPerSecond, its rows bottom-up in B, G, R, A order.
   Result open(const char* path, int32_t width, int32_t height, int32_t framesPerSecond);
   bool isOpen() const { return m_context != nullptr; }
   // One key frame of width x height x 4 bytes at the next frame index.

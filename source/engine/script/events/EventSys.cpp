@@ -19,16 +19,23 @@ eRefCounter* asCounted(eObject* object) {
   return object && object->isKindOf<eRefCounter>() ? static_cast<eRefCounter*>(object) : nullptr;
 }
 
+bool isOtherMachineHero(const eObject* hero) {
+  return hero && eAction::isOtherMachineHero && eAction::isOtherMachineHero(hero);
+}
+
 eObject* playerTarget(uint8_t kind, eObject* activator) {
-  auto pick = [kind](const ePlayerTable::Entry& e) { return kind == eAction::TARGET_OBSERVER ? e.observer : e.hero; };
+  const bool hero = kind != eAction::TARGET_OBSERVER;
+  auto pick = [hero](const ePlayerTable::Entry& e) { return hero ? e.hero : e.observer; };
   for (int i = 0; i < playerTable.count && i < ePlayerTable::MAX_PLAYERS; ++i) {
     const ePlayerTable::Entry& e = playerTable.entries[i];
     if (e.hero == activator) {
+      if (hero && isOtherMachineHero(e.hero)) return nullptr;
       if (eObject* t = pick(e)) return t;
       break;
     }
   }
-  return pick(playerTable.entries[0]);
+  eObject* first = pick(playerTable.entries[0]);
+  return hero && isOtherMachineHero(first) ? nullptr : first;
 }
 }  // namespace
 

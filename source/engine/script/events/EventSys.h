@@ -62,6 +62,8 @@ class eAction : public eExecable {
   // What actions ask of the layers above, which install the answers: whether an activator's touches trigger
   // only "$hero" actions, and a target's node name (null when it is not a node).
   static inline bool (*ignoresEvents)(const eObject* activator) = nullptr;
+  // "$hero" finds no hero that another machine steers.
+  static inline bool (*isOtherMachineHero)(const eObject* hero) = nullptr;
   static inline const char* (*nodeName)(const eObject* target) = nullptr;
 
  private:

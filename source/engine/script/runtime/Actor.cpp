@@ -82,6 +82,9 @@ struct InstallActorHooks {
     eAction::ignoresEvents = [](const eObject* activator) {
       return isExactlyActor(activator) && static_cast<const Actor*>(activator)->hasFlags(Actor::EVENTS_IGNORED);
     };
+    eAction::isOtherMachineHero = [](const eObject* hero) {
+      return isExactlyActor(hero) && static_cast<const Actor*>(hero)->hasFlags(Actor::OTHER_MACHINE_HERO);
+    };
     eAction::nodeName = [](const eObject* target) -> const char* {
       return target->isKindOf<eNode>() ? static_cast<const eNode*>(target)->name().c_str() : nullptr;
     };

@@ -61,6 +61,8 @@ class Actor : public ePivot {
   // Node flag bits of actors.
   static constexpr uint32_t BEGUN = 0x00000200;
   static constexpr uint32_t KILLER_ACTIVE = 0x01000000;
+  // A hero that another machine of a network game steers.
+  static constexpr uint32_t OTHER_MACHINE_HERO = 0x02000000;
   static constexpr uint32_t EVENTS_IGNORED = 0x08000000;
 
   // throwerIndex values.
@@ -129,6 +131,8 @@ class Actor : public ePivot {
   void enableTwoSidedAlphaDrawing() { setDegradationDist(TWO_SIDED_ALPHA); }
   float degradationDist() const { return m_degradationDist; }
   void setEventsIgnored(bool on) { on ? setFlags(EVENTS_IGNORED) : clearFlags(EVENTS_IGNORED); }
+  void markOtherMachineHero() { setFlags(OTHER_MACHINE_HERO); }
+  void clearOtherMachineHero() { clearFlags(OTHER_MACHINE_HERO); }
   void setKillerActive(bool on) { on ? setFlags(KILLER_ACTIVE) : clearFlags(KILLER_ACTIVE); }
   bool isBegun() const { return hasFlags(BEGUN); }
 

@@ -1,0 +1,52 @@
+// Five minutes of a LAN duel on 127.0.0.1 under scripted input on both machines (walks, jumps, throws, the camera
+// stick, chat lines) end with both programs running and no fatal error on either side.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <random>
+
+#include "LanSession.h"
+
+using namespace play;
+
+namespace {
+constexpr auto SESSION = std::chrono::minutes(5);
+constexpr auto CHAT_EVERY = std::chrono::seconds(60);
+constexpr unsigned SCRIPT_SEED = 45;
+// The players' keys: the walk, jump, action, left hand, strafe and the camera stick.
+constexpr KeySym PLAY_KEYS[] = {XK_Up,      XK_Down,    XK_Left, XK_Right, XK_Shift_R, XK_space,
+                                XK_Shift_L, XK_Alt_L,   XK_KP_8, XK_KP_4,  XK_KP_6};
+}  // namespace
+
+TEST(LanSession, FiveMinutesOfScriptedPlayEndWithoutAFatalError) {
+  LanSession session;
+  ASSERT_TRUE(session.start());
+  ASSERT_TRUE(session.chooseAvatars());
+  Game& server = *session.server;
+  Game& client = *session.client;
+
+  std::mt19937 script(SCRIPT_SEED);
+  std::uniform_int_distribution<size_t> key(0, std::size(PLAY_KEYS) - 1);
+  std::uniform_int_distribution<int> holdMs(100, 1200);
+  const auto start = Clock::now();
+  auto lastChat = start;
+  int lines = 0;
+  while (Clock::now() - start < SESSION && server.running() && client.running()) {
+    if (Clock::now() - lastChat > CHAT_EVERY) {
+      (lines % 2 ? server : client).type("tline" + std::to_string(lines) + "\r");
+      ++lines;
+      lastChat = Clock::now();
+    }
+    client.press(PLAY_KEYS[key(script)], std::chrono::milliseconds(holdMs(script)));
+    server.press(PLAY_KEYS[key(script)], std::chrono::milliseconds(holdMs(script)));
+  }
+  for (Game* game : {&server, &client}) {
+    EXPECT_TRUE(game->running()) << game->output();
+    EXPECT_FALSE(game->says("Error[")) << game->output();
+  }
+  EXPECT_GE(lines, 4);
+  for (int i = 0; i < lines; ++i)
+    EXPECT_TRUE((i % 2 ? client : server).says("/cmd:" + std::string(i % 2 ? "0" : "1") + ":line" + std::to_string(i)))
+        << "chat line " << i << " reached the other side";
+}

@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
     HeroLevelApplication app;
     linkGameplayModule();  // the music manager's tracks belong to the stream
     linkGameModule();  // the levels' goals reach the level list
+    linkTitleModule();  // the hubs' maps and the goals reach the meta game; its bubbles load in the game's order
     linkUIModule();  // the heroes' power-up managers place their panels in the UI manager's player container
-    linkTitleModule();  // the hubs' maps and the goals reach the meta game
     useOfflineSoundDevice();  // so are the waves the level's nodes preload
     // The dialogue writers register the voices of their tags and the world maps their texts, which they look up in
     // the language table.

@@ -6,6 +6,7 @@
 
 #include "core/lang/ClassTable.h"
 #include "core/platform/Log.h"
+#include "engine/script/runtime/StaticPool.h"
 #include "framework/AppMenus.h"
 #include "net/NetMgr.h"
 #include "session/LevelList.h"
@@ -16,6 +17,11 @@
 E_IMPLEMENT_TABLE_CLASS(eVimboGamelet, eVimboGamelet, nullptr)
 
 eVimboGamelet::eVimboGamelet() { linkGameShell(); }
+
+void eVimboGamelet::shutdown() {
+  eQuib2Gamelet::shutdown();
+  theStaticPool.clearGadgets();
+}
 
 bool eVimboGamelet::parseOption(const char* text) {
   if (strncmp(text, SEQUENCE_OPTION, strlen(SEQUENCE_OPTION)) != 0) return eQuib2Gamelet::parseOption(text);

@@ -15,6 +15,8 @@ class eVimboGamelet : public eQuib2Gamelet {
   static constexpr const char* SEQUENCE_OPTION = "-mpseq=";
 
   eVimboGamelet();
+  // The last level ends, then the scripts reach no static gadget any more.
+  void shutdown() override;
   bool parseOption(const char* text) override;
   void requestRestart() override;
   void startPlay(bool duel) override;

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 
 #include "core/lang/ClassTable.h"
 #include "core/lang/EnumMsg.h"
@@ -22,26 +21,26 @@ class PropDumperEnumMsg : public eEnumMsg {
  public:
   explicit PropDumperEnumMsg(Gadget* target) : m_target(target) {}
   void enumBoolProp(const char* name, int offset, bool) override {
-    if (readable(offset)) std::cout << "  bool " << name << " = " << (*field<bool>(offset) ? "true" : "false") << "\n";
+    if (readable(offset)) printf("  bool %s = %s\n", name, *field<bool>(offset) ? "true" : "false");
   }
   void enumFloatProp(const char* name, int offset, float) override {
-    if (readable(offset)) std::cout << " float " << name << " = " << *field<float>(offset) << "\n";
+    if (readable(offset)) printf(" float %s = %g\n", name, double(*field<float>(offset)));
   }
   void enumIntProp(const char* name, int offset, int32_t) override {
-    if (readable(offset)) std::cout << "   int " << name << " = " << *field<int32_t>(offset) << "\n";
+    if (readable(offset)) printf("   int %s = %i\n", name, int(*field<int32_t>(offset)));
   }
   void enumStringProp(const char* name, int offset, const char*) override {
-    if (readable(offset)) std::cout << "   str " << name << " = " << field<eString>(offset)->c_str() << "\n";
+    if (readable(offset)) printf("   str %s = %s\n", name, field<eString>(offset)->c_str());
   }
   void enumNodeProp(const char* name, int offset, const eTypeInfo*) override {
     if (!readable(offset)) return;
     const eNode* node = *field<eNode*>(offset);
-    std::cout << "  node " << name << " = " << (node ? node->getFullName().c_str() : "<none>") << "\n";
+    printf("  node %s = %s\n", name, node ? node->getFullName().c_str() : "<none>");
   }
   void enumGadgetProp(const char* name, int offset, const eTypeInfo*) override {
     if (!readable(offset)) return;
     const Gadget* gadget = *field<Gadget*>(offset);
-    std::cout << "gadget " << name << " = " << (gadget ? gadget->name().c_str() : "<none>") << "\n";
+    printf("gadget %s = %s\n", name, gadget ? gadget->name().c_str() : "<none>");
   }
 
  private:
@@ -80,17 +79,17 @@ int PropDumper::classHandler(eObject* object, eMsg* msg) {
 }
 
 void PropDumper::dumpProps(Gadget* target) {
-  std::cout << DASH_LINE << "\n" << std::flush;
+  printf("%s\n", DASH_LINE);
   consoleColorWhite();
-  std::cout << "dumping props for " << std::flush;
+  printf("dumping props for ");
   consoleColorLightGreen();
-  std::cout << target->getTypeInfo()->name << std::flush;
+  printf("%s", target->getTypeInfo()->name);
   consoleColorWhite();
-  std::cout << " " << target->name().c_str() << std::flush;
+  printf(" %s", target->name().c_str());
   consoleColorDefault();
-  std::cout << "\n";
-  std::cout << "actor state: " << activeStateName(target->owner()).c_str() << "\n\n";
+  printf("\n");
+  printf("actor state: %s\n\n", activeStateName(target->owner()).c_str());
   eRefPtr<PropDumperEnumMsg> visitor(new PropDumperEnumMsg(target));
   target->sendMsg(target, visitor.get());
-  std::cout << DASH_LINE << "\n" << std::flush;
+  printf("%s\n", DASH_LINE);
 }

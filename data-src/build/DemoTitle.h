@@ -13,7 +13,7 @@ const char* demoLevelTags(const char* level);
 void addWorldMap(eScene* frontEnd, bool multiplayer);
 // The flag a hero walks into to finish a game level and go back to the world map.
 void addLevelGoal(eScene* level);
-inline constexpr float DEMO_GOAL_X = -200, DEMO_GOAL_Y = -60;
+inline constexpr float DEMO_GOAL_X = -200, DEMO_GOAL_Y = -600;
 void writeDemoTitle();
 
 extern const LanguageText TITLE_TEXTS[];

@@ -41,6 +41,12 @@ void packLevel(HeroLevelApplication& app, const char* level, bool multiplayer = 
   theGame().setMPMode(false);
   requestedLocalPlayers = 1;
 }
+// The levels of the list reach the level list and the meta game; the engine's demo level, which the in-process
+// level tests load without them, is packed before. Their static gadgets open no file before the title's bubbles.
+void linkLevelListModules() {
+  linkGameModule();
+  linkTitleModule();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,8 +61,6 @@ int main(int argc, char** argv) {
     setRemoteCommonPath(argv[1]);  // only the media folder, never a media/ below the working folder
     HeroLevelApplication app;
     linkGameplayModule();  // the music manager's tracks belong to the stream
-    linkGameModule();  // the levels' goals reach the level list
-    linkTitleModule();  // the hubs' maps and the goals reach the meta game; its bubbles load in the game's order
     linkUIModule();  // the heroes' power-up managers place their panels in the UI manager's player container
     useOfflineSoundDevice();  // so are the waves the level's nodes preload
     // The dialogue writers register the voices of their tags and the world maps their texts, which they look up in
@@ -65,6 +69,7 @@ int main(int argc, char** argv) {
     theLang.load();
     if (navi) {
       writeDemoNavi(DEMO_LEVEL_NAME);
+      linkLevelListModules();
       for (const char* level : DEMO_FLOW_LEVELS) writeDemoNavi(level);
       for (const char* level : DEMO_MP_LEVELS) writeDemoNavi(level);
       return 0;
@@ -72,6 +77,7 @@ int main(int argc, char** argv) {
     // The engine's demo level is no level of the list; the in-process level tests load it without heroes.
     app.heroes = false;
     packLevel(app, DEMO_LEVEL_NAME);
+    linkLevelListModules();
     app.heroes = true;
     for (const char* level : DEMO_FLOW_LEVELS) packLevel(app, level);
     for (const char* level : DEMO_MP_LEVELS) packLevel(app, level, true);

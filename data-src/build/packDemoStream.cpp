@@ -46,6 +46,8 @@ void packLevel(HeroLevelApplication& app, const char* level, bool multiplayer = 
 void linkLevelListModules() {
   linkGameModule();
   linkTitleModule();
+  // The multiplayer map loads the pictures of the levels the list tags for it.
+  theGame().load();
 }
 }  // namespace
 

@@ -147,3 +147,52 @@ TEST(PlayTitle, DISABLED_ANewGameLeadsThroughTheProfileToTheWorldMapAndALevel) {
   ASSERT_TRUE(game.waitForAfter(beforeLevel, "WorldMap: level 1")) << game.output();
   ASSERT_TRUE(game.waitForAfter(beforeLevel, "loading 'levels/psp/demo_garden.ar'")) << game.output();
 }
+
+TEST(PlayTitle, ThePartyGameChoosesItsPlayersAndPlaysAnArenaDuelFromTheMultiplayerMap) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({}));
+  ASSERT_TRUE(game.waitFor("WorldMap: shown")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // The main menu: new game, load game, multiplayer, then the party game.
+  for (int i = 0; i < 3; ++i) game.press(XK_Down);
+  game.press(XK_Return);
+  ASSERT_TRUE(game.waitFor("CALL menuPanel", 1, SHORT_WAIT)) << game.output();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // The players' page: the counter (two players), the two players' names, then accept.
+  for (int i = 0; i < 3; ++i) game.press(XK_Down);
+  const size_t accepted = game.mark();
+  game.press(XK_Return);
+  ASSERT_TRUE(game.waitForAfter(accepted, "WorldMapMP: shown")) << game.output();
+  const std::string party = game.output().substr(accepted);
+  EXPECT_LT(party.find("eMetaGame::startMultiplayer"), party.find("loading 'levels/psp/mp_menu.ar'"));
+  EXPECT_NE(party.find("eMetaGame::addPlayer: 'PLAYER1'\neMetaGame::addPlayer: 'PLAYER2'\n"), std::string::npos)
+      << party;
+  EXPECT_NE(party.find("eWorldMapMP::initializeWorldList: count=1"), std::string::npos) << party;
+
+  // The arena's board unrolls, then the duel button (two players, a duel level) starts it.
+  Pointer pointer(display, game);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const size_t duel = game.mark();
+  pointer.click(PLAY_X, BUTTON_Y);
+  ASSERT_TRUE(game.waitForAfter(duel, "WorldMapMP: level 1")) << game.output();
+  ASSERT_TRUE(game.waitForAfter(duel, "TIMEINFO:                      mp_garden")) << game.output();
+  const std::string arena = game.output().substr(duel);
+  EXPECT_NE(arena.find("deactivateButtons"), std::string::npos);
+  EXPECT_NE(arena.find("eMetaGame::playMultiplayerDuel"), std::string::npos) << arena;
+
+  // Leaving the arena through its menu brings the players back to the multiplayer map.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  game.press(XK_Escape);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  game.press(XK_Down);
+  game.press(XK_Down);
+  game.press(XK_Return);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  game.press(XK_Up);
+  const size_t left = game.mark();
+  game.press(XK_Return);
+  ASSERT_TRUE(game.waitForAfter(left, "WorldMapMP: shown")) << game.output();
+}

@@ -196,3 +196,49 @@ TEST(PlayTitle, ThePartyGameChoosesItsPlayersAndPlaysAnArenaDuelFromTheMultiplay
   game.press(XK_Return);
   ASSERT_TRUE(game.waitForAfter(left, "WorldMapMP: shown")) << game.output();
 }
+
+TEST(PlayTitle, MpseqStartsASequenceOfItsPlayersAndRefusesACountBeyondFour) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-mpseq=3", "-automatic", "-quit", "demo_garden"}));
+  EXPECT_EQ(game.waitForExit(), 0) << game.output();
+  const std::string out = game.output();
+  const size_t start = out.find("eMetaGame::startMultiplayer\n");
+  ASSERT_NE(start, std::string::npos) << out;
+  EXPECT_EQ(out.substr(start).rfind(
+                "eMetaGame::startMultiplayer\n"
+                "eMetaGame::unlockLevelInSPandMP: unlocking level #1\n"
+                "eMetaGame::unlockLevelInSPandMP: unlocking level #2\n"
+                "eMetaGame::unlockLevelInSPandMP: unlocking level #5\n",
+                0),
+            0u)
+      << out;
+  const size_t players = out.find("eMetaGame::addPlayer: 'PL1'\neMetaGame::addPlayer: 'PL2'\n"
+                                  "eMetaGame::addPlayer: 'PL3'\neMetaGame::playMultiplayerSequence\n");
+  EXPECT_GT(players, start) << out;
+
+  ASSERT_TRUE(game.start({"-mpseq=5", "demo_garden"}));
+  EXPECT_EQ(game.waitForExit(), 1);
+  EXPECT_TRUE(game.says("invalid numPlayers for '-mpseq=numPlayers'. (numPlayers=5); allowed: 1,2,3,4.")) << game.output();
+}
+
+TEST(PlayTitle, TheDocumentationToolWritesItsPageIntoTheWritableRootInPlaceOfALink) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  const fs::path outside = game.home() / "outside.txt";
+  std::ofstream(outside) << "kept";
+  fs::create_directories(game.writableRoot());
+  fs::create_symlink(outside, game.writableRoot() / "cipa.htm");
+  ASSERT_TRUE(game.start({"-gd"}));
+  EXPECT_EQ(game.waitForExit(), 0) << game.output();
+  EXPECT_TRUE(game.says("generating html documentation. please wait...\n")) << game.output();
+  EXPECT_TRUE(game.says("done.\n")) << game.output();
+  const fs::path page = game.writableRoot() / "cipa.htm";
+  EXPECT_FALSE(fs::is_symlink(page));
+  EXPECT_EQ(readFile(outside), "kept") << "the link's target is left alone";
+  const std::string html = readFile(page);
+  EXPECT_EQ(html.rfind("<HTML>\n<HEAD>\n", 0), 0u);
+  EXPECT_NE(html.find("<A NAME=\"eWorldMap\"></A>eWorldMap</B></P>"), std::string::npos);
+}

@@ -46,7 +46,6 @@ class eVimboLoadingScreen : public eLoadingScreen {
   void releaseBarMaterial() override;
 
   int scene() const { return m_scene; }
-  void setScene(int scene) { m_scene = scene; }
   // The picture of the scene as the random value picks it.
   static int sceneFor(float random);
   eMaterial* picture(int p) const { return m_pictures[p].get(); }

@@ -7,6 +7,7 @@
 #include "core/text/MiscIni.h"
 #include "effects/Shadows.h"
 #include "engine/app/Application.h"
+#include "engine/gadgets/DebugGadgets.h"
 #include "engine/gadgets/MeshInstance.h"
 #include "engine/geometry/AnimBillboard.h"
 #include "engine/geometry/WaterTexGen.h"
@@ -160,6 +161,7 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
   theNetMgr().resetMatchTimers();
   beginScene(scene);
   if (steps.afterBegin) steps.afterBegin();
+  applyGrayMaterialToCollisionOnlyMeshes(scene);
   prepareShadows();
   setupWSGroupCtrl();
   theNetMgr().printActors();

@@ -23,6 +23,7 @@ set(PAMMARO_LAYERS
   "effects"
   "game"
   "framework/menu"
+  "framework/levelprep"
   "framework"
   "rides"
   "title"

@@ -11,6 +11,13 @@
 #include "engine/geometry/AnimBillboard.h"
 #include "engine/geometry/WaterTexGen.h"
 #include "engine/input/Pad.h"
+#include "engine/levelcompile/ProxyConversions.h"
+#include "engine/levelcompile/Quib2VS.h"
+#include "engine/levelcompile/ReloadTextures.h"
+#include "engine/levelcompile/arCompileScene.h"
+#include "engine/levelcompile/combineMultiTransforms.h"
+#include "engine/levelcompile/levelPasses.h"
+#include "engine/levelcompile/trackOptimizer.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/model/ModelSet.h"
 #include "engine/navi/NaviWorld.h"
@@ -27,6 +34,8 @@
 #include "engine/script/runtime/StaticPool.h"
 #include "engine/sound/Sample.h"
 #include "engine/sound/Snd.h"
+#include "framework/levelprep/AR.h"
+#include "framework/levelprep/ValidateEverything.h"
 #include "game/GameApplication.h"
 #include "net/NetMgr.h"
 #include "net/splitscreen/theMPGame.h"
@@ -103,7 +112,8 @@ eString groupName(const char* levelName, bool multiplayer) {
   return multiplayer ? eString(levelName) + MULTIPLAYER_SUFFIX : eString(levelName);
 }
 
-void start(eApplication& app, const char* levelName, const char* language, bool multiplayer, const char* archivePath) {
+void start(eApplication& app, const char* levelName, const char* language, bool multiplayer, const char* archivePath,
+           const eLevelPassOptions& passes) {
   levelLoading = true;
   eFS::beginGroup(groupName(levelName, multiplayer).c_str(), language);
   eMiscIni::load(levelName);
@@ -116,8 +126,19 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
 
   printPhase("  -------------------------------.compile.-----------------------------");
   combineSceneResources(scene, false);
+  if (passes.testOptions) passes.testOptions->setupTestScene(levelName);
+  computeVisMasksForInstances();
   animBillboardsEnsureManager();
+  buildWSGroups(scene);
   setupNoCollisionFlags(scene);
+  if (!passes.noVisSwitches) createVS(scene, "singlePlayer");
+  validateScene(scene);
+  reloadSceneTextures(true);
+  convertProxiesToGrass(scene);
+  combineMultiTransforms(scene);
+  moveMultiTransformsUp(scene);
+  combineMultiTransforms(scene);
+  if (!passes.noForest) convertProxiesToForest(scene);
   normalizeTexCoords(scene);
   if (eMiscIni::getBool("useWaterModifier", true)) attachWaterModifiers(scene);
   generateNaviData(true, levelName);
@@ -127,20 +148,27 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
   setupNoCollisionFlags(scene);
   theNetMgr().resetMatchTimers();
   beginScene(scene);
+  applyGrayMaterialToCollisionOnlyMeshes(scene);
   prepareShadows();
   setupWSGroupCtrl();
+  runTrackOptimizer();
   theNetMgr().printActors();
   if (theNetMgr().isSessionOn()) theNetMgr().publishServerInfo(baseName(levelName).c_str());
 
   printPhase("  -------------------------------.verify.------------------------------");
+  notifyWarningReset(scene);
+  if (passes.flushWarnings) notifyWarningFlush();
   eMiscIni::warnUnreferencedKeys();
   scene->collisionMgr().flushRequests();
   combineSceneResources(scene, false);
+  if (passes.testOptions) passes.testOptions->preCompileScene();
   animBillboardsEnsureManager();
+  reloadSceneTextures(false);
   eModelSetArray::prepareModels();
   prepareXRefs();
   animBillboardsBuild();
   theMeshInstanceMgr()->beginInstances();
+  prepareSceneForDrawing(scene);
   addLocalPlayers(app, scene);
   eFS::startLang();
   uploadAllSpeech();

@@ -24,6 +24,8 @@
 #include "engine/gadgets/LevelChanger.h"
 #include "engine/input/ActionBinding.h"
 #include "engine/input/Pad.h"
+#include "engine/levelcompile/arCompileScene.h"
+#include "engine/levelcompile/levelPasses.h"
 #include "engine/material/Bitmap.h"
 #include "engine/movie/CinemaMode.h"
 #include "engine/movie/MovieList.h"
@@ -76,13 +78,9 @@ constexpr float TITLE_ROW_SCALE = 1.5f;
 constexpr float MENU_ROW_SPACING = 64;
 constexpr float DISABLED_ROW_COLOUR = 0.5f;
 constexpr int SCALED_TEXTURE_SIZE = 128;
+constexpr const char* COMPILE_TAG = "[quib]";
 
-int64_t microseconds() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-void printTimeInfo(const char* label, int seconds) { printf("TIMEINFO: %30s: %4i s\n", label, seconds); }
+int64_t microseconds() { return getTimeMicroseconds(); }
 
 bool isFrench() { return theLang.language().equals("fr"); }
 
@@ -108,6 +106,7 @@ eQuib2Gamelet::eQuib2Gamelet() : m_reportStart(microseconds()), m_menus(std::mak
   m_menus->mainMenu.addItem(&m_menus->title);
   eLogf_SetThrowExceptions(false);
   setGadgetHost(this);
+  m_ar.setApplication(this);
   eLevelChanger::nextLevelAccessible = [](int level) {
     eGameSession& game = theGameSession();
     return level < game.levelCount() && game.isLevelOpen(level);
@@ -132,7 +131,8 @@ bool eQuib2Gamelet::parseOption(const char* text) {
   if (theGameSession().parseOption(text)) return true;
   const eString option(text);
   auto is = [&](const char* o) { return option.equals(o); };
-  if (is("-fluffy") || is("-nomagic") || is("-build") || is("-rt") || is("-nofrst")) return true;
+  if (is("-fluffy") || is("-nomagic") || is("-build") || is("-rt")) return true;
+  if (is("-nofrst")) return m_noForest = true;
   if (is("-nocharactersel")) {
     lobbyScreensEnabled = false;
     return true;
@@ -200,6 +200,7 @@ bool eQuib2Gamelet::parseOption(const char* text) {
     m_gameType = DEFAULT_GAME_TYPE;
     return true;
   }
+  if (m_ar.parseOption(option)) return true;
   if (text[0] == '-') return false;
   if (option.length() > 4 && strstr(text, ".def")) {
     m_proxyDefinitions.append(option);
@@ -519,8 +520,13 @@ void eQuib2Gamelet::startLevel(int level) {
   m_levelOverlay = new eOrtho2D;
   m_levelOverlay->setName("OrthoNode");
   m_raceLevel = name.startsWith("mp_race") || strstr(name.c_str(), "chariot");
+  eLevelPassOptions passes;
+  passes.noVisSwitches = m_noVisSwitches;
+  passes.noForest = m_noForest;
+  passes.flushWarnings = m_flushWarnings;
+  passes.testOptions = &m_ar;
   eQuib2Level::start(*this, name.c_str(), theLang.language().c_str(), m_multiplayer,
-                     levelArchivePath(name).c_str());
+                     levelArchivePath(name).c_str(), passes);
   if (m_scaleTextures) {
     printf("HACK: scaleTextures\n");
     scaleTextures(m_scene.get(), SCALED_TEXTURE_SIZE, SCALED_TEXTURE_SIZE);
@@ -642,8 +648,11 @@ void eQuib2Gamelet::clearLevelData() {
 
 void eQuib2Gamelet::compileLevelOffline(const char* name) {
   const eString rule = "// " + eString::eStringFill('-', REBUILD_RULE_WIDTH);
+  if (!isPlainLevelName(name))
+    eFatal("compileLevelOffline: '%s' is no plain level name (no \"..\", no '/' or '\\').", name);
   printf("\x1b[93m%s\nprocessing: \x1b[97m%s\x1b[0m\n", rule.c_str(), name);
   eApplication::loadSceneFile((eString("levels/") + name + ".ar").c_str());
+  arCompileScene(m_scene.get(), COMPILE_TAG);
   saveScene((eString(REBUILD_FOLDER) + name + ".ar").c_str());
   m_scene = nullptr;
   printf("\x1b[93m%s\x1b[0m\n", rule.c_str());

@@ -13,6 +13,7 @@
 #include "engine/scene/TraverseAction2.h"
 #include "engine/scene/sceneActions.h"
 #include "engine/script/runtime/Actor.h"
+#include "engine/script/runtime/Gadget.h"
 #include "engine/script/vm/Script.h"
 
 namespace {
@@ -116,12 +117,19 @@ bool walkScriptStates(eNode* node, StateAction& action) {
   return true;
 }
 
+// The message is its own sender.
+void sendToGadget(eNode* actor, int slot, eMsg* msg) {
+  const eArray<eRefPtr<Gadget>>& gadgets = static_cast<Actor*>(actor)->gadgets;
+  if (slot >= 0 && slot < gadgets.count() && gadgets[slot]) msg->sendMsg(gadgets[slot].get(), msg);
+}
+
 void fixupLoadedScenePass(eScene* scene) { fixupLoadedScene(scene); }
 
 struct HookInstaller {
   HookInstaller() {
     sceneLoadFixup = &fixupLoadedScenePass;
     traverseActorStates = &walkScriptStates;
+    sendToActorGadget = &sendToGadget;
   }
 } s_hookInstaller;
 }  // namespace

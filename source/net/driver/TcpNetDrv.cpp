@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "core/platform/Clock.h"
 #include "core/platform/Log.h"
 
 namespace {
@@ -25,7 +26,6 @@ struct ClockAnswer {
 };
 }  // namespace
 
-int64_t getTimeMicroseconds() { return netTimerTicks(); }
 
 eTcpNetDrv::eTcpNetDrv() : m_clockSocket(0, false) { netStartup(); }
 

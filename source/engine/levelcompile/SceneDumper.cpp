@@ -377,6 +377,7 @@ void eSceneDumper::writeIndent() {
 }
 
 void eSceneDumper::write(const std::string& text) {
+  if (text.empty()) return;
   writeIndent();
   m_os << text;
 }

@@ -24,6 +24,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 
+#define forestFatal(...) (eLogf_SetLocation("convertProxiesToForest", __LINE__), eLogf_Error(__VA_ARGS__))
+
 namespace {
 constexpr uint32_t COLLISION_ONLY = eTriMesh::INVISIBLE;
 constexpr float PROBE_HALF_WIDTH = 10;
@@ -121,7 +123,9 @@ uint32_t packColour(const float rgb[3]) {
   return c;
 }
 
-uint32_t meshColourAt(eTriMesh* mesh, int32_t triangle, const ePoint3& point) {
+}  // namespace
+
+uint32_t groundColourOfHit(eTriMesh* mesh, int32_t triangle, const ePoint3& point) {
   eGeoSet* set = mesh->geoSet();
   if (!set || !set->positions() || triangle < 0) return NO_GROUND_COLOUR;
   int32_t entries[3];
@@ -166,6 +170,7 @@ uint32_t meshColourAt(eTriMesh* mesh, int32_t triangle, const ePoint3& point) {
   return packColour(rgb);
 }
 
+namespace {
 // The direct children of a group that are proxies of the file; the scan of a group stops at an unresolved one.
 class ProxyScan : public eTraverseAction {
  protected:
@@ -341,7 +346,7 @@ class ConvertProxyToForest : public ProxyScan {
     eTreeMaterialInfo info{};
     const int values = parseTreeMaterialInfo(hash + 1, &info);
     if (!isTreeMaterialInfoValid(values, info))
-      eFatal("%s: bad material info in the name (%i values read).", proxy->name().c_str(), values);
+      forestFatal("%s: bad material info in the name (%i values read).", proxy->name().c_str(), values);
     for (int c = 0; c < 3; ++c) {
       tree.ambient[c] = uint8_t(info.ambient[c]);
       tree.diffuse[c] = uint8_t(info.diffuse[c]);
@@ -384,7 +389,7 @@ uint32_t groundColourAt(eALBox* probe, const ePoint3& point) {
     node = trace.aboveNode(), triangle = trace.aboveTriangle(), hit = trace.abovePoint();
   }
   if (!node || !node->isKindOf<eTriMesh>()) return NO_GROUND_COLOUR;
-  return meshColourAt(static_cast<eTriMesh*>(node), triangle, hit);
+  return groundColourOfHit(static_cast<eTriMesh*>(node), triangle, hit);
 }
 
 void convertProxyToPX_OCC(eGroup* group, eALBox* probe, const char* fileName) {

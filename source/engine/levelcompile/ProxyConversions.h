@@ -10,6 +10,7 @@ class eALBox;
 class eGroup;
 class eNode;
 class eScene;
+class eTriMesh;
 
 constexpr const char* GRASS_LIST_FILE = "objects/px_simple_occ.TXT";
 constexpr const char* FOREST_LIST_FILE = "objects/px_forest.TXT";
@@ -33,6 +34,8 @@ constexpr int TREE_MATERIAL_VALUES = 7;
 int parseTreeMaterialInfo(const char* text, eTreeMaterialInfo* info);
 bool isTreeMaterialInfoValid(int valuesRead, const eTreeMaterialInfo& info);
 
+// The instance colour of a hit on a mesh's triangle: white for a triangle without area.
+uint32_t groundColourOfHit(eTriMesh* mesh, int32_t triangle, const ePoint3& point);
 // The instance colour at a world point, from the ground that the probe box finds within 500 units below or above.
 uint32_t groundColourAt(eALBox* probe, const ePoint3& point);
 

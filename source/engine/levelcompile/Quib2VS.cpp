@@ -12,6 +12,8 @@
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/TouchSensor.h"
 
+#define vsFatal(...) (eLogf_SetLocation("quib2vs", __LINE__), eLogf_Error(__VA_ARGS__))
+
 namespace {
 constexpr const char* LAYER_PREFIX = "VS-";
 constexpr const char* SWITCH_PREFIX = "SW:";
@@ -256,7 +258,7 @@ void eQuib2VS::parseTargets(eZone* a, eZone* b, eZone* named) {
       const bool negated = entry.startsWith("-");
       const eString layerName = negated ? entry.right(entry.length() - 1) : entry;
       eNode* layer = findLayer(LAYER_PREFIX + layerName);
-      if (!layer) eFatal("'%s' not found [switch: %s]", layerName.c_str(), zoneName.c_str());
+      if (!layer) vsFatal("'%s' not found [switch: %s]", layerName.c_str(), zoneName.c_str());
       for (int i = 0; i < n; ++i)
         if (m_layers[i].get() == layer) listed[i] = true;
       addToggleActions(a, b, layer, negated);
@@ -292,7 +294,7 @@ void eQuib2VS::checkCircularDependencies() {
     DependencyWalk walk(records);
     const eString path = walk.followZone(start.zone);
     if (path.length() > 0)
-      eFatal("circularDep:\n\n%s\n\nPlease detach this switch/startZone/forwarder from any layer.",
+      vsFatal("circularDep:\n\n%s\n\nPlease detach this switch/startZone/forwarder from any layer.",
              ("startPt: " + start.zone->getFullName() + path).c_str());
   }
 }
@@ -313,5 +315,5 @@ void checkForLoop(eNode* node) {
   if (!node) return;
   CheckForLoop check;
   node->accept(check);
-  if (check.count > 0) eFatal("%i loop(s) found. Remove circular dependency.", check.count);
+  if (check.count > 0) vsFatal("%i loop(s) found. Remove circular dependency.", check.count);
 }

@@ -77,11 +77,16 @@ class DisableEnvironments : public eTraverseAction {
       eGroup* parent = env->parent();
       if (!parent) return CONTINUE;
       int at = parent->indexOfChild(env);
+      eArray<eRefPtr<eNode>> moved;
       while (env->childCount() > 0) {
         eRefPtr<eNode> child(env->child(0));
         env->detachChild(child.get());
         parent->attachChild(child.get(), at++);
+        moved.append(child);
       }
+      // The walk goes on after the environment's place, so the children it handed over are visited here.
+      for (eRefPtr<eNode>& child : moved)
+        if (child->accept(*this) == DETACH) parent->detachChild(child.get());
       return DETACH;
     }
     if (node->isKindOf<eTriMesh>()) {

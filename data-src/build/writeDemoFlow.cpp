@@ -279,6 +279,9 @@ void writeDemoFlow() {
       writeArchiveFile(archive.c_str(), buildFrontEnd().get());
     else if (strcmp(level, DEMO_START_LEVEL) == 0)
       writeArchiveFile(archive.c_str(), buildStartLevel().get());
+    // The source the offline compile ("-rebuildlevel") reads.
+    if (strcmp(level, DEMO_START_LEVEL) == 0)
+      writeArchiveFile((std::string("build/levels/") + level + ".ar").c_str(), buildStartLevel().get());
     else
       writeArchiveFile(archive.c_str(), buildGameLevel().get());
     const std::string& ini = frontEnd ? std::string(DEMO_MISC_INI_TEXT) : heroLevelIni;

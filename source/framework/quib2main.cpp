@@ -46,12 +46,15 @@
 #include "framework/GameSession.h"
 #include "framework/LevelStart.h"
 #include "framework/LoadingScreen.h"
+#include "framework/levelprep/DumperHistory.h"
+#include "framework/levelprep/SceneViewer.h"
 #include "framework/menu/CheatCode.h"
 #include "framework/menu/Menu.h"
 #include "framework/menu/MenuState.h"
 #include "net/NetMgr.h"
 #include "net/matchHooks.h"
 #include "net/splitscreen/theMPGame.h"
+#include "port/dirs/Dirs.h"
 #include "ui/TextWriterEx.h"
 #include "ui/UIButton.h"
 
@@ -79,6 +82,8 @@ constexpr float MENU_ROW_SPACING = 64;
 constexpr float DISABLED_ROW_COLOUR = 0.5f;
 constexpr int SCALED_TEXTURE_SIZE = 128;
 constexpr const char* COMPILE_TAG = "[quib]";
+constexpr int KEY_SCENE_VIEWER = eApplication::SPECIAL_KEY_BASE + 9;   // F9
+constexpr int KEY_DUMPER_DIALOG = eApplication::SPECIAL_KEY_BASE + 10;  // F10
 
 int64_t microseconds() { return getTimeMicroseconds(); }
 
@@ -107,6 +112,7 @@ eQuib2Gamelet::eQuib2Gamelet() : m_reportStart(microseconds()), m_menus(std::mak
   eLogf_SetThrowExceptions(false);
   setGadgetHost(this);
   m_ar.setApplication(this);
+  loadAndApplyDumperHistories();
   eLevelChanger::nextLevelAccessible = [](int level) {
     eGameSession& game = theGameSession();
     return level < game.levelCount() && game.isLevelOpen(level);
@@ -424,7 +430,19 @@ void eQuib2Gamelet::draw() {
 }
 
 void eQuib2Gamelet::onKey(int key) {
-  if (matchHooks.key) matchHooks.key(key);
+  if (matchHooks.key && matchHooks.key(key)) return;
+  // The developer keys and tools belong to the debug menu's developer mode.
+  if (!m_debugMenuShown) return;
+  if (key != KEY_SCENE_VIEWER && key != KEY_DUMPER_DIALOG) {
+    eGameApplication::onKey(key);
+    return;
+  }
+  if (key == KEY_SCENE_VIEWER)
+    showSceneViewer();
+  else
+    showDumperDialog();
+  // The time a modal dialog stayed open is no frame of the game.
+  resetFrameTimer();
 }
 
 void eQuib2Gamelet::launch() {
@@ -653,6 +671,7 @@ void eQuib2Gamelet::compileLevelOffline(const char* name) {
   printf("\x1b[93m%s\nprocessing: \x1b[97m%s\x1b[0m\n", rule.c_str(), name);
   eApplication::loadSceneFile((eString("levels/") + name + ".ar").c_str());
   arCompileScene(m_scene.get(), COMPILE_TAG);
+  portMakeDirectories((getGameDirectory() + REBUILD_FOLDER).c_str());
   saveScene((eString(REBUILD_FOLDER) + name + ".ar").c_str());
   m_scene = nullptr;
   printf("\x1b[93m%s\x1b[0m\n", rule.c_str());

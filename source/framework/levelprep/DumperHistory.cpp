@@ -1,9 +1,11 @@
 #include "framework/levelprep/DumperHistory.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "engine/script/vm/DumpMgr.h"
+#include "port/dialogs/DeveloperDialogs.h"
 #include "port/registry/Registry.h"
 
 namespace {
@@ -74,6 +76,14 @@ void eDumperHistory::add(const eString& given) {
 void eDumperHistory::clear() {
   m_entries.freeStorage();
   m_lastSelected = -1;
+}
+
+void eDumperHistory::fillCombo(portCombo& combo) const {
+  combo.items.clear();
+  for (const eString& e : m_entries) combo.items.push_back(e.c_str());
+  combo.selected = m_lastSelected;
+  printf(" _lastSelected %d \n", m_lastSelected);
+  combo.text = m_entries.count() == 0 ? "" : m_entries[m_lastSelected >= 0 ? m_lastSelected : 0].c_str();
 }
 
 eString eDumperHistory::selectedText() const {

@@ -6,6 +6,8 @@
 #include "core/lang/Array.h"
 #include "core/lang/String.h"
 
+struct portCombo;
+
 class eDumperHistory {
  public:
   static constexpr int MAX_ENTRIES = 10;
@@ -20,6 +22,8 @@ class eDumperHistory {
   // A known text becomes the selected one where it stands; a new one goes to the front, the oldest dropped.
   void add(const eString& text);
   void clear();
+  // The entries and the selection for a combo box of the dumper dialog.
+  void fillCombo(portCombo& combo) const;
 
   int count() const { return m_entries.count(); }
   const eString& entry(int i) const { return m_entries[i]; }

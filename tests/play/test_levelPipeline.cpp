@@ -95,3 +95,42 @@ TEST_F(LevelPipeline, RebuildingALevelAppendsItsCompileToTheHistory) {
   EXPECT_TRUE(refused.says("is no plain level name")) << refused.output();
 }
 }  // namespace
+
+namespace {
+TEST_F(LevelPipeline, TheDeveloperDialogsKeepTheirHistoriesInTheRegistryFile) {
+  // The dialogs' windows may close between finding and focusing them.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  Game game(display);
+  ASSERT_TRUE(game.start({"-debugmenu", "-nohero", "demo"}));
+  ASSERT_TRUE(game.waitFor("TIMEINFO:")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  const fs::path registry = game.configFolder() / "registry.ini";
+
+  game.press(XK_F9);
+  ASSERT_TRUE(display.waitForWindow("Scene Viewer")) << game.output();
+  const Window viewer = display.findWindow("Scene Viewer");
+  // Alt+S reaches the search box; a text no node line holds is not found.
+  display.hold(XK_Alt_L, true);
+  display.press(viewer, XK_s);
+  display.hold(XK_Alt_L, false);
+  display.type(viewer, "nowhere");
+  display.press(viewer, XK_Return);
+  ASSERT_TRUE(display.waitForWindow("Msg"));
+  if (const Window message = display.findWindow("Msg")) display.press(message, XK_Escape);
+  ASSERT_TRUE(waitUntil([&] { return readFile(registry).find("treeViewSearchHistory") != std::string::npos; }));
+  EXPECT_NE(readFile(registry).find("str_0=nowhere"), std::string::npos) << readFile(registry);
+  display.press(viewer, XK_Escape);
+  ASSERT_TRUE(waitUntil([&] { return display.findWindow("Scene Viewer") == 0; }));
+
+  game.press(XK_F10);
+  ASSERT_TRUE(display.waitForWindow("Dumpers")) << game.output();
+  const Window dumpers = display.findWindow("Dumpers");
+  display.type(dumpers, "Hero");
+  display.press(dumpers, XK_Return);
+  ASSERT_TRUE(waitUntil([&] { return display.findWindow("Dumpers") == 0; }));
+  ASSERT_TRUE(waitUntil([&] { return readFile(registry).find("msgDumperHistory") != std::string::npos; }));
+  EXPECT_NE(readFile(registry).find("str_0=Hero"), std::string::npos) << readFile(registry);
+
+  EXPECT_TRUE(game.running());
+}
+}  // namespace

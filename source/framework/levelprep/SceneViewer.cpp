@@ -235,9 +235,13 @@ void showDumperDialog() {
   portCombo combos[PORT_DUMPER_COMBOS];
   for (int i = 0; i < PORT_DUMPER_COMBOS; ++i) h.histories[i].fillCombo(combos[i]);
   printf("comboLostFocus \n");
+  fflush(stdout);
   const eDumperHistories backup = h;
   portDumperDialogEvents events;
-  events.focused = [](int) { printf("comboGetFocus \n"); };
+  events.focused = [](int) {
+    printf("comboGetFocus \n");
+    fflush(stdout);
+  };
   events.selected = [&h](int combo, int index) { h.histories[combo].setLastSelected(index); };
   events.cleared = [&h](portCombo shown[PORT_DUMPER_COMBOS]) {
     for (int i = 0; i < PORT_DUMPER_COMBOS; ++i) {

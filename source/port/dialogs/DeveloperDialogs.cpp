@@ -94,17 +94,19 @@ class SceneViewerWindow {
  public:
   SceneViewerWindow(portSceneViewerModel& model, const portViewerOptions& options)
       : m_model(model), m_window(VIEWER_WIDTH, VIEWER_HEIGHT, "Scene Viewer") {
-    m_search = new Fl_Input_Choice(70, 10, 420, ROW, "&Search:");
+    // "&Search:": Windows draws the ampersand as the underline of Alt+S.
+    m_search = new Fl_Input_Choice(70, 10, 420, ROW, "Search:");
+    m_search->input()->shortcut(FL_ALT + 's');
     m_next = new Fl_Button(500, 10, 80, ROW, "&Next");
     m_tree = new ViewerTree(10, 45, 580, VIEWER_HEIGHT - 85);
     m_tree->showroot(0);
     m_tree->selectmode(FL_TREE_SELECT_MULTI);
     m_ok = new Fl_Button(PANEL_X, VIEWER_HEIGHT - 70, 120, ROW, "&OK [Esc]");
-    new Fl_Box(FL_ENGRAVED_FRAME, PANEL_X, 45, 290, 110, "Node Properties");
+    frame(PANEL_X, 45, 290, 110, "Node Properties");
     m_name = new Fl_Output(PANEL_X + 60, 60, 220, ROW, "Name:");
     m_type = new Fl_Output(PANEL_X + 60, 90, 220, ROW, "Type:");
     m_enabled = new Fl_Check_Button(PANEL_X + 60, 120, 120, ROW, "Enabled");
-    new Fl_Box(FL_ENGRAVED_FRAME, PANEL_X, 165, 290, 200, "Dump Options");
+    frame(PANEL_X, 165, 290, 200, "Dump Options");
     const char* const labels[] = {"Pass Disabled",       "Pass Hidden", "Lighting Connections", "Transformation Info",
                                   "Pass Actions",        "alBox Info",  "Pass Proxies"};
     bool* values[] = {&m_options.passDisabled,       &m_options.passHidden, &m_options.lightingConnections,
@@ -112,18 +114,18 @@ class SceneViewerWindow {
                       &m_options.passProxies};
     m_options = options;
     for (int i = 0; i < 7; ++i) {
-      m_checks[i] = new Fl_Check_Button(PANEL_X + 10, 170 + 27 * i, 200, ROW, labels[i]);
+      m_checks[i] = new Fl_Check_Button(PANEL_X + 10, 180 + 25 * i, 200, ROW, labels[i]);
       m_checks[i]->value(*values[i] ? 1 : 0);
       m_checks[i]->callback(
           [](Fl_Widget*, void* self) { static_cast<SceneViewerWindow*>(self)->optionsChanged(); }, this);
     }
     m_debug = new Fl_Button(PANEL_X + 200, 170, 80, ROW, "DEBUG");
     m_debug->hide();
-    new Fl_Box(FL_ENGRAVED_FRAME, PANEL_X, 375, 290, 160, "World SRP");
+    frame(PANEL_X, 375, 290, 160, "World SRP");
     const char* const srpLabels[] = {"Scale:", "Rotation:", "Position:", "Axis:", "Angle:"};
-    for (int i = 0; i < 5; ++i) m_srp[i] = new Fl_Output(PANEL_X + 75, 380 + 30 * i, 205, ROW, srpLabels[i]);
+    for (int i = 0; i < 5; ++i) m_srp[i] = new Fl_Output(PANEL_X + 75, 390 + 28 * i, 205, ROW, srpLabels[i]);
     m_removeMulti = new Fl_Button(PANEL_X, 540, 220, ROW, "&Remove Multiple Selection");
-    m_refresh = new Fl_Button(PANEL_X + 225, VIEWER_HEIGHT - 70, 65, ROW, "R&efresh Tree");
+    m_refresh = new Fl_Button(PANEL_X + 130, VIEWER_HEIGHT - 70, 120, ROW, "R&efresh Tree");
     m_status = new Fl_Box(FL_THIN_DOWN_BOX, 0, VIEWER_HEIGHT - 30, VIEWER_WIDTH, 30, "");
     m_status->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
     m_window.end();
@@ -147,8 +149,10 @@ class SceneViewerWindow {
     m_window.callback([](Fl_Widget* w, void*) { w->hide(); });
     m_ok->callback([](Fl_Widget*, void* w) { static_cast<Fl_Window*>(w)->hide(); }, &m_window);
     m_next->callback([](Fl_Widget*, void* self) { static_cast<SceneViewerWindow*>(self)->next(); }, this);
-    m_search->callback([](Fl_Widget*, void* self) { static_cast<SceneViewerWindow*>(self)->searchEdited(); }, this);
-    m_search->when(FL_WHEN_CHANGED | FL_WHEN_ENTER_KEY);
+    m_search->callback([](Fl_Widget*, void* self) { static_cast<SceneViewerWindow*>(self)->restartSearch(); }, this);
+    m_search->input()->callback([](Fl_Widget*, void* self) { static_cast<SceneViewerWindow*>(self)->searchEdited(); },
+                                this);
+    m_search->input()->when(FL_WHEN_CHANGED | FL_WHEN_ENTER_KEY_ALWAYS);
     m_tree->callback([](Fl_Widget*, void* self) { static_cast<SceneViewerWindow*>(self)->treeEvent(); }, this);
     m_enabled->callback([](Fl_Widget*, void* self) { static_cast<SceneViewerWindow*>(self)->enabledClicked(); }, this);
     m_refresh->callback([](Fl_Widget*, void* self) { static_cast<SceneViewerWindow*>(self)->optionsChanged(); },
@@ -160,8 +164,14 @@ class SceneViewerWindow {
     m_tree->onMenu = [this](Fl_Tree_Item* item, bool atPointer) { popup(item, atPointer); };
   }
 
+  // A labelled frame of the panel; the label sits inside its top left corner.
+  static void frame(int x, int y, int w, int h, const char* label) {
+    auto* box = new Fl_Box(FL_ENGRAVED_FRAME, x, y + 8, w, h - 8, label);
+    box->align(FL_ALIGN_TOP_LEFT);
+  }
+
   void fillTree() {
-    m_tree->clear();
+    m_tree->clear_children(m_tree->root());
     m_items.clear();
     m_rows = m_model.rows(m_options);
     std::vector<Fl_Tree_Item*> parents;
@@ -268,6 +278,11 @@ class SceneViewerWindow {
       next();
       return;
     }
+    restartSearch();
+  }
+
+  // Editing or choosing a text starts the search from the top again.
+  void restartSearch() {
     m_hit = -1;
     m_pastLast = false;
   }

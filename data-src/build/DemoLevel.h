@@ -21,6 +21,11 @@ inline constexpr char DEMO_OBSERVER_NAME[] = "observer";
 inline constexpr char DEMO_OBJECT_FOLDER[] = "build/objects/";
 inline constexpr char DEMO_TREE_OBJECT[] = "demo_tree.ar";
 inline constexpr char DEMO_ROCK_OBJECT[] = "demo_rock.ar";
+// Grass tufts become one instanced node each group, tinted by the ground; bushes become a forest.
+inline constexpr char DEMO_GRASS_OBJECT[] = "demo_grass.ar";
+inline constexpr char DEMO_BUSH_OBJECT[] = "demo_bush.ar";
+inline constexpr char DEMO_GRASS_LIST_TEXT[] = "demo_grass\n";
+inline constexpr char DEMO_FOREST_LIST_TEXT[] = "demo_bush\n";
 // The skinned character: a model file in the actors folder, worn by the actors of its script class.
 inline constexpr char DEMO_CHARACTER_MODEL[] = "walker";
 inline constexpr char DEMO_CHARACTER_PATH[] = "actors/walker.ar";

@@ -8,6 +8,7 @@
 #include "core/io/Archive.h"
 #include "engine/anim/LeafCtrl.h"
 #include "engine/geometry/Primitives.h"
+#include "engine/levelcompile/ProxyConversions.h"
 #include "engine/material/Material.h"
 #include "engine/render/BendOSM.h"
 #include "engine/render/Light.h"
@@ -51,6 +52,17 @@ constexpr ePoint3 POND_POSITION{700, -500, 0};
 // Scenery placed through proxies and the well placed twice through one external reference.
 constexpr ePoint3 TREE_POSITIONS[] = {{-900, 600, 0}, {-600, 900, 0}, {800, 800, 0}};
 constexpr ePoint3 ROCK_POSITION{950, 200, 0};
+constexpr int GRASS_TUFTS = 12;
+constexpr int GRASS_ROW = 4;
+constexpr float GRASS_SPACING = 40;
+constexpr ePoint3 GRASS_ORIGIN{-200, -450, 0};
+// A bush whose name carries its colours after '#' keeps them in the forest.
+constexpr struct {
+  const char* name;
+  ePoint3 position;
+} BUSHES[] = {{"bush1", {250, -500, 0}},
+              {"bush2#a: (40, 70, 30), d: (230, 255, 200), usa: 1", {330, -440, 0}},
+              {"bush3", {410, -520, 0}}};
 constexpr ePoint3 WELL_POSITIONS[] = {{-250, -550, 0}, {450, -650, 0}};
 constexpr float WELL_YAWS[] = {0, 45};
 constexpr ePoint3 WALKER_POSITION{-150, -750, 0};
@@ -141,6 +153,20 @@ eRefPtr<eScene> buildRock() {
   eRefPtr<eScene> scene = objectScene("rock");
   eRefPtr<eMaterial> stone = litMaterial("stone", solidBitmap(120, 120, 125).get());
   addBox(scene.get(), "rock", stone.get(), {0, 0, 0}, 15, {90, 70, 45});
+  return scene;
+}
+
+eRefPtr<eScene> buildGrass() {
+  eRefPtr<eScene> scene = objectScene("grass");
+  eRefPtr<eMaterial> blades = litMaterial("blades", solidBitmap(90, 160, 60).get());
+  addBox(scene.get(), "tuft", blades.get(), {0, 0, 0}, 45, {12, 12, 18});
+  return scene;
+}
+
+eRefPtr<eScene> buildBush() {
+  eRefPtr<eScene> scene = objectScene("bush");
+  eRefPtr<eMaterial> leaves = litMaterial("bushleaves", solidBitmap(40, 100, 40).get());
+  addBox(scene.get(), "bush", leaves.get(), {0, 0, 0}, 20, {45, 45, 40});
   return scene;
 }
 
@@ -276,6 +302,11 @@ eRefPtr<eScene> buildDemoLevel() {
     addProxy(env, (eString("tree") + char('1' + i)).c_str(), DEMO_TREE_OBJECT, eProxy::CATEGORY_GEOPROXY,
              TREE_POSITIONS[i]);
   addProxy(env, "rock1", DEMO_ROCK_OBJECT, eProxy::CATEGORY_GEOPROXY, ROCK_POSITION);
+  for (int i = 0; i < GRASS_TUFTS; ++i)
+    addProxy(env, eString::format("grass%i", i + 1).c_str(), DEMO_GRASS_OBJECT, eProxy::CATEGORY_GEOPROXY,
+             ePoint3{GRASS_ORIGIN.x + GRASS_SPACING * float(i % GRASS_ROW), GRASS_ORIGIN.y + GRASS_SPACING * float(i / GRASS_ROW), 0});
+  for (size_t i = 0; i < std::size(BUSHES); ++i)
+    addProxy(env, BUSHES[i].name, DEMO_BUSH_OBJECT, eProxy::CATEGORY_GEOPROXY, BUSHES[i].position);
   addProxy(env, "walker1", DEMO_CHARACTER_SCRIPT, eProxy::CATEGORY_FLUFF, WALKER_POSITION);
   addWells(scene.get(), env);
   addDemoEffects(env);
@@ -298,9 +329,13 @@ void writeDemoLevel() {
   writeSceneFile(DEMO_LEVEL_PATH, buildDemoLevel().get());
   writeSceneFile((eString(DEMO_OBJECT_FOLDER) + DEMO_TREE_OBJECT).c_str(), buildTree().get());
   writeSceneFile((eString(DEMO_OBJECT_FOLDER) + DEMO_ROCK_OBJECT).c_str(), buildRock().get());
+  writeSceneFile((eString(DEMO_OBJECT_FOLDER) + DEMO_GRASS_OBJECT).c_str(), buildGrass().get());
+  writeSceneFile((eString(DEMO_OBJECT_FOLDER) + DEMO_BUSH_OBJECT).c_str(), buildBush().get());
   writeSceneFile(DEMO_WELL_PATH, buildWell().get());
   writeDemoEffectObjects();
   writeDemoFxObjects();
   writeMediaFile(DEMO_MISC_INI, DEMO_MISC_INI_TEXT, int32_t(strlen(DEMO_MISC_INI_TEXT)));
   writeMediaFile(GEOPROXY_DEGRADATION_FILE, DEMO_DEGRADATION_TEXT, int32_t(strlen(DEMO_DEGRADATION_TEXT)));
+  writeMediaFile(GRASS_LIST_FILE, DEMO_GRASS_LIST_TEXT, int32_t(strlen(DEMO_GRASS_LIST_TEXT)));
+  writeMediaFile(FOREST_LIST_FILE, DEMO_FOREST_LIST_TEXT, int32_t(strlen(DEMO_FOREST_LIST_TEXT)));
 }

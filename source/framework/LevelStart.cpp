@@ -13,6 +13,13 @@
 #include "engine/geometry/WaterTexGen.h"
 #include "engine/input/Pad.h"
 #include "engine/material/Material.h"
+#include "engine/levelcompile/ProxyConversions.h"
+#include "engine/levelcompile/Quib2VS.h"
+#include "engine/levelcompile/ReloadTextures.h"
+#include "engine/levelcompile/arCompileScene.h"
+#include "engine/levelcompile/combineMultiTransforms.h"
+#include "engine/levelcompile/levelPasses.h"
+#include "engine/levelcompile/trackOptimizer.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/model/ModelSet.h"
 #include "engine/navi/NaviWorld.h"
@@ -33,6 +40,8 @@
 #include "engine/sound/Snd.h"
 #include "framework/menu/Menu.h"
 #include "framework/menu/NickMenu.h"
+#include "framework/levelprep/AR.h"
+#include "framework/levelprep/ValidateEverything.h"
 #include "game/GameApplication.h"
 #include "net/NetMgr.h"
 #include "net/splitscreen/theMPGame.h"
@@ -132,7 +141,7 @@ eLevelStartSteps menuFileSteps(bool multiplayer) {
 }
 
 void start(eApplication& app, const char* levelName, const char* language, bool multiplayer, const char* archivePath,
-           const eLevelStartSteps& steps) {
+           const eLevelStartSteps& steps, const eLevelPassOptions& passes) {
   levelLoading = true;
   eFS::beginGroup(groupName(levelName, multiplayer).c_str(), language);
   if (steps.readLevelIni) eMiscIni::load(levelName);
@@ -148,9 +157,19 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
 
   printPhase("  -------------------------------.compile.-----------------------------");
   combineSceneResources(scene, false);
-  buildWSGroups(scene);
+  if (passes.testOptions) passes.testOptions->setupTestScene(levelName);
+  computeVisMasksForInstances();
   animBillboardsEnsureManager();
+  buildWSGroups(scene);
   setupNoCollisionFlags(scene);
+  if (!passes.noVisSwitches) createVS(scene, "singlePlayer");
+  validateScene(scene);
+  reloadSceneTextures(true);
+  convertProxiesToGrass(scene);
+  combineMultiTransforms(scene);
+  moveMultiTransformsUp(scene);
+  combineMultiTransforms(scene);
+  if (!passes.noForest) convertProxiesToForest(scene);
   normalizeTexCoords(scene);
   if (eMiscIni::getBool("useWaterModifier", true)) attachWaterModifiers(scene);
   generateNaviData(true, levelName);
@@ -164,19 +183,25 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
   applyGrayMaterialToCollisionOnlyMeshes(scene);
   prepareShadows();
   setupWSGroupCtrl();
+  runTrackOptimizer();
   theNetMgr().printActors();
   if (theNetMgr().isSessionOn()) theNetMgr().publishServerInfo(baseName(levelName).c_str());
 
   printPhase("  -------------------------------.verify.------------------------------");
+  notifyWarningReset(scene);
+  if (passes.flushWarnings) notifyWarningFlush();
   eMiscIni::warnUnreferencedKeys();
   scene->collisionMgr().flushRequests();
   combineSceneResources(scene, false);
   createXRefManagerForInstances();
+  if (passes.testOptions) passes.testOptions->preCompileScene();
   animBillboardsEnsureManager();
+  reloadSceneTextures(false);
   eModelSetArray::prepareModels();
   prepareXRefs();
   animBillboardsBuild();
   theMeshInstanceMgr()->beginInstances();
+  prepareSceneForDrawing(scene);
   addLocalPlayers(app, scene);
   eFS::startLang();
   uploadAllSpeech();

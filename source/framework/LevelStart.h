@@ -7,6 +7,7 @@
 #include "core/lang/String.h"
 
 class Actor;
+class eAR;
 class eApplication;
 class eGameApplication;
 class eScene;
@@ -18,6 +19,14 @@ struct eHeroOptions {
   bool multiplayer = false;
   eString scriptsPrefix;      // "-l?dd": the hero scripts lie in "<prefix>scripts/"
   eString scriptOverride;     // "-ldd=": replaces the level's hero script
+};
+
+// The switches of the preparation passes a level start runs.
+struct eLevelPassOptions {
+  bool noVisSwitches = false;   // "-novs": no visibility switches
+  bool noForest = false;        // "-nofrst": no forest conversion
+  bool flushWarnings = false;   // "-wx": warnings so far are fatal in the verify phase
+  eAR* testOptions = nullptr;   // the viewer and test options
 };
 
 namespace eQuib2Level {
@@ -69,7 +78,8 @@ eLevelStartSteps menuFileSteps(bool multiplayer);
 // begun before it; the scene is current and begun afterwards.
 // archivePath: the scene's path without extension; empty for scenePath's.
 void start(eApplication& app, const char* levelName, const char* language, bool multiplayer = false,
-           const char* archivePath = "", const eLevelStartSteps& steps = {});
+           const char* archivePath = "", const eLevelStartSteps& steps = {},
+           const eLevelPassOptions& passes = eLevelPassOptions());
 // Ends the level: the static gadgets end, the scene is ended and released through the given reference, then the
 // level's registries, the thrower table and the object table are cleared. The script classes and their symbols,
 // and the cached samples go with the level (releaseLevelClasses), after the application has

@@ -31,6 +31,8 @@
 #include "engine/gadgets/LevelChanger.h"
 #include "engine/input/ActionBinding.h"
 #include "engine/input/Pad.h"
+#include "engine/levelcompile/arCompileScene.h"
+#include "engine/levelcompile/levelPasses.h"
 #include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
 #include "engine/material/Texture.h"
@@ -58,6 +60,8 @@
 #include "framework/GameSession.h"
 #include "framework/LevelStart.h"
 #include "framework/LoadingScreen.h"
+#include "framework/levelprep/DumperHistory.h"
+#include "framework/levelprep/SceneViewer.h"
 #include "framework/menu/CheatCode.h"
 #include "framework/menu/Menu.h"
 #include "framework/menu/MemoryCard.h"
@@ -66,6 +70,7 @@
 #include "net/NetMgr.h"
 #include "net/matchHooks.h"
 #include "net/splitscreen/theMPGame.h"
+#include "port/dirs/Dirs.h"
 #include "ui/TextWriterEx.h"
 #include "ui/UIButton.h"
 
@@ -92,13 +97,11 @@ constexpr float TITLE_ROW_SCALE = 1.5f;
 constexpr float MENU_ROW_SPACING = 64;
 constexpr float DISABLED_ROW_COLOUR = 0.5f;
 constexpr int SCALED_TEXTURE_SIZE = 128;
+constexpr const char* COMPILE_TAG = "[quib]";
+constexpr int KEY_SCENE_VIEWER = eApplication::SPECIAL_KEY_BASE + 9;   // F9
+constexpr int KEY_DUMPER_DIALOG = eApplication::SPECIAL_KEY_BASE + 10;  // F10
 
-int64_t microseconds() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-void printTimeInfo(const char* label, int seconds) { printf("TIMEINFO: %30s: %4i s\n", label, seconds); }
+int64_t microseconds() { return getTimeMicroseconds(); }
 
 bool isFrench() { return theLang.language().equals("fr"); }
 
@@ -149,6 +152,8 @@ eQuib2Gamelet::eQuib2Gamelet() : m_menus(std::make_unique<eAppMenus>()), m_repor
   m_menus->mainMenu.addItem(&m_menus->title);
   eLogf_SetThrowExceptions(false);
   setGadgetHost(this);
+  m_ar.setApplication(this);
+  loadAndApplyDumperHistories();
   eLevelChanger::nextLevelAccessible = [](int level) {
     eGameSession& game = theGameSession();
     return level < game.levelCount() && game.isLevelOpen(level);
@@ -187,7 +192,8 @@ bool eQuib2Gamelet::parseOption(const char* text) {
   if (theGameSession().parseOption(text)) return true;
   const eString option(text);
   auto is = [&](const char* o) { return option.equals(o); };
-  if (is("-fluffy") || is("-nomagic") || is("-build") || is("-rt") || is("-nofrst")) return true;
+  if (is("-fluffy") || is("-nomagic") || is("-build") || is("-rt")) return true;
+  if (is("-nofrst")) return m_noForest = true;
   if (is("-nocharactersel")) {
     lobbyScreensEnabled = false;
     return true;
@@ -255,6 +261,7 @@ bool eQuib2Gamelet::parseOption(const char* text) {
     m_gameType = DEFAULT_GAME_TYPE;
     return true;
   }
+  if (m_ar.parseOption(option)) return true;
   if (text[0] == '-') return false;
   if (option.length() > 4 && strstr(text, ".def")) {
     m_proxyDefinitions.append(option);
@@ -484,7 +491,18 @@ void eQuib2Gamelet::onKey(int key) {
   if (matchHooks.key && matchHooks.key(key)) return;
   // A key that plays the game (Return accepts, Space rolls) is no developer key.
   if (key < DEBUG_KEY_COUNT && isCharacterBoundToAction(key)) return;
-  eGameApplication::onKey(key);
+  if (key != KEY_SCENE_VIEWER && key != KEY_DUMPER_DIALOG) {
+    eGameApplication::onKey(key);
+    return;
+  }
+  // The developer's dialogs belong to the debug menu's developer mode.
+  if (!m_debugMenuShown) return;
+  if (key == KEY_SCENE_VIEWER)
+    showSceneViewer();
+  else
+    showDumperDialog();
+  // The time a modal dialog stayed open is no frame of the game.
+  resetFrameTimer();
 }
 
 void eQuib2Gamelet::launch() {
@@ -599,8 +617,13 @@ void eQuib2Gamelet::startLevel(int level) {
     checkCheatFlags();
     returnPlayersToEnvironment();
   };
+  eLevelPassOptions passes;
+  passes.noVisSwitches = m_noVisSwitches;
+  passes.noForest = m_noForest;
+  passes.flushWarnings = m_flushWarnings;
+  passes.testOptions = &m_ar;
   eQuib2Level::start(*this, name.c_str(), theLang.language().c_str(), m_multiplayer, levelArchivePath(name).c_str(),
-                     steps);
+                     steps, passes);
   if (m_scaleTextures) {
     printf("HACK: scaleTextures\n");
     scaleTextures(m_scene.get(), SCALED_TEXTURE_SIZE, SCALED_TEXTURE_SIZE);
@@ -733,8 +756,12 @@ void eQuib2Gamelet::clearLevelData() {
 
 void eQuib2Gamelet::compileLevelOffline(const char* name) {
   const eString rule = "// " + eString::eStringFill('-', REBUILD_RULE_WIDTH);
+  if (!isPlainLevelName(name))
+    eFatal("compileLevelOffline: '%s' is no plain level name (no \"..\", no '/' or '\\').", name);
   printf("\x1b[93m%s\nprocessing: \x1b[97m%s\x1b[0m\n", rule.c_str(), name);
   eApplication::loadSceneFile((eString("levels/") + name + ".ar").c_str());
+  arCompileScene(m_scene.get(), COMPILE_TAG);
+  portMakeDirectories((getGameDirectory() + REBUILD_FOLDER).c_str());
   saveScene((eString(REBUILD_FOLDER) + name + ".ar").c_str());
   m_scene = nullptr;
   printf("\x1b[93m%s\x1b[0m\n", rule.c_str());

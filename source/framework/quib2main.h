@@ -11,6 +11,7 @@
 #include "engine/app/Application.h"
 #include "engine/input/ActionBinding.h"
 #include "framework/LevelStart.h"
+#include "framework/levelprep/AR.h"
 #include "framework/menu/Menu.h"
 #include "game/GameApplication.h"
 #include "ui/UIManager.h"
@@ -226,6 +227,7 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener, public eOve
   bool m_dumpActors = false;
   bool m_forceObserver = false;
   bool m_noVisSwitches = false;
+  bool m_noForest = false;
   bool m_quickLoadAfterRestart = false;
   bool m_noNetMultiplayerMenu = false;
   bool m_flushWarnings = false;
@@ -241,6 +243,7 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener, public eOve
   bool m_rebuildLevel = false;
   bool m_noLoadingScreen = false;
   bool m_debugMenuShown = false;
+  eAR m_ar;
   eArray<eString> m_proxyDefinitions;
   Actor* m_hero = nullptr;
   eRefPtr<eLoadingScreen> m_loadingScreen;

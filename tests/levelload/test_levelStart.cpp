@@ -19,6 +19,7 @@
 #include "core/platform/Log.h"
 #include "core/text/MiscIni.h"
 #include "engine/app/Application.h"
+#include "engine/levelcompile/ProxyConversions.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/model/Model.h"
 #include "engine/model/ModelSet.h"
@@ -162,7 +163,8 @@ TEST_F(LevelStartTest, TheDemoLevelLoadsThroughItsStreamInTheRecordedOrder) {
 // An archive of version 149 holding a navigation world without meshes: format 12, one table, no mesh.
 constexpr char EMPTY_NAVI_FILE[] = "velm\x95\0\0\0\0\0\0\0\x0c\x01\0\0\0\0\0\0\0";
 
-// A level "t" of one geoproxy, packed in the order the level start opens its files.
+// A level "t" of one geoproxy, packed in the order the level start opens its files; the proxy lists name no
+// archive of the level.
 std::string smallLevelStream(const std::string& miscIni, const std::string& degradation) {
   eRefPtr<eScene> level = new eScene;
   auto* env = new eEnvironment("global_env");
@@ -179,6 +181,8 @@ std::string smallLevelStream(const std::string& miscIni, const std::string& degr
                 {GEOPROXY_DEGRADATION_FILE, degradation},
                 {"build/levels/psp/t.ar", sceneBytes(level.get())},
                 {"build/objects/bush.ar", sceneBytes(bush.get())},
+                {GRASS_LIST_FILE, "grass\n"},
+                {FOREST_LIST_FILE, "tree\n"},
                 {"build/naviMeshes/t.enw", std::string(EMPTY_NAVI_FILE, sizeof EMPTY_NAVI_FILE - 1)}};
   pak.langs = {{"en", {}}};
   return pak.build();

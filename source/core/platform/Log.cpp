@@ -22,6 +22,7 @@ struct ReporterState {
   int savedErrno = 0;
   bool throwExceptions = true;
   bool warningsFatal = false;
+  int warningCount = 0;
   bool noMessageBox = false;
   char logFileName[MAX_LOG_FILE_NAME + 1] = {};
   FILE* logFile = nullptr;
@@ -101,6 +102,7 @@ void eLogf_Warning(const char* fmt, ...) {
   vsnprintf(message, sizeof message, fmt, ap);
   va_end(ap);
   if (s_log.warningsFatal) eFatal("%s", message);
+  ++s_log.warningCount;
   portDebugOutput(message);
   showBox(eMessageBoxKind::Warning, message);
 }
@@ -111,6 +113,7 @@ eQuietErrors::~eQuietErrors() { --t_quietErrors; }
 void eLogf_SetThrowExceptions(bool on) { s_log.throwExceptions = on; }
 bool eLogf_ThrowsExceptions() { return s_log.throwExceptions; }
 void eLogf_SetWarningsFatal() { s_log.warningsFatal = true; }
+int eLogf_WarningCount() { return s_log.warningCount; }
 void eLogf_SetNoMessageBox() { s_log.noMessageBox = true; }
 void eLogf_SetMessageBoxHook(eMessageBoxHook hook) { s_log.messageBox = hook; }
 

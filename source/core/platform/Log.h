@@ -15,6 +15,8 @@ void eLogf_Warning(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void eLogf_SetThrowExceptions(bool on);
 bool eLogf_ThrowsExceptions();
 void eLogf_SetWarningsFatal();
+// Warnings reported since the program started.
+int eLogf_WarningCount();
 void eLogf_SetNoMessageBox();
 const char* eLogf_StripDirectory(const char* path);
 inline void eLogf_Trace(const char*, ...) {}

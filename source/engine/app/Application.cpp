@@ -12,6 +12,7 @@
 #include "core/lang/TypeInfo.h"
 #include "core/platform/Log.h"
 #include "engine/input/FrameState.h"
+#include "engine/levelcompile/drawSceneView.h"
 #include "engine/input/Pad.h"
 #include "engine/app/GlutDriver.h"
 #include "engine/app/builtInFonts.h"
@@ -57,31 +58,12 @@ const bool s_soundHooksInstalled = [] {
 constexpr const char* EMPTY_LEVEL = "levels/empty.ar";
 constexpr int SCENE_TIME_TRACE_TICKS = 2;
 constexpr int LOAD_RULE_WIDTH = 78;
-// The draw passes of a view: opaque geometry, then blended.
-constexpr uint32_t VIEW_PASSES[] = {eNode::DRAW_PASS_DA | eNode::DRAW_PASS_D1,
-                                    eNode::DRAW_PASS_DA | eNode::DRAW_PASS_D2};
 
 int64_t microseconds() {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 }  // namespace
-
-void drawSceneView(eDrawContext& ctx, eScene* scene, eObserver* observer) {
-  ctx.scene = scene;
-  ctx.setAmbientColor(scene->ambientColor());
-  ctx.beginFrame(observer);
-  ctx.matrixStack.push();
-  for (uint32_t pass : VIEW_PASSES) {
-    ctx.passFilter = pass;
-    ctx.cullState = eObserver::VF_ISECT;
-    scene->outerDraw(ctx);
-    ctx.flushMultiXforms(nullptr);
-  }
-  ctx.matrixStack.pop();
-  theTrash.draw(ctx);
-  ctx.endFrame();
-}
 
 namespace {
 float elapsedSeconds(int64_t sinceMicroseconds) { return float(microseconds() - sinceMicroseconds) * 1e-6f; }

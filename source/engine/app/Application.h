@@ -24,8 +24,6 @@ class ePostDrawCallback {
   virtual void postDraw(eDrawContext& ctx) = 0;
 };
 
-// One view of the scene through the observer: the opaque and the blended pass.
-void drawSceneView(eDrawContext& ctx, eScene* scene, eObserver* observer);
 // The multiplayer game's drawing of the local players' views; false when it has no player, and the application
 // draws its own observer.
 inline bool (*drawViewsHook)(eDrawContext& ctx, eScene* scene) = nullptr;

@@ -12,6 +12,7 @@
 #include "engine/app/GlutDriver.h"
 #include "engine/input/FrameState.h"
 #include "engine/input/Pad.h"
+#include "engine/levelcompile/SceneDumper.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Pivot.h"
@@ -143,7 +144,7 @@ void eApplication::onKey(int key) {
     }
     case 'j': {
       std::ofstream dump((getGameDirectory() + SCENE_DUMP_FILE).c_str(), std::ios::trunc);
-      if (m_scene) m_scene->print(dump, 0);
+      if (m_scene) dumpSceneToStream(m_scene.get(), dump);
       break;
     }
     case 'e': requestRestart(); break;

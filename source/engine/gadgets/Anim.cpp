@@ -230,6 +230,7 @@ void Anim::begin(Actor* actor, State* state) {
   if (m_prefix.length() > 0) {
     HideNodes hide(m_prefix, m_altGeoPrefix);
     actor->accept(hide);
+    if (registerActorByMesh) registerActorByMesh(actor);
   }
   if (listRequiredTracks) {
     eArray<bool> marks;

@@ -41,6 +41,9 @@ class Anim : public Gadget {
   float latency() const { return m_latency; }
   bool isFinished() const { return m_finished; }
   const eString& prefix() const { return m_prefix; }
+  const eString& altGeoPrefix() const { return m_altGeoPrefix; }
+  // Told of every actor whose Anim has a prefix while it begins; the track optimizer installs it.
+  static inline void (*registerActorByMesh)(Actor* actor) = nullptr;
 
  private:
   eAnimate* ownerAnim() const;

@@ -13,7 +13,11 @@
 #include "engine/scene/TraverseAction2.h"
 #include "engine/scene/sceneActions.h"
 #include "engine/script/runtime/Actor.h"
+#include "engine/script/runtime/Gadget.h"
 #include "engine/script/vm/Script.h"
+
+#define splitterFatal(...) (eLogf_SetLocation("RandomMeshSplitter", __LINE__), eLogf_Error(__VA_ARGS__))
+#define alphaFatal(...) (eLogf_SetLocation("clearVertexAlpha", __LINE__), eLogf_Error(__VA_ARGS__))
 
 namespace {
 const char* const UNSPLIT_MESH_NAME = "Object08 / obraz01";
@@ -116,12 +120,19 @@ bool walkScriptStates(eNode* node, StateAction& action) {
   return true;
 }
 
+// The message is its own sender.
+void sendToGadget(eNode* actor, int slot, eMsg* msg) {
+  const eArray<eRefPtr<Gadget>>& gadgets = static_cast<Actor*>(actor)->gadgets;
+  if (slot >= 0 && slot < gadgets.count() && gadgets[slot]) msg->sendMsg(gadgets[slot].get(), msg);
+}
+
 void fixupLoadedScenePass(eScene* scene) { fixupLoadedScene(scene); }
 
 struct HookInstaller {
   HookInstaller() {
     sceneLoadFixup = &fixupLoadedScenePass;
     traverseActorStates = &walkScriptStates;
+    sendToActorGadget = &sendToGadget;
   }
 } s_hookInstaller;
 }  // namespace
@@ -134,7 +145,7 @@ int eRandomMeshSplitter::visit(eNode* node) {
     return CONTINUE;
   int32_t n = set->stripCount();
   if (n <= MAX_STRIPS) return CONTINUE;
-  if (set->displayListBase() != 0) eFatal("eMeshSplitter: compiled.\n(mesh: %s.)", mesh->getFullName().c_str());
+  if (set->displayListBase() != 0) splitterFatal("eMeshSplitter: compiled.\n(mesh: %s.)", mesh->getFullName().c_str());
   eGroup* parent = mesh->parent();
   if (!parent) return CONTINUE;
 
@@ -153,7 +164,7 @@ int eRandomMeshSplitter::visit(eNode* node) {
     int32_t entries = 0;
     for (int32_t s = 0; s < count; ++s) entries += strips[strip + s];
     if (int64_t(entry) + entries > indices.count())
-      eFatal("eMeshSplitter: strips run past the indices.\n(mesh: %s.)", mesh->getFullName().c_str());
+      splitterFatal("eMeshSplitter: strips run past the indices.\n(mesh: %s.)", mesh->getFullName().c_str());
     eRefPtr<eIndexArray> pieceStrips(new eIndexArray(count));
     for (int32_t s = 0; s < count; ++s) (*pieceStrips)[s] = strips[strip + s];
     eRefPtr<eIndexArray> pieceIndices(new eIndexArray(entries));
@@ -173,12 +184,12 @@ int eClearVertexAlpha::visit(eNode* node) {
   eGeoSet* set = mesh->geoSet();
   if (mesh->hasFlags(eTriMesh::NO_LIGHTING) || !set || !set->colours()) return CONTINUE;
   eColourArray* colours = set->colours();
-  if (set->displayListBase() != 0) eFatal("%s: clearVertexAlpha: compiled", mesh->getFullName().c_str());
+  if (set->displayListBase() != 0) alphaFatal("%s: clearVertexAlpha: compiled", mesh->getFullName().c_str());
   bool opaque = true;
   for (int32_t i = 0; i < colours->count() && opaque; ++i) opaque = (*colours)[i].w == 1.0f;
   if (opaque) return CONTINUE;
-  if (set->refCount() != 1) eFatal("%s: clearVertexAlpha: gs->getRefCount() != 1", mesh->getFullName().c_str());
-  if (colours->refCount() != 1) eFatal("%s: clearVertexAlpha: ca->getRefCount() != 1", mesh->getFullName().c_str());
+  if (set->refCount() != 1) alphaFatal("%s: clearVertexAlpha: gs->getRefCount() != 1", mesh->getFullName().c_str());
+  if (colours->refCount() != 1) alphaFatal("%s: clearVertexAlpha: ca->getRefCount() != 1", mesh->getFullName().c_str());
   for (int32_t i = 0; i < colours->count(); ++i) (*colours)[i].w = 1.0f;
   return CONTINUE;
 }

@@ -1,12 +1,8 @@
 #pragma once
 // The clock of the generation's progress line and its per-step time totals.
-#include <chrono>
 #include <cstdint>
 
-inline int64_t getTimeMicroseconds() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+#include "core/platform/Clock.h"
 
 // Adds the time f takes to the total.
 template <typename F>

@@ -43,6 +43,7 @@ class eEnvironment : public eGroup {
   int lightCount() const { return m_lights.count(); }
   eLight* light(int i) const { return m_lights[i].get(); }
   const float* emissive() const { return m_emissive; }
+  void setEmissive(float r, float g, float b, float a) { m_emissive[0] = r, m_emissive[1] = g, m_emissive[2] = b, m_emissive[3] = a; }
   eFogEnv* fog() const { return m_fog.get(); }
   void setFog(eFogEnv* fog) { m_fog = fog; }
   bool isFogOn() const { return hasFlags(FOG_ON); }

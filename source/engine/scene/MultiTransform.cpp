@@ -16,14 +16,13 @@
 E_IMPLEMENT_TABLE_CLASS(eMultiTransform, eMultiTransform, &eMultiTransform::handleClassMsg)
 
 namespace {
-constexpr int TAG_ELEMENT = 3;
 constexpr int32_t MIN_INSTANCE_BYTES = 64;
 
 float firstRowLength(const eMatrix4& m) { return std::sqrt(m.m[0] * m.m[0] + m.m[1] * m.m[1] + m.m[2] * m.m[2]); }
 
 eSphere transformedSphere(const eSphere& s, const eMatrix4& instance) {
   eMatrix4 m = instance;
-  m.m[TAG_ELEMENT] = 0;
+  m.m[eMultiTransform::TAG_ELEMENT] = 0;
   return {m.transformPointCopy(s.centre), s.radius * firstRowLength(m)};
 }
 }  // namespace
@@ -74,7 +73,7 @@ void eMultiTransform::serialize(Archive& ar) {
 
 uint32_t eMultiTransform::instanceTag(const eMatrix4& m) {
   uint32_t tag;
-  std::memcpy(&tag, &m.m[TAG_ELEMENT], 4);
+  std::memcpy(&tag, &m.m[eMultiTransform::TAG_ELEMENT], 4);
   return tag;
 }
 
@@ -84,7 +83,7 @@ void eMultiTransform::setMatrix(int index, const eMatrix4& matrix) {
 }
 
 void eMultiTransform::setInstanceTag(int index, uint32_t tag) {
-  std::memcpy(&m_instances[index].m[TAG_ELEMENT], &tag, 4);
+  std::memcpy(&m_instances[index].m[eMultiTransform::TAG_ELEMENT], &tag, 4);
 }
 
 void eMultiTransform::setInstanceCount(int n) {
@@ -139,7 +138,7 @@ void eMultiTransform::innerDraw(eDrawContext& ctx) {
   ctx.invalidateLoadedTransform();
   for (eMatrix4& m : m_instances) {
     uint32_t tag = instanceTag(m);
-    m.m[TAG_ELEMENT] = 0;
+    m.m[eMultiTransform::TAG_ELEMENT] = 0;
     ctx.matrixStack.push();
     ctx.matrixStack.multiply(m, firstRowLength(m));
     float z = -ctx.matrixStack.top().matrix.at(3, 2);

@@ -13,6 +13,8 @@ class eMultiTransform : public eGroup {
   E_DECLARE_CLASS(eMultiTransform)
  public:
   static constexpr int32_t DEFAULT_BONE_COUNT = 20;
+  // The element of an instance matrix that holds the instance's tag.
+  static constexpr int TAG_ELEMENT = 3;
   // Beyond the fade distance an instance fades out over this depth.
   static constexpr float FADE_RANGE = 512;
   static constexpr int KEY_INSTANCE_AXES = 103;

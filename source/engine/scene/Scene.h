@@ -59,6 +59,7 @@ class eScene : public ePivot {
   eString getBuildHistory() const { return m_buildHistory; }
   void setBuildHistory(const eString& text) { m_buildHistory = text; }
   const eString& source() const { return m_source; }
+  void setSource(const eString& source) { m_source = source; }
 
   // Records the enabled flag (mode 0) or the shown flag (mode 1) of up to MAX_VIS_NODES nodes.
   void addVisNode(eNode* node);

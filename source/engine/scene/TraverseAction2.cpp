@@ -12,3 +12,9 @@ bool eTraverseAction2::walkActorStates(eNode* actor) {
   m_actor = outer;
   return walked;
 }
+
+void eTraverseAction2::visitState(State* state) {
+  if (!m_actor || !sendToActorGadget) return;
+  for (State* s = state; s; s = s->extendsBase())
+    for (const GadgetDecl& decl : s->gadgetDecls()) sendToActorGadget(m_actor, decl.slot, &m_msg);
+}

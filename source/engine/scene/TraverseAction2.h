@@ -24,6 +24,8 @@ class eTraverseAction2 : public eTraverseAction, public StateAction {
   // Walks the actor's script states with this action while the actor is the current one; false when the
   // node is not an actor with a script.
   bool walkActorStates(eNode* actor);
+  // Sends the carried "traverse" to the current actor's gadgets that the state and its extends bases declare.
+  void visitState(State* state) override;
   eNode* currentActor() const { return m_actor; }
   eTraverseMsg& message() { return m_msg; }
 
@@ -35,6 +37,8 @@ class eTraverseAction2 : public eTraverseAction, public StateAction {
 // Walks the script states of an actor with a script; false for any other node. Installed by the library that
 // links the script runtime with the scene graph.
 inline bool (*traverseActorStates)(eNode* actor, StateAction& action) = nullptr;
+// Sends the message to the actor's gadget of the slot, as its own sender; installed with traverseActorStates.
+inline void (*sendToActorGadget)(eNode* actor, int slot, eMsg* msg) = nullptr;
 
 class eMaterialProcessor {
  public:

@@ -98,6 +98,7 @@ class eBoxZone : public eZone {
   bool containsPoint(const ePoint3& p) const override { return m_box.containsPoint(p); }
 
   const eBox3& box() const { return m_box; }
+  void setBox(const eBox3& box) { m_box = box; }
 
  private:
   eBox3 m_box{{0, 0, 0}, {0, 0, 0}};

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "core/platform/Clock.h"
 #include "core/platform/Log.h"
 
 namespace {
@@ -24,7 +25,6 @@ void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 constexpr int CLOCK_READ_BYTES = eClockDatagram::SIZE + 8;
 }  // namespace
 
-int64_t getTimeMicroseconds() { return netTimerTicks(); }
 
 eTcpNetDrv::eTcpNetDrv() : m_clockSocket(0, false) { netStartup(); }
 

@@ -41,8 +41,6 @@ struct eNetPorts {
   uint16_t clockClient = 29763;
 };
 
-int64_t getTimeMicroseconds();
-
 class eTcpNetDrv : public eNetDrv {
  public:
   static constexpr int PINGS_PER_ATTEMPT = 5;

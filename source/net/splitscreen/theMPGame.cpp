@@ -14,6 +14,7 @@
 #include "engine/gadgets/MeshInstance.h"
 #include "engine/input/FrameState.h"
 #include "engine/input/Pad.h"
+#include "engine/levelcompile/drawSceneView.h"
 #include "engine/navi/groupManager.h"
 #include "engine/scene/Observer.h"
 #include "engine/script/events/EventSys.h"

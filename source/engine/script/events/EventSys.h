@@ -52,6 +52,7 @@ class eAction : public eExecable {
   eRefCounter* target() const { return m_target.get(); }
   const eString& message() const { return m_message; }
   eRefCounter* parameter() const { return m_parameter.get(); }
+  void setParameter(eRefCounter* parameter) { m_parameter = parameter; }
   float delay() const { return m_delay; }
   bool isOnce() const { return m_once != 0; }
   bool isEnabled() const { return m_enabled != 0; }

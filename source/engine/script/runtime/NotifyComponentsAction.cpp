@@ -75,7 +75,7 @@ void runBlock(State* state, int kind, Actor* actor) {
 }
 }  // namespace
 
-void NotifyComponentsAction::preVisit(State* state) {
+void NotifyComponentsAction::beginState(State* state) {
   if (state->level() < Actor::MAX_STATE_LEVELS) m_actor->activePath[state->level()] = state;
   if (m_mode == BEGIN) {
     State* chain[MAX_EXTENDS_CHAIN];
@@ -131,7 +131,7 @@ void NotifyComponentsAction::notifyGadgets(State* state) {
   }
 }
 
-void NotifyComponentsAction::postVisit(State* state) {
+void NotifyComponentsAction::endState(State* state) {
   state->applyBoundProperties(m_actor);
   if (state->level() < Actor::MAX_STATE_LEVELS) m_actor->activePath[state->level()] = nullptr;
 }

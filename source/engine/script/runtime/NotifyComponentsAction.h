@@ -11,9 +11,9 @@ class NotifyComponentsAction : public StateAction {
 
   NotifyComponentsAction(Actor* actor, Mode mode) : m_actor(actor), m_mode(mode) {}
 
-  void preVisit(State* state) override;
+  void beginState(State* state) override;
   void visitState(State* state) override;
-  void postVisit(State* state) override;
+  void endState(State* state) override;
 
  private:
   void notifyGadgets(State* state);

@@ -201,10 +201,10 @@ int State::handleEvent(eMsg* msg, Actor* actor) {
 }
 
 void State::traverse(StateAction& action) {
-  action.preVisit(this);
+  action.beginState(this);
   action.visitState(this);
   for (int i = 0; i < m_children.count(); ++i) m_children[i]->traverse(action);
-  action.postVisit(this);
+  action.endState(this);
 }
 
 void State::applyProperties(Actor* actor) {

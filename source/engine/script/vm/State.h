@@ -17,13 +17,13 @@ class Actor;
 class Script;
 class State;
 
-// Visitor over a state tree: preVisit and visitState before a state's children, postVisit after them.
+// Visitor over a state tree: beginState and visitState before a state's children, endState after them.
 class StateAction {
  public:
   virtual ~StateAction() = default;
-  virtual void preVisit(State* /*state*/) {}
+  virtual void beginState(State* /*state*/) {}
   virtual void visitState(State* /*state*/) {}
-  virtual void postVisit(State* /*state*/) {}
+  virtual void endState(State* /*state*/) {}
 };
 
 // A gadget a state declares: the actor's gadget array holds it at the slot.

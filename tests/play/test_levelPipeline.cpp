@@ -1,0 +1,136 @@
+// The level pipeline as a level maker meets it in the running game: the phase banners and the pass lines in
+// their order, the switches "-novs" and "-wx", the scene dump of the debug key 'j', and the offline compile.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <string>
+#include <vector>
+
+#include "PlayGame.h"
+
+using namespace play;
+
+namespace {
+// Each text in order, each after the one before; the first one missing, or "" when all are there.
+std::string missingInOrder(const std::string& out, const std::vector<std::string>& texts) {
+  size_t at = 0;
+  for (const std::string& text : texts) {
+    const size_t found = out.find(text, at);
+    if (found == std::string::npos) return text;
+    at = found + text.size();
+  }
+  return "";
+}
+
+class LevelPipeline : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(display.usable()) << "no X server with the XTest extension"; }
+  PrivateDisplay display;
+};
+
+TEST_F(LevelPipeline, ALevelLoadPrintsItsPhasesAndPassesInOrder) {
+  Game game(display);
+  ASSERT_TRUE(game.start({"-automatic", "-quit", "demo_garden"}));
+  ASSERT_EQ(game.waitForExit(), 0) << game.output();
+  EXPECT_EQ(missingInOrder(game.output(), {"  -------------------------------.compile.-----------------------------",
+                                           "createVS: no vzones...", "convertProxiesToGrass:  [.]",
+                                           "convertProxiesToForest: [.]",
+                                           "  -------------------------------.begin.-------------------------------",
+                                           "trackOptimizer: 0 tracks, 0 ctrls, 0 nodes, 0 ctrls unplugged.",
+                                           "  -------------------------------.verify.------------------------------",
+                                           "TIMEINFO:                    demo_garden:"}),
+            "")
+      << game.output();
+
+  Game without(display, "novs");
+  ASSERT_TRUE(without.start({"-automatic", "-quit", "-novs", "demo_garden"}));
+  ASSERT_EQ(without.waitForExit(), 0) << without.output();
+  EXPECT_FALSE(without.says("createVS:")) << "-novs skips the visibility switches";
+  EXPECT_TRUE(without.says("convertProxiesToGrass:"));
+}
+
+TEST_F(LevelPipeline, WithWxTheWarningsOfTheLoadAreFatalInTheVerifyPhase) {
+  Game warned(display, "warned");
+  ASSERT_TRUE(warned.start({"-quit", "-n2c", "demo_garden"}));
+  ASSERT_EQ(warned.waitForExit(), 0) << warned.output();
+  EXPECT_TRUE(warned.says("maxDistToCollision")) << warned.output();
+
+  Game strict(display, "strict");
+  ASSERT_TRUE(strict.start({"-quit", "-n2c", "-wx", "demo_garden"}));
+  EXPECT_EQ(strict.waitForExit(), 1) << strict.output();
+  const std::string out = strict.output();
+  EXPECT_EQ(missingInOrder(out, {".verify.", "Too many warnings, "}), "") << out;
+  EXPECT_FALSE(strict.says("TIMEINFO:")) << "the level does not start";
+}
+
+TEST_F(LevelPipeline, TheKeyJWritesTheSceneDumpWithTheConvertedProxies) {
+  Game game(display);
+  ASSERT_TRUE(game.start({"-debugmenu", "-nohero", "demo"}));
+  ASSERT_TRUE(game.waitFor("TIMEINFO:")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  const fs::path dump = game.writableRoot() / "scene_dump.esd";
+  game.press(XK_j);
+  ASSERT_TRUE(waitUntil([&] { return readFile(dump).find("kinds\n") != std::string::npos; })) << game.output();
+  const std::string text = readFile(dump);
+  EXPECT_EQ(text.rfind(".esd.\n\ncreated: ", 0), 0u) << text.substr(0, 200);
+  EXPECT_NE(text.find("eMultiTransform \"MX-demo_grass.ar/1\""), std::string::npos) << text;
+  EXPECT_NE(text.find(", 12 matrices"), std::string::npos) << "the twelve grass tufts are one instanced node";
+  EXPECT_NE(text.find("eForest \"FT-demo_bush.ar/1\""), std::string::npos) << text;
+  EXPECT_NE(text.find(", 3 trees"), std::string::npos);
+  EXPECT_EQ(text.find("\"grass1\""), std::string::npos) << "no grass proxy is left";
+}
+
+TEST_F(LevelPipeline, RebuildingALevelAppendsItsCompileToTheHistory) {
+  Game game(display);
+  ASSERT_TRUE(game.start({"-automatic", "-quit=2", "-rebuildlevel", "demo_garden"}));
+  ASSERT_EQ(game.waitForExit(), 0) << game.output();
+  EXPECT_EQ(game.count("processing: "), 2u) << game.output();
+  const std::string archive = readFile(game.writableRoot() / "build" / "levels" / "psp" / "demo_garden.ar");
+  EXPECT_NE(archive.find(".[quib].psp.vis3.wsg\r\n"), std::string::npos) << "the saved level carries its history";
+
+  Game refused(display, "refused");
+  ASSERT_TRUE(refused.start({"-automatic", "-quit", "-rebuildlevel", "../../escape"}));
+  EXPECT_EQ(refused.waitForExit(), 1) << refused.output();
+  EXPECT_TRUE(refused.says("is no plain level name")) << refused.output();
+}
+}  // namespace
+
+namespace {
+TEST_F(LevelPipeline, TheDeveloperDialogsKeepTheirHistoriesInTheRegistryFile) {
+  // The dialogs' windows may close between finding and focusing them.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  Game game(display);
+  ASSERT_TRUE(game.start({"-debugmenu", "-nohero", "demo"}));
+  ASSERT_TRUE(game.waitFor("TIMEINFO:")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  const fs::path registry = game.configFolder() / "registry.ini";
+
+  game.press(XK_F9);
+  ASSERT_TRUE(display.waitForWindow("Scene Viewer")) << game.output();
+  const Window viewer = display.findWindow("Scene Viewer");
+  // Alt+S reaches the search box; a text no node line holds is not found.
+  display.hold(XK_Alt_L, true);
+  display.press(viewer, XK_s);
+  display.hold(XK_Alt_L, false);
+  display.type(viewer, "nowhere");
+  display.press(viewer, XK_Return);
+  ASSERT_TRUE(display.waitForWindow("Msg"));
+  if (const Window message = display.findWindow("Msg")) display.press(message, XK_Escape);
+  ASSERT_TRUE(waitUntil([&] { return readFile(registry).find("treeViewSearchHistory") != std::string::npos; }));
+  EXPECT_NE(readFile(registry).find("str_0=nowhere"), std::string::npos) << readFile(registry);
+  display.press(viewer, XK_Escape);
+  ASSERT_TRUE(waitUntil([&] { return display.findWindow("Scene Viewer") == 0; }));
+
+  game.press(XK_F10);
+  ASSERT_TRUE(display.waitForWindow("Dumpers")) << game.output();
+  const Window dumpers = display.findWindow("Dumpers");
+  display.type(dumpers, "Hero");
+  display.press(dumpers, XK_Return);
+  ASSERT_TRUE(waitUntil([&] { return display.findWindow("Dumpers") == 0; }));
+  ASSERT_TRUE(waitUntil([&] { return readFile(registry).find("msgDumperHistory") != std::string::npos; }));
+  EXPECT_NE(readFile(registry).find("str_0=Hero"), std::string::npos) << readFile(registry);
+
+  EXPECT_TRUE(game.running());
+}
+}  // namespace

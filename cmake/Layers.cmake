@@ -24,6 +24,7 @@ set(PAMMARO_LAYERS
   "game"
   "framework/menu"
   "framework"
+  "minigames"
   "rides"
   "title"
   "main")

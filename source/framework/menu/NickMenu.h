@@ -87,8 +87,21 @@ class eMissionObjectives : public eMenuItemGroup {
   eRefPtr<eMaterial> m_teams[TEAMS];
 };
 
+// What the screen on show needs of the pads: two remotes, a nunchuck, and whose pad each is.
+class eWiiPadRequirements {
+ public:
+  virtual ~eWiiPadRequirements() = default;
+  virtual bool twoRemotesRequired() = 0;
+  virtual bool nunchuckRequired() = 0;
+  virtual eWString getPadOwnerName(int pad) = 0;
+};
+
 class eNoPadMenu : public eTextMenu {
  public:
+  // The provider the screen on show publishes, or null.
+  static void setPadRequirements(eWiiPadRequirements* provider) { s_padRequirements = provider; }
+  static eWiiPadRequirements* padRequirements() { return s_padRequirements; }
+
   bool isActive() override;
   void draw(eDrawContext&, eFont*, float, float) override {}
   uint32_t activateItem(eMenuItemGroup*&, eMenuListener*) override { return MENU_IN_PROGRESS; }
@@ -99,4 +112,7 @@ class eNoPadMenu : public eTextMenu {
 
   int32_t spare = 1;
   eBootMenu* bootPage = nullptr;
+
+ private:
+  static inline eWiiPadRequirements* s_padRequirements = nullptr;  // not owned
 };

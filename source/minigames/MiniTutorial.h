@@ -146,10 +146,16 @@ class eMiniTutorial : public eUIItemBase, public eDrawProxyTarget, public eAskCa
   // A statistics cell as the table shows it: the value by its type, or the text of "dnf" for a time not
   // finished. scale gets the factor that fits a "dnf" cell.
   static eWString statisticCell(float value, int32_t type, float* scale);
+  // The cell of a seat in the statistics row of the tag, shown by the row's type; "-" when the seat has no item
+  // of that tag.
+  static eWString seatCell(int seat, const eString& tag, int32_t type, float* scale);
   // A time of seconds as minutes, seconds and hundredths.
   static eWString timeText(float seconds);
   // The rank of each seat among the first count: how many others did better (a smaller time, more points).
   static void rankSeats(const float* results, int count, bool timeLevel, int* ranks);
+
+  // The resource storage's loader of the hero and dog models: the actor of the script class.
+  static eRefPtr<eRefCounter> loadModel(const eString& script);
 
   // Settings, the script's properties.
   bool m_useFonts = false;

@@ -172,6 +172,12 @@ eWString eMiniTutorial::statisticCell(float value, int32_t type, float* scale) {
   }
 }
 
+eWString eMiniTutorial::seatCell(int seat, const eString& tag, int32_t type, float* scale) {
+  eMinigamePlayers::StatItem cell;
+  *scale = 1;
+  return findItem(seat, tag, cell) ? statisticCell(cell.value, type, scale) : eWString(MISSING_CELL);
+}
+
 void eMiniTutorial::rankSeats(const float* results, int count, bool timeLevel, int* ranks) {
   for (int j = 0; j < count; ++j) {
     ranks[j] = 0;
@@ -281,9 +287,8 @@ void eMiniTutorial::drawStatisticsTable(eDrawContext& ctx, float x, float grow, 
              alpha);
     for (int k = 0; k < seats; ++k) {
       const float column = COLUMN_X + COLUMN_STEP * float(k) + x;
-      eMinigamePlayers::StatItem cell;
       float fit = 1;
-      const eWString text = findItem(k, item.tag, cell) ? statisticCell(cell.value, item.type, &fit) : MISSING_CELL;
+      const eWString text = seatCell(k, item.tag, item.type, &fit);
       drawText(ctx, text, column, y, fit * grow * CELL_SCALE, true, WHITE, alpha);
     }
   }

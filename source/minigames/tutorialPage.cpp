@@ -70,13 +70,8 @@ eWString nickReplacement(int seat) {
   return eWString(u"#RED#") + minigamePlayers().playerName(seat) + u" #WHITE#" + u" ";
 }
 
-eRefPtr<eRefCounter> loadModelActor(const eString& name) {
-  if (!theProxyHooks.createActor) return eRefPtr<eRefCounter>();
-  return eRefPtr<eRefCounter>(theProxyHooks.createActor(name).get());
-}
-
 eRefPtr<Actor> modelActor(const char* script, const char* name, eGroup* parent) {
-  eRefPtr<eRefCounter> loaded = eResourceStorage::instance().getObject(eString(script), &loadModelActor);
+  eRefPtr<eRefCounter> loaded = eResourceStorage::instance().getObject(eString(script), &eMiniTutorial::loadModel);
   if (!loaded || !loaded->isKindOf<Actor>()) eFatal("eMiniTutorial: no actor from '%s'.", script);
   eRefPtr<Actor> actor(static_cast<Actor*>(loaded.get()));
   actor->setName(name);
@@ -110,6 +105,11 @@ struct LineCutter {
   }
 };
 }  // namespace
+
+eRefPtr<eRefCounter> eMiniTutorial::loadModel(const eString& script) {
+  if (!theProxyHooks.createActor) return eRefPtr<eRefCounter>();
+  return eRefPtr<eRefCounter>(theProxyHooks.createActor(script).get());
+}
 
 // ---- texts ----
 

@@ -4,6 +4,7 @@
 
 #include "DemoFlow.h"
 #include "DemoLevel.h"
+#include "DemoMinigame.h"
 #include "LanguageTexts.h"
 #include "MediaFiles.h"
 #include "core/io/Paths.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     writeScripts();
     writeDemoLevel();
     writeDemoFlow();
+    writeDemoMinigame();
     writeDemoSession();
     writeDemoCharacter();
     writeSoundFiles();

@@ -57,15 +57,16 @@ int main(int argc, char** argv) {
     linkGameplayModule();  // the music manager's tracks belong to the stream
     linkUIModule();  // the heroes' power-up managers place their panels in the UI manager's player container
     useOfflineSoundDevice();  // so are the waves the level's nodes preload
+    // The dialogue writers register the voices of their tags, and the minigame frame checks its texts: both look
+    // them up in the language table.
+    theLang.setLanguage(DEMO_STREAM_LANGUAGES[0]);
+    theLang.load();
     if (navi) {
       writeDemoNavi(DEMO_LEVEL_NAME);
       for (const char* level : DEMO_FLOW_LEVELS) writeDemoNavi(level);
       for (const char* level : DEMO_MP_LEVELS) writeDemoNavi(level);
       return 0;
     }
-    // The dialogue writers register the voices of their tags, which they look up in the language table.
-    theLang.setLanguage(DEMO_STREAM_LANGUAGES[0]);
-    theLang.load();
     // The engine's demo level is no level of the list; the in-process level tests load it without heroes.
     app.heroes = false;
     packLevel(app, DEMO_LEVEL_NAME);

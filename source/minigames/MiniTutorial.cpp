@@ -131,6 +131,9 @@ void eMiniTutorial::begin(Actor* actor, State* state) {
 
   m_useCommonGroup = true;
   eUIItemBase::begin(actor, state);
+  // The frame is no player's HUD item: the UI manager's switches between the players' HUDs must not show or hide
+  // it. Its root stays enabled; its drawing stops while it is hidden.
+  theUIManager().unregisterItem(this);
   if (m_root) m_root->detach();
   m_root = new eTransform("miniTutorial", nullptr);
   if (eGroup* group = theUIManager().getPlayerUIGroup(actor, true)) group->attachChild(m_root.get(), -1);
@@ -235,14 +238,6 @@ void eMiniTutorial::launch() {
 void eMiniTutorial::update(eAnimate* anim) {
   if (m_inert) return;
   eUIItemBase::update(anim);
-}
-
-void eMiniTutorial::tick(float) {
-  if (!m_root) return;
-  if (m_state == HIDDEN)
-    m_root->clearFlags(eNode::ENABLED);
-  else
-    m_root->setFlags(eNode::ENABLED);
 }
 
 // ---- showing and hiding ----
@@ -516,7 +511,7 @@ void eMiniTutorial::pollKeys() {
 // ---- drawing ----
 
 void eMiniTutorial::draw(eDrawContext& ctx) {
-  if (m_inert) return;
+  if (m_inert || m_state == HIDDEN) return;
   if (m_globalEnvironment) {
     if (m_state == SHOWN && !m_resultPending && !m_statisticsShown)
       m_globalEnvironment->clearFlags(eNode::ENABLED);

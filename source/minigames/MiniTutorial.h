@@ -4,7 +4,8 @@
 // and the results: win or lose with the dog's act, the level statistics of every player with medals, and the
 // high-score table. The level script drives it through native methods and hears the player's choices as events;
 // the frame reads players and results only from the meta game. While it runs it is the autosaver's question
-// presenter and the current provider of the pads' requirements.
+// presenter and the current provider of the pads' requirements. It is no player's HUD item: the UI manager's
+// switches between the players' HUDs leave it alone.
 #include <cstdint>
 
 #include "core/lang/Array.h"
@@ -79,8 +80,6 @@ class eMiniTutorial : public eUIItemBase, public eDrawProxyTarget, public eAskCa
   void launch() override;
   void show() override;
   void hide() override;
-  // The frame moves its page itself: the base only hides the root while nothing is shown.
-  void tick(float dt) override;
   void draw(eDrawContext& ctx) override;
 
   // The question presenter.

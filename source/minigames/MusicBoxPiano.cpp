@@ -4,7 +4,6 @@
 
 #include "core/lang/ClassTable.h"
 #include "core/math/Random.h"
-#include "core/platform/Log.h"
 #include "engine/input/FrameState.h"
 #include "engine/input/Pad.h"
 #include "engine/scene/Scene.h"
@@ -17,8 +16,6 @@ E_IMPLEMENT_TABLE_CLASS(eMusicBoxPiano, eMusicBoxPiano, nullptr)
 E_IMPLEMENT_TABLE_CLASS(eMusicBoxBanjo, eMusicBoxBanjo, nullptr)
 
 namespace {
-constexpr const char* NOTE_NAMES[12] = {"C", "Cis", "D", "Dis", "E", "F", "Fis", "G", "Gis", "A", "Ais", "H"};
-constexpr int OCTAVE = 12;
 constexpr int PIANO_LANE_KEYS[eMusicBox::PLAYERS][2] = {{203, 205}, {30, 32}};
 
 eString samplePath(const char* folder, int key) { return eString(folder) + noteName(key); }
@@ -35,27 +32,11 @@ void playOn(eSndEmiter* emitter, const eString& path, float volume, float pan) {
 }
 }  // namespace
 
-eString noteName(int key) {
-  if (key < eMusicBoxPiano::MIN_NOTE_KEY) {
-    printf(" convertMidiKeyToNoteName  key index == %d\n", key);
-    eFatal("MIDI key %d has no note sample: the lowest key is %d.", key, eMusicBoxPiano::MIN_NOTE_KEY);
-  }
-  if (key > eMusicBoxPiano::MAX_NOTE_KEY) {
-    consoleColorLightRed();
-    printf(" keyIdx == %d", key);
-    consoleColorDefault();
-    printf("\n");
-    key -= OCTAVE;
-  }
-  const int n = key - eMusicBoxPiano::MIN_NOTE_KEY;
-  return eString::format("%s_%d.wav", NOTE_NAMES[n % OCTAVE], n / OCTAVE);
-}
-
 // ---- eMusicBoxPiano ----
 
 void eMusicBoxPiano::begin(Actor* actor, State* state) {
   eMusicBox::begin(actor, state);
-  for (int key = FIRST_SAMPLE_KEY; key <= MAX_NOTE_KEY; ++key)
+  for (int key = FIRST_SAMPLE_KEY; key <= MAX_SAMPLE_KEY; ++key)
     findOrLoadSample(samplePath(SAMPLE_FOLDER, key).c_str(), false, false);
   m_emitter = sceneEmitter();
 }
@@ -97,9 +78,9 @@ void eMusicBoxPiano::playNote(const eMidiEvent& ev) {
 
 void eMusicBoxBanjo::begin(Actor* actor, State* state) {
   eMusicBox::begin(actor, state);
-  for (int key = MIN_NOTE_KEY; key <= LAST_SAMPLE_KEY; ++key)
+  for (int key = MIN_SAMPLE_KEY; key <= LAST_SAMPLE_KEY; ++key)
     findOrLoadSample(samplePath(SAMPLE_FOLDER, key).c_str(), false, false);
-  printf(" first note loaded = %s\n", samplePath(SAMPLE_FOLDER, MIN_NOTE_KEY).c_str());
+  printf(" first note loaded = %s\n", samplePath(SAMPLE_FOLDER, MIN_SAMPLE_KEY).c_str());
   printf(" last note loaded = %s\n", samplePath(SAMPLE_FOLDER, LAST_SAMPLE_KEY).c_str());
   m_emitter = sceneEmitter();
   m_echoTimer = 0;

@@ -6,18 +6,13 @@
 
 #include "core/lang/String.h"
 #include "minigames/MusicBox.h"
+#include "minigames/noteName.h"
 
 class eSndEmiter;
-
-// A MIDI key's sample file name: C, Cis, … H and the octave counted from key 48 ("C_1.wav" for key 60). Keys above
-// MAX_NOTE_KEY go an octave down; a key below MIN_NOTE_KEY is fatal.
-eString noteName(int key);
 
 class eMusicBoxPiano : public eMusicBox {
   E_DECLARE_CLASS(eMusicBoxPiano)
  public:
-  static constexpr int MIN_NOTE_KEY = 48;
-  static constexpr int MAX_NOTE_KEY = 97;
   static constexpr int FIRST_SAMPLE_KEY = 55;
   static constexpr const char* SAMPLE_FOLDER = "musicGames\\kankan\\piano\\";
   static constexpr float VOLUME = 0.9f;

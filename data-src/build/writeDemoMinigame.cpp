@@ -393,7 +393,8 @@ eRefPtr<eScene> buildMusicLevel() {
 
 constexpr char MUSIC_HERO_SCRIPT[] = R"(; The music box minigame's hero: the minigame frame shows the tutorial page, whose play button starts the
 ; piano song; the left arrow plays the left hand's notes and the right arrow the right hand's. When the song ends the
-; frame shows the result with the dog's act, then the statistics and the high scores; Space plays again, and the
+; frame shows the result with the dog's act, then the statistics and the high scores; Space plays again. The scores
+; button shows the high scores in place of the description and the back button takes them away; without them, the
 ; back button fades out to the front end.
 actor MusicHero {
   prop misc.mesh = ")" DEMO_HERO_MESH R"("
@@ -411,12 +412,8 @@ actor MusicHero {
   enter {
     camera.makeCurrent()
   }
-  when frame.btnBackPressed() {
-    println("MusicHero: back")
-    frame.forceBlendOut()
-  }
   when frame.loadSP() {
-    changer.loadLevel(1)
+    changer.loadLevel(0)
   }
   default state tutorial {
     enter {
@@ -425,14 +422,19 @@ actor MusicHero {
       println("MusicHero: tutorial")
     }
     when frame.btnScoresPressed() {
+      _scores = 1.0
+      frame.showHighscoreTable()
+      println("MusicHero: scores shown")
+    }
+    when frame.btnBackPressed() {
       if (_scores > 0.0) {
         _scores = 0.0
         frame.hideHighscoreTable()
+        println("MusicHero: scores hidden")
       } else {
-        _scores = 1.0
-        frame.showHighscoreTable()
+        println("MusicHero: back")
+        frame.forceBlendOut()
       }
-      println("MusicHero: scores ", _scores)
     }
     when frame.btnPlayPressed() {
       println("MusicHero: play")

@@ -486,6 +486,10 @@ actor MusicHero {
       println("MusicHero: again")
       shift tutorial
     }
+    ; Without tutorials the frame hides at once: the song starts again.
+    when frame.finishedHiding() {
+      shift tutorial
+    }
   }
 }
 )";

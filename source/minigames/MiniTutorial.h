@@ -53,7 +53,6 @@ class eMiniTutorial : public eUIItemBase, public eDrawProxyTarget, public eAskCa
   static constexpr int PICK_ACTION = 28;      // the pad's accept button
   static constexpr int HIGHSCORE_ROWS = 5;
   static constexpr int MEDALS = 4;
-  static constexpr float NO_ANSWER_HOVERED = -1;
 
   enum Button : int { BTN_BACK, BTN_PLAY, BTN_SCORES, BTN_UP, BTN_DOWN, BUTTONS };
   enum Texture : int {
@@ -120,27 +119,13 @@ class eMiniTutorial : public eUIItemBase, public eDrawProxyTarget, public eAskCa
   float scrollPosition() const { return m_scroll; }
   float hideFraction() const { return m_hideFraction; }
   float boxOffset() const { return m_boxOffset; }
-  float heroOffset() const { return m_heroOffset; }
-  float titleOffset() const { return m_titleOffset; }
-  float backgroundScale() const { return m_backgroundScale; }
-  float animationTime() const { return m_animTime; }
-  float inputBlock() const { return m_inputBlock; }
-  float fadeTimer() const { return m_fadeTimer; }
   float resultTimer() const { return m_resultTimer; }
   float statisticsPageTimer() const { return m_statsPageTimer; }
-  float highscorePageTimer() const { return m_hofPageTimer; }
-  bool isFading() const { return m_fadeActive; }
   bool isQuestionActive() const { return m_questionActive; }
   int32_t hoveredAnswer() const { return m_hovered; }
-  bool isNextPlayerPending() const { return m_nextPlayerPending; }
   bool isResultPending() const { return m_resultPending; }
   bool areStatisticsShown() const { return m_statisticsShown; }
-  bool isHighscorePanelVisible() const { return m_hofVisible; }
-  int32_t poseTrack() const { return m_poseTrack; }
   eUIButton* button(int i) const { return m_buttons[i].get(); }
-  Actor* heroModel() const { return m_heroModel.get(); }
-  Actor* dogModel() const { return m_dogModel.get(); }
-  eCursor* cursor() const { return m_cursor.get(); }
 
   // A statistics cell as the table shows it: the value by its type, or the text of "dnf" for a time not
   // finished. scale gets the factor that fits a "dnf" cell.

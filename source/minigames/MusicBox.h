@@ -113,7 +113,6 @@ class eMusicBox : public Gadget {
   int32_t playerCount() const { return m_playerCount; }
   int32_t numNotes() const { return m_numNotes; }
   int32_t playedNotePlayer() const { return m_playedNotePlayer; }
-  float endTime() const { return m_endTime; }
   void setEndTime(float t) { m_endTime = t; }
   void forceSecondPlayerToPlay(bool on) { m_secondPlayerPlays = on; }
 

@@ -51,7 +51,6 @@ class eMusicBoxBanjo : public eMusicBoxPiano {
 
   int32_t lastKey() const { return m_lastKey; }
   int32_t echoCount() const { return m_echoCount; }
-  float echoTimer() const { return m_echoTimer; }
 
  private:
   void playString(int key, float volume, float pan);

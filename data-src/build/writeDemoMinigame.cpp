@@ -349,7 +349,8 @@ constexpr float FLOOR_HALF_SIZE = 1500;
 constexpr ePoint3 OBSERVER_POSITION{0, 900, 450};
 constexpr ePoint3 OBSERVER_TARGET{0, 0, 100};
 
-// A room of its own: a floor, a piano in front of the hero, a sun and a walkable square for the navigation build.
+// A room of its own: a floor, a piano in front of the hero, two lamps that a split screen shows one to each view,
+// a sun and a walkable square for the navigation build.
 eRefPtr<eScene> buildMusicLevel() {
   eRefPtr<eScene> scene = new eScene;
   scene->setName(DEMO_MINIGAME_LEVEL);
@@ -370,6 +371,13 @@ eRefPtr<eScene> buildMusicLevel() {
   auto* piano = new eGroup("piano", env);
   addBlock(piano, "piano_body", black.get(), {{-220, -420, 0}, {220, -260, 180}});
   addBlock(piano, "piano_keys", ivory.get(), {{-200, -270, 110}, {200, -230, 130}});
+
+  auto* stage = new Actor("stage", env);
+  stage->className = "scripts/demo/MusicStage.def";
+  eRefPtr<eMaterial> red = solidMaterial("lamp_red", 230, 40, 40);
+  eRefPtr<eMaterial> blue = solidMaterial("lamp_blue", 40, 80, 240);
+  addBlock(stage, "lampLeft", red.get(), {{-420, -360, 0}, {-340, -280, 260}});
+  addBlock(stage, "lampRight", blue.get(), {{340, -360, 0}, {420, -280, 260}});
 
   auto* navigation = new eGroup("navigation", env);
   auto* set = new eGeoSet;

@@ -107,8 +107,8 @@ size_t countPixels(const Picture& p, int y0, int y1, bool (*match)(const uint8_t
 }
 
 // Plays the song with the arrows: each note is struck when it is due, its due time taken from the last note's
-// hit or miss. Answers the number of hits.
-int playSong(Game& game, const PrivateDisplay& display, size_t mark) {
+// hit or miss. Answers the number of hits; halfway through the song it takes a picture.
+int playSong(Game& game, const PrivateDisplay& display, size_t mark, Picture& halfway) {
   Clock::time_point due = Clock::now() + LEAD_IN;
   int hits = 0;
   for (int note = 0; note < NOTES; ++note) {
@@ -135,6 +135,7 @@ int playSong(Game& game, const PrivateDisplay& display, size_t mark) {
     } else {
       due += BEAT;
     }
+    if (note == NOTES / 2) halfway = game.capture();
   }
   return hits;
 }
@@ -146,6 +147,7 @@ TEST(PlayMinigame, TheMusicBoxFromTutorialToResults) {
   Game game(display);
   ASSERT_TRUE(game.start({"demo_music"}));
   ASSERT_TRUE(game.waitFor("MusicHero: tutorial")) << game.output();
+  ASSERT_TRUE(game.waitFor("MusicStage: lamps split, 3 places")) << game.output();
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor(" Loaded mid = music\\MusicGamesScore\\demoSong1.mid")) << game.output();
   std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -178,8 +180,16 @@ TEST(PlayMinigame, TheMusicBoxFromTutorialToResults) {
   const auto green = [](const uint8_t* c) { return c[1] > 160 && c[0] < 120 && c[2] < 130; };
   EXPECT_GT(countPixels(bar, bar.height / 2, bar.height, red) + countPixels(bar, bar.height / 2, bar.height, green), 30u)
       << bar.save(game.home() / "bar.ppm");
-  const int hits = playSong(game, display, mark);
+  Picture halfway;
+  const int hits = playSong(game, display, mark, halfway);
   EXPECT_GE(hits, NOTES / 2) << game.output().substr(mark);
+  // The room's lamps are split between the views by the static switch: the one view shows the red lamp alone, in
+  // the middle of the picture.
+  const auto lampRed = [](const uint8_t* c) { return c[0] > 170 && c[1] < 70 && c[2] < 70; };
+  const auto lampBlue = [](const uint8_t* c) { return c[2] > 180 && c[0] < 70 && c[1] < 110; };
+  const int top = halfway.height / 4, bottom = 3 * halfway.height / 4;
+  EXPECT_GT(countPixels(halfway, top, bottom, lampRed), 200u) << halfway.save(game.home() / "halfway.ppm");
+  EXPECT_EQ(countPixels(halfway, top, bottom, lampBlue), 0u) << halfway.save(game.home() / "halfway.ppm");
 
   // The song over, the result darkens the screen; then come the statistics.
   ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: finished, score ")) << game.output().substr(mark);

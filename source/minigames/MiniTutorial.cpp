@@ -52,7 +52,6 @@ constexpr const char* EVENTS[] = {"btnBackPressed", "btnPlayPressed", "btnScores
 constexpr const char* CURSOR_FILE = "comics.tga";
 constexpr float CURSOR_SIZE = 64;
 constexpr float FULLY_SHOWN_BELOW = 0.05f;
-constexpr float CURSOR_FADE_STEEPNESS = 4;
 constexpr float PAUSE_VOICES_BELOW = 0.2f;
 constexpr float HALF_PI = 1.5707964f;
 constexpr int FREEZE_PAUSE = 4;
@@ -572,7 +571,8 @@ void eMiniTutorial::drawFade(eDrawContext& ctx) {
   }
   const float v = std::fmax(m_fadeTimer / FADE_FRAMES, 0.0f);
   if (eMusicManager* music = theMusicManager()) sendFloatMsg(music, "setVolume", v);
-  eCursor::setGlobalAlpha(std::fmax(0.0f, 1 - CURSOR_FADE_STEEPNESS * (1 - v)));
+  // The cursor's opacity falls four times as fast as the volume (the cursor's own law).
+  eCursor::setGlobalAlpha(v);
   if (v < PAUSE_VOICES_BELOW) pauseAllVoices();
   for (const eRefPtr<eUIButton>& b : m_buttons)
     if (b) b->setAlpha(v);

@@ -266,6 +266,7 @@ class eMiniTutorial : public eUIItemBase, public eDrawProxyTarget, public eAskCa
   float m_statsFadeIn = 0;
   float m_statsPageTimer = 0;
   float m_hofPageTimer = 0;
+  bool m_highscorePage = false;
   float m_soundTime = 0;
   float m_fadeTimer = 0;
   // Resources.

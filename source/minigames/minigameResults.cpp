@@ -130,6 +130,7 @@ void eMiniTutorial::showStatistics() {
   m_statsFadeIn = STATISTICS_FADE_IN;
   m_fadeBackground = false;
   m_hofPageTimer = 0;
+  m_highscorePage = false;
   m_statisticsShown = true;
   m_resultPending = false;
   m_statsPageTimer = PAGE_FRAMES;
@@ -226,21 +227,25 @@ void eMiniTutorial::drawStatistics(eDrawContext& ctx) {
   m_statsFadeIn = std::fmax(m_statsFadeIn - m_step, 0.0f);
   drawPicture(ctx, TEX_BLACK, 0, 0, w, h, STATISTICS_DARKENING);
   drawText(ctx, theLang.convertText("level_statistic"), 0, 40, grow, false, WHITE, alpha);
-  if (m_hofPageTimer == 0) {
+  // The page on is the one whose timer runs; a timer that falls below 0 hands over to the other page. A flag, not
+  // the timers, tells the page on: a timer that reaches 0 exactly still has its page on for the next frame.
+  if (!m_highscorePage) {
     const float angle = slideAngle(m_statsPageTimer);
     drawStatisticsTable(ctx, fadingIn ? 0 : std::sin(angle) * w - w, grow, alpha);
     m_statsPageTimer -= m_step;
     if (m_statsPageTimer < 0) {
       m_hofPageTimer = PAGE_FRAMES;
       m_statsPageTimer = 0;
+      m_highscorePage = true;
     }
-  } else if (m_statsPageTimer == 0) {
+  } else {
     const float angle = slideAngle(m_hofPageTimer);
     drawHighscoreTable(ctx, HOF_PAGE_X - std::sin(angle) * HOF_PAGE_SLIDE, 120, 245, 50, 0.7f);
     m_hofPageTimer -= m_step;
     if (m_hofPageTimer < 0) {
       m_statsPageTimer = PAGE_FRAMES;
       m_hofPageTimer = 0;
+      m_highscorePage = false;
     }
   }
   const float pulse = pulseAt(m_clock);

@@ -223,6 +223,16 @@ TEST(PlayMinigame, TheMusicBoxFromTutorialToResults) {
   EXPECT_TRUE(game.running());
 }
 
+// A level maker's gun cursor and its pad compile in the game's script check.
+TEST(PlayMinigame, TheGunCursorScriptCompiles) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable());
+  Game game(display);
+  ASSERT_TRUE(game.start({"-ps=./scripts/demo/Crossbow.def"}));
+  EXPECT_EQ(game.waitForExit(), 0) << game.output();
+  EXPECT_TRUE(game.says("OKAY")) << game.output();
+}
+
 // What the builder wrote for the music box, as outside readers see it.
 TEST(PlayMinigame, TheSongAndSamplesAreRealFiles) {
   const fs::path media = fs::path(PAMMARO_GAME_PROGRAM).parent_path() / "media";

@@ -79,7 +79,9 @@ eRefPtr<Actor> modelActor(const char* script, const char* name, eGroup* parent) 
   srp.pos = MODEL_START;
   actor->setInitialSRP(srp);
   actor->setSRP(srp);
+  // The tutorial scene is no eScene: its nodes learn their transforms above them here, not from the scene.
   parent->attachChild(actor.get(), -1);
+  validateTriMeshes(actor.get());
   beginScene(actor.get());
   return actor;
 }
@@ -219,6 +221,7 @@ void eMiniTutorial::releaseModels() {
   for (eRefPtr<Actor>* model : {&m_dogModel, &m_heroModel})
     if (*model) {
       (*model)->detach();
+      validateTriMeshes(model->get());  // the stored model must not keep the scene it leaves
       *model = nullptr;
     }
   m_nunchuck = m_cable = m_wiimote = nullptr;

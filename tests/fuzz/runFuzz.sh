@@ -34,6 +34,7 @@ seeds() {
     launcherIni) ls "$launcher"/launcher.Ini "$launcher"/data/*.ini "$launcher"/data/Launcher.lng ;;
     launcherPicture) ls "$launcher"/data/lang_up.jpg ;;
     level) ls "$media"/build/levels/psp/*.ar "$media"/build/objects/*.ar ;;
+    midiSong) ls "$media"/music/MusicGamesScore/*.mid ;;
     optionFile) ls "$media"/gantrell2.ini ;;
     packedStream) ls "$media"/*.PAK ;;
     scriptCheck) ls "$source"/data-src/scripts/*/*.def ;;

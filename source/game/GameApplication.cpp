@@ -446,7 +446,7 @@ void eGameApplication::saveObserver() {
   observer->serialize(ar);
   hero->serialize(ar);
   ar.SaveClose();
-  if (ar.WriteFile(path.c_str()))
+  if (ar.WriteFileOrWarn(path.c_str()))
     std::clog << "archive '" << path.c_str() << "' saved.\n" << std::flush;
   else
     std::clog << "archive '" << path.c_str() << "' could not be written.\n" << std::flush;
@@ -493,7 +493,7 @@ bool eGameApplication::dumpCameraPosition() {
     text += eString::format("quib_pos = [%f, %f, %f]\n", h.pos.x, h.pos.y, h.pos.z);
     text += eString::format("quib_rot = (quat %f %f %f %f)\n", h.rot.x, h.rot.y, h.rot.z, h.rot.w);
   }
-  if (!writeFile(writablePathFor(CAMERA_DUMP_FILE).c_str(), text.c_str(), text.length())) return false;
+  if (!writeFileOrWarn(writablePathFor(CAMERA_DUMP_FILE).c_str(), text.c_str(), text.length())) return false;
   fputs(text.c_str(), stdout);
   setKeyPressCount(DUMP_RESET_KEY, 0);
   return true;

@@ -25,6 +25,7 @@ set(PAMMARO_LAYERS
   "framework/menu"
   "framework/levelprep"
   "framework"
+  "minigames"
   "rides"
   "title"
   "main")

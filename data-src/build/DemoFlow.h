@@ -5,7 +5,7 @@
 #include "core/math/Maths.h"
 
 // The single-player levels of levels_demo.ini; the first is the front end. Each is the demo level under its name.
-inline constexpr const char* DEMO_FLOW_LEVELS[] = {"demo_menu", "demo_garden", "demo_well"};
+inline constexpr const char* DEMO_FLOW_LEVELS[] = {"demo_menu", "demo_garden", "demo_well", "demo_music"};
 // The multiplayer levels of levels_demo.ini (their names begin with "mp"): the multiplayer front end and an arena
 // like the start level; a multiplayer level's stream is named with "_mp".
 inline constexpr const char* DEMO_MP_LEVELS[] = {"mp_menu", "mp_garden"};

@@ -5,6 +5,7 @@
 #include "DemoFlow.h"
 #include "DemoLevel.h"
 #include "DemoTitle.h"
+#include "DemoMinigame.h"
 #include "LanguageTexts.h"
 #include "MediaFiles.h"
 #include "core/io/Paths.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     writeScripts();
     writeDemoLevel();
     writeDemoFlow();
+    writeDemoMinigame();
     writeDemoSession();
     writeDemoCharacter();
     writeSoundFiles();

@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
     linkGameplayModule();  // the music manager's tracks belong to the stream
     linkUIModule();  // the heroes' power-up managers place their panels in the UI manager's player container
     useOfflineSoundDevice();  // so are the waves the level's nodes preload
-    // The dialogue writers register the voices of their tags and the world maps their texts, which they look up in
-    // the language table.
+    // The dialogue writers register the voices of their tags, the world maps their texts and the minigame frame
+    // checks its texts: all look them up in the language table.
     theLang.setLanguage(DEMO_STREAM_LANGUAGES[0]);
     theLang.load();
     if (navi) {

@@ -276,7 +276,10 @@ void eUIButton::draw(eDrawContext& ctx) {
     glColor4f(1, 1, 1, m_alpha);
     drawQuad2D(m_position.x + m_offset.x, m_position.y + m_offset.y, m_size.x, m_size.y);
   }
-  if (m_caption.length() > 0 && m_font) drawCaption(hovered);
+  if (m_caption.length() > 0 && m_font) {
+    ctx.setMaterial(m_font, 0);
+    drawCaption(hovered);
+  }
   if (m_tooltipLines.count() > 0 && m_tooltipShown) drawTooltip(ctx);
   popOrtho2D();
   if (lit) ctx.setLighting(true);

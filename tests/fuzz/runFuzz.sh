@@ -36,6 +36,7 @@ seeds() {
     launcherPicture) ls "$launcher"/data/lang_up.jpg ;;
     level) ls "$media"/build/levels/psp/*.ar "$media"/build/objects/*.ar ;;
     meshEffect | xrefScene) ls "$media"/build/objects/*.ar ;;
+    midiSong) ls "$media"/music/MusicGamesScore/*.mid ;;
     optionFile) ls "$media"/gantrell2.ini ;;
     packedStream) ls "$media"/*.PAK ;;
     rainSplash) ls "$media"/build/particle/fx/*.ar ;;

@@ -95,9 +95,22 @@ class eMissionObjectives : public eMenuItemGroup {
   eRefPtr<eMaterial> m_teams[TEAMS];
 };
 
+// What the screen on show needs of the pads: two remotes, a nunchuck, and whose pad each is.
+class eWiiPadRequirements {
+ public:
+  virtual ~eWiiPadRequirements() = default;
+  virtual bool twoRemotesRequired() = 0;
+  virtual bool nunchuckRequired() = 0;
+  virtual eWString getPadOwnerName(int pad) = 0;
+};
+
 // Also the UI manager's overlay panel of slot 0: the screen dims while no pad is connected.
 class eNoPadMenu : public eTextMenu, public eOverlayPanel {
  public:
+  // The provider the screen on show publishes, or null.
+  static void setPadRequirements(eWiiPadRequirements* provider) { s_padRequirements = provider; }
+  static eWiiPadRequirements* padRequirements() { return s_padRequirements; }
+
   bool isActive() override;
   bool wantsToBeShown() override { return isActive(); }
   void draw(eDrawContext&, float) override {}
@@ -110,4 +123,7 @@ class eNoPadMenu : public eTextMenu, public eOverlayPanel {
 
   int32_t spare = 1;
   eBootMenu* bootPage = nullptr;
+
+ private:
+  static inline eWiiPadRequirements* s_padRequirements = nullptr;  // not owned
 };

@@ -1,0 +1,244 @@
+// The music box minigame as a player plays it: the tutorial page of demo_music slides in, its buttons answer the
+// cursor (the scores button shows the high scores, the back button takes them away), the play button starts the
+// piano song, the arrows strike its notes in time, and the result, the statistics and the high scores follow;
+// Space plays again and the back button fades out to the front end. The song and the samples the data builder
+// wrote are read back by outside readers.
+#include <gtest/gtest.h>
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "PlayGame.h"
+
+using namespace play;
+
+namespace {
+constexpr int WINDOW_WIDTH = 640, WINDOW_HEIGHT = 480;
+// The 2D overlay is 448 units high and as wide as the window's aspect.
+constexpr float OVERLAY_HEIGHT = 448;
+constexpr float OVERLAY_WIDTH = OVERLAY_HEIGHT * WINDOW_WIDTH / WINDOW_HEIGHT;
+// The middles of the captions of the page's play, scores and back buttons, in overlay units.
+constexpr float PLAY_AT[2] = {524, 76};
+constexpr float SCORES_AT[2] = {394, 71};
+constexpr float BACK_AT[2] = {268, 65};
+// The song: 16 notes a beat apart from two beats in, the right hand first; 120 beats a minute.
+constexpr int NOTES = 16;
+constexpr auto BEAT = std::chrono::milliseconds(500);
+constexpr auto LEAD_IN = std::chrono::milliseconds(1000);
+// A miss is told this share of a beat after its note was due (the judging window of 300/33 frames).
+constexpr double MISS_DELAY_BEATS = 0.606;
+constexpr auto STRIKE_HOLD = std::chrono::milliseconds(80);
+constexpr auto POINTER_SETTLE = std::chrono::milliseconds(400);
+constexpr auto CLICK_HOLD = std::chrono::milliseconds(200);
+
+std::string command(const std::string& line) {
+  std::string out;
+  if (FILE* pipe = popen(line.c_str(), "r")) {
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+// The game holds the pointer while a level runs: it reads each move from the window's middle as a step of the
+// cursor, two units of 1024 a pixel, and puts the pointer back.
+constexpr float CURSOR_UNITS = 1024;
+constexpr float UNITS_PER_PIXEL = 2;
+constexpr int POINTER_STEP = 150;
+constexpr int PIN_STEPS = 10;
+constexpr auto STEP_WAIT = std::chrono::milliseconds(120);
+
+void movePointer(Display* d, Window window, int dx, int dy) {
+  XWindowAttributes a;
+  XGetWindowAttributes(d, window, &a);
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, window, DefaultRootWindow(d), a.width / 2 + dx, a.height / 2 + dy, &x, &y, &child);
+  XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+  XSync(d, False);
+  std::this_thread::sleep_for(STEP_WAIT);
+}
+
+// Puts the game's cursor at the overlay position: first into the top-left corner, then step by step across.
+void pointAt(const PrivateDisplay& display, Window window, const float at[2]) {
+  Display* d = display.display();
+  display.focus(window);
+  for (int i = 0; i < PIN_STEPS; ++i) movePointer(d, window, -POINTER_STEP, -POINTER_STEP);
+  int dx = int(at[0] / OVERLAY_WIDTH * CURSOR_UNITS / UNITS_PER_PIXEL);
+  int dy = int(at[1] / OVERLAY_HEIGHT * CURSOR_UNITS / UNITS_PER_PIXEL);
+  while (dx > 0 || dy > 0) {
+    const int sx = std::min(dx, POINTER_STEP), sy = std::min(dy, POINTER_STEP);
+    movePointer(d, window, sx, sy);
+    dx -= sx, dy -= sy;
+  }
+  std::this_thread::sleep_for(POINTER_SETTLE);
+}
+
+// Clicks the left mouse button with the cursor at the overlay position.
+void clickAt(const PrivateDisplay& display, Window window, const float at[2]) {
+  Display* d = display.display();
+  pointAt(display, window, at);
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  XSync(d, False);
+  std::this_thread::sleep_for(CLICK_HOLD);
+  XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  XSync(d, False);
+  std::this_thread::sleep_for(POINTER_SETTLE);
+}
+
+double brightness(const Picture& p) {
+  double mean[3];
+  p.mean(mean, p.width / 4, p.height / 4, 3 * p.width / 4, 3 * p.height / 4);
+  return (mean[0] + mean[1] + mean[2]) / 3;
+}
+
+size_t countPixels(const Picture& p, int y0, int y1, bool (*match)(const uint8_t*)) {
+  size_t n = 0;
+  for (int y = y0; y < y1 && y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) n += match(p.at(x, y));
+  return n;
+}
+
+// Plays the song with the arrows: each note is struck when it is due, its due time taken from the last note's
+// hit or miss. Answers the number of hits; halfway through the song it takes a picture.
+int playSong(Game& game, const PrivateDisplay& display, size_t mark, Picture& halfway) {
+  Clock::time_point due = Clock::now() + LEAD_IN;
+  int hits = 0;
+  for (int note = 0; note < NOTES; ++note) {
+    std::this_thread::sleep_until(due);
+    const KeySym key = note % 2 == 0 ? XK_Right : XK_Left;  // the right hand leads
+    display.hold(key, true);
+    std::this_thread::sleep_for(STRIKE_HOLD);
+    display.hold(key, false);
+    size_t hit = std::string::npos, miss = std::string::npos;
+    waitUntil([&] {
+      const std::string now = game.output();
+      hit = now.find("MusicHero: hit", mark);
+      miss = now.find("MusicHero: missed", mark);
+      return hit != std::string::npos || miss != std::string::npos;
+    }, BEAT * 2);
+    const Clock::time_point told = Clock::now();
+    if (hit != std::string::npos && (miss == std::string::npos || hit < miss)) {
+      ++hits;
+      mark = hit + 1;
+      due = told + BEAT;
+    } else if (miss != std::string::npos) {
+      mark = miss + 1;
+      due = told + std::chrono::duration_cast<Clock::duration>(BEAT * (1 - MISS_DELAY_BEATS));
+    } else {
+      due += BEAT;
+    }
+    if (note == NOTES / 2) halfway = game.capture();
+  }
+  return hits;
+}
+}  // namespace
+
+TEST(PlayMinigame, TheMusicBoxFromTutorialToResults) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"demo_music"}));
+  ASSERT_TRUE(game.waitFor("MusicHero: tutorial")) << game.output();
+  ASSERT_TRUE(game.waitFor("MusicStage: lamps split, 3 places")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor(" Loaded mid = music\\MusicGamesScore\\demoSong1.mid")) << game.output();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const Picture page = game.capture();
+  ASSERT_FALSE(page.empty());
+  // The page's pale text box fills the middle of the window.
+  EXPECT_GT(brightness(page), 150) << page.save(game.home() / "page.ppm");
+
+  // The scores button puts the high-score table in place of the description, the back button takes it away.
+  size_t mark = game.mark();
+  clickAt(display, game.window(), SCORES_AT);
+  ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: scores shown")) << game.output().substr(mark);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const Picture scores = game.capture();
+  // The table's dark panel replaces the pale description.
+  EXPECT_LT(brightness(scores), brightness(page) - 20) << scores.save(game.home() / "scores.ppm");
+  clickAt(display, game.window(), BACK_AT);
+  ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: scores hidden")) << game.output().substr(mark);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+
+  // The play button slides the page out and starts the song.
+  mark = game.mark();
+  clickAt(display, game.window(), PLAY_AT);
+  ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: play")) << game.output().substr(mark);
+  ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: song of 16 notes")) << game.output().substr(mark);
+  mark = game.mark();
+  // The bar runs along the foot of the screen, the notes' red and green rings on it.
+  const Picture bar = game.capture();
+  const auto red = [](const uint8_t* c) { return c[0] > 180 && c[1] < 120 && c[2] < 120; };
+  const auto green = [](const uint8_t* c) { return c[1] > 160 && c[0] < 120 && c[2] < 130; };
+  EXPECT_GT(countPixels(bar, bar.height / 2, bar.height, red) + countPixels(bar, bar.height / 2, bar.height, green), 30u)
+      << bar.save(game.home() / "bar.ppm");
+  Picture halfway;
+  const int hits = playSong(game, display, mark, halfway);
+  EXPECT_GE(hits, NOTES / 2) << game.output().substr(mark);
+  // The room's lamps are split between the views by the static switch: the one view shows the red lamp alone, in
+  // the middle of the picture.
+  const auto lampRed = [](const uint8_t* c) { return c[0] > 170 && c[1] < 70 && c[2] < 70; };
+  const auto lampBlue = [](const uint8_t* c) { return c[2] > 180 && c[0] < 70 && c[1] < 110; };
+  const int top = halfway.height / 4, bottom = 3 * halfway.height / 4;
+  EXPECT_GT(countPixels(halfway, top, bottom, lampRed), 200u) << halfway.save(game.home() / "halfway.ppm");
+  EXPECT_EQ(countPixels(halfway, top, bottom, lampBlue), 0u) << halfway.save(game.home() / "halfway.ppm");
+
+  // The song over, the result darkens the screen; then come the statistics.
+  ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: finished, score ")) << game.output().substr(mark);
+  const std::string out = game.output();
+  const size_t scoreAt = out.find("MusicHero: finished, score ", mark);
+  const int score = atoi(out.c_str() + scoreAt + strlen("MusicHero: finished, score "));
+  EXPECT_GT(score, 0);
+  printf("the song: %d of %d notes hit, score %d\n", hits, NOTES, score);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const Picture result = game.capture();
+  EXPECT_LT(brightness(result), brightness(page) - 40) << result.save(game.home() / "result.ppm");
+  EXPECT_TRUE(game.waitForAfter(mark, score >= 800 ? "frobselTutorial: succes" : "frobselTutorial: lose"))
+      << game.output().substr(mark);
+  ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: statistics")) << game.output().substr(mark);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+
+  // Space plays again: the tutorial page comes back.
+  mark = game.mark();
+  game.press(XK_space);
+  ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: again")) << game.output().substr(mark);
+  ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: tutorial")) << game.output().substr(mark);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+
+  // The back button fades to black and loads the front end once, however many frames ask for it.
+  mark = game.mark();
+  clickAt(display, game.window(), BACK_AT);
+  ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: back")) << game.output().substr(mark);
+  ASSERT_TRUE(game.waitForAfter(mark, "loading 'levels/psp/demo_menu.ar'")) << game.output().substr(mark);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_EQ(countOf(game.output().substr(mark), "loading 'levels/psp/demo_menu.ar'"), 1u);
+  EXPECT_TRUE(game.running());
+}
+
+// A level maker's gun cursor and its pad compile in the game's script check.
+TEST(PlayMinigame, TheGunCursorScriptCompiles) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable());
+  Game game(display);
+  ASSERT_TRUE(game.start({"-ps=./scripts/demo/Crossbow.def"}));
+  EXPECT_EQ(game.waitForExit(), 0) << game.output();
+  EXPECT_TRUE(game.says("OKAY")) << game.output();
+}
+
+// What the builder wrote for the music box, as outside readers see it.
+TEST(PlayMinigame, TheSongAndSamplesAreRealFiles) {
+  const fs::path media = fs::path(PAMMARO_GAME_PROGRAM).parent_path() / "media";
+  EXPECT_EQ(command("file -b '" + (media / "music/MusicGamesScore/demoSong1.mid").string() + "'"),
+            "Standard MIDI data (format 0) using 1 track at 1/480\n");
+  EXPECT_EQ(command("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 '" +
+                    (media / "sound/musicGames/kankan/piano/C_1.wav").string() + "' 2>&1"),
+            "pcm_s16le,22050,1\n");
+}

@@ -6,6 +6,7 @@
 #include "DemoLevel.h"
 #include "DemoTitle.h"
 #include "DemoMinigame.h"
+#include "DemoRailway.h"
 #include "LanguageTexts.h"
 #include "MediaFiles.h"
 #include "core/io/Paths.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     writeDemoHud();
     writeDemoMatch();
     writeDemoTitle();
+    writeDemoRailway();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message
   }

@@ -9,6 +9,7 @@
 #include "DemoFlow.h"
 #include "DemoLevel.h"
 #include "DemoTitle.h"
+#include "DemoRailway.h"
 #include "LanguageTexts.h"
 #include "MediaFiles.h"
 #include "core/io/Paths.h"
@@ -272,6 +273,7 @@ void writeDemoMovie(const char* mediaPath, int32_t frames, int32_t width, int32_
 void writeDemoFlow() {
   std::string levels = "; the demo's single-player levels; the first one is the front end\n";
   for (const char* level : DEMO_FLOW_LEVELS) levels += std::string(level) + demoLevelTags(level) + "\n";
+  levels += std::string(DEMO_RAILWAY_LEVEL) + demoLevelTags(DEMO_RAILWAY_LEVEL) + "\n";
   levels += "; the multiplayer levels; the first one is the multiplayer front end\n";
   for (const char* level : DEMO_MP_LEVELS) levels += std::string(level) + demoLevelTags(level) + "\n";
   writeMediaFile(DEMO_LEVEL_FILE, levels.data(), int32_t(levels.size()));

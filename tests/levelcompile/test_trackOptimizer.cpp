@@ -11,6 +11,7 @@
 #include "engine/anim/Track.h"
 #include "engine/geometry/TriMesh.h"
 #include "engine/levelcompile/arCompileScene.h"
+#include "engine/gadgets/DebugGadgets.h"
 #include "engine/levelcompile/levelPasses.h"
 #include "engine/levelcompile/trackOptimizer.h"
 #include "engine/material/Material.h"

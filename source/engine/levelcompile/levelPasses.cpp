@@ -3,27 +3,6 @@
 #include <cstdio>
 
 #include "core/platform/Log.h"
-#include "engine/geometry/TriMesh.h"
-#include "engine/material/Material.h"
-
-namespace {
-constexpr uint32_t COLLISION_ONLY = eTriMesh::INVISIBLE;
-
-class Convert : public eTraverseAction {
- public:
-  int visit(eNode* node) override {
-    if (!node->isKindOf<eTriMesh>() || !node->hasFlags(COLLISION_ONLY)) return CONTINUE;
-    if (eMaterial* material = static_cast<eTriMesh*>(node)->material()) material->setNumTextures(0);
-    return CONTINUE;
-  }
-};
-}  // namespace
-
-void applyGrayMaterialToCollisionOnlyMeshes(eNode* node) {
-  if (!node) return;
-  Convert convert;
-  node->accept(convert);
-}
 
 void notifyWarningReset(eNode*) {}
 

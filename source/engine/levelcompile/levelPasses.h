@@ -1,14 +1,11 @@
 #pragma once
-// The small passes and helpers of the level pipeline: the grey of collision-only meshes, the warning counter
+// The small passes and helpers of the level pipeline: the warning counter
 // of the verify phase, and the timing of a level load.
 #include <cstdint>
 
 #include "core/platform/Clock.h"
 
 class eNode;
-
-// Collision-only meshes (and every mesh sharing their materials) lose their textures.
-void applyGrayMaterialToCollisionOnlyMeshes(eNode* node);
 
 // The warning counter of the level pipeline: the reset is kept for the pipeline's order and changes nothing;
 // the flush ("-wx") makes the warnings reported so far fatal.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/menu/AskPage.h"
 #include "framework/menu/MemoryCard.h"
 #include "session/Autosaver.h"
 #include "session/HOF.h"
@@ -137,4 +138,5 @@ void linkGameShell() {
   setGameSession(&s_session);
   setSaveStore(&s_store);
   setSaveHost(&s_saveHost);
+  theAutosaver().setAskCallback(&theAskPage());
 }

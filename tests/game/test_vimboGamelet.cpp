@@ -3,8 +3,10 @@
 
 #include "core/platform/Log.h"
 #include "framework/GameSession.h"
+#include "framework/menu/AskPage.h"
 #include "framework/menu/CheatCode.h"
 #include "framework/menu/SavePanel.h"
+#include "session/Autosaver.h"
 #include "session/SaveStore.h"
 #include "title/VimboGamelet.h"
 
@@ -18,7 +20,9 @@ TEST(VimboGamelet, ANewGamePlaysOnceItsProfileIsSaved) {
     EXPECT_EQ(app.pendingCommand(), 0) << "the profile is written first";
     app.onProfileSaved();
     EXPECT_EQ(app.pendingCommand(), eQuib2Gamelet::CMD_PLAY);
+    EXPECT_EQ(theAutosaver().askCallback(), &theAskPage()) << "the autosaver asks the player through the menu";
   }
+  theAutosaver().setAskCallback(nullptr);
   // The shell links go back to the framework's own.
   setGameSession(nullptr);
   setSaveStore(nullptr);

@@ -36,6 +36,18 @@ class FuzzFolder {
   }
   void write(const std::string& relative, const std::string& text) const { write(relative, text.data(), text.size()); }
 
+  // Copies a file of the folder into the first corpus folder of the command line, for targets whose seed is what
+  // the game itself writes; nothing without a corpus folder.
+  void seedCorpus(int argc, char** argv, const std::string& relative, const char* seedName) const {
+    for (int i = 1; i < argc; ++i) {
+      if (argv[i][0] == '-') continue;
+      std::error_code ignored;
+      std::filesystem::copy_file(m_path + relative, std::filesystem::path(argv[i]) / seedName,
+                                 std::filesystem::copy_options::overwrite_existing, ignored);
+      return;
+    }
+  }
+
  private:
   std::string m_path;
 };

@@ -25,7 +25,7 @@ constexpr uint8_t LARGE = 0x80;
 // Accepts what has the magic, as the save stream's check begins.
 struct CheckingHost : eSaveHost {
   int saveProfile(int, int32_t*) override { return eMemoryCard::ABSENT; }
-  bool loadProfile(const uint8_t* data, int32_t size) override {
+  bool loadProfile(const char*, const uint8_t* data, int32_t size) override {
     if (size < 1 || size > eMemoryCard::MAX_SAVE_SIZE) abort();
     return size >= eMemoryCard::HEADER_SIZE && memcmp(data, eMemoryCard::MAGIC, eMemoryCard::MAGIC_SIZE) == 0;
   }

@@ -1,11 +1,14 @@
-// A round trip on loopback through the TCP driver (its receive threads, mailboxes and CRC) beside a plain TCP
-// ping-pong of the same bytes on two raw sockets: what the layer adds to a message's way. The driver's side polls its
-// mailboxes, yielding between looks, where the plain side blocks in its receive.
+// A round trip on loopback through the TCP driver (its receive threads, mailboxes, send queues and CRC) beside a
+// plain TCP ping-pong of the same bytes on two raw sockets: what the layer adds to a message's way, at several
+// message sizes. The driver's side polls its mailboxes, yielding between looks, where the plain side blocks in its
+// receive; both check every echo against what they sent.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "BenchRatio.h"
 #include "core/math/Crc32.h"
@@ -13,7 +16,7 @@
 #include "port/net/NetSocket.h"
 
 namespace {
-constexpr int PAYLOAD = 64;
+constexpr int PAYLOADS[] = {64, 1024, 4096, eClientMessage::MAX_BODY};
 constexpr uint32_t LOOPBACK = 0x7F000001u;
 
 struct Ignore : eNetConnectNotify {
@@ -21,7 +24,13 @@ struct Ignore : eNetConnectNotify {
   void disconnection(int32_t) override {}
 };
 
-void BM_DriverRoundTrip(benchmark::State& state) {
+std::vector<uint8_t> pattern(int n) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) bytes[size_t(i)] = uint8_t(i * 7 + 3);
+  return bytes;
+}
+
+void driverRoundTrip(benchmark::State& state, int payload) {
   eCrc32::initTable();
   eTcpNetDrv server;
   server.ports() = eNetPorts{0, 0, 0, 0};
@@ -30,25 +39,27 @@ void BM_DriverRoundTrip(benchmark::State& state) {
   client.ports() = eNetPorts{server.gameSocket()->boundPort(), 0, server.clockPort(), 0};
   if (!client.connect("127.0.0.1", false)) return state.SkipWithError("no connection");
   Ignore notes;
-  while (server.gameSocket()->getNumClients() == 0) {
-  }
+  while (server.gameSocket()->getNumClients() == 0) std::this_thread::yield();
   server.checkConnections(&notes);
-  uint8_t out[PAYLOAD] = {1, 2, 3};
-  uint8_t in[eClientMessage::MAX_BODY];
+  const std::vector<uint8_t> out = pattern(payload);
+  std::vector<uint8_t> in(eClientMessage::MAX_BODY), echo(eClientMessage::MAX_BODY);
   int32_t from = 0;
   uint32_t value = 0, sequence = 0;
   for (auto _ : state) {
-    client.send(1, ++sequence, out, PAYLOAD);
-    while (server.receive(&from, &value, in, sizeof in) == 0) std::this_thread::yield();
-    server.send(from, value, in, PAYLOAD);
-    while (client.receive(&from, &value, in, sizeof in) == 0) std::this_thread::yield();
+    client.send(1, ++sequence, out.data(), payload);
+    int n;
+    while ((n = server.receive(&from, &value, in.data(), int(in.size()))) == 0) std::this_thread::yield();
+    server.send(from, value, in.data(), n);
+    while ((n = client.receive(&from, &value, echo.data(), int(echo.size()))) == 0) std::this_thread::yield();
+    if (n != payload || value != sequence || memcmp(echo.data(), out.data(), size_t(payload)) != 0)
+      return state.SkipWithError("the echo differs");
   }
+  state.SetBytesProcessed(int64_t(state.iterations()) * 2 * payload);
   client.disconnect();
   server.disconnect();
 }
-BENCHMARK(BM_DriverRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_PlainTcpPingPong(benchmark::State& state) {
+void plainPingPong(benchmark::State& state, int payload) {
   const ePortNet::Handle listener = ePortNet::openStream();
   ePortNet::bindTo(listener, ePortNet::makeAddress(LOOPBACK, 0));
   ePortNet::listenOn(listener, 1);
@@ -59,21 +70,34 @@ void BM_PlainTcpPingPong(benchmark::State& state) {
   ePortNet::connectTo(client, a);
   const ePortNet::Handle server = ePortNet::acceptFrom(listener, nullptr);
   ePortNet::setNoDelay(server, true);
-  uint8_t buffer[eClientMessage::HEADER_SIZE + PAYLOAD] = {};
-  const int n = int(sizeof buffer);
-  auto readAll = [&](ePortNet::Handle h) {
+  const int n = eClientMessage::HEADER_SIZE + payload;
+  std::vector<uint8_t> out = pattern(n), in(static_cast<size_t>(n)), echo(static_cast<size_t>(n));
+  auto readAll = [n](ePortNet::Handle h, uint8_t* buffer) {
     for (int got = 0; got < n;) got += ePortNet::recvBytes(h, buffer + got, n - got);
   };
   for (auto _ : state) {
-    ePortNet::sendBytes(client, buffer, n);
-    readAll(server);
-    ePortNet::sendBytes(server, buffer, n);
-    readAll(client);
+    ePortNet::sendBytes(client, out.data(), n);
+    readAll(server, in.data());
+    ePortNet::sendBytes(server, in.data(), n);
+    readAll(client, echo.data());
+    if (memcmp(echo.data(), out.data(), size_t(n)) != 0) return state.SkipWithError("the echo differs");
   }
+  state.SetBytesProcessed(int64_t(state.iterations()) * 2 * payload);
   ePortNet::closeHandle(server);
   ePortNet::closeHandle(client);
   ePortNet::closeHandle(listener);
 }
-BENCHMARK(BM_PlainTcpPingPong)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCH_RATIO(BM_DriverRoundTrip, BM_PlainTcpPingPong)
+
+const bool s_registered = [] {
+  for (const int payload : PAYLOADS) {
+    const std::string size = "/" + std::to_string(payload);
+    const std::string driver = "BM_DriverRoundTrip" + size, plain = "BM_PlainTcpPingPong" + size;
+    benchmark::RegisterBenchmark(driver.c_str(), driverRoundTrip, payload)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(plain.c_str(), plainPingPong, payload)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchRatios().emplace_back(driver, plain);
+  }
+  return true;
+}();
 }  // namespace

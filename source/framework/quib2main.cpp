@@ -16,7 +16,6 @@
 #include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
-#include "core/text/IniFile.h"
 #include "core/text/MiscIni.h"
 #include "effects/FSSprite.h"
 #include "effects/particles/ParticleGeometry.h"
@@ -1154,23 +1153,12 @@ void eQuib2Gamelet::playIntro() {
 // ---------------------------------------------------------------------------------------------- settings
 
 void eQuib2Gamelet::loadSettings() {
-  m_keySettings.model = 0;
-  m_keySettings.nick = eString();
-  m_keySettings.autoSwitch = true;
-  try {
-    const eIniFile ini(KEY_INI);
-    if (ini.hasSection("music")) {
-      theMusicManager()->setMusicVolume(ini.getFloat("music", "musicVolume", 0));
-      theMusicManager()->setEffectsVolume(ini.getFloat("music", "sfxVolume", 0));
-    }
-    if (ini.hasSection("mp")) {
-      m_keySettings.nick = keyIniNickname(ini.getString("mp", "nick"));
-      m_keySettings.model = int32_t(uint8_t(ini.getFloat("mp", "model", 0)));
-      m_keySettings.autoSwitch = !ini.hasKey("mp", "autoSwitch") || ini.getFloat("mp", "autoSwitch", 0) > 0;
-    }
-  } catch (const eFileNotFoundException&) {
+  m_keySettings = loadKeyIni();
+  if (m_keySettings.hasMusic) {
+    theMusicManager()->setMusicVolume(m_keySettings.musicVolume);
+    theMusicManager()->setEffectsVolume(m_keySettings.sfxVolume);
   }
-  if (m_keySettings.nick.isEmpty()) m_keySettings.nick = DEFAULT_NICKNAME;
+  if (m_keySettings.replaced) saveIniFile();
 }
 
 void eQuib2Gamelet::saveIniFile() {

@@ -447,7 +447,7 @@ void eGameApplication::saveObserver() {
   observer->serialize(ar);
   hero->serialize(ar);
   ar.SaveClose();
-  if (ar.WriteFile(path.c_str()))
+  if (ar.WriteFileOrWarn(path.c_str()))
     std::clog << "archive '" << path.c_str() << "' saved.\n" << std::flush;
   else
     std::clog << "archive '" << path.c_str() << "' could not be written.\n" << std::flush;
@@ -495,7 +495,7 @@ bool eGameApplication::dumpCameraPosition() {
   };
   if (m_hero) placement("quib", m_hero->world());
   if (trackerNode) placement("tracker", trackerNode->world());
-  if (!tryWriteFile(writablePathFor(CAMERA_DUMP_FILE).c_str(), text.c_str(), int32_t(text.length()))) return false;
+  if (!writeFileOrWarn(writablePathFor(CAMERA_DUMP_FILE).c_str(), text.c_str(), int32_t(text.length()))) return false;
   fputs(text.c_str(), stdout);
   setKeyPressCount(DUMP_RESET_KEY, 0);
   return true;

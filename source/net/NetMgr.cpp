@@ -158,6 +158,7 @@ void eNetMgr::requestSession(const eString& address) {
 void eNetMgr::resetClientInfos() {
   m_sv.reset();
   for (eBaseNetInfo& c : m_cl) c.reset();
+  m_pendingJoinCount = 0;
 }
 
 void eNetMgr::initHostInfo(int localPlayers) {
@@ -282,6 +283,7 @@ void eNetMgr::endSession() {
     m_driver.reset();
   }
   m_sessionOn = false;
+  m_pendingJoinCount = 0;
   m_playDemo = false;
   m_localIndex = 0;
   theMPGame().setViewPlayer(eMPGame::ALL_VIEWS);
@@ -318,8 +320,20 @@ bool eNetMgr::connection(int32_t clientId, const char* hostName) {
   }
   printf("[eNetMgr.connection]: netID = %i\n", clientId);
   fflush(stdout);
-  const int i = findClientIndex(0);
+  if (m_pendingJoinCount == MAX_PENDING_JOINS) {
+    int oldest = 0;
+    for (int k = 1; k < m_pendingJoinCount; ++k)
+      if (m_pendingJoins[k].since < m_pendingJoins[oldest].since) oldest = k;
+    closePendingJoin(m_pendingJoins[oldest].netId, "MAX_PENDING_JOINS connections wait after it");
+  }
+  const int i = offeredSlot();
+  PendingJoin& p = m_pendingJoins[m_pendingJoinCount++];
+  p.netId = clientId;
+  p.slot = i < 0 ? eJoinPkt::SLOT_FULL : uint8_t(i);
+  p.since = t0;
+  snprintf(p.hostName, sizeof p.hostName, "%s", hostName ? hostName : "");
   if (i < 0) {
+    // The refused client ends by itself; a connection that stays is closed with the waiting ones.
     printf("'Server is Full': rejecting connection.\n");
     fflush(stdout);
     m_hostInfo.slot = eJoinPkt::SLOT_FULL;
@@ -327,22 +341,86 @@ bool eNetMgr::connection(int32_t clientId, const char* hostName) {
     printProf("eNetMgr_connection", t0);
     return false;
   }
+  // The session as it is once this client has joined.
+  eJoinPkt offer = m_hostInfo;
+  ++offer.playerCount;
+  offer.slot = uint8_t(i);
+  offer.playersMask |= uint8_t(1 << i);
+  eNetPlayerRecord& r = offer.players[i];
+  memset(&r, 0, sizeof r);
+  widenName(r.name, p.hostName);
+  r.model = eNetPlayerRecord::NONE;
+  r.avatar = eNetPlayerRecord::NONE;
+  m_hostInfo.slot = uint8_t(i);
+  m_driver->send(clientId, 0xFFFFFFFFu, &offer, sizeof offer);
+  printProf("eNetMgr_connection", t0);
+  return true;
+}
+
+int eNetMgr::offeredSlot() const {
+  int best = -1, bestOffers = MAX_PENDING_JOINS + 1;
+  for (int i = m_serverHasLocalPlayer ? 1 : 0; i < theMPGame().playersInGame() && i < MAX_NET_PLAYERS; ++i) {
+    if (m_cl[i].netId) continue;
+    int offers = 0;
+    for (int k = 0; k < m_pendingJoinCount; ++k) offers += m_pendingJoins[k].slot == i;
+    if (offers < bestOffers) best = i, bestOffers = offers;
+  }
+  return best;
+}
+
+int eNetMgr::findPendingJoin(int32_t netId) const {
+  for (int k = 0; k < m_pendingJoinCount; ++k)
+    if (m_pendingJoins[k].netId == netId) return k;
+  return -1;
+}
+
+void eNetMgr::removePendingJoin(int k) {
+  m_pendingJoins[k] = m_pendingJoins[--m_pendingJoinCount];
+}
+
+void eNetMgr::closePendingJoin(int32_t netId, const char* reason) {
+  const int k = findPendingJoin(netId);
+  if (k < 0) return;
+  printf("[NET] netID %i (%s): %s: closed.\n", netId, m_pendingJoins[k].hostName, reason);
+  fflush(stdout);
+  removePendingJoin(k);
+  m_driver->dropClient(netId);
+}
+
+int eNetMgr::joinPending(int32_t netId) {
+  const int k = findPendingJoin(netId);
+  if (k < 0) return -1;
+  const PendingJoin p = m_pendingJoins[k];
+  if (p.slot == eJoinPkt::SLOT_FULL || m_cl[p.slot].netId) {
+    closePendingJoin(netId, p.slot == eJoinPkt::SLOT_FULL ? "refused, yet it sends" : "its slot was taken meanwhile");
+    return -1;
+  }
+  removePendingJoin(k);
+  const int i = p.slot;
   m_cl[i].reset();
-  m_cl[i].netId = clientId;
+  m_cl[i].netId = netId;
   ++m_hostInfo.playerCount;
   m_hostInfo.slot = uint8_t(i);
   m_hostInfo.playersMask |= uint8_t(1 << i);
   eNetPlayerRecord& r = m_hostInfo.players[i];
   memset(&r, 0, sizeof r);
-  widenName(r.name, hostName ? hostName : "");
+  widenName(r.name, p.hostName);
   r.model = eNetPlayerRecord::NONE;
   r.avatar = eNetPlayerRecord::NONE;
+  printf("[NET] netID %i joined as player %i.\n", netId, i);
+  fflush(stdout);
   sendModelMsg(i);
-  sendHostInfo(clientId);
   updateServerInfo();
   markPlayersDirty(uint8_t(1 << i), i);
-  printProf("eNetMgr_connection", t0);
-  return true;
+  for (int q = m_pendingJoinCount - 1; q >= 0; --q)
+    if (m_pendingJoins[q].slot == i) closePendingJoin(m_pendingJoins[q].netId, "its slot was taken");
+  return i;
+}
+
+void eNetMgr::closeStalePendingJoins() {
+  for (int k = m_pendingJoinCount - 1; k >= 0; --k)
+    if (netSecondsSince(m_pendingJoins[k].since) >= PENDING_JOIN_SECONDS)
+      closePendingJoin(m_pendingJoins[k].netId, "nothing valid came in time");
 }
 
 void eNetMgr::disconnection(int32_t clientId) {
@@ -353,6 +431,7 @@ void eNetMgr::disconnection(int32_t clientId) {
   }
   printf("[eNetMgr.disconnection]: netID = %i\n", clientId);
   fflush(stdout);
+  if (const int k = findPendingJoin(clientId); k >= 0) removePendingJoin(k);
   const int i = findClientIndex(clientId);
   if (i < 0) return;
   m_cl[i].reset();
@@ -412,6 +491,7 @@ void eNetMgr::preUpdate(float dt) {
   if (m_driver) m_driver->checkConnections(this);
   printProf("eNetMgr_preUpdate_notifyConnect", t1);
   if (!m_driver) return;
+  if (m_isServer) closeStalePendingJoins();
   if (!m_isServer && m_sv.netId == 0) {
     const char* broke = m_driver->protocolBreak();
     endSessionWith(broke ? broke : "[NET] connection to the server lost.");

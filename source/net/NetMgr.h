@@ -194,8 +194,15 @@ class eNetMgr : public eNetConnectNotify {
   void postUpdate(float dt);
   bool isWaitingForSync() const;
 
+  // On a server a connection is offered a slot in the join packet and takes it with its first valid packet; one
+  // that sends nothing valid within PENDING_JOIN_SECONDS is closed. Two connections may be offered one slot when
+  // no other is free: the first that sends takes it, and the other is closed.
   bool connection(int32_t clientId, const char* hostName) override;
   void disconnection(int32_t clientId) override;
+  static constexpr float PENDING_JOIN_SECONDS = 15;
+  // Connections that wait for a slot at once; one more closes the one that waited longest, so that silent
+  // connections never fill the TCP driver's ten beside four players.
+  static constexpr int MAX_PENDING_JOINS = 5;
 
   // Level hooks.
   void printActors();
@@ -217,6 +224,8 @@ class eNetMgr : public eNetConnectNotify {
   bool applyFramePacket(const uint8_t* packet, int length, uint32_t value);
   // Applies one input packet from client netIndex; false on a malformed one.
   bool applyInputPacket(int netIndex, const uint8_t* packet, int length, uint32_t value);
+  // Whether an input packet would be applied; false (with packetError()) on a malformed one.
+  bool isValidInputPacket(const uint8_t* packet, int length);
   const char* packetError() const { return m_packetError; }
   void allocateFrames();
   void freeFrames();
@@ -338,6 +347,17 @@ class eNetMgr : public eNetConnectNotify {
   void captureInput(eNetInput& input, int player) const;
   void applyInput(const eNetInput& input, int player, int padPlayer);
   bool packetFail(const char* reason);
+  struct InputPacket;
+  bool readInputPacket(const uint8_t* packet, int length, InputPacket& out);
+  // The slot a new connection is offered: a free one offered to the fewest waiting connections; -1 when the
+  // joined players fill the session.
+  int offeredSlot() const;
+  int findPendingJoin(int32_t netId) const;
+  void removePendingJoin(int index);
+  // The waiting connection takes its slot; answers it, or -1 when another took it first (it is closed then).
+  int joinPending(int32_t netId);
+  void closePendingJoin(int32_t netId, const char* reason);
+  void closeStalePendingJoins();
   void replayMove(Actor* hero, const eNetInput& input, float time, float step);
   void extrapolateActors();
   void updateClientView();
@@ -407,6 +427,14 @@ class eNetMgr : public eNetConnectNotify {
   float m_lastTicks = 0;
   eReplicationClient* m_replicationClients[MAX_NET_PLAYERS] = {};
   bool m_packetThisFrame = false;
+  struct PendingJoin {
+    int32_t netId;
+    uint8_t slot;  // eJoinPkt::SLOT_FULL for a refused connection
+    int64_t since;
+    char hostName[eNetPlayerRecord::NAME_UNITS];
+  };
+  PendingJoin m_pendingJoins[MAX_PENDING_JOINS] = {};
+  int m_pendingJoinCount = 0;
   // Set while the frame packet being written is dumped.
   bool m_dumping = false;
   bool m_logPackets = false;

@@ -406,43 +406,60 @@ void eNetMgr::sendPacketToServer() {
   if (m_logPackets) printClientPacket(stdout, buffer, w.position, m_frameID);
 }
 
-bool eNetMgr::applyInputPacket(int i, const uint8_t* packet, int length, uint32_t value) {
-  Reader r{packet, length};
+// What a client's input packet says, read and checked before any of it is applied.
+struct eNetMgr::InputPacket {
   int32_t ack = 0;
-  uint8_t flags = 0, pad[3];
+  uint8_t flags = 0;
   eNetInput input;
-  if (!r.take(ack) || !r.take(flags) || !r.take(pad, 3) || !r.take(input)) return packetFail("sv: input packet too short.");
-  if (input.weapon >= MAX_WEAPONS) return packetFail("sv: weapon number out of range.");
-  // The last frame sent is the one before this; a later ack would leave no frame to send.
-  if (ack >= m_frameID || ack < -1) return packetFail("sv: ack problem.");
   eNetPlayerRecord record;
-  if (flags & IN_RECORD) {
-    if (!r.take(record)) return packetFail("sv: player record beyond the packet.");
-    if (!validPlayerRecord(record)) return packetFail("sv: player record out of range.");
-  }
-  uint8_t n = 0;
+  uint8_t textLength = 0;
   char text[eBaseNetInfo::MAX_TEXT];
-  if (flags & IN_TEXT) {
-    if (!r.take(n) || !r.take(text, n)) return packetFail("sv: text block beyond the packet.");
+};
+
+bool eNetMgr::readInputPacket(const uint8_t* packet, int length, InputPacket& p) {
+  Reader r{packet, length};
+  uint8_t pad[3];
+  if (!r.take(p.ack) || !r.take(p.flags) || !r.take(pad, 3) || !r.take(p.input))
+    return packetFail("sv: input packet too short.");
+  if (p.input.weapon >= MAX_WEAPONS) return packetFail("sv: weapon number out of range.");
+  // The last frame sent is the one before this; a later ack would leave no frame to send.
+  if (p.ack >= m_frameID || p.ack < -1) return packetFail("sv: ack problem.");
+  if (p.flags & IN_RECORD) {
+    if (!r.take(p.record)) return packetFail("sv: player record beyond the packet.");
+    if (!validPlayerRecord(p.record)) return packetFail("sv: player record out of range.");
   }
+  if (p.flags & IN_TEXT) {
+    if (!r.take(p.textLength) || !r.take(p.text, p.textLength)) return packetFail("sv: text block beyond the packet.");
+  }
+  return true;
+}
+
+bool eNetMgr::isValidInputPacket(const uint8_t* packet, int length) {
+  InputPacket p;
+  return readInputPacket(packet, length, p);
+}
+
+bool eNetMgr::applyInputPacket(int i, const uint8_t* packet, int length, uint32_t value) {
+  InputPacket p;
+  if (!readInputPacket(packet, length, p)) return false;
   eBaseNetInfo& c = m_cl[i];
   c.remoteFrameID = int32_t(value);
-  c.weapon = input.weapon;
-  c.frameAck = ack;
-  c.processAck(ack, flags & IN_OWN_BIT);
-  m_stats.roundTripFrames += uint32_t(m_frameID - ack);
-  applyInput(input, i, i);
-  if (flags & IN_RECORD) {
-    record.name[eNetPlayerRecord::NAME_UNITS - 1] = 0;
-    m_hostInfo.players[i] = record;
+  c.weapon = p.input.weapon;
+  c.frameAck = p.ack;
+  c.processAck(p.ack, p.flags & IN_OWN_BIT);
+  m_stats.roundTripFrames += uint32_t(m_frameID - p.ack);
+  applyInput(p.input, i, i);
+  if (p.flags & IN_RECORD) {
+    p.record.name[eNetPlayerRecord::NAME_UNITS - 1] = 0;
+    m_hostInfo.players[i] = p.record;
     assignColor(i);
     markPlayersDirty(uint8_t(1 << i), -1);
     sendModelMsg(i);
     updateServerInfo();
   }
-  if (flags & 0xFC) {
+  if (p.flags & 0xFC) {
     c.toggleRcBit();
-    if (flags & IN_TEXT) processTextBlock(text, n, i);
+    if (p.flags & IN_TEXT) processTextBlock(p.text, p.textLength, i);
   }
   return true;
 }
@@ -454,7 +471,16 @@ void eNetMgr::recvPacketsFromClients() {
   int n;
   while ((n = m_driver->receive(&from, &value, buffer, PACKET_BUFFER)) > 0) {
     if (n < INPUT_HEADER) continue;
-    const int i = findClientIndex(from);
+    int i = findClientIndex(from);
+    if (i < 0 && from != 0 && findPendingJoin(from) >= 0) {
+      // A connection takes its slot with its first valid packet.
+      if (!isValidInputPacket(buffer, n)) {
+        closePendingJoin(from, m_packetError);
+        continue;
+      }
+      i = joinPending(from);
+      if (i < 0) continue;
+    }
     if (i < 0 || from == 0) {
       printf("WARNING: sv: unknown client netID '%i'.\n", from);
       continue;

@@ -87,6 +87,7 @@ void eHOF::save() {
 
 bool eHOF::readStream(int32_t n) {
   eSaveGame& stream = theSaveGameStream();
+  stream.setLoadSource(FILE_NAME, eSaveGame::HALL_OF_FAME_KIND);
   LevelBlock loaded[MAX_LEVELS];
   if (!stream.beginLoad(n)) {
     clear();

@@ -588,11 +588,11 @@ bool eLevelList::swapInto(eSaveGame& save, Content& c, eArray<eLevelProgress>& r
   save.swap(c.checkpointName, CHECKPOINT_NAME_SIZE);
   save.swapUInt(c.savedValue);
   if (levelCount < 0) {
-    printf("WARNING: negative number of levels (%i).\n", levelCount);
+    save.printLoadWarning("negative number of levels (%i).", levelCount);
     return false;
   }
   if (levelCount > records.count()) {
-    printf("WARNING: number of levels changed.\n");
+    save.printLoadWarning("number of levels changed.");
     levelCount = records.count();
   }
   int32_t itemTypes = E_MAX_ITEMS_TO_COLLECT;

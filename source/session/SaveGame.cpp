@@ -1,10 +1,15 @@
 #include "session/SaveGame.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "core/platform/Log.h"
 #include "session/SaveStore.h"
+
+namespace {
+constexpr int LOAD_WARNING_CHARS = 256;
+}  // namespace
 
 eSaveGame::eSaveGame() { beginSave(); }
 
@@ -35,7 +40,8 @@ void eSaveGame::swap(void* buffer, int32_t n) {
   if (m_valid) {
     m_valid = m_position <= m_size - n;
     if (!m_valid)
-      printf("eSaveGame::swap: FAILED: end of stream reached. (_pos=%i + sz=%i > _size=%i).\n", m_position, n, m_size);
+      printLoadFailure("eSaveGame::swap: FAILED: end of stream reached. (_pos=%i + sz=%i > _size=%i).", m_position, n,
+                       m_size);
   }
   if (m_valid) memcpy(buffer, m_image + m_position, size_t(n));
   m_position += n;
@@ -85,27 +91,52 @@ void eSaveGame::endSave() {
   printf("size = %i\n", m_size);
 }
 
+void eSaveGame::setLoadSource(const char* fileName, const char* kind) {
+  m_sourceName = fileName ? fileName : "";
+  m_sourceKind = kind;
+}
+
+void eSaveGame::printLoadLine(const char* lead, const char* fmt, va_list ap) const {
+  char text[LOAD_WARNING_CHARS];
+  vsnprintf(text, sizeof text, fmt, ap);
+  if (m_sourceName.isEmpty())
+    printf("%s%s\n", lead, text);
+  else
+    printf("%s%s: %s\n", lead, m_sourceName.c_str(), text);
+}
+
+void eSaveGame::printLoadWarning(const char* fmt, ...) const {
+  va_list ap;
+  va_start(ap, fmt);
+  printLoadLine("WARNING: ", fmt, ap);
+  va_end(ap);
+}
+
+void eSaveGame::printLoadFailure(const char* fmt, ...) const {
+  va_list ap;
+  va_start(ap, fmt);
+  printLoadLine("", fmt, ap);
+  va_end(ap);
+}
+
 bool eSaveGame::beginLoad(int32_t n) {
   m_valid = 1;
   if (memcmp(m_image, MAGIC, MAGIC_SIZE) != 0) {
     char text[MAGIC_SIZE + 1] = {};
     memcpy(text, m_image, MAGIC_SIZE);
-    printf("WARNING: invalid savegame: bad magic <%s>.\n", text);
-    m_valid = 0;
-    return false;
+    printLoadWarning("invalid %s: bad magic <%s>.", m_sourceKind, text);
+    return failLoad();
   }
   if (n % 4 != 0 || n != int32_t(headerWord(TOTAL_OFFSET)) || n < HEADER_SIZE || n > MAX_SIZE) {
-    printf("WARNING: invalid savegame: wrong save size.\n");
-    m_valid = 0;
-    return false;
+    printLoadWarning("invalid %s: wrong save size.", m_sourceKind);
+    return failLoad();
   }
   const uint32_t stored = headerWord(CHECKSUM_OFFSET);
   const uint32_t computed = checksum(n);
   if (stored != computed) {
-    printf("WARNING: invalid savegame: wrong checksum (head.chksum=0x%08X, chksum of data=0x%08X).\n", stored,
-           computed);
-    m_valid = 0;
-    return false;
+    printLoadWarning("invalid %s: wrong checksum (head.chksum=0x%08X, chksum of data=0x%08X).", m_sourceKind, stored,
+                     computed);
+    return failLoad();
   }
   m_size = n;
   m_position = HEADER_SIZE;
@@ -113,13 +144,22 @@ bool eSaveGame::beginLoad(int32_t n) {
   return true;
 }
 
+bool eSaveGame::failLoad() {
+  m_valid = 0;
+  setLoadSource(nullptr, SAVEGAME_KIND);
+  return false;
+}
+
 bool eSaveGame::endLoad() {
   pad();
-  if (!m_valid) return false;
-  if (m_position == m_size) return true;
-  printf("WARNING: eSaveGame::endLoad(): Extra data present (%i bytes), _pos=%i, _size=%i.\n", m_size - m_position,
-         m_position, m_size);
-  return false;
+  if (!m_valid) return failLoad();
+  if (m_position != m_size) {
+    printLoadWarning("eSaveGame::endLoad(): Extra data present (%i bytes), _pos=%i, _size=%i.", m_size - m_position,
+                     m_position, m_size);
+    return failLoad();
+  }
+  setLoadSource(nullptr, SAVEGAME_KIND);
+  return true;
 }
 
 eSaveGame& theSaveGameStream() {

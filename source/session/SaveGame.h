@@ -2,6 +2,7 @@
 // eSaveGame: the fixed memory image of a save game or of the hall of fame: a 36-byte header (magic, owner's
 // name, total size, body checksum, one free value) and a body of fields that one symmetric swap writes and reads.
 #include <bit>
+#include <cstdarg>
 #include <cstdint>
 
 #include "core/lang/String.h"
@@ -37,6 +38,15 @@ class eSaveGame {
   uint32_t getFreeValue() const;
   void endSave();
 
+  // What the next load reads, for its warnings: the file's name and what it holds; the load's end forgets them.
+  static constexpr const char* SAVEGAME_KIND = "savegame";
+  static constexpr const char* HALL_OF_FAME_KIND = "hall of fame";
+  void setLoadSource(const char* fileName, const char* kind);
+  // "WARNING: ", the file's name when one is set, then the text.
+  void printLoadWarning(const char* fmt, ...) const __attribute__((format(printf, 2, 3)));
+  // The same without "WARNING: ".
+  void printLoadFailure(const char* fmt, ...) const __attribute__((format(printf, 2, 3)));
+
   // The caller placed n bytes in the image: checks magic, size and checksum.
   bool beginLoad(int32_t n);
   bool endLoad();
@@ -60,12 +70,16 @@ class eSaveGame {
   static constexpr int FREE_VALUE_OFFSET = 32;
 
   uint32_t headerWord(int offset) const;
+  bool failLoad();
+  void printLoadLine(const char* lead, const char* fmt, va_list ap) const;
   void setHeaderWord(int offset, uint32_t v);
 
   int32_t m_size = MAX_SIZE;
   int32_t m_position = HEADER_SIZE;
   uint8_t m_loading = 0;
   uint8_t m_valid = 1;
+  eString m_sourceName;
+  const char* m_sourceKind = SAVEGAME_KIND;
   uint8_t m_image[MAX_SIZE] = {};
 };
 

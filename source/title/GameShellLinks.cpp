@@ -105,9 +105,10 @@ int eProfileSaveHost::saveProfile(int slot, int32_t* size) {
   return result;
 }
 
-bool eProfileSaveHost::loadProfile(const uint8_t* data, int32_t size) {
+bool eProfileSaveHost::loadProfile(const char* fileName, const uint8_t* data, int32_t size) {
   if (!data || size <= 0 || size > eSaveGame::MAX_SIZE) return false;
   eSaveGame& stream = theSaveGameStream();
+  stream.setLoadSource(fileName, eSaveGame::SAVEGAME_KIND);
   memcpy(stream.image(), data, size_t(size));
   return stream.beginLoad(size) && theGame().swapContent(stream);
 }

@@ -49,7 +49,7 @@ class eMemoryCardStore : public eSaveStore {
 class eProfileSaveHost : public eSaveHost {
  public:
   int saveProfile(int slot, int32_t* size) override;
-  bool loadProfile(const uint8_t* data, int32_t size) override;
+  bool loadProfile(const char* fileName, const uint8_t* data, int32_t size) override;
   int currentLevel() override;
   float persistentFloat(int cell) override;
 };

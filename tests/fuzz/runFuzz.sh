@@ -24,6 +24,7 @@ launcher="$build/launcher"
 seeds() {
   case $target in
     archive) ls "$media"/build/objects/*.ar "$media"/actors/*.ar ;;
+    cameraShake) ls "$media"/shaking_camera_offset.ar ;;
     compiler) ls "$source"/data-src/scripts/*.def "$source"/data-src/scripts/*/*.def ;;
     degradationList) ls "$media"/objects/geoproxy_degradation.TXT ;;
     fontLayout) ls "$media"/menu/fonts/*.ar ;;
@@ -34,8 +35,10 @@ seeds() {
     launcherIni) ls "$launcher"/launcher.Ini "$launcher"/data/*.ini "$launcher"/data/Launcher.lng ;;
     launcherPicture) ls "$launcher"/data/lang_up.jpg ;;
     level) ls "$media"/build/levels/psp/*.ar "$media"/build/objects/*.ar ;;
+    meshEffect | xrefScene) ls "$media"/build/objects/*.ar ;;
     optionFile) ls "$media"/gantrell2.ini ;;
     packedStream) ls "$media"/*.PAK ;;
+    rainSplash) ls "$media"/build/particle/fx/*.ar ;;
     scriptCheck) ls "$source"/data-src/scripts/*/*.def ;;
   esac
   [ -d "$source/fuzz/seeds/$target" ] && ls "$source/fuzz/seeds/$target"/* || true

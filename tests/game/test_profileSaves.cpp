@@ -33,12 +33,12 @@ TEST(ProfileSaves, ANewGameSavedAndContinuedThroughTheCardKeepsItsProgress) {
   EXPECT_FALSE(game.getLevel(1)->progress.finished);
   EXPECT_FALSE(game.getPersistentBool(9));
   bool loaded = false;
-  capturedStdout([&] { loaded = host.loadProfile(reinterpret_cast<const uint8_t*>(image.data()), size); });
+  capturedStdout([&] { loaded = host.loadProfile("savegame0", reinterpret_cast<const uint8_t*>(image.data()), size); });
   ASSERT_TRUE(loaded);
   EXPECT_TRUE(game.getLevel(1)->progress.finished);
   EXPECT_EQ(game.getPersistentFloat(3), 2.5f);
   EXPECT_TRUE(game.getPersistentBool(9));
-  EXPECT_FALSE(host.loadProfile(reinterpret_cast<const uint8_t*>(image.data()), size - 4));
+  EXPECT_FALSE(host.loadProfile("savegame0", reinterpret_cast<const uint8_t*>(image.data()), size - 4));
 
   capturedStdout([&] { game.resetProgress(); });
   game.clearLists();

@@ -399,7 +399,7 @@ TEST_F(MenuNodeTest, TheOpenMenuDrawsItsBackdropAndPageAndTheClosingDoor) {
 namespace {
 struct LoadingHost : eSaveHost {
   int saveProfile(int, int32_t*) override { return eMemoryCard::ABSENT; }
-  bool loadProfile(const uint8_t* data, int32_t size) override {
+  bool loadProfile(const char*, const uint8_t* data, int32_t size) override {
     loaded = std::string(reinterpret_cast<const char*>(data), size_t(size));
     return true;
   }

@@ -31,7 +31,7 @@ struct FakeHost : eSaveHost {
     const bool ok = theMC.saveFile(eString::format("savegame%d.PammaroSaved", slot).c_str(), image.data(), *size);
     return ok ? theMC.commitSave() : eMemoryCard::ABSENT;
   }
-  bool loadProfile(const uint8_t*, int32_t size) override {
+  bool loadProfile(const char*, const uint8_t*, int32_t size) override {
     ++loads;
     loadedSize = size;
     return true;

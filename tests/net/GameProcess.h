@@ -134,6 +134,9 @@ class Game {
     while (running() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(POLL);
     return running() ? -1 : m_exitCode;
   }
+  void signal(int number) {
+    if (m_pid > 0) ::kill(m_pid, number);
+  }
   void kill() {
     if (m_pid <= 0) return;
     ::kill(m_pid, SIGKILL);

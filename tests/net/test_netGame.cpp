@@ -73,6 +73,8 @@ TEST_F(NetGameTest, ServeJoinRefuseAndSeeAKilledClientGo) {
   ASSERT_TRUE(client.waitFor("_hostInfo recv'd: level: demo")) << client.output() << server.output();
   EXPECT_TRUE(client.says("[NET] connecting to the server [127.0.0.1]"));
   EXPECT_TRUE(server.waitFor("[eNetMgr.connection]: netID = 2")) << server.output();
+  // The slot is the client's once its first packet came.
+  EXPECT_TRUE(server.waitFor("[NET] netID 2 joined as player 1.")) << server.output();
 
   ASSERT_TRUE(third.start({"-net=127.0.0.1"}));
   EXPECT_EQ(third.waitForExit(), 1);

@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,22 +26,30 @@ constexpr auto SERVER_START_LIMIT = std::chrono::seconds(20);
 // A game that has just got the focus takes its input devices anew: keys before that are lost.
 constexpr auto FOCUS_SETTLE = std::chrono::milliseconds(700);
 constexpr int DISPLAY_FD = 3;
+// The software renderer's threads per game: by default one per core, too many with tests side by side.
+constexpr const char* RENDER_THREADS = "2";
 
+// Forked rather than spawned: the child asks to be killed with the test, so a test ended by its time limit
+// leaves no game or X server behind.
 pid_t spawn(std::vector<std::string> args, std::vector<std::string> env, const fs::path& output, int displayFd = -1) {
   std::vector<char*> argv, envp;
   for (std::string& s : args) argv.push_back(s.data());
   for (std::string& s : env) envp.push_back(s.data());
   argv.push_back(nullptr);
   envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  if (displayFd >= 0) posix_spawn_file_actions_adddup2(&actions, displayFd, DISPLAY_FD);
-  pid_t pid = 0;
-  const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return error ? -1 : pid;
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);
+  const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (out >= 0) {
+    dup2(out, 1);
+    dup2(out, 2);
+  }
+  if (displayFd >= 0) dup2(displayFd, DISPLAY_FD);
+  execvpe(argv[0], argv.data(), envp.data());
+  _exit(127);
 }
 
 // The environment with the named variables replaced.
@@ -309,7 +317,8 @@ bool Game::start(const std::vector<std::string>& options, bool quiet) {
   if (quiet) args.insert(args.end(), QUIET_OPTIONS.begin(), QUIET_OPTIONS.end());
   args.insert(args.end(), options.begin(), options.end());
   std::vector<std::string> replaced = {"DISPLAY=" + m_display.name(), "XDG_DATA_HOME=" + (m_home / "data").string(),
-                                       "XDG_CONFIG_HOME=" + (m_home / "config").string(), "SDL_AUDIODRIVER=dummy"};
+                                       "XDG_CONFIG_HOME=" + (m_home / "config").string(), "SDL_AUDIODRIVER=dummy",
+                                       "LP_NUM_THREADS=" + std::string(RENDER_THREADS)};
   replaced.insert(replaced.end(), m_variables.begin(), m_variables.end());
   m_exitCode = -1;
   m_pid = spawn(args, environmentWith(replaced), m_home / "output.txt");

@@ -163,6 +163,7 @@ void Archive::SaveClose() {
 }
 
 bool Archive::WriteFile(const char* path) { return writeFile(path, m_buffer, m_length); }
+bool Archive::WriteFileOrWarn(const char* path) { return writeFileOrWarn(path, m_buffer, m_length); }
 
 void Archive::SerializeBytes(void* address, int32_t n) {
   if (m_mode == LOAD)

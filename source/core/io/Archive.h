@@ -37,8 +37,10 @@ class Archive {
   void LoadClose();
   void SaveOpen(int32_t version, bool stateOnly = false);
   void SaveClose();
-  // False when the file could not be written whole.
+  // The buffer as a whole file (writeFile: a failure is fatal).
   bool WriteFile(const char* path);
+  // The same for a file the game can do without: a failure is a warning, answered false.
+  bool WriteFileOrWarn(const char* path);
 
   void SerializeBytes(void* address, int32_t n);
   // Stores or loads an object reference. The load table holds a counted reference on every loaded object until

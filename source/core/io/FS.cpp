@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -182,23 +184,35 @@ std::vector<std::string> stopRecording() {
 
 }  // namespace eFS
 
-bool tryWriteFile(const char* path, const void* data, int32_t n) {
-  const int callerErrno = errno;
-  std::string hostPath;
+bool replaceFile(const char* hostPath, const void* data, int64_t n) {
   portFileReplacer out;
-  const bool done = path && n > 0 &&
-                    portResolvePath(getGameDirectory().c_str(), path, true, &hostPath) == portPathStatus::Found &&
-                    out.open(hostPath.c_str()) && out.write(data, n) && out.commit();
-  errno = callerErrno;
-  return done;
+  return hostPath && out.open(hostPath) && out.write(data, n) && out.commit();
 }
 
-bool writeFile(const char* path, const void* data, int32_t n) {
+namespace {
+// The host path of a file to write under the game directory; empty when the path is refused.
+std::string writablePath(const char* path) {
   std::string hostPath;
+  if (!path || portResolvePath(getGameDirectory().c_str(), path, true, &hostPath) != portPathStatus::Found)
+    return std::string();
+  return hostPath;
+}
+}  // namespace
+
+bool writeFile(const char* path, const void* data, int32_t n) {
+  const std::string hostPath = writablePath(path);
   portFileReplacer out;
-  if (!path || portResolvePath(getGameDirectory().c_str(), path, true, &hostPath) != portPathStatus::Found ||
-      !out.open(hostPath.c_str()))
-    eFatal("cannot create file '%s'.\n", path ? path : "");
+  if (hostPath.empty() || !out.open(hostPath.c_str())) eFatal("cannot create file '%s'.\n", path ? path : "");
   if (n <= 0 || !out.write(data, n) || !out.commit()) eFatal("cannot save file '%s'.", path);
   return true;
+}
+
+bool writeFileOrWarn(const char* path, const void* data, int32_t n) {
+  errno = 0;
+  const std::string hostPath = writablePath(path);
+  if (n > 0 && !hostPath.empty() && replaceFile(hostPath.c_str(), data, n)) return true;
+  const int error = errno;
+  printf("WARNING: cannot save file '%s'%s%s.\n", path ? path : "", error ? ": " : "", error ? strerror(error) : "");
+  fflush(stdout);
+  return false;
 }

@@ -66,7 +66,11 @@ void alignStreamItem();
 void refillStream();
 }  // namespace eFS
 
-// Writes a whole buffer: the old file stays intact unless the new one is complete.
+// Writes a whole buffer: the old file stays intact unless the new one is complete. A failure is fatal.
 bool writeFile(const char* path, const void* data, int32_t n);
-// The same for output the program can do without: false (and errno kept as it was) instead of the fatal error.
-bool tryWriteFile(const char* path, const void* data, int32_t n);
+// The same for files the game can do without (dumps, quick saves): a failure is a warning naming the file and
+// the system's reason, answered false.
+bool writeFileOrWarn(const char* path, const void* data, int32_t n);
+// Replaces the file at a host path whole (a temporary beside it, synced, then renamed over it); false, with the
+// old file intact, when that fails.
+bool replaceFile(const char* hostPath, const void* data, int64_t n);

@@ -28,6 +28,7 @@ struct ReporterState {
   eMessageBoxHook messageBox = nullptr;
 };
 ReporterState s_log;
+thread_local int t_quietErrors = 0;
 
 // The sink outlives the standard streams, which flush into it at exit.
 struct SilenceStandardStreams {
@@ -70,6 +71,7 @@ void eLogf_Error(const char* fmt, ...) {
 
   const int because = s_log.savedErrno;
   s_log.savedErrno = 0;
+  if (t_quietErrors) throw eErrorfException(eString(message));
   const char separator = strchr(message, '\n') ? '\n' : ' ';
   const char* file = s_log.file ? eLogf_StripDirectory(s_log.file) : "";
   setConsoleColor(CONSOLE_LIGHT_RED);
@@ -102,6 +104,9 @@ void eLogf_Warning(const char* fmt, ...) {
   portDebugOutput(message);
   showBox(eMessageBoxKind::Warning, message);
 }
+
+eQuietErrors::eQuietErrors() { ++t_quietErrors; }
+eQuietErrors::~eQuietErrors() { --t_quietErrors; }
 
 void eLogf_SetThrowExceptions(bool on) { s_log.throwExceptions = on; }
 bool eLogf_ThrowsExceptions() { return s_log.throwExceptions; }

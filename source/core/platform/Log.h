@@ -42,6 +42,16 @@ class eException : public eObject {
   virtual eString getMessage() const = 0;
 };
 
+// While one lives, a fatal error on this thread only throws its eErrorfException: nothing is printed or shown,
+// for a caller that reports the fault in its own words and goes on.
+class eQuietErrors {
+ public:
+  eQuietErrors();
+  ~eQuietErrors();
+  eQuietErrors(const eQuietErrors&) = delete;
+  eQuietErrors& operator=(const eQuietErrors&) = delete;
+};
+
 class eErrorfException : public eException {
  public:
   explicit eErrorfException(const eString& message) : m_message(message) {}

@@ -28,6 +28,7 @@
 #include "port/display/Display.h"
 #include "port/display/GameWindow.h"
 #include "port/display/InstanceLock.h"
+#include "port/display/QuitSignals.h"
 #include "port/dirs/Dirs.h"
 #include "port/gl/Extensions.h"
 #include "port/gl/GLUT.h"
@@ -246,6 +247,14 @@ void pollFocus() {
   if (focused != s_active) activationCallback(focused ? 1 : 0);
 }
 
+// SIGTERM or SIGINT quits as the 'q' key does.
+void takeQuitSignal() {
+  if (s_quitting || !portQuitSignal()) return;
+  printf("Signal %i: quitting.\n", portQuitSignal());
+  fflush(stdout);
+  s_quitting = true;
+}
+
 void displayCallback() {
   // A blocking loop inside a frame (a movie, the loading screen) pumps the window's events; a redisplay it takes
   // waits for the frame's end instead of running a frame inside the frame.
@@ -257,6 +266,7 @@ void displayCallback() {
     FrameMark() { s_inFrame = true; }
     ~FrameMark() { s_inFrame = false; }
   } mark;
+  takeQuitSignal();
   if (s_quitting) {
     s_application->shutdown();
     leaveMainLoop();
@@ -292,7 +302,8 @@ void limitedDisplayCallback() {
 
 void idleCallback() {
   guarded(pollFocus);
-  if (s_active || s_continuousRedraw || (netFrameHooks.isSessionOn && netFrameHooks.isSessionOn())) {
+  takeQuitSignal();
+  if (s_quitting || s_active || s_continuousRedraw || (netFrameHooks.isSessionOn && netFrameHooks.isSessionOn())) {
     if (s_window >= 0) glutPostRedisplay();
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(INACTIVE_SLEEP_MS));
@@ -377,6 +388,7 @@ void glutAppInit(int& argc, char** argv) {
     chooseVideoMode(o.width, o.height, bpp, rate, o.gameMode);
     o.bitsPerPixel = bpp;
   }
+  portWatchQuitSignals();
   glutInit(&argc, argv);
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
 

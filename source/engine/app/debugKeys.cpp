@@ -210,8 +210,7 @@ void eApplication::saveObserver() {
   ar.SaveOpen(OBSERVER_VERSION);
   o->serialize(ar);
   ar.SaveClose();
-  ar.WriteFile(OBSERVER_ARCHIVE);
-  std::clog << "archive '" << OBSERVER_ARCHIVE << "' saved.\n";
+  if (ar.WriteFileOrWarn(OBSERVER_ARCHIVE)) std::clog << "archive '" << OBSERVER_ARCHIVE << "' saved.\n";
 }
 
 void eApplication::loadObserver() {

@@ -69,8 +69,7 @@ void dumpStates(const eString& key) {
   script->dump(actor.get(), text);
   const std::string bytes = text.str();
   const eString logName = changeExtension(key, "log");
-  if (!writeFile(logName.c_str(), bytes.data(), int32_t(bytes.size())))
-    printf("WARNING: [-ps]: cannot write '%s'\n", logName.c_str());
+  writeFileOrWarn(logName.c_str(), bytes.data(), int32_t(bytes.size()));
 }
 
 void releaseCompiledClasses() {

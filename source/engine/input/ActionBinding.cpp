@@ -1,11 +1,13 @@
 #include "engine/input/ActionBinding.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <ostream>
 #include <sstream>
+#include <string>
 
+#include "core/io/FS.h"
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
 #include "core/text/IniFile.h"
@@ -46,17 +48,7 @@ constexpr const char* MENU_LANG_INI = "menuLang.ini";
 
 // The whole text replaces the file, or the file stays as it was.
 bool writeWhole(const eString& path, const std::string& text) {
-  const std::string temporary = std::string(path.c_str()) + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
+  return replaceFile(path.c_str(), text.data(), int64_t(text.size()));
 }
 }  // namespace
 
@@ -134,16 +126,45 @@ bool saveKeyIni(const eKeyIniSettings& s) {
   return writeWhole(getGameDirectory() + KEY_INI, out.str());
 }
 
+namespace {
+// A number of key.ini as the game reads it: a float truncated toward zero to its low byte.
+int32_t byteOf(float v) {
+  constexpr float LIMIT = 2147483647.0f;
+  return std::isfinite(v) && v > -LIMIT && v < LIMIT ? int32_t(int64_t(v) & 0xFF) : 0;
+}
+
+// The fault as one line.
+std::string oneLine(const eString& text) {
+  std::string line(text.c_str());
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  return line;
+}
+}  // namespace
+
 eKeyIniSettings loadKeyIni() {
   eKeyIniSettings s;
   try {
+    const eQuietErrors quiet;
     const eIniFile ini(KEY_INI);
-    s.musicVolume = ini.getFloat("music", "musicVolume", 0);
-    s.sfxVolume = ini.getFloat("music", "sfxVolume", 0);
-    s.nick = keyIniNickname(ini.getString("mp", "nick"));
-    s.model = int32_t(uint8_t(ini.getInt("mp", "model", 0)));
-    s.autoSwitch = ini.getInt("mp", "autoSwitch", 1) > 0;
+    s.hasMusic = ini.hasSection("music");
+    if (s.hasMusic) {
+      s.musicVolume = ini.getFloat("music", "musicVolume", 0);
+      s.sfxVolume = ini.getFloat("music", "sfxVolume", 0);
+    }
+    if (ini.hasSection("mp")) {
+      s.nick = keyIniNickname(ini.getString("mp", "nick"));
+      s.model = byteOf(ini.getFloat("mp", "model", 0));
+      s.autoSwitch = !ini.hasKey("mp", "autoSwitch") || ini.getFloat("mp", "autoSwitch", 0) > 0;
+    }
   } catch (const eFileNotFoundException&) {
+    s = eKeyIniSettings();
+  } catch (const eException& e) {
+    s = eKeyIniSettings();
+    s.replaced = true;
+    printf("WARNING: %s%s cannot be read (%s): replaced by the defaults.\n", getGameDirectory().c_str(), KEY_INI,
+           oneLine(e.getMessage()).c_str());
+    fflush(stdout);
   }
   if (s.nick.isEmpty()) s.nick = DEFAULT_NICKNAME;
   return s;

@@ -57,11 +57,15 @@ void writeKeyIni(std::ostream& out);
 
 // What the game application keeps in key.ini after the bindings.
 struct eKeyIniSettings {
+  // Whether the file had a [music] section; the volumes are its values.
+  bool hasMusic = false;
   float musicVolume = 0;
   float sfxVolume = 0;
   eString nick;
   int32_t model = 0;
   bool autoSwitch = true;
+  // The file could not be read and these are the defaults, which the caller writes in its place.
+  bool replaced = false;
 };
 // The nickname as key.ini can hold it between double quotes: no quotes, no control characters, at most
 // MAX_NICKNAME_CHARS characters.
@@ -69,8 +73,9 @@ eString keyIniNickname(const eString& nick);
 // key.ini in the writable root, replaced whole; false when it could not be written.
 bool saveKeyIni(const eKeyIniSettings& settings);
 // The music and multiplayer sections of key.ini in the writable root (the bindings are never read back); a
-// missing file or key keeps its default, an empty nickname becomes DEFAULT_NICKNAME. A malformed file is the ini
-// reader's fatal error naming it.
+// missing file or key keeps its default, the model is a number truncated to its low byte, an empty nickname
+// becomes DEFAULT_NICKNAME. A torn or malformed file gives the defaults marked replaced, with a warning that names
+// the file and the fault.
 eKeyIniSettings loadKeyIni();
 constexpr const char* DEFAULT_NICKNAME = "player";
 // Resets the bindings and writes the default key.ini and the menuLang.ini template into the writable root.

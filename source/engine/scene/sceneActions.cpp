@@ -563,7 +563,7 @@ void dumpGeoSetToFile(const char* fileName, eTriMesh* mesh, const char* label) {
   std::ostringstream out;
   dumpNodeGeoSet(out, mesh, label);
   const std::string text = out.str();
-  writeFile(fileName, text.data(), int32_t(text.size()));
+  writeFileOrWarn(fileName, text.data(), int32_t(text.size()));
 }
 
 // ---- scripts and sound ----

@@ -465,7 +465,7 @@ bool eSavePanel::loadGame(int slot) {
   }
   std::vector<uint8_t> buffer(static_cast<size_t>(size));
   const bool loaded = theMC.readFile(slots[slot].fileName, buffer.data(), size) && s_host &&
-                      s_host->loadProfile(buffer.data(), size);
+                      s_host->loadProfile(slots[slot].fileName, buffer.data(), size);
   printf("END: loadGame( %i )\n", slot);
   if (!loaded) {
     m_panelState = LOAD_FAILED;

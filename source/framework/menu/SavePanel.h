@@ -22,8 +22,8 @@ class eSaveHost {
   // Saves the profile into the slot through the autosaver, which writes "savegame%d.PammaroSaved" with
   // theMC.saveFile: the card's status (2 only when the file was written) and the save stream's size.
   virtual int saveProfile(int slot, int32_t* size) = 0;
-  // Checks the save image (magic, size, checksum) and loads the game's content from it.
-  virtual bool loadProfile(const uint8_t* data, int32_t size) = 0;
+  // Checks the save image (magic, size, checksum) and loads the game's content from it; its warnings name the file.
+  virtual bool loadProfile(const char* fileName, const uint8_t* data, int32_t size) = 0;
   // The level list's current level, -1 when none.
   virtual int currentLevel() = 0;
   virtual float persistentFloat(int cell) = 0;

@@ -98,12 +98,77 @@ int eSocket::send(eClientMessage& message) {
   if (!m_isServer) message.senderId = m_id;
   message.seal();
   ++m_packetsSent;
-  const int sent = ePortNet::sendBytes(m_handle, &message, message.size);
-  if (sent < 0) {
-    reportSocketError(ePortNet::lastError());
-    return -1;
+  std::lock_guard<std::mutex> lock(m_sendMutex);
+  if (m_cutOff || !flushSendsLocked()) return -1;
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&message);
+  const int n = message.size;
+  int sent = 0;
+  if (m_sendQueueHead == m_sendQueue.size()) {
+    sent = ePortNet::sendAvailable(m_handle, bytes, n);
+    if (sent < 0) {
+      m_sendFailed = true;
+      reportSocketError(ePortNet::lastError());
+      return -1;
+    }
+    if (sent == n) return n;
   }
-  return sent;
+  // A message partly sent goes on whole: the queue held nothing then, so its rest fits.
+  if (int(m_sendQueue.size() - m_sendQueueHead) + n - sent > SEND_QUEUE_BYTES) {
+    if (!m_sendFullSince) m_sendFullSince = netTimerTicks();
+    return 0;
+  }
+  m_sendQueue.insert(m_sendQueue.end(), bytes + sent, bytes + n);
+  return n;
+}
+
+void eSocket::resetConnection() {
+  std::lock_guard<std::mutex> lock(m_sendMutex);
+  m_sendQueue.clear();
+  m_sendQueueHead = 0;
+  m_sendFullSince = 0;
+  m_sendFailed = false;
+  m_cutOff = false;
+  m_protocolBreak.clear();
+}
+
+bool eSocket::cutOff() {
+  if (m_cutOff.exchange(true) || m_handle == ePortNet::INVALID_HANDLE) return false;
+  ePortNet::shutdownBoth(m_handle);
+  return true;
+}
+
+bool eSocket::flushSends() {
+  std::lock_guard<std::mutex> lock(m_sendMutex);
+  return flushSendsLocked();
+}
+
+bool eSocket::flushSendsLocked() {
+  if (m_sendFailed) return false;
+  while (m_sendQueueHead < m_sendQueue.size()) {
+    const int sent = ePortNet::sendAvailable(m_handle, m_sendQueue.data() + m_sendQueueHead,
+                                             int(m_sendQueue.size() - m_sendQueueHead));
+    if (sent < 0) {
+      m_sendFailed = true;
+      reportSocketError(ePortNet::lastError());
+      return false;
+    }
+    if (sent == 0) break;
+    m_sendQueueHead += size_t(sent);
+  }
+  if (m_sendQueueHead == m_sendQueue.size()) {
+    m_sendQueue.clear();
+    m_sendQueueHead = 0;
+    m_sendFullSince = 0;
+  } else if (m_sendQueueHead >= m_sendQueue.size() / 2) {
+    m_sendQueue.erase(m_sendQueue.begin(), m_sendQueue.begin() + std::ptrdiff_t(m_sendQueueHead));
+    m_sendQueueHead = 0;
+  }
+  return true;
+}
+
+float eSocket::sendStallSeconds() {
+  std::lock_guard<std::mutex> lock(m_sendMutex);
+  return m_sendFullSince ? netSecondsSince(m_sendFullSince) : 0;
 }
 
 void eSocket::noteProtocolBreak(const std::string& message) {

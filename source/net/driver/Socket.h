@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "port/net/NetSocket.h"
 
@@ -55,6 +56,10 @@ class eSocket {
   enum State : int32_t { NO_CONNECTION = -1, CONNECTED = 0, REPORTED = 1, NEW = 2, LOST = -2 };
   enum Event : int { EVENT_NEW = 0, EVENT_LOST = 1, EVENT_MESSAGE = 2 };
   static constexpr int RECEIVE_ENDED = -2;
+  // What a connection holds back for a peer that does not read; a message that does not fit is dropped whole.
+  static constexpr int SEND_QUEUE_BYTES = 16 * eClientMessage::BUFFER_SIZE;
+  // A peer whose queue refuses messages this long is cut off.
+  static constexpr float SEND_STALL_SECONDS = 5;
 
   eSocket();
   eSocket(const eSocket&) = delete;
@@ -62,6 +67,8 @@ class eSocket {
   virtual ~eSocket();
 
   virtual int sendTo(int32_t clientId, eClientMessage& message);
+  // Never waits for the peer: what the system does not take at once waits in the send queue, and a message the
+  // full queue cannot take is dropped (answer 0).
   virtual int send(eClientMessage& message);
   // One whole message into a BUFFER_SIZE buffer; RECEIVE_ENDED when the connection ended or broke the protocol
   // (a size outside the header's limits or a wrong CRC, named in protocolBreak()).
@@ -129,6 +136,12 @@ class eSocket {
   const std::string& protocolBreak() const { return m_protocolBreak; }
   void noteProtocolBreak(const std::string& message);
   bool mailboxFull();
+  // Shuts the connection down once, so that its thread sees the end; answers whether this call did it.
+  bool cutOff();
+  // Passes queued bytes on as far as the system takes them; false once a send failed.
+  bool flushSends();
+  // Seconds since the send queue first refused a message without having emptied since; 0 while it takes them.
+  float sendStallSeconds();
 
  protected:
   // State, id, client count and counters are written by the socket's thread and read by the main thread.
@@ -146,4 +159,17 @@ class eSocket {
   std::atomic<int> m_packetsSent{0};
   std::atomic<int> m_packetsReceived{0};
   std::string m_protocolBreak;
+
+  // A new handle starts with an empty send queue and may be cut off again.
+  void resetConnection();
+
+ private:
+  bool flushSendsLocked();
+
+  std::mutex m_sendMutex;
+  std::vector<uint8_t> m_sendQueue;
+  size_t m_sendQueueHead = 0;
+  int64_t m_sendFullSince = 0;
+  bool m_sendFailed = false;
+  std::atomic<bool> m_cutOff{false};
 };

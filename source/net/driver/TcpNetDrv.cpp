@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,16 +14,14 @@ namespace {
 constexpr const char CLOCK_MAGIC[4] = {'v', 'e', 'l', 'm'};
 constexpr const char PING[4] = {'p', 'i', 'n', 'g'};
 constexpr const char PONG[4] = {'p', 'o', 'n', 'g'};
-constexpr int RESPONDER_IDLE_MS = 100;
+// Room for the pings of joining clients among a burst of junk datagrams, which the responder drops one by one.
+constexpr int CLOCK_RECEIVE_BUFFER = 256 * 1024;
 constexpr int WAIT_STEP_MS = 10;
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-struct ClockAnswer {
-  int64_t sendTime;
-  int64_t serverTime;
-  int64_t receiveTime;
-};
+// Longer than a clock datagram, so that a longer datagram is seen as one.
+constexpr int CLOCK_READ_BYTES = eClockDatagram::SIZE + 8;
 }  // namespace
 
 int64_t getTimeMicroseconds() { return netTimerTicks(); }
@@ -51,15 +50,20 @@ void eTcpNetDrv::checkConnections(eNetConnectNotify* notify) {
   if (socket->isServer()) {
     std::lock_guard<std::recursive_mutex> lock(socket->connectionsMutex());
     for (int n = socket->getNumClients() - 1; n >= 0; --n) {
-      const int32_t state = socket->getClientStateAt(n);
-      const int32_t id = socket->getClientIdAt(n);
+      eSocket* connection = socket->getClientAt(n);
+      const int32_t state = connection->state();
+      const int32_t id = connection->id();
       if (state == eSocket::LOST) {
-        socket->setClientStateAt(n, eSocket::NO_CONNECTION);
+        connection->setState(eSocket::NO_CONNECTION);
         notify->disconnection(id);
         socket->removeClientAt(n);
       } else if (state == eSocket::NEW) {
-        socket->setClientStateAt(n, eSocket::REPORTED);
+        connection->setState(eSocket::REPORTED);
         notify->connection(id, socket->getClientHostNameAt(n).c_str());
+      } else if (const float stalled = cutOffWhenStalled(*connection)) {
+        printf("[NET] netID %i (%s:%i) read nothing for %.1f s: dropped.\n", int(id),
+               ePortNet::dotted(connection->localAddress()).c_str(), int(ePortNet::portOf(connection->localAddress())),
+               double(stalled));
       }
     }
     return;
@@ -70,7 +74,16 @@ void eTcpNetDrv::checkConnections(eNetConnectNotify* notify) {
   } else if (socket->state() == eSocket::LOST) {
     socket->setState(eSocket::NO_CONNECTION);
     notify->disconnection(eTcpSocket::SERVER_ID);
+  } else if (const float stalled = cutOffWhenStalled(*socket)) {
+    printf("[NET] the server (%s) read nothing for %.1f s: connection dropped.\n",
+           ePortNet::dotted(socket->remoteAddress()).c_str(), double(stalled));
   }
+}
+
+float eTcpNetDrv::cutOffWhenStalled(eSocket& connection) {
+  connection.flushSends();
+  const float stalled = connection.sendStallSeconds();
+  return stalled >= eSocket::SEND_STALL_SECONDS && connection.cutOff() ? stalled : 0;
 }
 
 const char* eTcpNetDrv::protocolBreak() {
@@ -80,7 +93,7 @@ const char* eTcpNetDrv::protocolBreak() {
 void eTcpNetDrv::dropClient(int32_t clientId) {
   if (!m_gameSocket || !m_gameSocket->isServer()) return;
   std::lock_guard<std::recursive_mutex> lock(m_gameSocket->connectionsMutex());
-  if (eSocket* c = m_gameSocket->findClient(clientId)) ePortNet::shutdownBoth(c->handle());
+  if (eSocket* c = m_gameSocket->findClient(clientId)) c->cutOff();
 }
 
 void eTcpNetDrv::checkDiscovery(eNetDiscoverNotify* notify) {
@@ -139,7 +152,9 @@ bool eTcpNetDrv::connect(const char* host, bool retry) {
   }
   int64_t offset = 0, roundTrip = 0;
   bool measured = pingServer(&offset, &roundTrip, m_gameSocket.get());
-  while (!measured && retry) {
+  for (int tries = 1; !measured && (retry || tries < CLOCK_SYNC_TRIES); ++tries) {
+    printf("[NET] WARNING: the server's clock (%s port %i) did not answer; trying again.\n", address.c_str(),
+           int(m_ports.clockServer));
     sleepMs(RETRY_WAIT_MS);
     measured = pingServer(&offset, &roundTrip, m_gameSocket.get());
   }
@@ -147,6 +162,8 @@ bool eTcpNetDrv::connect(const char* host, bool retry) {
   m_serverTimeOffset = offset;
   printf("pingServer result: offset = %.6f s, ping = %.3f ms\n", double(offset) / 1000000.0,
          double(roundTrip) / 1000.0);
+  if (!measured)
+    printf("[NET] the server's clock did not answer %i times: the join is given up.\n", CLOCK_SYNC_TRIES);
   return measured;
 }
 
@@ -201,6 +218,7 @@ void eTcpNetDrv::startPingResponder() {
   m_clockSocket.setAddress(m_ports.clockServer);
   m_clockSocket.setNonBlocking(false);
   m_clockSocket.open();
+  m_clockSocket.setRecvBufferSize(CLOCK_RECEIVE_BUFFER);
   m_responder = std::make_unique<eThread>();
   m_responder->init(&pingResponder, &m_clockSocket);
   m_responder->start();
@@ -217,22 +235,58 @@ void eTcpNetDrv::stopPingResponder() {
 
 int eTcpNetDrv::pingResponder(void* parameter) {
   eUDPSocket* socket = static_cast<eUDPSocket*>(parameter);
-  eClockDatagram d;
+  uint8_t datagram[CLOCK_READ_BYTES];
   ePortNet::Address source;
   for (;;) {
-    const int n = socket->recvFrom(&d, int(sizeof d), &source);
+    const int n = socket->recvFrom(datagram, int(sizeof datagram), &source);
     if (n < 0 && ePortNet::lastError() != ePortNet::E_WOULDBLOCK) return 0;
     if (n == 0 && socket->isClosing()) return 0;
-    if (n == eClockDatagram::SIZE && !memcmp(d.magic, CLOCK_MAGIC, 4) && !memcmp(d.kind, PING, 4)) {
-      memcpy(d.kind, PONG, 4);
-      d.serverTime = getTimeMicroseconds();
-      // The answer goes to the port the ping came from: the client's clock socket.
-      if (socket->sendToAddress(&d, int(sizeof d), source) < 0 && ePortNet::lastError() != ePortNet::E_WOULDBLOCK)
-        return 0;
-      continue;
-    }
-    sleepMs(RESPONDER_IDLE_MS);
+    // Anything but a ping is dropped at once; the answer goes to the port the ping came from.
+    if (answerClockPing(datagram, n, getTimeMicroseconds()) &&
+        socket->sendToAddress(datagram, eClockDatagram::SIZE, source) < 0 &&
+        ePortNet::lastError() != ePortNet::E_WOULDBLOCK)
+      return 0;
   }
+}
+
+bool answerClockPing(uint8_t* datagram, int n, int64_t serverTime) {
+  if (n != eClockDatagram::SIZE) return false;
+  eClockDatagram d;
+  memcpy(&d, datagram, sizeof d);
+  if (memcmp(d.magic, CLOCK_MAGIC, 4) || memcmp(d.kind, PING, 4)) return false;
+  memcpy(d.kind, PONG, 4);
+  d.serverTime = serverTime;
+  memcpy(datagram, &d, sizeof d);
+  return true;
+}
+
+bool readClockAnswer(const uint8_t* datagram, int n, int64_t t0, int64_t now, eClockAnswer* out) {
+  if (n != eClockDatagram::SIZE) return false;
+  eClockDatagram d;
+  memcpy(&d, datagram, sizeof d);
+  if (memcmp(d.magic, CLOCK_MAGIC, 4) || memcmp(d.kind, PONG, 4) || d.sendTime < t0 || d.sendTime > now) return false;
+  // A server clock that far from the client's is no clock.
+  const __int128 offset = (__int128(d.sendTime) + now) / 2 - d.serverTime;
+  if (offset > INT64_MAX || offset < INT64_MIN) return false;
+  *out = eClockAnswer{d.sendTime, d.serverTime, now};
+  return true;
+}
+
+void measureClock(std::vector<eClockAnswer>& answers, int64_t* outOffset, int64_t* outRoundTrip) {
+  const auto roundTrip = [](const eClockAnswer& a) { return __int128(a.receiveTime) - a.sendTime; };
+  // The fastest and the slowest answers are dropped.
+  std::sort(answers.begin(), answers.end(),
+            [&](const eClockAnswer& a, const eClockAnswer& b) { return roundTrip(a) < roundTrip(b); });
+  const size_t kept = answers.size() - 2;
+  uint32_t roundTripSum = 0;
+  __int128 offsetSum = 0;
+  for (size_t i = 1; i + 1 < answers.size(); ++i) {
+    const eClockAnswer& a = answers[i];
+    roundTripSum += uint32_t(roundTrip(a));
+    offsetSum += (__int128(a.sendTime) + a.receiveTime) / 2 - a.serverTime;
+  }
+  *outRoundTrip = int64_t(roundTripSum / uint32_t(kept));
+  *outOffset = int64_t(offsetSum / __int128(kept));
 }
 
 bool eTcpNetDrv::pingServer(int64_t* outOffset, int64_t* outRoundTrip, eSocket* gameSocket) {
@@ -248,7 +302,7 @@ bool eTcpNetDrv::pingServer(int64_t* outOffset, int64_t* outRoundTrip, eSocket* 
     int pingsLeft = PINGS_PER_ATTEMPT;
     int64_t sendTimer = 0;
     int64_t window = PING_WINDOW_US;
-    std::vector<ClockAnswer> answers;
+    std::vector<eClockAnswer> answers;
     for (;;) {
       if (pingsLeft > 0 && sendTimer < 1) {
         eClockDatagram ping{};
@@ -261,12 +315,11 @@ bool eTcpNetDrv::pingServer(int64_t* outOffset, int64_t* outRoundTrip, eSocket* 
       } else if (pingsLeft == 0 && window < 1) {
         break;
       }
-      eClockDatagram d;
-      const int n = socket->recvFrom(&d, int(sizeof d), nullptr);
-      const int64_t now = getTimeMicroseconds();
-      if (n == eClockDatagram::SIZE && !memcmp(d.magic, CLOCK_MAGIC, 4) && !memcmp(d.kind, PONG, 4) &&
-          d.sendTime >= t0 && d.sendTime <= now) {
-        answers.push_back({d.sendTime, d.serverTime, now});
+      uint8_t datagram[CLOCK_READ_BYTES];
+      eClockAnswer answer;
+      const int n = socket->recvFrom(datagram, int(sizeof datagram), nullptr);
+      if (readClockAnswer(datagram, n, t0, getTimeMicroseconds(), &answer)) {
+        answers.push_back(answer);
         if (int(answers.size()) == PINGS_PER_ATTEMPT) break;
       }
       const int64_t before = getTimeMicroseconds();
@@ -276,20 +329,7 @@ bool eTcpNetDrv::pingServer(int64_t* outOffset, int64_t* outRoundTrip, eSocket* 
       window -= slept;
     }
     if (int(answers.size()) < MIN_VALID_ANSWERS) continue;
-    // The fastest and the slowest answers are dropped.
-    std::sort(answers.begin(), answers.end(), [](const ClockAnswer& a, const ClockAnswer& b) {
-      return a.receiveTime - a.sendTime < b.receiveTime - b.sendTime;
-    });
-    const size_t kept = answers.size() - 2;
-    uint32_t roundTripSum = 0;
-    int64_t offsetSum = 0;
-    for (size_t i = 1; i + 1 < answers.size(); ++i) {
-      const ClockAnswer& a = answers[i];
-      roundTripSum += uint32_t(a.receiveTime - a.sendTime);
-      offsetSum += (a.sendTime + a.receiveTime) / 2 - a.serverTime;
-    }
-    *outRoundTrip = int64_t(roundTripSum / uint32_t(kept));
-    *outOffset = offsetSum / int64_t(kept);
+    measureClock(answers, outOffset, outRoundTrip);
     decided = true;
   }
   socket->close();

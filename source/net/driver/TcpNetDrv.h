@@ -2,6 +2,7 @@
 // eTcpNetDrv: the network driver over one TCP connection per client, with LAN discovery while hosting or joining
 // and the clock ping that measures the server's clock when a client connects.
 #include <memory>
+#include <vector>
 
 #include "net/driver/NetDrv.h"
 #include "net/driver/TcpSocket.h"
@@ -16,6 +17,21 @@ struct eClockDatagram {
   int64_t serverTime;
 };
 static_assert(sizeof(eClockDatagram) == eClockDatagram::SIZE);
+
+// One answer of the clock ping as the client keeps it, microseconds.
+struct eClockAnswer {
+  int64_t sendTime;
+  int64_t serverTime;
+  int64_t receiveTime;
+};
+// Turns a ping of n bytes into its answer, in place; false for any other datagram.
+bool answerClockPing(uint8_t* datagram, int n, int64_t serverTime);
+// A valid answer of an attempt begun at t0, received now: a pong of exactly 24 bytes whose echoed send time lies
+// within [t0, now] and whose server clock is within reach of the client's.
+bool readClockAnswer(const uint8_t* datagram, int n, int64_t t0, int64_t now, eClockAnswer* out);
+// The offset (client clock minus server clock) and the round trip over the answers but the fastest and the
+// slowest; at least three answers.
+void measureClock(std::vector<eClockAnswer>& answers, int64_t* outOffset, int64_t* outRoundTrip);
 
 // The ports of the protocol; tests move them to free ports.
 struct eNetPorts {
@@ -35,6 +51,8 @@ class eTcpNetDrv : public eNetDrv {
   static constexpr int64_t PING_SPACING_US = 50000;
   static constexpr int64_t PING_WINDOW_US = 200000;
   static constexpr int RETRY_WAIT_MS = 1000;
+  // A join without retries measures the server's clock this many times before it gives up.
+  static constexpr int CLOCK_SYNC_TRIES = 3;
 
   eTcpNetDrv();
   ~eTcpNetDrv() override;
@@ -74,6 +92,9 @@ class eTcpNetDrv : public eNetDrv {
  private:
   void startPingResponder();
   void stopPingResponder();
+  // Passes the connection's queued bytes on; cuts it off when its queue has refused messages for
+  // SEND_STALL_SECONDS, answering those seconds (0 otherwise).
+  static float cutOffWhenStalled(eSocket& connection);
 
   std::unique_ptr<eTcpSocket> m_gameSocket;
   eUDPSocket m_clockSocket;

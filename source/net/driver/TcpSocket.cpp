@@ -1,6 +1,7 @@
 #include "net/driver/TcpSocket.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/platform/Log.h"
 
@@ -13,6 +14,9 @@ eTcpSocket::~eTcpSocket() { close(); }
 
 bool eTcpSocket::open() {
   if (m_handle == ePortNet::INVALID_HANDLE) {
+    resetConnection();
+    m_readEnded = false;
+    m_readLength = 0;
     m_handle = ePortNet::openStream();
     if (m_handle == ePortNet::INVALID_HANDLE) return reportSocketError(ePortNet::lastError());
     setRecvBufferSize(eClientMessage::BUFFER_SIZE);
@@ -115,6 +119,11 @@ void eTcpSocket::removeClientAt(int index) {
 
 int eTcpSocket::receiveAny(int32_t* outClientId, uint32_t* outValue, void* buffer, int bufferSize) {
   std::lock_guard<std::recursive_mutex> lock(m_connectionsMutex);
+  if (!m_isServer)
+    readIfFree();
+  else
+    for (auto& c : m_connections)
+      if (c->state() != NO_CONNECTION && c->state() != LOST) c->readIfFree();
   return eSocket::receiveAny(outClientId, outValue, buffer, bufferSize);
 }
 
@@ -165,7 +174,11 @@ int eTcpSocket::listenThread(void* parameter) {
     event.size = eClientMessage::HEADER_SIZE;
     event.type = eClientMessage::WELCOME;
     event.senderId = admitted->id();
-    server->handleEvent(EVENT_NEW, event);
+    {
+      // The main thread may report the connection lost meanwhile; it is not removed while the welcome goes.
+      std::lock_guard<std::recursive_mutex> lock(server->m_connectionsMutex);
+      server->handleEvent(EVENT_NEW, event);
+    }
     printNetProf("eTcpSocket_serverThread_acceptClient", netSecondsSince(t0));
   }
   return 0;
@@ -173,56 +186,118 @@ int eTcpSocket::listenThread(void* parameter) {
 
 int eTcpSocket::connectionThread(void* parameter) {
   eTcpSocket* connection = static_cast<eTcpSocket*>(parameter);
-  eSocket* server = connection->owner();
-  auto message = std::make_unique<eClientMessage>();
-  while (connection->receiveMessage(*message) != RECEIVE_ENDED) {
-    // Clients send nothing but data.
-    if (message->type != eClientMessage::DATA) {
-      char text[64];
-      snprintf(text, sizeof text, "[NET] unknown message ! [%i]", int(message->type));
-      connection->noteProtocolBreak(text);
-      break;
-    }
-    const int64_t t0 = netTimerTicks();
-    message->senderId = connection->id();
-    server->handleEvent(EVENT_MESSAGE, *message);
-    printNetProf("eTcpSocket_clientHandleThread_recieveMessage", netSecondsSince(t0));
-  }
-  // A peer that broke the protocol is cut off at once; the handle closes when the loss is reported.
-  if (!connection->protocolBreak().empty()) ePortNet::shutdownBoth(connection->handle());
-  message->senderId = connection->id();
-  server->handleEvent(EVENT_LOST, *message);
+  connection->readUntilTheEnd();
+  eClientMessage event;
+  event.size = eClientMessage::HEADER_SIZE;
+  event.senderId = connection->id();
+  connection->owner()->handleEvent(EVENT_LOST, event);
   return 0;
 }
 
 int eTcpSocket::clientReceiveThread(void* parameter) {
   eTcpSocket* client = static_cast<eTcpSocket*>(parameter);
-  auto message = std::make_unique<eClientMessage>();
-  bool running = true;
-  while (running && client->receiveMessage(*message) != RECEIVE_ENDED) {
-    switch (message->type) {
-      case eClientMessage::GOODBYE:
-        running = false;
-        break;
-      case eClientMessage::WELCOME:
-        client->setId(message->senderId);
-        client->setState(CONNECTED);
-        break;
-      case eClientMessage::CLIENT_COUNT:
-        client->setClientCount(message->size > eClientMessage::HEADER_SIZE ? message->body[0] : 0);
-        client->setState(NEW);
-        break;
-      case eClientMessage::DATA:
-        client->handleEvent(EVENT_MESSAGE, *message);
-        break;
-      default: {
-        char text[64];
-        snprintf(text, sizeof text, "[NET] unknown message ! [%i]", int(message->type));
-        client->noteProtocolBreak(text);
-        running = false;
-      }
-    }
-  }
+  client->readUntilTheEnd();
   client->setState(LOST);
   return 0;
+}
+
+void eTcpSocket::readUntilTheEnd() {
+  for (;;) {
+    if (!ePortNet::waitReadable(m_handle)) return;
+    std::lock_guard<std::mutex> lock(m_readMutex);
+    if (!readAvailable()) return;
+  }
+}
+
+void eTcpSocket::readIfFree() {
+  if (m_readEnded || !m_readMutex.try_lock()) return;
+  readAvailable();
+  m_readMutex.unlock();
+}
+
+bool eTcpSocket::readAvailable() {
+  if (m_readEnded) return false;
+  if (!m_readBuffer) {
+    m_readBuffer = std::make_unique<uint8_t[]>(READ_BUFFER_BYTES);
+    m_readMessage = std::make_unique<eClientMessage>();
+  }
+  bool open = true;
+  for (;;) {
+    const int n = ePortNet::recvAvailable(m_handle, m_readBuffer.get() + m_readLength, READ_BUFFER_BYTES - m_readLength);
+    if (n == 0) {
+      open = false;
+    } else if (n < 0) {
+      const int code = ePortNet::lastError();
+      if (code == ePortNet::E_WOULDBLOCK) break;
+      if (!m_closing) reportSocketError(code);
+      open = false;
+    } else {
+      m_readLength += n;
+    }
+    int at = 0;
+    while (open && m_readLength - at >= eClientMessage::HEADER_SIZE) {
+      uint16_t size;
+      memcpy(&size, m_readBuffer.get() + at, 2);
+      if (size < eClientMessage::HEADER_SIZE || size > eClientMessage::BUFFER_SIZE) {
+        char text[128];
+        snprintf(text, sizeof text, "Wrong 'size' field in eClientMessage header. (size = %i).", int(size));
+        noteProtocolBreak(text);
+        open = false;
+        break;
+      }
+      if (m_readLength - at < size) break;
+      memcpy(m_readMessage.get(), m_readBuffer.get() + at, size);
+      at += size;
+      if (!m_readMessage->checkCrc()) {
+        noteProtocolBreak("[NET] wrong CRC");
+        open = false;
+      } else {
+        open = fileMessage(*m_readMessage);
+      }
+    }
+    memmove(m_readBuffer.get(), m_readBuffer.get() + at, size_t(m_readLength - at));
+    m_readLength -= at;
+    if (!open) break;
+  }
+  if (open) return true;
+  // The end, a break or a goodbye: the thread's wait returns, and the handle closes when the loss is reported.
+  m_readEnded = true;
+  cutOff();
+  return false;
+}
+
+bool eTcpSocket::fileMessage(eClientMessage& message) {
+  char text[64];
+  if (m_owner) {
+    // Clients send nothing but data.
+    if (message.type != eClientMessage::DATA) {
+      snprintf(text, sizeof text, "[NET] unknown message ! [%i]", int(message.type));
+      noteProtocolBreak(text);
+      return false;
+    }
+    const int64_t t0 = netTimerTicks();
+    message.senderId = m_id;
+    m_owner->handleEvent(EVENT_MESSAGE, message);
+    printNetProf("eTcpSocket_clientHandleThread_recieveMessage", netSecondsSince(t0));
+    return true;
+  }
+  switch (message.type) {
+    case eClientMessage::GOODBYE:
+      return false;
+    case eClientMessage::WELCOME:
+      setId(message.senderId);
+      setState(CONNECTED);
+      return true;
+    case eClientMessage::CLIENT_COUNT:
+      setClientCount(message.size > eClientMessage::HEADER_SIZE ? message.body[0] : 0);
+      setState(NEW);
+      return true;
+    case eClientMessage::DATA:
+      handleEvent(EVENT_MESSAGE, message);
+      return true;
+    default:
+      snprintf(text, sizeof text, "[NET] unknown message ! [%i]", int(message.type));
+      noteProtocolBreak(text);
+      return false;
+  }
 }

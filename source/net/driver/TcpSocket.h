@@ -1,6 +1,9 @@
 #pragma once
 // eTcpSocket: the stream socket of the game connection: a server's listening socket with its accepted connections
-// and their threads, or a client's connection to the server with its receive thread.
+// and their threads, or a client's connection to the server with its receive thread. A connection's thread waits
+// for its bytes and files each whole message in the mailbox; the main thread, when it looks into the mailboxes,
+// first reads what is waiting itself unless the thread is at it, so that a message need not wait for the thread
+// to be woken.
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -41,11 +44,23 @@ class eTcpSocket : public eSocket {
   static int connectionThread(void* socket);
   static int clientReceiveThread(void* socket);
 
+  // The bytes a connection holds between two reads: two whole messages.
+  static constexpr int READ_BUFFER_BYTES = 2 * eClientMessage::BUFFER_SIZE;
+
   // Serialises the main thread's walks of the connection list with the listen thread's appends.
   std::recursive_mutex& connectionsMutex() { return m_connectionsMutex; }
 
  private:
   eTcpSocket* acceptClient();
+  // The connection's thread: waits for bytes and reads them until the connection ends.
+  void readUntilTheEnd();
+  // Reads what the system holds, without waiting, and files every whole message; false once the connection
+  // ended or broke the protocol (it is then cut off). Called with the read lock held.
+  bool readAvailable();
+  // The main thread's share: reads unless the connection's thread is at it.
+  void readIfFree();
+  // Files one message by the rules of the connection's side; false when it ends the connection.
+  bool fileMessage(eClientMessage& message);
 
   std::vector<std::unique_ptr<eTcpSocket>> m_connections;
   std::recursive_mutex m_connectionsMutex;
@@ -53,4 +68,9 @@ class eTcpSocket : public eSocket {
   std::atomic<bool> m_closing{false};
   uint16_t m_remotePort = GAME_PORT;
   int32_t m_nextId = FIRST_CLIENT_ID;
+  std::mutex m_readMutex;
+  std::unique_ptr<uint8_t[]> m_readBuffer;
+  int m_readLength = 0;
+  std::unique_ptr<eClientMessage> m_readMessage;
+  std::atomic<bool> m_readEnded{false};
 };

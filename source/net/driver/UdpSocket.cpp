@@ -49,22 +49,39 @@ int eBaseUDPSocket::receivePacket(eClientMessage& buffer, ePortNet::Address* out
       return RECEIVE_ENDED;
     }
     if (n < eClientMessage::HEADER_SIZE || buffer.size != n) {
-      printf("packet has been fragmented (packetSize = %i, bufferSize = %i)\n", n >= 2 ? int(buffer.size) : n,
-             MAX_DATAGRAM);
+      char line[96];
+      snprintf(line, sizeof line, "packet has been fragmented (packetSize = %i, bufferSize = %i)",
+               n >= 2 ? int(buffer.size) : n, MAX_DATAGRAM);
+      reportJunk(line);
       continue;
     }
     if (!buffer.checkCrc()) {
-      printf("[NET] wrong CRC !\n");
+      reportJunk("[NET] wrong CRC !");
       continue;
     }
     return n;
   }
 }
 
+void eBaseUDPSocket::reportJunk(const char* line) {
+  const int64_t now = netTimerTicks();
+  if (m_lastJunkReport && now - m_lastJunkReport < int64_t(JUNK_REPORT_SECONDS * 1e6f)) {
+    ++m_unreportedJunk;
+    return;
+  }
+  if (m_unreportedJunk)
+    printf("%s (and %i more broken datagrams)\n", line, m_unreportedJunk);
+  else
+    printf("%s\n", line);
+  m_lastJunkReport = now;
+  m_unreportedJunk = 0;
+}
+
 int eBaseUDPSocket::sendPacket(eClientMessage& message, const ePortNet::Address& address) {
   message.seal();
   const int sent = sendToAddress(&message, message.size, address);
-  if (sent < 0) reportSocketError(ePortNet::lastError());
+  // A datagram the system has no room for is lost, as the network may lose it.
+  if (sent < 0 && ePortNet::lastError() != ePortNet::E_WOULDBLOCK) reportSocketError(ePortNet::lastError());
   return sent;
 }
 
@@ -312,6 +329,7 @@ int eDiscoveryServer::answerThread(void* parameter) {
     const int64_t t0 = netTimerTicks();
     const int bodyLength = message->size - eClientMessage::HEADER_SIZE;
     if (bodyLength < int(strlen(REQUEST)) || memcmp(message->body, REQUEST, strlen(REQUEST)) != 0) continue;
+    if (!server->admitReply(ePortNet::ipOf(source), t0)) continue;
     if (server->m_ignoreOwnHost && resolveHostName(ePortNet::ipOf(source)) == server->m_ownHostName) continue;
     int length;
     {
@@ -327,6 +345,21 @@ int eDiscoveryServer::answerThread(void* parameter) {
     printNetProf("eDiscoveryServer_handler_sendServerInfo", netSecondsSince(t0));
   }
   return 0;
+}
+
+bool eDiscoveryServer::admitReply(uint32_t sourceIp, int64_t now) {
+  constexpr int64_t TICKS_PER_SECOND = 1000000;
+  if (m_budgetTicks)
+    m_replyBudget += float(now - m_budgetTicks) * float(REPLIES_PER_SECOND) / float(TICKS_PER_SECOND);
+  m_budgetTicks = now;
+  if (m_replyBudget > REPLIES_PER_SECOND) m_replyBudget = REPLIES_PER_SECOND;
+  for (const RecentSource& r : m_recent)
+    if (r.ticks && r.ip == sourceIp && now - r.ticks < int64_t(REPLY_INTERVAL_MS) * 1000) return false;
+  if (m_replyBudget < 1) return false;
+  m_replyBudget -= 1;
+  m_recent[m_nextRecent] = RecentSource{sourceIp, now};
+  m_nextRecent = (m_nextRecent + 1) % RECENT_SOURCES;
+  return true;
 }
 
 // ---- eDiscoveryClient ----

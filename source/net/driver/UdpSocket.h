@@ -28,9 +28,17 @@ class eBaseUDPSocket : public eSocket {
   bool isClosing() const { return m_closing; }
   // Marks the socket closing and wakes the thread blocked on it; the handle stays open.
   void wake();
+  // A burst of broken datagrams prints one line per this many seconds, with the count of those not printed.
+  static constexpr float JUNK_REPORT_SECONDS = 1;
 
  protected:
   std::atomic<bool> m_closing{false};
+
+ private:
+  void reportJunk(const char* line);
+
+  int64_t m_lastJunkReport = 0;
+  int m_unreportedJunk = 0;
 };
 
 // Also carries the game connection's messages over datagrams (the connection mode): a server keeps a record per
@@ -95,8 +103,25 @@ class eDiscoveryServer : public eBaseUDPSocket {
 
   static int answerThread(void* socket);
 
+  // A source gets at most one answer per REPLY_INTERVAL_MS and all sources together REPLIES_PER_SECOND, so that
+  // forged requests cannot make the server flood another host with replies much larger than they are.
+  static constexpr int REPLY_INTERVAL_MS = 100;
+  static constexpr int REPLIES_PER_SECOND = 32;
+  static constexpr int RECENT_SOURCES = 16;
+  // Whether a request from this network-order IPv4 address is answered now; counts the answer.
+  bool admitReply(uint32_t sourceIp, int64_t nowTicks);
+
  private:
+  struct RecentSource {
+    uint32_t ip;
+    int64_t ticks;
+  };
+
   std::unique_ptr<eThread> m_thread;
+  RecentSource m_recent[RECENT_SOURCES] = {};
+  int m_nextRecent = 0;
+  float m_replyBudget = REPLIES_PER_SECOND;
+  int64_t m_budgetTicks = 0;
   std::mutex m_infoMutex;
   int32_t m_infoLength = -1;
   uint8_t m_info[MAX_INFO] = {};

@@ -139,6 +139,8 @@ int32_t portScaleJoystickAxis(int32_t raw) {
 bool portPads::open() {
   if (s_open) return true;
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  // SIGTERM and SIGINT are the game's own (port/display/QuitSignals.h).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) return false;
   SDL_InitSubSystem(SDL_INIT_HAPTIC);  // pads rumble without it when they can
   s_open = true;

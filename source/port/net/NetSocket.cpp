@@ -8,6 +8,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -186,6 +187,14 @@ int sendBytes(Handle h, const void* data, int n) {
   return sent;
 }
 
+int sendAvailable(Handle h, const void* data, int n) {
+  ssize_t r;
+  do r = send(h, data, size_t(n), MSG_NOSIGNAL | MSG_DONTWAIT);
+  while (r < 0 && errno == EINTR);
+  if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+  return r < 0 ? fail() : int(r);
+}
+
 int recvBytes(Handle h, void* data, int n) {
   ssize_t r;
   do r = recv(h, data, size_t(n), 0);
@@ -193,10 +202,25 @@ int recvBytes(Handle h, void* data, int n) {
   return r < 0 ? fail() : int(r);
 }
 
+int recvAvailable(Handle h, void* data, int n) {
+  ssize_t r;
+  do r = recv(h, data, size_t(n), MSG_DONTWAIT);
+  while (r < 0 && errno == EINTR);
+  return r < 0 ? fail() : int(r);
+}
+
+bool waitReadable(Handle h) {
+  pollfd p{h, POLLIN, 0};
+  int r;
+  do r = poll(&p, 1, -1);
+  while (r < 0 && errno == EINTR);
+  return r > 0 || (fail(), false);
+}
+
 int sendToAddress(Handle h, const void* data, int n, const Address& a) {
   const sockaddr_in s = toSockaddr(a);
   ssize_t r;
-  do r = sendto(h, data, size_t(n), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&s), sizeof s);
+  do r = sendto(h, data, size_t(n), MSG_NOSIGNAL | MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&s), sizeof s);
   while (r < 0 && errno == EINTR);
   return r < 0 ? fail() : int(r);
 }

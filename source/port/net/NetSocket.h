@@ -91,9 +91,19 @@ int listenOn(Handle h, int backlog);
 // Blocks; INVALID_HANDLE on failure (also when the handle was shut down).
 Handle acceptFrom(Handle h, Address* peer);
 int connectTo(Handle h, const Address& a);
-// Sends never raise SIGPIPE; a closed peer is an error.
+// Sends never raise SIGPIPE; a closed peer is an error. Blocks until all n bytes are taken.
 int sendBytes(Handle h, const void* data, int n);
+// Sends what the system takes at once, without waiting: the bytes taken (0 when its buffer is full), or
+// SOCKET_ERROR.
+int sendAvailable(Handle h, const void* data, int n);
 int recvBytes(Handle h, void* data, int n);
+// Receives what is there without waiting: the bytes read, 0 at the end of the stream, or SOCKET_ERROR
+// (E_WOULDBLOCK when nothing is waiting).
+int recvAvailable(Handle h, void* data, int n);
+// Waits until the handle has something to read, its end, or an error (also after a shutdown); false when the
+// wait itself fails.
+bool waitReadable(Handle h);
+// A datagram the system has no room for at once is not sent (E_WOULDBLOCK).
 int sendToAddress(Handle h, const void* data, int n, const Address& a);
 int recvFromAddress(Handle h, void* data, int n, Address* from);
 // Wakes every thread blocked on the handle.

@@ -34,6 +34,8 @@ std::mutex s_sdlMutex;
 
 bool acquireSdlAudio() {
   std::lock_guard<std::mutex> guard(s_sdlMutex);
+  // SIGTERM and SIGINT are the game's own (port/display/QuitSignals.h).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (s_sdlUsers == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   ++s_sdlUsers;
   return true;

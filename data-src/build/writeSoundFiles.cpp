@@ -16,6 +16,7 @@ constexpr int MUSIC_RATE = 44100;
 constexpr float MUSIC_QUALITY = 0.3f;
 constexpr float STEP_SECONDS = 0.12f;
 constexpr float LANDING_SECONDS = 0.25f;
+constexpr float SCRAPE_SECONDS = 0.5f;
 constexpr float RAIN_SECONDS = 2.0f;
 constexpr float BEEP_SECONDS = 0.3f;
 
@@ -105,6 +106,14 @@ void writeSoundFiles() {
     v = int16_t(std::lround(low * 9000));
   }
   writeWave("sound/ambients/rain.wav", makeWave(rain, 1, EFFECT_RATE, 0, uint32_t(rain.size())));
+  // The pushed crate's scrape: rougher noise, looped while it moves.
+  std::vector<int16_t> scrape(size_t(SCRAPE_SECONDS * EFFECT_RATE));
+  for (int16_t& v : scrape) {
+    state = state * 1664525u + 1013904223u;
+    low += 0.6f * (float(int32_t(state >> 8) - (1 << 23)) / float(1 << 23) - low);
+    v = int16_t(std::lround(low * 7000));
+  }
+  writeWave("sound/demo/crateScrape.wav", makeWave(scrape, 1, EFFECT_RATE, 0, uint32_t(scrape.size())));
   // The start countdown: two low beeps and a high one.
   const struct {
     const char* name;

@@ -70,6 +70,7 @@ void eBinoculars::begin(Actor* actor, State* state) {
     if (!isDataRelativeName(file)) error("%s: the name leaves the data folder.", file.c_str());
     eRefPtr<eRefCounter> loaded = eResourceStorage::instance().getObject(file, &loadObjectsResource);
     if (!loaded) error("no target.");
+    if (loaded->isKindOf<eNode>()) loadProxyObjects(static_cast<eNode*>(loaded.get()), ALL_PROXY_CATEGORIES, 0);
     if (!loaded->isKindOf<ePivot>()) error("%s is not an ePivot.", file.c_str());
     m_view = static_cast<ePivot*>(loaded.get());
     turnCollisionOff(m_view.get(), false, false);

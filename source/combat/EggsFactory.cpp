@@ -68,7 +68,8 @@ int eEggsFactory::handleClassMsg(eObject* object, eMsg* msg) {
         "getNumUsedEggs",
         [](eObject* o, ScriptCell) {
           F* f = static_cast<F*>(o);
-          return cellFromInt(f->maxEggs - f->countFreeEggs());
+          // A factory that owns no eggs (a multi factory) has none in use.
+          return cellFromInt(f->eggCount() == 0 ? 0 : f->maxEggs - f->countFreeEggs());
         },
         staticTypeInfo(), nativeSignature(TYPE_INT));
     return defaultClassHandler(object, msg);

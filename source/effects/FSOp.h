@@ -20,6 +20,7 @@ class eFSOp : public Gadget, public ePostDrawCallback, public eFSEffectCtrl {
   float effectValue() override { return m_alpha.getValue(); }
 
   const float* colour() const { return m_colour; }
+  void setColour(float r, float g, float b) { m_colour[0] = r, m_colour[1] = g, m_colour[2] = b; }
   FloatValue& alpha() { return m_alpha; }
   eApplication* registeredApplication() const { return m_application; }
 

@@ -49,6 +49,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/sceneActions.h"
 #include "engine/script/runtime/Actor.h"
+#include "engine/script/runtime/StaticPool.h"
 #include "engine/sound/SndEmiter.h"
 #include "engine/sound/SpatialEmiters.h"
 #include "engine/input/Vibrate.h"
@@ -88,8 +89,10 @@ constexpr int PERSISTENT_PLAYER_CHOICE = 5;
 constexpr int PERSISTENT_LEVEL_PARAM = 31;
 constexpr int PERSISTENT_RELOAD = 2;
 constexpr int PERSISTENT_RESTART = 27;
+// The static node by which scripts reach the current hero. The demo has no hero class of its own for it
+// ("characters/quib/scripts/Hero"): the node is an Actor, so that no class is compiled before a level's scene.
 constexpr const char* HERO_STATIC_NODE = "a_leader";
-constexpr const char* HERO_STATIC_PATH = "characters/quib/scripts/Hero";
+eNode* s_leaderNode = nullptr;  // the current hero
 constexpr const char* TITLE = "Pammaro (demo)";
 constexpr const char16_t* FRENCH_TITLE = u"sorvanne (d\u00e9mo)";
 constexpr int SCRIPTS_PREFIX_OPTION_LENGTH = 5;
@@ -160,6 +163,9 @@ eQuib2Gamelet::eQuib2Gamelet() : m_menus(std::make_unique<eAppMenus>()), m_repor
   };
   eLevelChanger::setMultiplayerList = [](bool on) { theGameSession().setMPMode(on); };
   eFS::enableStreams();
+  static const bool s_leaderRegistered =
+      (theStaticPool.registerNode(HERO_STATIC_NODE, Actor::staticTypeInfo(), &s_leaderNode, nullptr), true);
+  (void)s_leaderRegistered;
   theMPGame().registerHeroSymbols(nullptr);
   refreshSaveSettings = [] {
     theSaveSettings.titleSwitch = eVibrate::vibrationEnabled ? 1 : 0;
@@ -292,7 +298,11 @@ int eQuib2Gamelet::classHandler(eObject* object, eMsg* msg) {
     intPayload(msg, &ok);
     return ok ? 0 : defaultClassHandler(object, msg);
   }
-  if (msg->is("setMenuRestartVisible")) return 0;
+  if (msg->is("setMenuRestartVisible")) {
+    const int shown = intPayload(msg, &ok);
+    if (ok) app->m_menus->restartPage.caption.visible = shown != 0;
+    return 0;
+  }
   if (msg->is("getCurrentLevel")) {
     if (auto* i = dynamic_cast<eIntMsg*>(msg)) i->value = app->m_loadedLevel;
     return 0;
@@ -372,7 +382,12 @@ bool eQuib2Gamelet::start() {
   } else {
     startPlay(m_multiplayer);
   }
-  if (m_skipNewGame && game.memoryCardLevel() == 0) m_skipNewGame = false;
+  // "-skipnewgame": a fresh card plays as a game in progress from the first level on (the memory-card level is
+  // the progress level here, so nothing needs copying).
+  if (m_skipNewGame && game.memoryCardLevel() == 0) {
+    game.setCurrentLevel(0);
+    m_skipNewGame = false;
+  }
   setupMenus();
   m_menus->noPadMenu.bootPage = &m_menus->bootMenu;
   theOverlayFaders().setOwner(this);
@@ -412,6 +427,7 @@ void eQuib2Gamelet::chooseHero() {
   const int player = theGameSession().getPersistentFloat(PERSISTENT_PLAYER_CHOICE) != 0 ? 0 : 1;
   m_hero = player < theMPGame().localPlayerCount() ? theMPGame().entry(player).actor.get() : nullptr;
   if (!m_hero && theMPGame().localPlayerCount() > 0) m_hero = theMPGame().entry(0).actor.get();
+  s_leaderNode = m_hero;
 }
 
 // ---------------------------------------------------------------------------------------------- the frame
@@ -735,6 +751,7 @@ void eQuib2Gamelet::addCommandLineProxies() {
 void eQuib2Gamelet::clearLevelData() {
   if (matchHooks.levelCleared) matchHooks.levelCleared();
   m_hero = nullptr;
+  s_leaderNode = nullptr;
   theUIManager().clearItems();
   m_menus->savePanels.clearSlotTexts();
   theMusicManager()->mute();
@@ -763,6 +780,7 @@ void eQuib2Gamelet::compileLevelOffline(const char* name) {
   arCompileScene(m_scene.get(), COMPILE_TAG);
   portMakeDirectories((getGameDirectory() + REBUILD_FOLDER).c_str());
   saveScene((eString(REBUILD_FOLDER) + name + ".ar").c_str());
+  if (eScene::current() == m_scene.get()) eScene::setCurrent(nullptr);
   m_scene = nullptr;
   printf("\x1b[93m%s\x1b[0m\n", rule.c_str());
 }
@@ -1061,7 +1079,7 @@ void eQuib2Gamelet::checkNetworkLoss() {
 // ---------------------------------------------------------------------------------------------- unattended modes
 
 void eQuib2Gamelet::loadTestStep() {
-  if (m_pendingCommand != 0) return;
+  if (m_pendingCommand != 0 || (m_menuPanel && m_menuPanel->isOpen())) return;
   if (++m_loadTestFrames <= UNATTENDED_FRAMES) return;
   eGameSession& game = theGameSession();
   if (++m_loadTestCounter >= game.levelCount()) {
@@ -1115,13 +1133,20 @@ bool eQuib2Gamelet::showLegalScreen(eRefPtr<eBitmap> picture, float fadeIn, floa
                                     float skipAfter, bool flag) {
   const float r = float(m_frameRate);
   const int in = int(fadeIn * r), held = int(hold * r), out = int(fadeOut * r), skip = int(skipAfter * r);
+  // The full-screen sprite darkens the picture in and out.
+  eFSSprite* sprite = theFSSprite();
+  sprite->begin(nullptr, nullptr);
+  renderSwitches |= eFSSprite::RENDER_SWITCH;
+  sprite->setColour(0, 0, 0);
   m_loadingScreen->requestPrepare();
   m_loadingScreen->prepare(picture.get());
   bool skipped = false;
   bool jumpReleased = false;
   const int n = in + held + out;
   for (int i = 1; i <= n && !skipped; ++i) {
+    theOverlayFaders().updateOverlays(TICKS_PER_SECOND / r);
     const float v = legalScreenDarkness(i, in, held, out);
+    sprite->alpha().set(v);
     m_loadingScreen->draw(-1, false, 1 - v, 0, flag);
     pollInput();
     const bool jump = isPadButtonDown(JUMP_ACTION);
@@ -1130,6 +1155,7 @@ bool eQuib2Gamelet::showLegalScreen(eRefPtr<eBitmap> picture, float fadeIn, floa
     std::this_thread::sleep_for(std::chrono::milliseconds(LEGAL_SCREEN_SLEEP_MS));
   }
   m_loadingScreen->end();
+  sprite->end();
   m_loadingScreen->requestPrepare();
   return skipped;
 }

@@ -149,6 +149,14 @@ int eCorboIA::visitActor(Actor* actor) {
   return r;
 }
 
+int eCorboIA::visitForest(eForest* forest) {
+  const bool inside = m_insideForest;
+  m_insideForest = true;
+  const int r = eIsectAction::visitForest(forest);
+  m_insideForest = inside;
+  return r;
+}
+
 // ---- contacts ----
 
 eCorboContact eCorboIA::makeContactPlane(const ePoint3& direction, const ePoint3& point, float depth,
@@ -222,7 +230,8 @@ void eCorboIA::classifyContact(eNode* node, const ePoint3& point, const ePoint4&
   } else {
     if (groundKind != 0 && groundPoint.z >= point.z) return;
     if (code == HURT_NO_RESPONSE || (water && !(code & eSurfaceProps::HURTING)) || (water && m_skipWater)) return;
-    if (!(code & eSurfaceProps::HURTING)) groundNode = node;
+    // A forest's trees are no ground that carries the hero along.
+    if (!(code & eSurfaceProps::HURTING) && !m_insideForest) groundNode = node;
     groundPoint = point, groundNormal = normal, groundCode = code, groundSurface = &surface;
     groundKind = std::fabs(normal.z) > steep ? 1 : 2;
     setColliderHit(true);

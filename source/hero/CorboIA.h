@@ -85,6 +85,7 @@ class eCorboIA : public eIsectAction, public eMaterialService {
   int visitCylinderShape(eCollisionCylinder* gadget) override;
   int visitSphereShape(eCollisionSphere* gadget) override;
   int visitActor(Actor* actor) override;
+  int visitForest(eForest* forest) override;
   void getBounds(eBox3& out) override;
   int testTriangle(eTriMesh* mesh, int32_t id0, int32_t id1, int32_t id2) override;
   // The axis test and the shape test of one world-space triangle.

@@ -384,7 +384,12 @@ void eHistory::unlinkFromParent() {
 
 // ---- sounds ----
 
-eSndEmiter* eHistory::getSoundEmitter() const { return m_soundEmitter; }
+eSndEmiter* eHistory::getSoundEmitter() const {
+  const eActorModelLink* link = owner() ? owner()->modelLink() : nullptr;
+  eNode* own = link ? link->soundEmitterNode() : nullptr;
+  if (own && own->isKindOf<eSndEmiter>()) return static_cast<eSndEmiter*>(own);
+  return m_soundEmitter;
+}
 
 float eHistory::nextPitch() {
   s_soundSeed = s_soundSeed * SEED_MULTIPLIER + SEED_INCREMENT;

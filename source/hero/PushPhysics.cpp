@@ -338,6 +338,8 @@ ePoint3 ePushPhysics::computeMotion() {
     s_toldReversal = true;
   }
   ePoint3 step = _wVelocity * dt;
+  // The object sounds while the pair moves it.
+  pushed->setSoundActive(!step.isZero());
   const float degreesPerStep = 2 * angularVelocity * DEGREES;
   animRate = std::sqrt(_wVelocity.dot(_wVelocity) + degreesPerStep * degreesPerStep) * 0.5f / 5 + 0.5f;
   if (debugGraphPage() == SPEED_GRAPH_PAGE) {

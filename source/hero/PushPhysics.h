@@ -33,6 +33,7 @@ class ePushPhysics : public eWalkingPhysics, public ePushHolder {
   void syncHistory() override;
   ePoint3 computeMotion() override;
   void computeHoldPosition(const eQuat& rotation) override;
+  void releasePushed() override { detach(); }
 
   bool tryAttach(ePushableObject* object);
   void detach();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/menu/AskPage.h"
 #include "framework/menu/MemoryCard.h"
 #include "session/Autosaver.h"
 #include "session/HOF.h"
@@ -138,4 +139,5 @@ void linkGameShell() {
   setGameSession(&s_session);
   setSaveStore(&s_store);
   setSaveHost(&s_saveHost);
+  theAutosaver().setAskCallback(&theAskPage());
 }

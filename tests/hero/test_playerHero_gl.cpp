@@ -1,6 +1,6 @@
 // The start level as the game's level start loads it, with the player's hero: a pad attached through SDL's
 // virtual joystick walks the hero from the first start point over the ground, which holds it up, jumps it, and
-// the follow camera stays behind it.
+// the follow camera stays behind it; walked at the crate, the hero takes hold of it and pushes it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +13,7 @@
 #include "engine/app/theLang.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/sceneActions.h"
 #include "engine/script/runtime/Actor.h"
 #include "framework/LevelStart.h"
 #include "game/GameApplication.h"
@@ -31,9 +32,12 @@ constexpr int LAND_FRAMES = 60;
 constexpr float MIN_WALK = 100;
 constexpr float GROUND_TOLERANCE = 2;
 constexpr float MIN_RISE = 40;
+constexpr float PUSH_START_DISTANCE = 110;
+constexpr int PUSH_FRAMES = 90;
+constexpr float MIN_PUSH = 20;
 }  // namespace
 
-TEST(PlayerHero, APadWalksTheLoadedHeroOverTheGroundAndJumpsItWithTheFollowCameraBehind) {
+TEST(PlayerHero, APadWalksTheLoadedHeroOverTheGroundJumpsItAndPushesTheCrateWithTheFollowCameraBehind) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
   openTestWindow("input_hero_tests");
   useGameMedia(PAMMARO_MEDIA_DIR, true);
@@ -75,6 +79,17 @@ TEST(PlayerHero, APadWalksTheLoadedHeroOverTheGroundAndJumpsItWithTheFollowCamer
   run(JUMP_FRAMES, &highest);
   run(LAND_FRAMES);
   const ePoint3 landed = hero->local().pos;
+  // In front of the crate, facing it (a hero faces its local -y), with the camera behind: walking on takes hold of
+  // the crate and pushes it.
+  auto* crate = static_cast<Actor*>(findNodeByNameAndType(app.getScene(), eString("pushcrate"), Actor::staticTypeInfo()));
+  EXPECT_NE(crate, nullptr);
+  const ePoint3 cratePlace = crate ? crate->world().pos : ePoint3{0, 0, 0};
+  hero->setPosition(ePoint3{cratePlace.x, cratePlace.y + PUSH_START_DISTANCE, 0});
+  run(SETTLE_FRAMES);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
+  run(PUSH_FRAMES);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+  const ePoint3 pushed = crate ? crate->world().pos : cratePlace;
   SDL_JoystickClose(pad);
   SDL_JoystickDetachVirtual(index);
   app.endLevel();
@@ -90,4 +105,7 @@ TEST(PlayerHero, APadWalksTheLoadedHeroOverTheGroundAndJumpsItWithTheFollowCamer
   EXPECT_NEAR(landed.z, 0, GROUND_TOLERANCE) << "and it lands on the ground again";
   EXPECT_LT(walk.x * back.x + walk.y * back.y, 0) << "the follow camera is behind the walking hero";
   EXPECT_GT(camera.z, walked.z) << "and above it";
+  EXPECT_NE(output.find("PushCrate: pushed"), std::string::npos) << "the hero took hold of the crate";
+  EXPECT_GT(cratePlace.y - pushed.y, MIN_PUSH) << "and pushed it away";
 }
+

@@ -11,6 +11,7 @@
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundDevice.h"
 #include "engine/sound/musicManager.h"
+#include "framework/menu/AskPage.h"
 #include "framework/menu/MemoryCard.h"
 #include "framework/menu/Question.h"
 #include "framework/menu/SavePanel.h"
@@ -452,4 +453,27 @@ TEST_F(MenuNodeTest, LoadingASlotAsksAQuestionInTheMenuAndAcceptingYesLoadsIt) {
             (std::vector<int32_t>{eSavePanel::SLOT_COMMAND + 1, eSavePanel::LEVEL_COMMAND + 3}));
   setSaveHost(nullptr);
   setGameDirectory(PAMMARO_MEDIA_DIR);
+}
+
+TEST_F(MenuNodeTest, TheAskPageOpensTheMenuOnTheQuestionAndItsRowAnswersOnce) {
+  menu->setContextRoot(0, nullptr, false, false);
+  menu->setContextRoot(1, &root, false, false);
+  eAskPage& page = theAskPage();
+  page.ask("gcn_load_failed", "retry", "skip_saving", "", true);
+  settle();
+  EXPECT_TRUE(menu->isOpen());
+  EXPECT_EQ(menu->context(1).current, &page);
+  ASSERT_EQ(page.itemCount(), 2) << "the empty third answer is left out";
+  EXPECT_EQ(page.getAnswer(), eAskCallback::ANSWER_NONE);
+  EXPECT_FALSE(page.isClosable()) << "the question must be answered";
+  hold(KF_DIG_DOWN);
+  frame();
+  hold(KF_DIG_DOWN, false);
+  frame();
+  press(KF_ACCEPT);
+  settle();
+  EXPECT_FALSE(menu->isOpen());
+  EXPECT_EQ(page.getAnswer(), eAskCallback::ANSWER_SKIP);
+  EXPECT_EQ(page.getAnswer(), eAskCallback::ANSWER_NONE) << "an answer is given once";
+  EXPECT_EQ(menu->context(1).root, &root) << "the menu's own page is its root again";
 }

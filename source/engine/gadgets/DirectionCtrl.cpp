@@ -62,7 +62,12 @@ void eDirectionCtrl::enterState(State*) {
     warning("eDirectionCtrl::useLastAttackerInsteadOfHero = true needs eQuibKiller gadget!");
 }
 
-eTransform* eDirectionCtrl::target() const { return theGadgetHost().getHero(); }
+eTransform* eDirectionCtrl::target() const {
+  const Actor* attacker = nullptr;
+  if (m_useLastAttacker && m_killer && killerLastAttacker && owner() && killerLastAttacker(owner(), &attacker) && attacker)
+    return const_cast<Actor*>(attacker);
+  return theGadgetHost().getHero();
+}
 
 const eSRP& eDirectionCtrl::actorSRP() const { return m_useLocalSRP ? owner()->local() : owner()->world(); }
 

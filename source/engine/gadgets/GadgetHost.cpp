@@ -14,6 +14,7 @@ void setGadgetHost(eGadgetHost* host) {
   s_host = host ? host : &s_emptyHost;
   // The queries below the gadgets reach the hero through the host too.
   currentHeroFinder = host ? +[] { return theGadgetHost().getHero(); } : nullptr;
+  currentObserverFinder = host ? +[] { return theGadgetHost().getObserverNode(); } : nullptr;
 }
 
 bool eGadgetHost::getViewProjection(eMatrix4* out) const {

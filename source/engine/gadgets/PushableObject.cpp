@@ -139,7 +139,7 @@ void ePushableObject::restart() {
   if (m_arrow) m_arrow->clearFlags(eNode::SHOWN);
 }
 
-void ePushableObject::startPush(eObject* pusher) {
+void ePushableObject::startPush(ePushHolder* pusher) {
   if (m_pushed) return;
   sendMsgByName(owner(), "startPush");
   m_pushed = true;
@@ -381,7 +381,11 @@ int ePushableObject::classHandler(eObject* object, eMsg* msg) {
     return 1;
   }
   if (msg->is("detachMe")) {
-    if (self->m_pushed) self->endPush();
+    if (!self->m_pushed) return 1;
+    if (self->m_pusher)
+      self->m_pusher->releasePushed();
+    else
+      self->endPush();
     return 1;
   }
   if (msg->is("putAtEndPt")) {

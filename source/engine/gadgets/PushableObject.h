@@ -13,6 +13,8 @@ class eTransform;
 class ePushHolder {
  public:
   virtual void computeHoldPosition(const eQuat& rotation) = 0;
+  // Lets go of the object it pushes.
+  virtual void releasePushed() = 0;
 
  protected:
   ~ePushHolder() = default;
@@ -41,7 +43,7 @@ class ePushableObject : public Gadget, public eSphereContactListener {
   void restart() override;
   void onContact(const eSphereContact& contact) override;
 
-  void startPush(eObject* pusher);
+  void startPush(ePushHolder* pusher);
   void endPush();
   void setSoundActive(bool on);
   // The target is moved out of walls; a move longer than step x max(|velocity|, 3) is shortened to that.
@@ -111,7 +113,7 @@ class ePushableObject : public Gadget, public eSphereContactListener {
   eString m_arrowName;
   eTransform* m_arrow = nullptr;  // not counted: a child of the actor
   eQuat m_restRotation = eQuat::identity();
-  eObject* m_pusher = nullptr;  // not counted
+  ePushHolder* m_pusher = nullptr;  // not counted
   bool m_canDetachByJumping = false;
   bool m_takeEndPtFromAnim = false;
   bool m_copyAnimationFromProxy = false;

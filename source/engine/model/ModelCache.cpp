@@ -281,6 +281,8 @@ int eModelCache::registerVirtualXform(const eString& xformName) {
 
 // ---- sound ----
 
+eNode* eModelCache::soundEmitterNode() const { return m_model ? m_model->soundEmitter() : nullptr; }
+
 void eModelCache::updateSoundEmitter(float step) {
   auto* emitter = static_cast<eSndEmiter*>(m_model ? m_model->soundEmitter() : nullptr);
   if (!emitter || !m_actor) return;

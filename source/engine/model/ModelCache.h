@@ -56,6 +56,7 @@ class eModelCache : public eRefCounter, public eActorModelLink {
   void updateSoundEmitter(float step) override;
   // The models' emitters are shared: each update hands the emitter this actor's memory.
   void setSoundWindowMemory(eSoundWindowMemory* memory) override { m_soundWindowMemory = memory; }
+  eNode* soundEmitterNode() const override;
   eSoundWindowMemory* soundWindowMemory() const { return m_soundWindowMemory; }
   void setSndEmiterAttenuation(float attenuation) { m_emitterAttenuation = attenuation; }
   void setEmitterValue(int32_t value) { m_emitterValue = value; }

@@ -178,7 +178,8 @@ void eThrowableObject::throwObject(float power) {
   }
 
   if (m_aimToLeader) {
-    const ePoint3 leader = hero ? hero->world().pos : m_launchPosition;
+    const eTransform* observer = hero ? nullptr : currentObserver();
+    const ePoint3 leader = hero ? hero->world().pos : observer ? observer->world().pos : m_launchPosition;
     const ePoint3 d = leader - m_launchPosition;
     const ePoint3 dir = d.normalized();
     m_powerZ = d.z;

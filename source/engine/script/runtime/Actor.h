@@ -35,6 +35,8 @@ class eActorModelLink {
   // The actor's own memory of the sound windows its animation played (null: none), for the current model's emitter;
   // a link without sounds ignores it.
   virtual void setSoundWindowMemory(eSoundWindowMemory*) {}
+  // The sound emitter of the current model, null without one.
+  virtual eNode* soundEmitterNode() const { return nullptr; }
 
  protected:
   ~eActorModelLink() = default;

@@ -59,7 +59,7 @@ TEST(Duel, AHeroTakesTheStonePickUpAndThrowsEachStone) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
   openTestWindow("duel_tests");
   useGameMedia(PAMMARO_MEDIA_DIR, true);
-  // testing::internal::CaptureStdout();
+  testing::internal::CaptureStdout();
   HeroLevelApplication app;
   theLang.load();
   theGame().setMPMode(true);
@@ -138,7 +138,7 @@ TEST(Duel, AHeroTakesTheStonePickUpAndThrowsEachStone) {
   }
   app.endLevel();
   theGame().setMPMode(false);
-  const std::string output;
+  const std::string output = testing::internal::GetCapturedStdout();
   EXPECT_EQ(output.find("Error["), std::string::npos) << output;
   EXPECT_NE(output.find("stone_pickup: taken"), std::string::npos) << output;
   EXPECT_EQ(output.find("dynamite_pickup: taken"), std::string::npos) << output;

@@ -21,6 +21,7 @@ struct eDemoStartPoint {
   const char* name;
   ePoint3 position;
 };
+// The second one lies clear of the strider's walkway round the slab (centre (600, -550), radius 320).
 inline constexpr eDemoStartPoint DEMO_START_POINTS[] = {{"quib02", {300, -450, 0}}, {"quib01", {-200, -350, 0}}};
 // The hero scripts the level start loads, and the level ini line of the game levels (one hero there).
 inline constexpr char DEMO_HERO_SCRIPT_FILE[] = "characters/quib/scripts/Orvalind.def";

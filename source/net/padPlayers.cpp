@@ -18,12 +18,11 @@ int padPlayerIndex(const Actor* actor) {
 }
 
 // The view a player steers by: in a network game the observer of the player's entry, which a remote player's input
-// points along that player's view; else the camera of the hero's entry.
+// points along that player's view; else the camera of the hero's entry; none for an actor of no player.
 const eObserver* playerView(const Actor* actor) {
   eMPGame& players = theMPGame();
   const int entry = isNetworkSession() ? padPlayerIndex(actor) : players.findPlayerByActor(actor);
-  if (entry >= 0 && entry < players.localPlayerCount()) return players.entry(entry).observer.get();
-  return !isNetworkSession() && players.localPlayerCount() > 0 ? players.entry(0).observer.get() : nullptr;
+  return entry >= 0 && entry < players.localPlayerCount() ? players.entry(entry).observer.get() : nullptr;
 }
 
 const bool s_installed = [] {

@@ -266,7 +266,7 @@ TEST_F(WindowTest, MoviesAreNumberedAfterTheLevelAndHoldUncompressedFrames) {
   EXPECT_NEAR(uint8_t(avi[first]), 191, 1);
   EXPECT_NEAR(uint8_t(avi[first + 1]), 128, 1);
   EXPECT_NEAR(uint8_t(avi[first + 2]), 64, 1);
-  EXPECT_EQ(uint8_t(avi[first + 3]), 0);
+  EXPECT_EQ(uint8_t(avi[first + 3]), 255) << "opaque, so that players show the frame";
 
   // Without a network client session a "-write" run closes its movie after the first frame.
   TestApplication app;

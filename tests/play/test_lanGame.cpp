@@ -20,6 +20,8 @@ constexpr double VIEW_HALF_ANGLE = 25;
 constexpr double VIEW_RANGE = 3000;
 constexpr auto UNSTICK = std::chrono::milliseconds(1500);
 constexpr int STEERING_ROUNDS = 40;
+// South of this the demo hero's script blends to the path camera on the rail.
+constexpr double RAIL_LINE = -850;
 // A hero that walked less than this in a step is held by something.
 constexpr double STUCK = 30;
 
@@ -91,6 +93,29 @@ TEST(LanGame, TheClientsHeroWalksOnBothMachinesAndEachViewFindsTheOtherHero) {
   }
   EXPECT_TRUE(serverSaw) << "the server's view shows the client's hero";
   EXPECT_TRUE(clientSaw) << "the client's view shows the server's hero";
+  for (Game* game : {&server, &client}) {
+    EXPECT_FALSE(game->says("Error[")) << game->output();
+    EXPECT_TRUE(game->running());
+  }
+}
+
+TEST(LanGame, APathCameraOfTheServersHeroLeavesTheClientsViewAlone) {
+  LanSession session;
+  ASSERT_TRUE(session.start());
+  ASSERT_TRUE(session.chooseAvatars());
+  Game& server = *session.server;
+  Game& client = *session.client;
+  // South of the rail's line the server's hero blends its camera to the path camera; the client, which runs that
+  // hero's script too, has no camera of that hero to move.
+  server.hold(XK_Up, true);
+  const bool onRail = waitUntil([&] { return dumpPlacements(server)[SERVER_HERO].pos[1] < RAIL_LINE; },
+                                std::chrono::seconds(30));
+  server.hold(XK_Up, false);
+  ASSERT_TRUE(onRail) << "the server's hero walks south of the rail's line";
+  ASSERT_TRUE(waitUntil([&] { return dumpPlacements(client)[SERVER_HERO].pos[1] < RAIL_LINE; },
+                        std::chrono::seconds(10)))
+      << "the client sees it there";
+  std::this_thread::sleep_for(std::chrono::seconds(5));
   for (Game* game : {&server, &client}) {
     EXPECT_FALSE(game->says("Error[")) << game->output();
     EXPECT_TRUE(game->running());

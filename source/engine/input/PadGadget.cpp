@@ -211,15 +211,14 @@ bool ePadGadget::isLocalHero() const { return padPlayerHooks.isLocalHero && padP
 
 int ePadGadget::padNumber() const { return isLocalHero() ? 1 : m_playerIndex + 1; }
 
-// The camera vectors of the player's view; the actor of no player keeps the last ones.
+// The camera vectors of the player's view, else of the scene's observer; without either the last ones stay.
 void ePadGadget::copyCameraVectors() {
-  const eObserver* view = nullptr;
-  if (padPlayerHooks.playerCamera) {
-    view = padPlayerHooks.playerCamera(owner());
-  } else if (eScene* scene = eScene::current()) {
-    eNode* node = scene->findByName(OBSERVER_NAME);
-    view = node && node->isKindOf<eObserver>() ? static_cast<const eObserver*>(node) : nullptr;
-  }
+  const eObserver* view = padPlayerHooks.playerCamera ? padPlayerHooks.playerCamera(owner()) : nullptr;
+  if (!view)
+    if (eScene* scene = eScene::current()) {
+      eNode* node = scene->findByName(OBSERVER_NAME);
+      view = node && node->isKindOf<eObserver>() ? static_cast<const eObserver*>(node) : nullptr;
+    }
   if (view) setCameraVectors(view->right(), view->look(), view->up());
 }
 

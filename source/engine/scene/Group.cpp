@@ -171,6 +171,8 @@ bool eGroup::attachChild(eNode* node, int index) {
 void eGroup::detachChild(eNode* node) {
   int i = indexOfChild(node);
   if (i < 0) return;
+  // The child's last reference goes only once the children are in order again: its destruction may detach others.
+  eRefPtr<eNode> keep(node);
   if (eScene* scene = findSceneOf(this)) {
     eDetachFromScene action(scene);
     node->accept(action);

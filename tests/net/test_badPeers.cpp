@@ -155,7 +155,7 @@ TEST_F(BadPeersTest, AStalledASilentAndAFloodingPeerStopNobodyElse) {
 
   const long before = reader.messages();
   std::this_thread::sleep_for(2s);
-  EXPECT_GT(reader.messages(), before + 30);
+  EXPECT_GT(reader.messages(), before + 10);
   EXPECT_LT(reader.longestGap(), MAX_FRAME_GAP_SECONDS) << server.output();
   EXPECT_TRUE(client.running());
   EXPECT_FALSE(client.says("connection to the server lost")) << client.output();

@@ -1,10 +1,13 @@
 // The benchmark programs' main: the engine binds the standard streams to a sink at start-up, so the
-// report is written to stdout directly; after the run it prints the declared time ratios.
+// report is written to stdout directly; after the run it prints the declared ratios of CPU time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <set>
 
 #include "BenchRatio.h"
 
@@ -26,16 +29,40 @@ class StdoutStreambuf : public std::streambuf {
   int sync() override { return fflush(stdout); }
 };
 
-// The console report, keeping each benchmark's real time per iteration.
+// The console report, keeping each benchmark's CPU time per iteration (a busy machine stretches the real time) and
+// its result, by function and arguments; the median of repetitions replaces the single runs.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
+  struct Record {
+    double time = 0;
+    bool hasResult = false;
+    double result = 0;
+  };
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) times[run.run_name.function_name] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type != Run::RT_Iteration && !median) continue;
+      Record& r = records[run.run_name.function_name][run.run_name.args];
+      if (median) hasMedian.insert(run.run_name.function_name + "/" + run.run_name.args);
+      else if (hasMedian.count(run.run_name.function_name + "/" + run.run_name.args)) continue;
+      r.time = run.GetAdjustedCPUTime();
+      auto it = run.counters.find(BENCH_RESULT);
+      r.hasResult = it != run.counters.end();
+      if (r.hasResult) r.result = it->second.value;
+    }
   }
-  std::map<std::string, double> times;
+  // Arguments in order of size.
+  struct BySize {
+    bool operator()(const std::string& a, const std::string& b) const {
+      return a.size() != b.size() ? a.size() < b.size() : a < b;
+    }
+  };
+  std::map<std::string, std::map<std::string, Record, BySize>> records;
+  std::set<std::string> hasMedian;
 };
+
+bool sameResult(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b)); }
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,12 +73,26 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  int differing = 0;
   for (const auto& [measured, reference] : benchRatios()) {
-    auto a = reporter.times.find(measured), b = reporter.times.find(reference);
-    if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) continue;
-    printf("ratio %s / %s = %.3f\n", measured.c_str(), reference.c_str(), a->second / b->second);
+    auto a = reporter.records.find(measured), b = reporter.records.find(reference);
+    if (a == reporter.records.end() || b == reporter.records.end()) continue;
+    for (const auto& [args, ra] : a->second) {
+      auto rb = b->second.find(args);
+      if (rb == b->second.end() || rb->second.time <= 0) continue;
+      const std::string size = args.empty() ? "" : "/" + args;
+      if (ra.hasResult != rb->second.hasResult ||
+          (ra.hasResult && !sameResult(ra.result, rb->second.result))) {
+        printf("no ratio %s%s / %s%s: results differ (%.17g, %.17g)\n", measured.c_str(), size.c_str(),
+               reference.c_str(), size.c_str(), ra.result, rb->second.result);
+        ++differing;
+        continue;
+      }
+      printf("ratio %s%s / %s%s = %.3f%s\n", measured.c_str(), size.c_str(), reference.c_str(), size.c_str(),
+             ra.time / rb->second.time, ra.hasResult ? " (same result)" : "");
+    }
   }
   benchmark::Shutdown();
   fflush(stdout);
-  return 0;
+  return differing ? 1 : 0;
 }

@@ -1,4 +1,5 @@
-// The script compiler beside Lua 5.4's: compile time per 1,000 lines of similar programs; then the same
+// The script compiler beside Lua 5.4's: compile time per 1,000 lines of similar programs, one class of 1,000, 10,000
+// and 100,000 lines and 100 classes of 1,000 lines, with the functions each side compiled as the result; then the same
 // programs run in the script machine and in Lua 5.4 (recursive fib, an integer loop, a float loop, and field reads
 // and writes with a message per step beside Lua table fields and a method call).
 #include <benchmark/benchmark.h>
@@ -20,15 +21,17 @@
 
 namespace {
 
-constexpr int COMPILED_FUNCTIONS = 100;  // ten lines each
+constexpr int FUNCTION_LINES = 10;
+constexpr int MANY_CLASSES = 100;
+constexpr int CLASS_FUNCTIONS = 100;
 constexpr int FIB_ARGUMENT = 27;
 constexpr int LOOP_STEPS = 10000000;
 constexpr int MESSAGE_STEPS = 1000000;
 
-// A class with COMPILED_FUNCTIONS functions of integer and float arithmetic and control flow.
-std::string brulProgram() {
-  std::string s = "actor Bench {\n";
-  for (int i = 0; i < COMPILED_FUNCTIONS; ++i) {
+// A class of functions of integer and float arithmetic and control flow, FUNCTION_LINES lines each.
+std::string brulProgram(int functions, const std::string& name = "Bench") {
+  std::string s = "actor " + name + " {\n";
+  for (int i = 0; i < functions; ++i) {
     const std::string n = std::to_string(i);
     s += "  int f" + n + "(int a, float b) {\n";
     s += "    int k = a * " + n + " + 3\n";
@@ -44,9 +47,9 @@ std::string brulProgram() {
   return s + "}\n";
 }
 
-std::string luaProgram() {
+std::string luaProgram(int functions) {
   std::string s;
-  for (int i = 0; i < COMPILED_FUNCTIONS; ++i) {
+  for (int i = 0; i < functions; ++i) {
     const std::string n = std::to_string(i);
     s += "function f" + n + "(a, b)\n";
     s += "  local k = a * " + n + " + 3\n";
@@ -69,9 +72,9 @@ int lineCount(const std::string& text) {
 }
 
 // The seconds of compile per 1,000 lines of source.
-void perThousandLines(benchmark::State& state, const std::string& source) {
-  state.counters["lines"] = lineCount(source);
-  state.counters["s/1000 lines"] = benchmark::Counter(double(state.iterations()) * lineCount(source) / 1000.0,
+void perThousandLines(benchmark::State& state, int lines) {
+  state.counters["lines"] = lines;
+  state.counters["s/1000 lines"] = benchmark::Counter(double(state.iterations()) * lines / 1000.0,
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -85,36 +88,98 @@ void forgetClasses() {
   releaseScriptClasses();
 }
 
+// The script functions of a class, those of its base Actor apart.
+int compiledFunctions(const Script* script) {
+  int n = 0;
+  for (int i = 0; i < script->functions().count(); ++i)
+    if (script->functions()[i]->name.startsWith("f")) ++n;
+  return n;
+}
+
 void BM_CompileBrul(benchmark::State& state) {
-  const std::string source = brulProgram();
+  const int functions = int(state.range(0)) / FUNCTION_LINES;
+  const std::string source = brulProgram(functions);
   benchFiles().write("scripts/bench.def", source);
+  int compiled = 0;
   for (auto _ : state) {
     eRefPtr<Script> script = findScriptClass("scripts/bench.def");
     benchmark::DoNotOptimize(script.get());
     state.PauseTiming();
+    compiled = script ? compiledFunctions(script.get()) : -1;
     script = nullptr;
     forgetClasses();
     state.ResumeTiming();
   }
-  perThousandLines(state, source);
+  perThousandLines(state, lineCount(source));
+  setBenchResult(state, compiled);
 }
-BENCHMARK(BM_CompileBrul)->Unit(benchmark::kMicrosecond);
 
-void BM_CompileLua(benchmark::State& state) {
-  const std::string source = luaProgram();
-  lua_State* L = luaL_newstate();
+// Each of the classes in a file of its own.
+void BM_CompileBrulClasses(benchmark::State& state) {
+  std::string files;
+  int lines = 0;
+  for (int c = 0; c < MANY_CLASSES; ++c) {
+    const std::string source = brulProgram(CLASS_FUNCTIONS, "Bench" + std::to_string(c));
+    lines += lineCount(source);
+    benchFiles().write("scripts/bench" + std::to_string(c) + ".def", source);
+  }
+  int compiled = 0;
   for (auto _ : state) {
-    if (luaL_loadbuffer(L, source.data(), source.size(), "bench") != LUA_OK) {
-      state.SkipWithError(lua_tostring(L, -1));
-      break;
+    compiled = 0;
+    for (int c = 0; c < MANY_CLASSES; ++c) {
+      eRefPtr<Script> script = findScriptClass(("scripts/bench" + std::to_string(c) + ".def").c_str());
+      benchmark::DoNotOptimize(script.get());
+      state.PauseTiming();
+      compiled += script ? compiledFunctions(script.get()) : 0;
+      state.ResumeTiming();
     }
+    state.PauseTiming();
+    forgetClasses();
+    state.ResumeTiming();
+  }
+  perThousandLines(state, lines);
+  setBenchResult(state, compiled);
+}
+
+// The functions that a loaded chunk defines when it runs.
+int definedFunctions(lua_State* L, int functions) {
+  lua_pcall(L, 0, 0, 0);
+  int n = 0;
+  for (int i = 0; i < functions; ++i) {
+    lua_getglobal(L, ("f" + std::to_string(i)).c_str());
+    n += lua_isfunction(L, -1);
     lua_pop(L, 1);
   }
-  perThousandLines(state, source);
+  return n;
+}
+
+void compileLua(benchmark::State& state, int classes, int functions) {
+  const std::string source = luaProgram(functions);
+  lua_State* L = luaL_newstate();
+  for (auto _ : state) {
+    for (int c = 0; c < classes; ++c) {
+      if (luaL_loadbuffer(L, source.data(), source.size(), "bench") != LUA_OK) {
+        state.SkipWithError(lua_tostring(L, -1));
+        break;
+      }
+      lua_pop(L, 1);
+    }
+  }
+  perThousandLines(state, classes * lineCount(source));
+  luaL_loadbuffer(L, source.data(), source.size(), "bench");
+  setBenchResult(state, classes * definedFunctions(L, functions));
   lua_close(L);
 }
-BENCHMARK(BM_CompileLua)->Unit(benchmark::kMicrosecond);
+
+void BM_CompileLua(benchmark::State& state) { compileLua(state, 1, int(state.range(0)) / FUNCTION_LINES); }
+void BM_CompileLuaClasses(benchmark::State& state) { compileLua(state, MANY_CLASSES, CLASS_FUNCTIONS); }
+
+BENCHMARK(BM_CompileBrul)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompileLua)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompileBrulClasses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileLuaClasses)->Unit(benchmark::kMillisecond);
 BENCH_RATIO(BM_CompileBrul, BM_CompileLua)
+BENCH_RATIO(BM_CompileBrulClasses, BM_CompileLuaClasses)
 
 // Runs the enter block of a compiled class on an actor, once per iteration.
 void runBrul(benchmark::State& state, const char* file, const std::string& source, bool floatResult = false) {
@@ -122,7 +187,7 @@ void runBrul(benchmark::State& state, const char* file, const std::string& sourc
   EnterBlockRun run(file);
   run.loop(state);
   const ScriptCell cell = run.result();
-  state.counters["result"] = floatResult ? double(cellToFloat(cell)) : double(cellToInt(cell));
+  setBenchResult(state, floatResult ? double(cellToFloat(cell)) : double(cellToInt(cell)));
 }
 
 void runLua(benchmark::State& state, const char* source) {
@@ -139,6 +204,9 @@ void runLua(benchmark::State& state, const char* source) {
     benchmark::DoNotOptimize(lua_tonumber(L, -1));
     lua_pop(L, 1);
   }
+  lua_getglobal(L, "run");
+  lua_call(L, 0, 1);
+  setBenchResult(state, lua_tonumber(L, -1));
   lua_close(L);
 }
 

@@ -17,10 +17,14 @@
 #include "DemoLevel.h"
 #include "core/io/Archive.h"
 #include "core/io/Paths.h"
+#include "engine/app/Application.h"
 #include "engine/input/FrameState.h"
 #include "lights/drawSceneFrame.h"
 #include "port/gl/GLUT.h"
 #include "port/gl/TestContext.h"
+
+// The demo level needs the game's classes, which the game libraries register; the program's application is not run.
+eApplication* createGameApplication() { return nullptr; }
 
 namespace {
 // The window of the demo data's configuration file.

@@ -1,6 +1,7 @@
-// The triangle stripifier against meshoptimizer's meshopt_stripify on a grid of 100 x 100 quads, in row order
-// and with the triangles shuffled. Counters: indices sent and strips drawn (meshoptimizer's strips are
-// separated by restart indices, which are not counted as sent).
+// The triangle stripifier against meshoptimizer's meshopt_stripify on grids of 50 x 50 to 250 x 250 quads (the
+// most that 16-bit vertex indices reach), in row order and with the triangles shuffled. Counters: indices sent and
+// strips drawn (meshoptimizer's strips are separated by restart indices, which are not counted as sent); the result
+// is the number of triangles the strips draw, degenerate ones apart, which must be the grid's.
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
 
@@ -14,15 +15,15 @@
 #include "engine/geometry/TriStripifier.h"
 
 namespace {
-constexpr int GRID = 100;
-constexpr int VERTICES = (GRID + 1) * (GRID + 1);
 constexpr unsigned RESTART = ~0u;
 
-std::vector<uint16_t> gridIndices(bool shuffled) {
+int verticesOf(int grid) { return (grid + 1) * (grid + 1); }
+
+std::vector<uint16_t> gridIndices(int grid, bool shuffled) {
   std::vector<uint16_t> indices;
-  for (int y = 0; y < GRID; ++y)
-    for (int x = 0; x < GRID; ++x) {
-      int a = y * (GRID + 1) + x, b = a + 1, c = a + GRID + 1, d = c + 1;
+  for (int y = 0; y < grid; ++y)
+    for (int x = 0; x < grid; ++x) {
+      int a = y * (grid + 1) + x, b = a + 1, c = a + grid + 1, d = c + 1;
       for (int v : {c, a, d, d, a, b}) indices.push_back(uint16_t(v));
     }
   if (shuffled) {
@@ -35,14 +36,24 @@ std::vector<uint16_t> gridIndices(bool shuffled) {
   return indices;
 }
 
+// The triangles of a strip that are not degenerate.
+template <typename Index>
+int drawnTriangles(const Index* strip, size_t n) {
+  int drawn = 0;
+  for (size_t i = 2; i < n; ++i)
+    drawn += strip[i] != strip[i - 1] && strip[i] != strip[i - 2] && strip[i - 1] != strip[i - 2];
+  return drawn;
+}
+
 void stripifyOurs(benchmark::State& state, bool shuffled) {
-  std::vector<uint16_t> input = gridIndices(shuffled);
+  const int grid = int(state.range(0));
+  std::vector<uint16_t> input = gridIndices(grid, shuffled);
   int32_t triangles = int32_t(input.size() / 3);
   std::vector<uint16_t> output(input.size() * 3);
   int32_t sent = 0;
   int strips = 0;
   for (auto _ : state) {
-    eTriStripifier stripifier(input.data(), triangles, VERTICES);
+    eTriStripifier stripifier(input.data(), triangles, verticesOf(grid));
     stripifier.run();
     sent = 0;
     for (int i = 0; i < stripifier.stripCount(); ++i) {
@@ -55,30 +66,47 @@ void stripifyOurs(benchmark::State& state, bool shuffled) {
   }
   state.counters["indices"] = sent;
   state.counters["strips"] = strips;
+  eTriStripifier stripifier(input.data(), triangles, verticesOf(grid));
+  stripifier.run();
+  int drawn = 0;
+  for (int i = 0; i < stripifier.stripCount(); ++i) {
+    const eTriStripifier::Strip& s = stripifier.strip(i);
+    s.copyVertices(output.data());
+    drawn += drawnTriangles(output.data(), size_t(s.vertexCount));
+  }
+  setBenchResult(state, drawn);
 }
 
 void stripifyMeshopt(benchmark::State& state, bool shuffled) {
-  std::vector<uint16_t> small = gridIndices(shuffled);
+  const int grid = int(state.range(0));
+  std::vector<uint16_t> small = gridIndices(grid, shuffled);
   std::vector<unsigned> input(small.begin(), small.end());
   std::vector<unsigned> output(meshopt_stripifyBound(input.size()));
   size_t count = 0;
   for (auto _ : state) {
-    count = meshopt_stripify(output.data(), input.data(), input.size(), VERTICES, RESTART);
+    count = meshopt_stripify(output.data(), input.data(), input.size(), size_t(verticesOf(grid)), RESTART);
     benchmark::DoNotOptimize(output.data());
   }
   size_t restarts = size_t(std::count(output.begin(), output.begin() + ptrdiff_t(count), RESTART));
   state.counters["indices"] = double(count - restarts);
   state.counters["strips"] = double(restarts + 1);
+  int drawn = 0;
+  for (size_t from = 0, i = 0; i <= count; ++i)
+    if (i == count || output[i] == RESTART) {
+      drawn += drawnTriangles(output.data() + from, i - from);
+      from = i + 1;
+    }
+  setBenchResult(state, drawn);
 }
 
 void BM_stripifyGrid(benchmark::State& state) { stripifyOurs(state, false); }
 void BM_meshoptStripifyGrid(benchmark::State& state) { stripifyMeshopt(state, false); }
 void BM_stripifyShuffled(benchmark::State& state) { stripifyOurs(state, true); }
 void BM_meshoptStripifyShuffled(benchmark::State& state) { stripifyMeshopt(state, true); }
-BENCHMARK(BM_stripifyGrid)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_meshoptStripifyGrid)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_stripifyShuffled)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_meshoptStripifyShuffled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_stripifyGrid)->Arg(50)->Arg(100)->Arg(250)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_meshoptStripifyGrid)->Arg(50)->Arg(100)->Arg(250)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_stripifyShuffled)->Arg(50)->Arg(100)->Arg(250)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_meshoptStripifyShuffled)->Arg(50)->Arg(100)->Arg(250)->Unit(benchmark::kMillisecond);
 BENCH_RATIO(BM_stripifyGrid, BM_meshoptStripifyGrid)
 BENCH_RATIO(BM_stripifyShuffled, BM_meshoptStripifyShuffled)
 }  // namespace

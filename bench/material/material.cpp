@@ -1,8 +1,11 @@
-// The palette quantizer against libimagequant, and the BMP and TGA readers against stb_image.
+// The palette quantizer against libimagequant, and the BMP and TGA readers against stb_image: the TGA reader on
+// images of 128, 512 and 1,024 pixels square stored top down and bottom up, with a hash of the pixels read as the
+// result.
 #include <benchmark/benchmark.h>
 #include <libimagequant.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -91,15 +94,15 @@ void BM_libimagequant(benchmark::State& state) {
   state.counters["PSNR"] = psnr(pixels, indices.data(), palette);
 }
 
-// The image written by our own writer, as file bytes.
-std::string encoded(const char* name, int32_t format, void (*save)(const eString&, const eBitmap&)) {
+// The image written by our own writer, as file bytes: the photograph scaled to side pixels square.
+std::string encoded(const char* name, int32_t format, void (*save)(const eString&, const eBitmap&), int side) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "pammaro-material-bench";
   std::filesystem::create_directories(folder);
   setGameDirectory(folder.c_str());
-  eBitmap bitmap(SIZE * 2, SIZE * 2, eBitmap::RGBA8);
+  eBitmap bitmap(side, side, eBitmap::RGBA8);
   const std::vector<uint32_t>& pixels = photo();
-  for (int y = 0; y < SIZE * 2; ++y)
-    for (int x = 0; x < SIZE * 2; ++x) bitmap.setPixel(x, y, pixels[(y / 2) * SIZE + x / 2]);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) bitmap.setPixel(x, y, pixels[size_t(y * SIZE / side) * SIZE + size_t(x * SIZE / side)]);
   bitmap.convertTo(format);
   save(name, bitmap);
   std::ifstream in(folder / name, std::ios::binary);
@@ -109,30 +112,52 @@ std::string encoded(const char* name, int32_t format, void (*save)(const eString
 }
 
 const std::string& bmpFile() {
-  static const std::string bytes = encoded("bench.bmp", eBitmap::RGB8, bmpSave);
+  static const std::string bytes = encoded("bench.bmp", eBitmap::RGB8, bmpSave, SIZE * 2);
   return bytes;
 }
-const std::string& tgaFile() {
-  static const std::string bytes = encoded("bench.tga", eBitmap::RGBA8, tgaWrite);
+
+// The writer stores rows top down; the bottom-up file holds them the other way round, as most TGA files do.
+std::string tgaFile(int side, bool bottomUp) {
+  std::string bytes = encoded("bench.tga", eBitmap::RGBA8, tgaWrite, side);
+  if (!bottomUp) return bytes;
+  constexpr size_t DESCRIPTOR = 17;
+  constexpr char TOP_DOWN = 0x20;
+  bytes[DESCRIPTOR] = char(bytes[DESCRIPTOR] & ~TOP_DOWN);
+  const size_t row = size_t(side) * 4, first = TGA_HEADER_SIZE;
+  for (int y = 0; y < side / 2; ++y)
+    std::swap_ranges(bytes.begin() + ptrdiff_t(first + y * row), bytes.begin() + ptrdiff_t(first + (y + 1) * row),
+                     bytes.begin() + ptrdiff_t(first + (side - 1 - y) * row));
   return bytes;
+}
+
+uint64_t hashBytes(const uint8_t* p, size_t n) {
+  uint64_t h = 14695981039346656037ull;
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
 }
 
 template <eRefPtr<eBitmap> (*Load)(eImageInputStream&)>
 void readOurs(benchmark::State& state, const std::string& file) {
+  eRefPtr<eBitmap> bitmap;
   for (auto _ : state) {
     eImageInputStream stream;
     stream.openMemory(file.data(), int32_t(file.size()), "bench");
-    eRefPtr<eBitmap> bitmap = Load(stream);
+    bitmap = Load(stream);
     benchmark::DoNotOptimize(bitmap->pixels());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
+  setBenchResult(state, double(hashBytes(bitmap->pixels(), size_t(bitmap->width() * bitmap->height() * 4)) >> 12));
+}
+
+stbi_uc* stbLoad(const std::string& file, int& w, int& h) {
+  int n = 0;
+  return stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.data()), int(file.size()), &w, &h, &n, 4);
 }
 
 void readStb(benchmark::State& state, const std::string& file) {
   for (auto _ : state) {
-    int w = 0, h = 0, n = 0;
-    stbi_uc* pixels =
-        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.data()), int(file.size()), &w, &h, &n, 4);
+    int w = 0, h = 0;
+    stbi_uc* pixels = stbLoad(file, w, h);
     if (!pixels) {
       state.SkipWithError(stbi_failure_reason());
       break;
@@ -141,20 +166,30 @@ void readStb(benchmark::State& state, const std::string& file) {
     stbi_image_free(pixels);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
+  int w = 0, h = 0;
+  if (stbi_uc* pixels = stbLoad(file, w, h)) {
+    setBenchResult(state, double(hashBytes(pixels, size_t(w * h * 4)) >> 12));
+    stbi_image_free(pixels);
+  }
 }
 
 void BM_bmpLoad(benchmark::State& state) { readOurs<bmpLoad>(state, bmpFile()); }
 void BM_stbBmp(benchmark::State& state) { readStb(state, bmpFile()); }
-void BM_tgaLoad(benchmark::State& state) { readOurs<tgaLoad>(state, tgaFile()); }
-void BM_stbTga(benchmark::State& state) { readStb(state, tgaFile()); }
+void BM_tgaLoad(benchmark::State& state) { readOurs<tgaLoad>(state, tgaFile(int(state.range(0)), false)); }
+void BM_stbTga(benchmark::State& state) { readStb(state, tgaFile(int(state.range(0)), false)); }
+void BM_tgaLoadBottomUp(benchmark::State& state) { readOurs<tgaLoad>(state, tgaFile(int(state.range(0)), true)); }
+void BM_stbTgaBottomUp(benchmark::State& state) { readStb(state, tgaFile(int(state.range(0)), true)); }
 }  // namespace
 
 BENCHMARK(BM_paletteQuantizer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_libimagequant)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_bmpLoad)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_stbBmp)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_tgaLoad)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_stbTga)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_tgaLoad)->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_stbTga)->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_tgaLoadBottomUp)->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_stbTgaBottomUp)->Arg(128)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
 BENCH_RATIO(BM_paletteQuantizer, BM_libimagequant)
 BENCH_RATIO(BM_bmpLoad, BM_stbBmp)
 BENCH_RATIO(BM_tgaLoad, BM_stbTga)
+BENCH_RATIO(BM_tgaLoadBottomUp, BM_stbTgaBottomUp)

@@ -1,10 +1,12 @@
-// 100 balls dropped onto a ground plane and stepped for 10 s of game time (two sub-steps of 1/60 s a frame of
-// 1/30 s), once through the engine's world with its scratch memory and contact handling, once through plain ODE
-// calls with the same world parameters and contacts. The counter is the balls' mean final height.
+// 30, 100 and 1,000 balls dropped onto a ground plane and stepped for 5 s of game time (two sub-steps of 1/60 s a
+// frame of 1/30 s), once through the engine's world with its scratch memory and contact handling, once through
+// plain ODE calls with the same world parameters and contacts. The result is the balls' mean final height: resting
+// balls end one radius above the ground.
 #include <benchmark/benchmark.h>
 #include <ode/ode.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "BenchRatio.h"
 #include "engine/physics/OdeWorld.h"
@@ -12,15 +14,14 @@
 #include "engine/physics/invokeOdeWorldStep.h"
 
 namespace {
-constexpr int BALLS = 100;
-constexpr int FRAMES = 300;
+constexpr int FRAMES = 150;
 constexpr int SUB_STEPS = 2;
 constexpr float SUB_STEP = 1.0f / 60;
 constexpr dReal BALL_RADIUS = 10;
 constexpr dReal BALL_MASS = 1;
 
-void dropBalls(dWorldID world, dSpaceID space, dBodyID* bodies) {
-  for (int i = 0; i < BALLS; ++i) {
+void dropBalls(dWorldID world, dSpaceID space, std::vector<dBodyID>& bodies) {
+  for (size_t i = 0; i < bodies.size(); ++i) {
     bodies[i] = dBodyCreate(world);
     dMass mass;
     dMassSetSphereTotal(&mass, BALL_MASS, BALL_RADIUS);
@@ -30,10 +31,10 @@ void dropBalls(dWorldID world, dSpaceID space, dBodyID* bodies) {
   }
 }
 
-double meanHeight(const dBodyID* bodies) {
+double meanHeight(const std::vector<dBodyID>& bodies) {
   double sum = 0;
-  for (int i = 0; i < BALLS; ++i) sum += dBodyGetPosition(bodies[i])[2];
-  return sum / BALLS;
+  for (dBodyID body : bodies) sum += dBodyGetPosition(body)[2];
+  return sum / double(bodies.size());
 }
 
 void BM_EngineWorld(benchmark::State& state) {
@@ -42,7 +43,7 @@ void BM_EngineWorld(benchmark::State& state) {
     ePhysicable user;
     theOdeWorld.acquire(&user);
     dCreatePlane(theOdeWorld.staticSpace(), 0, 0, 1, 0);
-    dBodyID bodies[BALLS];
+    std::vector<dBodyID> bodies(size_t(state.range(0)));
     dropBalls(theOdeWorld.world(), theOdeWorld.topSpace(), bodies);
     for (int f = 0; f < FRAMES; ++f) {
       odeScratchBegin();
@@ -52,7 +53,7 @@ void BM_EngineWorld(benchmark::State& state) {
     height = meanHeight(bodies);
     theOdeWorld.release(&user);
   }
-  state.counters["height"] = height;
+  setBenchResult(state, height);
 }
 
 struct Plain {
@@ -82,7 +83,7 @@ void BM_PlainOde(benchmark::State& state) {
     dWorldSetERP(plain.world, dReal(0.986f));
     dWorldSetCFM(plain.world, dReal(0.000103f));
     dCreatePlane(space, 0, 0, 1, 0);
-    dBodyID bodies[BALLS];
+    std::vector<dBodyID> bodies(size_t(state.range(0)));
     dropBalls(plain.world, space, bodies);
     for (int f = 0; f < FRAMES * SUB_STEPS; ++f) {
       dSpaceCollide(space, &plain, &plainNear);
@@ -95,10 +96,10 @@ void BM_PlainOde(benchmark::State& state) {
     dWorldDestroy(plain.world);
     dCloseODE();
   }
-  state.counters["height"] = height;
+  setBenchResult(state, height);
 }
 }  // namespace
 
-BENCHMARK(BM_EngineWorld)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainOde)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineWorld)->Arg(30)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainOde)->Arg(30)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCH_RATIO(BM_EngineWorld, BM_PlainOde)

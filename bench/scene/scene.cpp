@@ -1,5 +1,7 @@
 // One scene sub-step over 10,000 nodes with 500 moving collision boxes; the same boxes' pair upkeep in the
-// scene's broad phase alone and in ODE's sweep-and-prune space.
+// scene's broad phase alone and in ODE's sweep-and-prune space, for 500 to 32,000 moving boxes; and the boxes'
+// registration beside ODE's adding them to its space and finding their pairs. The result of each is the number of
+// overlapping pairs with a moving box, which both sides must agree on.
 //
 // Two layouts of the boxes. "level": actor-sized boxes (100 units) walk circles at 5 to 20 units per step
 // (150 to 600 units a second) over a level 8,000 units square, on ground between 0 and 300 high that rises
@@ -11,6 +13,7 @@
 #include <ode/ode.h>
 
 #include <cmath>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -20,7 +23,7 @@
 #include "engine/script/runtime/Actor.h"
 
 namespace {
-constexpr int MOVING_BOXES = 500;
+constexpr int MOVING_BOXES = 500;  // of the scene sub-step
 constexpr int ROOMS = 50;
 constexpr int STATIC_LEAVES_PER_ROOM = 179;
 constexpr int STEPS = 256;  // the paths repeat after this many steps
@@ -39,24 +42,25 @@ constexpr Layout DENSE{100, 20, 2, 8, 0, 2};
 
 // Each box runs a closed loop, 1 to 4 turns per period of STEPS.
 struct Paths {
-  std::vector<ePoint3> at;  // [step * MOVING_BOXES + box]
-  explicit Paths(const Layout& l) : at(size_t(STEPS) * MOVING_BOXES) {
+  int boxes;
+  std::vector<ePoint3> at;  // [step * boxes + box]
+  Paths(const Layout& l, int n) : boxes(n), at(size_t(STEPS) * size_t(n)) {
     std::mt19937 random(1);
     std::uniform_real_distribution<float> place(-l.extent, l.extent), height(0, l.height), phase(0, E_TWO_PI);
     std::uniform_int_distribution<int> turns(1, 4);
-    for (int b = 0; b < MOVING_BOXES; ++b) {
+    for (int b = 0; b < n; ++b) {
       ePoint3 base{place(random), place(random), height(random)};
       float w = E_TWO_PI * float(turns(random)) / STEPS, p = phase(random);
       for (int s = 0; s < STEPS; ++s) {
         float a = w * float(s) + p;
         float dx = l.radius * std::cos(a);
-        at[size_t(s) * MOVING_BOXES + size_t(b)] =
+        at[size_t(s) * size_t(n) + size_t(b)] =
             base + ePoint3{dx, l.radius * std::sin(a), l.slope * dx + l.swing * std::sin(2 * a)};
       }
     }
   }
   const ePoint3& operator()(int step, int box) const {
-    return at[size_t(step & (STEPS - 1)) * MOVING_BOXES + size_t(box)];
+    return at[size_t(step & (STEPS - 1)) * size_t(boxes) + size_t(box)];
   }
 };
 
@@ -73,9 +77,11 @@ const std::vector<ePoint3>& props() {
 }
 
 template <const Layout& L>
-const Paths& paths() {
-  static Paths p(L);
-  return p;
+const Paths& paths(int n) {
+  static std::map<int, Paths> p;
+  auto it = p.find(n);
+  if (it == p.end()) it = p.emplace(n, Paths(L, n)).first;
+  return it->second;
 }
 
 // Places a node on its path by the animation time.
@@ -97,15 +103,22 @@ eALBoxCoords boxAround(const ePoint3& p, float h) {
   return eALBoxCoords{{p.x - h, p.y - h, p.z - h, p.x + h, p.y + h, p.z + h}};
 }
 
+// The pairs of overlapping boxes of which one at least is active (a mover); an active box collects both kinds.
 int overlappingPairs(eCollisionMgr& mgr) {
   int n = 0;
-  for (int i = 0; i < mgr.boxCount(); ++i)
-    if (eALBox* b = mgr.boxAt(i)) n += b->colliders().count();
-  return n / 2;
+  for (int i = 0; i < mgr.boxCount(); ++i) {
+    eALBox* b = mgr.boxAt(i);
+    if (!b || b->kind() != eALBox::ACTIVE) continue;
+    for (eNode* other : b->colliders()) {
+      const eALBox* o = other->getALBox();
+      n += o->kind() != eALBox::ACTIVE || o->id() > b->id();
+    }
+  }
+  return n;
 }
 
 void BM_SceneSubStep(benchmark::State& state) {
-  const Paths& path = paths<LEVEL>();
+  const Paths& path = paths<LEVEL>(MOVING_BOXES);
   eRefPtr<eScene> scene(new eScene);
   int box = 0;
   for (int r = 0; r < ROOMS; ++r) {
@@ -131,26 +144,34 @@ BENCHMARK(BM_SceneSubStep);
 
 template <const Layout& L>
 void broadPhase(benchmark::State& state, bool withProps) {
-  const Paths& path = paths<L>();
+  const int n = int(state.range(0));
+  const Paths& path = paths<L>(n);
   eRefPtr<eScene> scene(new eScene);
   if (withProps)
     for (const ePoint3& p : props()) new eALBox(new eNode("prop", scene.get()), boxAround(p, L.boxHalf));
   std::vector<eALBox*> boxes;
-  for (int b = 0; b < MOVING_BOXES; ++b)
+  for (int b = 0; b < n; ++b)
     boxes.push_back(new eALBox(new Actor("mover", scene.get()), boxAround(path(0, b), L.boxHalf)));
   int step = 0;
-  for (auto _ : state) {
+  auto move = [&] {
     ++step;
-    for (int b = 0; b < MOVING_BOXES; ++b) boxes[size_t(b)]->setCenter(path(step, b));
-  }
-  state.counters["pairs"] = overlappingPairs(scene->collisionMgr());
+    for (int b = 0; b < n; ++b) boxes[size_t(b)]->setCenter(path(step, b));
+  };
+  for (auto _ : state) move();
+  // Both sides end at the same place of the paths.
+  while (step % STEPS) move();
+  setBenchResult(state, overlappingPairs(scene->collisionMgr()));
 }
 
-void countPair(void* data, dGeomID, dGeomID) { ++*static_cast<int*>(data); }
+// Counts the pairs with a mover, whose geometries carry a data pointer.
+void countPair(void* data, dGeomID a, dGeomID b) {
+  if (dGeomGetData(a) || dGeomGetData(b)) ++*static_cast<int*>(data);
+}
 
 template <const Layout& L>
 void odeSweepAndPrune(benchmark::State& state, bool withProps) {
-  const Paths& path = paths<L>();
+  const int n = int(state.range(0));
+  const Paths& path = paths<L>(n);
   dInitODE2(0);
   dSpaceID space = dSweepAndPruneSpaceCreate(nullptr, dSAP_AXES_XYZ);
   if (withProps)
@@ -159,24 +180,80 @@ void odeSweepAndPrune(benchmark::State& state, bool withProps) {
       dGeomSetPosition(g, p.x, p.y, p.z);
     }
   std::vector<dGeomID> geoms;
-  for (int b = 0; b < MOVING_BOXES; ++b) {
+  for (int b = 0; b < n; ++b) {
     dGeomID g = dCreateBox(space, 2 * L.boxHalf, 2 * L.boxHalf, 2 * L.boxHalf);
+    dGeomSetData(g, &geoms);
     const ePoint3& p = path(0, b);
     dGeomSetPosition(g, p.x, p.y, p.z);
     geoms.push_back(g);
   }
   int step = 0, pairs = 0;
-  for (auto _ : state) {
+  auto move = [&] {
     ++step;
-    for (int b = 0; b < MOVING_BOXES; ++b) {
+    for (int b = 0; b < n; ++b) {
       const ePoint3& p = path(step, b);
       dGeomSetPosition(geoms[size_t(b)], dReal(p.x), dReal(p.y), dReal(p.z));
     }
     pairs = 0;
     dSpaceCollide(space, &pairs, &countPair);
-  }
-  state.counters["pairs"] = pairs;
+  };
+  for (auto _ : state) move();
+  while (step % STEPS) move();
+  setBenchResult(state, pairs);
   dSpaceDestroy(space);
+  dCloseODE();
+}
+
+// The moving boxes of the level at their first places, registered in a scene of nodes made beforehand, and their
+// pairs; on their own, so that an instruction count can take them alone.
+[[gnu::noinline]] int registerBoxes(eScene& scene, const std::vector<Actor*>& movers, const Paths& path) {
+  for (size_t b = 0; b < movers.size(); ++b) new eALBox(movers[b], boxAround(path(0, int(b)), LEVEL.boxHalf));
+  return overlappingPairs(scene.collisionMgr());
+}
+
+void BM_RegisterBoxes(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const Paths& path = paths<LEVEL>(n);
+  int pairs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    eRefPtr<eScene> scene(new eScene);
+    std::vector<Actor*> movers;
+    for (int b = 0; b < n; ++b) movers.push_back(new Actor("mover", scene.get()));
+    state.ResumeTiming();
+    pairs = registerBoxes(*scene, movers, path);
+    state.PauseTiming();
+    scene = nullptr;
+    state.ResumeTiming();
+  }
+  setBenchResult(state, pairs);
+}
+
+[[gnu::noinline]] int addBoxes(dSpaceID space, const Paths& path) {
+  for (int b = 0; b < path.boxes; ++b) {
+    dGeomID g = dCreateBox(space, 2 * LEVEL.boxHalf, 2 * LEVEL.boxHalf, 2 * LEVEL.boxHalf);
+    dGeomSetData(g, space);
+    const ePoint3& p = path(0, b);
+    dGeomSetPosition(g, p.x, p.y, p.z);
+  }
+  int pairs = 0;
+  dSpaceCollide(space, &pairs, &countPair);
+  return pairs;
+}
+
+void BM_OdeAddBoxes(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const Paths& path = paths<LEVEL>(n);
+  dInitODE2(0);
+  int pairs = 0;
+  for (auto _ : state) {
+    dSpaceID space = dSweepAndPruneSpaceCreate(nullptr, dSAP_AXES_XYZ);
+    pairs = addBoxes(space, path);
+    state.PauseTiming();
+    dSpaceDestroy(space);
+    state.ResumeTiming();
+  }
+  setBenchResult(state, pairs);
   dCloseODE();
 }
 
@@ -186,15 +263,17 @@ void BM_BroadPhaseProps(benchmark::State& state) { broadPhase<LEVEL>(state, true
 void BM_OdeSweepAndPruneProps(benchmark::State& state) { odeSweepAndPrune<LEVEL>(state, true); }
 void BM_BroadPhaseDense(benchmark::State& state) { broadPhase<DENSE>(state, false); }
 void BM_OdeSweepAndPruneDense(benchmark::State& state) { odeSweepAndPrune<DENSE>(state, false); }
-BENCHMARK(BM_BroadPhaseLevel);
-BENCHMARK(BM_OdeSweepAndPruneLevel);
-BENCHMARK(BM_BroadPhaseProps);
-BENCHMARK(BM_OdeSweepAndPruneProps);
-BENCHMARK(BM_BroadPhaseDense);
-BENCHMARK(BM_OdeSweepAndPruneDense);
+BENCHMARK(BM_BroadPhaseLevel)->Arg(500)->Arg(2000)->Arg(8000)->Arg(32000);
+BENCHMARK(BM_OdeSweepAndPruneLevel)->Arg(500)->Arg(2000)->Arg(8000)->Arg(32000);
+BENCHMARK(BM_BroadPhaseProps)->Arg(500)->Arg(8000);
+BENCHMARK(BM_OdeSweepAndPruneProps)->Arg(500)->Arg(8000);
+BENCHMARK(BM_BroadPhaseDense)->Arg(500)->Arg(2000)->Arg(8000);
+BENCHMARK(BM_OdeSweepAndPruneDense)->Arg(500)->Arg(2000)->Arg(8000);
+BENCHMARK(BM_RegisterBoxes)->Arg(500)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OdeAddBoxes)->Arg(500)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCH_RATIO(BM_BroadPhaseLevel, BM_OdeSweepAndPruneLevel)
-BENCH_RATIO(BM_SceneSubStep, BM_OdeSweepAndPruneLevel)
 BENCH_RATIO(BM_BroadPhaseProps, BM_OdeSweepAndPruneProps)
 BENCH_RATIO(BM_BroadPhaseDense, BM_OdeSweepAndPruneDense)
+BENCH_RATIO(BM_RegisterBoxes, BM_OdeAddBoxes)

@@ -1,10 +1,13 @@
 // The mixer's CPU time for one second of audio with 32 voices playing (a looping sample each, at different
-// pitches and pans), and the Ogg player's decoding of a 20-second stereo track beside ov_read of libvorbisfile
-// on the same bytes.
+// pitches and pans), and the Ogg player's decoding of stereo tracks of 2, 20 and 60 seconds beside libvorbisfile's
+// on the same bytes, its float samples turned to 16 bits as the player turns them. The result is a hash of the
+// samples of both channels, as far as the player hands out whole packets on every track.
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "BenchRatio.h"
@@ -16,7 +19,6 @@
 namespace {
 constexpr int VOICES = 32;
 constexpr int RATE = 44100;
-constexpr float TRACK_SECONDS = 20;
 
 void mixThirtyTwoVoices(benchmark::State& state) {
   useOfflineSoundDevice();
@@ -52,30 +54,60 @@ void mixThirtyTwoVoices(benchmark::State& state) {
 }
 BENCHMARK(mixThirtyTwoVoices)->Unit(benchmark::kMillisecond);
 
-const std::vector<uint8_t>& track() {
-  static const std::vector<uint8_t> ogg = [] {
-    const std::vector<float> left = tone(330, TRACK_SECONDS, RATE, 0.4f), right = tone(495, TRACK_SECONDS, RATE, 0.4f);
-    return encodeOgg(left, right, 2, RATE, 0.4f);
-  }();
-  return ogg;
+const std::vector<uint8_t>& track(int seconds) {
+  static std::map<int, std::vector<uint8_t>> tracks;
+  auto it = tracks.find(seconds);
+  if (it == tracks.end()) {
+    const float length = float(seconds);
+    const std::vector<float> left = tone(330, length, RATE, 0.4f), right = tone(495, length, RATE, 0.4f);
+    it = tracks.emplace(seconds, encodeOgg(left, right, 2, RATE, 0.4f)).first;
+  }
+  return it->second;
 }
 
+// The samples hashed: the whole output packets of the track, less the block that the reference trims at the end.
+int64_t hashedSamples(int seconds) {
+  constexpr int64_t OUTPUT_PACKET = 6400, END_TRIM = 4096;
+  return (int64_t(seconds) * RATE - END_TRIM) / OUTPUT_PACKET * OUTPUT_PACKET;
+}
+
+struct SampleHash {
+  uint64_t h = 14695981039346656037ull;
+  int64_t count = 0;
+  int64_t limit;
+  void add(int16_t left, int16_t right) {
+    if (count++ >= limit) return;
+    for (int16_t v : {left, right}) h = (h ^ uint16_t(v)) * 1099511628211ull;
+  }
+};
+
 void playerDecode(benchmark::State& state) {
+  const int seconds = int(state.range(0));
   eOggFile file;
-  file.loadFromMemory("music\\bench.ogg", track().data(), int32_t(track().size()));
+  file.loadFromMemory("music\\bench.ogg", track(seconds).data(), int32_t(track(seconds).size()));
   eVorbisPlayer player;
   player.open(&file);
   player.resume();
   player.setGain(1);
   ePacketsBox ring(6400, 64, 256);
-  for (auto _ : state) {
+  SampleHash hash{};
+  auto decode = [&](bool hashing) {
     player.restart();
+    auto take = [&] {
+      const ePacketsBox::Packet& p = ring.takeOutputPacket();
+      if (hashing)
+        for (size_t i = 0; i < p.left.size(); ++i) hash.add(p.left[i], p.right[i]);
+    };
     while (player.getNextDataChunk(ring))
-      while (ring.filled() >= 100) ring.takeOutputPacket();
-    while (ring.filled() >= 100) ring.takeOutputPacket();
-  }
+      while (ring.filled() >= 100) take();
+    while (ring.filled() >= 100) take();
+  };
+  for (auto _ : state) decode(false);
+  hash.limit = hashedSamples(seconds);
+  decode(true);
+  setBenchResult(state, double(hash.h >> 12));
 }
-BENCHMARK(playerDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(playerDecode)->Arg(2)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond);
 
 struct MemoryReader {
   const uint8_t* data;
@@ -92,16 +124,35 @@ size_t readMemory(void* out, size_t size, size_t count, void* source) {
 }
 
 void vorbisfileDecode(benchmark::State& state) {
-  std::vector<char> pcm(4096);
-  for (auto _ : state) {
-    MemoryReader reader{track().data(), track().size(), 0};
+  const int seconds = int(state.range(0));
+  std::vector<int16_t> left(4096), right(4096);
+  SampleHash hash{};
+  auto decode = [&](bool hashing) {
+    MemoryReader reader{track(seconds).data(), track(seconds).size(), 0};
     OggVorbis_File vf;
     ov_open_callbacks(&reader, &vf, nullptr, 0, ov_callbacks{&readMemory, nullptr, nullptr, nullptr});
     int section = 0;
-    while (ov_read(&vf, pcm.data(), int(pcm.size()), 0, 2, 1, &section) > 0) benchmark::DoNotOptimize(pcm.data());
+    float** pcm = nullptr;
+    long n;
+    while ((n = ov_read_float(&vf, &pcm, int(left.size()), &section)) > 0) {
+      for (long i = 0; i < n; ++i) {
+        left[size_t(i)] = int16_t(std::clamp(pcm[0][i] * eVorbisPlayer::SAMPLE_SCALE, -eVorbisPlayer::SAMPLE_SCALE,
+                                             eVorbisPlayer::SAMPLE_SCALE));
+        right[size_t(i)] = int16_t(std::clamp(pcm[1][i] * eVorbisPlayer::SAMPLE_SCALE, -eVorbisPlayer::SAMPLE_SCALE,
+                                              eVorbisPlayer::SAMPLE_SCALE));
+      }
+      benchmark::DoNotOptimize(left.data());
+      benchmark::DoNotOptimize(right.data());
+      if (hashing)
+        for (long i = 0; i < n; ++i) hash.add(left[size_t(i)], right[size_t(i)]);
+    }
     ov_clear(&vf);
-  }
+  };
+  for (auto _ : state) decode(false);
+  hash.limit = hashedSamples(seconds);
+  decode(true);
+  setBenchResult(state, double(hash.h >> 12));
 }
-BENCHMARK(vorbisfileDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(vorbisfileDecode)->Arg(2)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond);
 BENCH_RATIO(playerDecode, vorbisfileDecode)
 }  // namespace

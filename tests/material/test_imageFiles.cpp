@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/TestFiles.h"
 #include "engine/material/ImageFiles.h"
 #include "engine/material/ResourceStorage.h"
@@ -145,6 +147,52 @@ TEST_F(ImageFilesTest, TgaOriginBitsGiveTopDownLeftToRight) {
     for (int i = 0; i < 6; ++i) order.push_back(b->pixels()[i * 4]);
     EXPECT_EQ(order, expected[origin]) << "origin " << origin;
     EXPECT_EQ(b->pixels()[3], 255);
+  }
+}
+
+// Random sizes, depths, origins and colour maps against the plain reading: every pixel converted in file order,
+// then the rows reversed for a bottom origin and each row mirrored for a right one.
+TEST_F(ImageFilesTest, TgaPixelsMatchAConvertThenFlipReadingOfRandomFiles) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> side(1, 37), byte(0, 255), pick(0, 3);
+  for (int n = 0; n < 60; ++n) {
+    const int w = side(random), h = side(random), origin = pick(random) << 4;
+    const int kind = pick(random);  // colour map, 24 bits, 32 bits, 32 bits with alpha
+    const bool mapped = kind == 0;
+    const int depth = mapped ? 8 : kind == 1 ? 24 : 32, inBytes = depth / 8;
+    Bytes file = mapped ? tgaHeader(1, 1, 0, 256, 24, w, h, 8, origin)
+                        : tgaHeader(0, 2, 0, 0, 0, w, h, depth, origin | (kind == 3 ? 8 : 0));
+    std::vector<uint8_t> palette(256 * 4, 255), pixels(size_t(w * h * inBytes));
+    for (int i = 0; mapped && i < 256; ++i)
+      for (int k = 0; k < 3; ++k) {
+        const int v = byte(random);
+        file.u8(uint32_t(v));
+        palette[size_t(i * 4 + 2 - k)] = uint8_t(v);
+      }
+    for (uint8_t& p : pixels) file.u8(p = uint8_t(byte(random)));
+    const int bpp = mapped ? 1 : 4;
+    std::vector<uint8_t> want(size_t(w * h * bpp));
+    for (int i = 0; i < w * h; ++i) {
+      const uint8_t* s = &pixels[size_t(i * inBytes)];
+      uint8_t* d = &want[size_t(i * bpp)];
+      if (mapped) {
+        d[0] = s[0];
+      } else {
+        d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = inBytes == 4 ? s[3] : 255;
+      }
+    }
+    if (!(origin & 0x20))
+      for (int y = 0; y < h / 2; ++y)
+        std::swap_ranges(want.begin() + y * w * bpp, want.begin() + (y + 1) * w * bpp, want.begin() + (h - 1 - y) * w * bpp);
+    if (origin & 0x10)
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w / 2; ++x)
+          std::swap_ranges(want.begin() + (y * w + x) * bpp, want.begin() + (y * w + x + 1) * bpp,
+                           want.begin() + (y * w + w - 1 - x) * bpp);
+    eRefPtr<eBitmap> b = loadBytes("random.tga", file);
+    ASSERT_EQ(b->format(), mapped ? eBitmap::PAL8_RGBX8 : kind == 3 ? eBitmap::RGBA8 : eBitmap::RGBX8);
+    ASSERT_EQ(std::vector<uint8_t>(b->pixels(), b->pixels() + want.size()), want) << "file " << n;
+    if (mapped) ASSERT_EQ(std::vector<uint8_t>(b->palette(), b->palette() + 1024), palette) << "file " << n;
   }
 }
 

@@ -1,6 +1,7 @@
 // The rigid-body world, its scratch memory and the conversion of the level's meshes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,13 +53,31 @@ TEST_F(World, ScratchBumpsRoundedBlocksAndRewindsToAMark) {
   EXPECT_GE(odeScratchHighWater(), 48u);
 }
 
-TEST_F(World, ScratchFillsToItsEndExactlyAndNamesTheRoundedOverrun) {
+TEST_F(World, ScratchGrowsPastItsBufferRewindsAcrossBlocksAndNamesTheLimit) {
   odeScratchBegin();
-  odeScratchAlloc(ODE_MEM_BUFFER_SIZE - 32);
+  char* first = static_cast<char*>(odeScratchAlloc(ODE_MEM_BUFFER_SIZE - 32));
   odeScratchAlloc(32);
   EXPECT_EQ(odeScratchUsed(), size_t(ODE_MEM_BUFFER_SIZE));
-  EXPECT_EQ(fatalMessageOf([] { odeScratchAlloc(1); }),
-            "OdeMem: buffer overrun... ODE_MEM_BUFFER_SIZE=1048576, sz=16.");
+  EXPECT_EQ(odeScratchCapacity(), size_t(ODE_MEM_BUFFER_SIZE));
+  // A request past the buffer's end goes to a new block, twice the scratch's size.
+  char* grown = static_cast<char*>(odeScratchAlloc(1));
+  EXPECT_EQ(odeScratchCapacity(), size_t(2 * ODE_MEM_BUFFER_SIZE));
+  EXPECT_EQ(odeScratchUsed(), size_t(ODE_MEM_BUFFER_SIZE) + 16);
+  grown[15] = 1;
+  // One bigger than any block gets one of its own size.
+  odeScratchAlloc(3 * size_t(ODE_MEM_BUFFER_SIZE));
+  EXPECT_EQ(odeScratchCapacity(), size_t(2 * ODE_MEM_BUFFER_SIZE) + 3 * size_t(ODE_MEM_BUFFER_SIZE));
+  // A mark in the fixed buffer frees the later blocks for reuse.
+  odeScratchFree(first + 64);
+  EXPECT_EQ(odeScratchUsed(), 64u);
+  EXPECT_EQ(static_cast<char*>(odeScratchAlloc(ODE_MEM_BUFFER_SIZE)), grown);
+  EXPECT_EQ(odeScratchCapacity(), size_t(5 * ODE_MEM_BUFFER_SIZE));
+  EXPECT_GE(odeScratchHighWater(), size_t(5 * ODE_MEM_BUFFER_SIZE));
+  EXPECT_EQ(fatalMessageOf([] { odeScratchAlloc(size_t(ODE_MEM_MAX_SIZE)); }),
+            "OdeMem: buffer overrun... ODE_MEM_BUFFER_SIZE=1048576, sz=1073741824, ODE_MEM_MAX_SIZE=1073741824.");
+  odeScratchEnd();
+  odeScratchRelease();
+  EXPECT_EQ(odeScratchCapacity(), size_t(ODE_MEM_BUFFER_SIZE));
 }
 
 TEST_F(World, AStepWithTheScratchClosedWarnsAndAStepWithItOpenStepsTheBodies) {
@@ -83,28 +102,60 @@ TEST_F(World, AStepWithTheScratchClosedWarnsAndAStepWithItOpenStepsTheBodies) {
   }
 }
 
-// Crashed chariots' parts pile up against the ground and each other, every other body hinged to the next as a
-// wheel to its chassis: the step's contacts stay within what the big-matrix stepper solves in the scratch buffer.
-TEST_F(World, APileOfTouchingBodiesStepsWithinTheScratchBuffer) {
+// Wrecked chariots' parts lie side by side on the ground, every other body hinged to the next as a wheel to its
+// chassis: one island whose contacts, more than fit the fixed buffer's matrix, all hold the parts up.
+TEST_F(World, TouchingBodiesKeepEveryContactAndRestOnTheGround) {
   dCreatePlane(theOdeWorld.staticSpace(), 0, 0, 1, 0);
-  dBodyID previous = nullptr;
-  for (int i = 0; i < MAX_ODE_BODIES; ++i) {
-    dBodyID body = dBodyCreate(theOdeWorld.world());
-    theOdeWorld.addBody(body, dCreateBox(theOdeWorld.topSpace(), 40, 40, 40), nullptr);
-    dBodySetPosition(body, dReal(i % 4), dReal(i / 4), 15);
+  constexpr int PARTS = 12;
+  dBodyID bodies[PARTS];
+  for (int i = 0; i < PARTS; ++i) {
+    bodies[i] = dBodyCreate(theOdeWorld.world());
+    theOdeWorld.addBody(bodies[i], dCreateBox(theOdeWorld.topSpace(), 40, 40, 40), nullptr);
+    dBodySetPosition(bodies[i], dReal(i % 6) * 39.9, dReal(i / 6) * 39.9, 19.9);
     if (i % 2) {
       dJointID hinge = dJointCreateHinge(theOdeWorld.world(), nullptr);
-      dJointAttach(hinge, previous, body);
+      dJointAttach(hinge, bodies[i - 1], bodies[i]);
+      dJointSetHingeAnchor(hinge, dReal(i % 6) * 39.9 - 20, dReal(i / 6) * 39.9, 19.9);
     }
-    previous = body;
   }
-  odeScratchBegin();
+  int most = 0;
   CaptureStdout();
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(fatalMessageOf([] { invokeOdeWorldStep(0.02f); }), "<no error>");
+  for (int f = 0; f < 30; ++f) {
+    odeScratchBegin();
+    for (int s = 0; s < 2; ++s) {
+      EXPECT_EQ(fatalMessageOf([] { invokeOdeWorldStep(1.0f / 60); }), "<no error>");
+      most = std::max(most, theOdeWorld.stepContactCount());
+    }
+    odeScratchEnd();
+  }
   GetCapturedStdout();
-  EXPECT_LE(odeScratchHighWater(), size_t(ODE_MEM_BUFFER_SIZE));
-  EXPECT_LE(theOdeWorld.stepContactCount(), MAX_STEP_CONTACTS);
-  EXPECT_GT(theOdeWorld.stepContactCount(), 0);
+  EXPECT_GT(most, 48);
+  EXPECT_GT(odeScratchHighWater(), size_t(ODE_MEM_BUFFER_SIZE));
+  for (dBodyID body : bodies) EXPECT_NEAR(dBodyGetPosition(body)[2], 20, 1);
+}
+
+// Balls dropped apart: each keeps its contact with the ground and rests there, however many there are.
+TEST_F(World, AHundredDroppedBallsAllRestOnTheGround) {
+  dCreatePlane(theOdeWorld.staticSpace(), 0, 0, 1, 0);
+  std::vector<dBodyID> balls;
+  for (int i = 0; i < 100; ++i) {
+    dBodyID body = dBodyCreate(theOdeWorld.world());
+    dMass mass;
+    dMassSetSphereTotal(&mass, 1, 10);
+    dBodySetMass(body, &mass);
+    dBodySetPosition(body, dReal(i % 10) * 30, dReal(i / 10) * 30, 50 + dReal(i % 7) * 20);
+    dGeomSetBody(dCreateSphere(theOdeWorld.topSpace(), 10), body);
+    balls.push_back(body);
+  }
+  CaptureStdout();
+  for (int f = 0; f < 60; ++f) {
+    odeScratchBegin();
+    for (int s = 0; s < 2; ++s) invokeOdeWorldStep(1.0f / 60);
+    odeScratchEnd();
+  }
+  GetCapturedStdout();
+  EXPECT_EQ(theOdeWorld.stepContactCount(), 100);
+  for (dBodyID body : balls) EXPECT_NEAR(dBodyGetPosition(body)[2], 10, 0.01);
 }
 
 TEST_F(World, TheWorldLivesWhileAnyUserHoldsIt) {

@@ -352,6 +352,8 @@ TEST_F(BroadPhase, RandomInsertsAndMovesGiveTheEventsOfAPlainSweep) {
       boxes.push_back(box);
     }
     auto expectSameEvents = [&](int round) {
+      // Boxes registered since the lists were last read begin their overlaps when the lists are read.
+      world->collisionMgr().settle();
       size_t k = 0;
       while (k < got.size() && k < want.size() && got[k] == want[k]) ++k;
       auto show = [](const OverlapLog& log, size_t at) {
@@ -588,4 +590,108 @@ TEST_F(BroadPhase, ANodeThatLeavesOnUntouchDuringItsMoveLeavesTheListsWhole) {
   EXPECT_EQ(wall->received.back(), "untouch");
   post->getALBox()->setBox(cube(29, 0, 0));
   expectConsistent(mgr);
+}
+
+namespace {
+// A scene's boxes by the order they were made in: the owners' names in each box's colliders, and the order of
+// the ends on each axis.
+struct BroadPhaseState {
+  std::vector<std::vector<std::string>> colliders;
+  std::vector<int> axes[3];  // by axis: the ends in order, as 2 * box index + is max
+  bool operator==(const BroadPhaseState&) const = default;
+};
+
+BroadPhaseState stateOf(eCollisionMgr& mgr, const std::vector<eALBox*>& boxes) {
+  BroadPhaseState s;
+  std::map<int32_t, int> indexOfId;
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    indexOfId[boxes[i]->id()] = int(i);
+    std::vector<std::string> names;
+    for (eNode* n : boxes[i]->colliders()) names.push_back(n->name().c_str());
+    s.colliders.push_back(names);
+  }
+  auto endOf = [&](int32_t end) {
+    auto it = indexOfId.find(AxisList::boxOf(end));
+    return it == indexOfId.end() ? -1 : 2 * it->second + AxisList::isMaxOf(end);
+  };
+  for (int axis = 0; axis < 2; ++axis)
+    for (int32_t p = 1; p < mgr.axis(axis).size() - 1; ++p)
+      if (int e = endOf(mgr.axis(axis).at(p).end); e >= 0) s.axes[axis].push_back(e);
+  std::vector<std::pair<uint64_t, int>> z;
+  for (eALBox* box : boxes)
+    for (int isMax = 0; isMax < 2; ++isMax) {
+      const int32_t end = AxisList::endOf(box->id(), isMax);
+      z.emplace_back(mgr.zAxis().positionOf(end), endOf(end));
+    }
+  std::sort(z.begin(), z.end());
+  for (const auto& [p, e] : z) s.axes[2].push_back(e);
+  return s;
+}
+}  // namespace
+
+// Boxes registered one after another go into the lists together; they must end as inserting each at once does,
+// and as the one-by-one insertion of a list that holds a box inverted on x (which the merge leaves alone) does:
+// the same lists, the same colliders in the same order (overlaps that begin and end as a box goes in reorder
+// them), the same overlaps as the boxes move on.
+TEST_F(BroadPhase, BoxesRegisteredTogetherEndAsBoxesInsertedOneByOne) {
+  struct Layout {
+    unsigned seed;
+    int boxes, extent, size;
+    float unit;
+  };
+  // Whole units on a small grid, so that many ends are equal; and a looser spread.
+  for (const Layout& l : {Layout{3, 120, 10, 6, 1.0f}, Layout{5, 300, 60, 40, 0.25f}}) {
+    std::mt19937 random(l.seed);
+    std::uniform_int_distribution<int> place(-l.extent, l.extent), size(0, l.size), kind(0, 3);
+    std::vector<eALBoxCoords> coords;
+    std::vector<int> kinds;
+    for (int i = 0; i < l.boxes; ++i) {
+      eALBoxCoords c;
+      for (int axis = 0; axis < 3; ++axis) {
+        c.v[axis] = l.unit * float(place(random));
+        c.v[axis + 3] = c.v[axis] + l.unit * float(size(random));
+      }
+      coords.push_back(c);
+      kinds.push_back(kind(random));
+    }
+    enum Way { TOGETHER, EACH_READ, ONE_BY_ONE };
+    eRefPtr<eScene> scenes[3] = {new eScene, new eScene, new eScene};
+    std::vector<eALBox*> boxes[3];
+    for (int way = 0; way < 3; ++way) {
+      eScene* scene = scenes[way].get();
+      if (way == ONE_BY_ONE) new eALBox(new eNode("inverted", scene), eALBoxCoords{{1e6f + 1, 1e6f, 1e6f, 1e6f, 1e6f + 1, 1e6f + 1}});
+      for (int i = 0; i < l.boxes; ++i) {
+        const std::string name = "n" + std::to_string(i);
+        eNode* node = kinds[size_t(i)] == 0 ? static_cast<eNode*>(new eNode(name.c_str(), scene))
+                                            : new Actor(name.c_str(), scene);
+        boxes[way].push_back(new eALBox(node, coords[size_t(i)]));
+        if (way == EACH_READ) boxes[way].back()->colliders();
+      }
+    }
+    const BroadPhaseState together = stateOf(scenes[TOGETHER]->collisionMgr(), boxes[TOGETHER]);
+    ASSERT_EQ(together, stateOf(scenes[EACH_READ]->collisionMgr(), boxes[EACH_READ]));
+    ASSERT_EQ(together, stateOf(scenes[ONE_BY_ONE]->collisionMgr(), boxes[ONE_BY_ONE]));
+    size_t collected = 0;
+    for (const auto& c : together.colliders) collected += c.size();
+    EXPECT_GT(collected, size_t(l.boxes));
+    std::uniform_int_distribution<int> step(-2, 2);
+    for (int round = 0; round < 20; ++round) {
+      std::vector<float> d(3 * size_t(l.boxes));
+      for (float& v : d) v = l.unit * float(step(random));
+      for (int way = 0; way < 3; ++way) {
+        for (int i = 0; i < l.boxes; ++i) {
+          eALBoxCoords c = boxes[way][size_t(i)]->getBox();
+          for (int axis = 0; axis < 3; ++axis) c.v[axis] += d[3 * size_t(i) + size_t(axis)], c.v[axis + 3] += d[3 * size_t(i) + size_t(axis)];
+          boxes[way][size_t(i)]->setBox(c);
+        }
+      }
+      const BroadPhaseState moved = stateOf(scenes[TOGETHER]->collisionMgr(), boxes[TOGETHER]);
+      ASSERT_EQ(moved, stateOf(scenes[EACH_READ]->collisionMgr(), boxes[EACH_READ])) << "round " << round;
+      ASSERT_EQ(moved, stateOf(scenes[ONE_BY_ONE]->collisionMgr(), boxes[ONE_BY_ONE])) << "round " << round;
+    }
+    eCollisionMgr& mgr = scenes[TOGETHER]->collisionMgr();
+    for (int axis = 0; axis < 2; ++axis) EXPECT_TRUE(mgr.axis(axis).isConsistent(2 * l.boxes));
+    EXPECT_TRUE(mgr.zAxis().isConsistent(2 * l.boxes));
+    ASSERT_NO_FATAL_FAILURE(expectPlaneOverlapsExact(mgr));
+  }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -310,3 +311,28 @@ TEST_F(ScannerTest, PreprocessorReportsErrorsAtTheCurrentLine) {
   EXPECT_EQ(pp.line(), 1);
 }
 }  // namespace
+
+// Many names spread the table over more buckets: each name is still found, its newest entry first, and after a
+// clear the table starts small again.
+TEST(SymbolTableTest, AGrowingTableFindsEveryNameAndItsNewestEntry) {
+  SymbolTable table;
+  constexpr int NAMES = 5000;
+  for (int i = 0; i < NAMES; ++i) table.add(("f" + std::to_string(i)).c_str(), IDENTIFIER, i);
+  for (int i = 0; i < NAMES; i += 2) table.add(("f" + std::to_string(i)).c_str(), IDENTIFIER, -i - 1);
+  for (int i = 0; i < NAMES; ++i) {
+    const SymbolEntry* e = table.find(("f" + std::to_string(i)).c_str());
+    ASSERT_NE(e, nullptr) << i;
+    EXPECT_EQ(e->data, i % 2 ? i : -i - 1) << i;
+    EXPECT_EQ(table.find(e->name, e->length, e->hash), e);
+    if (i % 2) continue;
+    const SymbolEntry* older = e->next;
+    while (older && std::strcmp(older->name, e->name) != 0) older = older->next;
+    ASSERT_NE(older, nullptr) << i;
+    EXPECT_EQ(older->data, i);
+  }
+  EXPECT_EQ(table.find("g1"), nullptr);
+  table.clear();
+  EXPECT_EQ(table.find("f1"), nullptr);
+  table.add("f1", IDENTIFIER, 7);
+  EXPECT_EQ(table.find("f1")->data, 7);
+}

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "core/scanner/Token.h"
 
@@ -75,7 +76,7 @@ uint32_t SymbolTable::hash(const char* name) {
 }
 
 SymbolEntry* SymbolTable::find(const char* name) const {
-  for (SymbolEntry* e = m_buckets[hash(name) % BUCKET_COUNT]; e; e = e->next)
+  for (SymbolEntry* e = m_buckets[hash(name) & (m_bucketCount - 1)]; e; e = e->next)
     if (strcmp(e->name, name) == 0) return e;
   return nullptr;
 }
@@ -107,14 +108,38 @@ SymbolEntry* SymbolTable::add(const char* name, size_t length, uint32_t hash, in
   char* copy = static_cast<char*>(allocate(length + 1, 1));
   memcpy(copy, name, length);
   copy[length] = 0;
-  SymbolEntry*& head = m_buckets[hash % BUCKET_COUNT];
+  if (++m_entryCount > 2 * m_bucketCount) grow();
+  SymbolEntry*& head = m_buckets[hash & (m_bucketCount - 1)];
   head = new (allocate(sizeof(SymbolEntry), alignof(SymbolEntry)))
       SymbolEntry{copy, tokenCode, data, head, uint32_t(length), hash};
   return head;
 }
 
+void SymbolTable::grow() {
+  const uint32_t count = 4 * m_bucketCount;
+  auto** buckets = new SymbolEntry*[count]();
+  std::vector<SymbolEntry**> tails(count);
+  for (uint32_t i = 0; i < count; ++i) tails[i] = &buckets[i];
+  for (uint32_t b = 0; b < m_bucketCount; ++b)
+    for (SymbolEntry* e = m_buckets[b]; e;) {
+      SymbolEntry* next = e->next;
+      SymbolEntry**& tail = tails[e->hash & (count - 1)];
+      e->next = nullptr;
+      *tail = e;
+      tail = &e->next;
+      e = next;
+    }
+  if (m_buckets != m_firstBuckets) delete[] m_buckets;
+  m_buckets = buckets;
+  m_bucketCount = count;
+}
+
 void SymbolTable::clear() {
-  for (SymbolEntry*& head : m_buckets) head = nullptr;
+  if (m_buckets != m_firstBuckets) delete[] m_buckets;
+  m_buckets = m_firstBuckets;
+  m_bucketCount = FIRST_BUCKET_COUNT;
+  m_entryCount = 0;
+  for (SymbolEntry*& head : m_firstBuckets) head = nullptr;
   while (m_blocks) ::operator delete(std::exchange(m_blocks, m_blocks->next));
   m_free = m_end = nullptr;
 }

@@ -18,7 +18,8 @@ struct SymbolEntry {
 
 class SymbolTable {
  public:
-  static constexpr int BUCKET_COUNT = 256;
+  // The buckets start at this many and grow fourfold when the entries outnumber them twice.
+  static constexpr uint32_t FIRST_BUCKET_COUNT = 256;
 
   SymbolTable() = default;
   SymbolTable(const SymbolTable&) = delete;
@@ -33,7 +34,7 @@ class SymbolTable {
   SymbolEntry* find(const char* name) const;
   // The same for a name of the given length (no zero byte in it) and hash.
   SymbolEntry* find(const char* name, size_t length, uint32_t hash) const {
-    for (SymbolEntry* e = m_buckets[hash % BUCKET_COUNT]; e; e = e->next)
+    for (SymbolEntry* e = m_buckets[hash & (m_bucketCount - 1)]; e; e = e->next)
       if (e->hash == hash && e->length == length && sameText(e->name, name, length)) return e;
     return nullptr;
   }
@@ -53,8 +54,13 @@ class SymbolTable {
   static constexpr size_t BLOCK_SIZE = 4096;
   // Room for entries and names, freed together by clear.
   void* allocate(size_t bytes, size_t alignment);
+  // Spreads the entries over four times the buckets, each name's entries in their order.
+  void grow();
 
-  SymbolEntry* m_buckets[BUCKET_COUNT] = {};
+  SymbolEntry** m_buckets = m_firstBuckets;  // m_bucketCount of them, a power of two
+  uint32_t m_bucketCount = FIRST_BUCKET_COUNT;
+  uint32_t m_entryCount = 0;
+  SymbolEntry* m_firstBuckets[FIRST_BUCKET_COUNT] = {};
   Block* m_blocks = nullptr;  // the newest first
   unsigned char* m_free = nullptr;  // the newest block's unused part
   unsigned char* m_end = nullptr;

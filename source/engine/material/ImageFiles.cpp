@@ -1,5 +1,6 @@
 #include "engine/material/ImageFiles.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ constexpr int32_t TGA_MAX_COLOUR_MAP = 256;
 constexpr uint8_t TGA_ATTRIBUTE_MASK = 0x0F;
 constexpr uint8_t TGA_ALPHA_ATTRIBUTE = 8;
 constexpr uint8_t TGA_TOP_LEFT = 0x20;
+constexpr uint8_t TGA_TOP_DOWN = TGA_TOP_LEFT;  // the descriptor's origin bit: the first row is the top one
+constexpr uint8_t TGA_RIGHT_TO_LEFT = 0x10;
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 int32_t le32(const uint8_t* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
@@ -40,14 +43,33 @@ void reverseRows(uint8_t* pixels, int32_t rowBytes, int32_t rows) {
   }
 }
 
-void mirrorRows(uint8_t* pixels, int32_t width, int32_t rows, int32_t bpp) {
-  for (int32_t y = 0; y < rows; ++y) {
-    uint8_t* row = pixels + int64_t(y) * width * bpp;
-    for (int32_t x = 0; x < width / 2; ++x) {
-      uint8_t* a = row + x * bpp;
-      uint8_t* b = row + (width - 1 - x) * bpp;
-      for (int32_t k = 0; k < bpp; ++k) std::swap(a[k], b[k]);
-    }
+// The row of the bitmap that a TGA file's row goes to: the file's first row is the bottom one unless the
+// descriptor says the origin is at the top.
+int32_t bitmapRow(int32_t fileRow, int32_t height, uint8_t descriptor) {
+  return descriptor & TGA_TOP_DOWN ? fileRow : height - 1 - fileRow;
+}
+
+// A row of BGRA pixels as RGBA, reversed when the file's rows run right to left.
+template <bool MIRRORED>
+void swapRedBlue32(const uint8_t* src, uint8_t* dst, int32_t width) {
+  for (int32_t x = 0; x < width; ++x) {
+    uint32_t v;
+    memcpy(&v, src + 4 * x, 4);
+    v = (v & 0xff00ff00u) | (v >> 16 & 0xffu) | (v & 0xffu) << 16;
+    memcpy(dst + 4 * (MIRRORED ? width - 1 - x : x), &v, 4);
+  }
+}
+
+// A row of BGR pixels as RGB with alpha 255.
+template <bool MIRRORED>
+void swapRedBlue24(const uint8_t* src, uint8_t* dst, int32_t width) {
+  for (int32_t x = 0; x < width; ++x) {
+    const uint8_t* s = src + 3 * x;
+    uint8_t* d = dst + 4 * (MIRRORED ? width - 1 - x : x);
+    d[0] = s[2];
+    d[1] = s[1];
+    d[2] = s[0];
+    d[3] = 255;
   }
 }
 
@@ -241,7 +263,15 @@ eRefPtr<eBitmap> tgaLoad(eImageInputStream& stream) {
     stream.require(pixelCount);
     bitmap = new eBitmap(width, height, eBitmap::PAL8_RGBX8);
     memcpy(bitmap->palette(), palette, eBitmap::PALETTE_BYTES);
-    stream.read(bitmap->pixels(), int32_t(pixelCount));
+    const uint8_t* src = stream.current();
+    for (int32_t y = 0; y < height; ++y, src += width) {
+      uint8_t* dst = bitmap->pixels() + int64_t(bitmapRow(y, height, descriptor)) * width;
+      if (descriptor & TGA_RIGHT_TO_LEFT)
+        std::reverse_copy(src, src + width, dst);
+      else
+        memcpy(dst, src, size_t(width));
+    }
+    stream.skip(int32_t(pixelCount));
   } else {
     if (imageType != 2) eFatal("tgaLoad: \"%s\": compression not supported!", path);
     if (!(depth == 24 && attributes == 0) && !(depth == 32 && (attributes == 0 || attributes == TGA_ALPHA_ATTRIBUTE)))
@@ -251,29 +281,15 @@ eRefPtr<eBitmap> tgaLoad(eImageInputStream& stream) {
     stream.require(pixelCount * inBytes);
     bitmap = new eBitmap(width, height, attributes == TGA_ALPHA_ATTRIBUTE ? eBitmap::RGBA8 : eBitmap::RGBX8);
     const uint8_t* src = stream.current();
-    uint8_t* dst = bitmap->pixels();
-    for (int64_t i = 0; i < pixelCount; ++i, src += inBytes, dst += 4) {
-      dst[0] = src[2];
-      dst[1] = src[1];
-      dst[2] = src[0];
-      dst[3] = inBytes == 4 ? src[3] : 255;
+    const bool mirrored = (descriptor & TGA_RIGHT_TO_LEFT) != 0;
+    for (int32_t y = 0; y < height; ++y, src += int64_t(width) * inBytes) {
+      uint8_t* dst = bitmap->pixels() + int64_t(bitmapRow(y, height, descriptor)) * width * 4;
+      if (inBytes == 4)
+        mirrored ? swapRedBlue32<true>(src, dst, width) : swapRedBlue32<false>(src, dst, width);
+      else
+        mirrored ? swapRedBlue24<true>(src, dst, width) : swapRedBlue24<false>(src, dst, width);
     }
     stream.skip(int32_t(pixelCount * inBytes));
-  }
-  const int32_t bpp = bitmap->getBytesPerPixel();
-  switch ((descriptor >> 4) & 3) {
-    case 0:
-      reverseRows(bitmap->pixels(), width * bpp, height);
-      break;
-    case 1:
-      reverseRows(bitmap->pixels(), width * bpp, height);
-      mirrorRows(bitmap->pixels(), width, height, bpp);
-      break;
-    case 3:
-      mirrorRows(bitmap->pixels(), width, height, bpp);
-      break;
-    default:
-      break;
   }
   bitmap->setName(stream.path());
   return bitmap;

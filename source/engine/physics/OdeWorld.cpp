@@ -99,6 +99,7 @@ void eOdeWorld::destroy() {
   m_bodyCount = 0;
   std::memset(m_bodies, 0, sizeof m_bodies);
   m_users.freeStorage();
+  odeScratchRelease();
 }
 
 void eOdeWorld::step(float dt) {
@@ -145,9 +146,7 @@ void eOdeWorld::nearCallback(void* data, dGeomID o1, dGeomID o2) {
 
 void eOdeWorld::collidePair(dGeomID o1, dGeomID o2) {
   dContact contacts[MAX_PAIR_CONTACTS];
-  const int room = MAX_STEP_CONTACTS - m_stepContacts;
-  if (room <= 0) return;
-  const int n = dCollide(o1, o2, room < MAX_PAIR_CONTACTS ? room : MAX_PAIR_CONTACTS, &contacts[0].geom, sizeof(dContact));
+  const int n = dCollide(o1, o2, MAX_PAIR_CONTACTS, &contacts[0].geom, sizeof(dContact));
   if (n <= 0) return;
   m_stepContacts += n;
   markContact(o1, o2);

@@ -21,10 +21,6 @@ constexpr int ODE_MAX_CHARIOTS = 4;
 constexpr int ODE_CONTACT_WORD_COUNT = ODE_CONTACT_WORDS_PER_CHARIOT * ODE_MAX_CHARIOTS;
 // Contacts built for one pair of geometries.
 constexpr int MAX_PAIR_CONTACTS = 12;
-// Contacts built for one step: the big-matrix stepper's arena grows with the square of the constraint rows (three
-// per contact, beside the rigs' joints), and beyond this many, with every body in use and the chariots' hinges, it
-// no longer fits the scratch buffer; later pairs get no contacts that step.
-constexpr int MAX_STEP_CONTACTS = 48;
 // Coulomb friction of every contact.
 constexpr double ODE_CONTACT_FRICTION = 1.0;
 // A body state beyond this distance or speed is refused before it reaches the library.

@@ -102,8 +102,9 @@ inline void eALBox::moveEnds(Float4 lo, Float4 hi) {
     return;
   }
   eCollisionMgr& mgr = scene->collisionMgr();
-  AxisList& xs = mgr.axis(0);
-  AxisList& ys = mgr.axis(1);
+  mgr.settle();
+  AxisList& xs = mgr.listedAxis(0);
+  AxisList& ys = mgr.listedAxis(1);
   const int32_t low = AxisList::endOf(m_id, 0), high = low + 1;
   // A box whose ends are going in moves them one by one: it is on x and y, or on none.
   if (!xs.lists(low)) [[unlikely]] {
@@ -113,7 +114,7 @@ inline void eALBox::moveEnds(Float4 lo, Float4 hi) {
   const AxisList::Look l[4] = {xs.lookListed(low), xs.lookListed(high), ys.lookListed(low), ys.lookListed(high)};
   if (moveAxisEnds<0>(mgr, xs, l, high, c)) return;
   if (moveAxisEnds<1>(mgr, ys, l, high, c)) return;
-  if (!mgr.zAxis().moveBoth(low, c[4], c[5])) {
+  if (!mgr.listedZ().moveBoth(low, c[4], c[5])) {
     moveEndsFrom(4, c);
     return;
   }
@@ -188,9 +189,7 @@ void eALBox::registerIn(eScene* scene) {
 
 void eALBox::assignId(eCollisionMgr& mgr) {
   m_id = mgr.allocateId(m_kind >= STATIC);
-  m_pairs.freeStorage();
-  m_pairs.setCapacity((m_id + 1) / 2);
-  for (int i = 0; i < (m_id + 1) / 2; ++i) m_pairs.append(0);
+  m_pairs.reset((m_id + 1) / 2);
   mgr.setBoxSlot(m_id, this);
   m_table = &mgr;
 }
@@ -198,7 +197,7 @@ void eALBox::assignId(eCollisionMgr& mgr) {
 void eALBox::registerDynamic(eCollisionMgr& mgr) {
   assignId(mgr);
   writeId();
-  mgr.insertBox(this);
+  mgr.queueInsert(this);
 }
 
 // A static box takes over the sweep-and-prune state of the template box, around which it is listed: the
@@ -206,6 +205,7 @@ void eALBox::registerDynamic(eCollisionMgr& mgr) {
 // top of the table (down to the first other box; empty slots are passed over) and the template's colliders
 // that are not static. Without a listed template it is inserted like any other box.
 void eALBox::registerStatic(eCollisionMgr& mgr) {
+  mgr.settle();
   if (m_id < 0 || mgr.boxAt(m_id) != this) assignId(mgr);
   writeId();
   eALBox* t = mgr.templateBox();
@@ -213,7 +213,7 @@ void eALBox::registerStatic(eCollisionMgr& mgr) {
     mgr.insertBox(this);
     return;
   }
-  for (int32_t i = 0; i < m_pairs.count() && i < t->m_pairs.count(); ++i) m_pairs[i] = t->m_pairs[i];
+  for (int32_t i = 0; i < m_pairs.count() && i < t->m_pairs.count(); ++i) m_pairs.setByte(i, t->m_pairs.byte(i));
   setPair(this, t, OVERLAP_ALL);
   overlapBegin(t);
   t->overlapBegin(this);
@@ -246,7 +246,7 @@ void eALBox::unregister() {
   } else {
     endAllOverlaps(mgr);
     unlinkEnds(mgr);
-    m_pairs.freeStorage();
+    m_pairs.reset(0);
     m_id = -1;
     m_table = nullptr;
   }
@@ -255,6 +255,7 @@ void eALBox::unregister() {
 
 // A static box keeps its id; its overlaps end and its pair bits are cleared so that it can register again.
 void eALBox::unregisterStatic(eCollisionMgr& mgr) {
+  mgr.settle();
   for (int32_t i = 0; i < mgr.boxCount(); ++i) {
     eALBox* other = mgr.boxAt(i);
     if (!other || other == this) continue;
@@ -270,6 +271,7 @@ void eALBox::unregisterStatic(eCollisionMgr& mgr) {
 
 // The higher boxes' tables take over the pairs' axis bits from the lists, which this box is about to leave.
 void eALBox::endAllOverlaps(eCollisionMgr& mgr) {
+  mgr.settle();
   for (int32_t i = 0; i < mgr.boxCount(); ++i) {
     eALBox* other = mgr.boxAt(i);
     if (!other || other == this || !other->isRegistered()) continue;
@@ -285,6 +287,11 @@ void eALBox::endAllOverlaps(eCollisionMgr& mgr) {
 void eALBox::unlinkEnds(eCollisionMgr& mgr) { mgr.unlinkBox(m_id); }
 
 // ---- pairs ----
+
+const eArray<eNode*>& eALBox::colliders() const {
+  if (m_table) m_table->settle();
+  return m_colliders;
+}
 
 void eALBox::overlapBegin(eALBox* other) {
   if (!canCollect(this, other) || !other->m_owner) return;
@@ -307,10 +314,9 @@ uint8_t eALBox::pairBits(const eALBox* a, const eALBox* b) {
   return uint8_t((stored & TOUCH) | mgr->overlapBits(high->m_id, low->m_id));
 }
 
-void eALBox::putNibble(uint8_t* table, int32_t lowId, uint8_t nibble) {
+uint8_t eALBox::putNibble(uint8_t byte, int32_t lowId, uint8_t nibble) {
   int shift = lowId & 1;
-  uint8_t& byte = table[lowId >> 1];
-  byte = uint8_t((byte & ~(PAIR_BITS << shift)) | ((nibble & PAIR_BITS) << shift));
+  return uint8_t((byte & ~(PAIR_BITS << shift)) | ((nibble & PAIR_BITS) << shift));
 }
 
 void eALBox::setPair(eALBox* a, eALBox* b, uint8_t nibble) {
@@ -423,10 +429,13 @@ void eALBox::encodeLinks(int axis, int isMax, int32_t links[2]) const {
 }
 
 eArray<uint8_t> eALBox::archivedPairs() const {
-  eArray<uint8_t> pairs = m_pairs;
+  eArray<uint8_t> pairs;
+  pairs.setCapacity(m_pairs.count());
+  for (int32_t i = 0; i < m_pairs.count(); ++i) pairs.append(m_pairs.byte(i));
   if (m_table)
     for (int32_t low = 0; low < m_id && low < m_table->boxCount(); ++low)
-      if (const eALBox* other = m_table->boxAt(low)) putNibble(pairs.data(), low, pairBits(this, other));
+      if (const eALBox* other = m_table->boxAt(low))
+        pairs[low >> 1] = putNibble(pairs[low >> 1], low, pairBits(this, other));
   return pairs;
 }
 
@@ -463,9 +472,7 @@ void eALBox::serialize(Archive& ar) {
   int32_t n = m_pairs.count();
   if (ar.isLoading()) {
     ar.serializeCount(n, 1);
-    m_pairs.freeStorage();
-    m_pairs.setCapacity(n);
-    for (int i = 0; i < n; ++i) m_pairs.append(0);
+    m_pairs.reset(n);
     if (n > 0) ar.SerializeBytes(m_pairs.data(), n);
   } else {
     ar.serializeInt(n);

@@ -22,6 +22,41 @@ struct eALBoxLinks {
   int32_t link[3][2][2];
 };
 
+// The pair nibbles of a box with the boxes of lower id, two a byte: a count of bytes that read 0 until one is set,
+// when they are stored.
+class ePairTable {
+ public:
+  int32_t count() const { return m_count; }
+  // count bytes of 0.
+  void reset(int32_t count) {
+    m_count = count;
+    m_bytes.freeStorage();
+  }
+  uint8_t byte(int32_t i) const { return m_bytes.isEmpty() ? 0 : m_bytes[i]; }
+  void setByte(int32_t i, uint8_t value) {
+    if (m_bytes.isEmpty()) {
+      if (value == 0) return;
+      store();
+    }
+    m_bytes[i] = value;
+  }
+  // The bytes, stored.
+  uint8_t* data() {
+    store();
+    return m_bytes.data();
+  }
+
+ private:
+  void store() {
+    if (!m_bytes.isEmpty() || m_count == 0) return;
+    m_bytes.setCapacity(m_count);
+    for (int32_t i = 0; i < m_count; ++i) m_bytes.append(0);
+  }
+
+  int32_t m_count = 0;
+  eArray<uint8_t> m_bytes;  // empty while every byte is 0
+};
+
 // True for the nodes whose boxes collect the boxes they overlap: observers, actors and rain.
 bool isActiveNode(const eNode* node);
 
@@ -86,7 +121,8 @@ class eALBox : public eRefCounter {
   int32_t id() const { return m_id; }
   uint8_t kind() const { return m_kind; }
   void setKind(uint8_t kind) { m_kind = kind; }
-  const eArray<eNode*>& colliders() const { return m_colliders; }
+  // The boxes that went in together since the lists were last read have begun their overlaps first.
+  const eArray<eNode*>& colliders() const;
 
   static int liveCount() { return s_liveCount; }
 
@@ -108,9 +144,11 @@ class eALBox : public eRefCounter {
   void moveEndsFrom(int from, const float* c);
   void unlinkEnds(eCollisionMgr& mgr);
   // The pair nibble with a lower box, in this box's table.
-  uint8_t lowerPair(int32_t lowId) const { return uint8_t((m_pairs[lowId >> 1] >> (lowId & 1)) & PAIR_BITS); }
-  void setLowerPair(int32_t lowId, uint8_t nibble) { putNibble(m_pairs.data(), lowId, nibble); }
-  static void putNibble(uint8_t* table, int32_t lowId, uint8_t nibble);
+  uint8_t lowerPair(int32_t lowId) const { return uint8_t((m_pairs.byte(lowId >> 1) >> (lowId & 1)) & PAIR_BITS); }
+  void setLowerPair(int32_t lowId, uint8_t nibble) {
+    m_pairs.setByte(lowId >> 1, putNibble(m_pairs.byte(lowId >> 1), lowId, nibble));
+  }
+  static uint8_t putNibble(uint8_t byte, int32_t lowId, uint8_t nibble);
   // The archived links of an end point to its neighbours in its list; 0 and 0 when it is in none.
   void encodeLinks(int axis, int isMax, int32_t links[2]) const;
   // The pair table as archived, with the axis bits that the lists hold.
@@ -121,7 +159,7 @@ class eALBox : public eRefCounter {
   eNode* m_owner = nullptr;  // not counted
   eALBoxCoords m_coords{};   // the end points' values, which the scene's axis lists keep sorted
   int16_t m_endId = -1;      // the box id written into the archived end points: the id of the last registration
-  eArray<uint8_t> m_pairs;
+  ePairTable m_pairs;
   int32_t m_id = -1;
   eArray<eNode*> m_colliders;  // not counted
   uint8_t m_kind = PASSIVE;

@@ -11,7 +11,7 @@ AxisList::AxisList(int axis, const AxisList* first)
     : m_axis(axis), m_firstList(first), m_ends{AxisEnd{HEAD_VALUE, HEAD_END}, AxisEnd{TAIL_VALUE, TAIL_END}} {}
 
 void AxisList::cover(int32_t count) {
-  if (m_at.size() < size_t(endOf(count, 0))) m_at.resize(size_t(endOf(count, 0)), UNLINKED);
+  while (m_at.size() < size_t(endOf(count, 0))) m_at.push_back(UNLINKED);
 }
 
 template <int STEP>
@@ -53,9 +53,10 @@ int32_t AxisList::passOtherKind(eCollisionMgr& mgr, int32_t p, AxisEnd e, int32_
   const bool now = overlaps(id, other);
   // The first axis is the other one of the two: the boxes begin or end to overlap on both.
   mgr.setPlaneOverlap(id, other, now);
-  if (!mgr.zAxis().overlaps(id, other)) return p;
+  if (!mgr.listedZ().overlaps(id, other)) return p;
   const int change = now ? 1 : -1;
   eALBox::overlapChanged(mgr.boxAt(std::max(id, other)), mgr.boxAt(std::min(id, other)), change);
+  mgr.settle();
   return positionOf(e.end);
 }
 
@@ -73,6 +74,36 @@ void AxisList::insert(eCollisionMgr& mgr, int32_t boxId, float min, float max) {
   for (; j < size() - 1 && m_ends[size_t(j)].value <= max; ++j)
     if (!isMaxOf(m_ends[size_t(j)].end)) pass(mgr, m_ends[size_t(j)].end, maxEnd);
   insertAt(i, j, boxId, min, max);
+}
+
+void AxisList::insertOrdered(const std::vector<AxisEnd>& ends) {
+  if (ends.empty()) return;
+  const size_t last = m_ends.size() - 1;
+  size_t i = 1;
+  while (i < last && m_ends[i].value <= ends.front().value) ++i;
+  const int32_t from = int32_t(i);
+  std::vector<AxisEnd> merged;
+  merged.reserve(m_ends.size() + ends.size());
+  merged.insert(merged.end(), m_ends.begin(), m_ends.begin() + ptrdiff_t(i));
+  size_t k = 0;
+  while (i < last || k < ends.size()) {
+    if (k == ends.size() || (i < last && m_ends[i].value <= ends[k].value))
+      merged.push_back(m_ends[i++]);
+    else
+      merged.push_back(ends[k++]);
+  }
+  merged.push_back(m_ends.back());
+  m_ends.swap(merged);
+  renumber(from);
+}
+
+bool AxisList::isOrdered() const {
+  for (int32_t p = 1; p < size() - 1; ++p) {
+    const int32_t end = m_ends[size_t(p)].end;
+    if (!(m_ends[size_t(p)].value >= m_ends[size_t(p - 1)].value) && p > 1) return false;
+    if (isMaxOf(end) && !(m_at[size_t(end - 1)] > 0 && m_at[size_t(end - 1)] < p)) return false;
+  }
+  return true;
 }
 
 void AxisList::insertAround(int32_t boxId, float min, float max, int32_t aroundId) {

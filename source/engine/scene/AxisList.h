@@ -56,6 +56,8 @@ class AxisList {
   const AxisEnd& at(int32_t position) const { return m_ends[size_t(position)]; }
   bool isEmpty() const { return m_ends.size() == 2; }
   int32_t positionOf(int32_t end) const { return uint32_t(end) < m_at.size() ? m_at[end] : UNLINKED; }
+  // The positions by end, for the ends of the table's boxes.
+  const int32_t* positions() const { return m_at.data(); }
   bool isLinked(int32_t boxId) const { return boxId >= 0 && positionOf(endOf(boxId, 0)) != UNLINKED; }
   // True when the ends of two listed boxes interleave as overlapping extents do: each box's minimum comes
   // before the other's maximum. Written so that it flips whenever an end passes the other box's end of the
@@ -67,6 +69,10 @@ class AxisList {
 
   // Inserts a box's two ends, passing the entries below them.
   void insert(eCollisionMgr& mgr, int32_t boxId, float min, float max);
+  // Merges ends, in order of value, into the list: each goes after the entries of its value.
+  void insertOrdered(const std::vector<AxisEnd>& ends);
+  // True when the entries are in order of value and every box's minimum comes before its maximum.
+  bool isOrdered() const;
   // Inserts a box's ends just before the minimum and just after the maximum of another box.
   void insertAround(int32_t boxId, float min, float max, int32_t aroundId);
   // Removes a box's ends; a box that is not in the list is left alone.

@@ -38,16 +38,125 @@ int32_t eCollisionMgr::allocateId(bool isStatic) {
 }
 
 void eCollisionMgr::growTable(int32_t count) {
+  if (m_boxes.count() >= count) return;
   while (m_boxes.count() < count) m_boxes.append(nullptr);
   for (AxisList& list : m_axes) list.cover(count);
-  m_z.cover(count);
   if (m_planeOverlaps.size() < size_t(count)) m_planeOverlaps.resize(size_t(count));
+  m_z.cover(count);
 }
 
 void eCollisionMgr::releaseId(int32_t id) {
   if (id < 0 || id >= m_boxes.count()) return;
   m_freeIds.append(id);
   m_boxes[id] = nullptr;
+}
+
+void eCollisionMgr::queueInsert(eALBox* box) {
+  const float* c = box->m_coords.v;
+  if (c[0] <= c[3] && c[1] <= c[4] && c[2] <= c[5]) {
+    m_pending.push_back(box->m_id);
+    return;
+  }
+  settle();
+  insertBox(box);
+}
+
+void eCollisionMgr::insertPending() {
+  std::vector<int32_t> boxes;
+  boxes.swap(m_pending);
+  if (!canInsertTogether(boxes)) {
+    for (int32_t id : boxes)
+      if (eALBox* box = boxAt(id); box && box->m_id == id) insertBox(box);
+    settle();
+    return;
+  }
+  // One by one, each end would go after the listed ends of its value and those of the boxes before it: sorted by
+  // value, then by box and minimum before maximum (16 bits: the queued ends are ends of the table).
+  std::vector<uint64_t> keys(2 * boxes.size());
+  std::vector<AxisEnd> ordered(keys.size());
+  for (int axis = 0; axis < 2; ++axis) {
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const float* c = m_boxes[boxes[i]]->m_coords.v;
+      keys[2 * i] = uint64_t(KeyedAxis::orderBits(c[axis])) << 16 | (2 * i);
+      keys[2 * i + 1] = uint64_t(KeyedAxis::orderBits(c[axis + 3])) << 16 | (2 * i + 1);
+    }
+    std::sort(keys.begin(), keys.end());
+    for (size_t k = 0; k < keys.size(); ++k) {
+      const uint32_t seq = uint32_t(keys[k] & 0xffff);
+      const int32_t id = boxes[seq >> 1];
+      ordered[k] = AxisEnd{m_boxes[id]->m_coords.v[axis + 3 * (seq & 1)], AxisList::endOf(id, int(seq & 1))};
+    }
+    m_axes[axis].insertOrdered(ordered);
+  }
+  listPlaneOverlapsTogether(boxes);
+  for (int32_t id : boxes) {
+    const float* c = m_boxes[id]->m_coords.v;
+    m_z.insertAmongPlane(*this, id, c[2], c[5]);
+  }
+  settle();
+}
+
+// Every box already listed keeps its minimum before its maximum, and the x and y lists are in order of value, so
+// that a box goes in where a search by value finds its place. The queued boxes are still in the table and unlisted.
+bool eCollisionMgr::canInsertTogether(const std::vector<int32_t>& boxes) const {
+  for (int32_t id : boxes) {
+    const eALBox* box = boxAt(id);
+    if (!box || box->m_id != id || m_axes[0].isLinked(id) || m_axes[1].isLinked(id) || m_z.isLinked(id)) return false;
+  }
+  return m_axes[0].isOrdered() && m_axes[1].isOrdered() && !m_z.hasInvertedBox();
+}
+
+// Boxes overlap on x when one's minimum comes between the other's ends: at each minimum the sweep pairs the box
+// with the open boxes, a queued one with every open box, a listed one with the open queued boxes.
+void eCollisionMgr::listPlaneOverlapsTogether(const std::vector<int32_t>& boxes) {
+  std::vector<char> queued(size_t(m_boxes.count()), 0);
+  for (int32_t id : boxes) queued[size_t(id)] = 1;
+  // The y positions of the ends, by end: a listed box's minimum before its maximum.
+  const int32_t* y = m_axes[1].positions();
+  // An open box with its y positions, read in order while the sweep pairs.
+  struct Open {
+    int32_t id, low, high;
+  };
+  std::vector<Open> open[2];  // all open boxes, and the open queued boxes
+  std::vector<int32_t> openAt[2] = {std::vector<int32_t>(queued.size(), -1), std::vector<int32_t>(queued.size(), -1)};
+  auto add = [&](int set, int32_t id) {
+    openAt[set][size_t(id)] = int32_t(open[set].size());
+    open[set].push_back(Open{id, y[2 * id], y[2 * id + 1]});
+  };
+  auto drop = [&](int set, int32_t id) {
+    const int32_t i = openAt[set][size_t(id)];
+    openAt[set][size_t(open[set].back().id)] = i;
+    open[set][size_t(i)] = open[set].back();
+    open[set].pop_back();
+    openAt[set][size_t(id)] = -1;
+  };
+  const AxisList& x = m_axes[0];
+  std::vector<int32_t> found;
+  for (int32_t p = 1; p < x.size() - 1; ++p) {
+    const int32_t end = x.at(p).end;
+    const int32_t id = AxisList::boxOf(end);
+    const bool isQueued = queued[size_t(id)] != 0;
+    if (AxisList::isMaxOf(end)) {
+      drop(0, id);
+      if (isQueued) drop(1, id);
+      continue;
+    }
+    const int32_t low = y[2 * id], high = y[2 * id + 1];
+    found.clear();
+    for (const Open& other : open[isQueued ? 0 : 1])
+      if (other.low < high && low < other.high) found.push_back(other.id);
+    for (int32_t other : found) {
+      m_planeOverlaps[size_t(id)].push_back(other);
+      m_planeOverlaps[size_t(other)].push_back(id);
+    }
+    add(0, id);
+    if (isQueued) add(1, id);
+  }
+  // Every new plane overlap has a queued box.
+  for (int32_t id : boxes) {
+    m_z.refreshPlane(id);
+    for (int32_t other : m_planeOverlaps[size_t(id)]) m_z.refreshPlane(other);
+  }
 }
 
 // Overlaps on all axes begin only while the z ends go in, so the plane overlaps are known before any callback.
@@ -60,6 +169,7 @@ void eCollisionMgr::insertBox(eALBox* box) {
 }
 
 void eCollisionMgr::insertAround(eALBox* box, const eALBox* around) {
+  settle();
   for (int axis = 0; axis < 2; ++axis)
     m_axes[axis].insertAround(box->m_id, box->m_coords.v[axis], box->m_coords.v[axis + 3], around->m_id);
   m_z.insertAround(box->m_id, around->m_id);
@@ -67,6 +177,7 @@ void eCollisionMgr::insertAround(eALBox* box, const eALBox* around) {
 }
 
 void eCollisionMgr::unlinkBox(int32_t id) {
+  settle();
   dropPlaneOverlaps(id);
   for (AxisList& list : m_axes) list.remove(id);
   m_z.remove(id);
@@ -154,6 +265,7 @@ void eCollisionMgr::rebuildPlaneOverlaps() {
 }
 
 uint8_t eCollisionMgr::overlapBits(int32_t a, int32_t b) const {
+  settle();
   uint8_t bits = 0;
   for (int axis = 0; axis < 2; ++axis)
     if (m_axes[axis].overlaps(a, b)) bits = uint8_t(bits | (eALBox::OVERLAP_X << (2 * axis)));
@@ -162,6 +274,7 @@ uint8_t eCollisionMgr::overlapBits(int32_t a, int32_t b) const {
 }
 
 void eCollisionMgr::reset() {
+  settle();
   auto dropBox = [&](int32_t id) {
     eALBox* box = boxAt(id);
     if (box && box->isRegistered() && box->m_table == this) box->unregister();
@@ -187,6 +300,7 @@ void eCollisionMgr::reset() {
 }
 
 void eCollisionMgr::forgetNode(eNode* node) {
+  settle();
   for (int32_t i = 0; i < m_boxes.count(); ++i)
     if (eALBox* box = m_boxes[i])
       if (box->isRegistered()) box->forgetNode(node);
@@ -204,6 +318,7 @@ void eCollisionMgr::makeStaticBox(eNode* node, const eALBoxCoords& box) {
 }
 
 void eCollisionMgr::flushRequests() {
+  settle();
   for (eRefPtr<AxisListEntryRequest>& r : m_requests)
     for (eNode* node : r->nodes) makeStaticBox(node, r->box);
   for (eRefPtr<AxisListEntryRequest>& r : m_requests) {
@@ -224,6 +339,7 @@ void eCollisionMgr::flushRequests() {
 // ---- archive ----
 
 void eCollisionMgr::serialize(Archive& ar) {
+  settle();
   int32_t n = m_freeIds.count();
   if (ar.isLoading()) {
     ar.serializeCount(n, 4);
@@ -251,6 +367,7 @@ void eCollisionMgr::serialize(Archive& ar) {
 }
 
 void eCollisionMgr::enterLoadedBox(eALBox* box, const eALBoxLinks& links, const char* source) {
+  settle();
   int32_t id = box->m_id;
   if (!m_loading) eFatal("%s: collision box %i belongs to a scene that is not being loaded.", source, id);
   if (id < 0 || id >= MAX_BOXES)
@@ -273,6 +390,7 @@ constexpr int32_t NO_END = INT32_MIN;
 }  // namespace
 
 void eCollisionMgr::rebuildLists(const char* source) {
+  settle();
   m_loading = false;
   std::vector<eALBoxLinks> links;
   links.swap(m_loadedLinks);

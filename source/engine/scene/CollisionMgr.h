@@ -30,6 +30,13 @@ class eCollisionMgr : public eObject {
   void serialize(Archive& ar) override;
 
   int32_t allocateId(bool isStatic);
+  // Registers a dynamic box's ends. Boxes registered one after another go into the lists together when the lists
+  // are next read or changed (settle), with the lists, overlaps and callbacks that inserting them one by one in
+  // that order gives.
+  void queueInsert(eALBox* box);
+  void settle() const {
+    if (!m_pending.empty()) const_cast<eCollisionMgr*>(this)->insertPending();
+  }
   void releaseId(int32_t id);
   void insertBox(eALBox* box);
   // Lists a box's ends just around those of another box.
@@ -52,22 +59,47 @@ class eCollisionMgr : public eObject {
   eALBox* boxAt(int32_t id) const { return id >= 0 && id < m_boxes.count() ? m_boxes[id] : nullptr; }
   void setBoxSlot(int32_t id, eALBox* box) { m_boxes[id] = box; }
   // The x (0) and y (1) lists.
-  AxisList& axis(int i) { return m_axes[i]; }
-  const AxisList& axis(int i) const { return m_axes[i]; }
-  KeyedAxis& zAxis() { return m_z; }
-  const KeyedAxis& zAxis() const { return m_z; }
+  AxisList& axis(int i) {
+    settle();
+    return m_axes[i];
+  }
+  const AxisList& axis(int i) const {
+    settle();
+    return m_axes[i];
+  }
+  KeyedAxis& zAxis() {
+    settle();
+    return m_z;
+  }
+  const KeyedAxis& zAxis() const {
+    settle();
+    return m_z;
+  }
+  // The lists of a settled manager.
+  AxisList& listedAxis(int i) { return m_axes[i]; }
+  KeyedAxis& listedZ() { return m_z; }
   bool isListed(const eALBox* box) const {
+    settle();
     return m_axes[0].isLinked(box->id()) && m_axes[1].isLinked(box->id()) && m_z.isLinked(box->id());
   }
   // The axis bits of two listed boxes.
   uint8_t overlapBits(int32_t a, int32_t b) const;
   // The listed boxes that a listed box overlaps on x and y, in no order.
-  const std::vector<int32_t>& planeOverlaps(int32_t id) const { return m_planeOverlaps[size_t(id)]; }
+  const std::vector<int32_t>& planeOverlaps(int32_t id) const {
+    settle();
+    return m_planeOverlaps[size_t(id)];
+  }
   // Two listed boxes began (true) or ended to overlap on x and y.
   void setPlaneOverlap(int32_t a, int32_t b, bool overlap);
 
  private:
   void makeStaticBox(eNode* node, const eALBoxCoords& box);
+  // Inserts the queued boxes: in one merge and one sweep when no listed box and no queued box has its maximum
+  // before its minimum on an axis, otherwise one by one.
+  void insertPending();
+  bool canInsertTogether(const std::vector<int32_t>& boxes) const;
+  // The plane overlaps of the queued boxes, from a sweep along x of the merged lists.
+  void listPlaneOverlapsTogether(const std::vector<int32_t>& boxes);
   // Extends the box table with empty slots to count ids, which the lists then have positions for.
   void growTable(int32_t count);
   // The loaded boxes' ends on one axis in the order of their archived links; false when the links do not
@@ -91,4 +123,5 @@ class eCollisionMgr : public eObject {
   eALBox* m_templateBox = nullptr;
   bool m_loading = false;  // between reading this record and rebuilding the lists
   std::vector<eALBoxLinks> m_loadedLinks;  // by id, while loading
+  std::vector<int32_t> m_pending;  // the ids of the boxes queued for insertion, in order
 };

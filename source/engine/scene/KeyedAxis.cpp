@@ -9,7 +9,11 @@
 // ---- the axis ----
 
 void KeyedAxis::cover(int32_t count) {
-  if (m_at.size() < size_t(AxisList::endOf(count, 0))) m_at.resize(size_t(AxisList::endOf(count, 0)), UNLINKED);
+  if (m_at.size() >= size_t(AxisList::endOf(count, 0))) return;
+  while (m_at.size() < size_t(AxisList::endOf(count, 0))) m_at.push_back(UNLINKED);
+  if (m_values.fit(m_at.size()))
+    for (const uint64_t p : m_at)
+      if (p != UNLINKED) m_values.add(uint32_t(p >> 32));
   for (int32_t id = int32_t(m_planeCopies.size()); id < count; ++id) m_planeCopies.push_back(planeCopyOf(id));
 }
 
@@ -95,6 +99,7 @@ bool KeyedAxis::moveCalling(eCollisionMgr& mgr, int32_t end, uint64_t to, bool u
     place(end, up ? q + 1 : q - 1);
     const int change = overlaps(id, other) ? 1 : -1;
     eALBox::overlapChanged(mgr.boxAt(std::max(id, other)), mgr.boxAt(std::min(id, other)), change);
+    mgr.settle();
   }
   place(end, to | lowKey());
   return true;
@@ -127,6 +132,46 @@ void KeyedAxis::insert(eCollisionMgr& mgr, int32_t boxId, float min, float max) 
   }
   place(minEnd, uint64_t(lo) << 32 | highKey());
   place(maxEnd, uint64_t(hi) << 32 | highKey());
+}
+
+// A box overlapping on x and y whose ends both lie at or below the minimum's value begins and ends its overlap as
+// the minimum passes them; one that reaches above begins it there or where the maximum passes its minimum.
+void KeyedAxis::insertAmongPlane(eCollisionMgr& mgr, int32_t boxId, float min, float max) {
+  const uint32_t lo = orderBits(min), hi = orderBits(max);
+  // The kept storage, taken for the call.
+  std::vector<Pass> passes, later;
+  passes.swap(m_passes);
+  later.swap(m_laterPasses);
+  passes.clear();
+  later.clear();
+  for (const int32_t other : m_plane[size_t(boxId)]) {
+    const uint64_t oMin = m_at[size_t(AxisList::endOf(other, 0))], oMax = m_at[size_t(AxisList::endOf(other, 1))];
+    if (oMin == UNLINKED) continue;
+    if (uint32_t(oMin >> 32) <= lo) {
+      passes.push_back(Pass{oMin, other, true});
+      if (uint32_t(oMax >> 32) <= lo) passes.push_back(Pass{oMax, other, false});
+    } else if (uint32_t(oMin >> 32) <= hi) {
+      later.push_back(Pass{oMin, other, true});
+    }
+  }
+  std::sort(passes.begin(), passes.end());
+  std::sort(later.begin(), later.end());
+  passes.insert(passes.end(), later.begin(), later.end());
+  for (const Pass& pass : passes) {
+    if (m_at[size_t(AxisList::endOf(pass.box, 0))] == UNLINKED) continue;  // taken out by a callback
+    eALBox::overlapChanged(mgr.boxAt(std::max(boxId, pass.box)), mgr.boxAt(std::min(boxId, pass.box)),
+                           pass.begins ? 1 : -1);
+  }
+  place(AxisList::endOf(boxId, 0), uint64_t(lo) << 32 | highKey());
+  place(AxisList::endOf(boxId, 1), uint64_t(hi) << 32 | highKey());
+  m_passes.swap(passes);
+  m_laterPasses.swap(later);
+}
+
+bool KeyedAxis::hasInvertedBox() const {
+  for (size_t e = 0; e + 1 < m_at.size(); e += 2)
+    if (m_at[e] != UNLINKED && !(m_at[e] < m_at[e + 1])) return true;
+  return false;
 }
 
 void KeyedAxis::insertAround(int32_t boxId, int32_t aroundId) {
@@ -251,6 +296,7 @@ bool KeyedAxis::isConsistent(int n) const {
     if (key <= m_low || key >= m_high) return false;
   }
   ValueFilter values;
+  values.resize(m_values.slotBits());
   for (const uint64_t p : listed) values.add(uint32_t(p >> 32));
   if (!(values == m_values)) return false;
   for (int32_t id = 0; id < int32_t(m_planeCopies.size()); ++id) {

@@ -15,10 +15,10 @@ class eCollisionMgr;
 
 // The values of the ends by a hash of their order bits: each slot holds the count of its ends in the low half
 // and the sum of their values' low halves in the high half, which tells a value held by the only end of its
-// slot. A slot of more ends may hold any value.
+// slot. A slot of more ends may hold any value. The slots outnumber the ends a table can hold fourfold.
 class ValueFilter {
  public:
-  ValueFilter() : m_slots(size_t(1) << SLOT_BITS, 0) {}
+  ValueFilter() { resize(MIN_SLOT_BITS); }
   void add(uint32_t bits) { m_slots[slotOf(bits)] += bits << 16 | 1; }
   void remove(uint32_t bits) { m_slots[slotOf(bits)] -= bits << 16 | 1; }
   // False when no end holds the value.
@@ -27,12 +27,27 @@ class ValueFilter {
     return (uint16_t(s) > 1) | (s == (bits << 16 | 1));
   }
   void clear() { std::fill(m_slots.begin(), m_slots.end(), 0u); }
+  // Slots for a table of this many ends, emptied; false when they were enough.
+  bool fit(size_t ends) {
+    uint32_t bits = MIN_SLOT_BITS;
+    while (bits < MAX_SLOT_BITS && (size_t(1) << bits) < 4 * ends) ++bits;
+    if (bits <= m_slotBits) return false;
+    resize(bits);
+    return true;
+  }
+  uint32_t slotBits() const { return m_slotBits; }
+  void resize(uint32_t slotBits) {
+    m_slotBits = slotBits;
+    m_slots.assign(size_t(1) << slotBits, 0u);
+  }
   bool operator==(const ValueFilter& o) const { return m_slots == o.m_slots; }
 
  private:
-  static constexpr uint32_t SLOT_BITS = 14;
-  static uint32_t slotOf(uint32_t bits) { return (bits * 0x9E3779B1u) >> (32 - SLOT_BITS); }
+  static constexpr uint32_t MIN_SLOT_BITS = 14;
+  static constexpr uint32_t MAX_SLOT_BITS = 20;
+  uint32_t slotOf(uint32_t bits) const { return (bits * 0x9E3779B1u) >> (32 - m_slotBits); }
 
+  uint32_t m_slotBits = 0;
   std::vector<uint32_t> m_slots;  // counts below 2^16: a table holds fewer ends
 };
 
@@ -64,6 +79,12 @@ class KeyedAxis {
   }
   // Inserts a box's two ends after the ends at or below their values, with the passes of a sorted list.
   void insert(eCollisionMgr& mgr, int32_t boxId, float min, float max);
+  // insert for a box whose minimum is at most its maximum, when every listed box's minimum comes before its
+  // maximum: only the boxes overlapping it on x and y are passed, as only theirs can begin or end an overlap, and
+  // the pair bits are left as they are.
+  void insertAmongPlane(eCollisionMgr& mgr, int32_t boxId, float min, float max);
+  // True when a listed box's maximum comes before its minimum.
+  bool hasInvertedBox() const;
   // Lists a box's ends just before the minimum and just after the maximum of another box.
   void insertAround(int32_t boxId, int32_t aroundId);
   // Removes a box's ends; a box that is not listed is left alone.
@@ -150,7 +171,16 @@ class KeyedAxis {
   };
   PlaneCopy planeCopyOf(int32_t boxId) const;
 
+  // An insertion's passes by position: the end passed, its box, and whether the overlap begins there.
+  struct Pass {
+    uint64_t at;
+    int32_t box;
+    bool begins;
+    bool operator<(const Pass& o) const { return at < o.at; }
+  };
+
   const PlaneOverlaps& m_plane;
+  std::vector<Pass> m_passes, m_laterPasses;  // of insertAmongPlane, kept for their storage
   std::vector<PlaneCopy> m_planeCopies;  // by box id
   std::vector<uint64_t> m_at;  // the position of each end, by end
   ValueFilter m_values;

@@ -7,6 +7,7 @@
 #include "core/lang/Object.h"
 #include "core/lang/String.h"
 #include "core/scanner/SymbolTable.h"
+#include "engine/script/compiler/FunctionSlots.h"
 #include "engine/script/compiler/SyntaxNode.h"
 #include "engine/script/vm/Fnct.h"
 #include "engine/script/vm/Script.h"
@@ -71,6 +72,7 @@ class ScriptCompileContext {
   eArray<State*> states;  // met by the declaration passes, beside their declarations
   eArray<SyntaxNode*> stateDecls;
   eArray<RoutineRecord> functions;
+  FunctionSlots functionSlots;  // of the class and the classes its calls reach
   eArray<ImportEntry> imports;
   eArray<SyntaxNode*> locals;  // parameters and locals of the function being checked, innermost last
   Fnct* currentFunction = nullptr;

@@ -483,16 +483,6 @@ class CheckPass {
     node->binding = object->binding;
   }
 
-  // The script function of the name that the state's function map reaches; its slot or -1.
-  int findFunctionSlot(const Script* script, const State* state, const char* name) const {
-    const int length = int(std::strlen(name));
-    for (int k = 0; k < state->functionMap().count(); ++k) {
-      const Fnct* fnct = script->function(state->functionSlot(k));
-      if (fnct && fnct->name.length() == length && sameText(fnct->name.c_str(), name, length)) return k;
-    }
-    return -1;
-  }
-
   void bindFunction(SyntaxNode* node, const Script* script, const State* state, int slot) {
     Fnct* fnct = script->function(state->functionSlot(slot));
     node->binding = makeBinding(BIND_FUNCTION, slot);
@@ -624,7 +614,7 @@ class CheckPass {
       }
     }
     if (Script* script = type->script.get()) {
-      int slot = findFunctionSlot(script, script, method);
+      int slot = m_ctx.functionSlots.find(script, script, method);
       if (slot >= 0) {
         bindFunction(node, script, script, slot);
         return;
@@ -643,7 +633,7 @@ class CheckPass {
     const char* name = nameOf(node->child[0]);
     node->type = typeOf(TYPE_ERROR);
     if (m_ctx.currentState) {
-      int slot = findFunctionSlot(m_script, m_ctx.currentState, name);
+      int slot = m_ctx.functionSlots.find(m_script, m_ctx.currentState, name);
       if (slot >= 0) {
         bindFunction(node, m_script, m_ctx.currentState, slot);
         return;

@@ -184,15 +184,6 @@ class DeclarePass {
     state->setRoutine(node->kind, fnct);
   }
 
-  int findFunctionSlot(const State* state, const char* name) const {
-    const int length = int(std::strlen(name));
-    for (int k = 0; k < state->functionMap().count(); ++k) {
-      const Fnct* fnct = m_script->function(state->functionSlot(k));
-      if (fnct && fnct->name.length() == length && sameText(fnct->name.c_str(), name, length)) return k;
-    }
-    return -1;
-  }
-
   void setSlotBelow(State* state, int slot, uint16_t value) {
     while (state->functionMap().count() <= slot) state->functionMap().append(State::NO_ROUTINE);
     state->functionMap()[slot] = value;
@@ -212,7 +203,7 @@ class DeclarePass {
     State* state = m_ctx.currentState;
     const char* name = nameOf(node->child[1]);
     const uint16_t modifiers = node->modifiers;
-    const int slot = findFunctionSlot(state, name);
+    const int slot = m_ctx.functionSlots.find(m_script, state, name);
     const uint16_t index = uint16_t(m_script->functions().count());
 
     if (slot < 0) {

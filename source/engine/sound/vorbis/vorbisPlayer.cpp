@@ -127,17 +127,29 @@ void eVorbisPlayer::restart() {
   m_started = false;
 }
 
+namespace {
+// Scaled samples clamped to the 16-bit range, truncated.
+void convertSamples(const float* in, int16_t* out, int count, float scale) {
+  for (int i = 0; i < count; ++i) out[i] = int16_t(std::clamp(in[i] * scale, -eVorbisPlayer::SAMPLE_SCALE, eVorbisPlayer::SAMPLE_SCALE));
+}
+}  // namespace
+
+// The samples fill the carried packet a run at a time; a full one goes to the ring.
 void eVorbisPlayer::writePackets(ePacketsBox& ring, float** pcm, int count) {
   if (m_finished) return;
   const int packetSize = ring.inputPacketSize();
   const bool stereo = m_info.channels > 1;
   const float scale = SAMPLE_SCALE * m_gain;
-  for (int i = 0; i < count; ++i) {
-    const float l = std::clamp(pcm[0][i] * scale, -SAMPLE_SCALE, SAMPLE_SCALE);
-    const float r = stereo ? std::clamp(pcm[1][i] * scale, -SAMPLE_SCALE, SAMPLE_SCALE) : l;
-    m_carryLeft[m_carried] = int16_t(l);
-    m_carryRight[m_carried] = int16_t(r);
-    if (++m_carried < packetSize) continue;
+  for (int i = 0; i < count;) {
+    const int run = std::min(count - i, packetSize - m_carried);
+    convertSamples(pcm[0] + i, m_carryLeft + m_carried, run, scale);
+    if (stereo)
+      convertSamples(pcm[1] + i, m_carryRight + m_carried, run, scale);
+    else
+      memcpy(m_carryRight + m_carried, m_carryLeft + m_carried, size_t(run) * sizeof(int16_t));
+    i += run;
+    m_carried += run;
+    if (m_carried < packetSize) continue;
     ePacketsBox::Packet& p = ring.currentWritePacket();
     memcpy(p.left.data(), m_carryLeft, size_t(packetSize) * sizeof(int16_t));
     memcpy(p.right.data(), m_carryRight, size_t(packetSize) * sizeof(int16_t));

@@ -1,0 +1,121 @@
+// The built game driven as a player drives it: an X server of the test's own (so tests run side by side without
+// sharing a keyboard focus), the game started on it with home folders of its own, keys sent through XTest, its
+// output, the files it writes and the pixels of its window read back.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace play {
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto WAIT_LIMIT = std::chrono::seconds(90);
+// Held long enough for a few frames of the game to see the key down.
+constexpr auto KEY_HOLD = std::chrono::milliseconds(300);
+// Typed characters arrive as the window's key events: they need no frames of their own.
+constexpr auto TYPING_HOLD = std::chrono::milliseconds(60);
+// The options every play test's game runs with: a small window, no sound device, no ini of the demo's.
+extern const std::vector<std::string> QUIET_OPTIONS;
+
+// Polls until done() answers true or the time is up; answers done().
+bool waitUntil(const std::function<bool()>& done, Clock::duration limit = WAIT_LIMIT);
+size_t countOf(const std::string& text, const std::string& what);
+std::string readFile(const fs::path& file);
+
+// A window's pixels, rows top to bottom, 8-bit red, green, blue.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+
+  bool empty() const { return width <= 0 || height <= 0; }
+  const uint8_t* at(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
+  // The number of distinct colours in the rectangle (the whole picture by default).
+  size_t distinctColours(int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) const;
+  // The mean of each channel over the rectangle.
+  void mean(double out[3], int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) const;
+  // Written as a binary PPM, for a look at a failure.
+  bool save(const fs::path& file) const;
+};
+
+// An X server of the test's own on the first free display number; it ends with the object.
+class PrivateDisplay {
+ public:
+  explicit PrivateDisplay(const std::string& screen = "1280x1024x24");
+  ~PrivateDisplay();
+  PrivateDisplay(const PrivateDisplay&) = delete;
+  PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+  // Whether the server runs and has the XTest extension.
+  bool usable() const;
+  const std::string& name() const { return m_name; }
+  Display* display() const { return m_display; }
+
+  // The first mapped top-level window whose title holds the text (any titled window for ""), 0 for none.
+  Window findWindow(const std::string& title = "") const;
+  bool waitForWindow(const std::string& title = "", Clock::duration limit = WAIT_LIMIT) const;
+  void focus(Window w) const;
+  // Key presses through XTest: each held for `hold`, capitals with Shift. The window gets the focus first.
+  void press(Window w, KeySym key, Clock::duration hold = KEY_HOLD) const;
+  void hold(KeySym key, bool down) const;
+  void type(Window w, const std::string& text, Clock::duration hold = TYPING_HOLD) const;
+  Picture capture(Window w) const;
+
+ private:
+  pid_t m_pid = -1;
+  std::string m_name;
+  Display* m_display = nullptr;
+};
+
+// The game on a display of its own (one game per display) with home folders of its own under a temporary folder; standard output and error go
+// to a file there. Killed when the object goes unless it has ended.
+class Game {
+ public:
+  // `name` keeps two games of one test apart; `variables` are added to the environment ("NAME=value").
+  Game(const PrivateDisplay& display, const std::string& name = "game", const std::vector<std::string>& variables = {});
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // Starts the game with QUIET_OPTIONS and then `options`. A game started again keeps its home.
+  bool start(const std::vector<std::string>& options, bool quiet = true);
+  bool running();
+  // The exit code once the game has ended within the limit; -1 while it still runs.
+  int waitForExit(Clock::duration limit = WAIT_LIMIT);
+  void signal(int number) const;
+  void kill();
+
+  std::string output() const;
+  bool says(const std::string& text) const { return output().find(text) != std::string::npos; }
+  size_t count(const std::string& text) const { return countOf(output(), text); }
+  // Waits until the output holds the text n times, the game ends or the time is up.
+  bool waitFor(const std::string& text, size_t n = 1, Clock::duration limit = WAIT_LIMIT);
+  // The output after the mark: what the game said since then.
+  size_t mark() const { return output().size(); }
+  bool waitForAfter(size_t mark, const std::string& text, Clock::duration limit = WAIT_LIMIT);
+
+  const fs::path& home() const { return m_home; }
+  fs::path writableRoot() const { return m_home / "data" / "Pammaro"; }
+  fs::path configFolder() const { return m_home / "config" / "Pammaro"; }
+  // The game's window once it is mapped, 0 before.
+  Window window() const;
+  bool waitForWindow(Clock::duration limit = WAIT_LIMIT) const;
+  void press(KeySym key, Clock::duration hold = KEY_HOLD) const { m_display.press(window(), key, hold); }
+  void type(const std::string& text) const { m_display.type(window(), text); }
+  Picture capture() const { return m_display.capture(window()); }
+
+ private:
+  const PrivateDisplay& m_display;
+  fs::path m_home;
+  std::vector<std::string> m_variables;
+  pid_t m_pid = -1;
+  int m_exitCode = -1;
+};
+}  // namespace play

@@ -1,0 +1,35 @@
+// The harness itself against the built game: its window on a display of the test's own shows the lit demo level,
+// and a key sent through XTest reaches the game.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include "PlayGame.h"
+
+using namespace play;
+
+TEST(PlayHarness, TheGameOnItsOwnDisplayShowsTheLevelAndTakesKeys) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"demo_garden"}));
+  ASSERT_TRUE(game.waitFor("Starter: landed")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  const Picture picture = game.capture();
+  ASSERT_EQ(picture.width, 640);
+  ASSERT_EQ(picture.height, 480);
+  EXPECT_GE(picture.distinctColours(), 16u);
+
+  // Escape opens the pause menu, its rows in yellow over the dimmed level.
+  auto yellowPixels = [](const Picture& p) {
+    size_t n = 0;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) n += p.at(x, y)[0] > 200 && p.at(x, y)[1] > 180 && p.at(x, y)[2] < 100;
+    return n;
+  };
+  const size_t before = yellowPixels(picture);
+  game.press(XK_Escape);
+  ASSERT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) > before + 1000; }, std::chrono::seconds(10)));
+  EXPECT_TRUE(game.running());
+}
+

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setGameDirectory(s_folder.path().c_str());
   eLogf_SetNoMessageBox();
   eLogf_SetThrowExceptions(true);
-  if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) abort();
+  if (!freopen("/dev/null", "w", stdout)) abort();
   return 0;
 }
 

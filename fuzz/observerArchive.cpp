@@ -18,6 +18,8 @@ namespace {
 const FuzzFolder s_folder("observerArchive");
 constexpr const char* OBSERVER_FILE = "observer.ar";
 constexpr float STEP = 1;
+// Made once: an application opens the sound device.
+eApplication* s_app = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -25,26 +27,25 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   eLogf_SetNoMessageBox();
   eLogf_SetThrowExceptions(true);
   if (!freopen("/dev/null", "w", stdout)) abort();
-  eApplication app;
-  app.createObserver();
-  app.saveObserver();
+  s_app = new eApplication;
+  s_app->createObserver();
+  s_app->saveObserver();
   s_folder.seedCorpus(*argc, *argv, OBSERVER_FILE, "saved.ar");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s_folder.write(OBSERVER_FILE, data, size);
-  eApplication app;
-  app.createObserver();
+  s_app->createObserver();
   try {
-    app.loadObserver();
-    eObserver* o = app.getObserver();
+    s_app->loadObserver();
+    eObserver* o = s_app->getObserver();
     o->update(nullptr, STEP, STEP, nullptr, true);
     o->setLookDirection(o->look());
     o->getHeadingRotation();
     o->buildFrustum();
     o->classifySphere(ePoint3{0, 0, 0}, 1);
-    app.saveObserver();
+    s_app->saveObserver();
   } catch (const eException&) {
   }
   return 0;

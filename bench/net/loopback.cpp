@@ -1,7 +1,7 @@
 // A round trip on loopback through the TCP driver (its receive threads, mailboxes, send queues and CRC) beside a
 // plain TCP ping-pong of the same bytes on two raw sockets: what the layer adds to a message's way, at several
 // message sizes. The driver's side polls its mailboxes, yielding between looks, where the plain side blocks in its
-// receive; both check every echo against what they sent.
+// receive; both check every echo against what they sent, and their result is the sum of the bytes echoed.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -16,7 +16,6 @@
 #include "port/net/NetSocket.h"
 
 namespace {
-constexpr int PAYLOADS[] = {64, 1024, 4096, eClientMessage::MAX_BODY};
 constexpr uint32_t LOOPBACK = 0x7F000001u;
 
 struct Ignore : eNetConnectNotify {
@@ -30,7 +29,14 @@ std::vector<uint8_t> pattern(int n) {
   return bytes;
 }
 
-void driverRoundTrip(benchmark::State& state, int payload) {
+double byteSum(const uint8_t* bytes, int n) {
+  double sum = 0;
+  for (int i = 0; i < n; ++i) sum += bytes[i];
+  return sum;
+}
+
+void BM_DriverRoundTrip(benchmark::State& state) {
+  const int payload = int(state.range(0));
   eCrc32::initTable();
   eTcpNetDrv server;
   server.ports() = eNetPorts{0, 0, 0, 0};
@@ -55,11 +61,13 @@ void driverRoundTrip(benchmark::State& state, int payload) {
       return state.SkipWithError("the echo differs");
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * 2 * payload);
+  setBenchResult(state, byteSum(echo.data(), payload));
   client.disconnect();
   server.disconnect();
 }
 
-void plainPingPong(benchmark::State& state, int payload) {
+void BM_PlainTcpPingPong(benchmark::State& state) {
+  const int payload = int(state.range(0));
   const ePortNet::Handle listener = ePortNet::openStream();
   ePortNet::bindTo(listener, ePortNet::makeAddress(LOOPBACK, 0));
   ePortNet::listenOn(listener, 1);
@@ -71,7 +79,10 @@ void plainPingPong(benchmark::State& state, int payload) {
   const ePortNet::Handle server = ePortNet::acceptFrom(listener, nullptr);
   ePortNet::setNoDelay(server, true);
   const int n = eClientMessage::HEADER_SIZE + payload;
-  std::vector<uint8_t> out = pattern(n), in(static_cast<size_t>(n)), echo(static_cast<size_t>(n));
+  // A header's worth of bytes, then the driver's body.
+  std::vector<uint8_t> out(eClientMessage::HEADER_SIZE), in(static_cast<size_t>(n)), echo(static_cast<size_t>(n));
+  const std::vector<uint8_t> body = pattern(payload);
+  out.insert(out.end(), body.begin(), body.end());
   auto readAll = [n](ePortNet::Handle h, uint8_t* buffer) {
     for (int got = 0; got < n;) got += ePortNet::recvBytes(h, buffer + got, n - got);
   };
@@ -83,21 +94,17 @@ void plainPingPong(benchmark::State& state, int payload) {
     if (memcmp(echo.data(), out.data(), size_t(n)) != 0) return state.SkipWithError("the echo differs");
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * 2 * payload);
+  setBenchResult(state, byteSum(echo.data() + eClientMessage::HEADER_SIZE, payload));
   ePortNet::closeHandle(server);
   ePortNet::closeHandle(client);
   ePortNet::closeHandle(listener);
 }
 
-const bool s_registered = [] {
-  for (const int payload : PAYLOADS) {
-    const std::string size = "/" + std::to_string(payload);
-    const std::string driver = "BM_DriverRoundTrip" + size, plain = "BM_PlainTcpPingPong" + size;
-    benchmark::RegisterBenchmark(driver.c_str(), driverRoundTrip, payload)
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark(plain.c_str(), plainPingPong, payload)->Unit(benchmark::kMicrosecond)->UseRealTime();
-    benchRatios().emplace_back(driver, plain);
-  }
-  return true;
-}();
+// Message bodies from a small input packet to the largest frame packet.
+void payloads(benchmark::internal::Benchmark* b) {
+  for (const int payload : {64, 1024, 4096, eClientMessage::MAX_BODY}) b->Arg(payload);
+}
+BENCHMARK(BM_DriverRoundTrip)->Apply(payloads)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PlainTcpPingPong)->Apply(payloads)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCH_RATIO(BM_DriverRoundTrip, BM_PlainTcpPingPong)
 }  // namespace

@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include <string>
+#include <utility>
 
 #include "BenchFiles.h"
 #include "BenchRatio.h"
@@ -166,7 +167,17 @@ void compileLua(benchmark::State& state, int classes, int functions) {
     }
   }
   perThousandLines(state, classes * lineCount(source));
-  luaL_loadbuffer(L, source.data(), source.size(), "bench");
+  // Loaded apart from the measured calls, so that an instruction count of luaL_loadbufferx counts only those.
+  const char* text = source.data();
+  size_t left = source.size();
+  auto reader = [](lua_State*, void* data, size_t* size) -> const char* {
+    auto* chunk = static_cast<std::pair<const char*, size_t*>*>(data);
+    *size = *chunk->second;
+    *chunk->second = 0;
+    return *size ? chunk->first : nullptr;
+  };
+  std::pair<const char*, size_t*> chunk{text, &left};
+  lua_load(L, reader, &chunk, "bench", nullptr);
   setBenchResult(state, classes * definedFunctions(L, functions));
   lua_close(L);
 }

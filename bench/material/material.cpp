@@ -154,23 +154,23 @@ stbi_uc* stbLoad(const std::string& file, int& w, int& h) {
   return stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.data()), int(file.size()), &w, &h, &n, 4);
 }
 
+// Each pass frees the pixels of the pass before; the last ones are hashed.
 void readStb(benchmark::State& state, const std::string& file) {
+  stbi_uc* last = nullptr;
+  int w = 0, h = 0;
   for (auto _ : state) {
-    int w = 0, h = 0;
     stbi_uc* pixels = stbLoad(file, w, h);
     if (!pixels) {
       state.SkipWithError(stbi_failure_reason());
       break;
     }
     benchmark::DoNotOptimize(pixels);
-    stbi_image_free(pixels);
+    stbi_image_free(last);
+    last = pixels;
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
-  int w = 0, h = 0;
-  if (stbi_uc* pixels = stbLoad(file, w, h)) {
-    setBenchResult(state, double(hashBytes(pixels, size_t(w * h * 4)) >> 12));
-    stbi_image_free(pixels);
-  }
+  if (last) setBenchResult(state, double(hashBytes(last, size_t(w * h * 4)) >> 12));
+  stbi_image_free(last);
 }
 
 void BM_bmpLoad(benchmark::State& state) { readOurs<bmpLoad>(state, bmpFile()); }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -81,30 +82,43 @@ struct SampleHash {
   }
 };
 
+// Decodes the track into the ring, handing its whole output packets to take (null: none).
+[[gnu::noinline]] void decodeWithPlayer(eVorbisPlayer& player, ePacketsBox& ring,
+                                        const std::function<void(const ePacketsBox::Packet&)>& take) {
+  player.restart();
+  while (player.getNextDataChunk(ring))
+    while (ring.filled() >= 100) {
+      const ePacketsBox::Packet& p = ring.takeOutputPacket();
+      if (take) take(p);
+    }
+  while (ring.filled() >= 100) {
+    const ePacketsBox::Packet& p = ring.takeOutputPacket();
+    if (take) take(p);
+  }
+}
+
 void playerDecode(benchmark::State& state) {
   const int seconds = int(state.range(0));
   eOggFile file;
   file.loadFromMemory("music\\bench.ogg", track(seconds).data(), int32_t(track(seconds).size()));
-  eVorbisPlayer player;
-  player.open(&file);
-  player.resume();
-  player.setGain(1);
-  ePacketsBox ring(6400, 64, 256);
-  SampleHash hash{};
-  auto decode = [&](bool hashing) {
-    player.restart();
-    auto take = [&] {
-      const ePacketsBox::Packet& p = ring.takeOutputPacket();
-      if (hashing)
-        for (size_t i = 0; i < p.left.size(); ++i) hash.add(p.left[i], p.right[i]);
-    };
-    while (player.getNextDataChunk(ring))
-      while (ring.filled() >= 100) take();
-    while (ring.filled() >= 100) take();
+  auto open = [&](eVorbisPlayer& player) {
+    player.open(&file);
+    player.resume();
+    player.setGain(1);
   };
-  for (auto _ : state) decode(false);
+  eVorbisPlayer player;
+  open(player);
+  ePacketsBox ring(6400, 64, 256);
+  for (auto _ : state) decodeWithPlayer(player, ring, nullptr);
+  // A fresh player and ring, which hold no samples of an earlier run.
+  eVorbisPlayer fresh;
+  open(fresh);
+  ePacketsBox freshRing(6400, 64, 256);
+  SampleHash hash{};
   hash.limit = hashedSamples(seconds);
-  decode(true);
+  decodeWithPlayer(fresh, freshRing, [&](const ePacketsBox::Packet& p) {
+    for (size_t i = 0; i < p.left.size(); ++i) hash.add(p.left[i], p.right[i]);
+  });
   setBenchResult(state, double(hash.h >> 12));
 }
 BENCHMARK(playerDecode)->Arg(2)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond);
@@ -123,34 +137,36 @@ size_t readMemory(void* out, size_t size, size_t count, void* source) {
   return size ? n / size : 0;
 }
 
+// The track decoded to floats and turned to 16 bits as the player does, the samples handed to take (null: none).
+[[gnu::noinline]] void decodeWithVorbisfile(const std::vector<uint8_t>& bytes,
+                                            const std::function<void(int16_t, int16_t)>& take) {
+  int16_t left[4096], right[4096];
+  MemoryReader reader{bytes.data(), bytes.size(), 0};
+  OggVorbis_File vf;
+  ov_open_callbacks(&reader, &vf, nullptr, 0, ov_callbacks{&readMemory, nullptr, nullptr, nullptr});
+  int section = 0;
+  float** pcm = nullptr;
+  long n;
+  constexpr float S = eVorbisPlayer::SAMPLE_SCALE;
+  while ((n = ov_read_float(&vf, &pcm, 4096, &section)) > 0) {
+    for (long i = 0; i < n; ++i) {
+      left[i] = int16_t(std::clamp(pcm[0][i] * S, -S, S));
+      right[i] = int16_t(std::clamp(pcm[1][i] * S, -S, S));
+    }
+    benchmark::DoNotOptimize(left);
+    benchmark::DoNotOptimize(right);
+    if (take)
+      for (long i = 0; i < n; ++i) take(left[i], right[i]);
+  }
+  ov_clear(&vf);
+}
+
 void vorbisfileDecode(benchmark::State& state) {
   const int seconds = int(state.range(0));
-  std::vector<int16_t> left(4096), right(4096);
+  for (auto _ : state) decodeWithVorbisfile(track(seconds), nullptr);
   SampleHash hash{};
-  auto decode = [&](bool hashing) {
-    MemoryReader reader{track(seconds).data(), track(seconds).size(), 0};
-    OggVorbis_File vf;
-    ov_open_callbacks(&reader, &vf, nullptr, 0, ov_callbacks{&readMemory, nullptr, nullptr, nullptr});
-    int section = 0;
-    float** pcm = nullptr;
-    long n;
-    while ((n = ov_read_float(&vf, &pcm, int(left.size()), &section)) > 0) {
-      for (long i = 0; i < n; ++i) {
-        left[size_t(i)] = int16_t(std::clamp(pcm[0][i] * eVorbisPlayer::SAMPLE_SCALE, -eVorbisPlayer::SAMPLE_SCALE,
-                                             eVorbisPlayer::SAMPLE_SCALE));
-        right[size_t(i)] = int16_t(std::clamp(pcm[1][i] * eVorbisPlayer::SAMPLE_SCALE, -eVorbisPlayer::SAMPLE_SCALE,
-                                              eVorbisPlayer::SAMPLE_SCALE));
-      }
-      benchmark::DoNotOptimize(left.data());
-      benchmark::DoNotOptimize(right.data());
-      if (hashing)
-        for (long i = 0; i < n; ++i) hash.add(left[size_t(i)], right[size_t(i)]);
-    }
-    ov_clear(&vf);
-  };
-  for (auto _ : state) decode(false);
   hash.limit = hashedSamples(seconds);
-  decode(true);
+  decodeWithVorbisfile(track(seconds), [&](int16_t l, int16_t r) { hash.add(l, r); });
   setBenchResult(state, double(hash.h >> 12));
 }
 BENCHMARK(vorbisfileDecode)->Arg(2)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond);

@@ -49,14 +49,27 @@ int32_t bitmapRow(int32_t fileRow, int32_t height, uint8_t descriptor) {
   return descriptor & TGA_TOP_DOWN ? fileRow : height - 1 - fileRow;
 }
 
+// Four pixels a step as four 32-bit lanes (blue in the low byte), the rest one by one.
+using PixelLanes = uint32_t __attribute__((vector_size(16)));
+
 // A row of BGRA pixels as RGBA, reversed when the file's rows run right to left.
 template <bool MIRRORED>
 void swapRedBlue32(const uint8_t* src, uint8_t* dst, int32_t width) {
-  for (int32_t x = 0; x < width; ++x) {
-    uint32_t v;
-    memcpy(&v, src + 4 * x, 4);
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    PixelLanes v;
+    memcpy(&v, src + 4 * x, sizeof v);
     v = (v & 0xff00ff00u) | (v >> 16 & 0xffu) | (v & 0xffu) << 16;
-    memcpy(dst + 4 * (MIRRORED ? width - 1 - x : x), &v, 4);
+    if (MIRRORED) v = __builtin_shufflevector(v, v, 3, 2, 1, 0);
+    memcpy(dst + 4 * (MIRRORED ? width - 4 - x : x), &v, sizeof v);
+  }
+  for (; x < width; ++x) {
+    const uint8_t* s = src + 4 * x;
+    uint8_t* d = dst + 4 * (MIRRORED ? width - 1 - x : x);
+    d[0] = s[2];
+    d[1] = s[1];
+    d[2] = s[0];
+    d[3] = s[3];
   }
 }
 

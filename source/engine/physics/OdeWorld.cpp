@@ -135,13 +135,14 @@ void eOdeWorld::addBody(dBodyID body, dGeomID a, dGeomID b) {
 
 void eOdeWorld::nearCallback(void* data, dGeomID o1, dGeomID o2) {
   auto* world = static_cast<eOdeWorld*>(data);
-  if (!dGeomIsSpace(o1) && !dGeomIsSpace(o2)) {
+  const bool space1 = dGeomIsSpace(o1), space2 = dGeomIsSpace(o2);
+  if (!space1 && !space2) {
     world->collidePair(o1, o2);
     return;
   }
   dSpaceCollide2(o1, o2, data, &nearCallback);
-  for (dGeomID o : {o1, o2})
-    if (dGeomIsSpace(o) && dSpaceID(o) != world->m_staticSpace) dSpaceCollide(dSpaceID(o), data, &nearCallback);
+  if (space1 && dSpaceID(o1) != world->m_staticSpace) dSpaceCollide(dSpaceID(o1), data, &nearCallback);
+  if (space2 && dSpaceID(o2) != world->m_staticSpace) dSpaceCollide(dSpaceID(o2), data, &nearCallback);
 }
 
 void eOdeWorld::collidePair(dGeomID o1, dGeomID o2) {
@@ -149,23 +150,25 @@ void eOdeWorld::collidePair(dGeomID o1, dGeomID o2) {
   const int n = dCollide(o1, o2, MAX_PAIR_CONTACTS, &contacts[0].geom, sizeof(dContact));
   if (n <= 0) return;
   m_stepContacts += n;
-  markContact(o1, o2);
-  markContact(o2, o1);
+  const uint32_t word1 = geomWord(o1), word2 = geomWord(o2);
+  if ((word1 | word2) & OWNER_MASK) {
+    markContact(word1, word2);
+    markContact(word2, word1);
+  }
+  dBodyID body1 = dGeomGetBody(o1), body2 = dGeomGetBody(o2);
   for (int i = 0; i < n; ++i) {
     std::memset(&contacts[i].surface, 0, sizeof contacts[i].surface);
     contacts[i].surface.mode = 0;
     contacts[i].surface.mu = ODE_CONTACT_FRICTION;
     dJointID joint = dJointCreateContact(m_world, m_contacts, &contacts[i]);
-    dJointAttach(joint, dGeomGetBody(o1), dGeomGetBody(o2));
+    dJointAttach(joint, body1, body2);
   }
 }
 
-// A chariot part's word collects its touches and the response bits of the surfaces it touches.
-void eOdeWorld::markContact(dGeomID own, dGeomID other) {
-  const uint32_t word = geomWord(own);
-  const uint32_t owner = word & OWNER_MASK;
+void eOdeWorld::markContact(uint32_t ownWord, uint32_t otherWord) {
+  const uint32_t owner = ownWord & OWNER_MASK;
   if (owner == 0 || owner >= uint32_t(ODE_CONTACT_WORD_COUNT) || owner % ODE_CONTACT_WORDS_PER_CHARIOT == 0) return;
-  m_contactWords[owner] |= CONTACT_TOUCHED | (geomWord(other) & RESPONSE_MASK);
+  m_contactWords[owner] |= CONTACT_TOUCHED | (otherWord & RESPONSE_MASK);
 }
 
 void eOdeWorld::convertSceneMeshes() {

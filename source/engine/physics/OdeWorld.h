@@ -92,7 +92,8 @@ class eOdeWorld {
 
   static void nearCallback(void* data, dGeomID o1, dGeomID o2);
   void collidePair(dGeomID o1, dGeomID o2);
-  void markContact(dGeomID own, dGeomID other);
+  // A chariot part's word (own) collects its touches and the response bits of what it touches (other).
+  void markContact(uint32_t ownWord, uint32_t otherWord);
   void destroy();
 
   dWorldID m_world = nullptr;

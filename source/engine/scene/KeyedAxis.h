@@ -15,7 +15,8 @@ class eCollisionMgr;
 
 // The values of the ends by a hash of their order bits: each slot holds the count of its ends in the low half
 // and the sum of their values' low halves in the high half, which tells a value held by the only end of its
-// slot. A slot of more ends may hold any value. The slots outnumber the ends a table can hold fourfold.
+// slot. A slot of more ends may hold any value. The slots outnumber the ends a table can hold sixteenfold, so that
+// few values share a slot.
 class ValueFilter {
  public:
   ValueFilter() { resize(MIN_SLOT_BITS); }
@@ -30,7 +31,7 @@ class ValueFilter {
   // Slots for a table of this many ends, emptied; false when they were enough.
   bool fit(size_t ends) {
     uint32_t bits = MIN_SLOT_BITS;
-    while (bits < MAX_SLOT_BITS && (size_t(1) << bits) < 4 * ends) ++bits;
+    while (bits < MAX_SLOT_BITS && (size_t(1) << bits) < SLOTS_PER_END * ends) ++bits;
     if (bits <= m_slotBits) return false;
     resize(bits);
     return true;
@@ -45,6 +46,7 @@ class ValueFilter {
  private:
   static constexpr uint32_t MIN_SLOT_BITS = 14;
   static constexpr uint32_t MAX_SLOT_BITS = 20;
+  static constexpr size_t SLOTS_PER_END = 16;
   uint32_t slotOf(uint32_t bits) const { return (bits * 0x9E3779B1u) >> (32 - m_slotBits); }
 
   uint32_t m_slotBits = 0;

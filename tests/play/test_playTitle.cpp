@@ -197,6 +197,16 @@ TEST(PlayTitle, ThePartyGameChoosesItsPlayersAndPlaysAnArenaDuelFromTheMultiplay
   ASSERT_TRUE(game.waitForAfter(left, "WorldMapMP: shown")) << game.output();
 }
 
+TEST(PlayTitle, UnlockallOpensEveryLevelAtTheStartOfPlay) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-unlockall", "-automatic", "-quit", "demo_menu"}));
+  EXPECT_EQ(game.waitForExit(), 0) << game.output();
+  EXPECT_TRUE(game.says("eMetaGame::startSingleplayer\neLevelList::unlockAll\n")) << game.output();
+  EXPECT_FALSE(game.says("option \"-unlockall\" not recognized")) << game.output();
+}
+
 TEST(PlayTitle, MpseqStartsASequenceOfItsPlayersAndRefusesACountBeyondFour) {
   PrivateDisplay display;
   ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";

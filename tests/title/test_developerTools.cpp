@@ -17,6 +17,12 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/script/runtime/Actor.h"
+#include "framework/DebugMenu.h"
+#include "framework/GameSession.h"
+#include "framework/menu/CheatCode.h"
+#include "framework/menu/SavePanel.h"
+#include "session/SaveStore.h"
+#include "title/GameShellLinks.h"
 #include "title/MetaGame.h"
 #include "title/StageManager.h"
 #include "title/playerStatistic.h"
@@ -161,4 +167,20 @@ TEST_F(DebugGadgets, CollisionOnlyMeshesLoseTheirTexturesAndOthersKeepThem) {
   applyGrayMaterialToCollisionOnlyMeshes(scene.get());
   EXPECT_EQ(hidden->layerCount(), 0);
   EXPECT_EQ(seen->layerCount(), 1);
+}
+
+TEST_F(DebugGadgets, TheDebugMenusLevelPageHoldsFiftyLevels) {
+  linkGameShell();
+  std::string lines;
+  for (int i = 0; i < eDebugMenu::MAX_LEVELS; ++i) lines += "level" + std::to_string(i) + "\n";
+  levels(lines);
+  eDebugMenu menu;
+  EXPECT_EQ(fatalOf([&] { menu.build(false, eString()); }), "<no error>");
+  EXPECT_EQ(menu.levelGroup.itemCount(), eDebugMenu::MAX_LEVELS) << "the title and every level but the front end";
+  levels(lines + "one_more\n");
+  EXPECT_EQ(fatalOf([&] { menu.build(false, eString()); }), "Too many levels. Increase MAX_LEVELS.");
+  setGameSession(nullptr);
+  setSaveStore(nullptr);
+  setSaveHost(nullptr);
+  installCheatCode(nullptr);
 }

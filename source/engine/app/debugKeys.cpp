@@ -1,7 +1,6 @@
 // The developer side of the application: the debug keys, the mouse wheel on the player views, the observer
 // presets and the observer archive.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -20,6 +19,7 @@
 #include "engine/scene/Trash.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/Script.h"
+#include "port/files/Files.h"
 
 namespace {
 constexpr int KEY_ENTER = 13;
@@ -143,8 +143,13 @@ void eApplication::onKey(int key) {
       break;
     }
     case 'j': {
-      std::ofstream dump((getGameDirectory() + SCENE_DUMP_FILE).c_str(), std::ios::trunc);
+      std::ostringstream dump;
       if (m_scene) dumpSceneToStream(m_scene.get(), dump);
+      const std::string text = dump.str();
+      if (FILE* file = portCreateFile((getGameDirectory() + SCENE_DUMP_FILE).c_str())) {
+        fwrite(text.data(), 1, text.size(), file);
+        fclose(file);
+      }
       break;
     }
     case 'e': requestRestart(); break;

@@ -279,11 +279,11 @@ void writeDemoFlow() {
       writeArchiveFile(archive.c_str(), buildFrontEnd().get());
     else if (strcmp(level, DEMO_START_LEVEL) == 0)
       writeArchiveFile(archive.c_str(), buildStartLevel().get());
+    else
+      writeArchiveFile(archive.c_str(), buildGameLevel().get());
     // The source the offline compile ("-rebuildlevel") reads.
     if (strcmp(level, DEMO_START_LEVEL) == 0)
       writeArchiveFile((std::string("build/levels/") + level + ".ar").c_str(), buildStartLevel().get());
-    else
-      writeArchiveFile(archive.c_str(), buildGameLevel().get());
     const std::string& ini = frontEnd ? std::string(DEMO_MISC_INI_TEXT) : heroLevelIni;
     writeMediaFile((std::string("levels/") + level + "/misc.ini").c_str(), ini.data(), int32_t(ini.size()));
   }

@@ -1,6 +1,6 @@
 // Loads arbitrary bytes as a level archive and takes it through the whole level start beside the demo data:
 // external references, proxies and their targets, the load-time passes, scene preparation, then one update and,
-// with a display, one draw in a small GLUT window. Every fault must end in a fatal error.
+// with a display, one draw in a small GLUT window, and the scene's dump. Every fault must end in a fatal error.
 #include <sanitizer/lsan_interface.h>
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "DemoLevel.h"
@@ -19,6 +20,7 @@
 #include "core/platform/Log.h"
 #include "engine/app/Application.h"
 #include "engine/app/GlutDriver.h"
+#include "engine/levelcompile/SceneDumper.h"
 #include "engine/navi/NaviWorld.h"
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
@@ -45,6 +47,8 @@ void runLevel(const void* data, size_t size) {
     app.createObserver();
     app.step(eApplication::FIRST_STEP_TIME, 0);
     app.draw();
+    std::ostringstream dump;
+    dumpSceneToStream(app.getScene(), dump);
   } catch (const eException&) {
   }
   if (eFS::isStreamOpen()) eFS::endGroup();

@@ -289,9 +289,12 @@ void writeDemoFlow() {
     else
       addLevelGoal(scene.get());
     writeArchiveFile(archive.c_str(), scene.get());
-    // The source the offline compile ("-rebuildlevel") reads.
-    if (strcmp(level, DEMO_START_LEVEL) == 0)
-      writeArchiveFile((std::string("build/levels/") + level + ".ar").c_str(), scene.get());
+    // The source the offline compile ("-rebuildlevel") reads, built again: a written scene is not written twice.
+    if (strcmp(level, DEMO_START_LEVEL) == 0) {
+      eRefPtr<eScene> source = buildStartLevel();
+      addLevelGoal(source.get());
+      writeArchiveFile((std::string("build/levels/") + level + ".ar").c_str(), source.get());
+    }
     const std::string& ini = frontEnd ? std::string(DEMO_MISC_INI_TEXT) : heroLevelIni;
     writeMediaFile((std::string("levels/") + level + "/misc.ini").c_str(), ini.data(), int32_t(ini.size()));
   }

@@ -19,7 +19,18 @@ class VisibilitySwitches : public testing::Test {
     scene = new eScene;
     eScene::setCurrent(scene.get());
   }
-  void TearDown() override { eScene::setCurrent(m_previous); }
+  void TearDown() override {
+    breakCycles();
+    eScene::setCurrent(m_previous);
+  }
+  // The refused levels' zones hold references to their own ancestors.
+  void breakCycles() {
+    forEachNode(scene.get(), [](eNode* n) {
+      if (!n->isKindOf<eZone>()) return;
+      static_cast<eZone*>(n)->enterActions().clear();
+      static_cast<eZone*>(n)->leaveActions().clear();
+    });
+  }
 
   eGroup* layer(const char* name, eGroup* parent = nullptr) { return new eGroup(name, parent ? parent : scene.get()); }
   eBoxZone* zone(const char* name, eGroup* parent = nullptr, float y0 = 0, float y1 = 50) {
@@ -59,6 +70,7 @@ using Strings = std::vector<std::string>;
 TEST_F(VisibilitySwitches, ALevelWithoutLayersOrStartZonesIsLeftAlone) {
   zone("ZS:a");
   EXPECT_EQ(run(), "createVS: no vzones...\n");
+  breakCycles();
   scene = new eScene;
   eScene::setCurrent(scene.get());
   layer("VS-a");
@@ -167,6 +179,7 @@ TEST_F(VisibilitySwitches, BrokenSwitchesStopTheLevelWithTheirTexts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    breakCycles();
     scene = new eScene;
     scene->setName("$");
     eScene::setCurrent(scene.get());

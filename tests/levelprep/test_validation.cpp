@@ -103,13 +103,14 @@ TEST_F(Validation, CameraActionsOfZonesAimAtTheObserver) {
   auto* zone = new eBoxZone(0, 0, 0, 10, 10, 10);
   scene->attachChild(zone);
   zone->addEnterAction(eAction(camera, "cut_to_camera", nullptr, 0, false));
-  zone->addEnterAction(eAction(zone, "cut_to_camera", nullptr, 0, false));
+  auto* door = new eGroup("door", scene.get());
+  zone->addEnterAction(eAction(door, "cut_to_camera", nullptr, 0, false));
   zone->addLeaveAction(eAction(camera, "wobble", nullptr, 0, false));
   validate();
   const eAction& cut = zone->enterActions().at(0);
   EXPECT_EQ(cut.targetKind(), eAction::TARGET_OBSERVER);
   EXPECT_EQ(cut.parameter(), camera);
-  EXPECT_EQ(zone->enterActions().at(1).target(), zone) << "only actions aimed at cameras";
+  EXPECT_EQ(zone->enterActions().at(1).target(), door) << "only actions aimed at cameras";
   EXPECT_EQ(zone->leaveActions().at(0).target(), camera) << "only the camera messages";
   EXPECT_TRUE(zone->hasFlags(eNode::UPDATABLE));
 }

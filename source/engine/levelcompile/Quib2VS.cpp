@@ -279,7 +279,8 @@ void eQuib2VS::checkCircularDependencies() {
       Dependency r{zone.get(), {}};
       for (const eRefPtr<eNode>& layer : m_layers) {
         eNode* holder = isWrapped(layer.get()) && layer->parent() ? layer->parent() : layer.get();
-        const bool holds = layer->isKindOf<eGroup>() ? isSelfOrAncestor(layer.get(), zone.get()) : layer == zone;
+        const bool holds =
+            layer->isKindOf<eGroup>() ? isSelfOrAncestor(layer.get(), zone.get()) : layer.get() == zone.get();
         if (holds) r.layers.append(holder);
       }
       records.append(r);

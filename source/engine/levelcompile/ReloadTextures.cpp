@@ -56,8 +56,3 @@ void reloadSceneTextures(bool skipActors) {
   if (remapCachedModelMaterials) remapCachedModelMaterials(reload);
   if (eMeshInstanceMgr* instances = theMeshInstanceMgr()) instances->remapMaterials(reload);
 }
-
-void reloadTextures(eNode* node) {
-  eReloadTextures reload(false);
-  if (node) node->accept(reload);
-}

@@ -21,7 +21,5 @@ class eReloadTextures : public eTraverseAction2, public eMaterialProcessor {
 
 // The pass over the current scene, the model cache and the mesh instances.
 void reloadSceneTextures(bool skipActors);
-// The pass over one subtree, actors included.
-void reloadTextures(eNode* node);
 // Reads the bitmap's image file into it; without force only a bitmap without pixels. True when it was read.
 bool reloadBitmap(eBitmap* bitmap, bool force);

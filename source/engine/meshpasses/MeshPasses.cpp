@@ -120,10 +120,13 @@ bool walkScriptStates(eNode* node, StateAction& action) {
   return true;
 }
 
-// The message is its own sender.
-void sendToGadget(eNode* actor, int slot, eMsg* msg) {
+// The state first, then each state it extends; the message is its own sender.
+void sendToGadgets(eNode* actor, State* state, eMsg* msg) {
   const eArray<eRefPtr<Gadget>>& gadgets = static_cast<Actor*>(actor)->gadgets;
-  if (slot >= 0 && slot < gadgets.count() && gadgets[slot]) msg->sendMsg(gadgets[slot].get(), msg);
+  for (State* s = state; s; s = s->extendsBase())
+    for (const GadgetDecl& decl : s->gadgetDecls())
+      if (decl.slot >= 0 && decl.slot < gadgets.count() && gadgets[decl.slot])
+        msg->sendMsg(gadgets[decl.slot].get(), msg);
 }
 
 void fixupLoadedScenePass(eScene* scene) { fixupLoadedScene(scene); }
@@ -132,7 +135,7 @@ struct HookInstaller {
   HookInstaller() {
     sceneLoadFixup = &fixupLoadedScenePass;
     traverseActorStates = &walkScriptStates;
-    sendToActorGadget = &sendToGadget;
+    sendToStateGadgets = &sendToGadgets;
   }
 } s_hookInstaller;
 }  // namespace

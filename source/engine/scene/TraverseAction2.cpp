@@ -14,7 +14,5 @@ bool eTraverseAction2::walkActorStates(eNode* actor) {
 }
 
 void eTraverseAction2::visitState(State* state) {
-  if (!m_actor || !sendToActorGadget) return;
-  for (State* s = state; s; s = s->extendsBase())
-    for (const GadgetDecl& decl : s->gadgetDecls()) sendToActorGadget(m_actor, decl.slot, &m_msg);
+  if (m_actor && sendToStateGadgets) sendToStateGadgets(m_actor, state, &m_msg);
 }

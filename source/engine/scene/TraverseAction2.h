@@ -37,8 +37,9 @@ class eTraverseAction2 : public eTraverseAction, public StateAction {
 // Walks the script states of an actor with a script; false for any other node. Installed by the library that
 // links the script runtime with the scene graph.
 inline bool (*traverseActorStates)(eNode* actor, StateAction& action) = nullptr;
-// Sends the message to the actor's gadget of the slot, as its own sender; installed with traverseActorStates.
-inline void (*sendToActorGadget)(eNode* actor, int slot, eMsg* msg) = nullptr;
+// Sends the message to the actor's gadgets that the state and its extends bases declare, the message as its own
+// sender; installed with traverseActorStates.
+inline void (*sendToStateGadgets)(eNode* actor, State* state, eMsg* msg) = nullptr;
 
 class eMaterialProcessor {
  public:

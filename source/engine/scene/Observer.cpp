@@ -154,7 +154,9 @@ void eObserver::setLookDirection(const ePoint3& v) {
 eQuat eObserver::getHeadingRotation() {
   if (!hasFlags(HEADING_CACHED)) {
     ePoint3 f = m_local.rot.rotateVector(ePoint3{1, 0, 0});
-    m_headingRot = axisRotation(ePoint3{0, 0, 1}, QUARTER_TURN + int32_t(std::atan2(f.x, f.y) * RADIANS_TO_ANGLE16));
+    // A rotation that is no number (a damaged archive) faces along the y axis.
+    const float heading = std::atan2(f.x, f.y);
+    m_headingRot = axisRotation(ePoint3{0, 0, 1}, QUARTER_TURN + (std::isfinite(heading) ? int32_t(heading * RADIANS_TO_ANGLE16) : 0));
     setFlags(HEADING_CACHED);
   }
   return m_headingRot;

@@ -44,10 +44,12 @@ inline constexpr char DEMO_MOVIE_LIST[] = "movies/movieList.txt";
 struct eDemoMovieColour {
   uint8_t r, g, b;
 };
-inline eDemoMovieColour demoMovieColour(int32_t x, int32_t y, int32_t frame) {
-  return {uint8_t(x * 255 / (DEMO_MOVIE_WIDTH - 1)), uint8_t(y * 255 / (DEMO_MOVIE_HEIGHT - 1)), uint8_t(frame * 5)};
+inline eDemoMovieColour demoMovieColour(int32_t x, int32_t y, int32_t frame, int32_t width = DEMO_MOVIE_WIDTH,
+                                        int32_t height = DEMO_MOVIE_HEIGHT) {
+  return {uint8_t(x * 255 / (width - 1)), uint8_t(y * 255 / (height - 1)), uint8_t(frame * 5)};
 }
 
 // Writes a movie of the demo's pattern: lossless video (FFV1, RGB) and a tone, in an AVI named as given.
-void writeDemoMovie(const char* mediaPath, int32_t frames);
+void writeDemoMovie(const char* mediaPath, int32_t frames, int32_t width = DEMO_MOVIE_WIDTH,
+                    int32_t height = DEMO_MOVIE_HEIGHT);
 void writeDemoFlow();

@@ -13,12 +13,14 @@
 #include "main/ModuleLink.h"
 
 // Points the file system at the built media (its packed streams too, when asked) and links the game's modules, as
-// the game's start does.
+// the game's start does: the levels' scripts reach the level list and the meta game.
 inline void useGameMedia(const char* media, bool streams) {
   setGameDirectory(media);
   setRemoteCommonPath(media);
   if (streams) eFS::enableStreams();
   linkGameplayModule();
+  linkGameModule();
+  linkTitleModule();
   linkUIModule();
 }
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "DemoMinigame.h"
+#include "DemoTitle.h"
 #include "LanguageTexts.h"
 #include "MediaFiles.h"
 #include "core/lang/String.h"
@@ -67,6 +68,7 @@ void writeLanguageFiles() {
     for (int t = 0; t < MATCH_TEXT_COUNT; ++t) file.entry(MATCH_TEXTS[t].tag, MATCH_TEXTS[t].audioFlag, MATCH_TEXTS[t].texts[i]);
     for (int t = 0; t < MINIGAME_TEXT_COUNT; ++t)
       file.entry(MINIGAME_TEXTS[t].tag, MINIGAME_TEXTS[t].audioFlag, MINIGAME_TEXTS[t].texts[i]);
+    for (int t = 0; t < TITLE_TEXT_COUNT; ++t) file.entry(TITLE_TEXTS[t].tag, TITLE_TEXTS[t].audioFlag, TITLE_TEXTS[t].texts[i]);
     file.write("localization/" + code + "/lang_" + code + ".ini");
   }
   LanguageFile extra;

@@ -5,6 +5,7 @@
 #include "DemoFlow.h"
 #include "DemoLevel.h"
 #include "DemoMinigame.h"
+#include "DemoTitle.h"
 #include "LanguageTexts.h"
 #include "MediaFiles.h"
 #include "core/io/Paths.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     writeDemoMenu();
     writeDemoHud();
     writeDemoMatch();
+    writeDemoTitle();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message
   }

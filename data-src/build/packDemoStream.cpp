@@ -41,6 +41,14 @@ void packLevel(HeroLevelApplication& app, const char* level, bool multiplayer = 
   theGame().setMPMode(false);
   requestedLocalPlayers = 1;
 }
+// The levels of the list reach the level list and the meta game; the engine's demo level, which the in-process
+// level tests load without them, is packed before. Their static gadgets open no file before the title's bubbles.
+void linkLevelListModules() {
+  linkGameModule();
+  linkTitleModule();
+  // The multiplayer map loads the pictures of the levels the list tags for it.
+  theGame().load();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,12 +65,13 @@ int main(int argc, char** argv) {
     linkGameplayModule();  // the music manager's tracks belong to the stream
     linkUIModule();  // the heroes' power-up managers place their panels in the UI manager's player container
     useOfflineSoundDevice();  // so are the waves the level's nodes preload
-    // The dialogue writers register the voices of their tags, and the minigame frame checks its texts: both look
-    // them up in the language table.
+    // The dialogue writers register the voices of their tags, the world maps their texts and the minigame frame
+    // checks its texts: all look them up in the language table.
     theLang.setLanguage(DEMO_STREAM_LANGUAGES[0]);
     theLang.load();
     if (navi) {
       writeDemoNavi(DEMO_LEVEL_NAME);
+      linkLevelListModules();
       for (const char* level : DEMO_FLOW_LEVELS) writeDemoNavi(level);
       for (const char* level : DEMO_MP_LEVELS) writeDemoNavi(level);
       return 0;
@@ -70,6 +79,7 @@ int main(int argc, char** argv) {
     // The engine's demo level is no level of the list; the in-process level tests load it without heroes.
     app.heroes = false;
     packLevel(app, DEMO_LEVEL_NAME);
+    linkLevelListModules();
     app.heroes = true;
     for (const char* level : DEMO_FLOW_LEVELS) packLevel(app, level);
     for (const char* level : DEMO_MP_LEVELS) packLevel(app, level, true);

@@ -8,6 +8,7 @@
 
 #include "DemoFlow.h"
 #include "DemoLevel.h"
+#include "DemoTitle.h"
 #include "LanguageTexts.h"
 #include "MediaFiles.h"
 #include "core/io/Paths.h"
@@ -186,7 +187,7 @@ struct Encoder {
 };
 }  // namespace
 
-void writeDemoMovie(const char* mediaPath, int32_t frames) {
+void writeDemoMovie(const char* mediaPath, int32_t frames, int32_t width, int32_t height) {
   const std::string host = (addTrailingSlash(getGameDirectory()) + mediaPath).c_str();
   portMakeDirectories(host.substr(0, host.rfind('/')).c_str());
   const char* path = host.c_str();
@@ -196,8 +197,8 @@ void writeDemoMovie(const char* mediaPath, int32_t frames) {
   const AVCodec* pcm = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
   if (!ffv1 || !pcm) eFatal("%s: no FFV1 or PCM encoder.", path);
   e.video = avcodec_alloc_context3(ffv1);
-  e.video->width = DEMO_MOVIE_WIDTH;
-  e.video->height = DEMO_MOVIE_HEIGHT;
+  e.video->width = width;
+  e.video->height = height;
   e.video->pix_fmt = AV_PIX_FMT_0RGB32;
   e.video->time_base = AVRational{1, DEMO_MOVIE_RATE};
   e.video->framerate = AVRational{DEMO_MOVIE_RATE, 1};
@@ -225,13 +226,13 @@ void writeDemoMovie(const char* mediaPath, int32_t frames) {
   for (int32_t f = 0; f < frames; ++f) {
     av_frame_unref(e.frame);
     e.frame->format = e.video->pix_fmt;
-    e.frame->width = DEMO_MOVIE_WIDTH;
-    e.frame->height = DEMO_MOVIE_HEIGHT;
+    e.frame->width = width;
+    e.frame->height = height;
     check(av_frame_get_buffer(e.frame, 0), "allocating a frame", path);
-    for (int32_t y = 0; y < DEMO_MOVIE_HEIGHT; ++y) {
+    for (int32_t y = 0; y < height; ++y) {
       uint8_t* row = e.frame->data[0] + size_t(y) * e.frame->linesize[0];
-      for (int32_t x = 0; x < DEMO_MOVIE_WIDTH; ++x) {
-        const eDemoMovieColour c = demoMovieColour(x, y, f);
+      for (int32_t x = 0; x < width; ++x) {
+        const eDemoMovieColour c = demoMovieColour(x, y, f, width, height);
         // 0RGB32 is native-endian: B, G, R, 0 in memory on a little-endian machine.
         row[x * 4 + 0] = c.b;
         row[x * 4 + 1] = c.g;
@@ -267,20 +268,22 @@ void writeDemoMovie(const char* mediaPath, int32_t frames) {
 
 void writeDemoFlow() {
   std::string levels = "; the demo's single-player levels; the first one is the front end\n";
-  for (const char* level : DEMO_FLOW_LEVELS) levels += std::string(level) + "\n";
+  for (const char* level : DEMO_FLOW_LEVELS) levels += std::string(level) + demoLevelTags(level) + "\n";
   levels += "; the multiplayer levels; the first one is the multiplayer front end\n";
-  for (const char* level : DEMO_MP_LEVELS) levels += std::string(level) + "\n";
+  for (const char* level : DEMO_MP_LEVELS) levels += std::string(level) + demoLevelTags(level) + "\n";
   writeMediaFile(DEMO_LEVEL_FILE, levels.data(), int32_t(levels.size()));
   const std::string heroLevelIni = std::string(DEMO_MISC_INI_TEXT) + DEMO_HERO_LEVEL_INI;
   for (const char* level : DEMO_FLOW_LEVELS) {
     const std::string archive = std::string("build/levels/psp/") + level + ".ar";
     const bool frontEnd = strcmp(level, DEMO_FRONT_END_LEVEL) == 0;
+    eRefPtr<eScene> scene = frontEnd                               ? buildFrontEnd()
+                            : strcmp(level, DEMO_START_LEVEL) == 0 ? buildStartLevel()
+                                                                   : buildGameLevel();
     if (frontEnd)
-      writeArchiveFile(archive.c_str(), buildFrontEnd().get());
-    else if (strcmp(level, DEMO_START_LEVEL) == 0)
-      writeArchiveFile(archive.c_str(), buildStartLevel().get());
+      addWorldMap(scene.get(), false);
     else
-      writeArchiveFile(archive.c_str(), buildGameLevel().get());
+      addLevelGoal(scene.get());
+    writeArchiveFile(archive.c_str(), scene.get());
     const std::string& ini = frontEnd ? std::string(DEMO_MISC_INI_TEXT) : heroLevelIni;
     writeMediaFile((std::string("levels/") + level + "/misc.ini").c_str(), ini.data(), int32_t(ini.size()));
   }
@@ -288,7 +291,10 @@ void writeDemoFlow() {
     const std::string archive = std::string("build/levels/psp/") + level + ".ar";
     const bool frontEnd = strcmp(level, DEMO_MP_LEVELS[0]) == 0;
     eRefPtr<eScene> scene = frontEnd ? buildFrontEnd() : buildStartLevel();
-    if (!frontEnd) addDuelPickups(globalEnvironment(scene.get()));
+    if (frontEnd)
+      addWorldMap(scene.get(), true);
+    else
+      addDuelPickups(globalEnvironment(scene.get()));
     writeArchiveFile(archive.c_str(), scene.get());
     writeMediaFile((std::string("levels/") + level + "/misc.ini").c_str(), DEMO_MISC_INI_TEXT,
                    int32_t(strlen(DEMO_MISC_INI_TEXT)));

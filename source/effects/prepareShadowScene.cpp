@@ -12,6 +12,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/Script.h"
+#include "port/files/Files.h"
 
 #define shadowsFatal(...) (eLogf_SetLocation("shadows", __LINE__), eLogf_Error(__VA_ARGS__))
 
@@ -63,7 +64,7 @@ eGroup* makeTwinGroup(eGroup* group, Actor* actor) {
   } else {
     const eString line = eString::format("self shadowing problem. actor: %s (node: %s %s).", actor->name().c_str(),
                                          type->name, group->name().c_str());
-    if (FILE* log = fopen(DEAD_LOG_FILE, "w")) {
+    if (FILE* log = portCreateFile(DEAD_LOG_FILE)) {
       fprintf(log, "%s\n", line.c_str());
       if (eScene* scene = eScene::current()) fprintf(log, "%s\n", scene->toString().c_str());
       fclose(log);

@@ -7,6 +7,7 @@
 #include "core/text/MiscIni.h"
 #include "effects/Shadows.h"
 #include "engine/app/Application.h"
+#include "engine/gadgets/DebugGadgets.h"
 #include "engine/gadgets/MeshInstance.h"
 #include "engine/geometry/AnimBillboard.h"
 #include "engine/geometry/WaterTexGen.h"
@@ -127,6 +128,7 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
   setupNoCollisionFlags(scene);
   theNetMgr().resetMatchTimers();
   beginScene(scene);
+  applyGrayMaterialToCollisionOnlyMeshes(scene);
   prepareShadows();
   setupWSGroupCtrl();
   theNetMgr().printActors();

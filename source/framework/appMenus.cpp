@@ -161,6 +161,7 @@ void eQuib2Gamelet::fillMenus() {
   }
   m.mainMenu.addItem(&m.continueA);
   buildMultiplayerMenu(&m.mainMenu);
+  showNotice(&m.mainMenu);
   m.mainMenu.addItem(&m.options.entry);
   m.mainMenu.addItem(&m.restartPage.caption);
   if (!m_noNetMultiplayerMenu) m.mainMenu.addItem(&m.exitLevelPage.caption);

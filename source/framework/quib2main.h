@@ -111,6 +111,8 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener, public eOve
   virtual void handleCommand(int command);
   virtual void setupMenus();
   virtual void buildMultiplayerMenu(eMenuItemGroup* parent);
+  // The title's own rows of the main menu, added after the multiplayer entry; none here.
+  virtual void showNotice(eMenuItemGroup* mainMenu) { (void)mainMenu; }
   virtual void setMenuFlag(bool shown);
   void clearLevelData() override;
   Actor* getHero() const override { return m_hero; }

@@ -17,6 +17,8 @@
 #include "session/Autosaver.h"
 #include "session/HOF.h"
 #include "session/LevelList.h"
+#include "title/GamePointsManager.h"
+#include "title/MetaGame.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -100,7 +102,10 @@ uint32_t linkGameModule() {
 
 uint32_t linkTitleModule() {
   if (!firstModuleCall(s_guards.titleModule)) return 0;
-  return readClassSlots(TITLE_CLASSES);
+  const uint32_t sum = readClassSlots(TITLE_CLASSES);
+  theStaticPool.registerGadget(&theMetaGame());
+  theStaticPool.registerGadget(&theGamePointsManager());
+  return sum;
 }
 
 uint32_t linkUIModule() {

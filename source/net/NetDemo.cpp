@@ -6,6 +6,7 @@
 #include "core/platform/Log.h"
 #include "engine/scene/Scene.h"
 #include "port/dirs/Dirs.h"
+#include "port/files/Files.h"
 
 namespace {
 constexpr char FRAME_MAGIC[4] = {'d', 'f', 'r', 'm'};
@@ -37,7 +38,7 @@ bool eNetDemoRecorder::connect(const char* host, bool retry) {
   const std::string folder = std::string(getGameDirectory().c_str()) + DEMO_FOLDER;
   portMakeDirectories(folder);
   m_path = folder + DEMO_FILE;
-  m_file = fopen(m_path.c_str(), "wb+");
+  m_file = portCreateFile(m_path.c_str());
   if (!m_file) eFatal("unable to create file '%s'.", m_path.c_str());
   printf("eNetDemoRecorder: file %s created.\n", m_path.c_str());
   return true;

@@ -164,6 +164,8 @@ ClassUse useOf(const eTypeInfo* record) {
         args = "1.5, 2.5, 3.5";
       } else if (p == eString2::staticTypeInfo()) {
         args = "\"a\"";
+      } else if (p == Gadget::staticTypeInfo()) {
+        args = "anyGadget";  // a message that takes any gadget takes the Timer
       } else if (p->isKindOf(eNode::staticTypeInfo()) || p->isKindOf(Gadget::staticTypeInfo())) {
         std::string& name = payloads[p];
         if (name.empty()) {

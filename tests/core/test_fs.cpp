@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <set>
@@ -178,4 +179,21 @@ TEST(FS, RecordingNotesEveryOpenedPathAsGivenInOpenOrder) {
   eFS::startRecording();
   loadText("levels/a/misc.ini");
   EXPECT_EQ(eFS::stopRecording(), std::vector<std::string>{"levels/a/misc.ini"}) << "each recording starts empty";
+}
+
+TEST(FS, ACreatedFileReplacesTheBytesOfAFileButRefusesALinkInItsPlace) {
+  TestFiles files;
+  const std::filesystem::path target = files.write("dump.esd", "old and longer");
+  FILE* file = portCreateFile(target.c_str());
+  ASSERT_NE(file, nullptr);
+  fputs("new", file);
+  fclose(file);
+  EXPECT_EQ(TestFiles::read(target), "new");
+  const std::filesystem::path outside = files.root() / "outside.txt";
+  TestFiles::writeAt(outside, "kept");
+  const std::filesystem::path link = files.gameDirectory() / "link.esd";
+  std::filesystem::create_symlink(outside, link);
+  EXPECT_EQ(portCreateFile(link.c_str()), nullptr);
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_EQ(TestFiles::read(outside), "kept");
 }

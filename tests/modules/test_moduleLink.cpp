@@ -34,7 +34,8 @@ TEST(ModuleLink, EachFunctionRunsOnceAndEntersItsGadgetsInOrder) {
   const char* const order[] = {"theMPGame",         "theMeshInstanceMgr",   "key",          "rnd",
                                "fsSprite",          "fsmb",                 "musicManager",         "theNaviWorld", "theGroupManager",
                                "theAutosaver",      "theGame",
-                               "math",              "theSlowMotionCtrl",    "theObjectThrowerPool", "theUIManager", "theHOF"};
+                               "math",              "theSlowMotionCtrl",    "theObjectThrowerPool", "theMetaGame",
+                               "theGamePointsManager", "theUIManager", "theHOF"};
   constexpr int N = int(std::size(order));
   ASSERT_EQ(theStaticPool.gadgetCount(), before + N);
   for (int i = 0; i < N; ++i) EXPECT_STREQ(theStaticPool.gadget(before + i)->name().c_str(), order[i]);

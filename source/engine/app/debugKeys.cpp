@@ -1,8 +1,8 @@
 // The developer side of the application: the debug keys, the mouse wheel on the player views, the observer
 // presets and the observer archive.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "core/io/Archive.h"
 #include "core/io/Paths.h"
@@ -18,6 +18,7 @@
 #include "engine/scene/Trash.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/Script.h"
+#include "port/files/Files.h"
 
 namespace {
 constexpr int KEY_ENTER = 13;
@@ -137,8 +138,13 @@ void eApplication::onKey(int key) {
       eLogf_Reopen();
       break;
     case 'j': {
-      std::ofstream dump((getGameDirectory() + SCENE_DUMP_FILE).c_str(), std::ios::trunc);
+      std::ostringstream dump;
       if (m_scene) m_scene->print(dump, 0);
+      const std::string text = dump.str();
+      if (FILE* file = portCreateFile((getGameDirectory() + SCENE_DUMP_FILE).c_str())) {
+        fwrite(text.data(), 1, text.size(), file);
+        fclose(file);
+      }
       break;
     }
     case 'e': requestRestart(); break;

@@ -179,6 +179,14 @@ portPathStatus portResolvePath(const char* root, const char* path, bool lastMayB
   return portPathStatus::Missing;
 }
 
+FILE* portCreateFile(const char* hostPath) {
+  const int fd = ::open(hostPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, NEW_FILE_MODE);
+  if (fd < 0) return nullptr;
+  FILE* file = fdopen(fd, "wb");
+  if (!file) ::close(fd);
+  return file;
+}
+
 int portFileOpenRead(const char* hostPath) {
   // Non-blocking only while opening, so that a named pipe cannot hold the caller.
   int fd = open(hostPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);

@@ -3,6 +3,7 @@
 // whole-file replacement and page-aligned memory.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -12,6 +13,10 @@ enum class portPathStatus { Found, Missing, Refused };
 // case-insensitive match on disk, component by component. Absolute paths and ".." climbing
 // above the root are refused. With lastMayBeMissing a missing last component keeps its name.
 portPathStatus portResolvePath(const char* root, const char* path, bool lastMayBeMissing, std::string* hostPath);
+
+// A file created, or emptied, for writing in binary mode; a link in its place is refused, never followed. Null
+// with errno set.
+FILE* portCreateFile(const char* hostPath);
 
 // A regular file opened for reading, or -1 with errno set.
 int portFileOpenRead(const char* hostPath);

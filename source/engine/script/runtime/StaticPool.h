@@ -26,6 +26,8 @@ class StaticPool {
   void registerGadget(Gadget* gadget);
   void registerNode(const char* name, const eTypeInfo* type, eNode** target, const char* classKey);
   void reset();
+  // Empties the gadget table at the program's teardown, before the singletons it points at go.
+  void clearGadgets() { m_gadgetCount = 0; }
 
   void beginGadgets();
   void restartGadgets();

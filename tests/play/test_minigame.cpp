@@ -223,6 +223,35 @@ TEST(PlayMinigame, TheMusicBoxFromTutorialToResults) {
   EXPECT_TRUE(game.running());
 }
 
+// In a multiplayer sequence the players take turns: each plays the song, the next player's screen hands over, and
+// the statistics show every player with a medal.
+TEST(PlayMinigame, ASequenceOfTwoPlayersTakesTurns) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable());
+  Game game(display);
+  ASSERT_TRUE(game.start({"-mpseq=2", "demo_music"}));
+  ASSERT_TRUE(game.waitFor("MusicHero: tutorial")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  size_t mark = game.mark();
+  clickAt(display, game.window(), PLAY_AT);
+  ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: song of 16 notes")) << game.output().substr(mark);
+  ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: next player")) << game.output().substr(mark);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const Picture next = game.capture();
+  mark = game.mark();
+  game.press(XK_space);
+  ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: song of 16 notes")) << game.output().substr(mark);
+  ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: statistics")) << game.output().substr(mark);
+  EXPECT_EQ(countOf(game.output().substr(mark), "MusicHero: next player"), 0u);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const Picture statistics = game.capture();
+  // Two players rank: each column carries a medal, the gold one (230, 190, 40) among them.
+  const auto gold = [](const uint8_t* c) { return c[0] > 180 && c[1] > 140 && c[1] < 220 && c[2] < 90; };
+  EXPECT_GT(countPixels(statistics, 0, statistics.height, gold), 20u) << statistics.save(game.home() / "stats.ppm");
+  EXPECT_GT(next.distinctColours(), 8u) << next.save(game.home() / "next.ppm");
+}
+
 // A level maker's gun cursor and its pad compile in the game's script check.
 TEST(PlayMinigame, TheGunCursorScriptCompiles) {
   PrivateDisplay display;

@@ -503,9 +503,11 @@ actor MusicHero {
       }
     }
   }
-  ; The next player of a multiplayer sequence takes the keyboard: Space starts that player's song.
+  ; The next player of a multiplayer sequence takes the keyboard: Space starts that player's song. The result
+  ; screen, which goes before the next player's, is cleared first.
   state nextPlayer {
     enter {
+      frame.forceShow()
       frame.showNextPlayer()
       println("MusicHero: next player")
     }

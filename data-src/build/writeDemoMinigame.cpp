@@ -401,9 +401,10 @@ eRefPtr<eScene> buildMusicLevel() {
 
 constexpr char MUSIC_HERO_SCRIPT[] = R"(; The music box minigame's hero: the minigame frame shows the tutorial page, whose play button starts the
 ; piano song; the left arrow plays the left hand's notes and the right arrow the right hand's. When the song ends the
-; frame shows the result with the dog's act, then the statistics and the high scores; Space plays again. The scores
-; button shows the high scores in place of the description and the back button takes them away; without them, the
-; back button fades out to the front end.
+; frame shows the result with the dog's act, then the statistics and the high scores; Space plays again. In a
+; multiplayer sequence ("-mpseq=") the players take turns, each after the next-player screen, and the statistics
+; show them all. The scores button shows the high scores in place of the description and the back button takes
+; them away; without them, the back button fades out to the front end.
 actor MusicHero {
   prop misc.mesh = ")" DEMO_HERO_MESH R"("
   prop misc.sphere.radius = 40.0
@@ -414,6 +415,7 @@ actor MusicHero {
   gadget eMusicBoxPiano box(midiPrefix = "demoSong" numMidiFiles = 1)
   prop box.musicBoxBarGadget = bar
   prop box.musicBoxBarGadget2 = bar2
+  gadget ePlayerStatisticGadget stats
   gadget eLevelChanger changer
   float _t
   float _scores
@@ -454,6 +456,10 @@ actor MusicHero {
   }
   state playing {
     enter {
+      ; In a multiplayer sequence every player's statistic takes the tags in turn.
+      stats.addTag("statistic_points", 1)
+      stats.addTag("statistic_num_perfect", 1)
+      stats.addTag("statistic_num_missed", 1)
       box.resetGame()
       bar.enableInterface(true)
       box.setEndTime()" DEMO_SONG_END_TEXT R"()
@@ -463,11 +469,16 @@ actor MusicHero {
     when box.hitted() {
       println("MusicHero: hit, rating ", box.getRate())
     }
+    when box.perfect() {
+      stats.incrementValue("statistic_num_perfect", 1.0)
+    }
     when box.missed() {
       println("MusicHero: missed")
+      stats.incrementValue("statistic_num_missed", 1.0)
     }
     when box.gameFinished() {
       println("MusicHero: finished, score ", box.getScore())
+      stats.setValue("statistic_points", box.getScore())
       shift result
     }
   }
@@ -482,7 +493,29 @@ actor MusicHero {
       if (_t >= 40.0 && _t - dt < 40.0) {
         frame.showDog(box.getScore() >= )" DEMO_WINNING_SCORE_TEXT R"()
       }
-      if (_t > 150.0) shift statistics
+      if (_t > 150.0) {
+        if (theMetaGame.isMultiplayerSequence() && !theMetaGame.hasSequenceFinished()) {
+          theMetaGame.switchToNextPlayerInSequence()
+          shift nextPlayer
+        } else {
+          shift statistics
+        }
+      }
+    }
+  }
+  ; The next player of a multiplayer sequence takes the keyboard: Space starts that player's song. The result
+  ; screen, which goes before the next player's, is cleared first.
+  state nextPlayer {
+    enter {
+      frame.forceShow()
+      frame.showNextPlayer()
+      println("MusicHero: next player")
+    }
+    when frame.btnPlayPressed() {
+      frame.hide()
+    }
+    when frame.finishedHiding() {
+      shift playing
     }
   }
   state statistics {
@@ -492,7 +525,12 @@ actor MusicHero {
     }
     when frame.playAgain() {
       println("MusicHero: again")
-      shift tutorial
+      ; A sequence starts again from its first player; the level's restart cancels the minigame.
+      if (theMetaGame.isMultiplayerSequence()) {
+        changer.restartScene()
+      } else {
+        shift tutorial
+      }
     }
     ; Without tutorials the frame hides at once: the song starts again.
     when frame.finishedHiding() {
@@ -546,6 +584,7 @@ const LanguageText MINIGAME_TEXTS[] = {
     {"time", 0, {u"Czas", u"Time", u"Zeit", u"Tiempo", u"Tempo", u"Temps", u"Tijd"}},
     {"score", 0, {u"Punkty", u"Score", u"Punkte", u"Puntos", u"Punti", u"Score", u"Score"}},
     {"statistic_points", 0, {u"Punkty", u"Points", u"Punkte", u"Puntos", u"Punti", u"Points", u"Punten"}},
+    {"statistic_num_missed", 0, {u"Pud\u0142a:", u"Missed:", u"Verfehlt:", u"Fallos:", u"Mancate:", u"Manqu\u00e9es :", u"Gemist:"}},
     {"statistic_num_ok", 0, {u"OK:", u"OK:", u"OK:", u"OK:", u"OK:", u"OK :", u"OK:"}},
     {"statistic_num_good", 0, {u"Dobrze:", u"Good:", u"Gut:", u"Bien:", u"Bene:", u"Bien :", u"Goed:"}},
     {"statistic_num_great", 0, {u"\u015awietnie:", u"Great:", u"Toll:", u"Genial:", u"Ottimo:", u"Super :", u"Geweldig:"}},

@@ -19,6 +19,7 @@
 #include "session/LevelList.h"
 #include "title/GamePointsManager.h"
 #include "title/MetaGame.h"
+#include "title/MetaGamePlayers.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -105,6 +106,7 @@ uint32_t linkTitleModule() {
   const uint32_t sum = readClassSlots(TITLE_CLASSES);
   theStaticPool.registerGadget(&theMetaGame());
   theStaticPool.registerGadget(&theGamePointsManager());
+  installMetaGamePlayers();
   return sum;
 }
 

@@ -223,6 +223,47 @@ TEST(PlayMinigame, TheMusicBoxFromTutorialToResults) {
   EXPECT_TRUE(game.running());
 }
 
+// In a multiplayer sequence the players take turns: the first plays the song, the next player's screen hands the
+// keyboard over, the second lets the song pass, and the statistics rank them: the first gold, the second silver.
+TEST(PlayMinigame, ASequenceOfTwoPlayersTakesTurns) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable());
+  Game game(display);
+  ASSERT_TRUE(game.start({"-mpseq=2", "demo_music"}));
+  ASSERT_TRUE(game.waitFor("MusicHero: tutorial")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  size_t mark = game.mark();
+  clickAt(display, game.window(), PLAY_AT);
+  ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: song of 16 notes")) << game.output().substr(mark);
+  mark = game.mark();
+  Picture halfway;
+  EXPECT_GE(playSong(game, display, mark, halfway), NOTES / 2) << game.output().substr(mark);
+  ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: next player")) << game.output().substr(mark);
+  // The next player's screen takes the place of the result: "Next player" and the second player's nick.
+  ASSERT_TRUE(game.waitForAfter(mark, "eMiniTutorial next player: alpha 1")) << game.output().substr(mark);
+  const Picture next = game.capture();
+  const auto white = [](const uint8_t* c) { return c[0] > 230 && c[1] > 230 && c[2] > 230; };
+  EXPECT_GT(countPixels(next, next.height * 26 / 100, next.height * 38 / 100, white), 200u)
+      << next.save(game.home() / "next.ppm");
+  mark = game.mark();
+  game.press(XK_space);
+  ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: song of 16 notes")) << game.output().substr(mark);
+  ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: finished, score 0")) << game.output().substr(mark);
+  ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: statistics")) << game.output().substr(mark);
+  EXPECT_EQ(countOf(game.output().substr(mark), "MusicHero: next player"), 0u);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const Picture statistics = game.capture();
+  // The medals stand above the players' columns: gold (230, 190, 40) and silver (200, 200, 210).
+  const int top = statistics.height * 26 / 100, bottom = statistics.height * 40 / 100;
+  const auto gold = [](const uint8_t* c) { return c[0] > 180 && c[1] > 140 && c[1] < 220 && c[2] < 90; };
+  const auto silver = [](const uint8_t* c) {
+    return c[0] > 180 && c[0] < 220 && c[1] > 180 && c[1] < 220 && c[2] > 190 && c[2] < 230;
+  };
+  EXPECT_GT(countPixels(statistics, top, bottom, gold), 20u) << statistics.save(game.home() / "stats.ppm");
+  EXPECT_GT(countPixels(statistics, top, bottom, silver), 20u) << statistics.save(game.home() / "stats.ppm");
+}
+
 // A level maker's gun cursor and its pad compile in the game's script check.
 TEST(PlayMinigame, TheGunCursorScriptCompiles) {
   PrivateDisplay display;

@@ -4,6 +4,7 @@
 
 #include "DemoFlow.h"
 #include "DemoLevel.h"
+#include "DemoRailway.h"
 #include "LanguageTexts.h"
 #include "MediaFiles.h"
 #include "core/io/Paths.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     writeDemoMenu();
     writeDemoHud();
     writeDemoMatch();
+    writeDemoRailway();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message
   }

@@ -9,6 +9,7 @@
 
 #include "DemoFlow.h"
 #include "DemoLevel.h"
+#include "DemoRailway.h"
 #include "HeroLevelApplication.h"
 #include "core/io/FS.h"
 #include "core/io/Paths.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     if (navi) {
       writeDemoNavi(DEMO_LEVEL_NAME);
       for (const char* level : DEMO_FLOW_LEVELS) writeDemoNavi(level);
+      writeDemoNavi(DEMO_RAILWAY_LEVEL);
       for (const char* level : DEMO_MP_LEVELS) writeDemoNavi(level);
       return 0;
     }
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
     packLevel(app, DEMO_LEVEL_NAME);
     app.heroes = true;
     for (const char* level : DEMO_FLOW_LEVELS) packLevel(app, level);
+    packLevel(app, DEMO_RAILWAY_LEVEL);
     for (const char* level : DEMO_MP_LEVELS) packLevel(app, level, true);
   } catch (const eFileNotFoundException& e) {
     fprintf(stderr, "%s: %s\n", argv[1], e.getMessage().c_str());

@@ -8,6 +8,7 @@
 
 #include "DemoFlow.h"
 #include "DemoLevel.h"
+#include "DemoRailway.h"
 #include "LanguageTexts.h"
 #include "MediaFiles.h"
 #include "core/io/Paths.h"
@@ -268,6 +269,7 @@ void writeDemoMovie(const char* mediaPath, int32_t frames) {
 void writeDemoFlow() {
   std::string levels = "; the demo's single-player levels; the first one is the front end\n";
   for (const char* level : DEMO_FLOW_LEVELS) levels += std::string(level) + "\n";
+  levels += std::string(DEMO_RAILWAY_LEVEL) + "\n";
   levels += "; the multiplayer levels; the first one is the multiplayer front end\n";
   for (const char* level : DEMO_MP_LEVELS) levels += std::string(level) + "\n";
   writeMediaFile(DEMO_LEVEL_FILE, levels.data(), int32_t(levels.size()));

@@ -1,0 +1,412 @@
+// The demo's railway level: a closed main line with a crest, a spur that leaves it to the right
+// and ends at a buffer stop, checkpoints and hint marks, the kestle brothers' cart on an inner loop of its own, a
+// camera rail outside the main line, and the player's mine cart as the level's hero.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "DemoFlow.h"
+#include "DemoLevel.h"
+#include "DemoRailway.h"
+#include "MediaFiles.h"
+#include "engine/geometry/GeoSet.h"
+#include "engine/geometry/Primitives.h"
+#include "engine/geometry/TriMesh.h"
+#include "engine/material/Bitmap.h"
+#include "engine/material/Material.h"
+#include "engine/render/Light.h"
+#include "engine/scene/ALBox.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/runtime/Actor.h"
+#include "engine/spline/BezierSplineNode.h"
+#include "engine/spline/Spline3D.h"
+
+namespace {
+constexpr int32_t SWAMP_FLOOR = 0x40000004;
+constexpr int32_t SWAMP_WALL = 0x40000005;
+constexpr float SKY[3] = {0.55f, 0.62f, 0.75f};
+// The main line: an ellipse of knots, counter-clockwise seen from above, from its -y side.
+constexpr int MAIN_KNOTS = 24;
+constexpr float MAIN_A = 4000, MAIN_B = 2200;
+// The crest: a gentle climb to its top and a steeper drop behind it.
+constexpr int CREST_KNOT = 12;
+constexpr float CREST_HEIGHT = 150;
+constexpr float CREST_SLOPE_HEIGHT = 60;
+// Knot names: checkpoints ("+" on, "-" off) and the hints of the interface spline.
+constexpr const char* MAIN_MARKS[MAIN_KNOTS + 1] = {"", "+", "", "", "", "", "", "", "", "", "-", "", "", "", "+"};
+constexpr const char* HINT_MARKS[MAIN_KNOTS + 1] = {"", "", "prawo", "", "-", "", "", "", "", "skok", "", "", "", "-"};
+// The spur leaves the main line at this knot to the right and ends at the buffer stop.
+constexpr int SWITCH_KNOT = 3;
+constexpr float SPUR_LENGTH = 2400;
+// The kestle cart's loop inside the main line, and the marks it obeys.
+constexpr int KESTLE_KNOTS = 24;
+constexpr float KESTLE_A = 3500, KESTLE_B = 1750;
+constexpr const char* KESTLE_MARKS[KESTLE_KNOTS + 1] = {"", "", "", "lewo", "prosto", "", "", "", "skok", "",
+                                                        "lewo", "prosto", "", "", "", "lewo", "prosto"};
+// The camera rail outside the main line, above it.
+constexpr float CAMERA_A = 5400, CAMERA_B = 3500, CAMERA_HEIGHT = 900;
+// Track geometry: samples per knot span, the bed's and the rails' half widths and heights.
+constexpr int SAMPLES = 8;
+constexpr float BED_HALF_WIDTH = 170;
+constexpr float BED_DROP = 5;
+constexpr float RAIL_GAUGE = 90;
+constexpr float RAIL_HALF_WIDTH = 8;
+constexpr float RAIL_HEIGHT = 6;
+constexpr float GROUND_Z = -40;
+constexpr float GROUND_HALF_SIZE = 7000;
+// The carts: the collision box every probe starts from, the body, the wheels.
+constexpr float CART_REACH = 700;
+constexpr float WHEEL_X = 90, WHEEL_Y = 150, WHEEL_Z = 30;
+constexpr int32_t ICON_SIZE = 32;
+constexpr int32_t PORTRAIT_SIZE = 64;
+constexpr size_t TGA_HEADER_SIZE = 18;
+constexpr char RAILWAY_MISC_INI[] = "heroScript = Wagonik\n";
+
+
+eRefPtr<eMaterial> coloured(const char* name, int r, int g, int b, int32_t surface = 0) {
+  eRefPtr<eMaterial> m = solidMaterial(name, r, g, b);
+  m->setSurface(eSurfaceProps{surface, 0, 0});
+  return m;
+}
+
+std::vector<ePoint3> ellipse(float a, float b, int knots, float z) {
+  std::vector<ePoint3> points;
+  for (int i = 0; i < knots; ++i) {
+    const float t = E_TWO_PI * float(i) / float(knots) - E_PI / 2;
+    points.push_back(ePoint3{a * std::cos(t), b * std::sin(t), z});
+  }
+  points.push_back(points.front());
+  return points;
+}
+
+// A sub-spline through the points with handles a third of the way to the neighbours; closed when the last point is
+// the first.
+eSpline3D* addPath(eBezierSplineNode* node, const std::vector<ePoint3>& points, const char* const* names) {
+  auto* path = new eSpline3D;
+  const int n = int(points.size());
+  const bool closed = points.front() == points.back();
+  for (int i = 0; i < n; ++i) {
+    int before = i - 1, after = i + 1;
+    if (closed && i == 0) before = n - 2;
+    if (closed && i == n - 1) after = 1;
+    const ePoint3& p = points[i];
+    const ePoint3 prev = before >= 0 ? points[before] : p * 2 - points[after];
+    const ePoint3 next = after < n ? points[after] : p * 2 - points[before];
+    const ePoint3 handle = (next - prev) / 6;
+    path->appendKnot(p, p - handle, p + handle, eString(names && names[i] ? names[i] : ""));
+  }
+  path->computeLength();
+  node->addSpline(path);
+  return path;
+}
+
+// A flat strip along the path between two sample times, a half width either side of it at a height above it.
+eTriMesh* stripAlong(const eSpline3D& path, const char* name, eMaterial* material, float from, float to, float offset,
+                     float halfWidth, float height) {
+  const int spans = std::max(1, int(std::ceil((to - from) * float(path.knotCount() - 1) * SAMPLES)));
+  auto* set = new eGeoSet;
+  set->setNumTexCoordSets(1);
+  set->addArrays(eGeoSet::HAS_POSITIONS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_TEXCOORDS | eGeoSet::KEEP_BOX_TREE);
+  set->setNumVertices(6 * spans);
+  set->setNumTriangles(2 * spans);
+  auto corner = [&](float t, float side) {
+    const ePoint3 p = path.getPointAt(t);
+    ePoint3 across = path.getTangentAt(t).cross(ePoint3{0, 0, 1}).normalized();
+    const ePoint3 c = p + across * (offset + side * halfWidth) + ePoint3{0, 0, height};
+    return ePoint4{c.x, c.y, c.z, 1};
+  };
+  for (int i = 0; i < spans; ++i) {
+    const float t0 = from + (to - from) * float(i) / float(spans), t1 = from + (to - from) * float(i + 1) / float(spans);
+    const ePoint4 quad[6] = {corner(t0, -1), corner(t0, 1), corner(t1, 1), corner(t1, 1), corner(t1, -1), corner(t0, -1)};
+    for (int k = 0; k < 6; ++k) {
+      set->positions()->set(6 * i + k, quad[k]);
+      set->normals()->set(6 * i + k, {0, 0, 1, 0});
+      set->texCoords(0)->set(6 * i + k, {k == 1 || k == 2 || k == 3 ? 1.0f : 0.0f, float(i)});
+      set->indices()->set(6 * i + k, uint16_t(6 * i + k));
+    }
+  }
+  set->buildAABBTree();
+  auto* mesh = new eTriMesh(name, nullptr, material, eBox3{{0, 0, 0}, {0.1f, 0.1f, 0.1f}});
+  mesh->setGeoSet(set);
+  return mesh;
+}
+
+// A mesh of the level that the probes meet: with its box tree, under a collision box of its own.
+void addCollider(eGroup* parent, const char* name, eTriMesh* mesh) {
+  auto* holder = new eTransform(name, parent);
+  holder->attachChild(mesh);
+  mesh->setCollisionMask(0);
+  holder->setCollisionMask(0);
+  eBox3 b = eBox3::empty();
+  mesh->getBoxBound(b);
+  holder->setALBox(new eALBox(holder, eALBoxCoords{{b.min.x - 1, b.min.y - 1, b.min.z - 1, b.max.x + 1, b.max.y + 1,
+                                                     b.max.z + 1}}));
+}
+
+void addScenery(eGroup* parent, eTriMesh* mesh) {
+  parent->attachChild(mesh);
+  mesh->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+}
+
+// The rail bed (a swamp floor the carts ride on), the two rails and the sleepers along the path between two times.
+void layTrack(eGroup* parent, const eSpline3D& path, const char* name, eMaterial* bedMaterial, eMaterial* railMaterial) {
+  const std::string base = name;
+  constexpr float from = 0, to = 1;
+  addCollider(parent, (base + "_bed").c_str(),
+              stripAlong(path, (base + "_bed_mesh").c_str(), bedMaterial, from, to, 0, BED_HALF_WIDTH, -BED_DROP));
+  for (float side : {-1.0f, 1.0f})
+    addScenery(parent, stripAlong(path, (base + (side < 0 ? "_rail_r" : "_rail_l")).c_str(), railMaterial, from, to,
+                                  side * RAIL_GAUGE, RAIL_HALF_WIDTH, RAIL_HEIGHT));
+}
+
+void addBox(eGroup* parent, const char* name, eMaterial* material, const eBox3& box, bool collides) {
+  auto* mesh = new egeo::Box(name, parent, material, box);
+  addFaceNormals(mesh->geoSet());
+  if (!collides) mesh->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+}
+
+// A cart's body on the three spring transforms, every part drawn only.
+void addCartBody(Actor* cart, eMaterial* body, eMaterial* load, eMaterial* lamp) {
+  auto* chassis = new eTransform("rot1", cart);
+  addBox(chassis, "cart_body", body, {{-110, -190, 35}, {110, 190, 150}}, false);
+  auto* heap = new eTransform("rot2", cart);
+  addBox(heap, "cart_load", load, {{-80, -150, 150}, {80, 150, 210}}, false);
+  auto* front = new eTransform("rot3", cart);
+  addBox(front, "cart_lamp", lamp, {{-25, -205, 100}, {25, -190, 140}}, false);
+}
+
+Actor* newCart(const char* name, eGroup* parent) {
+  auto* cart = new Actor(name, parent);
+  cart->setALBox(new eALBox(cart, eALBoxCoords{{-CART_REACH, -CART_REACH, -CART_REACH, CART_REACH, CART_REACH,
+                                                CART_REACH}}));
+  return cart;
+}
+
+// The player's mine cart: its body and its four wheels (front is -y, its left +x).
+void writeMineCart() {
+  eRefPtr<eScene> scene = new eScene;
+  Actor* cart = newCart("wagonik", scene.get());
+  eRefPtr<eMaterial> body = coloured("minecart_body", 95, 95, 105);
+  eRefPtr<eMaterial> load = coloured("minecart_coal", 35, 32, 30);
+  eRefPtr<eMaterial> lamp = coloured("minecart_lamp", 250, 220, 90);
+  eRefPtr<eMaterial> wheel = coloured("minecart_wheel", 60, 40, 25);
+  addCartBody(cart, body.get(), load.get(), lamp.get());
+  const float at[4][2] = {{-WHEEL_X, -WHEEL_Y}, {WHEEL_X, -WHEEL_Y}, {-WHEEL_X, WHEEL_Y}, {WHEEL_X, WHEEL_Y}};
+  const char* names[4] = {"wheelFR", "wheelFL", "wheelRR", "wheelRL"};
+  for (int i = 0; i < 4; ++i) {
+    auto* w = new eTransform(names[i], cart);
+    w->setPositionXYZ(at[i][0], at[i][1], WHEEL_Z);
+    addBox(w, "minecart_wheel", wheel.get(), {{-12, -30, -30}, {12, 30, 30}}, false);
+  }
+  writeArchiveFile(DEMO_RAILWAY_CART_PATH, scene.get());
+}
+
+// An uncompressed 32-bit TGA of the square size, each pixel from the function as blue, green, red, alpha.
+template <typename Pixel>
+void writeTga(const std::string& path, int32_t size, Pixel pixel) {
+  std::string tga(TGA_HEADER_SIZE, '\0');
+  tga[2] = 2;
+  tga[12] = char(size);
+  tga[14] = char(size);
+  tga[16] = 32;
+  tga[17] = 8;
+  for (int32_t y = 0; y < size; ++y)
+    for (int32_t x = 0; x < size; ++x) {
+      const uint32_t bgra = pixel(x, y);
+      for (int k = 0; k < 4; ++k) tga += char((bgra >> (8 * k)) & 0xFF);
+    }
+  writeMediaFile(path.c_str(), tga.data(), int32_t(tga.size()));
+}
+
+// An arrow of the hint list, pointing by the index: 1 left, 2 right, 3 up (jump).
+void writeHintIcon(int index) {
+  writeTga("menu/UserInterface/Common/railHint" + std::to_string(index) + ".tga", ICON_SIZE, [index](int x, int y) {
+    const int u = index == 1 ? ICON_SIZE - 1 - x : index == 2 ? x : y;
+    const int v = index == 3 ? x : y;
+    const bool arrow = std::abs(v - ICON_SIZE / 2) < u / 2 + 2 && u > 4 && u < ICON_SIZE - 4;
+    return arrow ? 0xFFFAD228u : 0u;
+  });
+}
+
+eRefPtr<eScene> buildRailwayLevel() {
+  eRefPtr<eScene> scene = new eScene;
+  scene->setName(DEMO_RAILWAY_LEVEL);
+  scene->setBackgroundColor(SKY[0], SKY[1], SKY[2]);
+  scene->setAmbientColor(0.15f, 0.15f, 0.15f, 1);
+  auto* env = new eEnvironment("global_env");
+  scene->attachChild(env);
+  auto* sun = new eDirectionalLight("sun", env);
+  sun->direction = ePoint3{0.3f, -0.5f, 0.8f}.normalized();
+  for (int i = 0; i < 4; ++i) {
+    sun->diffuse[i] = i == 3 ? 1.0f : 0.95f;
+    sun->ambient[i] = i == 3 ? 1.0f : 0.35f;
+  }
+  env->addLight(sun);
+
+  eRefPtr<eMaterial> grass = coloured("railway_grass", 90, 140, 70);
+  eRefPtr<eMaterial> gravel = coloured("railway_bed", 130, 115, 95, SWAMP_FLOOR);
+  eRefPtr<eMaterial> iron = coloured("railway_rail", 170, 170, 180);
+  eRefPtr<eMaterial> buffer = coloured("railway_buffer", 200, 40, 30, SWAMP_WALL);
+  auto* ground = new egeo::Plane("railway_ground", nullptr, grass.get(), GROUND_HALF_SIZE, GROUND_HALF_SIZE, false, 1,
+                                 egeo::Plane::FACING_Z);
+  auto* groundHolder = new eTransform("railway_ground_collider", env);
+  groundHolder->setPositionXYZ(0, 0, GROUND_Z);
+  groundHolder->attachChild(ground);
+  ground->setCollisionMask(0);
+  groundHolder->setCollisionMask(0);
+  groundHolder->setALBox(new eALBox(groundHolder, eALBoxCoords{{-GROUND_HALF_SIZE, -GROUND_HALF_SIZE, GROUND_Z - 10,
+                                                                GROUND_HALF_SIZE, GROUND_HALF_SIZE, GROUND_Z + 10}}));
+
+  auto* track = new eBezierSplineNode(DEMO_RAILWAY_TRACK, env);
+  std::vector<ePoint3> main = ellipse(MAIN_A, MAIN_B, MAIN_KNOTS, 0);
+  main[CREST_KNOT - 1].z = CREST_SLOPE_HEIGHT;
+  main[CREST_KNOT].z = CREST_HEIGHT;
+  const eSpline3D* line = addPath(track, main, MAIN_MARKS);
+  const float knotTime = 1.0f / float(MAIN_KNOTS);
+  const ePoint3 switchPoint = main[SWITCH_KNOT];
+  const ePoint3 along = line->getTangentAt(float(SWITCH_KNOT) * knotTime).normalized();
+  const ePoint3 right = along.cross(ePoint3{0, 0, 1}).normalized();
+  std::vector<ePoint3> spur;
+  for (int i = 0; i < 4; ++i) {
+    const float f = float(i) / 3;
+    spur.push_back(switchPoint + along * (SPUR_LENGTH * f) + right * (SPUR_LENGTH * 0.45f * f * f));
+  }
+  const eSpline3D* spurPath = addPath(track, spur, nullptr);
+
+  layTrack(env, *line, "main", gravel.get(), iron.get());
+  layTrack(env, *spurPath, "spur", gravel.get(), iron.get());
+  const ePoint3 end = spur.back();
+  const ePoint3 tail = spurPath->getTangentAt(1).normalized();
+  auto* stop = new eTransform("buffer_stop", env);
+  stop->setPosition(end + tail * 120);
+  stop->setRotation(eQuat::fromDirection(tail));
+  auto* stopMesh = new egeo::Box("buffer_stop_mesh", nullptr, buffer.get(), eBox3{{-220, -60, -10}, {220, 60, 240}});
+  addFaceNormals(stopMesh->geoSet());
+  stopMesh->geoSet()->buildAABBTree();
+  stop->attachChild(stopMesh);
+  stopMesh->setCollisionMask(0);
+  stop->setCollisionMask(0);
+  const ePoint3 c = stop->local().pos;
+  stop->setALBox(new eALBox(stop, eALBoxCoords{{c.x - 300, c.y - 300, c.z - 50, c.x + 300, c.y + 300, c.z + 300}}));
+
+  auto* hints = new eBezierSplineNode(DEMO_RAILWAY_HINTS, env);
+  addPath(hints, ellipse(MAIN_A, MAIN_B, MAIN_KNOTS, 0), HINT_MARKS);
+
+  auto* kestleTrack = new eBezierSplineNode(DEMO_RAILWAY_KESTLE_TRACK, env);
+  const eSpline3D* inner = addPath(kestleTrack, ellipse(KESTLE_A, KESTLE_B, KESTLE_KNOTS, 0), KESTLE_MARKS);
+  layTrack(env, *inner, "kestle", gravel.get(), iron.get());
+  Actor* kestle = newCart(DEMO_RAILWAY_KESTLE, env);
+  kestle->className = DEMO_RAILWAY_KESTLE_SCRIPT;
+  kestle->setPosition(inner->getPointAt(0));
+  eRefPtr<eMaterial> red = coloured("kestle_body", 190, 40, 35);
+  eRefPtr<eMaterial> crate = coloured("kestle_load", 150, 100, 50);
+  eRefPtr<eMaterial> lamp = coloured("kestle_lamp", 250, 220, 90);
+  addCartBody(kestle, red.get(), crate.get(), lamp.get());
+
+  auto* cameraRail = new eBezierSplineNode(DEMO_RAILWAY_CAMERA_RAIL, env);
+  addPath(cameraRail, ellipse(CAMERA_A, CAMERA_B, MAIN_KNOTS, CAMERA_HEIGHT), nullptr);
+
+  const ePoint3 view{0, -MAIN_B - 2500, 1500};
+  auto* observer = new eObserver(view, 0, 0);
+  observer->setName(DEMO_OBSERVER_NAME);
+  observer->lookAlong(ePoint3{0, -MAIN_B, 0} - view);
+  scene->attachChild(observer);
+  return scene;
+}
+
+constexpr char CART_SCRIPT[] = R"(; The player's mine cart on the demo railway: the up arrow (a pad's left stick pushed forward) drives it, the down
+; arrow brakes it and rolls it back; the left or right arrow held at a switch takes the track on that side. A cart
+; off the rails for a moment is put back at the last checkpoint; a lap ends the race against the kestle brothers,
+; and the level starts again.
+actor Wagonik {
+  prop misc.mesh = ")" DEMO_RAILWAY_CART_MESH R"("
+  gadget eHistory history
+  gadget ePadGadget pad
+  gadget eRailwayTrackPhysics ride
+  prop ride.isMiningTruck = true
+  prop ride.collision = false
+  prop ride.maxVelocityXY = 34.0
+  prop ride.inertia = 1.6
+  gadget eRailwayTrackCameraCtrl camera
+  prop camera.targetDist = 1500.0
+  gadget eUIIconList hints
+  prop hints.iconFilePrefix = "railHint"
+  prop hints.numIcons = 3
+  prop hints.iconPos.x = 300.0
+  prop hints.iconPos.y = 90.0
+  gadget eLevelChanger level
+  float _rolling
+  float _branch
+  float _air
+  float _wait
+  pt3f _p
+  enter {
+    camera.makeCurrent()
+    println("Wagonik: ready")
+  }
+  update {
+    if (_rolling < 1.0 && ride.getLocVelocityY() > 8.0) {
+      _rolling = 1.0
+      println("Wagonik: rolling")
+    }
+    if (_air < 1.0 && ride.isJumping()) {
+      _air = 1.0
+      println("Wagonik: in the air")
+    }
+    if (_air > 0.0 && !ride.isJumping()) {
+      _air = 0.0
+      println("Wagonik: back on the rails")
+    }
+    _p = me.getPos()
+    if (_branch < 1.0 && _p.x > 3200.0 && _p.y < -2000.0) {
+      _branch = 1.0
+      println("Wagonik: on the spur")
+    }
+    if (_branch > 0.0 && _p.y > -1000.0) {
+      _branch = 0.0
+    }
+  }
+  when ride.startSelfJump() {
+    println("Wagonik: takes off over the crest")
+  }
+  when ride.hitObstacle() {
+    println("Wagonik: crashed")
+  }
+  when ride.respawn() {
+    println("Wagonik: off the rails, back at the checkpoint")
+    ride.respawnOnSpline()
+  }
+  when ride.raceFinished() {
+    if (ride.successFinish()) println("Wagonik: lap done, ahead of the kestle cart")
+    else println("Wagonik: lap done, behind the kestle cart")
+    shift finished
+  }
+  default state riding {
+  }
+  state finished {
+    enter {
+      _wait = 0.0
+    }
+    update {
+      _wait = _wait + dt
+      if (_wait > 90.0) level.restartScene()
+    }
+  }
+}
+)";
+}  // namespace
+
+void writeDemoRailway() {
+  writeArchiveFile((std::string("build/levels/psp/") + DEMO_RAILWAY_LEVEL + ".ar").c_str(), buildRailwayLevel().get());
+  const std::string ini = std::string(DEMO_MISC_INI_TEXT) + DEMO_HERO_LEVEL_INI + RAILWAY_MISC_INI;
+  writeMediaFile((std::string("levels/") + DEMO_RAILWAY_LEVEL + "/misc.ini").c_str(), ini.data(), int32_t(ini.size()));
+  writeMineCart();
+  writeMediaFile(DEMO_RAILWAY_SCRIPT_FILE, CART_SCRIPT, int32_t(strlen(CART_SCRIPT)));
+  for (int i = 1; i <= 3; ++i) writeHintIcon(i);
+  writeTga("menu/uiMP/CharacterSel/" DEMO_RAILWAY_CART_MESH ".tga", PORTRAIT_SIZE,
+           [](int x, int y) { return (x / 8 + y / 8) % 2 ? 0xFF5F5F69u : 0xFF23201Eu; });
+}

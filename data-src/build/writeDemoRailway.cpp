@@ -32,16 +32,21 @@ constexpr float SKY[3] = {0.55f, 0.62f, 0.75f};
 // The main line: an ellipse of knots, counter-clockwise seen from above, from its -y side.
 constexpr int MAIN_KNOTS = 24;
 constexpr float MAIN_A = 4000, MAIN_B = 2200;
-// The crest: a gentle climb to its top and a steeper drop behind it.
+// The crest: a climb of about 10 degrees to a sharp top and a drop of 20 behind it.
 constexpr int CREST_KNOT = 12;
-constexpr float CREST_HEIGHT = 150;
-constexpr float CREST_SLOPE_HEIGHT = 60;
-// Knot names: checkpoints ("+" on, "-" off) and the hints of the interface spline.
-constexpr const char* MAIN_MARKS[MAIN_KNOTS + 1] = {"", "+", "", "", "", "", "", "", "", "", "-", "", "", "", "+"};
+constexpr float CREST_HEIGHT = 300;
+constexpr float CREST_SLOPE_HEIGHT = 150;
+// Knot names: checkpoints ("+" on, "-" off) and the hints of the interface spline. The checkpoint stays at the
+// "-" before the switch until late in the lap: the spur's own cursor times, read against these knots (as the ride
+// reads every sub-spline's time), pass no "+" before its buffer stop.
+constexpr const char* MAIN_MARKS[MAIN_KNOTS + 1] = {"", "+", "-", "", "", "", "", "", "", "", "", "", "", "", "",
+                                                   "", "", "", "", "", "", "+"};
 constexpr const char* HINT_MARKS[MAIN_KNOTS + 1] = {"", "", "prawo", "", "-", "", "", "", "", "skok", "", "", "", "-"};
-// The spur leaves the main line at this knot to the right and ends at the buffer stop.
+// The spur leaves the main line at this knot to the right; its buffer stop stands well before its end, where the
+// cursor time would read as the finish.
 constexpr int SWITCH_KNOT = 3;
 constexpr float SPUR_LENGTH = 2400;
+constexpr float BUFFER_TIME = 0.8f;
 // The kestle cart's loop inside the main line, and the marks it obeys.
 constexpr int KESTLE_KNOTS = 24;
 constexpr float KESTLE_A = 3500, KESTLE_B = 1750;
@@ -83,9 +88,10 @@ std::vector<ePoint3> ellipse(float a, float b, int knots, float z) {
   return points;
 }
 
-// A sub-spline through the points with handles a third of the way to the neighbours; closed when the last point is
-// the first.
-eSpline3D* addPath(eBezierSplineNode* node, const std::vector<ePoint3>& points, const char* const* names) {
+// A sub-spline through the points with handles a third of the way to the neighbours (none at the sharp knot, a
+// corner); closed when the last point is the first.
+eSpline3D* addPath(eBezierSplineNode* node, const std::vector<ePoint3>& points, const char* const* names,
+                   int sharp = -1) {
   auto* path = new eSpline3D;
   const int n = int(points.size());
   const bool closed = points.front() == points.back();
@@ -96,7 +102,7 @@ eSpline3D* addPath(eBezierSplineNode* node, const std::vector<ePoint3>& points, 
     const ePoint3& p = points[i];
     const ePoint3 prev = before >= 0 ? points[before] : p * 2 - points[after];
     const ePoint3 next = after < n ? points[after] : p * 2 - points[before];
-    const ePoint3 handle = (next - prev) / 6;
+    const ePoint3 handle = i == sharp ? ePoint3{0, 0, 0} : (next - prev) / 6;
     path->appendKnot(p, p - handle, p + handle, eString(names && names[i] ? names[i] : ""));
   }
   path->computeLength();
@@ -265,7 +271,7 @@ eRefPtr<eScene> buildRailwayLevel() {
   std::vector<ePoint3> main = ellipse(MAIN_A, MAIN_B, MAIN_KNOTS, 0);
   main[CREST_KNOT - 1].z = CREST_SLOPE_HEIGHT;
   main[CREST_KNOT].z = CREST_HEIGHT;
-  const eSpline3D* line = addPath(track, main, MAIN_MARKS);
+  const eSpline3D* line = addPath(track, main, MAIN_MARKS, CREST_KNOT);
   const float knotTime = 1.0f / float(MAIN_KNOTS);
   const ePoint3 switchPoint = main[SWITCH_KNOT];
   const ePoint3 along = line->getTangentAt(float(SWITCH_KNOT) * knotTime).normalized();
@@ -279,10 +285,9 @@ eRefPtr<eScene> buildRailwayLevel() {
 
   layTrack(env, *line, "main", gravel.get(), iron.get());
   layTrack(env, *spurPath, "spur", gravel.get(), iron.get());
-  const ePoint3 end = spur.back();
-  const ePoint3 tail = spurPath->getTangentAt(1).normalized();
+  const ePoint3 tail = spurPath->getTangentAt(BUFFER_TIME).normalized();
   auto* stop = new eTransform("buffer_stop", env);
-  stop->setPosition(end + tail * 120);
+  stop->setPosition(spurPath->getPointAt(BUFFER_TIME));
   stop->setRotation(eQuat::fromDirection(tail));
   auto* stopMesh = new egeo::Box("buffer_stop_mesh", nullptr, buffer.get(), eBox3{{-220, -60, -10}, {220, 60, 240}});
   addFaceNormals(stopMesh->geoSet());
@@ -340,6 +345,7 @@ actor Wagonik {
   prop hints.iconPos.y = 90.0
   gadget eLevelChanger level
   float _rolling
+  float _back
   float _branch
   float _air
   float _wait
@@ -353,6 +359,13 @@ actor Wagonik {
       _rolling = 1.0
       println("Wagonik: rolling")
     }
+    if (_back < 1.0 && ride.getLocVelocityY() < -8.0) {
+      _back = 1.0
+      println("Wagonik: rolling back")
+    }
+    if (_back > 0.0 && ride.getLocVelocityY() > 0.0) {
+      _back = 0.0
+    }
     if (_air < 1.0 && ride.isJumping()) {
       _air = 1.0
       println("Wagonik: in the air")
@@ -362,12 +375,13 @@ actor Wagonik {
       println("Wagonik: back on the rails")
     }
     _p = me.getPos()
-    if (_branch < 1.0 && _p.x > 3200.0 && _p.y < -2000.0) {
+    if (_branch < 1.0 && _p.x > 4300.0) {
       _branch = 1.0
       println("Wagonik: on the spur")
     }
-    if (_branch > 0.0 && _p.y > -1000.0) {
+    if (_branch > 0.0 && _p.x < 2500.0) {
       _branch = 0.0
+      println("Wagonik: back on the main line")
     }
   }
   when ride.startSelfJump() {

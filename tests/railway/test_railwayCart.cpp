@@ -316,3 +316,4 @@ TEST_F(Cart, TheRailwayCameraFollowsEveryStepOfARespawnOnItsSpline) {
   EXPECT_NEAR(eye.y, 600, 1);
 }
 }  // namespace
+

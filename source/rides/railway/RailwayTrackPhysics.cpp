@@ -255,7 +255,8 @@ ePoint3 eRailwayTrackPhysics::computeMotion() {
   if (maxVelocityXY < MIN_RIDE_VELOCITY) return ePoint3{0, 0, 0};
   if (isMiningTruck && !kestleStarted) {
     kestleStarted = true;
-    if (kestleActor) sendMsgByName(kestleActor, "startKestle");
+    // Sent as the kestle cart's own ride event, so that its script's "when ride.startKestle()" answers it.
+    if (kestleActor && kestleCart) kestleCart->sendMsgByName(kestleActor, "startKestle");
   }
   if (isKestle) kestleAheadProbe();
   const ePoint3 kept = newSRP.pos;

@@ -26,6 +26,7 @@ constexpr float WII_SPEED_UP_BACK = -0.1f;
 constexpr float JUMP_DERAIL_HEIGHT = 200;
 constexpr float CREST_RAIL_DROP = 5;
 constexpr float CREST_COSINE = 0.01f;
+constexpr float TAKE_OFF_SINK = 0.03f;
 constexpr float KESTLE_CLOSE_DISTANCE = 750;
 constexpr float KESTLE_CLOSE_COSINE = 0.5f;
 constexpr float MARQUISE_LIMIT = 25;
@@ -129,18 +130,20 @@ void eRailwayTrackPhysics::playerSubStep(float dt) {
   newSRP.rot = rotation;
   prevVelocity = v;
 
+  // Crest and fall: vertical components are compared in the rail frame, measured from the wheels (the tilted
+  // body's lift left out); the take-off needs the path to sink below the rails by more than the bed's unevenness.
   if (onRails) {
     ePoint3 offset = railPoint - (pos - tiltLift);
     offset -= t * offset.dot(t);
     const ePoint3 n = (offset + ePoint3{0, 0, -CREST_RAIL_DROP}).normalized();
     const ePoint3 direction = v.normalized();
-    const ePoint3 u = toLocal(rotation, v);
+    const ePoint3 u = toLocal(railFrame, v);
     const float towardsRail = n.dot(direction);
-    if (towardsRail > CREST_COSINE && !inJump && !marquiseLimit && u.z < 0) {
+    if (towardsRail > CREST_COSINE && !inJump && !marquiseLimit && u.z < -TAKE_OFF_SINK * u.length()) {
       selfJump = inJump = true;
       if (!onSwampFloor) sendMsgByName(owner(), "startSelfJump");
     }
-    if (selfJump && toLocal(rotation, offset).z < 0 && towardsRail > CREST_COSINE && !marquiseLimit) {
+    if (selfJump && toLocal(railFrame, offset).z < 0 && towardsRail > CREST_COSINE && !marquiseLimit) {
       selfJump = inJump = false;
       if (!onSwampFloor) derailed = true;
     }

@@ -136,14 +136,15 @@ TEST(HeadlessRuns, TheLoadTestStartsEveryLevelThenReportsAndEnds) {
   EXPECT_EQ(missingInOrder(run.output,
                            {"* loading 'levels/psp/demo_menu.ar'", "\n" + rule + "\n\nLOADTEST Info: sending message 0x   2 to gamelet.\n\n",
                             "* loading 'levels/psp/demo_garden.ar'", "LOADTEST Info: sending message 0x   3 to gamelet.\n",
-                            "* loading 'levels/psp/demo_well.ar'", "starting up mp-host...\n",
+                            "* loading 'levels/psp/demo_well.ar'", "* loading 'levels/psp/demo_railway.ar'",
+                            "starting up mp-host...\n",
                             "* loading 'levels/psp/mp_menu.ar'", "* loading 'levels/psp/mp_garden.ar'",
                             "------------------------------------------------------------------\nBGN: after loadtest\n",
                             "quib2main is going down. some artifacts may occur... \n", "TIMEINFO:                 <end loadtest>:",
                             "the End.\n"}),
             "")
       << run.output;
-  EXPECT_EQ(countOf(run.output, "* loading '"), 5u) << "the single-player list, then the multiplayer list";
+  EXPECT_EQ(countOf(run.output, "* loading '"), 6u) << "the single-player list, then the multiplayer list";
 }
 
 TEST(HeadlessRuns, GameLevelsLoadTheHeroAtTheFirstStartPointAndTheFrontEndNone) {

@@ -54,6 +54,8 @@ TEST(PlayRailway, TheUpArrowDrivesTheCartRoundTheMainLineOverTheCrestRacingTheKe
     ASSERT_TRUE(game.waitFor("Wagonik: in the air", 1, RIDE_LIMIT)) << game.output();
     EXPECT_TRUE(game.waitFor("Wagonik: back on the rails", 1, RIDE_LIMIT)) << game.output();
     EXPECT_TRUE(game.waitFor("Wagonik: lap done", 1, RIDE_LIMIT)) << game.output();
+    EXPECT_TRUE(game.waitFor("Wagonik: ready", 2, RIDE_LIMIT)) << "the level starts again after a lap\n"
+                                                                 << game.output();
   }
   EXPECT_FALSE(game.says("Wagonik: on the spur")) << game.output();
   EXPECT_FALSE(game.says("back at the checkpoint")) << game.output();

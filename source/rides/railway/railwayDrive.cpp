@@ -27,6 +27,8 @@ constexpr float JUMP_DERAIL_HEIGHT = 200;
 constexpr float CREST_RAIL_DROP = 5;
 constexpr float CREST_COSINE = 0.01f;
 constexpr float TAKE_OFF_SINK = 0.03f;
+// The cart counts as above its rail, falling onto it, beyond this height.
+constexpr float RAIL_CONTACT = 1;
 constexpr float KESTLE_CLOSE_DISTANCE = 750;
 constexpr float KESTLE_CLOSE_COSINE = 0.5f;
 constexpr float MARQUISE_LIMIT = 25;
@@ -130,20 +132,22 @@ void eRailwayTrackPhysics::playerSubStep(float dt) {
   newSRP.rot = rotation;
   prevVelocity = v;
 
-  // Crest and fall: vertical components are compared in the rail frame, measured from the wheels (the tilted
-  // body's lift left out); the take-off needs the path to sink below the rails by more than the bed's unevenness.
+  // Crest and fall: the path's sink is read in the cart's own frame, whose pitch lags behind a crest, and must
+  // exceed the small lag of a smooth slope; the rail's offset is measured from the wheels (the tilted body's lift
+  // left out) in the rail frame, and only a cart already flying falls onto its rail.
   if (onRails) {
     ePoint3 offset = railPoint - (pos - tiltLift);
     offset -= t * offset.dot(t);
     const ePoint3 n = (offset + ePoint3{0, 0, -CREST_RAIL_DROP}).normalized();
     const ePoint3 direction = v.normalized();
-    const ePoint3 u = toLocal(railFrame, v);
+    const ePoint3 u = toLocal(rotation, v);
     const float towardsRail = n.dot(direction);
+    const bool flying = selfJump;
     if (towardsRail > CREST_COSINE && !inJump && !marquiseLimit && u.z < -TAKE_OFF_SINK * u.length()) {
       selfJump = inJump = true;
       if (!onSwampFloor) sendMsgByName(owner(), "startSelfJump");
     }
-    if (selfJump && toLocal(railFrame, offset).z < 0 && towardsRail > CREST_COSINE && !marquiseLimit) {
+    if (flying && toLocal(railFrame, offset).z < -RAIL_CONTACT && towardsRail > CREST_COSINE && !marquiseLimit) {
       selfJump = inJump = false;
       if (!onSwampFloor) derailed = true;
     }

@@ -317,3 +317,25 @@ TEST_F(Cart, TheRailwayCameraFollowsEveryStepOfARespawnOnItsSpline) {
 }
 }  // namespace
 
+
+TEST_F(Cart, AHintShownAtItsKnotGoesAtTheNextEndMarkAndComesBackBehindIt) {
+  layTrack();
+  auto* hints = new eBezierSplineNode(eRailwayTrackPhysics::INTERFACE_SPLINE, scene.get());
+  addTrackPath(hints, straightLine(21, 1000), {"", "", "prawo", "", "-"});
+  makeCart();
+  ride->graph.reset(0.05f);
+  ride->respawnOnSpline();
+  setStick(0, 1);
+  bool shown = false;
+  while (position().x < 3500 && time < 600) {
+    frames(1);
+    shown = shown || ride->hintRight;
+  }
+  EXPECT_TRUE(shown);
+  while (position().x < 4500 && time < 600) frames(1);
+  EXPECT_FALSE(ride->hintRight);
+  EXPECT_TRUE(ride->pendingRight);
+  setStick(0, -1);
+  while (position().x > 3500 && time < 1200) frames(1);
+  EXPECT_TRUE(ride->hintRight) << "rolled back over the end mark";
+}

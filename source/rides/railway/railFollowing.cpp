@@ -111,7 +111,10 @@ void eRailwayTrackPhysics::onRailsStep(float dt, const ePoint3& drive) {
     pos.x = p.x;
     pos.y = p.y;
     if (p.z > pos.z) {
+      // The landing keeps the speed along the track only: a fall speed carried on would read as the next
+      // sub-step's take-off.
       pos.z = p.z;
+      v = railTangent * v.dot(railTangent);
       inJump = selfJump = false;
       sendMsgByName(owner(), "endJump");
     }

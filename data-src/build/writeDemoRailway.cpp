@@ -228,12 +228,12 @@ void writeTga(const std::string& path, int32_t size, Pixel pixel) {
   writeMediaFile(path.c_str(), tga.data(), int32_t(tga.size()));
 }
 
-// An arrow of the hint list, pointing by the index: 1 left, 2 right, 3 up (jump).
+// An arrow of the hint list, pointing by the index: 1 left, 2 right, 3 up (jump); the picture's rows run bottom up.
 void writeHintIcon(int index) {
   writeTga("menu/UserInterface/Common/railHint" + std::to_string(index) + ".tga", ICON_SIZE, [index](int x, int y) {
-    const int u = index == 1 ? ICON_SIZE - 1 - x : index == 2 ? x : y;
-    const int v = index == 3 ? x : y;
-    const bool arrow = std::abs(v - ICON_SIZE / 2) < u / 2 + 2 && u > 4 && u < ICON_SIZE - 4;
+    const int along = index == 1 ? ICON_SIZE - 1 - x : index == 2 ? x : y;
+    const int across = index == 3 ? x : y;
+    const bool arrow = std::abs(across - ICON_SIZE / 2) < (ICON_SIZE - along) / 2 && along > 4 && along < ICON_SIZE - 4;
     return arrow ? 0xFFFAD228u : 0u;
   });
 }
@@ -341,8 +341,9 @@ actor Wagonik {
   gadget eUIIconList hints
   prop hints.iconFilePrefix = "railHint"
   prop hints.numIcons = 3
-  prop hints.iconPos.x = 300.0
-  prop hints.iconPos.y = 90.0
+  prop hints.permanentlyVisible = true
+  prop hints.screenPos.x = 300.0
+  prop hints.screenPos.y = 80.0
   gadget eLevelChanger level
   float _rolling
   float _back

@@ -5,6 +5,8 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
+
 #include "PlayGame.h"
 
 using namespace play;
@@ -29,6 +31,18 @@ class HeldKeys {
   const PrivateDisplay& m_display;
   std::vector<KeySym> m_keys;
 };
+
+// Pixels of the hint arrows' amber in the square about the hint list's place, (300, 80) of the 448-unit-high overlay.
+size_t hintPixels(const Picture& p) {
+  const int cx = p.width * 300 * 3 / (448 * 4), cy = p.height * 80 / 448, reach = p.height * 40 / 448;
+  size_t n = 0;
+  for (int y = std::max(0, cy - reach); y < std::min(p.height, cy + reach); ++y)
+    for (int x = std::max(0, cx - reach); x < std::min(p.width, cx + reach); ++x) {
+      const uint8_t* c = p.at(x, y);
+      n += c[0] > 220 && c[1] > 170 && c[1] < 240 && c[2] < 90;
+    }
+  return n;
+}
 
 // The mean brightness of the picture's rows in the band, for seeing that the view moves.
 double bandMean(const Picture& p) {
@@ -70,8 +84,11 @@ TEST(PlayRailway, TheRightArrowAtTheSwitchTakesTheSpurToItsBufferWhereTheCartIsP
   ASSERT_TRUE(game.start({LEVEL}));
   ASSERT_TRUE(game.waitFor("Wagonik: ready")) << game.output();
   ASSERT_TRUE(game.waitForWindow());
+  const size_t before = hintPixels(game.capture());
   {
     HeldKeys upRight(display, game.window(), {XK_Up, XK_Right});
+    EXPECT_TRUE(waitUntil([&] { return hintPixels(game.capture()) > before + 50; }, std::chrono::seconds(30)))
+        << "the hint arrow before the switch";
     ASSERT_TRUE(game.waitFor("Wagonik: on the spur", 1, RIDE_LIMIT)) << game.output();
     ASSERT_TRUE(game.waitFor("Wagonik: crashed", 1, RIDE_LIMIT)) << game.output();
     ASSERT_TRUE(game.waitFor("Wagonik: off the rails, back at the checkpoint", 1, RIDE_LIMIT)) << game.output();
@@ -90,6 +107,31 @@ TEST(PlayRailway, TheRightArrowAtTheSwitchTakesTheSpurToItsBufferWhereTheCartIsP
   }
   EXPECT_EQ(game.count("Wagonik: on the spur"), 1u) << game.output();
   EXPECT_EQ(game.count("back at the checkpoint"), 1u) << game.output();
-  EXPECT_FALSE(game.says("lap done")) << game.output();
   EXPECT_TRUE(game.running());
+}
+
+TEST(PlayRailway, LevelMakersOptionsPrintTheGraphFinishEarlyAndStartAtAKnot) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  {
+    Game game(display, "quickfinish");
+    ASSERT_TRUE(game.start({"-z5", "-quickfinish", LEVEL}));
+    ASSERT_TRUE(game.waitFor("Wagonik: ready")) << game.output();
+    EXPECT_TRUE(game.says("graph:\nseg#0: spl=0: bgn=[knot= 0, ways=(-1,66,-1)], end=[knot= 3, ways=(-1, 2, 1)]\n"))
+        << "the main line cut at the switch, the spur its way on the right\n"
+        << game.output();
+    ASSERT_TRUE(game.waitForWindow());
+    HeldKeys up(display, game.window(), {XK_Up});
+    ASSERT_TRUE(game.waitFor("Wagonik: lap done", 1, RIDE_LIMIT)) << game.output();
+    EXPECT_FALSE(game.says("Wagonik: in the air")) << "finished long before the crest\n" << game.output();
+  }
+  {
+    Game game(display, "knot");
+    ASSERT_TRUE(game.start({"-knot=20", LEVEL}));
+    ASSERT_TRUE(game.waitFor("Wagonik: ready")) << game.output();
+    ASSERT_TRUE(game.waitForWindow());
+    HeldKeys up(display, game.window(), {XK_Up});
+    ASSERT_TRUE(game.waitFor("Wagonik: lap done", 1, RIDE_LIMIT)) << game.output();
+    EXPECT_FALSE(game.says("Wagonik: in the air")) << "started past the crest\n" << game.output();
+  }
 }

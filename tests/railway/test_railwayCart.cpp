@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -317,3 +318,77 @@ TEST_F(Cart, TheRailwayCameraFollowsEveryStepOfARespawnOnItsSpline) {
 }
 }  // namespace
 
+
+TEST_F(Cart, AHintShownAtItsKnotGoesAtTheNextEndMarkAndComesBackBehindIt) {
+  layTrack();
+  auto* hints = new eBezierSplineNode(eRailwayTrackPhysics::INTERFACE_SPLINE, scene.get());
+  addTrackPath(hints, straightLine(21, 1000), {"", "", "prawo", "", "-"});
+  makeCart();
+  ride->graph.reset(0.05f);
+  ride->respawnOnSpline();
+  setStick(0, 1);
+  bool shown = false;
+  while (position().x < 3500 && time < 600) {
+    frames(1);
+    shown = shown || ride->hintRight;
+  }
+  EXPECT_TRUE(shown);
+  while (position().x < 4500 && time < 600) frames(1);
+  EXPECT_FALSE(ride->hintRight);
+  EXPECT_TRUE(ride->pendingRight);
+  setStick(0, -1);
+  while (position().x > 3500 && time < 1200) frames(1);
+  EXPECT_TRUE(ride->hintRight) << "rolled back over the end mark";
+}
+
+TEST_F(Cart, TheKestleCartDrivesItsOwnTrackAndJumpsAtItsMarks) {
+  auto* kestleTrack = new eBezierSplineNode(eRailwayTrackPhysics::KESTLE_TRACK_SPLINE, scene.get());
+  addTrackPath(kestleTrack, straightLine(21, 1000, 2000), {"", "", "", "skok"});
+  layTrack();
+  makeCart(R"(actor KestleCart {
+  gadget eHistory history
+  gadget ePadGadget pad
+  gadget eRailwayTrackPhysics ride
+  prop ride.isKestle = true
+  prop ride.collision = false
+  prop ride.maxVelocityXY = 30.0
+}
+)",
+           "scripts/KestleCart.def");
+  EXPECT_NEAR(ride->graph.getPoint().x, eRailwayTrackPhysics::KESTLE_HEAD_START, 5) << "its head start";
+  EXPECT_NEAR(position().y, 2000, 1) << "on its own track";
+  float highest = 0, fastest = 0;
+  bool flew = false;
+  while (position().x < 5000 && time < 600) {
+    frames(1);
+    flew = flew || ride->kestleInAir;
+    highest = std::max(highest, position().z);
+    fastest = std::max(fastest, ride->getLocVelocityY());
+  }
+  EXPECT_TRUE(flew) << "the \"skok\" knot";
+  EXPECT_GT(highest, 100);
+  EXPECT_GT(fastest, 55) << "about 60 forward in the jump";
+}
+
+TEST_F(Cart, AFrobselCartWithoutShakingStaysAtRestAndNeverRollsBack) {
+  layTrack();
+  makeCart(R"(actor FrobselCart {
+  gadget eHistory history
+  gadget ePadGadget pad
+  gadget eRailwayTrackPhysics ride
+  prop ride.isFrobsel = true
+  prop ride.collision = false
+}
+)",
+           "scripts/FrobselCart.def");
+  ride->graph.reset(0.2f);
+  ride->respawnOnSpline();
+  const ePoint3 start = position();
+  setStick(0, -1);
+  frames(30);
+  EXPECT_NEAR(position().distance(start), 0, 0.01f);
+  ride->history->motionV = ePoint3{-10, 0, 0};
+  frames(1);
+  EXPECT_GE(ride->getLocVelocityY(), 0) << "it does not roll back";
+  EXPECT_LE(position().x, start.x + 0.01f);
+}

@@ -206,7 +206,6 @@ void eRailGraph::solve(eRailCursor& c, float d, int input) const {
   for (int crossings = 1;;) {
     sd = d * float(c.sign);
     const eRailSegment& segment = segments[c.segId];
-    const eSpline3D& path = subSpline(segment.spl);
     const float target = sd >= 0 ? segment.end.time : segment.bgn.time;
     const float dist = distanceToEnd(segment, c.time, target);
     if (std::fabs(sd) <= dist) break;

@@ -272,7 +272,7 @@ ePoint3 eRailwayTrackPhysics::computeMotion() {
       kestleSubStep(h);
     else
       playerSubStep(h);
-    trackMarks(h);
+    trackMarks();
   }
   if (otherCart) otherCartLastPosition = otherCart->world().pos;
   if (isMiningTruck && onRails && !isKestle) bodyContacts();
@@ -298,7 +298,7 @@ ePoint3 eRailwayTrackPhysics::computeMotion() {
   return newSRP.pos - kept;
 }
 
-void eRailwayTrackPhysics::trackMarks(float) {
+void eRailwayTrackPhysics::trackMarks() {
   const float t = graph.getTime();
   const eString name = graph.spline->getNaviPoint(std::fmin(prevTime, t), std::fmax(prevTime, t));
   if (interfaceSpline && !isKestle) interfaceHints();

@@ -121,7 +121,7 @@ class eRailwayTrackPhysics : public eWalkingPhysics {
   void coast(float dt);
   void computeCartFrame();
   void onRailsStep(float dt, const ePoint3& drive);
-  void bounceBody(float dt, float push);
+  void bounceBody(float dt, float drivePower);
   ePoint3 bodyProbe(const ePoint3& localPoint, float radius);
   void bodyContacts();
   void leanTipping();
@@ -137,8 +137,8 @@ class eRailwayTrackPhysics : public eWalkingPhysics {
   void kestleSubStep(float dt);
   void frobselSubStep(float dt);
   void aiJump();
-  void aiOrientation(float dt, const ePoint3& acceleration);
-  void trackMarks(float dt);
+  void aiOrientation(float dt);
+  void trackMarks();
   void interfaceHints();
   void spinWheels(float step);
   void placeOnTrack();
@@ -147,7 +147,6 @@ class eRailwayTrackPhysics : public eWalkingPhysics {
   void vibrate(float power);
   void checkOffRailRespawn();
   void updateRightRail();
-  ePoint3 cartPosition() const { return newSRP.pos; }
 
   // Script properties.
   float wheelOffsetX = 90;

@@ -31,7 +31,8 @@ void eRailwayTrackPhysics::computeCartFrame() {
   ePoint3 ceilPoint, ceilNormal, groundPoint, groundNormal;
   history->traceGroundAndCeiling(ceilType, ceilPoint, ceilNormal, groundType, groundPoint, groundNormal, basePos,
                                  nullptr);
-  ePoint3 g = groundType == eHistory::NO_GROUND ? ceilNormal : groundNormal;
+  // Without ground below, the world's up serves (a ceiling's normal faces down).
+  ePoint3 g = groundType == eHistory::NO_GROUND ? ePoint3{0, 0, 1} : groundNormal;
   if (g.isZero() || std::isnan(g.x)) g = ePoint3{0, 0, 1};
   ePoint3 x, y, z;
   const bool twoRails = rightRailSpline && ((isMiningTruck && onRails && !derailed) || isKestle || isFrobsel);
@@ -111,7 +112,10 @@ void eRailwayTrackPhysics::onRailsStep(float dt, const ePoint3& drive) {
     pos.x = p.x;
     pos.y = p.y;
     if (p.z > pos.z) {
+      // The landing keeps the speed along the track only: a fall speed carried on would read as the next
+      // sub-step's take-off.
       pos.z = p.z;
+      v = railTangent * v.dot(railTangent);
       inJump = selfJump = false;
       sendMsgByName(owner(), "endJump");
     }

@@ -83,7 +83,6 @@ void eRailwayTrackPhysics::kestleSubStep(float dt) {
   railPoint = graph.getPoint();
   railTangent = graph.getDirection().normalized();
   updateRightRail();
-  const ePoint3 acceleration = (v - prevVelocity) / dt;
   pos += v * dt;
   if (kestleInAir) {
     pos.x = railPoint.x;
@@ -92,7 +91,7 @@ void eRailwayTrackPhysics::kestleSubStep(float dt) {
   } else {
     pos = railPoint;
   }
-  aiOrientation(dt, acceleration);
+  aiOrientation(dt);
   const float e = eulerAnglesFromQuat(newSRP.rot * quatConjugate(railFrame)).e1;
   pos += railFrame.rotateVector(ePoint3{0, 0, 1}) * (std::fabs(std::sin(e)) * wheelOffsetX);
   prevVelocity = v;
@@ -139,7 +138,6 @@ void eRailwayTrackPhysics::frobselSubStep(float dt) {
     v = ePoint3{0, 0, 0};
     raceFinished = true;
   }
-  const ePoint3 acceleration = (v - prevVelocity) / dt;
   pos += v * dt;
   if (kestleInAir) {
     pos.x = railPoint.x;
@@ -151,7 +149,7 @@ void eRailwayTrackPhysics::frobselSubStep(float dt) {
   } else {
     pos = railPoint;
   }
-  aiOrientation(dt, acceleration);
+  aiOrientation(dt);
   prevVelocity = v;
   lastRotation = newSRP.rot;
   jumpRequest = false;
@@ -167,8 +165,7 @@ void eRailwayTrackPhysics::aiJump() {
   kestleInAir = true;
 }
 
-void eRailwayTrackPhysics::aiOrientation(float dt, const ePoint3& acceleration) {
-  (void)acceleration;
+void eRailwayTrackPhysics::aiOrientation(float dt) {
   const ePoint3& v = history->motionV;
   const eRideAngles errors = eulerAnglesFromQuat(railFrame * quatConjugate(newSRP.rot));
   float e1 = wrapAngle(errors.e1), e2 = wrapAngle(errors.e2);

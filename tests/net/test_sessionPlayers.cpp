@@ -30,8 +30,21 @@ constexpr int SCENE_TIME_AT = 16;
 
 struct SentPackets : IdleNetDrv {
   std::vector<std::vector<uint8_t>> packets;
+  // One client's first valid packet (no frame acknowledged, no record), handed out once.
+  int32_t firstPacketFrom = 0;
   void send(int32_t, uint32_t, const void* data, int length) override {
     packets.emplace_back(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+  }
+  int receive(int32_t* from, uint32_t* value, void* buffer, int bufferSize) override {
+    constexpr int INPUT_BYTES = 24;
+    if (!firstPacketFrom || bufferSize < INPUT_BYTES) return 0;
+    *from = firstPacketFrom;
+    *value = 0;
+    firstPacketFrom = 0;
+    memset(buffer, 0, INPUT_BYTES);
+    const int32_t noAck = -1;
+    memcpy(buffer, &noAck, sizeof noAck);
+    return INPUT_BYTES;
   }
 };
 
@@ -131,11 +144,14 @@ TEST_F(SessionPlayers, TheFramePacketCarriesTheScenesTime) {
 TEST_F(SessionPlayers, ADedicatedServerAnswersItsFirstClient) {
   eNetMgr server;
   ASSERT_TRUE(server.parseOption("-dedicated"));
-  server.setDriver(new SentPackets);
+  SentPackets* driver = new SentPackets;
+  server.setDriver(driver);
   server.startTestSession(true, -1);
   Lines heard;
   server.setMessageListener(&heard);
   ASSERT_TRUE(server.connection(7, "client"));
+  driver->firstPacketFrom = 7;  // the client takes its slot with its first valid packet
+  server.recvPacketsFromClients();
   server.handleCommand("/setAvatar 1", 0);
   EXPECT_TRUE(heard.lines.empty()) << "the server's listener hears no answer meant for the client";
   EXPECT_TRUE(server.isReliablePending()) << "the answer waits in client 0's text";

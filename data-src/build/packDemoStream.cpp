@@ -42,8 +42,7 @@ void packLevel(HeroLevelApplication& app, const char* level, bool multiplayer = 
   theGame().setMPMode(false);
   requestedLocalPlayers = 1;
 }
-// The levels of the list reach the level list and the meta game; the engine's demo level, which the in-process
-// level tests load without them, is packed before. Their static gadgets open no file before the title's bubbles.
+// The levels reach the level list and the meta game, as in the game.
 void linkLevelListModules() {
   linkGameModule();
   linkTitleModule();
@@ -78,10 +77,11 @@ int main(int argc, char** argv) {
       for (const char* level : DEMO_MP_LEVELS) writeDemoNavi(level);
       return 0;
     }
-    // The engine's demo level is no level of the list; the in-process level tests load it without heroes.
+    // The engine's demo level is no level of the list; the in-process level tests load it without heroes, and
+    // without the title's modules, whose files the stream holds for the game: a start that skips them reads on.
+    linkLevelListModules();
     app.heroes = false;
     packLevel(app, DEMO_LEVEL_NAME);
-    linkLevelListModules();
     app.heroes = true;
     for (const char* level : DEMO_FLOW_LEVELS) packLevel(app, level);
     packLevel(app, DEMO_RAILWAY_LEVEL);

@@ -28,6 +28,7 @@
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/XRef.h"
+#include "title/GamePointsManager.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/sound/SoundDevice.h"
 #include "framework/LevelStart.h"
@@ -88,7 +89,11 @@ class LevelStartTest : public testing::Test {
  protected:
   void SetUp() override {
     eFS::enableStreams();
-    linkGameplayModule();  // as the game's factory does: the music manager loads the tracks the level names
+    // As the game's factory does: the music manager loads the tracks the level names, the title's static gadgets
+    // their pictures.
+    linkGameplayModule();
+    linkGameModule();
+    linkTitleModule();
     useOfflineSoundDevice();  // as the game's window does: the level's nodes preload their waves
   }
   void TearDown() override {
@@ -163,6 +168,11 @@ TEST_F(LevelStartTest, TheDemoLevelLoadsThroughItsStreamInTheRecordedOrder) {
 // An archive of version 149 holding a navigation world without meshes: format 12, one table, no mesh.
 constexpr char EMPTY_NAVI_FILE[] = "velm\x95\0\0\0\0\0\0\0\x0c\x01\0\0\0\0\0\0\0";
 
+std::string mediaFile(const char* path) {
+  std::ifstream in(std::string(PAMMARO_MEDIA_DIR) + "/" + path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // A level "t" of one geoproxy, packed in the order the level start opens its files; the proxy lists name no
 // archive of the level.
 std::string smallLevelStream(const std::string& miscIni, const std::string& degradation) {
@@ -183,7 +193,8 @@ std::string smallLevelStream(const std::string& miscIni, const std::string& degr
                 {"build/objects/bush.ar", sceneBytes(bush.get())},
                 {GRASS_LIST_FILE, "grass\n"},
                 {FOREST_LIST_FILE, "tree\n"},
-                {"build/naviMeshes/t.enw", std::string(EMPTY_NAVI_FILE, sizeof EMPTY_NAVI_FILE - 1)}};
+                {"build/naviMeshes/t.enw", std::string(EMPTY_NAVI_FILE, sizeof EMPTY_NAVI_FILE - 1)},
+                {eGamePointsManager::BUBBLE_MATERIAL, mediaFile("menu/UserInterface/shapeRecognition/dymek.tga")}};
   pak.langs = {{"en", {}}};
   return pak.build();
 }

@@ -1,12 +1,15 @@
 // The railway ride as a player rides it on the demo's railway level: the up arrow drives the mine cart round the
 // main line and over its crest while the kestle cart races it, the right arrow held at the switch takes the spur to
-// its buffer stop, where the cart comes off the rails and is put back at its checkpoint; the ride is chosen on the
-// world map as the first world's fourth level.
+// its buffer stop, where the cart comes off the rails and is put back at its checkpoint; a level maker's railway
+// without its track or its carts' body transforms stops the game; the ride is chosen on the world map as the first
+// world's fourth level.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "PlayGame.h"
@@ -150,6 +153,37 @@ TEST(PlayRailway, LevelMakersOptionsPrintTheGraphFinishEarlyAndStartAtAKnot) {
     HeldKeys up(display, game.window(), {XK_Up});
     ASSERT_TRUE(game.waitFor("Wagonik: lap done", 1, RIDE_LIMIT)) << game.output();
     EXPECT_FALSE(game.says("Wagonik: in the air")) << "started past the crest\n" << game.output();
+  }
+}
+
+// A level maker's stream of the railway level, read before the demo's: one name changed throughout, the track
+// spline's or the carts' first body transform's, the level stops the game with the ride's text.
+TEST(PlayRailway, ALevelWithoutTheTrackSplineOrTheCartsTransformsEndsTheGame) {
+  struct Fault {
+    const char* name;
+    const char* renamed;
+    const char* text;
+  };
+  const Fault faults[] = {{"spline_wagonik", "spline_wagonix", "Spline 'spline_wagonik' not found."},
+                          {"rot1", "rox1", "xform 'rot1' not found."}};
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  const std::string stream = readFile(fs::path(PAMMARO_GAME_PROGRAM).parent_path() / "media" / "demo_railway.PAK");
+  ASSERT_FALSE(stream.empty());
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.name);
+    Game game(display, f.renamed);
+    std::string own = stream;
+    int renamed = 0;
+    for (size_t at = own.find(f.name); at != std::string::npos; at = own.find(f.name, at + 1), ++renamed)
+      own.replace(at, strlen(f.renamed), f.renamed);
+    ASSERT_GT(renamed, 0);
+    fs::create_directories(game.writableRoot());
+    std::ofstream(game.writableRoot() / "demo_railway.PAK", std::ios::binary) << own;
+    ASSERT_TRUE(game.start({"-automatic", LEVEL}));
+    EXPECT_EQ(game.waitForExit(), 1) << game.output();
+    EXPECT_TRUE(game.says(f.text)) << game.output();
+    EXPECT_FALSE(game.says("Wagonik: ready")) << game.output();
   }
 }
 

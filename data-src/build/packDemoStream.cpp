@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
       linkLevelListModules();
       for (const char* level : DEMO_FLOW_LEVELS) writeDemoNavi(level);
       writeDemoNavi(DEMO_RAILWAY_LEVEL);
+      writeDemoNavi(DEMO_VIS_LEVEL);
       for (const char* level : DEMO_MP_LEVELS) writeDemoNavi(level);
       return 0;
     }

@@ -5,6 +5,7 @@
 #include "DemoLevel.h"
 #include "DemoVis.h"
 #include "MediaFiles.h"
+#include "camera/Camera.h"
 #include "core/io/Archive.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/Primitives.h"
@@ -156,6 +157,12 @@ eRefPtr<eScene> buildVisLevel() {
   hull.room(0, L);
   hull.interiorWall();
   env->attachChild(hullMesh(hull));
+
+  // The hero's script links the path camera of the demo's levels; this level never blends to it.
+  auto* pathCamera = new eCamera;
+  pathCamera->setName(DEMO_PATH_CAMERA);
+  pathCamera->setPositionXYZ(-450, 0, 200);
+  env->attachChild(pathCamera);
 
   auto* start = new eProxy(DEMO_START_POINTS[1].name);
   start->setCategory(eProxy::CATEGORY_HERO);

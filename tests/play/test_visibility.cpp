@@ -5,6 +5,8 @@
 
 #include <X11/keysym.h>
 
+#include <cstdlib>
+
 #include "PlayGame.h"
 
 using namespace play;
@@ -16,15 +18,29 @@ constexpr const char* TRACE_END = "end of frame trace";
 // One frame's draw trace ('^'), the output between the press and the trace's end.
 std::string drawTrace(Game& game) {
   const size_t mark = game.mark();
+  game.hold(XK_Shift_L, true);
   game.press(XK_asciicircum);
+  game.hold(XK_Shift_L, false);
   if (!game.waitForAfter(mark, TRACE_END)) return "";
   const std::string out = game.output();
   return out.substr(mark, out.find(TRACE_END, mark) - mark);
 }
 
-// Trace lines of the long side walls: each room holds one piece of each.
-size_t sideWallPieces(const std::string& trace) {
-  return countOf(trace, "\"vis_wall2\"") + countOf(trace, "\"vis_wall3\"");
+// The "vis=" mask of the first dump line of the node that carries one.
+std::string cellMaskOf(const std::string& tree, const std::string& name) {
+  for (size_t at = tree.find('"' + name + '"'); at != std::string::npos; at = tree.find('"' + name + '"', at + 1)) {
+    const std::string line = tree.substr(at, tree.find('\n', at) - at);
+    const size_t mask = line.find("vis=0x");
+    if (mask != std::string::npos) return line.substr(mask, 14);
+  }
+  return "";
+}
+
+// The rooms' meshes a trace drew: the walls, the rug and the marker boxes, each cut into a piece per room (a piece
+// lying in a cell wall, such as a box's bottom on the floor, belongs to no cell and is always drawn).
+size_t roomPieces(const std::string& trace) {
+  return countOf(trace, "innerDraw(): \"vis_wall") + countOf(trace, "innerDraw(): \"vis_rug") +
+         countOf(trace, "innerDraw(): \"room");
 }
 }  // namespace
 
@@ -42,15 +58,11 @@ TEST(PlayVisibility, TheObserversRoomAloneIsDrawnLookingAwayFromTheDoorway) {
   const fs::path dump = game.writableRoot() / "scene_dump.esd";
   ASSERT_TRUE(waitUntil([&] { return fs::exists(dump) && readFile(dump).find("roomB_box") != std::string::npos; }));
   const std::string tree = readFile(dump);
-  const size_t a = tree.find("\"roomA_box\""), b = tree.find("\"roomB_box\"");
-  ASSERT_NE(a, std::string::npos) << tree;
-  ASSERT_NE(b, std::string::npos) << tree;
-  const std::string lineA = tree.substr(a, tree.find('\n', a) - a), lineB = tree.substr(b, tree.find('\n', b) - b);
-  EXPECT_TRUE(lineA.find("vis=0x00000001") != std::string::npos || lineA.find("vis=0x00000002") != std::string::npos)
-      << lineA;
-  EXPECT_TRUE(lineB.find("vis=0x00000001") != std::string::npos || lineB.find("vis=0x00000002") != std::string::npos)
-      << lineB;
-  EXPECT_NE(lineA.substr(lineA.find("vis=")), lineB.substr(lineB.find("vis="))) << "each room's box has its own cell";
+  // A box's bottom lies in its room's floor, outside every cell: that piece keeps the mask of every cell.
+  const std::string maskA = cellMaskOf(tree, "roomA_box"), maskB = cellMaskOf(tree, "roomB_box");
+  EXPECT_TRUE(maskA == "vis=0x00000001" || maskA == "vis=0x00000002") << tree;
+  EXPECT_TRUE(maskB == "vis=0x00000001" || maskB == "vis=0x00000002") << tree;
+  EXPECT_NE(maskA, maskB) << "each room's box has its own cell";
 
   const std::string culled = drawTrace(game);
   ASSERT_FALSE(culled.empty()) << game.output();
@@ -60,16 +72,21 @@ TEST(PlayVisibility, TheObserversRoomAloneIsDrawnLookingAwayFromTheDoorway) {
 
   game.press(XK_E);  // every cell
   const std::string all = drawTrace(game);
-  EXPECT_GT(sideWallPieces(all), sideWallPieces(culled)) << "room B's pieces of the side walls are in view but held back\n"
-                                                         << culled << "\n----\n" << all;
+  EXPECT_GT(roomPieces(all), roomPieces(culled)) << "pieces of room B in view are held back\n"
+                                                 << culled << "\n----\n" << all;
   game.press(XK_E);
   game.press(XK_0);  // no cell: the rooms' meshes vanish
   const std::string none = drawTrace(game);
-  EXPECT_EQ(sideWallPieces(none), 0u) << none;
-  double before[3], after[3];
-  seen.mean(before);
-  game.capture().mean(after);
-  EXPECT_GT(std::abs(before[0] - after[0]) + std::abs(before[1] - after[1]) + std::abs(before[2] - after[2]), 10.0)
-      << "the picture loses the rooms' walls";
+  EXPECT_LT(roomPieces(none), roomPieces(culled)) << none;
+  const Picture empty = game.capture();
+  ASSERT_EQ(empty.width, seen.width);
+  size_t changed = 0;
+  for (int y = 0; y < seen.height; ++y)
+    for (int x = 0; x < seen.width; ++x) {
+      const uint8_t *p = seen.at(x, y), *q = empty.at(x, y);
+      changed += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
+    }
+  EXPECT_GT(changed, size_t(seen.width) * size_t(seen.height) / 20) << "the picture loses the rooms' walls";
+  EXPECT_EQ(countOf(culled, "\"roomB_box\""), 0u);
   EXPECT_TRUE(game.running());
 }

@@ -27,7 +27,7 @@ constexpr int ACTOR_REFERENCES = 2;
 
 bool startsWith(const eString& name, const char* prefix) { return strncmp(name.c_str(), prefix, strlen(prefix)) == 0; }
 
-void banner(const char* line) { std::cerr << RULE << "\n" << line << "\n" << RULE << std::endl; }
+void banner(const char* line) { fprintf(stderr, "%s\n%s\n%s\n", RULE, line, RULE); }
 
 bool exactly(const eNode* node, const eTypeInfo* type) { return node->getTypeInfo() == type; }
 
@@ -52,6 +52,14 @@ bool meshBefore(eNode* na, eNode* nb) {
   return a < b;
 }
 
+eBox3 freshBoxBound(eTriMesh* mesh) {
+  if (mesh->isBoxBoundDirty()) {
+    mesh->computeBoxBound();
+    mesh->clearFlags(eNode::BOX_DIRTY);
+  }
+  return mesh->boxBound();
+}
+
 bool sameArrays(const eGeoSet* a, const eGeoSet* b) {
   constexpr uint32_t ARRAYS = eGeoSet::HAS_POSITIONS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_TEXCOORDS |
                               eGeoSet::HAS_COLOURS | eGeoSet::KEEP_BOX_TREE;
@@ -71,8 +79,7 @@ void optimize(eNode* root, bool verbose, float sizeLimit, bool flattenAll, bool 
     if (verbose) banner(" //           flattenAll: 2nd pass                                 ");
     optimizer.run(nullptr, root);
   }
-  std::cerr << optimizer.groupsRemoved() << " groups removed" << std::endl;
-  std::cerr << optimizer.meshesCombined() << " combined meshes" << std::endl;
+  fprintf(stderr, "%i groups removed\n%i combined meshes\n", optimizer.groupsRemoved(), optimizer.meshesCombined());
   if (verbose) banner(" //                      after optimize                            ");
 }
 
@@ -215,10 +222,8 @@ bool eOptimize::canMerge(eTriMesh* a, eTriMesh* b) const {
   if ((a->flags() & eNode::SHOWN) != (b->flags() & eNode::SHOWN) || a->collisionMask() != b->collisionMask() ||
       a->visMask() != b->visMask() || !plain(a) || !plain(b))
     return false;
-  eBox3 ba, bb;
-  a->getBoxBound(ba);
-  b->getBoxBound(bb);
-  ba.extend(bb);
+  eBox3 ba = freshBoxBound(a);
+  ba.extend(freshBoxBound(b));
   const ePoint3 size = ba.max - ba.min;
   return size.x <= m_sizeLimit && size.y <= m_sizeLimit && size.z <= m_sizeLimit;
 }

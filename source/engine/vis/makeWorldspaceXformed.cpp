@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <iostream>
 
 #include "core/platform/Log.h"
 #include "engine/geometry/GeoEdge.h"
@@ -141,9 +140,8 @@ void snapVertices(eNode* root) {
   SnapVertices action(nullptr);
   root->accept(action);
   action.snap();
-  std::cout << "snappingVertices: " << action.meshesChanged << " meshes and " << action.verticesMoved << " verts "
-            << std::endl;
-  std::cout << "snapVertices: " << secondsSince(start) << std::endl;
+  printf("snappingVertices: %i meshes and %i verts \n", action.meshesChanged, action.verticesMoved);
+  printf("snapVertices: %g\n", secondsSince(start));
 }
 
 void makeWorldspaceXformed(eNode* root) {
@@ -154,7 +152,7 @@ void makeWorldspaceXformed(eNode* root) {
   } else {
     printf("makeWorldspaceXformed: no startZone, not processing...\n");
   }
-  printf("makeWorldspaceXformed: %f\n", secondsSince(start));
+  printf("makeWorldspaceXformed: %g\n", secondsSince(start));
 }
 
 eMakeWorldspaceXformed::~eMakeWorldspaceXformed() { finish(); }
@@ -254,10 +252,10 @@ void eMakeWorldspaceXformed::finish() {
         }
       }
     }
-  std::cout << " - " << m_transforms.count() << " wsTransforms" << std::endl;
+  printf(" - %i wsTransforms\n", m_transforms.count());
   for (eTransform* t : m_transforms)
     for (int i = 0; i < t->childCount(); ++i) applyConnectPoints(static_cast<eTriMesh*>(t->child(i)));
-  std::cout << " - " << m_connectPoints.count() << " connectPts" << std::endl;
+  printf(" - %i connectPts\n", m_connectPoints.count());
 }
 
 void eMakeWorldspaceXformed::applyConnectPoints(eTriMesh* mesh) {

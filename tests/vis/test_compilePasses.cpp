@@ -5,10 +5,12 @@
 #include <string>
 
 #include "core/FatalMessage.h"
+#include "engine/geometry/Forest.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/material/Material.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/Proxy.h"
+#include "engine/scene/sceneActions.h"
 #include "engine/vis/Optimize.h"
 #include "engine/vis/buildVis3.h"
 #include "engine/vis/divideSceneIntoCells.h"
@@ -171,5 +173,28 @@ TEST(Optimize, MeshesOfOneMaterialMergeWithinTheSizeLimitAndTheGroupsDissolve) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("0 combined meshes"), std::string::npos)
       << "a joint box 1025 long is past the default limit of 1024";
   EXPECT_EQ(wide->childCount(), 2);
+}
+}  // namespace
+
+namespace {
+TEST(Optimize, AForestRebuiltFlattensItsSubtreeAndMergesItsMeshesWhateverTheirExtent) {
+  CurrentScene current;
+  eRefPtr<eMaterial> bark(new eMaterial);
+  eRefPtr<eForest> forest(new eForest);
+  current.scene->attachChild(forest.get());
+  auto* model = new eTransform("model", forest.get());
+  model->setPositionXYZ(0, 0, 10);
+  quadMesh(model, "trunk", 0, 100, bark.get());
+  quadMesh(new eGroup("+crown", model), "crown", 5000, 5100, bark.get());
+  testing::internal::CaptureStderr();
+  forest->rebuild(false);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("0 combined meshes"), std::string::npos) << "the counts are the second pass's\n" << log;
+  ASSERT_NE(findNodeByNameStartsWith(forest.get(), "+crown", nullptr), nullptr) << "a group named '+' stays, emptied";
+  EXPECT_EQ(static_cast<eGroup*>(findNodeByNameStartsWith(forest.get(), "+crown", nullptr))->childCount(), 0);
+  eNode* merged = findNodeByNameStartsWith(forest.get(), "trunk", nullptr);
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(merged->name(), eString("trunk + crown"));
+  EXPECT_FLOAT_EQ(vertex(static_cast<eTriMesh*>(merged), 0).z, 10) << "the transform is baked into the vertices";
 }
 }  // namespace

@@ -27,7 +27,7 @@ constexpr int ACTOR_REFERENCES = 2;
 
 bool startsWith(const eString& name, const char* prefix) { return strncmp(name.c_str(), prefix, strlen(prefix)) == 0; }
 
-void banner(const char* line) { fprintf(stderr, "%s\n%s\n%s\n", RULE, line, RULE); }
+void banner(const char* line) { std::cerr << RULE << "\n" << line << "\n" << RULE << std::endl; }
 
 bool exactly(const eNode* node, const eTypeInfo* type) { return node->getTypeInfo() == type; }
 
@@ -79,7 +79,8 @@ void optimize(eNode* root, bool verbose, float sizeLimit, bool flattenAll, bool 
     if (verbose) banner(" //           flattenAll: 2nd pass                                 ");
     optimizer.run(nullptr, root);
   }
-  fprintf(stderr, "%i groups removed\n%i combined meshes\n", optimizer.groupsRemoved(), optimizer.meshesCombined());
+  std::cerr << optimizer.groupsRemoved() << " groups removed" << std::endl;
+  std::cerr << optimizer.meshesCombined() << " combined meshes" << std::endl;
   if (verbose) banner(" //                      after optimize                            ");
 }
 

@@ -41,6 +41,7 @@ seeds() {
     packedStream) ls "$media"/*.PAK ;;
     rainSplash) ls "$media"/build/particle/fx/*.ar ;;
     scriptCheck) ls "$source"/data-src/scripts/*/*.def ;;
+    visRecords) ls "$media"/build/levels/psp/demo_vis.ar ;;
   esac
   [ -d "$source/fuzz/seeds/$target" ] && ls "$source/fuzz/seeds/$target"/* || true
 }

@@ -7,6 +7,7 @@
 #include "DemoTitle.h"
 #include "DemoMinigame.h"
 #include "DemoRailway.h"
+#include "DemoRides.h"
 #include "LanguageTexts.h"
 #include "MediaFiles.h"
 #include "core/io/Paths.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     writeDemoMatch();
     writeDemoTitle();
     writeDemoRailway();
+    writeDemoRides();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message
   }

@@ -2,6 +2,8 @@
 // jump knot, checkpoints and the finish) and the horse ride (the player's horse on an open meadow with fences and a
 // finish point far ahead), each the level's hero with its script.
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -40,6 +42,8 @@ constexpr float CART_WHEEL_X = 110, CART_WHEEL_Z = 35;
 // The horse's meadow: the finish far ahead of the start (forward is -y), fences to either side of the way.
 constexpr ePoint3 HORSE_FINISH{0, -9000, 0};
 constexpr float HORSE_CAMERA_Y = 60, HORSE_CAMERA_Z = 260;
+constexpr int32_t PORTRAIT_SIZE = 64;
+constexpr size_t TGA_HEADER_SIZE = 18;
 
 eRefPtr<eMaterial> coloured(const char* name, int r, int g, int b) { return solidMaterial(name, r, g, b); }
 
@@ -341,6 +345,23 @@ actor Rumak {
 }
 )";
 
+// The hero's portrait of the character selection: an uncompressed 32-bit TGA of two colours in checks.
+void writePortrait(const char* mesh, uint32_t light, uint32_t dark) {
+  std::string tga(TGA_HEADER_SIZE, '\0');
+  tga[2] = 2;
+  tga[12] = char(PORTRAIT_SIZE);
+  tga[14] = char(PORTRAIT_SIZE);
+  tga[16] = 32;
+  tga[17] = 8;
+  for (int32_t y = 0; y < PORTRAIT_SIZE; ++y)
+    for (int32_t x = 0; x < PORTRAIT_SIZE; ++x) {
+      const uint32_t bgra = (x / 8 + y / 8) % 2 ? light : dark;
+      for (int k = 0; k < 4; ++k) tga += char((bgra >> (8 * k)) & 0xFF);
+    }
+  const std::string path = std::string("menu/uiMP/CharacterSel/") + mesh + ".tga";
+  writeMediaFile(path.c_str(), tga.data(), int32_t(tga.size()));
+}
+
 void writeLevel(const char* level, eScene* scene, const char* heroScript) {
   writeArchiveFile((std::string("build/levels/psp/") + level + ".ar").c_str(), scene);
   const std::string ini = std::string(DEMO_MISC_INI_TEXT) + DEMO_HERO_LEVEL_INI + "heroScript = " + heroScript + "\n";
@@ -351,10 +372,12 @@ void writeLevel(const char* level, eScene* scene, const char* heroScript) {
 void writeDemoRides() {
   writeLevel(DEMO_DOGCART_LEVEL, buildDogCartLevel().get(), DEMO_DOGCART_HERO);
   writeDogCart();
+  writePortrait(DEMO_DOGCART_MESH, 0xFFAA6E3Cu, 0xFF3C6EAAu);
   writeLeashEffect();
   writeMediaFile(DEMO_DOGCART_SCRIPT_FILE, CART_SCRIPT, int32_t(strlen(CART_SCRIPT)));
   writeMediaFile(DEMO_DOGCART_DOG_SCRIPT, DOG_SCRIPT, int32_t(strlen(DOG_SCRIPT)));
   writeLevel(DEMO_HORSE_LEVEL, buildHorseLevel().get(), DEMO_HORSE_HERO);
   writeHorse();
+  writePortrait(DEMO_HORSE_MESH, 0xFF28466Eu, 0xFF1E1E28u);
   writeMediaFile(DEMO_HORSE_SCRIPT_FILE, HORSE_SCRIPT, int32_t(strlen(HORSE_SCRIPT)));
 }

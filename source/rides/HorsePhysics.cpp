@@ -17,16 +17,12 @@
 #include "hero/History.h"
 #include "net/splitscreen/theMPGame.h"
 #include "rides/railway/railMaths.h"
+#include "rides/rideNodes.h"
 #include "session/LevelList.h"
 
 E_IMPLEMENT_TABLE_CLASS(eHorsePhysics, eHorsePhysics, &eHorsePhysics::handleClassMsg)
 
 namespace {
-// A navigation point's world position; the fallback for a node without a transform.
-ePoint3 nodePosition(const eNode* node, const ePoint3& fallback) {
-  return node && node->isKindOf<eTransform>() ? static_cast<const eTransform*>(node)->world().pos : fallback;
-}
-
 constexpr float RADIANS_TO_DEGREES = 57.295776f;
 constexpr float FINISH_NEAR = 2100, FINISH_SPEED = 40, FINISH_SLOW_SPEED = 1, FINISH_HEADING_LIMIT = 5;
 constexpr float FINISH_APPROACH = 100, FINISH_APPROACH_RATE = 50, FINISH_STOP_SPEED = 5;

@@ -13,14 +13,10 @@
 #include "net/splitscreen/theMPGame.h"
 #include "rides/DogCartPhysics.h"
 #include "rides/railway/railMaths.h"
+#include "rides/rideNodes.h"
 #include "session/LevelList.h"
 
 namespace {
-// A navigation point's world position; the fallback for a node without a transform.
-ePoint3 nodePosition(const eNode* node, const ePoint3& fallback) {
-  return node && node->isKindOf<eTransform>() ? static_cast<const eTransform*>(node)->world().pos : fallback;
-}
-
 constexpr float RADIANS_TO_DEGREES = 57.295776f;
 constexpr float SHAKE = 2.5f;
 constexpr float SPRING_DAMPING = 2;

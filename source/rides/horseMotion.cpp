@@ -14,13 +14,9 @@
 #include "hero/History.h"
 #include "rides/HorsePhysics.h"
 #include "rides/railway/railMaths.h"
+#include "rides/rideNodes.h"
 
 namespace {
-// A navigation point's world position; the fallback for a node without a transform.
-ePoint3 nodePosition(const eNode* node, const ePoint3& fallback) {
-  return node && node->isKindOf<eTransform>() ? static_cast<const eTransform*>(node)->world().pos : fallback;
-}
-
 constexpr float RADIANS_TO_DEGREES = 57.295776f;
 constexpr float STICK_SIDE = 0.1f, CRAWL_INPUT = -0.05f;
 constexpr float SHAKE = 2.5f, STILL = 1.2f;

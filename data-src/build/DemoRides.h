@@ -4,6 +4,7 @@
 inline constexpr char DEMO_DOGCART_LEVEL[] = "demo_dogcart";
 inline constexpr char DEMO_DOGCART_TRACK[] = "spline";
 inline constexpr char DEMO_DOGCART_DOG[] = "+piesek";
+inline constexpr char DEMO_DOGCART_SECOND_DOG[] = "+piesek2";
 inline constexpr char DEMO_DOGCART_DOG_SCRIPT[] = "scripts/demo/Piesek.def";
 inline constexpr char DEMO_DOGCART_FINISH[] = "NaviPoint_end";
 inline constexpr char DEMO_DOGCART_HERO[] = "DogCart";

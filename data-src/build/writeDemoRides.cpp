@@ -131,13 +131,16 @@ eRefPtr<eScene> buildDogCartLevel() {
   path->computeLength();
   track->addSpline(path);
 
-  Actor* dog = newActor(DEMO_DOGCART_DOG, course);
-  dog->className = DEMO_DOGCART_DOG_SCRIPT;
-  dog->setPosition(path->getPointAt(0));
+  // The second dog pulls the second player's cart of a split screen.
   eRefPtr<eMaterial> fur = coloured("dogcart_dog", 170, 120, 60);
-  addBox(dog, "dog_body", fur.get(), {{-35, -90, 20}, {35, 90, 90}});
-  addBox(dog, "dog_head", fur.get(), {{-25, -130, 60}, {25, -80, 110}});
-  addTransform(dog, "+smycz", {0, DOG_LEASH_Y, DOG_LEASH_Z});
+  for (const char* name : {DEMO_DOGCART_DOG, DEMO_DOGCART_SECOND_DOG}) {
+    Actor* dog = newActor(name, course);
+    dog->className = DEMO_DOGCART_DOG_SCRIPT;
+    dog->setPosition(path->getPointAt(0));
+    addBox(dog, "dog_body", fur.get(), {{-35, -90, 20}, {35, 90, 90}});
+    addBox(dog, "dog_head", fur.get(), {{-25, -130, 60}, {25, -80, 110}});
+    addTransform(dog, "+smycz", {0, DOG_LEASH_Y, DOG_LEASH_Z});
+  }
 
   auto* finish = new eTransform(DEMO_DOGCART_FINISH, env);
   finish->setPosition(path->getPointAt(FINISH_TIME));

@@ -8,6 +8,7 @@
 #include "DemoMinigame.h"
 #include "DemoRailway.h"
 #include "DemoVis.h"
+#include "DemoRides.h"
 #include "LanguageTexts.h"
 #include "MediaFiles.h"
 #include "core/io/Paths.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     writeDemoTitle();
     writeDemoRailway();
     writeDemoVis();
+    writeDemoRides();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message
   }

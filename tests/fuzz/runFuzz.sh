@@ -40,6 +40,7 @@ seeds() {
     optionFile) ls "$media"/gantrell2.ini ;;
     packedStream) ls "$media"/*.PAK ;;
     rainSplash) ls "$media"/build/particle/fx/*.ar ;;
+    dogCartLeash) ls "$media"/build/fx/DogCartSmycz2.ar ;;
     scriptCheck) ls "$source"/data-src/scripts/*/*.def ;;
     visRecords) ls "$media"/build/levels/psp/demo_vis.ar ;;
   esac

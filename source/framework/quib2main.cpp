@@ -662,8 +662,7 @@ void eQuib2Gamelet::startLevel(int level) {
   if (m_dumpInstanceCounts) dumpInstanceCounts();
   prepareMenus(true);
   pollInput();
-  // A front end without a hero has nothing to play but its menu, whatever the progress.
-  if ((game.progressLevel() <= 0 || !m_hero) && !m_loadTest && m_loadedLevel == FRONT_END_LEVEL)
+  if (game.progressLevel() <= 0 && !m_loadTest && m_loadedLevel == FRONT_END_LEVEL)
     m_menuPanel->setMenuOpen(true, false);
   printTimeInfo(name.c_str(), int(std::ceil(double(microseconds() - startTime) / 1e6)));
   theMusicManager()->unmute(0);
@@ -889,10 +888,10 @@ void eQuib2Gamelet::handleCommand(int command) {
     startLevel(FRONT_END_LEVEL);
     m.pausePage.selectIndex(1);
   }
-  // A loaded profile goes on where its progress stands (the front end offers no way on to it).
+  // A loaded profile comes back to the front end, whose map offers the way on from its progress.
   if (command >= CMD_LEVEL_CHOSEN_FIRST && command < CMD_LEVEL_CHOSEN_FIRST + count) {
     onLevelChosen();
-    command = CMD_PLAY;
+    command = FRONT_END_LEVEL;
   }
   if (command == CMD_PLAY) {
     if (game.progressLevel() == 0) {

@@ -122,13 +122,6 @@ eTransform* listenerHero() {
   return theApplication ? theApplication->getHero() : nullptr;
 }
 
-// "-dic": the live instances of the classes that count theirs.
-void dumpInstanceCounts() {
-  printf("Object::IC   = %i\nNode::IC     = %i\nBitmap::IC   = %i\nTexture::IC  = %i\nMaterial::IC = %i\n",
-         eObject::liveCount(), eNode::liveCount(), eBitmap::liveCount(), eTexture::liveCount(),
-         eMaterial::liveCount());
-}
-
 // The actor a player's actor carries (its hero parent's child), which moves with it.
 eNode* heroParentNode(Actor* actor) {
   auto* parent = static_cast<eHeroParent*>(actor->findGadget(eHeroParent::staticTypeInfo()));

@@ -43,7 +43,7 @@ TEST(PlayTitle, AFinishedLevelLeadsBackToTheWorldMapWhereTheNextLevelIsOpen) {
   ASSERT_TRUE(game.waitFor("Orvalind: ready")) << game.output();
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(walkToTheGoal(display, game, 0)) << game.output();
-  ASSERT_TRUE(game.waitFor("LevelGoal: progress saved")) << game.output();
+  ASSERT_TRUE(game.waitFor("LevelGoal: to the map")) << game.output();
   const size_t back = game.mark();
   ASSERT_TRUE(game.waitForAfter(back, "WorldMap: shown")) << game.output();
   EXPECT_TRUE(game.says("eLevelDesc::makeFinished(): 'demo_garden'")) << game.output();
@@ -183,4 +183,18 @@ TEST(PlayTitle, TheDocumentationToolWritesItsPageIntoTheWritableRootInPlaceOfALi
   const std::string html = readFile(page);
   EXPECT_EQ(html.rfind("<HTML>\n<HEAD>\n", 0), 0u);
   EXPECT_NE(html.find("<A NAME=\"eWorldMap\"></A>eWorldMap</B></P>"), std::string::npos);
+}
+
+TEST(PlayTitle, TheLiveObjectDumpCountsItsClassesAtEachLevelStart) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-dic", "-automatic", "-quit", "demo_garden"}));
+  EXPECT_EQ(game.waitForExit(), 0) << game.output();
+  // Each class's line goes to both streams, which the game's log holds together.
+  EXPECT_EQ(game.count("::IC: "), 2u * 23u) << game.output();
+  EXPECT_TRUE(game.says("               eNode::IC: ")) << game.output();
+  EXPECT_TRUE(game.says("\nnumLists = ")) << game.output();
+  EXPECT_TRUE(game.says("\nnumTextures = ")) << game.output();
+  EXPECT_FALSE(game.says("option \"-dic\" not recognized")) << game.output();
 }

@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -231,7 +232,7 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
   ASSERT_TRUE(game.waitForWindow());
   // The garden's goal finishes it and saves the profile's progress.
   ASSERT_TRUE(walkToTheGoal(display, game, mark)) << game.output();
-  ASSERT_TRUE(game.waitForAfter(mark, "LevelGoal: progress saved")) << game.output();
+  ASSERT_TRUE(game.waitForAfter(mark, "LevelGoal: to the map")) << game.output();
   EXPECT_TRUE(game.waitForAfter(mark, "END: saveGame( 0 )")) << game.output();
   ASSERT_TRUE(game.waitForAfter(mark, "WorldMap: shown")) << game.output();
 
@@ -347,6 +348,36 @@ TEST_F(SinglePlayer, DeveloperKeysWorkInALevelAndTheChatLineOpensOnlyInANetworkG
   mark = game.mark();
   game.type("t/d\r");
   EXPECT_TRUE(game.waitForAfter(mark, "netlog <d>isabled...")) << game.output();
+  game.press(XK_q);
+  EXPECT_EQ(game.waitForExit(), 0);
+}
+
+TEST_F(SinglePlayer, ASaveThatCannotBeWrittenAsksTheQuestionAndSkippingGoesOnToTheMap) {
+  Game game(display);
+  // A file where the saves' folder belongs: no save can be written.
+  fs::create_directories(game.writableRoot());
+  std::ofstream(game.writableRoot() / "savegames") << "not a folder";
+  startOn(game, GARDEN);
+  size_t mark = game.mark();
+  ASSERT_TRUE(walkToTheGoal(display, game, mark)) << game.output();
+  ASSERT_TRUE(game.waitForAfter(mark, "eAskPage::ask: gcn_load_failed")) << game.output();
+  std::this_thread::sleep_for(PAGE_CHANGE);
+  EXPECT_FALSE(game.says("User answer is")) << "the game waits for the player's answer";
+  // The walking key, still held when the question opened, may have moved its row: either answer may come first.
+  mark = game.mark();
+  press(game, {XK_Return});
+  ASSERT_TRUE(game.waitForAfter(mark, "User answer is ")) << game.output();
+  if (game.output().find("User answer is RETRY !!!", mark) != std::string::npos) {
+    ASSERT_TRUE(game.waitForAfter(mark, "eAskPage::ask: gcn_load_failed")) << "the retry fails again";
+    std::this_thread::sleep_for(PAGE_CHANGE);
+    // The question opens on its first answer, retry; the second skips saving.
+    mark = game.mark();
+    press(game, {XK_Down, XK_Return});
+  }
+  ASSERT_TRUE(game.waitForAfter(mark, "User answer is SKIP !!!!")) << game.output();
+  ASSERT_TRUE(game.waitForAfter(mark, "LevelGoal: to the map")) << game.output();
+  ASSERT_TRUE(game.waitForAfter(mark, "WorldMap: shown")) << game.output();
+  EXPECT_EQ(readFile(game.writableRoot() / "savegames"), "not a folder");
   game.press(XK_q);
   EXPECT_EQ(game.waitForExit(), 0);
 }

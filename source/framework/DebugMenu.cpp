@@ -3,17 +3,35 @@
 #include <cstdio>
 
 #include "core/platform/Log.h"
+#include "effects/particles/ParticleEmiter.h"
+#include "effects/particles/ParticleSet.h"
+#include "effects/particles/linearCtrl.h"
+#include "engine/anim/Ctrl.h"
 #include "engine/app/builtInFonts.h"
 #include "engine/app/theLang.h"
+#include "engine/geometry/GeoSet.h"
+#include "engine/geometry/Modifier.h"
+#include "engine/geometry/TriMesh.h"
 #include "engine/input/FrameState.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/Font.h"
 #include "engine/render/GLUtil.h"
+#include "engine/material/Bitmap.h"
+#include "engine/material/Material.h"
+#include "engine/material/Texture.h"
+#include "engine/model/Morph.h"
+#include "engine/scene/ALBox.h"
+#include "engine/scene/Group.h"
 #include "engine/scene/Observer.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Zone.h"
 #include "engine/script/runtime/Actor.h"
+#include "engine/script/vm/State.h"
+#include "engine/spline/BezierSplineNode.h"
 #include "framework/GameSession.h"
 #include "framework/menu/CheatCode.h"
 #include "framework/menu/Menu.h"
+#include "port/gl/GL.h"
 
 namespace {
 constexpr int PLOT_KEY = 'F';
@@ -24,6 +42,44 @@ constexpr float HERO_TEXT_SCALE = 0.75f;
 constexpr float HERO_SCREEN_WIDTH = 640, HERO_SCREEN_HEIGHT = 480;
 constexpr float NOTICE_HEIGHT = 80, NOTICE_MARGIN = 20, NOTICE_FIRST_LINE = 18, NOTICE_SECOND_LINE = 42;
 constexpr float NOTICE_GREY = 0.9f;
+
+// The graphics names the live-object dump asks about: textures and display lists.
+constexpr unsigned MAX_GL_NAME = 102399;
+constexpr int CLASS_NAME_COLUMNS = 20;
+
+struct CountedClass {
+  const char* name;
+  int (*count)();
+};
+
+// Key frames are plain records here: no object of the key base class lives.
+int noInstances() { return 0; }
+
+const CountedClass COUNTED_CLASSES[] = {
+    {"Actor", &Actor::classInstanceCount},
+    {"Gadget", &Gadget::classInstanceCount},
+    {"State", &State::classInstanceCount},
+    {"e3fCtrl", &e3fCtrl::classInstanceCount},
+    {"eALBox", &eALBox::classInstanceCount},
+    {"eBezierSplineNode", &eBezierSplineNode::classInstanceCount},
+    {"eBitmap", &eBitmap::classInstanceCount},
+    {"eCtrlBase", &eCtrlBase::classInstanceCount},
+    {"eGeoSet", &eGeoSet::classInstanceCount},
+    {"eGroup", &eGroup::classInstanceCount},
+    {"eKeyBase", &noInstances},
+    {"eLinearCtrl", &eLinearCtrl::classInstanceCount},
+    {"eMaterial", &eMaterial::classInstanceCount},
+    {"eModifier", &eModifier::classInstanceCount},
+    {"eMorpherMod", &eMorpherMod::classInstanceCount},
+    {"eNode", &eNode::classInstanceCount},
+    {"eObject", &eObject::liveCount},
+    {"eParticleEmiter", &eParticleEmiter::classInstanceCount},
+    {"eParticleSet", &eParticleSet::classInstanceCount},
+    {"eTexture", &eTexture::classInstanceCount},
+    {"eTransform", &eTransform::classInstanceCount},
+    {"eTriMesh", &eTriMesh::classInstanceCount},
+    {"eZone", &eZone::classInstanceCount},
+};
 
 void setRow(eMenuItem& row, const char* text, int32_t command, eMenuItemGroup* subPanel = nullptr) {
   row.setText(eWString::eWStringFromChars(text), command, subPanel);
@@ -201,4 +257,18 @@ void eDebugMenu::drawSavingNotice(eDrawContext& ctx) {
   }
   if (--m_savingNotice == 0)
     if (eMenu* menu = eMenu::current()) menu->setMenuBlend(1);
+}
+
+void dumpInstanceCounts() {
+  for (const CountedClass& c : COUNTED_CLASSES) {
+    const int n = c.count();
+    fprintf(stderr, "%*s::IC: %i\n", CLASS_NAME_COLUMNS, c.name, n);
+    printf("%*s::IC: %i\n", CLASS_NAME_COLUMNS, c.name, n);
+  }
+  int textures = 0, lists = 0;
+  for (GLuint name = 1; name <= MAX_GL_NAME; ++name) {
+    textures += glIsTexture(name) ? 1 : 0;
+    lists += glIsList(name) ? 1 : 0;
+  }
+  printf("numLists = %i\nnumTextures = %i\n", lists, textures);
 }

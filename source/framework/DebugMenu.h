@@ -62,3 +62,6 @@ class eDebugMenu {
   ePoint3 m_viewerLook{0, 1, 0};
   int32_t m_savingNotice = 0;
 };
+
+// "-dic": the live instances of the classes that count theirs, and the graphics library's textures and lists.
+void dumpInstanceCounts();

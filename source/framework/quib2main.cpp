@@ -121,13 +121,6 @@ eTransform* listenerHero() {
   return theApplication ? theApplication->getHero() : nullptr;
 }
 
-// "-dic": the live instances of the classes that count theirs.
-void dumpInstanceCounts() {
-  printf("Object::IC   = %i\nNode::IC     = %i\nBitmap::IC   = %i\nTexture::IC  = %i\nMaterial::IC = %i\n",
-         eObject::liveCount(), eNode::liveCount(), eBitmap::liveCount(), eTexture::liveCount(),
-         eMaterial::liveCount());
-}
-
 // The actor a player's actor carries (its hero parent's child), which moves with it.
 eNode* heroParentNode(Actor* actor) {
   auto* parent = static_cast<eHeroParent*>(actor->findGadget(eHeroParent::staticTypeInfo()));
@@ -658,8 +651,7 @@ void eQuib2Gamelet::startLevel(int level) {
   if (m_dumpInstanceCounts) dumpInstanceCounts();
   prepareMenus(true);
   pollInput();
-  // A front end without a hero has nothing to play but its menu, whatever the progress.
-  if ((game.progressLevel() <= 0 || !m_hero) && !m_loadTest && m_loadedLevel == FRONT_END_LEVEL)
+  if (game.progressLevel() <= 0 && !m_loadTest && m_loadedLevel == FRONT_END_LEVEL)
     m_menuPanel->setMenuOpen(true, false);
   printTimeInfo(name.c_str(), int(std::ceil(double(microseconds() - startTime) / 1e6)));
   theMusicManager()->unmute(0);
@@ -885,10 +877,10 @@ void eQuib2Gamelet::handleCommand(int command) {
     startLevel(FRONT_END_LEVEL);
     m.pausePage.selectIndex(1);
   }
-  // A loaded profile goes on where its progress stands (the front end offers no way on to it).
+  // A loaded profile comes back to the front end, whose map offers the way on from its progress.
   if (command >= CMD_LEVEL_CHOSEN_FIRST && command < CMD_LEVEL_CHOSEN_FIRST + count) {
     onLevelChosen();
-    command = CMD_PLAY;
+    command = FRONT_END_LEVEL;
   }
   if (command == CMD_PLAY) {
     if (game.progressLevel() == 0) {

@@ -464,6 +464,7 @@ TEST_F(MenuNodeTest, TheAskPageOpensTheMenuOnTheQuestionAndItsRowAnswersOnce) {
   EXPECT_TRUE(menu->isOpen());
   EXPECT_EQ(menu->context(1).current, &page);
   ASSERT_EQ(page.itemCount(), 2) << "the empty third answer is left out";
+  EXPECT_EQ(page.selected, 0) << "the question opens on its first answer";
   EXPECT_EQ(page.getAnswer(), eAskCallback::ANSWER_NONE);
   EXPECT_FALSE(page.isClosable()) << "the question must be answered";
   hold(KF_DIG_DOWN);

@@ -1,17 +1,20 @@
-// The single-player game as a player takes it: a new profile named on the on-screen keyboard starts the garden and
-// is saved where the README says; the next run loads it back with its settings; the pause menu's rows; the quit key
-// and the developer keys; the chat line only in a network game.
+// The single-player game as a player takes it: a new profile named on the on-screen keyboard is saved where the
+// README says and leads to the world map, where the garden starts; the next run loads the profile back with its
+// settings and its map; the pause menu's rows; the quit key and the developer keys; the chat line only in a network
+// game.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "PlayGame.h"
+#include "TitleScreens.h"
 
 using namespace play;
 
@@ -168,14 +171,15 @@ class SinglePlayer : public ::testing::Test {
 };
 }  // namespace
 
-TEST_F(SinglePlayer, ANewProfileStartsTheGardenAndLoadGameBringsItBackWithItsSettings) {
+TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsItBackWithItsSettings) {
   Game game(display);
   startOn(game, FRONT_END);
   ASSERT_GT(yellowPixels(game.capture()), 1000u) << "the front end opens with its main menu";
 
-  // Options: vibration off, the picture three steps right, apply.
+  // Options (below new game, load game, multiplayer and the party game): vibration off, the picture three steps
+  // right, apply.
   size_t mark = game.mark();
-  press(game, {XK_Down, XK_Down, XK_Down, XK_Return});
+  press(game, {XK_Down, XK_Down, XK_Down, XK_Down, XK_Return});
   ASSERT_TRUE(game.waitForAfter(mark, "MC_CONFIG_ENTER")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
   press(game, {XK_Down, XK_Down, XK_Right, XK_Down, XK_Return});
@@ -191,7 +195,7 @@ TEST_F(SinglePlayer, ANewProfileStartsTheGardenAndLoadGameBringsItBackWithItsSet
 
   // New game, the first (empty) slot, then the nick keyboard.
   mark = game.mark();
-  press(game, {XK_Up, XK_Up, XK_Up, XK_Return});
+  press(game, {XK_Up, XK_Up, XK_Up, XK_Up, XK_Return});
   ASSERT_TRUE(game.waitForAfter(mark, "theMC.getFreeSpace()")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
   press(game, {XK_Return});
@@ -212,8 +216,25 @@ TEST_F(SinglePlayer, ANewProfileStartsTheGardenAndLoadGameBringsItBackWithItsSet
   hoverAndAccept(game, keyboard.accept);
   ASSERT_TRUE(game.waitForAfter(mark, "eSavePanel::validateNick: 'ORVA'")) << game.output();
   ASSERT_TRUE(game.waitForAfter(mark, "MC_PROFILE_SAVED")) << game.output();
+  EXPECT_TRUE(game.says("eMetaGame::startSingleplayer\neMetaGame::unlockLevelInSPandMP: unlocking level #1\n"
+                        "eMetaGame::addPlayer: 'ORVA'\n"))
+      << game.output();
+
+  // The menu fades out over the world map, which then takes the pointer: the first world's first level is the
+  // garden.
+  const MapPointer pointer(display, game);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  mark = game.mark();
+  playFirstWorldsLevel(pointer);
+  ASSERT_TRUE(game.waitForAfter(mark, "WorldMap: level 1")) << game.output();
   ASSERT_TRUE(game.waitForAfter(mark, timeInfo(GARDEN))) << game.output();
-  EXPECT_TRUE(game.waitForAfter(mark, "Orvalind: ready"));
+  ASSERT_TRUE(game.waitForAfter(mark, "Orvalind: ready")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  // The garden's goal finishes it and saves the profile's progress.
+  ASSERT_TRUE(walkToTheGoal(display, game, mark)) << game.output();
+  ASSERT_TRUE(game.waitForAfter(mark, "LevelGoal: to the map")) << game.output();
+  EXPECT_TRUE(game.waitForAfter(mark, "END: saveGame( 0 )")) << game.output();
+  ASSERT_TRUE(game.waitForAfter(mark, "WorldMap: shown")) << game.output();
 
   const std::string save = readFile(game.writableRoot() / SAVE_FILE);
   ASSERT_GT(save.size(), SAVE_NAME_OFFSET + 8);
@@ -238,6 +259,12 @@ TEST_F(SinglePlayer, ANewProfileStartsTheGardenAndLoadGameBringsItBackWithItsSet
   ASSERT_TRUE(game.waitForAfter(mark, "END: loadGame( 0 )")) << game.output();
   ASSERT_TRUE(game.waitForAfter(mark, "restoreSettings: vibration 0, ")) << game.output();
   EXPECT_TRUE(game.waitForAfter(mark, "screen 6 0"));
+  // The profile comes back to the front end's map, without the menu, with the garden it played chosen.
+  ASSERT_TRUE(game.waitForAfter(mark, timeInfo(FRONT_END))) << game.output();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const size_t loaded = game.mark();
+  pointer.click(PLAY_X, BUTTON_Y);
+  ASSERT_TRUE(game.waitForAfter(loaded, "WorldMap: level 1")) << game.output();
   ASSERT_TRUE(game.waitForAfter(mark, timeInfo(GARDEN))) << game.output();
   std::this_thread::sleep_for(std::chrono::seconds(1));
   mark = game.mark();
@@ -321,6 +348,36 @@ TEST_F(SinglePlayer, DeveloperKeysWorkInALevelAndTheChatLineOpensOnlyInANetworkG
   mark = game.mark();
   game.type("t/d\r");
   EXPECT_TRUE(game.waitForAfter(mark, "netlog <d>isabled...")) << game.output();
+  game.press(XK_q);
+  EXPECT_EQ(game.waitForExit(), 0);
+}
+
+TEST_F(SinglePlayer, ASaveThatCannotBeWrittenAsksTheQuestionAndSkippingGoesOnToTheMap) {
+  Game game(display);
+  // A file where the saves' folder belongs: no save can be written.
+  fs::create_directories(game.writableRoot());
+  std::ofstream(game.writableRoot() / "savegames") << "not a folder";
+  startOn(game, GARDEN);
+  size_t mark = game.mark();
+  ASSERT_TRUE(walkToTheGoal(display, game, mark)) << game.output();
+  ASSERT_TRUE(game.waitForAfter(mark, "eAskPage::ask: gcn_load_failed")) << game.output();
+  std::this_thread::sleep_for(PAGE_CHANGE);
+  EXPECT_FALSE(game.says("User answer is")) << "the game waits for the player's answer";
+  // The walking key, still held when the question opened, may have moved its row: either answer may come first.
+  mark = game.mark();
+  press(game, {XK_Return});
+  ASSERT_TRUE(game.waitForAfter(mark, "User answer is ")) << game.output();
+  if (game.output().find("User answer is RETRY !!!", mark) != std::string::npos) {
+    ASSERT_TRUE(game.waitForAfter(mark, "eAskPage::ask: gcn_load_failed")) << "the retry fails again";
+    std::this_thread::sleep_for(PAGE_CHANGE);
+    // The question opens on its first answer, retry; the second skips saving.
+    mark = game.mark();
+    press(game, {XK_Down, XK_Return});
+  }
+  ASSERT_TRUE(game.waitForAfter(mark, "User answer is SKIP !!!!")) << game.output();
+  ASSERT_TRUE(game.waitForAfter(mark, "LevelGoal: to the map")) << game.output();
+  ASSERT_TRUE(game.waitForAfter(mark, "WorldMap: shown")) << game.output();
+  EXPECT_EQ(readFile(game.writableRoot() / "savegames"), "not a folder");
   game.press(XK_q);
   EXPECT_EQ(game.waitForExit(), 0);
 }

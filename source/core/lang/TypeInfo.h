@@ -64,10 +64,24 @@ eObject* eCreateInstance() {
   return new T;
 }
 
-#define E_DECLARE_CLASS(Class)                 \
- public:                                       \
-  static eTypeInfo* staticTypeInfo();          \
-  eTypeInfo* getTypeInfo() const override { return staticTypeInfo(); }
+// The live instances of a class and of the classes derived from it (the developer's "-dic" dump).
+template <typename T>
+struct eInstanceCounter {
+  eInstanceCounter() { ++count; }
+  eInstanceCounter(const eInstanceCounter&) { ++count; }
+  eInstanceCounter& operator=(const eInstanceCounter&) { return *this; }
+  ~eInstanceCounter() { --count; }
+  static inline int count = 0;
+};
+
+#define E_DECLARE_CLASS(Class)                                                \
+ private:                                                                     \
+  [[no_unique_address]] eInstanceCounter<Class> m_classInstances;             \
+                                                                              \
+ public:                                                                      \
+  static eTypeInfo* staticTypeInfo();                                         \
+  eTypeInfo* getTypeInfo() const override { return staticTypeInfo(); }        \
+  static int classInstanceCount() { return eInstanceCounter<Class>::count; }
 
 // A class with a record of its own outside the table (tests, tools): registered on first use.
 #define E_DECLARE_LOCAL_CLASS(Class, Name, Uid, Base)                                                   \

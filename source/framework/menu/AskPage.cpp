@@ -29,6 +29,8 @@ void eAskPage::ask(const char* questionKey, const char* answer1Key, const char* 
   if (ctx.root != this) m_replacedRoot = ctx.root;
   menu->setContextRoot(MENU_CONTEXT, this, false, false);
   menu->setMenuOpen(true, false);
+  // The question opens on its first answer, as every question presenter does.
+  selectIndex(0);
 }
 
 int eAskPage::getAnswer() {

@@ -1,0 +1,88 @@
+#pragma once
+// The title as a player reaches it: the pointer over its 2D screens (448 units high, as wide as the window's aspect
+// makes them), the world map's places (its film strip at the right, the board's buttons, a level started from the
+// map) and the walk to the garden's goal.
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "PlayGame.h"
+
+namespace play {
+constexpr auto MAP_SETTLE = std::chrono::milliseconds(250);
+constexpr double VIRTUAL_HEIGHT = 448;
+// The world map's film strips stand this far left of the screen's right edge; tiles are 128 units square.
+constexpr double STRIP_MARGIN = 160;
+constexpr double TILE = 128;
+// The map's buttons: play at (266, 285) and play chapter at (290, 285), 128 × 64.
+constexpr double PLAY_X = 266 + 64, PLAY_CHAPTER_X = 290 + 64, BUTTON_Y = 285 + 32;
+
+class MapPointer {
+ public:
+  MapPointer(const PrivateDisplay& display, const Game& game) : m_display(display), m_game(game) {}
+  double screenWidth() const { return VIRTUAL_HEIGHT * size().first / size().second; }
+  // The centre of the strip's tile in the given row from the top.
+  double stripX() const { return screenWidth() - STRIP_MARGIN + TILE / 2; }
+  double rowY(int row) const { return TILE * (row + 0.5); }
+  void moveTo(double vx, double vy) const {
+    Display* d = m_display.display();
+    const auto [w, h] = size();
+    int rx = 0, ry = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, m_game.window(), DefaultRootWindow(d), int(vx / screenWidth() * w),
+                          int(vy / VIRTUAL_HEIGHT * h), &rx, &ry, &child);
+    XTestFakeMotionEvent(d, -1, rx, ry, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(MAP_SETTLE);
+  }
+  void click(double vx, double vy) const {
+    moveTo(vx, vy);
+    Display* d = m_display.display();
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(MAP_SETTLE);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(MAP_SETTLE);
+  }
+  // Clicks along the row from the right edge leftwards until the game says the text.
+  bool sweepClick(Game& game, double y, const std::string& text) const {
+    const size_t mark = game.mark();
+    for (double x = screenWidth() - 8; x > 0; x -= 12) {
+      click(x, y);
+      if (game.output().find(text, mark) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::pair<double, double> size() const {
+    XWindowAttributes a;
+    XGetWindowAttributes(m_display.display(), m_game.window(), &a);
+    return {double(a.width), double(a.height)};
+  }
+  const PrivateDisplay& m_display;
+  const Game& m_game;
+};
+
+// From the map's chapters: the first world's tile, its play-chapter button, then play on the level it highlights.
+inline void playFirstWorldsLevel(const MapPointer& pointer) {
+  pointer.click(pointer.stripX(), pointer.rowY(1));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  pointer.click(PLAY_CHAPTER_X, BUTTON_Y);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  pointer.click(PLAY_X, BUTTON_Y);
+}
+
+// Walks the hero ahead, down the garden to the goal flag south of its start.
+inline bool walkToTheGoal(const PrivateDisplay& display, Game& game, size_t mark) {
+  game.press(XK_Up, std::chrono::milliseconds(50));
+  display.hold(XK_Up, true);
+  const bool reached = game.waitForAfter(mark, "LevelGoal: reached", std::chrono::seconds(15));
+  display.hold(XK_Up, false);
+  return reached;
+}
+}  // namespace play

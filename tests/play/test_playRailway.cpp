@@ -187,9 +187,8 @@ TEST(PlayRailway, ALevelWithoutTheTrackSplineOrTheCartsTransformsEndsTheGame) {
   }
 }
 
-// Disabled until the main menu leaves the world map after a level: back from the garden's goal the menu stays over
-// the map and takes the clicks meant for its strip.
-TEST(PlayRailway, DISABLED_TheWorldMapStartsTheRideAsTheFirstWorldsFourthLevel) {
+// Back from the garden's goal the world map leads to the ride: the first world's fourth tile.
+TEST(PlayRailway, TheWorldMapStartsTheRideAsTheFirstWorldsFourthLevel) {
   PrivateDisplay display;
   ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
   Game game(display);

@@ -39,7 +39,7 @@ constexpr float DUEL_DISTANCE = 400;
 constexpr int HIT_FRAMES = 150;
 // A shot that hits nothing drops back into its pool after 60 frames of flight.
 constexpr int SHOT_RETURN_FRAMES = 70;
-// The corner of the step lies 22 units from "quib02": the respawned hero's collision may nudge it a little.
+// The respawned hero's collision with the ground may nudge it a little from "quib02".
 constexpr float START_POINT_REACH = 10;
 
 ePowerUpManagerMP* managerOf(Actor* hero) {

@@ -1,6 +1,5 @@
-// The placements a running game writes with its scene dump (the 'j' key, with the 'g' key toggled on for the
-// transformations): each named transform's position and rotation, and what a camera placed so sees. The heroes and
-// cameras hang below groups only, so their own placement is their place in the world.
+// The placements a running game prints with its scene print (the 'u' key, with "-edx" for the transforms): each
+// named transform's world position and rotation, and what a camera placed so sees.
 #pragma once
 
 #include <cmath>
@@ -18,61 +17,42 @@ struct Placement {
   double rot[4] = {0, 0, 0, 1};  // x, y, z, w
 };
 
-// The option the dump's header lists while the 'g' key is toggled on.
-constexpr const char* DUMP_TRANSFORMATIONS = " dumpTransformations";
-
-// A node line: class, the name in quotes, then items; a transform's own ones are ", rot = ((x, y, z), degrees)"
-// (absent for none) and ", trn = (x, y, z)" (absent for the origin).
+// "& Transform[class]: name" followed by " * world: [ scale, (x, y, z, w), ((axis), angle), (px, py, pz) ]".
 inline std::map<std::string, Placement> readPlacements(const std::string& dump) {
   std::map<std::string, Placement> placements;
   std::istringstream lines(dump);
-  std::string line;
+  std::string line, name;
   while (std::getline(lines, line)) {
-    const size_t open = line.find(" \"");
-    const size_t close = open == std::string::npos ? open : line.find('"', open + 2);
-    if (close == std::string::npos || line.find(", ", close) != close + 1) continue;
-    const std::string name = line.substr(open + 2, close - open - 2);
-    const std::string items = line.substr(close + 1);
-    Placement p;
-    bool placed = false;
-    double axis[3], degrees;
-    const size_t rot = items.find(", rot = ((");
-    if (rot != std::string::npos && sscanf(items.c_str() + rot, ", rot = ((%lf, %lf, %lf), %lf)", &axis[0], &axis[1],
-                                           &axis[2], &degrees) == 4) {
-      const double half = degrees * M_PI / 360, s = std::sin(half);
-      p.rot[0] = axis[0] * s, p.rot[1] = axis[1] * s, p.rot[2] = axis[2] * s, p.rot[3] = std::cos(half);
-      placed = true;
+    const size_t transform = line.find("& Transform[");
+    if (transform != std::string::npos) {
+      const size_t colon = line.find("]: ", transform);
+      name = colon == std::string::npos ? "" : line.substr(colon + 3);
+      continue;
     }
-    const size_t trn = items.find(", trn = (");
-    if (trn != std::string::npos)
-      placed = sscanf(items.c_str() + trn, ", trn = (%lf, %lf, %lf)", &p.pos[0], &p.pos[1], &p.pos[2]) == 3 || placed;
-    if (placed || name.rfind("$", 0) == 0) placements[name] = p;
+    const size_t world = line.find("* world: [");
+    if (world == std::string::npos || name.empty()) continue;
+    Placement p;
+    double scale = 0, axis[3], angle = 0;
+    if (sscanf(line.c_str() + world, "* world: [ %lf, (%lf, %lf, %lf, %lf), ((%lf, %lf, %lf), %lf), (%lf, %lf, %lf) ]",
+               &scale, &p.rot[0], &p.rot[1], &p.rot[2], &p.rot[3], &axis[0], &axis[1], &axis[2], &angle, &p.pos[0],
+               &p.pos[1], &p.pos[2]) == 12)
+      placements[name] = p;
+    name.clear();
   }
   return placements;
 }
 
-// Presses the dump key between two presses of the transformations key (so the game is left as it was) and reads
-// the dump once the game has written it anew; a dump without the transformations (the toggle was on already, and
-// is again after the two presses) is taken once more as it is.
+// Presses the print key and reads what the game printed since, once the print has stopped growing.
 inline std::map<std::string, Placement> dumpPlacements(Game& game) {
-  const fs::path file = game.writableRoot() / "scene_dump.esd";
+  const size_t mark = game.mark();
+  game.press('u', TYPING_HOLD);
   std::string text;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    std::error_code error;
-    fs::remove(file, error);
-    if (attempt == 0) game.press('g', TYPING_HOLD);
-    game.press('j', TYPING_HOLD);
-    if (attempt == 0) game.press('g', TYPING_HOLD);
-    text.clear();
-    // Read once the file has stopped growing.
-    waitUntil([&] {
-      const std::string now = readFile(file);
-      const bool settled = !now.empty() && now == text;
-      text = now;
-      return settled;
-    }, std::chrono::seconds(10));
-    if (text.find(DUMP_TRANSFORMATIONS) != std::string::npos) break;
-  }
+  waitUntil([&] {
+    const std::string now = game.output().substr(mark);
+    const bool settled = now.find("& Transform[") != std::string::npos && now == text;
+    text = now;
+    return settled;
+  }, std::chrono::seconds(10));
   return readPlacements(text);
 }
 

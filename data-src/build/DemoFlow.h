@@ -21,8 +21,9 @@ struct eDemoStartPoint {
   const char* name;
   ePoint3 position;
 };
-// The second one lies clear of the strider's walkway round the slab (centre (600, -550), radius 320).
-inline constexpr eDemoStartPoint DEMO_START_POINTS[] = {{"quib02", {300, -450, 0}}, {"quib01", {-200, -350, 0}}};
+// The second one lies clear of the strider's walkway round the slab (centre (600, -550), radius 320), of the step
+// north of it and of the bushes.
+inline constexpr eDemoStartPoint DEMO_START_POINTS[] = {{"quib02", {150, -650, 0}}, {"quib01", {-200, -350, 0}}};
 // The hero scripts the level start loads, and the level ini line of the game levels (one hero there).
 inline constexpr char DEMO_HERO_SCRIPT_FILE[] = "characters/quib/scripts/Orvalind.def";
 // The actor of the player's hero ("misc.mesh" of its script), in the build folder's actors.

@@ -73,6 +73,8 @@ void addDemoRide(class eGroup* parent);
 void addDemoCombat(class eGroup* parent);
 // The duel level's weapon pick-ups (writeDemoMatch.cpp).
 void addDuelPickups(class eGroup* parent);
+// Takes the enemies out of a duel level's environment.
+void removeDuelEnemies(class eGroup* environment);
 // A group of the walkable ground as a navigation source mesh and the enemies that walk over it, below the level's
 // group.
 void addDemoNaviSources(class eGroup* parent);

@@ -308,8 +308,10 @@ void writeDemoFlow() {
     eRefPtr<eScene> scene = frontEnd ? buildFrontEnd() : buildStartLevel();
     if (frontEnd)
       addWorldMap(scene.get(), true);
-    else
+    else {
       addDuelPickups(globalEnvironment(scene.get()));
+      removeDuelEnemies(globalEnvironment(scene.get()));
+    }
     writeArchiveFile(archive.c_str(), scene.get());
     writeMediaFile((std::string("levels/") + level + "/misc.ini").c_str(), DEMO_MISC_INI_TEXT,
                    int32_t(strlen(DEMO_MISC_INI_TEXT)));

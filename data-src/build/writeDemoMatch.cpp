@@ -139,3 +139,15 @@ void addDuelPickups(eGroup* parent) {
                                                     q.z + 2 * PICKUP_HALF + reach}}));
   }
 }
+
+// The garden's enemies walk to the heroes and hop at them; in a duel the players fight each other alone.
+void removeDuelEnemies(eGroup* environment) {
+  constexpr const char* ENEMY_SCRIPT = "scripts/demo/Enemy.def";
+  eNode* navigation = environment->findChild("navigation");
+  if (!navigation || !navigation->isKindOf<eGroup>()) return;
+  auto* group = static_cast<eGroup*>(navigation);
+  for (int32_t i = group->childCount() - 1; i >= 0; --i) {
+    eNode* child = group->child(i);
+    if (child->isKindOf<Actor>() && static_cast<Actor*>(child)->className.equals(ENEMY_SCRIPT)) child->detach();
+  }
+}

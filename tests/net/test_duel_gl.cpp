@@ -34,12 +34,14 @@ constexpr float MIN_FLIGHT = 200;
 constexpr int FRAG_LIMIT = 2;
 constexpr int32_t HIT_COST = 34;
 constexpr int HITS_TO_KILL = 3;
+// Where hero 2 waits while hero 1 throws its stones: behind and beside hero 1, clear of the throws.
+constexpr ePoint3 ASIDE{400, -150, 0};
 // Hero 2 stands this far ahead of hero 1 (the heroes face -y); a stone thrown at it hits within HIT_FRAMES.
 constexpr float DUEL_DISTANCE = 400;
 constexpr int HIT_FRAMES = 150;
 // A shot that hits nothing drops back into its pool after 60 frames of flight.
 constexpr int SHOT_RETURN_FRAMES = 70;
-// The corner of the step lies 22 units from "quib02": the respawned hero's collision may nudge it a little.
+// The respawned hero's collision with the ground may nudge it a little from "quib02".
 constexpr float START_POINT_REACH = 10;
 
 ePowerUpManagerMP* managerOf(Actor* hero) {
@@ -83,6 +85,8 @@ TEST(Duel, AHeroTakesTheStonePickUpAndThrowsEachStone) {
     EXPECT_EQ(managerOf(theMPGame().entry(i).actor.get())->energy(), int32_t(manager->initialEnergyCount))
         << "each duel hero starts with full energy";
 
+  Actor* other = theMPGame().entry(1).actor.get();
+  other->setPosition(ASIDE);
   hero->setPosition(STONE_PICKUP);
   run(10);
   EXPECT_EQ(manager->ammo[STONE], STONES_PER_PICKUP);
@@ -108,7 +112,6 @@ TEST(Duel, AHeroTakesTheStonePickUpAndThrowsEachStone) {
   EXPECT_EQ(manager->ammo[STONE], 0) << "nothing is thrown without ammunition";
 
   theNetMgr().setMatchSettings(0, FRAG_LIMIT, 0, 0);
-  Actor* other = theMPGame().entry(1).actor.get();
   ePowerUpManagerMP* victim = managerOf(other);
   eNode* start = app.findStartPoint("quib02");
   ASSERT_NE(start, nullptr);

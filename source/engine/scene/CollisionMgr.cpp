@@ -12,6 +12,39 @@
 E_IMPLEMENT_TABLE_CLASS(eCollisionMgr, eCollisionMgr, &defaultClassHandler)
 E_IMPLEMENT_TABLE_CLASS(AxisListEntryRequest, AxisListEntryRequest, &defaultClassHandler)
 
+namespace {
+constexpr int RADIX_BITS = 8;
+constexpr int RADIX_PASSES = 32 / RADIX_BITS;
+constexpr uint32_t RADIX = 1u << RADIX_BITS;
+// Fewer keys are sorted by comparison, which costs less there.
+constexpr size_t RADIX_MIN_KEYS = 2048;
+}  // namespace
+
+// A stable radix sort on bits 16 to 47, a byte a pass; a pass whose byte all keys share is skipped.
+void sortByValueBits(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
+  if (keys.size() < RADIX_MIN_KEYS) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  uint32_t counts[RADIX_PASSES][RADIX] = {};
+  for (const uint64_t k : keys)
+    for (int pass = 0; pass < RADIX_PASSES; ++pass) ++counts[pass][(k >> (16 + RADIX_BITS * pass)) & (RADIX - 1)];
+  scratch.resize(keys.size());
+  for (int pass = 0; pass < RADIX_PASSES; ++pass) {
+    const int shift = 16 + RADIX_BITS * pass;
+    uint32_t* at = counts[pass];
+    if (at[(keys[0] >> shift) & (RADIX - 1)] == keys.size()) continue;
+    uint32_t sum = 0;
+    for (uint32_t v = 0; v < RADIX; ++v) {
+      const uint32_t n = at[v];
+      at[v] = sum;
+      sum += n;
+    }
+    for (const uint64_t k : keys) scratch[at[(k >> shift) & (RADIX - 1)]++] = k;
+    keys.swap(scratch);
+  }
+}
+
 eCollisionMgr::eCollisionMgr() { m_freeIds.append(0); }
 
 eCollisionMgr::~eCollisionMgr() { reset(); }
@@ -72,7 +105,7 @@ void eCollisionMgr::insertPending() {
   }
   // One by one, each end would go after the listed ends of its value and those of the boxes before it: sorted by
   // value, then by box and minimum before maximum (16 bits: the queued ends are ends of the table).
-  std::vector<uint64_t> keys(2 * boxes.size());
+  std::vector<uint64_t> keys(2 * boxes.size()), scratch;
   std::vector<AxisEnd> ordered(keys.size());
   for (int axis = 0; axis < 2; ++axis) {
     for (size_t i = 0; i < boxes.size(); ++i) {
@@ -80,7 +113,7 @@ void eCollisionMgr::insertPending() {
       keys[2 * i] = uint64_t(KeyedAxis::orderBits(c[axis])) << 16 | (2 * i);
       keys[2 * i + 1] = uint64_t(KeyedAxis::orderBits(c[axis + 3])) << 16 | (2 * i + 1);
     }
-    std::sort(keys.begin(), keys.end());
+    sortByValueBits(keys, scratch);
     for (size_t k = 0; k < keys.size(); ++k) {
       const uint32_t seq = uint32_t(keys[k] & 0xffff);
       const int32_t id = boxes[seq >> 1];

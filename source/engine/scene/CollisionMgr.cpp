@@ -17,32 +17,49 @@ constexpr int RADIX_BITS = 8;
 constexpr int RADIX_PASSES = 32 / RADIX_BITS;
 constexpr uint32_t RADIX = 1u << RADIX_BITS;
 // Fewer keys are sorted by comparison, which costs less there.
-constexpr size_t RADIX_MIN_KEYS = 2048;
+constexpr size_t RADIX_MIN_KEYS = 256;
+
+template <int PASS>
+uint32_t digitOf(uint64_t key) {
+  return uint32_t(key >> (16 + RADIX_BITS * PASS)) & (RADIX - 1);
+}
+
+// One pass of the radix sort, from keys into scratch, by the counts of its digit; a pass whose digit all keys
+// share leaves the keys where they are.
+template <int PASS>
+void radixPass(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch, uint32_t* at) {
+  if (at[digitOf<PASS>(keys[0])] == keys.size()) return;
+  uint32_t sum = 0;
+  for (uint32_t v = 0; v < RADIX; ++v) {
+    const uint32_t n = at[v];
+    at[v] = sum;
+    sum += n;
+  }
+  uint64_t* const out = scratch.data();
+  for (const uint64_t k : keys) out[at[digitOf<PASS>(k)]++] = k;
+  keys.swap(scratch);
+}
 }  // namespace
 
-// A stable radix sort on bits 16 to 47, a byte a pass; a pass whose byte all keys share is skipped.
+// A stable radix sort on bits 16 to 47, a byte a pass.
 void sortByValueBits(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
   if (keys.size() < RADIX_MIN_KEYS) {
     std::sort(keys.begin(), keys.end());
     return;
   }
+  static_assert(RADIX_PASSES == 4);
   uint32_t counts[RADIX_PASSES][RADIX] = {};
-  for (const uint64_t k : keys)
-    for (int pass = 0; pass < RADIX_PASSES; ++pass) ++counts[pass][(k >> (16 + RADIX_BITS * pass)) & (RADIX - 1)];
-  scratch.resize(keys.size());
-  for (int pass = 0; pass < RADIX_PASSES; ++pass) {
-    const int shift = 16 + RADIX_BITS * pass;
-    uint32_t* at = counts[pass];
-    if (at[(keys[0] >> shift) & (RADIX - 1)] == keys.size()) continue;
-    uint32_t sum = 0;
-    for (uint32_t v = 0; v < RADIX; ++v) {
-      const uint32_t n = at[v];
-      at[v] = sum;
-      sum += n;
-    }
-    for (const uint64_t k : keys) scratch[at[(k >> shift) & (RADIX - 1)]++] = k;
-    keys.swap(scratch);
+  for (const uint64_t k : keys) {
+    ++counts[0][digitOf<0>(k)];
+    ++counts[1][digitOf<1>(k)];
+    ++counts[2][digitOf<2>(k)];
+    ++counts[3][digitOf<3>(k)];
   }
+  scratch.resize(keys.size());
+  radixPass<0>(keys, scratch, counts[0]);
+  radixPass<1>(keys, scratch, counts[1]);
+  radixPass<2>(keys, scratch, counts[2]);
+  radixPass<3>(keys, scratch, counts[3]);
 }
 
 eCollisionMgr::eCollisionMgr() { m_freeIds.append(0); }

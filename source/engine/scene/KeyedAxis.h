@@ -33,6 +33,7 @@ class ValueFilter {
   void clear() { std::fill_n(m_slots.get(), slotCount(), 0u); }
   // Slots for a table of this many ends, emptied; false when they were enough.
   bool fit(size_t ends) {
+    if (SLOTS_PER_END * ends <= slotCount()) return false;
     uint32_t bits = MIN_SLOT_BITS;
     while (bits < MAX_SLOT_BITS && (size_t(1) << bits) < SLOTS_PER_END * ends) ++bits;
     if (bits <= m_slotBits) return false;

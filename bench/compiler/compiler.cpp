@@ -97,10 +97,19 @@ int compiledFunctions(const Script* script) {
   return n;
 }
 
+// One compile before the measured ones, through the compiler's own entry, so that what a run sets up once (the
+// native classes' features, the built-in types) stays out of the measured compiles and their instruction counts.
+void warmUpBrul() {
+  benchFiles().write("scripts/warm.def", brulProgram(1, "Warm"));
+  benchmark::DoNotOptimize(compileScriptClass("scripts/warm.def").get());
+  forgetClasses();
+}
+
 void BM_CompileBrul(benchmark::State& state) {
   const int functions = int(state.range(0)) / FUNCTION_LINES;
   const std::string source = brulProgram(functions);
   benchFiles().write("scripts/bench.def", source);
+  warmUpBrul();
   int compiled = 0;
   for (auto _ : state) {
     eRefPtr<Script> script = findScriptClass("scripts/bench.def");
@@ -124,6 +133,7 @@ void BM_CompileBrulClasses(benchmark::State& state) {
     lines += lineCount(source);
     benchFiles().write("scripts/bench" + std::to_string(c) + ".def", source);
   }
+  warmUpBrul();
   int compiled = 0;
   for (auto _ : state) {
     compiled = 0;
@@ -154,9 +164,26 @@ int definedFunctions(lua_State* L, int functions) {
   return n;
 }
 
+// Loads a chunk through lua_load, apart from the measured luaL_loadbufferx, leaving it on the stack.
+void loadApart(lua_State* L, const std::string& source) {
+  const char* text = source.data();
+  size_t left = source.size();
+  auto reader = [](lua_State*, void* data, size_t* size) -> const char* {
+    auto* chunk = static_cast<std::pair<const char*, size_t*>*>(data);
+    *size = *chunk->second;
+    *chunk->second = 0;
+    return *size ? chunk->first : nullptr;
+  };
+  std::pair<const char*, size_t*> chunk{text, &left};
+  lua_load(L, reader, &chunk, "bench", nullptr);
+}
+
 void compileLua(benchmark::State& state, int classes, int functions) {
   const std::string source = luaProgram(functions);
   lua_State* L = luaL_newstate();
+  // The warm-up compile, as the script compiler's.
+  loadApart(L, luaProgram(1));
+  lua_pop(L, 1);
   for (auto _ : state) {
     for (int c = 0; c < classes; ++c) {
       if (luaL_loadbuffer(L, source.data(), source.size(), "bench") != LUA_OK) {
@@ -168,16 +195,7 @@ void compileLua(benchmark::State& state, int classes, int functions) {
   }
   perThousandLines(state, classes * lineCount(source));
   // Loaded apart from the measured calls, so that an instruction count of luaL_loadbufferx counts only those.
-  const char* text = source.data();
-  size_t left = source.size();
-  auto reader = [](lua_State*, void* data, size_t* size) -> const char* {
-    auto* chunk = static_cast<std::pair<const char*, size_t*>*>(data);
-    *size = *chunk->second;
-    *chunk->second = 0;
-    return *size ? chunk->first : nullptr;
-  };
-  std::pair<const char*, size_t*> chunk{text, &left};
-  lua_load(L, reader, &chunk, "bench", nullptr);
+  loadApart(L, source);
   setBenchResult(state, classes * definedFunctions(L, functions));
   lua_close(L);
 }

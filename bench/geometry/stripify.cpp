@@ -50,29 +50,27 @@ void stripifyOurs(benchmark::State& state, bool shuffled) {
   std::vector<uint16_t> input = gridIndices(grid, shuffled);
   int32_t triangles = int32_t(input.size() / 3);
   std::vector<uint16_t> output(input.size() * 3);
+  std::vector<int32_t> lengths;  // of the last run's strips, which lie one after another in output
   int32_t sent = 0;
-  int strips = 0;
   for (auto _ : state) {
     eTriStripifier stripifier(input.data(), triangles, verticesOf(grid));
     stripifier.run();
     sent = 0;
+    lengths.clear();
     for (int i = 0; i < stripifier.stripCount(); ++i) {
       const eTriStripifier::Strip& s = stripifier.strip(i);
       s.copyVertices(output.data() + sent);
       sent += s.vertexCount;
+      lengths.push_back(s.vertexCount);
     }
-    strips = stripifier.stripCount();
     benchmark::DoNotOptimize(output.data());
   }
   state.counters["indices"] = sent;
-  state.counters["strips"] = strips;
-  eTriStripifier stripifier(input.data(), triangles, verticesOf(grid));
-  stripifier.run();
+  state.counters["strips"] = double(lengths.size());
   int drawn = 0;
-  for (int i = 0; i < stripifier.stripCount(); ++i) {
-    const eTriStripifier::Strip& s = stripifier.strip(i);
-    s.copyVertices(output.data());
-    drawn += drawnTriangles(output.data(), size_t(s.vertexCount));
+  for (int32_t from = 0; const int32_t n : lengths) {
+    drawn += drawnTriangles(output.data() + from, size_t(n));
+    from += n;
   }
   setBenchResult(state, drawn);
 }

@@ -695,3 +695,18 @@ TEST_F(BroadPhase, BoxesRegisteredTogetherEndAsBoxesInsertedOneByOne) {
     ASSERT_NO_FATAL_FAILURE(expectPlaneOverlapsExact(mgr));
   }
 }
+
+TEST(EndKeySort, SortsAsTheWholeKeysDo) {
+  std::mt19937 random(11);
+  for (size_t n : {size_t(0), size_t(1), size_t(700), size_t(5000), size_t(40000)}) {
+    // Few distinct values, negative ones among them, so that many keys tie on their value bits.
+    std::uniform_int_distribution<int> value(-50, 50);
+    std::vector<uint64_t> keys(n);
+    for (size_t i = 0; i < n; ++i)
+      keys[i] = uint64_t(KeyedAxis::orderBits(float(value(random)) * 0.5f)) << 16 | uint64_t(i & 0xffff);
+    std::vector<uint64_t> expected = keys, scratch;
+    std::sort(expected.begin(), expected.end());
+    sortByValueBits(keys, scratch);
+    EXPECT_EQ(keys, expected) << n << " keys";
+  }
+}

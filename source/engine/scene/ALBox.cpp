@@ -26,7 +26,7 @@ const char* const STATIC_GROUP_PREFIX = "#static albox of";
 }  // namespace
 
 bool isActiveNode(const eNode* node) {
-  return node && (node->isKindOf<eObserver>() || isActor(node) ||
+  return node && (isActor(node) || node->isKindOf<eObserver>() ||
                   node->isKindOf(&eClassTable::record(eClassRow::eRain)));
 }
 

@@ -12,6 +12,56 @@
 E_IMPLEMENT_TABLE_CLASS(eCollisionMgr, eCollisionMgr, &defaultClassHandler)
 E_IMPLEMENT_TABLE_CLASS(AxisListEntryRequest, AxisListEntryRequest, &defaultClassHandler)
 
+namespace {
+constexpr int RADIX_BITS = 8;
+constexpr int RADIX_PASSES = 32 / RADIX_BITS;
+constexpr uint32_t RADIX = 1u << RADIX_BITS;
+// Fewer keys are sorted by comparison, which costs less there.
+constexpr size_t RADIX_MIN_KEYS = 256;
+
+template <int PASS>
+uint32_t digitOf(uint64_t key) {
+  return uint32_t(key >> (16 + RADIX_BITS * PASS)) & (RADIX - 1);
+}
+
+// One pass of the radix sort, from keys into scratch, by the counts of its digit; a pass whose digit all keys
+// share leaves the keys where they are.
+template <int PASS>
+void radixPass(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch, uint32_t* at) {
+  if (at[digitOf<PASS>(keys[0])] == keys.size()) return;
+  uint32_t sum = 0;
+  for (uint32_t v = 0; v < RADIX; ++v) {
+    const uint32_t n = at[v];
+    at[v] = sum;
+    sum += n;
+  }
+  uint64_t* const out = scratch.data();
+  for (const uint64_t k : keys) out[at[digitOf<PASS>(k)]++] = k;
+  keys.swap(scratch);
+}
+}  // namespace
+
+// A stable radix sort on bits 16 to 47, a byte a pass.
+void sortByValueBits(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
+  if (keys.size() < RADIX_MIN_KEYS) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  static_assert(RADIX_PASSES == 4);
+  uint32_t counts[RADIX_PASSES][RADIX] = {};
+  for (const uint64_t k : keys) {
+    ++counts[0][digitOf<0>(k)];
+    ++counts[1][digitOf<1>(k)];
+    ++counts[2][digitOf<2>(k)];
+    ++counts[3][digitOf<3>(k)];
+  }
+  scratch.resize(keys.size());
+  radixPass<0>(keys, scratch, counts[0]);
+  radixPass<1>(keys, scratch, counts[1]);
+  radixPass<2>(keys, scratch, counts[2]);
+  radixPass<3>(keys, scratch, counts[3]);
+}
+
 eCollisionMgr::eCollisionMgr() { m_freeIds.append(0); }
 
 eCollisionMgr::~eCollisionMgr() { reset(); }
@@ -72,7 +122,7 @@ void eCollisionMgr::insertPending() {
   }
   // One by one, each end would go after the listed ends of its value and those of the boxes before it: sorted by
   // value, then by box and minimum before maximum (16 bits: the queued ends are ends of the table).
-  std::vector<uint64_t> keys(2 * boxes.size());
+  std::vector<uint64_t> keys(2 * boxes.size()), scratch;
   std::vector<AxisEnd> ordered(keys.size());
   for (int axis = 0; axis < 2; ++axis) {
     for (size_t i = 0; i < boxes.size(); ++i) {
@@ -80,7 +130,7 @@ void eCollisionMgr::insertPending() {
       keys[2 * i] = uint64_t(KeyedAxis::orderBits(c[axis])) << 16 | (2 * i);
       keys[2 * i + 1] = uint64_t(KeyedAxis::orderBits(c[axis + 3])) << 16 | (2 * i + 1);
     }
-    std::sort(keys.begin(), keys.end());
+    sortByValueBits(keys, scratch);
     for (size_t k = 0; k < keys.size(); ++k) {
       const uint32_t seq = uint32_t(keys[k] & 0xffff);
       const int32_t id = boxes[seq >> 1];

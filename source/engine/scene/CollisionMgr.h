@@ -18,6 +18,10 @@ class AxisListEntryRequest : public eRefCounter {
   eArray<eNode*> nodes;   // not counted
 };
 
+// Sorts keys whose low 16 bits ascend in their order by their bits 16 to 47 (the order bits of end values), keeping
+// that order among equal bits: as sorting the whole keys does.
+void sortByValueBits(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch);
+
 class eCollisionMgr : public eObject {
   E_DECLARE_CLASS(eCollisionMgr)
  public:

@@ -6,7 +6,10 @@
 // end an overlap are those of the boxes that overlap on x and y, whose ends are compared directly.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/scene/AxisList.h"
@@ -27,9 +30,10 @@ class ValueFilter {
     const uint32_t s = m_slots[slotOf(bits)];
     return (uint16_t(s) > 1) | (s == (bits << 16 | 1));
   }
-  void clear() { std::fill(m_slots.begin(), m_slots.end(), 0u); }
+  void clear() { std::fill_n(m_slots.get(), slotCount(), 0u); }
   // Slots for a table of this many ends, emptied; false when they were enough.
   bool fit(size_t ends) {
+    if (SLOTS_PER_END * ends <= slotCount()) return false;
     uint32_t bits = MIN_SLOT_BITS;
     while (bits < MAX_SLOT_BITS && (size_t(1) << bits) < SLOTS_PER_END * ends) ++bits;
     if (bits <= m_slotBits) return false;
@@ -37,20 +41,28 @@ class ValueFilter {
     return true;
   }
   uint32_t slotBits() const { return m_slotBits; }
+  // Fresh zeroed slots, which large tables get from the system untouched.
   void resize(uint32_t slotBits) {
+    m_slots.reset(static_cast<uint32_t*>(std::calloc(size_t(1) << slotBits, sizeof(uint32_t))));
+    if (!m_slots) throw std::bad_alloc();
     m_slotBits = slotBits;
-    m_slots.assign(size_t(1) << slotBits, 0u);
   }
-  bool operator==(const ValueFilter& o) const { return m_slots == o.m_slots; }
+  bool operator==(const ValueFilter& o) const {
+    return m_slotBits == o.m_slotBits && std::equal(m_slots.get(), m_slots.get() + slotCount(), o.m_slots.get());
+  }
 
  private:
   static constexpr uint32_t MIN_SLOT_BITS = 14;
   static constexpr uint32_t MAX_SLOT_BITS = 20;
   static constexpr size_t SLOTS_PER_END = 16;
   uint32_t slotOf(uint32_t bits) const { return (bits * 0x9E3779B1u) >> (32 - m_slotBits); }
+  size_t slotCount() const { return size_t(1) << m_slotBits; }
+  struct Free {
+    void operator()(uint32_t* p) const { std::free(p); }
+  };
 
   uint32_t m_slotBits = 0;
-  std::vector<uint32_t> m_slots;  // counts below 2^16: a table holds fewer ends
+  std::unique_ptr<uint32_t[], Free> m_slots;  // counts below 2^16: a table holds fewer ends
 };
 
 class KeyedAxis {

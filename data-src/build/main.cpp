@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "DemoFlow.h"
+#include "DemoGadgets.h"
 #include "DemoLevel.h"
 #include "DemoTitle.h"
 #include "DemoMinigame.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     writeDemoMatch();
     writeDemoTitle();
     writeDemoRailway();
+    writeDemoGadgets();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message
   }

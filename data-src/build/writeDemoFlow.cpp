@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DemoFlow.h"
+#include "DemoGadgets.h"
 #include "DemoLevel.h"
 #include "DemoTitle.h"
 #include "DemoRailway.h"
@@ -274,6 +275,7 @@ void writeDemoFlow() {
   std::string levels = "; the demo's single-player levels; the first one is the front end\n";
   for (const char* level : DEMO_FLOW_LEVELS) levels += std::string(level) + demoLevelTags(level) + "\n";
   levels += std::string(DEMO_RAILWAY_LEVEL) + demoLevelTags(DEMO_RAILWAY_LEVEL) + "\n";
+  levels += std::string(DEMO_GADGETS_LEVEL) + demoLevelTags(DEMO_GADGETS_LEVEL) + "\n";
   levels += "; the multiplayer levels; the first one is the multiplayer front end\n";
   for (const char* level : DEMO_MP_LEVELS) levels += std::string(level) + demoLevelTags(level) + "\n";
   writeMediaFile(DEMO_LEVEL_FILE, levels.data(), int32_t(levels.size()));

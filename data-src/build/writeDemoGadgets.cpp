@@ -1,6 +1,6 @@
 // The gadget garden: a lawn with the hero's start in its middle and, around it, one coloured pad per theme with the
 // actor whose script shows that theme's gadgets: values and timers, camera shakes, full-screen washes, the
-// controller's rumble, the cinema curtains, and gems that fly to the hero.
+// controller's rumble, the cinema curtains, a lookout that turns the camera and rings a bell, and gems that fly to the hero.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -13,6 +13,7 @@
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/geometry/TriMesh.h"
+#include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
 #include "engine/render/Light.h"
 #include "engine/scene/ALBox.h"
@@ -29,6 +30,8 @@ constexpr float SKY[3] = {0.5f, 0.65f, 0.85f};
 constexpr float LAWN_HALF_SIZE = 1500;
 // The collision ground reaches past the lawn.
 constexpr float FLOOR_HALF_SIZE = 2500;
+constexpr int32_t LAWN_TEXTURE_SIZE = 64;
+constexpr int32_t LAWN_TILE = 8;
 constexpr float PAD_HALF = 70;
 constexpr float PAD_HEIGHT = 4;
 constexpr float MARKER_HALF = 25;
@@ -50,10 +53,11 @@ struct Area {
 };
 constexpr Area AREAS[] = {
     {"values", "scripts/gadgets/Values.def", {-250, 200, 0}, 230, 200, 60},
-    {"rumble", "scripts/gadgets/Rumble.def", {250, 200, 0}, 200, 80, 200},
-    {"shaker", "scripts/gadgets/Shaker.def", {-250, -200, 0}, 120, 90, 60},
-    {"wash", "scripts/gadgets/Wash.def", {250, -200, 0}, 220, 60, 60},
-    {"curtains", "scripts/gadgets/Curtains.def", {0, 320, 0}, 30, 30, 30},
+    {"rumble", "scripts/gadgets/Rumble.def", {-150, -200, 0}, 200, 80, 200},
+    {"shaker", "scripts/gadgets/Shaker.def", {-420, -100, 0}, 120, 90, 60},
+    {"wash", "scripts/gadgets/Wash.def", {420, -100, 0}, 220, 60, 60},
+    {"curtains", "scripts/gadgets/Curtains.def", {150, -330, 0}, 30, 30, 30},
+    {"lookout", "scripts/gadgets/Lookout.def", {-150, -460, 0}, 240, 160, 40},
     {"stopwatch", "scripts/gadgets/Stopwatch.def", {-320, 0, 0}, 240, 240, 240},
     {"gem_north", "scripts/gadgets/MagnetGem.def", {0, 800, 60}, 80, 230, 230},
     {"gem_south", "scripts/gadgets/MagnetGem.def", {0, -800, 60}, 80, 230, 230},
@@ -94,7 +98,11 @@ eRefPtr<eScene> buildGadgetGarden() {
   }
   env->addLight(sun);
 
-  eRefPtr<eMaterial> grass = solidMaterial("gadgets_lawn", 80, 150, 70);
+  eRefPtr<eBitmap> lawn = new eBitmap(LAWN_TEXTURE_SIZE, LAWN_TEXTURE_SIZE, eBitmap::RGBA8);
+  for (int32_t y = 0; y < LAWN_TEXTURE_SIZE; ++y)
+    for (int32_t x = 0; x < LAWN_TEXTURE_SIZE; ++x)
+      lawn->setPixel(x, y, (x / LAWN_TILE + y / LAWN_TILE) % 2 ? 0xFF3C9A48u : 0xFF48AA55u);
+  eRefPtr<eMaterial> grass = litMaterial("gadgets_lawn", lawn.get());
   new egeo::Plane("gadgets_lawn", env, grass.get(), LAWN_HALF_SIZE, LAWN_HALF_SIZE, false, 1, egeo::Plane::FACING_Z);
   auto* floor = new egeo::Plane("gadgets_floor_mesh", nullptr, grass.get(), FLOOR_HALF_SIZE, FLOOR_HALF_SIZE, false, 1,
                                 egeo::Plane::FACING_Z);

@@ -33,7 +33,7 @@ set(PAMMARO_LAYERS
 # The test folders of the layers up to the engine: their programs link no library above the engine.
 set(PAMMARO_ENGINE_TEST_FOLDERS core coretext script anim scene material spline geometry render app fonts frame glut
   scriptrt scriptvm compiler parser codegen checks classdecl gadgets physics model bones instances level prep
-  reliability input sound navi levelcompile)
+  reliability input sound navi levelcompile vis)
 
 # pammaro_layer_of(<folder below source/> <out>): the index of the folder's entry in PAMMARO_LAYERS, -1 for none.
 function(pammaro_layer_of folder out)

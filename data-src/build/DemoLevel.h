@@ -86,6 +86,10 @@ inline constexpr char DEMO_SNOW_SLOPE[] = "snowSlope";
 // The camera zone's frame; its zone reacts to the heroes of this script class.
 inline constexpr char DEMO_CAMERA_ZONE[] = "cameraZone";
 inline constexpr char DEMO_CAMERA_ZONE_CLASS[] = "HeroMoves";
+// The visibility switch's layer, start zone and switch (their names as level makers give them).
+inline constexpr char DEMO_SWITCH_LAYER[] = "VS-orchard";
+inline constexpr char DEMO_START_ZONE[] = "ZS:orchard";
+inline constexpr char DEMO_SWITCH_ZONE[] = "SW:orchard";
 // Starts the level once with rebuilding on, which generates and writes its navigation file.
 void writeDemoNavi(const char* level);
 // Writes the demo level, its objects and settings below the media folder.

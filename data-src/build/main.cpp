@@ -8,6 +8,8 @@
 #include "DemoTitle.h"
 #include "DemoMinigame.h"
 #include "DemoRailway.h"
+#include "DemoVis.h"
+#include "DemoRides.h"
 #include "LanguageTexts.h"
 #include "MediaFiles.h"
 #include "core/io/Paths.h"
@@ -37,6 +39,8 @@ int main(int argc, char** argv) {
     writeDemoMatch();
     writeDemoTitle();
     writeDemoRailway();
+    writeDemoVis();
+    writeDemoRides();
     writeDemoGadgets();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message

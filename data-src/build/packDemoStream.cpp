@@ -11,6 +11,8 @@
 #include "DemoGadgets.h"
 #include "DemoLevel.h"
 #include "DemoRailway.h"
+#include "DemoVis.h"
+#include "DemoRides.h"
 #include "HeroLevelApplication.h"
 #include "core/io/FS.h"
 #include "core/io/Paths.h"
@@ -76,6 +78,8 @@ int main(int argc, char** argv) {
       linkLevelListModules();
       for (const char* level : DEMO_FLOW_LEVELS) writeDemoNavi(level);
       writeDemoNavi(DEMO_RAILWAY_LEVEL);
+      writeDemoNavi(DEMO_VIS_LEVEL);
+      for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_HORSE_LEVEL}) writeDemoNavi(level);
       writeDemoNavi(DEMO_GADGETS_LEVEL);
       for (const char* level : DEMO_MP_LEVELS) writeDemoNavi(level);
       return 0;
@@ -88,6 +92,8 @@ int main(int argc, char** argv) {
     app.heroes = true;
     for (const char* level : DEMO_FLOW_LEVELS) packLevel(app, level);
     packLevel(app, DEMO_RAILWAY_LEVEL);
+    packLevel(app, DEMO_VIS_LEVEL);
+    for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_HORSE_LEVEL}) packLevel(app, level);
     packLevel(app, DEMO_GADGETS_LEVEL);
     for (const char* level : DEMO_MP_LEVELS) packLevel(app, level, true);
   } catch (const eFileNotFoundException& e) {

@@ -11,6 +11,8 @@
 #include "DemoLevel.h"
 #include "DemoTitle.h"
 #include "DemoRailway.h"
+#include "DemoVis.h"
+#include "DemoRides.h"
 #include "LanguageTexts.h"
 #include "MediaFiles.h"
 #include "core/io/Paths.h"
@@ -275,6 +277,8 @@ void writeDemoFlow() {
   std::string levels = "; the demo's single-player levels; the first one is the front end\n";
   for (const char* level : DEMO_FLOW_LEVELS) levels += std::string(level) + demoLevelTags(level) + "\n";
   levels += std::string(DEMO_RAILWAY_LEVEL) + demoLevelTags(DEMO_RAILWAY_LEVEL) + "\n";
+  levels += std::string(DEMO_VIS_LEVEL) + demoLevelTags(DEMO_VIS_LEVEL) + "\n";
+  for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_HORSE_LEVEL}) levels += std::string(level) + demoLevelTags(level) + "\n";
   levels += std::string(DEMO_GADGETS_LEVEL) + demoLevelTags(DEMO_GADGETS_LEVEL) + "\n";
   levels += "; the multiplayer levels; the first one is the multiplayer front end\n";
   for (const char* level : DEMO_MP_LEVELS) levels += std::string(level) + demoLevelTags(level) + "\n";

@@ -17,6 +17,7 @@
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/XRef.h"
+#include "engine/scene/Zone.h"
 #include "engine/script/runtime/Actor.h"
 
 void addFaceNormals(eGeoSet* set) {
@@ -66,6 +67,13 @@ constexpr struct {
 constexpr ePoint3 WELL_POSITIONS[] = {{-250, -550, 0}, {450, -650, 0}};
 constexpr float WELL_YAWS[] = {0, 45};
 constexpr ePoint3 WALKER_POSITION{-150, -750, 0};
+// The visibility switch: the start zone round the hero's start lists the layer, the switch in the far north-east
+// corner disables it when walked through northwards and enables it southwards. The layer is an empty group, so
+// the switch changes nothing that is drawn.
+constexpr ePoint3 START_ZONE_MIN{-450, -600, 0};
+constexpr ePoint3 START_ZONE_MAX{50, -100, 400};
+constexpr ePoint3 SWITCH_MIN{1250, 1250, 0};
+constexpr ePoint3 SWITCH_MAX{1450, 1450, 400};
 // The light control's time range of a day (its sourcePeriod).
 constexpr float DAY_SOURCE_PERIOD = 1000;
 
@@ -246,6 +254,18 @@ void addLights(eEnvironment* env) {
   for (eLight* light : {static_cast<eLight*>(sun), static_cast<eLight*>(sky), static_cast<eLight*>(lamp)})
     env->addLight(light);
 }
+
+void addZone(eGroup* parent, const char* name, const ePoint3& min, const ePoint3& max) {
+  auto* zone = new eBoxZone(min.x, min.y, min.z, max.x, max.y, max.z);
+  zone->setName(name);
+  parent->attachChild(zone);
+}
+
+void addSwitches(eGroup* parent) {
+  new eGroup(DEMO_SWITCH_LAYER, parent);
+  addZone(parent, DEMO_START_ZONE, START_ZONE_MIN, START_ZONE_MAX);
+  addZone(parent, DEMO_SWITCH_ZONE, SWITCH_MIN, SWITCH_MAX);
+}
 }  // namespace
 
 eRefPtr<eMaterial> litMaterial(const char* name, eBitmap* bitmap) {
@@ -317,6 +337,7 @@ eRefPtr<eScene> buildDemoLevel() {
   addDemoNaviSources(env);
   addDemoHudActors(env);
   addDemoCameras(env);
+  addSwitches(env);
 
   auto* observer = new eObserver(OBSERVER_POSITION, 0, 0);
   observer->setName(DEMO_OBSERVER_NAME);

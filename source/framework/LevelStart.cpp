@@ -197,6 +197,10 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
   if (passes.testOptions) passes.testOptions->preCompileScene();
   animBillboardsEnsureManager();
   reloadSceneTextures(false);
+  if (passes.scaleTextures) {
+    printf("HACK: scaleTextures\n");
+    scaleTextures(scene, SCALED_TEXTURE_SIZE, SCALED_TEXTURE_SIZE);
+  }
   eModelSetArray::prepareModels();
   prepareXRefs();
   animBillboardsBuild();

@@ -26,10 +26,13 @@ struct eLevelPassOptions {
   bool noVisSwitches = false;   // "-novs": no visibility switches
   bool noForest = false;        // "-nofrst": no forest conversion
   bool flushWarnings = false;   // "-wx": warnings so far are fatal in the verify phase
+  bool scaleTextures = false;   // "-lqt": every texture scaled down to SCALED_TEXTURE_SIZE square
   eAR* testOptions = nullptr;   // the viewer and test options
 };
 
 namespace eQuib2Level {
+// The side of the textures that "-lqt" scales the scene's textures to.
+constexpr int SCALED_TEXTURE_SIZE = 128;
 // Level archives live below the build directory: "levels/psp/" + level name + ".ar".
 constexpr const char* SCENE_FOLDER = "levels/psp/";
 constexpr const char* SCENE_EXTENSION = ".ar";

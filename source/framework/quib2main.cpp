@@ -99,7 +99,6 @@ constexpr int SCRIPTS_PREFIX_OPTION_LENGTH = 5;
 constexpr float TITLE_ROW_SCALE = 1.5f;
 constexpr float MENU_ROW_SPACING = 64;
 constexpr float DISABLED_ROW_COLOUR = 0.5f;
-constexpr int SCALED_TEXTURE_SIZE = 128;
 constexpr const char* COMPILE_TAG = "[quib]";
 constexpr int KEY_SCENE_VIEWER = eApplication::SPECIAL_KEY_BASE + 9;   // F9
 constexpr int KEY_DUMPER_DIALOG = eApplication::SPECIAL_KEY_BASE + 10;  // F10
@@ -637,13 +636,10 @@ void eQuib2Gamelet::startLevel(int level) {
   passes.noVisSwitches = m_noVisSwitches;
   passes.noForest = m_noForest;
   passes.flushWarnings = m_flushWarnings;
+  passes.scaleTextures = m_scaleTextures;
   passes.testOptions = &m_ar;
   eQuib2Level::start(*this, name.c_str(), theLang.language().c_str(), m_multiplayer, levelArchivePath(name).c_str(),
                      steps, passes);
-  if (m_scaleTextures) {
-    printf("HACK: scaleTextures\n");
-    scaleTextures(m_scene.get(), SCALED_TEXTURE_SIZE, SCALED_TEXTURE_SIZE);
-  }
   selectCheckpointStart();
   syncCurrentLevel();
   m_menus->debugMenu.restoreViewer(m_observer.get());

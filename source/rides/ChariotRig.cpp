@@ -418,7 +418,7 @@ void eOdeTest::tractionHorse(float dt) {
       m_hoofSpin[i] = -m_hoofSpin[i];
     }
     const float g = front ? cs * c + sn * d : c;
-    float kappa = std::clamp(slipRatio(m_hoofSpin[i] * HOOF_RIM_RADIUS, g), -1.0f, 1.0f);
+    float kappa = hoofSlipRatio(m_hoofSpin[i] * HOOF_RIM_RADIUS, g);
     float angle = 0;
     if (std::fabs(c) >= MIN_SLIP_ANGLE_SPEED)
       angle = front ? (backwards ? -m_steering : m_steering) - std::atan(d / c) : -std::atan(d / c);

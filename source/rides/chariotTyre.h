@@ -30,4 +30,9 @@ eTyreCurve longitudinalCurve(float slipRatio, bool slippery);
 Forces tyreForces(float slipRatio, float slipAngleDegrees, const eTyreCurve& longitudinal, const eTyreCurve& lateral);
 // Of a rolling element with its rim speed and its ground speed along its heading.
 float slipRatio(float rimSpeed, float groundSpeed);
+// A hoof's slip ratio, limited to [-1, 1] (a chariot wheel's is not).
+inline float hoofSlipRatio(float rimSpeed, float groundSpeed) {
+  const float k = slipRatio(rimSpeed, groundSpeed);
+  return k < -1 ? -1 : k > 1 ? 1 : k;
+}
 }  // namespace chariotTyre

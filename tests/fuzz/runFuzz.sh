@@ -40,7 +40,9 @@ seeds() {
     optionFile) ls "$media"/gantrell2.ini ;;
     packedStream) ls "$media"/*.PAK ;;
     rainSplash) ls "$media"/build/particle/fx/*.ar ;;
+    dogCartLeash) ls "$media"/build/fx/DogCartSmycz2.ar ;;
     scriptCheck) ls "$source"/data-src/scripts/*/*.def ;;
+    visRecords) ls "$media"/build/levels/psp/demo_vis.ar ;;
   esac
   [ -d "$source/fuzz/seeds/$target" ] && ls "$source/fuzz/seeds/$target"/* || true
 }

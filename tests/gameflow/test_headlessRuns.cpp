@@ -137,7 +137,9 @@ TEST(HeadlessRuns, TheLoadTestStartsEveryLevelThenReportsAndEnds) {
                            {"* loading 'levels/psp/demo_menu.ar'", "\n" + rule + "\n\nLOADTEST Info: sending message 0x   2 to gamelet.\n\n",
                             "* loading 'levels/psp/demo_garden.ar'", "LOADTEST Info: sending message 0x   3 to gamelet.\n",
                              "* loading 'levels/psp/demo_well.ar'", "* loading 'levels/psp/demo_music.ar'",
-                             "* loading 'levels/psp/demo_railway.ar'", "* loading 'levels/psp/demo_gadgets.ar'",
+                             "* loading 'levels/psp/demo_railway.ar'", "* loading 'levels/psp/demo_vis.ar'",
+                             "* loading 'levels/psp/demo_dogcart.ar'", "* loading 'levels/psp/demo_horse.ar'",
+                             "* loading 'levels/psp/demo_gadgets.ar'",
                             "starting up mp-host...\n",
                             "* loading 'levels/psp/mp_menu.ar'", "* loading 'levels/psp/mp_garden.ar'",
                             "------------------------------------------------------------------\nBGN: after loadtest\n",
@@ -145,13 +147,14 @@ TEST(HeadlessRuns, TheLoadTestStartsEveryLevelThenReportsAndEnds) {
                             "the End.\n"}),
             "")
       << run.output;
-  EXPECT_EQ(countOf(run.output, "* loading '"), 8u) << "the single-player list, then the multiplayer list";
+  EXPECT_EQ(countOf(run.output, "* loading '"), 11u) << "the single-player list, then the multiplayer list";
 }
 
 // Every level of the demo's list starts, runs and ends; the gadget garden's actors say nothing amiss.
 TEST(HeadlessRuns, EveryDemoLevelRunsUnderAutomaticAndTheGadgetGardenWithoutAWarning) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  for (const char* level : {"demo_menu", "demo_garden", "demo_well", "demo_music", "demo_railway", "demo_gadgets",
+  for (const char* level : {"demo_menu", "demo_garden", "demo_well", "demo_music", "demo_railway", "demo_vis",
+                            "demo_dogcart", "demo_horse", "demo_gadgets",
                             "mp_menu", "mp_garden"}) {
     const GameRun run = runGame({"-nosound", "-automatic", "-quit", level});
     EXPECT_EQ(run.exitCode, 0) << level << "\n" << run.output;

@@ -1,4 +1,4 @@
-// The placements a running game writes with its scene dump (the 'j' key, with "-edx" for the transforms): each
+// The placements a running game prints with its scene print (the 'u' key, with "-edx" for the transforms): each
 // named transform's world position and rotation, and what a camera placed so sees.
 #pragma once
 
@@ -42,17 +42,14 @@ inline std::map<std::string, Placement> readPlacements(const std::string& dump) 
   return placements;
 }
 
-// Presses the dump key and reads the dump once the game has written it anew.
+// Presses the print key and reads what the game printed since, once the print has stopped growing.
 inline std::map<std::string, Placement> dumpPlacements(Game& game) {
-  const fs::path file = game.writableRoot() / "scene_dump.esd";
-  std::error_code error;
-  fs::remove(file, error);
-  game.press('j', TYPING_HOLD);
+  const size_t mark = game.mark();
+  game.press('u', TYPING_HOLD);
   std::string text;
-  // Read once the file has stopped growing.
   waitUntil([&] {
-    const std::string now = readFile(file);
-    const bool settled = !now.empty() && now == text;
+    const std::string now = game.output().substr(mark);
+    const bool settled = now.find("& Transform[") != std::string::npos && now == text;
     text = now;
     return settled;
   }, std::chrono::seconds(10));

@@ -34,7 +34,7 @@ TEST_F(LevelPipeline, ALevelLoadPrintsItsPhasesAndPassesInOrder) {
   ASSERT_TRUE(game.start({"-automatic", "-quit", "demo_garden"}));
   ASSERT_EQ(game.waitForExit(), 0) << game.output();
   EXPECT_EQ(missingInOrder(game.output(), {"  -------------------------------.compile.-----------------------------",
-                                           "createVS: no vzones...", "convertProxiesToGrass:  [.]",
+                                           "createVS: 1 startZones, 1 switches, 1\n", "convertProxiesToGrass:  [.]",
                                            "convertProxiesToForest: [.]",
                                            "  -------------------------------.begin.-------------------------------",
                                            "trackOptimizer: 0 tracks, 0 ctrls, 0 nodes, 0 ctrls unplugged.",
@@ -44,10 +44,13 @@ TEST_F(LevelPipeline, ALevelLoadPrintsItsPhasesAndPassesInOrder) {
       << game.output();
 
   Game without(display, "novs");
-  ASSERT_TRUE(without.start({"-automatic", "-quit", "-novs", "demo_garden"}));
+  ASSERT_TRUE(without.start({"-automatic", "-quit", "-novs", "-lqt", "demo_garden"}));
   ASSERT_EQ(without.waitForExit(), 0) << without.output();
   EXPECT_FALSE(without.says("createVS:")) << "-novs skips the visibility switches";
-  EXPECT_TRUE(without.says("convertProxiesToGrass:"));
+  EXPECT_EQ(missingInOrder(without.output(), {"convertProxiesToGrass:", ".verify.", "HACK: scaleTextures",
+                                              "TIMEINFO:"}),
+            "")
+      << without.output();
 }
 
 TEST_F(LevelPipeline, WithWxTheWarningsOfTheLoadAreFatalInTheVerifyPhase) {
@@ -79,6 +82,8 @@ TEST_F(LevelPipeline, TheKeyJWritesTheSceneDumpWithTheConvertedProxies) {
   EXPECT_NE(text.find("eForest \"FT-demo_bush.ar/1\""), std::string::npos) << text;
   EXPECT_NE(text.find(", 3 trees"), std::string::npos);
   EXPECT_EQ(text.find("\"grass1\""), std::string::npos) << "no grass proxy is left";
+  EXPECT_NE(text.find("eBoxZone \"ESW:orchard\""), std::string::npos) << "the switch's two boxes";
+  EXPECT_NE(text.find("eBoxZone \"DSW:orchard\""), std::string::npos);
 }
 
 TEST_F(LevelPipeline, RebuildingALevelAppendsItsCompileToTheHistory) {

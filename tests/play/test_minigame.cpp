@@ -264,6 +264,21 @@ TEST(PlayMinigame, ASequenceOfTwoPlayersTakesTurns) {
   EXPECT_GT(countPixels(statistics, top, bottom, silver), 20u) << statistics.save(game.home() / "stats.ppm");
 }
 
+// Without tutorials the frame shows none of its screens: the song starts with no click and, once over, again.
+TEST(PlayMinigame, WithoutTutorialsTheSongStartsAtOnceAndAgain) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable());
+  Game game(display);
+  ASSERT_TRUE(game.start({"-noTutorial", "demo_music"}));
+  ASSERT_TRUE(game.waitFor("MusicHero: song of 16 notes")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  const Picture song = game.capture();
+  // No pale text box over the room.
+  EXPECT_LT(brightness(song), 150) << song.save(game.home() / "song.ppm");
+  ASSERT_TRUE(game.waitFor("MusicHero: finished, score 0")) << game.output();
+  EXPECT_TRUE(game.waitFor("MusicHero: song of 16 notes", 2)) << game.output();
+}
+
 // A level maker's gun cursor and its pad compile in the game's script check.
 TEST(PlayMinigame, TheGunCursorScriptCompiles) {
   PrivateDisplay display;

@@ -1,11 +1,16 @@
 // The railway ride as a player rides it on the demo's railway level: the up arrow drives the mine cart round the
 // main line and over its crest while the kestle cart races it, the right arrow held at the switch takes the spur to
-// its buffer stop, where the cart comes off the rails and is put back at its checkpoint.
+// its buffer stop, where the cart comes off the rails and is put back at its checkpoint; a level maker's railway
+// without its track or its carts' body transforms stops the game; the ride is chosen on the world map as the first
+// world's fourth level.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <thread>
 
 #include "PlayGame.h"
 
@@ -42,6 +47,21 @@ size_t hintPixels(const Picture& p) {
       n += c[0] > 220 && c[1] > 170 && c[1] < 240 && c[2] < 90;
     }
   return n;
+}
+
+// The world map's level strip: 128-unit tiles in a column this far left of the overlay's right edge, the scroll
+// arrow over its lowest 64 units; the play button's middle.
+constexpr double OVERLAY_HEIGHT = 448, STRIP_MARGIN = 160, TILE = 128, ARROW = 64;
+constexpr double PLAY_X = 266 + 64, PLAY_Y = 285 + 32;
+constexpr auto SETTLE = std::chrono::milliseconds(250);
+
+// A left click at a point of the 2D overlay.
+void clickAt(const Game& game, double vx, double vy) {
+  const Picture p = game.capture();
+  game.pointTo(int(vx * p.height / OVERLAY_HEIGHT), int(vy * p.height / OVERLAY_HEIGHT));
+  std::this_thread::sleep_for(SETTLE);
+  game.click(1);
+  std::this_thread::sleep_for(SETTLE);
 }
 
 // The mean brightness of the picture's rows in the band, for seeing that the view moves.
@@ -134,4 +154,68 @@ TEST(PlayRailway, LevelMakersOptionsPrintTheGraphFinishEarlyAndStartAtAKnot) {
     ASSERT_TRUE(game.waitFor("Wagonik: lap done", 1, RIDE_LIMIT)) << game.output();
     EXPECT_FALSE(game.says("Wagonik: in the air")) << "started past the crest\n" << game.output();
   }
+}
+
+// A level maker's stream of the railway level, read before the demo's: one name changed throughout, the track
+// spline's or the carts' first body transform's, the level stops the game with the ride's text.
+TEST(PlayRailway, ALevelWithoutTheTrackSplineOrTheCartsTransformsEndsTheGame) {
+  struct Fault {
+    const char* name;
+    const char* renamed;
+    const char* text;
+  };
+  const Fault faults[] = {{"spline_wagonik", "spline_wagonix", "Spline 'spline_wagonik' not found."},
+                          {"rot1", "rox1", "xform 'rot1' not found."}};
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  const std::string stream = readFile(fs::path(PAMMARO_GAME_PROGRAM).parent_path() / "media" / "demo_railway.PAK");
+  ASSERT_FALSE(stream.empty());
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.name);
+    Game game(display, f.renamed);
+    std::string own = stream;
+    int renamed = 0;
+    for (size_t at = own.find(f.name); at != std::string::npos; at = own.find(f.name, at + 1), ++renamed)
+      own.replace(at, strlen(f.renamed), f.renamed);
+    ASSERT_GT(renamed, 0);
+    fs::create_directories(game.writableRoot());
+    std::ofstream(game.writableRoot() / "demo_railway.PAK", std::ios::binary) << own;
+    ASSERT_TRUE(game.start({"-automatic", LEVEL}));
+    EXPECT_EQ(game.waitForExit(), 1) << game.output();
+    EXPECT_TRUE(game.says(f.text)) << game.output();
+    EXPECT_FALSE(game.says("Wagonik: ready")) << game.output();
+  }
+}
+
+// Disabled until the main menu leaves the world map after a level: back from the garden's goal the menu stays over
+// the map and takes the clicks meant for its strip.
+TEST(PlayRailway, DISABLED_TheWorldMapStartsTheRideAsTheFirstWorldsFourthLevel) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-unlockall", "demo_garden"}));
+  ASSERT_TRUE(game.waitFor("Orvalind: ready")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  // The garden's goal flag leads to the world map, open at the first world's strip with the garden chosen.
+  {
+    game.press(XK_Up, std::chrono::milliseconds(50));
+    HeldKeys up(display, game.window(), {XK_Up});
+    ASSERT_TRUE(game.waitFor("LevelGoal: reached")) << game.output();
+  }
+  ASSERT_TRUE(game.waitFor("WorldMap: shown")) << game.output();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const Picture p = game.capture();
+  const double stripX = OVERLAY_HEIGHT * p.width / p.height - STRIP_MARGIN + TILE / 2;
+  // The strip's arrow scrolls it one tile down, which brings the fourth tile to the third row.
+  game.pointTo(int(stripX * p.height / OVERLAY_HEIGHT), int((OVERLAY_HEIGHT - ARROW / 2) * p.height / OVERLAY_HEIGHT));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  clickAt(game, stripX, OVERLAY_HEIGHT - ARROW / 2);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  clickAt(game, stripX, TILE * 2.5);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const size_t chosen = game.mark();
+  clickAt(game, PLAY_X, PLAY_Y);
+  ASSERT_TRUE(game.waitForAfter(chosen, "WorldMap: level 4")) << game.output();
+  ASSERT_TRUE(game.waitForAfter(chosen, "loading 'levels/psp/demo_railway.ar'")) << game.output();
+  EXPECT_TRUE(game.waitForAfter(chosen, "Wagonik: ready")) << game.output();
 }

@@ -74,6 +74,8 @@ struct Chariot : testing::Test {
   void begin() {
     CaptureStdout();
     chariot->begin(actor, nullptr);
+    // The level start restarts every gadget before the first frame.
+    chariot->restart();
     log = GetCapturedStdout();
     // The level's ground.
     dCreatePlane(theOdeWorld.staticSpace(), 0, 0, 1, 0);

@@ -22,6 +22,20 @@ TEST(ChariotTyre, SlipRatioOfRimAndGroundSpeeds) {
   for (const Case& c : cases) EXPECT_FLOAT_EQ(slipRatio(c.rim, c.ground), c.ratio) << c.rim << " " << c.ground;
 }
 
+TEST(ChariotTyre, AHoofsSlipRatioStaysWithinOneAWheelsDoesNot) {
+  struct Case {
+    float rim, ground, hoof, wheel;
+  } cases[] = {
+      {-10, 1, -1, -11},  // a hoof spun backwards over forward ground
+      {10, -2, 1, 1.2f},  // rim faster than a ground moving back
+      {5, 10, -0.5f, -0.5f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(hoofSlipRatio(c.rim, c.ground), c.hoof) << c.rim << " " << c.ground;
+    EXPECT_FLOAT_EQ(slipRatio(c.rim, c.ground), c.wheel) << c.rim << " " << c.ground;
+  }
+}
+
 TEST(ChariotTyre, ForcesVanishWithoutSlipAndShareTheCombinedSlip) {
   const Forces none = tyreForces(0, 0, longitudinalCurve(0, false), LATERAL);
   EXPECT_EQ(none.longitudinal, 0);

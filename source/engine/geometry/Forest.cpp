@@ -220,9 +220,11 @@ void eForest::restart(eAnimate* anim) {
 
 void eForest::rebuild(bool skipFlattening) {
   m_height = forestModelHeight(this);
-  if (!skipFlattening)
+  if (!skipFlattening) {
     if (eNode* actor = findNodeOfType(this, &eClassTable::record(eClassRow::Actor)); actor && actor != this)
       actor->detach();
+    if (forestFlattenHook) forestFlattenHook(this);
+  }
 
   invalidateBound();
   getBound();

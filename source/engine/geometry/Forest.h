@@ -30,6 +30,9 @@ struct eBendLighting {
   float directions[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
 };
 
+// Installed by the scene optimizer: flattens the subtree and merges its meshes, with no size limit.
+inline void (*forestFlattenHook)(eNode* forest) = nullptr;
+
 class eForest : public eGroup {
   E_DECLARE_CLASS(eForest)
  public:
@@ -55,6 +58,7 @@ class eForest : public eGroup {
   void setNumTrees(int n);
   int treeCount() const { return m_trees.count(); }
   eForestTree& getTree(int i);
+  // Unless skipFlattening, the forest first flattens its subtree through forestFlattenHook.
   void rebuild(bool skipFlattening);
   void pushTree(int i, const ePoint3& worldPoint);
 

@@ -1,6 +1,9 @@
 #pragma once
 // The offline compile of a level scene: vertex snapping, world-space transforms, the visibility cells and
 // portals, strips and world-space groups, and one more line of build history.
+#include <cstdint>
+
+class eDrawContext;
 class eNode;
 class eScene;
 
@@ -14,6 +17,8 @@ struct eLevelCompileHooks {
   void (*divideMeshesIntoCells)(eScene* scene) = nullptr;
   // At level load: the cell masks of the static instances.
   void (*computeVisMasksForInstances)() = nullptr;
+  // Per view: the cells the observer sees through the portals.
+  uint32_t (*visibleCellMask)(eScene* scene, eDrawContext& ctx) = nullptr;
 };
 extern eLevelCompileHooks theLevelCompileHooks;
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/input/FrameState.h"
+#include "engine/levelcompile/arCompileScene.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Observer.h"
@@ -56,6 +57,7 @@ void drawSceneView(eDrawContext& ctx, eScene* scene, eObserver* observer) {
   ctx.scene = scene;
   ctx.setAmbientColor(scene->ambientColor());
   ctx.beginFrame(observer);
+  if (theLevelCompileHooks.visibleCellMask) frameVisMask = theLevelCompileHooks.visibleCellMask(scene, ctx);
   ctx.matrixStack.push();
   drawScenePasses(ctx, scene);
   ctx.matrixStack.pop();

@@ -158,7 +158,9 @@ void eOdeWorld::collidePair(dGeomID o1, dGeomID o2) {
   dBodyID body1 = dGeomGetBody(o1), body2 = dGeomGetBody(o2);
   for (int i = 0; i < n; ++i) {
     std::memset(&contacts[i].surface, 0, sizeof contacts[i].surface);
-    contacts[i].surface.mode = 0;
+    // Friction bounded by the contact's own normal force: a bound of a fixed force leaves the friction rows of a
+    // resting contact degenerate, and the big-matrix solver fails on them.
+    contacts[i].surface.mode = dContactApprox1;
     contacts[i].surface.mu = ODE_CONTACT_FRICTION;
     dJointID joint = dJointCreateContact(m_world, m_contacts, &contacts[i]);
     dJointAttach(joint, body1, body2);

@@ -21,8 +21,8 @@ constexpr int ODE_MAX_CHARIOTS = 4;
 constexpr int ODE_CONTACT_WORD_COUNT = ODE_CONTACT_WORDS_PER_CHARIOT * ODE_MAX_CHARIOTS;
 // Contacts built for one pair of geometries.
 constexpr int MAX_PAIR_CONTACTS = 12;
-// Coulomb friction of every contact.
-constexpr double ODE_CONTACT_FRICTION = 1.0;
+// Coulomb friction of every contact, a share of its normal force: the chariot's grip comes from its tyre law.
+constexpr double ODE_CONTACT_FRICTION = 1.0e-5;
 // A body state beyond this distance or speed is refused before it reaches the library.
 constexpr float ODE_MAX_SANE_COORDINATE = 1.0e7f;
 

@@ -67,6 +67,11 @@ class eScene : public ePivot {
   int visNodeCount() const { return m_visNodes.count(); }
   eArray<eVisNode>& visNodeRecords() { return m_visNodeRecords; }
   eArray<eVisGroup>& visGroupRecords() { return m_visGroupRecords; }
+  // The occluder outline (two points a line) and triangles (three points each) of the visibility build.
+  eArray<eVisTriple>& occluderLines() { return m_triplesA; }
+  eArray<eVisTriple>& occluderTriangles() { return m_triplesB; }
+  // The first non-convex cell's centre and size; radius -1 when every cell is convex.
+  eSphere& nonConvexMarker() { return m_visSphere; }
 
  private:
   void checkVisNodeCount(int n) const;

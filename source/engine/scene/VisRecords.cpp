@@ -12,7 +12,7 @@ void serializeRecord(Archive& ar, eVisNode& r) { r.serialize(ar); }
 void serializeRecord(Archive& ar, eVisGroup& r) { r.serialize(ar); }
 void serializeRecord(Archive& ar, eConvexVolume& r) { r.serialize(ar); }
 void serializeRecord(Archive& ar, eVisTriple& r) {
-  for (int32_t& v : r.v) ar.serializeInt(v);
+  for (float& v : r.v) ar.serializeFloat(v);
 }
 void serializeRecord(Archive& ar, ePoint4& p) {
   ar.serializeFloat(p.x);

@@ -59,9 +59,9 @@ struct eVisGroup {
   void debugDraw(eDrawContext& ctx, bool filled) const;
 };
 
-// Three 32-bit values of the visibility data.
+// A point of the occluder outline and triangles kept for debugging.
 struct eVisTriple {
-  int32_t v[3];
+  float v[3];
 };
 
 // An i32 count, then each record.

@@ -1,0 +1,386 @@
+// The demo's ride levels: the dog-cart race (a dog on a closed course pulls the player's cart on its leash, with a
+// jump knot, checkpoints and the finish) and the horse ride (the player's horse on an open meadow with fences and a
+// finish point far ahead), each the level's hero with its script.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "DemoFlow.h"
+#include "DemoLevel.h"
+#include "DemoRides.h"
+#include "MediaFiles.h"
+#include "engine/geometry/GeoSet.h"
+#include "engine/geometry/Primitives.h"
+#include "engine/material/Material.h"
+#include "engine/render/Light.h"
+#include "engine/scene/ALBox.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/runtime/Actor.h"
+#include "engine/spline/BezierSplineNode.h"
+#include "engine/spline/Spline3D.h"
+
+namespace {
+constexpr float SKY[3] = {0.6f, 0.7f, 0.8f};
+constexpr float GROUND_HALF_SIZE = 8000;
+constexpr float ACTOR_REACH = 1500;
+// The dog's course: an ellipse of knots, counter-clockwise from its -y side; the knot names steer the race.
+constexpr int COURSE_KNOTS = 16;
+constexpr float COURSE_A = 3200, COURSE_B = 2000;
+constexpr const char* COURSE_MARKS[COURSE_KNOTS + 1] = {"", "", "+", "", "skok", "", "+", "", "prosto",
+                                                        "", "", "+", "", "koniec"};
+// The finish point lies a little past the "koniec" knot.
+constexpr float FINISH_TIME = 13.6f / COURSE_KNOTS;
+constexpr float DOG_LEASH_Y = 70, DOG_LEASH_Z = 60;
+constexpr float CART_LEASH_Y = -160, CART_LEASH_Z = 80;
+constexpr float CART_WHEEL_X = 110, CART_WHEEL_Z = 35;
+// The horse's meadow: the finish far ahead of the start (forward is -y), fences to either side of the way.
+constexpr ePoint3 HORSE_FINISH{0, -9000, 0};
+constexpr float HORSE_CAMERA_Y = 60, HORSE_CAMERA_Z = 260;
+constexpr int32_t PORTRAIT_SIZE = 64;
+constexpr size_t TGA_HEADER_SIZE = 18;
+
+eRefPtr<eMaterial> coloured(const char* name, int r, int g, int b) { return solidMaterial(name, r, g, b); }
+
+void addBox(eGroup* parent, const char* name, eMaterial* material, const eBox3& box) {
+  auto* mesh = new egeo::Box(name, parent, material, box);
+  addFaceNormals(mesh->geoSet());
+  mesh->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+}
+
+// A box the probes meet, under a collision box of its own.
+void addObstacle(eGroup* parent, const char* name, eMaterial* material, const ePoint3& at, const eBox3& box) {
+  auto* holder = new eTransform(name, parent);
+  holder->setPosition(at);
+  auto* mesh = new egeo::Box((std::string(name) + "_mesh").c_str(), nullptr, material, box);
+  addFaceNormals(mesh->geoSet());
+  mesh->geoSet()->buildAABBTree();
+  holder->attachChild(mesh);
+  mesh->setCollisionMask(0);
+  holder->setCollisionMask(0);
+  holder->setALBox(new eALBox(holder, eALBoxCoords{{at.x + box.min.x - 50, at.y + box.min.y - 50, at.z + box.min.z - 50,
+                                                     at.x + box.max.x + 50, at.y + box.max.y + 50,
+                                                     at.z + box.max.z + 50}}));
+}
+
+eGroup* newLevel(eRefPtr<eScene>& scene, const char* name, eMaterial* grass) {
+  scene = new eScene;
+  scene->setName(name);
+  scene->setBackgroundColor(SKY[0], SKY[1], SKY[2]);
+  scene->setAmbientColor(0.15f, 0.15f, 0.15f, 1);
+  auto* env = new eEnvironment("global_env");
+  scene->attachChild(env);
+  auto* sun = new eDirectionalLight("sun", env);
+  sun->direction = ePoint3{0.3f, -0.5f, 0.8f}.normalized();
+  for (int i = 0; i < 4; ++i) {
+    sun->diffuse[i] = i == 3 ? 1.0f : 0.95f;
+    sun->ambient[i] = i == 3 ? 1.0f : 0.35f;
+  }
+  env->addLight(sun);
+  auto* ground = new egeo::Plane((std::string(name) + "_ground").c_str(), nullptr, grass, GROUND_HALF_SIZE,
+                                 GROUND_HALF_SIZE, false, 1, egeo::Plane::FACING_Z);
+  auto* holder = new eTransform("ground_collider", env);
+  holder->attachChild(ground);
+  ground->setCollisionMask(0);
+  holder->setCollisionMask(0);
+  holder->setALBox(new eALBox(holder, eALBoxCoords{{-GROUND_HALF_SIZE, -GROUND_HALF_SIZE, -10, GROUND_HALF_SIZE,
+                                                    GROUND_HALF_SIZE, 10}}));
+  return env;
+}
+
+void addObserver(eScene* scene, const ePoint3& at, const ePoint3& lookAt) {
+  auto* observer = new eObserver(at, 0, 0);
+  observer->setName(DEMO_OBSERVER_NAME);
+  observer->lookAlong(lookAt - at);
+  scene->attachChild(observer);
+}
+
+Actor* newActor(const char* name, eGroup* parent) {
+  auto* actor = new Actor(name, parent);
+  actor->setALBox(new eALBox(actor, eALBoxCoords{{-ACTOR_REACH, -ACTOR_REACH, -ACTOR_REACH, ACTOR_REACH, ACTOR_REACH,
+                                                  ACTOR_REACH}}));
+  return actor;
+}
+
+eTransform* addTransform(eGroup* parent, const char* name, const ePoint3& at) {
+  auto* t = new eTransform(name, parent);
+  t->setPosition(at);
+  return t;
+}
+
+eRefPtr<eScene> buildDogCartLevel() {
+  eRefPtr<eScene> scene;
+  eRefPtr<eMaterial> grass = coloured("dogcart_grass", 110, 150, 80);
+  eGroup* env = newLevel(scene, DEMO_DOGCART_LEVEL, grass.get());
+  // The dog's spline walk takes the spline of its parent group: a group named as the track's prefix.
+  auto* course = new eGroup(DEMO_DOGCART_TRACK, env);
+  auto* track = new eBezierSplineNode(DEMO_DOGCART_TRACK, course);
+  auto* path = new eSpline3D;
+  const float handle = 2 * E_PI * std::sqrt((COURSE_A * COURSE_A + COURSE_B * COURSE_B) / 2) / COURSE_KNOTS / 3;
+  for (int i = 0; i <= COURSE_KNOTS; ++i) {
+    const float t = 2 * E_PI * float(i % COURSE_KNOTS) / float(COURSE_KNOTS) - E_PI / 2;
+    const ePoint3 p{COURSE_A * std::cos(t), COURSE_B * std::sin(t), 0};
+    const ePoint3 along = ePoint3{-COURSE_A * std::sin(t), COURSE_B * std::cos(t), 0}.normalized() * handle;
+    path->appendKnot(p, p - along, p + along, eString(COURSE_MARKS[i] ? COURSE_MARKS[i] : ""));
+  }
+  path->computeLength();
+  track->addSpline(path);
+
+  // The second dog pulls the second player's cart of a split screen.
+  eRefPtr<eMaterial> fur = coloured("dogcart_dog", 170, 120, 60);
+  for (const char* name : {DEMO_DOGCART_DOG, DEMO_DOGCART_SECOND_DOG}) {
+    Actor* dog = newActor(name, course);
+    dog->className = DEMO_DOGCART_DOG_SCRIPT;
+    dog->setPosition(path->getPointAt(0));
+    addBox(dog, "dog_body", fur.get(), {{-35, -90, 20}, {35, 90, 90}});
+    addBox(dog, "dog_head", fur.get(), {{-25, -130, 60}, {25, -80, 110}});
+    addTransform(dog, "+smycz", {0, DOG_LEASH_Y, DOG_LEASH_Z});
+  }
+
+  auto* finish = new eTransform(DEMO_DOGCART_FINISH, env);
+  finish->setPosition(path->getPointAt(FINISH_TIME));
+  eRefPtr<eMaterial> flag = coloured("dogcart_finish", 240, 240, 240);
+  addBox(finish, "finish_post", flag.get(), {{-15, -15, 0}, {15, 15, 300}});
+  eRefPtr<eMaterial> wood = coloured("dogcart_crate", 150, 100, 50);
+  addObstacle(env, "crate_inside", wood.get(), path->getPointAt(7.0f / COURSE_KNOTS) * 0.8f,
+              {{-120, -120, 0}, {120, 120, 200}});
+  addObserver(scene.get(), {0, -COURSE_B - 2500, 1500}, {0, -COURSE_B, 0});
+  return scene;
+}
+
+// The cart the player rides: its body on the three sway transforms, the wheels, the leash's fastening.
+void writeDogCart() {
+  eRefPtr<eScene> scene = new eScene;
+  Actor* cart = newActor(DEMO_DOGCART_MESH, scene.get());
+  eRefPtr<eMaterial> body = coloured("dogcart_body", 60, 110, 170);
+  eRefPtr<eMaterial> seat = coloured("dogcart_seat", 170, 60, 50);
+  eRefPtr<eMaterial> wheel = coloured("dogcart_wheel", 60, 40, 25);
+  auto* rot1 = addTransform(cart, "+rot1", {0, 0, 0});
+  auto* rot2 = addTransform(rot1, "+rot2", {0, 0, 0});
+  addBox(rot2, "cart_body", body.get(), {{-90, -140, 30}, {90, 140, 110}});
+  auto* rot3 = addTransform(rot2, "+rot3", {0, 0, 0});
+  addBox(rot3, "cart_seat", seat.get(), {{-60, 20, 110}, {60, 120, 170}});
+  for (float side : {1.0f, -1.0f}) {
+    auto* w = addTransform(cart, side > 0 ? "+kolo_lewe" : "+kolo_prawe", {side * CART_WHEEL_X, 0, CART_WHEEL_Z});
+    addBox(w, "cart_wheel", wheel.get(), {{-10, -35, -35}, {10, 35, 35}});
+  }
+  addTransform(cart, "+smycz.Target", {0, CART_LEASH_Y, CART_LEASH_Z});
+  writeArchiveFile(DEMO_DOGCART_ACTOR_PATH, scene.get());
+}
+
+// The leash's effect scene: eleven short rope pieces on the transforms the display bends.
+void writeLeashEffect() {
+  eRefPtr<eScene> scene = new eScene;
+  auto* root = new ePivot("smycz", scene.get());
+  eRefPtr<eMaterial> rope = coloured("dogcart_leash", 200, 30, 30);
+  for (int i = 1; i <= 11; ++i) {
+    char name[16];
+    snprintf(name, sizeof name, "+Point%02i", i);
+    auto* t = new eTransform(name, root);
+    addBox(t, "leash_piece", rope.get(), {{-4, -4, 0}, {4, 4, i < 11 ? 112.0f : 8.0f}});
+  }
+  writeArchiveFile(DEMO_DOGCART_LEASH_PATH, scene.get());
+}
+
+eRefPtr<eScene> buildHorseLevel() {
+  eRefPtr<eScene> scene;
+  eRefPtr<eMaterial> grass = coloured("horse_grass", 120, 160, 70);
+  eGroup* env = newLevel(scene, DEMO_HORSE_LEVEL, grass.get());
+  auto* finish = new eTransform(DEMO_HORSE_FINISH, env);
+  finish->setPosition(HORSE_FINISH);
+  eRefPtr<eMaterial> flag = coloured("horse_finish", 240, 240, 240);
+  addBox(finish, "finish_post", flag.get(), {{-20, -20, 0}, {20, 20, 400}});
+  eRefPtr<eMaterial> fence = coloured("horse_fence", 150, 110, 60);
+  for (int i = 0; i < 6; ++i) {
+    const float y = -1500.0f * float(i + 1);
+    const std::string left = "fence_left" + std::to_string(i), right = "fence_right" + std::to_string(i);
+    addObstacle(env, left.c_str(), fence.get(), {900, y, 0}, {{-20, -500, 0}, {20, 500, 150}});
+    addObstacle(env, right.c_str(), fence.get(), {-900, y, 0}, {{-20, -500, 0}, {20, 500, 150}});
+  }
+  addObserver(scene.get(), {0, 2000, 1200}, {0, -2000, 0});
+  return scene;
+}
+
+// The horse the player rides: its body, head and legs, and the rider camera's anchor.
+void writeHorse() {
+  eRefPtr<eScene> scene = new eScene;
+  Actor* horse = newActor(DEMO_HORSE_MESH, scene.get());
+  eRefPtr<eMaterial> coat = coloured("horse_coat", 110, 70, 40);
+  eRefPtr<eMaterial> mane = coloured("horse_mane", 40, 30, 25);
+  addBox(horse, "horse_body", coat.get(), {{-45, -120, 90}, {45, 120, 180}});
+  addBox(horse, "horse_neck", coat.get(), {{-25, -170, 150}, {25, -110, 260}});
+  addBox(horse, "horse_head", mane.get(), {{-22, -230, 220}, {22, -160, 270}});
+  for (float x : {-30.0f, 30.0f})
+    for (float y : {-100.0f, 100.0f}) addBox(horse, "horse_leg", coat.get(), {{x - 10, y - 10, 0}, {x + 10, y + 10, 95}});
+  addTransform(horse, "+horse_cam", {0, HORSE_CAMERA_Y, HORSE_CAMERA_Z});
+  writeArchiveFile(DEMO_HORSE_ACTOR_PATH, scene.get());
+}
+
+constexpr char DOG_SCRIPT[] = R"(; The dog of the dog-cart race: it runs along the course at the speed the cart's ride gives it.
+actor Piesek {
+  gadget eSplineWalk walk
+  prop walk.useGravity = false
+  prop walk.useDummy = false
+}
+)";
+
+constexpr char CART_SCRIPT[] = R"(; The player's dog cart: the dog pulls it round the course on its leash; the left and right arrows (a pad's
+; left stick) steer, right Shift jumps. An obstacle between cart and dog breaks the leash, and the cart goes back to
+; the last checkpoint; past the finish the race ends and starts again.
+actor DogCart {
+  prop misc.mesh = ")" DEMO_DOGCART_MESH R"("
+  gadget eHistory history
+  gadget ePadGadget pad
+  gadget eDogCartSmycz leash
+  gadget eDogCartPhysics ride
+  prop ride.collision = false
+  prop ride.isDogCart = true
+  gadget eLevelChanger level
+  float _rolling
+  float _wait
+  enter {
+    println("DogCart: ready")
+  }
+  update {
+    if (_rolling < 1.0 && ride.getVelocityXY() > 5.0) {
+      _rolling = 1.0
+      println("DogCart: rolling")
+    }
+  }
+  when pad.jump() {
+    ride.enterJump()
+  }
+  when ride.startJump() {
+    println("DogCart: jumps")
+  }
+  when ride.sideHit() {
+    println("DogCart: side hit")
+  }
+  when ride.breakSmycz() {
+    println("DogCart: leash broken")
+  }
+  when ride.respawn() {
+    println("DogCart: back on the course")
+    ride.respawnOnSpline()
+  }
+  when ride.raceAccomplished() {
+    println("DogCart: finish reached")
+  }
+  when ride.raceFinished() {
+    println("DogCart: race finished")
+    shift finished
+  }
+  default state racing {
+  }
+  state finished {
+    enter {
+      _wait = 0.0
+    }
+    update {
+      _wait = _wait + dt
+      if (_wait > 90.0) level.restartScene()
+    }
+  }
+}
+)";
+
+constexpr char HORSE_SCRIPT[] = R"(; The player's horse: the up arrow (a pad's left stick) gallops, left and right turn it, the down arrow brakes,
+; right Shift jumps. Past the last fence it runs by itself to the finish post.
+actor Rumak {
+  prop misc.mesh = ")" DEMO_HORSE_MESH R"("
+  gadget eHistory history
+  gadget ePadGadget pad
+  gadget eHorsePhysics ride
+  prop ride.maxVelocityXY = 30.0
+  prop ride.gravity = 1.5
+  prop ride.inertia = 1.5
+  gadget eLevelChanger level
+  float _running
+  float _braking
+  float _ring
+  float _wait
+  pt3f _p
+  enter {
+    println("Rumak: ready")
+  }
+  update {
+    if (_running < 1.0 && ride.getLocVelocityY() > 5.0) {
+      _running = 1.0
+      println("Rumak: gallops")
+    }
+    if (_braking < 1.0 && ride.isBraking()) {
+      _braking = 1.0
+      println("Rumak: brakes")
+    }
+    _p = me.getPos()
+    if (_ring < 1.0 && _p.y < -7000.0) {
+      _ring = 1.0
+      println("Rumak: last fence passed")
+      ride.lastRingTouched()
+    }
+  }
+  when pad.jump() {
+    ride.enterJump()
+  }
+  when ride.normalHit() {
+    println("Rumak: hit")
+  }
+  when ride.koniec() {
+    println("Rumak: finish reached")
+    shift finished
+  }
+  default state riding {
+  }
+  state finished {
+    enter {
+      _wait = 0.0
+    }
+    update {
+      _wait = _wait + dt
+      if (_wait > 90.0) level.restartScene()
+    }
+  }
+}
+)";
+
+// The hero's portrait of the character selection: an uncompressed 32-bit TGA of two colours in checks.
+void writePortrait(const char* mesh, uint32_t light, uint32_t dark) {
+  std::string tga(TGA_HEADER_SIZE, '\0');
+  tga[2] = 2;
+  tga[12] = char(PORTRAIT_SIZE);
+  tga[14] = char(PORTRAIT_SIZE);
+  tga[16] = 32;
+  tga[17] = 8;
+  for (int32_t y = 0; y < PORTRAIT_SIZE; ++y)
+    for (int32_t x = 0; x < PORTRAIT_SIZE; ++x) {
+      const uint32_t bgra = (x / 8 + y / 8) % 2 ? light : dark;
+      for (int k = 0; k < 4; ++k) tga += char((bgra >> (8 * k)) & 0xFF);
+    }
+  const std::string path = std::string("menu/uiMP/CharacterSel/") + mesh + ".tga";
+  writeMediaFile(path.c_str(), tga.data(), int32_t(tga.size()));
+}
+
+void writeLevel(const char* level, eScene* scene, const char* heroScript) {
+  writeArchiveFile((std::string("build/levels/psp/") + level + ".ar").c_str(), scene);
+  const std::string ini = std::string(DEMO_MISC_INI_TEXT) + DEMO_HERO_LEVEL_INI + "heroScript = " + heroScript + "\n";
+  writeMediaFile((std::string("levels/") + level + "/misc.ini").c_str(), ini.data(), int32_t(ini.size()));
+}
+}  // namespace
+
+void writeDemoRides() {
+  writeLevel(DEMO_DOGCART_LEVEL, buildDogCartLevel().get(), DEMO_DOGCART_HERO);
+  writeDogCart();
+  writePortrait(DEMO_DOGCART_MESH, 0xFFAA6E3Cu, 0xFF3C6EAAu);
+  writeLeashEffect();
+  writeMediaFile(DEMO_DOGCART_SCRIPT_FILE, CART_SCRIPT, int32_t(strlen(CART_SCRIPT)));
+  writeMediaFile(DEMO_DOGCART_DOG_SCRIPT, DOG_SCRIPT, int32_t(strlen(DOG_SCRIPT)));
+  writeLevel(DEMO_HORSE_LEVEL, buildHorseLevel().get(), DEMO_HORSE_HERO);
+  writeHorse();
+  writePortrait(DEMO_HORSE_MESH, 0xFF28466Eu, 0xFF1E1E28u);
+  writeMediaFile(DEMO_HORSE_SCRIPT_FILE, HORSE_SCRIPT, int32_t(strlen(HORSE_SCRIPT)));
+}

@@ -1,0 +1,187 @@
+#include <string>
+#include <vector>
+
+#include "DemoFlow.h"
+#include "DemoLevel.h"
+#include "DemoVis.h"
+#include "MediaFiles.h"
+#include "camera/Camera.h"
+#include "core/io/Archive.h"
+#include "engine/geometry/GeoSet.h"
+#include "engine/geometry/Primitives.h"
+#include "engine/geometry/TriMesh.h"
+#include "engine/levelcompile/arCompileScene.h"
+#include "engine/material/Material.h"
+#include "engine/render/Light.h"
+#include "engine/scene/ALBox.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+
+namespace {
+// Room A spans x -ROOM_LENGTH..0, room B 0..ROOM_LENGTH; both y -HALF_WIDTH..HALF_WIDTH, z 0..HEIGHT.
+constexpr float ROOM_LENGTH = 600;
+constexpr float HALF_WIDTH = 300;
+constexpr float HEIGHT = 300;
+// The doorway in the wall x = 0; the hull's hole starts a little above the floor.
+constexpr float DOOR_HALF_WIDTH = 100;
+constexpr float DOOR_TOP = 250;
+constexpr float HOLE_BOTTOM = 10;
+constexpr float WALL_HALF_THICKNESS = 10;
+constexpr float SKY[3] = {0.55f, 0.7f, 0.9f};
+constexpr const char* COMPILE_TAG = "[quib]";
+
+struct Hull {
+  std::vector<ePoint3> vertices;
+  std::vector<uint16_t> indices;
+
+  uint16_t vertex(const ePoint3& p) {
+    for (size_t i = 0; i < vertices.size(); ++i)
+      if (vertices[i] == p) return uint16_t(i);
+    vertices.push_back(p);
+    return uint16_t(vertices.size() - 1);
+  }
+  // Two triangles facing along the normal.
+  void quad(ePoint3 a, ePoint3 b, ePoint3 c, ePoint3 d, const ePoint3& normal) {
+    if ((b - a).cross(c - a).dot(normal) < 0) std::swap(b, d);
+    for (const ePoint3& p : {a, b, c, a, c, d}) indices.push_back(vertex(p));
+  }
+  // The floor, ceiling and three outer walls of one room, facing inwards.
+  void room(float x0, float x1) {
+    const float y0 = -HALF_WIDTH, y1 = HALF_WIDTH;
+    const float outer = x0 < 0 ? x0 : x1;
+    quad({x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, {0, 0, 1});
+    quad({x0, y0, HEIGHT}, {x1, y0, HEIGHT}, {x1, y1, HEIGHT}, {x0, y1, HEIGHT}, {0, 0, -1});
+    quad({outer, y0, 0}, {outer, y1, 0}, {outer, y1, HEIGHT}, {outer, y0, HEIGHT}, {outer < 0 ? 1.0f : -1.0f, 0, 0});
+    quad({x0, y0, 0}, {x1, y0, 0}, {x1, y0, HEIGHT}, {x0, y0, HEIGHT}, {0, 1, 0});
+    quad({x0, y1, 0}, {x1, y1, 0}, {x1, y1, HEIGHT}, {x0, y1, HEIGHT}, {0, -1, 0});
+  }
+  // The wall between the rooms, around its square hole.
+  void interiorWall() {
+    const float ys[4] = {-HALF_WIDTH, -DOOR_HALF_WIDTH, DOOR_HALF_WIDTH, HALF_WIDTH};
+    const float zs[4] = {0, HOLE_BOTTOM, DOOR_TOP, HEIGHT};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        if (i == 1 && j == 1) continue;
+        quad({0, ys[i], zs[j]}, {0, ys[i + 1], zs[j]}, {0, ys[i + 1], zs[j + 1]}, {0, ys[i], zs[j + 1]}, {1, 0, 0});
+      }
+  }
+};
+
+eTriMesh* hullMesh(const Hull& hull) {
+  auto* set = new eGeoSet;
+  set->addArrays(eGeoSet::HAS_POSITIONS);
+  set->setNumVertices(int32_t(hull.vertices.size()));
+  for (size_t i = 0; i < hull.vertices.size(); ++i) {
+    const ePoint3& p = hull.vertices[i];
+    set->positions()->set(int32_t(i), ePoint4{p.x, p.y, p.z, 1});
+  }
+  eRefPtr<eIndexArray> indices(new eIndexArray(int32_t(hull.indices.size())));
+  for (size_t i = 0; i < hull.indices.size(); ++i) (*indices)[int32_t(i)] = hull.indices[i];
+  set->setIndexArray(indices.get());
+  auto* mesh = new eTriMesh;
+  mesh->setName("visibility_hull");
+  mesh->setGeoSet(set);
+  return mesh;
+}
+
+egeo::Box* box(eGroup* parent, const char* name, eMaterial* material, const eBox3& extent) {
+  auto* mesh = new egeo::Box(name, parent, material, extent);
+  addFaceNormals(mesh->geoSet());
+  mesh->geoSet()->buildAABBTree();
+  return mesh;
+}
+
+// The walls the hero and the camera collide with, in a hidden holder of their own.
+void addWallColliders(eGroup* env, const std::vector<eBox3>& walls, eMaterial* material) {
+  auto* holder = new eTransform("vis_wall_colliders", env);
+  eBox3 all = eBox3::empty();
+  for (size_t i = 0; i < walls.size(); ++i) {
+    auto* mesh = box(holder, ("vis_wall_collider" + std::to_string(i)).c_str(), material, walls[i]);
+    mesh->setCollisionMask(0);
+    mesh->clearFlags(eNode::SHOWN);
+    all.extend(walls[i]);
+  }
+  holder->setCollisionMask(0);
+  holder->setALBox(new eALBox(holder, eALBoxCoords{{all.min.x, all.min.y, all.min.z, all.max.x, all.max.y, all.max.z}}));
+}
+
+eRefPtr<eScene> buildVisLevel() {
+  eRefPtr<eScene> scene = new eScene;
+  scene->setName(DEMO_VIS_LEVEL);
+  scene->setBackgroundColor(SKY[0], SKY[1], SKY[2]);
+  scene->setAmbientColor(0.3f, 0.3f, 0.3f, 1);
+  auto* env = new eEnvironment("global_env");
+  scene->attachChild(env);
+  auto* sun = new eDirectionalLight("sun", env);
+  sun->direction = ePoint3{0.3f, -0.5f, 0.8f}.normalized();
+  for (int i = 0; i < 4; ++i) {
+    sun->diffuse[i] = i == 3 ? 1.0f : 0.9f;
+    sun->ambient[i] = i == 3 ? 1.0f : 0.4f;
+  }
+  env->addLight(sun);
+
+  eRefPtr<eMaterial> floor = solidMaterial("vis_floor", 120, 120, 110);
+  eRefPtr<eMaterial> wall = solidMaterial("vis_wall", 200, 190, 170);
+  eRefPtr<eMaterial> rug = solidMaterial("vis_rug", 60, 140, 60);
+  eRefPtr<eMaterial> blue = solidMaterial("vis_room_a", 40, 60, 220);
+  eRefPtr<eMaterial> red = solidMaterial("vis_room_b", 230, 30, 30);
+
+  const float L = ROOM_LENGTH, W = HALF_WIDTH, T = WALL_HALF_THICKNESS;
+  auto* ground = new egeo::Plane("vis_ground", nullptr, floor.get(), L + 200, W + 200, false, 1, egeo::Plane::FACING_Z);
+  auto* groundHolder = new eTransform("vis_ground_collider", env);
+  groundHolder->attachChild(ground);
+  ground->setCollisionMask(0);
+  groundHolder->setCollisionMask(0);
+  groundHolder->setALBox(new eALBox(groundHolder, eALBoxCoords{{-L - 200, -W - 200, -10, L + 200, W + 200, 10}}));
+
+  // Loose meshes of the level: the compile cuts those that cross the doorway's wall and marks each piece's room.
+  const std::vector<eBox3> walls = {
+      {{-L - 2 * T, -W - 2 * T, 0}, {-L, W + 2 * T, HEIGHT}},
+      {{L, -W - 2 * T, 0}, {L + 2 * T, W + 2 * T, HEIGHT}},
+      {{-L, -W - 2 * T, 0}, {L, -W, HEIGHT}},
+      {{-L, W, 0}, {L, W + 2 * T, HEIGHT}},
+      {{-T, -W, 0}, {T, -DOOR_HALF_WIDTH, HEIGHT}},
+      {{-T, DOOR_HALF_WIDTH, 0}, {T, W, HEIGHT}},
+      {{-T, -DOOR_HALF_WIDTH, DOOR_TOP}, {T, DOOR_HALF_WIDTH, HEIGHT}},
+  };
+  for (size_t i = 0; i < walls.size(); ++i) box(env, ("vis_wall" + std::to_string(i)).c_str(), wall.get(), walls[i]);
+  box(env, "vis_rug", rug.get(), {{-300, -60, 1}, {300, 60, 3}});
+  box(env, DEMO_VIS_ROOM_A_BOX, blue.get(), {{-300, -250, 0}, {-200, -150, 120}});
+  box(env, DEMO_VIS_ROOM_B_BOX, red.get(), {{300, -80, 0}, {420, 80, 200}});
+  addWallColliders(env, walls, wall.get());
+
+  Hull hull;
+  hull.room(-L, 0);
+  hull.room(0, L);
+  hull.interiorWall();
+  env->attachChild(hullMesh(hull));
+
+  // The hero's script links the path camera of the demo's levels; this level never blends to it.
+  auto* pathCamera = new eCamera;
+  pathCamera->setName(DEMO_PATH_CAMERA);
+  pathCamera->setPositionXYZ(-450, 0, 200);
+  env->attachChild(pathCamera);
+
+  auto* start = new eProxy(DEMO_START_POINTS[1].name);
+  start->setCategory(eProxy::CATEGORY_HERO);
+  eSRP srp = eSRP::identity();
+  srp.pos = {-450, 100, 0};
+  start->setSRP(srp);
+  env->attachChild(start);
+  return scene;
+}
+}  // namespace
+
+void writeDemoVis() {
+  writeArchiveFile(DEMO_VIS_SOURCE_PATH, buildVisLevel().get());
+  eRefPtr<eScene> level = buildVisLevel();
+  eScene* previous = eScene::current();
+  eScene::setCurrent(level.get());
+  arCompileScene(level.get(), COMPILE_TAG);
+  eScene::setCurrent(previous);
+  writeArchiveFile(DEMO_VIS_LEVEL_PATH, level.get());
+  const std::string ini = std::string(DEMO_MISC_INI_TEXT) + DEMO_HERO_LEVEL_INI;
+  writeMediaFile((std::string("levels/") + DEMO_VIS_LEVEL + "/misc.ini").c_str(), ini.data(), int32_t(ini.size()));
+}

@@ -1,0 +1,200 @@
+#include "engine/vis/VisMesh.h"
+
+#include <cmath>
+
+#include "core/platform/Log.h"
+#include "engine/geometry/GeoSet.h"
+#include "engine/geometry/TriMesh.h"
+#include "engine/model/ShadowVolumeData.h"
+#include "engine/physics/Tracer.h"
+
+namespace {
+// A vertex lies on an edge when it keeps this far from both ends and its detour is shorter than the slack.
+constexpr float TJUNCTION_END_DISTANCE = 0.1f;
+constexpr float TJUNCTION_SLACK = 1.0f;
+// Two faces are coplanar when their unit normals agree this closely on each axis.
+constexpr float HIDDEN_NORMAL_TOLERANCE = 0.01f;
+
+ePoint3 at(const e3fXArray& p, int i) { return {p[i].x, p[i].y, p[i].z}; }
+
+// The set's index list, made private when another holder shares it.
+eIndexArray* ownIndices(eGeoSet* set) {
+  eIndexArray* indices = set->indices();
+  if (indices->refCount() > 1) {
+    eRefPtr<eIndexArray> copy(new eIndexArray(indices->count()));
+    for (int i = 0; i < indices->count(); ++i) (*copy)[i] = (*indices)[i];
+    set->setIndexArray(copy.get());
+  }
+  return set->indices();
+}
+
+void checkVertexCount(eGeoSet* set, const char* meshName) {
+  if (set->vertexCount() > E_MAX_VIS_ELEMENTS)
+    eFatal("eVisMesh::build(): mesh '%s'\nToo many vertices (%i).\nThe limit is E_MAX_VIS_ELEMENTS=%i.", meshName,
+           set->vertexCount(), E_MAX_VIS_ELEMENTS);
+}
+
+bool liesOnEdge(const ePoint3& a, const ePoint3& b, const ePoint3& p) {
+  const float ap = a.distance(p), pb = p.distance(b), ab = a.distance(b);
+  return ap > TJUNCTION_END_DISTANCE && pb > TJUNCTION_END_DISTANCE && ab > TJUNCTION_END_DISTANCE &&
+         std::fabs(ab - (ap + pb)) < TJUNCTION_SLACK;
+}
+
+void addUnique(uint16_t* list, uint16_t& count, int capacity, uint16_t value, const char* fault, const char* meshName) {
+  for (int i = 0; i < count; ++i)
+    if (list[i] == value) return;
+  if (count == capacity) eFatal(fault, meshName, capacity);
+  list[count++] = value;
+}
+}  // namespace
+
+const char* visEdgeKindName(int32_t kind) {
+  switch (kind) {
+    case OPEN: return "OPEN";
+    case HIDDEN: return "HIDDEN";
+    case CORNER: return "CORNER";
+    case DUMMY: return "DUMMY";
+    case MULTI: return "MULTI";
+    default: return "UNSET";
+  }
+}
+
+ePoint4 trianglePlane(const ePoint3& p0, const ePoint3& p1, const ePoint3& p2) {
+  ePoint3 n = (p1 - p0).cross(p2 - p0).normalized();
+  return makePlane(n, p0);
+}
+
+void dropDegenerateTriangles(eGeoSet* set) {
+  eIndexArray& idx = *ownIndices(set);
+  const e3fXArray& p = *set->positions();
+  int32_t n = idx.count();
+  ePoint4 plane;
+  for (int32_t t = 0; t + 2 < n;) {
+    if (planeFromThreePoints(plane, at(p, idx[t]), at(p, idx[t + 1]), at(p, idx[t + 2]))) {
+      t += 3;
+      continue;
+    }
+    for (int k = 0; k < 3; ++k) idx[t + k] = idx[n - 3 + k];
+    n -= 3;
+  }
+  set->setNumTriangles(n / 3);
+}
+
+void splitTJunctions(eGeoSet* set) {
+  static constexpr int EDGE_CORNERS[3][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}};
+  for (int32_t t = 0; 3 * t < set->indexCount();) {
+    bool split = false;
+    for (const auto& corners : EDGE_CORNERS) {
+      const eIndexArray& idx = *set->indices();
+      const int a = idx[3 * t + corners[0]], b = idx[3 * t + corners[1]], c = idx[3 * t + corners[2]];
+      const e3fXArray& p = *set->positions();
+      const ePoint3 A = at(p, a), B = at(p, b);
+      int found = -1;
+      for (int v = 0; v < set->vertexCount() && found < 0; ++v)
+        if (v != a && v != b && liesOnEdge(A, B, at(p, v))) found = v;
+      if (found < 0) continue;
+      const ePoint3 P = at(p, found);
+      if (set->vertexCount() >= E_MAX_VIS_ELEMENTS)
+        eFatal("eVisMesh::build(): splitting T-junctions needs more than E_MAX_VIS_ELEMENTS=%i vertices.",
+               E_MAX_VIS_ELEMENTS);
+      const int m = set->addVertexBetween(a, b, A.distance(P) / A.distance(B));
+      (*set->positions())[m] = {P.x, P.y, P.z, 1.0f};
+      const int32_t n = set->indexCount();
+      if (n / 3 >= E_MAX_VIS_ELEMENTS)
+        eFatal("eVisMesh::build(): splitting T-junctions needs more than E_MAX_VIS_ELEMENTS=%i faces.",
+               E_MAX_VIS_ELEMENTS);
+      set->setNumTriangles(n / 3 + 1);
+      eIndexArray& out = *ownIndices(set);
+      out[3 * t + 0] = uint16_t(a), out[3 * t + 1] = uint16_t(m), out[3 * t + 2] = uint16_t(c);
+      out[n + 0] = uint16_t(m), out[n + 1] = uint16_t(b), out[n + 2] = uint16_t(c);
+      split = true;
+      break;
+    }
+    if (!split) ++t;
+  }
+}
+
+void eVisMesh::build(eTriMesh* mesh) {
+  eGeoSet* set = mesh->geoSet();
+  const char* name = mesh->name().c_str();
+  if (set) set->destripify();
+  if (!set || !set->isIndexed() || !set->positions()) eFatal("Only indexed meshes are supported.");
+  checkVertexCount(set, name);
+  weldGeoSet(set, mesh->modifier(), VIS_WELD_TOLERANCE, false);
+  dropDegenerateTriangles(set);
+  splitTJunctions(set);
+  weldGeoSet(set, mesh->modifier(), VIS_WELD_TOLERANCE, false);
+  dropDegenerateTriangles(set);
+
+  const eIndexArray& idx = *set->indices();
+  const int faceCount = idx.count() / 3;
+  if (faceCount > E_MAX_VIS_ELEMENTS)
+    eFatal("eVisMesh::build(): mesh '%s'\nToo many faces (%i).\nThe limit is E_MAX_VIS_ELEMENTS=%i.", name, faceCount,
+           E_MAX_VIS_ELEMENTS);
+  positions = set->positions();
+  faces.clear();
+  edges.clear();
+  vertices.clear();
+  for (int f = 0; f < faceCount; ++f) {
+    eVisFace face;
+    for (int k = 0; k < 3; ++k) face.v[k] = idx[3 * f + k], face.e[k] = VIS_NONE;
+    faces.append(face);
+  }
+  for (int f = 0; f < faceCount; ++f)
+    for (int k = 0; k < 3; ++k) faces[f].e[k] = uint16_t(findOrAddEdge(faces[f].v[k], faces[f].v[(k + 1) % 3], f, name));
+  vertices.setCapacity(positions->count());
+  for (int v = 0; v < positions->count(); ++v) vertices.append(eVisVertex{0, {}});
+  for (int e = 0; e < edges.count(); ++e)
+    for (uint16_t v : edges[e].v)
+      addUnique(vertices[v].edges, vertices[v].edgeCount, E_MAX_VIS_VERT_INCIDENT_EDGES, uint16_t(e),
+                "eVisMesh::build(): mesh '%s'\nToo many edges connected to single vertex.\n"
+                "Please increase E_MAX_VIS_VERT_INCIDENT_EDGES=%i",
+                name);
+}
+
+int eVisMesh::findOrAddEdge(int a, int b, int face, const char* meshName) {
+  const uint16_t lo = uint16_t(a < b ? a : b), hi = uint16_t(a < b ? b : a);
+  for (int e = 0; e < edges.count(); ++e)
+    if (edges[e].v[0] == lo && edges[e].v[1] == hi) {
+      addUnique(edges[e].faces, edges[e].faceCount, E_MAX_VIS_EDGE_INCIDENT_TRIS, uint16_t(face),
+                "eVisMesh::build(): mesh '%s'\nToo many faces connected to single edge.\n"
+                "Please increase E_MAX_VIS_EDGE_INCIDENT_TRIS=%i.",
+                meshName);
+      return e;
+    }
+  if (edges.count() >= E_MAX_VIS_ELEMENTS)
+    eFatal("eVisMesh::build(): mesh '%s'\nToo many edges.\nThe limit is E_MAX_VIS_ELEMENTS=%i.", meshName,
+           E_MAX_VIS_ELEMENTS);
+  eVisEdge edge{{lo, hi}, 1, {uint16_t(face)}, EDGE_UNSET, 0};
+  edges.append(edge);
+  return edges.count() - 1;
+}
+
+void eVisMesh::classifyEdges() {
+  for (eVisEdge& e : edges) {
+    if (e.faceCount == 1) {
+      e.kind = OPEN;
+    } else if (e.faceCount == 2) {
+      const ePoint4 a = facePlane(e.faces[0]), b = facePlane(e.faces[1]);
+      const bool same = std::fabs(a.x - b.x) <= HIDDEN_NORMAL_TOLERANCE && std::fabs(a.y - b.y) <= HIDDEN_NORMAL_TOLERANCE &&
+                        std::fabs(a.z - b.z) <= HIDDEN_NORMAL_TOLERANCE;
+      e.kind = same ? HIDDEN : CORNER;
+    } else {
+      e.kind = MULTI;
+    }
+  }
+}
+
+void eVisMesh::destroy() {
+  edges.freeStorage();
+  faces.freeStorage();
+  vertices.freeStorage();
+  positions = nullptr;
+}
+
+ePoint3 eVisMesh::position(int vertex) const { return at(*positions, vertex); }
+
+ePoint4 eVisMesh::facePlane(int face) const {
+  const eVisFace& f = faces[face];
+  return trianglePlane(position(f.v[0]), position(f.v[1]), position(f.v[2]));
+}

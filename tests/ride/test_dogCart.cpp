@@ -1,0 +1,241 @@
+// The dog cart: its start 1100 behind the dog on the course, the dog's speed and the cart following it, the
+// sub-steps of a frame, the standing ride, the leash chain's layout and the display's rotations, degenerate
+// leash segments and a cart on the dog's point, and the set-up faults.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "RideFixture.h"
+#include "core/FatalMessage.h"
+#include "core/io/Archive.h"
+#include "engine/gadgets/SplineWalk.h"
+#include "engine/scene/Pivot.h"
+#include "engine/spline/BezierSplineNode.h"
+#include "engine/spline/Spline3D.h"
+#include "hero/History.h"
+#include "rides/DogCartPhysics.h"
+#include "rides/DogCartSmycz.h"
+
+namespace {
+using testing::HasSubstr;
+
+constexpr const char* DOG_SCRIPT = R"(actor TestDog {
+  gadget eSplineWalk walk
+  prop walk.useGravity = false
+  prop walk.useDummy = false
+}
+)";
+
+constexpr const char* CART_SCRIPT = R"(actor TestDogCart {
+  gadget eHistory history
+  gadget ePadGadget pad
+  gadget eDogCartSmycz leash
+  gadget eDogCartPhysics ride
+  prop ride.collision = false
+  prop ride.isDogCart = true
+  when ride.breakSmycz() {
+    println("event breakSmycz")
+  }
+  when ride.respawn() {
+    println("event respawn")
+  }
+}
+)";
+
+bool finite(const ePoint3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool finite(const eQuat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+
+// A closed course of 16 knots round the origin, the dog on it and the cart behind it.
+struct DogCart : RideScene {
+  static constexpr float RADIUS = 3000;
+  eGroup* course = nullptr;
+  eBezierSplineNode* track = nullptr;
+  Actor* dog = nullptr;
+  Actor* cart = nullptr;
+  eDogCartPhysics* ride = nullptr;
+  eDogCartSmycz* leash = nullptr;
+
+  void TearDown() override {
+    if (cart) cart->end();
+    if (dog) dog->end();
+    RideScene::TearDown();
+  }
+
+  void writeLeashEffect(int points = eDogCartSmycz::POINT_COUNT) {
+    eRefPtr<eGroup> root(new eGroup("fx", nullptr));
+    auto* pivot = new ePivot("smycz", root.get());
+    for (int i = 1; i <= points; ++i) {
+      char name[16];
+      snprintf(name, sizeof name, "+Point%02i", i);
+      new eTransform(name, pivot);
+    }
+    std::filesystem::create_directories(files.gameDirectory() / "build/fx");
+    saveArchive("build/fx/DogCartSmycz2.ar", root.get(), Archive::SCENE_VERSION);
+  }
+
+  void makeCourse(bool leashNode = true) {
+    addGround();
+    course = new eGroup("spline", scene.get());
+    track = new eBezierSplineNode(eDogCartPhysics::TRACK_NODE, course);
+    auto* path = new eSpline3D;
+    constexpr int knots = 16;
+    const float handle = 2 * E_PI * RADIUS / knots / 3;
+    for (int i = 0; i <= knots; ++i) {
+      const float a = 2 * E_PI * float(i % knots) / knots - E_PI / 2;
+      const ePoint3 p{RADIUS * std::cos(a), RADIUS * std::sin(a), 0};
+      const ePoint3 along = ePoint3{-std::sin(a), std::cos(a), 0} * handle;
+      path->appendKnot(p, p - along, p + along, eString(i == 4 ? "+" : ""));
+    }
+    path->computeLength();
+    track->addSpline(path);
+    dog = makeActor("scripts/TestDog.def", DOG_SCRIPT, course);
+    ASSERT_NE(dog, nullptr);
+    dog->setName(eDogCartPhysics::DOG_NAME);
+    dog->setPosition(path->getPointAt(0));
+    dog->setWorldSRP(dog->local());
+    if (leashNode) (new eTransform(eDogCartPhysics::DOG_LEASH_NODE, dog))->setPositionXYZ(0, 60, 60);
+  }
+
+  void makeCart() {
+    cart = makeActor("scripts/TestDogCart.def", CART_SCRIPT, scene.get());
+    ASSERT_NE(cart, nullptr);
+    cart->setName("cart");
+    auto* rot1 = new eTransform("+rot1", cart);
+    new eTransform("+rot3", new eTransform("+rot2", rot1));
+    (new eTransform("+kolo_lewe", cart))->setPositionXYZ(110, 0, 35);
+    (new eTransform("+kolo_prawe", cart))->setPositionXYZ(-110, 0, 35);
+    (new eTransform("+smycz.Target", cart))->setPositionXYZ(0, -160, 80);
+  }
+
+  std::string start() {
+    try {
+      testing::internal::CaptureStdout();
+      dog->begin();
+      cart->begin();
+      dog->startScript();
+      cart->startScript();
+      log += testing::internal::GetCapturedStdout();
+    } catch (const eErrorfException& e) {
+      log += testing::internal::GetCapturedStdout();
+      return e.getMessage().c_str();
+    }
+    ride = static_cast<eDogCartPhysics*>(cart->findGadget(eDogCartPhysics::staticTypeInfo()));
+    leash = static_cast<eDogCartSmycz*>(cart->findGadget(eDogCartSmycz::staticTypeInfo()));
+    return "<no error>";
+  }
+
+  void ready() {
+    writeLeashEffect();
+    makeCourse();
+    makeCart();
+    ASSERT_EQ(start(), "<no error>") << log;
+  }
+};
+
+TEST_F(DogCart, TheFrameRateSetsTheSubStepCount) {
+  struct Case {
+    float step;
+    int subSteps;
+  } cases[] = {{0.5f, 1}, {1, 2}, {1.5f, 3}, {2, 4}};
+  for (const Case& c : cases) EXPECT_EQ(eDogCartPhysics::subStepsForStep(c.step), c.subSteps) << c.step;
+  ready();
+  for (const Case& c : cases) {
+    frames(1, c.step);
+    EXPECT_EQ(ride->subStepCount, c.subSteps) << c.step;
+  }
+}
+
+TEST_F(DogCart, TheCartStartsOnTheCourseWithTheLeashTautAndLaidOutStraight) {
+  ready();
+  const ePoint3 dogAt = dog->world().pos;
+  EXPECT_NEAR((cart->local().pos - dogAt).length(), eDogCartPhysics::LEASH_LENGTH, 2);
+  EXPECT_NEAR(cart->local().pos.length(), RADIUS, 60) << "on the course";
+  EXPECT_TRUE(ride->leashTaut);
+  frames(1);
+  // The chain: laid out at 110 along the line from the dog's leash node to the fastening, then stepped once.
+  const ePoint3 P0 = ride->chainPoints[0];
+  const ePoint3 g = (ride->chainPoints[10] - P0).normalized();
+  for (int k = 1; k < 10; ++k) {
+    const ePoint3 offset = ride->chainPoints[k] - P0;
+    EXPECT_LT((offset - g * offset.dot(g)).length(), 20) << k;
+  }
+  // The display's transforms sit on the chain, the last one turned as the one before it.
+  for (int i = 0; i < eDogCartSmycz::POINT_COUNT; ++i)
+    EXPECT_LT((leash->point(i)->local().pos - ride->chainPoints[i]).length(), 1e-3f) << i;
+  EXPECT_EQ(leash->point(10)->local().rot, leash->point(9)->local().rot);
+  EXPECT_EQ(leash->point(3)->world().pos, leash->point(3)->local().pos);
+}
+
+TEST_F(DogCart, TheDogSpeedsUpByOneAndAHalfATickAndTheCartFollowsOnTheLeash) {
+  ready();
+  const ePoint3 start = cart->local().pos;
+  frames(4);
+  EXPECT_NEAR(ride->dogSpeed, 4 * 1.5f, 0.2f);
+  frames(60);
+  EXPECT_NEAR(ride->dogSpeed, ride->maxVelocityXY, 1e-3f) << "held at the cap";
+  EXPECT_GT((cart->local().pos - start).length(), 300);
+  EXPECT_LT((cart->local().pos - dog->world().pos).length(), eDogCartPhysics::LEASH_LENGTH + 300);
+  EXPECT_TRUE(finite(cart->local().pos));
+  EXPECT_TRUE(finite(cart->local().rot));
+}
+
+TEST_F(DogCart, WithNoTopSpeedTheDogStandsAndTheCartDoesNotMove) {
+  ready();
+  ride->maxVelocityXY = 0;
+  const ePoint3 cartAt = cart->local().pos, dogAt = dog->world().pos;
+  frames(20);
+  EXPECT_EQ(ride->dogSpeed, 0);
+  EXPECT_EQ(cart->local().pos, cartAt);
+  EXPECT_LT((dog->world().pos - dogAt).length(), 1e-3f);
+}
+
+TEST_F(DogCart, ACartOnTheDogsPointStaysFinite) {
+  ready();
+  frames(2);
+  cart->setPosition(dog->world().pos);
+  cart->setWorldSRP(cart->local());
+  ride->history->motionV = {0, 0, 0};
+  frames(10);
+  EXPECT_TRUE(finite(cart->local().pos));
+  EXPECT_TRUE(finite(cart->local().rot));
+  for (int i = 0; i < eDogCartPhysics::CHAIN_POINTS; ++i) {
+    EXPECT_TRUE(finite(ride->chainPoints[i])) << i;
+    EXPECT_TRUE(finite(leash->point(i)->local().rot)) << i;
+  }
+}
+
+TEST_F(DogCart, LeashSegmentsTurnTheirTransformsAndDegenerateOnesKeepTheLastRotation) {
+  const eQuat kept = eQuat{0, 0, 0.6f, 0.8f};
+  const eQuat along = eDogCartSmycz::segmentRotation({0, 0, 0}, {55, 0, 0}, kept);
+  // Along +x: local x = (0, 0, -1), y = (0, 1, 0), z = (1, 0, 0).
+  EXPECT_LT((along.rotateVector({1, 0, 0}) - ePoint3{0, 0, -1}).length(), 1e-5f);
+  EXPECT_LT((along.rotateVector({0, 1, 0}) - ePoint3{0, 1, 0}).length(), 1e-5f);
+  EXPECT_LT((along.rotateVector({0, 0, 1}) - ePoint3{1, 0, 0}).length(), 1e-5f);
+  EXPECT_EQ(eDogCartSmycz::segmentRotation({5, 5, 5}, {5, 5, 5}, kept), kept) << "zero length";
+  EXPECT_EQ(eDogCartSmycz::segmentRotation({0, 0, 0}, {0, 40, 0}, kept), kept) << "along y";
+  const eQuat vertical = eDogCartSmycz::segmentRotation({0, 0, 0}, {0, 0, 40}, kept);
+  EXPECT_TRUE(finite(vertical));
+  EXPECT_LT((vertical.rotateVector({0, 0, 1}) - ePoint3{0, 0, 1}).length(), 1e-5f);
+}
+
+TEST_F(DogCart, MissingPartsAreReportedByName) {
+  makeCourse(false);
+  writeLeashEffect();
+  makeCart();
+  EXPECT_THAT(start(), HasSubstr("'+smycz' not found in '+piesek'."));
+}
+
+TEST_F(DogCart, AMissingOrIncompleteLeashEffectIsReportedNotUsed) {
+  makeCourse();
+  makeCart();
+  EXPECT_THAT(start(), HasSubstr("effect 'DogCartSmycz2.ar' not loaded"));
+  cart->end();
+  dog->end();
+  eResourceStorage::instance().clearAll();
+  writeLeashEffect(10);
+  EXPECT_THAT(start(), HasSubstr("'+Point11' not found in 'DogCartSmycz2.ar'."));
+}
+}  // namespace

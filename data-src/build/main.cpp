@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "DemoFlow.h"
+#include "DemoGadgets.h"
 #include "DemoLevel.h"
 #include "DemoTitle.h"
 #include "DemoMinigame.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     writeDemoRailway();
     writeDemoVis();
     writeDemoRides();
+    writeDemoGadgets();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message
   }

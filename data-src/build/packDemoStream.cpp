@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DemoFlow.h"
+#include "DemoGadgets.h"
 #include "DemoLevel.h"
 #include "DemoRailway.h"
 #include "DemoVis.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     HeroLevelApplication app;
     linkGameplayModule();  // the music manager's tracks belong to the stream
     linkUIModule();  // the heroes' power-up managers place their panels in the UI manager's player container
+    linkEffectsModule();  // scripts reach the full-screen sprite and the motion blur by name
     useOfflineSoundDevice();  // so are the waves the level's nodes preload
     // The dialogue writers register the voices of their tags, the world maps their texts and the minigame frame
     // checks its texts: all look them up in the language table.
@@ -78,6 +80,7 @@ int main(int argc, char** argv) {
       writeDemoNavi(DEMO_RAILWAY_LEVEL);
       writeDemoNavi(DEMO_VIS_LEVEL);
       for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_HORSE_LEVEL}) writeDemoNavi(level);
+      writeDemoNavi(DEMO_GADGETS_LEVEL);
       for (const char* level : DEMO_MP_LEVELS) writeDemoNavi(level);
       return 0;
     }
@@ -91,6 +94,7 @@ int main(int argc, char** argv) {
     packLevel(app, DEMO_RAILWAY_LEVEL);
     packLevel(app, DEMO_VIS_LEVEL);
     for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_HORSE_LEVEL}) packLevel(app, level);
+    packLevel(app, DEMO_GADGETS_LEVEL);
     for (const char* level : DEMO_MP_LEVELS) packLevel(app, level, true);
   } catch (const eFileNotFoundException& e) {
     fprintf(stderr, "%s: %s\n", argv[1], e.getMessage().c_str());

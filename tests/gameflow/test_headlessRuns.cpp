@@ -139,6 +139,7 @@ TEST(HeadlessRuns, TheLoadTestStartsEveryLevelThenReportsAndEnds) {
                              "* loading 'levels/psp/demo_well.ar'", "* loading 'levels/psp/demo_music.ar'",
                              "* loading 'levels/psp/demo_railway.ar'", "* loading 'levels/psp/demo_vis.ar'",
                              "* loading 'levels/psp/demo_dogcart.ar'", "* loading 'levels/psp/demo_horse.ar'",
+                             "* loading 'levels/psp/demo_gadgets.ar'",
                             "starting up mp-host...\n",
                             "* loading 'levels/psp/mp_menu.ar'", "* loading 'levels/psp/mp_garden.ar'",
                             "------------------------------------------------------------------\nBGN: after loadtest\n",
@@ -146,7 +147,26 @@ TEST(HeadlessRuns, TheLoadTestStartsEveryLevelThenReportsAndEnds) {
                             "the End.\n"}),
             "")
       << run.output;
-  EXPECT_EQ(countOf(run.output, "* loading '"), 10u) << "the single-player list, then the multiplayer list";
+  EXPECT_EQ(countOf(run.output, "* loading '"), 11u) << "the single-player list, then the multiplayer list";
+}
+
+// Every level of the demo's list starts, runs and ends; the gadget garden's actors say nothing amiss.
+TEST(HeadlessRuns, EveryDemoLevelRunsUnderAutomaticAndTheGadgetGardenWithoutAWarning) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  for (const char* level : {"demo_menu", "demo_garden", "demo_well", "demo_music", "demo_railway", "demo_vis",
+                            "demo_dogcart", "demo_horse", "demo_gadgets",
+                            "mp_menu", "mp_garden"}) {
+    const GameRun run = runGame({"-nosound", "-automatic", "-quit", level});
+    EXPECT_EQ(run.exitCode, 0) << level << "\n" << run.output;
+    EXPECT_EQ(run.output.find("Error["), std::string::npos) << level << "\n" << run.output;
+    EXPECT_NE(run.output.find("the End.\n"), std::string::npos) << level << "\n" << run.output;
+  }
+  const GameRun garden = runGame({"-nosound", "-automatic", "-quit", "demo_gadgets"});
+  EXPECT_EQ(missingInOrder(garden.output, {"* loading 'levels/psp/demo_gadgets.ar'", "Values: counting hops\n",
+                                           "Stopwatch: counting down\n", "Orvalind: ready\n", "the End.\n"}),
+            "")
+      << garden.output;
+  EXPECT_EQ(garden.output.find("WARNING"), std::string::npos) << garden.output;
 }
 
 TEST(HeadlessRuns, GameLevelsLoadTheHeroAtTheFirstStartPointAndTheFrontEndNone) {

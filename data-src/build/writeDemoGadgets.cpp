@@ -1,0 +1,190 @@
+// The gadget garden: a lawn with the hero's start in its middle and, around it, one coloured pad per theme with the
+// actor whose script shows that theme's gadgets: values and timers, camera shakes, full-screen washes, the
+// controller's rumble, the cinema curtains, a lookout that turns the camera and rings a bell, and gems that fly to the hero.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "DemoFlow.h"
+#include "DemoGadgets.h"
+#include "DemoLevel.h"
+#include "MediaFiles.h"
+#include "engine/geometry/GeoSet.h"
+#include "engine/geometry/Primitives.h"
+#include "engine/geometry/TriMesh.h"
+#include "engine/material/Bitmap.h"
+#include "engine/material/Material.h"
+#include "engine/render/Light.h"
+#include "engine/scene/ALBox.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/runtime/Actor.h"
+#include "synthSound.h"
+
+namespace {
+constexpr float SKY[3] = {0.5f, 0.65f, 0.85f};
+constexpr float LAWN_HALF_SIZE = 1500;
+// The collision ground reaches past the lawn.
+constexpr float FLOOR_HALF_SIZE = 2500;
+constexpr int32_t LAWN_TEXTURE_SIZE = 64;
+constexpr int32_t LAWN_TILE = 8;
+constexpr float PAD_HALF = 70;
+constexpr float PAD_HEIGHT = 4;
+constexpr float MARKER_HALF = 25;
+constexpr float MARKER_HEIGHT = 120;
+constexpr ePoint3 HERO_START{0, 0, 0};
+// The timer item's alarm clock (its frames and list), its pane and its beeps.
+constexpr char ALARM_FOLDER[] = "menu/UserInterface/Common/zegar/";
+constexpr int ALARM_FRAMES = 4;
+constexpr int32_t ALARM_SIZE = 32;
+constexpr size_t TGA_HEADER_SIZE = 18;
+constexpr int SOUND_RATE = 22050;
+
+// An area: its actor's name and script, where it stands and the colour of its pad.
+struct Area {
+  const char* name;
+  const char* script;
+  ePoint3 at;
+  int r, g, b;
+};
+constexpr Area AREAS[] = {
+    {"values", "scripts/gadgets/Values.def", {-250, 200, 0}, 230, 200, 60},
+    {"rumble", "scripts/gadgets/Rumble.def", {-150, -200, 0}, 200, 80, 200},
+    {"shaker", "scripts/gadgets/Shaker.def", {-420, -100, 0}, 120, 90, 60},
+    {"wash", "scripts/gadgets/Wash.def", {420, -100, 0}, 220, 60, 60},
+    {"curtains", "scripts/gadgets/Curtains.def", {150, -330, 0}, 30, 30, 30},
+    {"lookout", "scripts/gadgets/Lookout.def", {-150, -460, 0}, 240, 160, 40},
+    {"stopwatch", "scripts/gadgets/Stopwatch.def", {-320, 0, 0}, 240, 240, 240},
+    {"gem_north", "scripts/gadgets/MagnetGem.def", {0, 800, 60}, 80, 230, 230},
+    {"gem_south", "scripts/gadgets/MagnetGem.def", {0, -800, 60}, 80, 230, 230},
+    {"gem_east", "scripts/gadgets/MagnetGem.def", {800, 0, 60}, 80, 230, 230},
+    {"gem_west", "scripts/gadgets/MagnetGem.def", {-800, 0, 60}, 80, 230, 230},
+};
+
+void addBox(eGroup* parent, const char* name, eMaterial* material, const eBox3& box) {
+  auto* mesh = new egeo::Box(name, parent, material, box);
+  addFaceNormals(mesh->geoSet());
+}
+
+void addArea(eGroup* env, const Area& area) {
+  eRefPtr<eMaterial> colour = solidMaterial((std::string("gadgets_") + area.name).c_str(), area.r, area.g, area.b);
+  auto* pad = new eTransform((std::string(area.name) + "_pad").c_str(), env);
+  pad->setPositionXYZ(area.at.x, area.at.y, 0);
+  addBox(pad, (std::string(area.name) + "_pad_mesh").c_str(), colour.get(),
+         eBox3{{-PAD_HALF, -PAD_HALF, 0}, {PAD_HALF, PAD_HALF, PAD_HEIGHT}});
+  auto* actor = new Actor(area.name, env);
+  actor->className = area.script;
+  actor->setPositionXYZ(area.at.x, area.at.y, area.at.z);
+  addBox(actor, (std::string(area.name) + "_marker").c_str(), colour.get(),
+         eBox3{{-MARKER_HALF, -MARKER_HALF, 0}, {MARKER_HALF, MARKER_HALF, MARKER_HEIGHT}});
+}
+
+eRefPtr<eScene> buildGadgetGarden() {
+  eRefPtr<eScene> scene = new eScene;
+  scene->setName(DEMO_GADGETS_LEVEL);
+  scene->setBackgroundColor(SKY[0], SKY[1], SKY[2]);
+  scene->setAmbientColor(0.2f, 0.2f, 0.2f, 1);
+  auto* env = new eEnvironment("global_env");
+  scene->attachChild(env);
+  auto* sun = new eDirectionalLight("sun", env);
+  sun->direction = ePoint3{0.3f, -0.5f, 0.8f}.normalized();
+  for (int i = 0; i < 4; ++i) {
+    sun->diffuse[i] = i == 3 ? 1.0f : 0.9f;
+    sun->ambient[i] = i == 3 ? 1.0f : 0.35f;
+  }
+  env->addLight(sun);
+
+  eRefPtr<eBitmap> lawn = new eBitmap(LAWN_TEXTURE_SIZE, LAWN_TEXTURE_SIZE, eBitmap::RGBA8);
+  for (int32_t y = 0; y < LAWN_TEXTURE_SIZE; ++y)
+    for (int32_t x = 0; x < LAWN_TEXTURE_SIZE; ++x)
+      lawn->setPixel(x, y, (x / LAWN_TILE + y / LAWN_TILE) % 2 ? 0xFF3C9A48u : 0xFF48AA55u);
+  eRefPtr<eMaterial> grass = litMaterial("gadgets_lawn", lawn.get());
+  new egeo::Plane("gadgets_lawn", env, grass.get(), LAWN_HALF_SIZE, LAWN_HALF_SIZE, false, 1, egeo::Plane::FACING_Z);
+  // A material of its own: meshes of one material may be merged, and the floor is not drawn.
+  eRefPtr<eMaterial> floorMaterial = solidMaterial("gadgets_floor", 0, 0, 0);
+  auto* floor = new egeo::Plane("gadgets_floor_mesh", nullptr, floorMaterial.get(), FLOOR_HALF_SIZE, FLOOR_HALF_SIZE,
+                                false, 1, egeo::Plane::FACING_Z);
+  floor->setFlags(eTriMesh::INVISIBLE);
+  auto* holder = new eTransform("gadgets_floor", env);
+  holder->attachChild(floor);
+  floor->geoSet()->buildAABBTree();
+  floor->setCollisionMask(0);
+  holder->setCollisionMask(0);
+  holder->setALBox(new eALBox(holder, eALBoxCoords{{-FLOOR_HALF_SIZE, -FLOOR_HALF_SIZE, -10, FLOOR_HALF_SIZE,
+                                                    FLOOR_HALF_SIZE, 10}}));
+  for (const Area& area : AREAS) addArea(env, area);
+  addDemoCameras(env);  // the player's hero blends to the path camera south of the lawn
+
+  for (const char* start : {"quib01", "quib02"}) {
+    auto* proxy = new eProxy(start);
+    proxy->setCategory(eProxy::CATEGORY_HERO);
+    eSRP srp = eSRP::identity();
+    srp.pos = HERO_START;
+    proxy->setSRP(srp);
+    env->attachChild(proxy);
+  }
+  const ePoint3 view{0, -1200, 700};
+  auto* observer = new eObserver(view, 0, 0);
+  observer->setName(DEMO_OBSERVER_NAME);
+  observer->lookAlong(HERO_START - view);
+  scene->attachChild(observer);
+  return scene;
+}
+// A square true-colour TGA of the pixel function (ARGB), bottom row first.
+template <typename Pixel>
+void writeTga(const std::string& path, int32_t size, Pixel pixel) {
+  std::string tga(TGA_HEADER_SIZE, '\0');
+  tga[2] = 2;
+  tga[12] = char(size);
+  tga[14] = char(size);
+  tga[16] = 32;
+  tga[17] = 8;
+  for (int32_t y = 0; y < size; ++y)
+    for (int32_t x = 0; x < size; ++x) {
+      const uint32_t bgra = pixel(x, y);
+      for (int k = 0; k < 4; ++k) tga += char((bgra >> (8 * k)) & 0xFF);
+    }
+  writeMediaFile(path.c_str(), tga.data(), int32_t(tga.size()));
+}
+
+// A clock face whose hand points to a quarter per frame.
+void writeAlarmClock() {
+  std::string list;
+  for (int frame = 0; frame < ALARM_FRAMES; ++frame) {
+    const std::string name = "zegar_" + std::to_string(frame + 1) + ".tga";
+    const float angle = float(frame) * float(M_PI) / 2;
+    writeTga(ALARM_FOLDER + name, ALARM_SIZE, [angle](int x, int y) {
+      const float dx = float(x) - ALARM_SIZE / 2.0f, dy = float(y) - ALARM_SIZE / 2.0f;
+      const float r = std::sqrt(dx * dx + dy * dy);
+      if (r > ALARM_SIZE / 2.0f) return 0x00000000u;
+      const float along = dx * std::sin(angle) + dy * std::cos(angle);
+      const float across = std::fabs(dx * std::cos(angle) - dy * std::sin(angle));
+      return along > 0 && across < 2 ? 0xFF202020u : 0xFFF0E0C0u;
+    });
+    list += name + "\r\n";
+  }
+  writeMediaFile((std::string(ALARM_FOLDER) + "zegar_01.ifl").c_str(), list.data(), int32_t(list.size()));
+  writeTga("menu/UserInterface/Common/pane.tga", ALARM_SIZE, [](int, int) { return 0xA0303040u; });
+}
+
+void writeBeep(const char* path, float hertz, float seconds) {
+  const std::vector<float> wave = tone(hertz, seconds, SOUND_RATE, 0.5f);
+  std::vector<int16_t> pcm(wave.size());
+  for (size_t i = 0; i < wave.size(); ++i) pcm[i] = int16_t(std::lround(wave[i] * 20000));
+  const std::vector<uint8_t> bytes = makeWave(pcm, 1, SOUND_RATE);
+  writeMediaFile(path, bytes.data(), int32_t(bytes.size()));
+}
+}  // namespace
+
+void writeDemoGadgets() {
+  writeArchiveFile((std::string("build/levels/psp/") + DEMO_GADGETS_LEVEL + ".ar").c_str(), buildGadgetGarden().get());
+  const std::string ini = std::string(DEMO_MISC_INI_TEXT) + DEMO_HERO_LEVEL_INI;
+  writeMediaFile((std::string("levels/") + DEMO_GADGETS_LEVEL + "/misc.ini").c_str(), ini.data(), int32_t(ini.size()));
+  writeAlarmClock();
+  writeBeep("sound/menu/timer/timeout.wav", 880, 0.15f);
+  writeBeep("sound/menu/timer/timeoutFail.wav", 220, 0.6f);
+}

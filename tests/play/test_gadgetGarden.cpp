@@ -1,0 +1,64 @@
+// The gadget garden as a player sees it: the areas by the start show their effects on their own (the hopping post,
+// the camera shake, the full-screen wash, the countdown on the HUD), and walking forward from the start
+// reaches the areas that answer the hero (the rumble pad, the cinema curtains, the lookout's camera
+// turn and bell, a flying gem).
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include "PlayGame.h"
+
+using namespace play;
+
+namespace {
+constexpr const char* LEVEL = "demo_gadgets";
+constexpr auto WALK = std::chrono::seconds(12);
+// The countdown's alarm clock in the top right corner of the 640 x 480 window.
+constexpr int CLOCK_LEFT = 480, CLOCK_BOTTOM = 80;
+constexpr size_t MIN_CLOCK_PIXELS = 200;
+
+size_t clockFacePixels(const Picture& p) {
+  size_t n = 0;
+  for (int y = 0; y < CLOCK_BOTTOM; ++y)
+    for (int x = CLOCK_LEFT; x < p.width; ++x) {
+      const uint8_t* c = p.at(x, y);
+      n += c[0] > 220 && c[1] > 200 && c[2] > 160 && c[2] < 215;
+    }
+  return n;
+}
+}  // namespace
+
+TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Stopwatch: counting down")) << game.output();
+  // The countdown's clock is on the HUD.
+  EXPECT_TRUE(waitUntil([&] { return clockFacePixels(game.capture()) > MIN_CLOCK_PIXELS; }, std::chrono::seconds(10)));
+
+  // The values post hops, counted by its gadgets.
+  EXPECT_TRUE(game.waitFor("Values: hop 3 height")) << game.output();
+  // The earthquake stone shakes the camera.
+  EXPECT_TRUE(game.waitFor("Shaker: shake")) << game.output();
+  // The red lamp fades the full-screen sprite and the motion blur in and out.
+  EXPECT_TRUE(game.waitFor("Wash: red")) << game.output();
+  EXPECT_TRUE(game.waitFor("Wash: clear")) << game.output();
+
+  // Forward from the start: the cinema gate lowers the curtains; further on the lookout turns the camera, and the
+  // gem ahead flies to the hero.
+  game.hold(XK_Up, true);
+  const bool curtains = game.waitFor("Curtains: down", 1, WALK);
+  game.hold(XK_Up, false);
+  ASSERT_TRUE(curtains) << game.output();
+  EXPECT_TRUE(game.waitFor("Curtains: up")) << game.output();
+  game.hold(XK_Up, true);
+  const bool gem = game.waitFor("MagnetGem: flying to the hero", 1, WALK);
+  game.hold(XK_Up, false);
+  EXPECT_TRUE(gem) << game.output();
+  EXPECT_TRUE(game.says("Rumble: vibrating")) << game.output();
+  EXPECT_TRUE(game.says("Lookout: camera turned, bell rung")) << game.output();
+  EXPECT_TRUE(game.waitFor("MagnetGem: reached the hero")) << game.output();
+  EXPECT_TRUE(game.running());
+}

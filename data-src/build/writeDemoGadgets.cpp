@@ -9,6 +9,7 @@
 #include "DemoFlow.h"
 #include "DemoGadgets.h"
 #include "DemoLevel.h"
+#include "DemoScene.h"
 #include "MediaFiles.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/Primitives.h"
@@ -26,7 +27,7 @@
 #include "synthSound.h"
 
 namespace {
-constexpr float SKY[3] = {0.5f, 0.65f, 0.85f};
+constexpr eDemoSky SKY = {{0.5f, 0.65f, 0.85f}, 0.2f, 0.9f, 0.35f};
 constexpr float LAWN_HALF_SIZE = 1500;
 // The collision ground reaches past the lawn.
 constexpr float FLOOR_HALF_SIZE = 2500;
@@ -84,19 +85,8 @@ void addArea(eGroup* env, const Area& area) {
 }
 
 eRefPtr<eScene> buildGadgetGarden() {
-  eRefPtr<eScene> scene = new eScene;
-  scene->setName(DEMO_GADGETS_LEVEL);
-  scene->setBackgroundColor(SKY[0], SKY[1], SKY[2]);
-  scene->setAmbientColor(0.2f, 0.2f, 0.2f, 1);
-  auto* env = new eEnvironment("global_env");
-  scene->attachChild(env);
-  auto* sun = new eDirectionalLight("sun", env);
-  sun->direction = ePoint3{0.3f, -0.5f, 0.8f}.normalized();
-  for (int i = 0; i < 4; ++i) {
-    sun->diffuse[i] = i == 3 ? 1.0f : 0.9f;
-    sun->ambient[i] = i == 3 ? 1.0f : 0.35f;
-  }
-  env->addLight(sun);
+  eRefPtr<eScene> scene;
+  eEnvironment* env = newSunlitScene(scene, DEMO_GADGETS_LEVEL, SKY);
 
   eRefPtr<eBitmap> lawn = new eBitmap(LAWN_TEXTURE_SIZE, LAWN_TEXTURE_SIZE, eBitmap::RGBA8);
   for (int32_t y = 0; y < LAWN_TEXTURE_SIZE; ++y)

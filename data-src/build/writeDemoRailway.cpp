@@ -9,6 +9,7 @@
 #include "DemoFlow.h"
 #include "DemoLevel.h"
 #include "DemoRailway.h"
+#include "DemoScene.h"
 #include "MediaFiles.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/Primitives.h"
@@ -28,7 +29,7 @@
 namespace {
 constexpr int32_t SWAMP_FLOOR = 0x40000004;
 constexpr int32_t SWAMP_WALL = 0x40000005;
-constexpr float SKY[3] = {0.55f, 0.62f, 0.75f};
+constexpr eDemoSky SKY = {{0.55f, 0.62f, 0.75f}, 0.15f, 0.95f, 0.35f};
 // The main line: an ellipse of knots, counter-clockwise seen from above, from its -y side.
 constexpr int MAIN_KNOTS = 24;
 constexpr float MAIN_A = 4000, MAIN_B = 2200;
@@ -239,19 +240,8 @@ void writeHintIcon(int index) {
 }
 
 eRefPtr<eScene> buildRailwayLevel() {
-  eRefPtr<eScene> scene = new eScene;
-  scene->setName(DEMO_RAILWAY_LEVEL);
-  scene->setBackgroundColor(SKY[0], SKY[1], SKY[2]);
-  scene->setAmbientColor(0.15f, 0.15f, 0.15f, 1);
-  auto* env = new eEnvironment("global_env");
-  scene->attachChild(env);
-  auto* sun = new eDirectionalLight("sun", env);
-  sun->direction = ePoint3{0.3f, -0.5f, 0.8f}.normalized();
-  for (int i = 0; i < 4; ++i) {
-    sun->diffuse[i] = i == 3 ? 1.0f : 0.95f;
-    sun->ambient[i] = i == 3 ? 1.0f : 0.35f;
-  }
-  env->addLight(sun);
+  eRefPtr<eScene> scene;
+  eEnvironment* env = newSunlitScene(scene, DEMO_RAILWAY_LEVEL, SKY);
 
   eRefPtr<eMaterial> grass = coloured("railway_grass", 90, 140, 70);
   eRefPtr<eMaterial> gravel = coloured("railway_bed", 130, 115, 95, SWAMP_FLOOR);

@@ -10,6 +10,7 @@
 #include "DemoFlow.h"
 #include "DemoLevel.h"
 #include "DemoRides.h"
+#include "DemoScene.h"
 #include "MediaFiles.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/Primitives.h"
@@ -26,7 +27,7 @@
 #include "engine/spline/Spline3D.h"
 
 namespace {
-constexpr float SKY[3] = {0.6f, 0.7f, 0.8f};
+constexpr eDemoSky SKY = {{0.6f, 0.7f, 0.8f}, 0.15f, 0.95f, 0.35f};
 constexpr float GROUND_HALF_SIZE = 8000;
 constexpr float ACTOR_REACH = 1500;
 // The dog's course: an ellipse of knots, counter-clockwise from its -y side; the knot names steer the race.
@@ -69,19 +70,7 @@ void addObstacle(eGroup* parent, const char* name, eMaterial* material, const eP
 }
 
 eGroup* newLevel(eRefPtr<eScene>& scene, const char* name, eMaterial* grass) {
-  scene = new eScene;
-  scene->setName(name);
-  scene->setBackgroundColor(SKY[0], SKY[1], SKY[2]);
-  scene->setAmbientColor(0.15f, 0.15f, 0.15f, 1);
-  auto* env = new eEnvironment("global_env");
-  scene->attachChild(env);
-  auto* sun = new eDirectionalLight("sun", env);
-  sun->direction = ePoint3{0.3f, -0.5f, 0.8f}.normalized();
-  for (int i = 0; i < 4; ++i) {
-    sun->diffuse[i] = i == 3 ? 1.0f : 0.95f;
-    sun->ambient[i] = i == 3 ? 1.0f : 0.35f;
-  }
-  env->addLight(sun);
+  eEnvironment* env = newSunlitScene(scene, name, SKY);
   auto* ground = new egeo::Plane((std::string(name) + "_ground").c_str(), nullptr, grass, GROUND_HALF_SIZE,
                                  GROUND_HALF_SIZE, false, 1, egeo::Plane::FACING_Z);
   auto* holder = new eTransform("ground_collider", env);

@@ -4,6 +4,7 @@
 #include "DemoFlow.h"
 #include "DemoLevel.h"
 #include "DemoVis.h"
+#include "DemoScene.h"
 #include "MediaFiles.h"
 #include "camera/Camera.h"
 #include "core/io/Archive.h"
@@ -29,7 +30,7 @@ constexpr float DOOR_HALF_WIDTH = 100;
 constexpr float DOOR_TOP = 250;
 constexpr float HOLE_BOTTOM = 10;
 constexpr float WALL_HALF_THICKNESS = 10;
-constexpr float SKY[3] = {0.55f, 0.7f, 0.9f};
+constexpr eDemoSky SKY = {{0.55f, 0.7f, 0.9f}, 0.3f, 0.9f, 0.4f};
 constexpr const char* COMPILE_TAG = "[quib]";
 
 struct Hull {
@@ -108,19 +109,8 @@ void addWallColliders(eGroup* env, const std::vector<eBox3>& walls, eMaterial* m
 }
 
 eRefPtr<eScene> buildVisLevel() {
-  eRefPtr<eScene> scene = new eScene;
-  scene->setName(DEMO_VIS_LEVEL);
-  scene->setBackgroundColor(SKY[0], SKY[1], SKY[2]);
-  scene->setAmbientColor(0.3f, 0.3f, 0.3f, 1);
-  auto* env = new eEnvironment("global_env");
-  scene->attachChild(env);
-  auto* sun = new eDirectionalLight("sun", env);
-  sun->direction = ePoint3{0.3f, -0.5f, 0.8f}.normalized();
-  for (int i = 0; i < 4; ++i) {
-    sun->diffuse[i] = i == 3 ? 1.0f : 0.9f;
-    sun->ambient[i] = i == 3 ? 1.0f : 0.4f;
-  }
-  env->addLight(sun);
+  eRefPtr<eScene> scene;
+  eEnvironment* env = newSunlitScene(scene, DEMO_VIS_LEVEL, SKY);
 
   eRefPtr<eMaterial> floor = solidMaterial("vis_floor", 120, 120, 110);
   eRefPtr<eMaterial> wall = solidMaterial("vis_wall", 200, 190, 170);

@@ -1,6 +1,7 @@
 #pragma once
 // The demo-data builder: one writer per kind of data, each writing its files below media/.
 #include <cstdint>
+#include <string>
 
 class eGeoSet;
 class eObject;
@@ -25,3 +26,29 @@ void writeDemoHud();
 void writeScripts();
 // The box builder gives no normals: each triangle of the set gets its face normal.
 void addFaceNormals(eGeoSet* set);
+
+// An uncompressed 32-bit TGA, rows from the bottom; colour (x, y), y from the top, gives b, g, r, a from the low
+// byte up.
+template <typename Colour>
+std::string tgaImage(int32_t w, int32_t h, Colour colour) {
+  constexpr int32_t TGA_HEADER_BYTES = 18;
+  std::string tga(TGA_HEADER_BYTES, '\0');
+  tga[2] = 2;
+  tga[12] = char(w & 0xFF), tga[13] = char(w >> 8);
+  tga[14] = char(h & 0xFF), tga[15] = char(h >> 8);
+  tga[16] = 32;
+  tga[17] = 8;  // alpha bits
+  for (int32_t y = h - 1; y >= 0; --y)
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t bgra = colour(x, y);
+      for (int shift = 0; shift < 32; shift += 8) tga += char((bgra >> shift) & 0xFF);
+    }
+  return tga;
+}
+
+// A square tgaImage of the pixel function, whose y counts from the bottom row, written below the media folder.
+template <typename Pixel>
+void writeSquareTga(const std::string& path, int32_t size, Pixel pixel) {
+  const std::string tga = tgaImage(size, size, [&](int32_t x, int32_t y) { return pixel(x, size - 1 - y); });
+  writeMediaFile(path.c_str(), tga.data(), int32_t(tga.size()));
+}

@@ -42,7 +42,6 @@ constexpr ePoint3 HERO_START{0, 0, 0};
 constexpr char ALARM_FOLDER[] = "menu/UserInterface/Common/zegar/";
 constexpr int ALARM_FRAMES = 4;
 constexpr int32_t ALARM_SIZE = 32;
-constexpr size_t TGA_HEADER_SIZE = 18;
 constexpr int SOUND_RATE = 22050;
 
 // An area: its actor's name and script, where it stands and the colour of its pad.
@@ -124,30 +123,13 @@ eRefPtr<eScene> buildGadgetGarden() {
   scene->attachChild(observer);
   return scene;
 }
-// A square true-colour TGA of the pixel function (ARGB), bottom row first.
-template <typename Pixel>
-void writeTga(const std::string& path, int32_t size, Pixel pixel) {
-  std::string tga(TGA_HEADER_SIZE, '\0');
-  tga[2] = 2;
-  tga[12] = char(size);
-  tga[14] = char(size);
-  tga[16] = 32;
-  tga[17] = 8;
-  for (int32_t y = 0; y < size; ++y)
-    for (int32_t x = 0; x < size; ++x) {
-      const uint32_t bgra = pixel(x, y);
-      for (int k = 0; k < 4; ++k) tga += char((bgra >> (8 * k)) & 0xFF);
-    }
-  writeMediaFile(path.c_str(), tga.data(), int32_t(tga.size()));
-}
-
 // A clock face whose hand points to a quarter per frame.
 void writeAlarmClock() {
   std::string list;
   for (int frame = 0; frame < ALARM_FRAMES; ++frame) {
     const std::string name = "zegar_" + std::to_string(frame + 1) + ".tga";
     const float angle = float(frame) * float(M_PI) / 2;
-    writeTga(ALARM_FOLDER + name, ALARM_SIZE, [angle](int x, int y) {
+    writeSquareTga(ALARM_FOLDER + name, ALARM_SIZE, [angle](int x, int y) {
       const float dx = float(x) - ALARM_SIZE / 2.0f, dy = float(y) - ALARM_SIZE / 2.0f;
       const float r = std::sqrt(dx * dx + dy * dy);
       if (r > ALARM_SIZE / 2.0f) return 0x00000000u;
@@ -158,7 +140,7 @@ void writeAlarmClock() {
     list += name + "\r\n";
   }
   writeMediaFile((std::string(ALARM_FOLDER) + "zegar_01.ifl").c_str(), list.data(), int32_t(list.size()));
-  writeTga("menu/UserInterface/Common/pane.tga", ALARM_SIZE, [](int, int) { return 0xA0303040u; });
+  writeSquareTga("menu/UserInterface/Common/pane.tga", ALARM_SIZE, [](int, int) { return 0xA0303040u; });
 }
 
 void writeBeep(const char* path, float hertz, float seconds) {

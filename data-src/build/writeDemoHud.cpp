@@ -10,7 +10,6 @@
 #include "synthSound.h"
 
 namespace {
-constexpr int32_t TGA_HEADER_BYTES = 18;
 constexpr int32_t FRAME_WIDTH = 136;
 constexpr int32_t FRAME_HEIGHT = 56;
 constexpr int32_t RIM = 4;
@@ -26,22 +25,6 @@ constexpr float VOICE_LEVEL = 14000;
 // The voice languages of the demo: "nl" speaks with the English voices.
 constexpr const char* VOICE_LANGUAGES[] = {"pl", "en", "de", "es", "it", "fr"};
 
-// An uncompressed 32-bit TGA, rows from the bottom; colour (x, y) gives b, g, r, a from the low byte up.
-template <typename Colour>
-std::string tgaImage(int32_t w, int32_t h, Colour colour) {
-  std::string tga(TGA_HEADER_BYTES, '\0');
-  tga[2] = 2;
-  tga[12] = char(w & 0xFF), tga[13] = char(w >> 8);
-  tga[14] = char(h & 0xFF), tga[15] = char(h >> 8);
-  tga[16] = 32;
-  tga[17] = 8;  // alpha bits
-  for (int32_t y = h - 1; y >= 0; --y)
-    for (int32_t x = 0; x < w; ++x) {
-      const uint32_t bgra = colour(x, y);
-      for (int shift = 0; shift < 32; shift += 8) tga += char((bgra >> shift) & 0xFF);
-    }
-  return tga;
-}
 void writeTga(const char* path, const std::string& tga) { writeMediaFile(path, tga.data(), int32_t(tga.size())); }
 
 // A dark green disc with a light rim and cross hairs.

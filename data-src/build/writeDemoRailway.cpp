@@ -69,7 +69,6 @@ constexpr float CART_REACH = 700;
 constexpr float WHEEL_X = 90, WHEEL_Y = 150, WHEEL_Z = 30;
 constexpr int32_t ICON_SIZE = 32;
 constexpr int32_t PORTRAIT_SIZE = 64;
-constexpr size_t TGA_HEADER_SIZE = 18;
 constexpr char RAILWAY_MISC_INI[] = "heroScript = Wagonik\n";
 
 
@@ -212,26 +211,9 @@ void writeMineCart() {
   writeArchiveFile(DEMO_RAILWAY_CART_PATH, scene.get());
 }
 
-// An uncompressed 32-bit TGA of the square size, each pixel from the function as blue, green, red, alpha.
-template <typename Pixel>
-void writeTga(const std::string& path, int32_t size, Pixel pixel) {
-  std::string tga(TGA_HEADER_SIZE, '\0');
-  tga[2] = 2;
-  tga[12] = char(size);
-  tga[14] = char(size);
-  tga[16] = 32;
-  tga[17] = 8;
-  for (int32_t y = 0; y < size; ++y)
-    for (int32_t x = 0; x < size; ++x) {
-      const uint32_t bgra = pixel(x, y);
-      for (int k = 0; k < 4; ++k) tga += char((bgra >> (8 * k)) & 0xFF);
-    }
-  writeMediaFile(path.c_str(), tga.data(), int32_t(tga.size()));
-}
-
 // An arrow of the hint list, pointing by the index: 1 left, 2 right, 3 up (jump); the picture's rows run bottom up.
 void writeHintIcon(int index) {
-  writeTga("menu/UserInterface/Common/railHint" + std::to_string(index) + ".tga", ICON_SIZE, [index](int x, int y) {
+  writeSquareTga("menu/UserInterface/Common/railHint" + std::to_string(index) + ".tga", ICON_SIZE, [index](int x, int y) {
     const int along = index == 1 ? ICON_SIZE - 1 - x : index == 2 ? x : y;
     const int across = index == 3 ? x : y;
     const bool arrow = std::abs(across - ICON_SIZE / 2) < (ICON_SIZE - along) / 2 && along > 4 && along < ICON_SIZE - 4;
@@ -412,6 +394,6 @@ void writeDemoRailway() {
   writeMineCart();
   writeMediaFile(DEMO_RAILWAY_SCRIPT_FILE, CART_SCRIPT, int32_t(strlen(CART_SCRIPT)));
   for (int i = 1; i <= 3; ++i) writeHintIcon(i);
-  writeTga("menu/uiMP/CharacterSel/" DEMO_RAILWAY_CART_MESH ".tga", PORTRAIT_SIZE,
+  writeSquareTga("menu/uiMP/CharacterSel/" DEMO_RAILWAY_CART_MESH ".tga", PORTRAIT_SIZE,
            [](int x, int y) { return (x / 8 + y / 8) % 2 ? 0xFF5F5F69u : 0xFF23201Eu; });
 }

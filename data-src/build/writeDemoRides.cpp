@@ -44,7 +44,6 @@ constexpr float CART_WHEEL_X = 110, CART_WHEEL_Z = 35;
 constexpr ePoint3 HORSE_FINISH{0, -9000, 0};
 constexpr float HORSE_CAMERA_Y = 60, HORSE_CAMERA_Z = 260;
 constexpr int32_t PORTRAIT_SIZE = 64;
-constexpr size_t TGA_HEADER_SIZE = 18;
 
 eRefPtr<eMaterial> coloured(const char* name, int r, int g, int b) { return solidMaterial(name, r, g, b); }
 
@@ -339,19 +338,8 @@ actor Rumak {
 
 // The hero's portrait of the character selection: an uncompressed 32-bit TGA of two colours in checks.
 void writePortrait(const char* mesh, uint32_t light, uint32_t dark) {
-  std::string tga(TGA_HEADER_SIZE, '\0');
-  tga[2] = 2;
-  tga[12] = char(PORTRAIT_SIZE);
-  tga[14] = char(PORTRAIT_SIZE);
-  tga[16] = 32;
-  tga[17] = 8;
-  for (int32_t y = 0; y < PORTRAIT_SIZE; ++y)
-    for (int32_t x = 0; x < PORTRAIT_SIZE; ++x) {
-      const uint32_t bgra = (x / 8 + y / 8) % 2 ? light : dark;
-      for (int k = 0; k < 4; ++k) tga += char((bgra >> (8 * k)) & 0xFF);
-    }
-  const std::string path = std::string("menu/uiMP/CharacterSel/") + mesh + ".tga";
-  writeMediaFile(path.c_str(), tga.data(), int32_t(tga.size()));
+  writeSquareTga(std::string("menu/uiMP/CharacterSel/") + mesh + ".tga", PORTRAIT_SIZE,
+                 [&](int32_t x, int32_t y) { return (x / 8 + y / 8) % 2 ? light : dark; });
 }
 
 void writeLevel(const char* level, eScene* scene, const char* heroScript) {

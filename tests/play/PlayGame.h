@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -134,4 +135,21 @@ class Game {
   pid_t m_pid = -1;
   int m_exitCode = -1;
 };
+// Keys held down until the object goes.
+class HeldKeys {
+ public:
+  HeldKeys(const PrivateDisplay& display, Window window, std::initializer_list<KeySym> keys)
+      : m_display(display), m_keys(keys) {
+    m_display.focus(window);
+    for (KeySym k : m_keys) m_display.hold(k, true);
+  }
+  ~HeldKeys() {
+    for (KeySym k : m_keys) m_display.hold(k, false);
+  }
+
+ private:
+  const PrivateDisplay& m_display;
+  std::vector<KeySym> m_keys;
+};
+
 }  // namespace play

@@ -20,23 +20,6 @@ namespace {
 constexpr const char* LEVEL = "demo_railway";
 constexpr auto RIDE_LIMIT = std::chrono::seconds(150);
 
-// Keys held down until the object goes.
-class HeldKeys {
- public:
-  HeldKeys(const PrivateDisplay& display, Window window, std::initializer_list<KeySym> keys)
-      : m_display(display), m_keys(keys) {
-    m_display.focus(window);
-    for (KeySym k : m_keys) m_display.hold(k, true);
-  }
-  ~HeldKeys() {
-    for (KeySym k : m_keys) m_display.hold(k, false);
-  }
-
- private:
-  const PrivateDisplay& m_display;
-  std::vector<KeySym> m_keys;
-};
-
 // Pixels of the hint arrows' amber in the square about the hint list's place, (300, 80) of the 448-unit-high overlay.
 size_t hintPixels(const Picture& p) {
   const int cx = p.width * 300 * 3 / (448 * 4), cy = p.height * 80 / 448, reach = p.height * 40 / 448;

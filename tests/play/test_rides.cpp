@@ -15,23 +15,6 @@ namespace {
 constexpr const char* SOLVER_FAULT = "LCP internal error";
 constexpr auto RIDE_LIMIT = std::chrono::seconds(120);
 
-// Keys held down until the object goes.
-class HeldKeys {
- public:
-  HeldKeys(const PrivateDisplay& display, Window window, std::initializer_list<KeySym> keys)
-      : m_display(display), m_keys(keys) {
-    m_display.focus(window);
-    for (KeySym k : m_keys) m_display.hold(k, true);
-  }
-  ~HeldKeys() {
-    for (KeySym k : m_keys) m_display.hold(k, false);
-  }
-
- private:
-  const PrivateDisplay& m_display;
-  std::vector<KeySym> m_keys;
-};
-
 double bandMean(const Picture& p) {
   double mean[3];
   p.mean(mean, 0, p.height / 3, p.width, 2 * p.height / 3);

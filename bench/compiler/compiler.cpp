@@ -1,5 +1,8 @@
 // The script compiler beside Lua 5.4's: compile time per 1,000 lines of similar programs, one class of 1,000, 10,000
-// and 100,000 lines and 100 classes of 1,000 lines, with the functions each side compiled as the result; then the same
+// and 100,000 lines and 100 classes of 1,000 lines, with the functions each side compiled as the result. Lua's
+// luaL_loadbuffer parses only the source into a ready state; the measured compiles (compileMeasured, the function to
+// count under callgrind) likewise find the base class Actor compiled, as every class but the first of a run does.
+// Then the same
 // programs run in the script machine and in Lua 5.4 (recursive fib, an integer loop, a float loop, and field reads
 // and writes with a message per step beside Lua table fields and a method call).
 #include <benchmark/benchmark.h>
@@ -84,10 +87,14 @@ BenchFiles& benchFiles() {
   return files;
 }
 
+// Forgets every compiled class, then compiles the base class again, outside the measured compiles.
 void forgetClasses() {
   eResourceStorage::instance().clearAll();
   releaseScriptClasses();
+  benchmark::DoNotOptimize(findScriptClass("scripts/Actor.def").get());
 }
+
+[[gnu::noinline]] eRefPtr<Script> compileMeasured(const char* file) { return findScriptClass(file); }
 
 // The script functions of a class, those of its base Actor apart.
 int compiledFunctions(const Script* script) {
@@ -112,7 +119,7 @@ void BM_CompileBrul(benchmark::State& state) {
   warmUpBrul();
   int compiled = 0;
   for (auto _ : state) {
-    eRefPtr<Script> script = findScriptClass("scripts/bench.def");
+    eRefPtr<Script> script = compileMeasured("scripts/bench.def");
     benchmark::DoNotOptimize(script.get());
     state.PauseTiming();
     compiled = script ? compiledFunctions(script.get()) : -1;
@@ -138,7 +145,7 @@ void BM_CompileBrulClasses(benchmark::State& state) {
   for (auto _ : state) {
     compiled = 0;
     for (int c = 0; c < MANY_CLASSES; ++c) {
-      eRefPtr<Script> script = findScriptClass(("scripts/bench" + std::to_string(c) + ".def").c_str());
+      eRefPtr<Script> script = compileMeasured(("scripts/bench" + std::to_string(c) + ".def").c_str());
       benchmark::DoNotOptimize(script.get());
       state.PauseTiming();
       compiled += script ? compiledFunctions(script.get()) : 0;

@@ -156,6 +156,28 @@ TEST_F(CompiledClass, DerivedClassesOverrideCopiesOfTheirBaseStates) {
               HasSubstr("overriding state 'walk' requires explicit <overridden> modifier."));
 }
 
+// Class-typed locals, new and shifts deep inside routines are declared as those at a routine's top.
+TEST_F(CompiledClass, DeclarationsDeepInRoutinesAreReached) {
+  struct Case {
+    const char* body;
+    const char* error;  // part of the compile error, or "<no error>"
+  };
+  const Case cases[] = {
+      {"int _n\nvoid f() {\n  Nope a\n}", "Type 'Nope' not found"},
+      {"int _n\nvoid f() {\n  if (_n > 0) {\n    while (_n < 3) {\n      _n = _n + 1\n      Nope a\n    }\n  }\n}",
+       "Type 'Nope' not found"},
+      {"int _n\nenter {\n  if (_n > 0) _n = 1 else {\n    Nope a = new Nope\n  }\n}", "Type 'Nope' not found"},
+      {"int _n\nenter {\n  while (_n < 3) {\n    _n = _n + 1\n    if (_n == 2) {\n      shift a\n    }\n  }\n}\n"
+       "state a {}",
+       "<no error>"},
+      {"int _n\nenter {\n  while (_n < 3) {\n    if (_n == 2) {\n      shift nowhere\n    }\n  }\n}", "nowhere"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_THAT(compileError(c.body), HasSubstr(c.error)) << c.body;
+    discardDiagnostics();
+  }
+}
+
 TEST_F(CompiledClass, GeneratorErrorsCarryTheirPositionAndStage) {
   const std::string message = compileError("short _s\nenter {\n  _s = 40000\n}");
   EXPECT_THAT(message, ContainsRegex(R"(\(4,[0-9]+\):  can't \[auto\]convert from 'int' to 'short' \(assign\)\.)"));

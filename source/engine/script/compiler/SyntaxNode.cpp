@@ -64,11 +64,16 @@ inline ScriptType* basicType(int typeCode) {
   return typeCode >= 0 && typeCode < BUILTIN_TYPE_COUNT ? builtinScriptType(typeCode) : nullptr;
 }
 
-// The greatest height in a sibling list; 0 for none.
-int32_t listHeight(const SyntaxNode* first) {
+// The greatest height in a sibling list (0 for none), and whether one of its nodes declaresBelow.
+struct ListSummary {
   int32_t height = 0;
-  for (; first; first = first->next) height = std::max(height, first->height);
-  return height;
+  bool declares = false;
+};
+inline void addList(ListSummary& summary, const SyntaxNode* first) {
+  for (; first; first = first->next) {
+    summary.height = std::max(summary.height, first->height);
+    summary.declares |= first->declaresBelow;
+  }
 }
 }  // namespace
 
@@ -116,11 +121,16 @@ void SyntaxNode::setFloatValue(float f) { memcpy(&value, &f, sizeof f); }
 namespace {
 inline SyntaxNode* buildNode(const SourcePosition& at, int kind, ScriptType* type, SyntaxNode* c0, SyntaxNode* c1,
                              SyntaxNode* c2, SyntaxNode* c3) {
-  const int32_t height =
-      1 + std::max(std::max(listHeight(c0), listHeight(c1)), std::max(listHeight(c2), listHeight(c3)));
+  ListSummary below;
+  addList(below, c0);
+  addList(below, c1);
+  addList(below, c2);
+  addList(below, c3);
+  const int32_t height = 1 + below.height;
+  const bool declares = below.declares || actsInDeclarationPass(kind, c0);
   if (ScriptCompileContext* context = compileContext())
-    return new (context->nodes.allocateRoom()) SyntaxNode(kind, type, c0, c1, c2, c3, at, height, true);
-  return new SyntaxNode(kind, type, c0, c1, c2, c3, at, height, false);
+    return new (context->nodes.allocateRoom()) SyntaxNode(kind, type, c0, c1, c2, c3, at, height, declares, true);
+  return new SyntaxNode(kind, type, c0, c1, c2, c3, at, height, declares, false);
 }
 
 inline SyntaxNode* buildLeaf(const SourcePosition& at, int kind, int typeCode) {

@@ -66,6 +66,20 @@ enum SyntaxNodeKind : int32_t {
 };
 
 extern const char* const syntaxNodeKindNames[NODE_KIND_COUNT];
+
+// The kinds that the declaration pass visits; it only passes through the others.
+constexpr uint64_t DECLARING_KINDS = uint64_t(1) << NODE_IMPORT | uint64_t(1) << NODE_ACTOR |
+                                     uint64_t(1) << NODE_STATE | uint64_t(1) << NODE_LOCAL | uint64_t(1) << NODE_NEW |
+                                     uint64_t(1) << NODE_FIELD | uint64_t(1) << NODE_WHEN;
+static_assert(NODE_KIND_COUNT <= 64);
+inline bool isDeclaringKind(int kind) { return unsigned(kind) < NODE_KIND_COUNT && (DECLARING_KINDS >> kind & 1); }
+// Whether the declaration pass does anything at a node of the kind with that first child: a declaring kind (a
+// local, field or new only with a class identifier) or a shift.
+inline bool actsInDeclarationPass(int kind, const void* child0) {
+  if (kind == NODE_SHIFT) return true;
+  if (!isDeclaringKind(kind)) return false;
+  return child0 || (kind != NODE_LOCAL && kind != NODE_NEW && kind != NODE_FIELD);
+}
 // The kind's printed name; "?" outside the table.
 const char* syntaxNodeKindName(int kind);
 
@@ -138,12 +152,14 @@ struct SyntaxNode {
   // Literal value (int, float bits, bool 0/1); offset of a succ_of/pred_of state reference; index of a
   // shift's target pair.
   int32_t value = 0;
+  // The node or one below it, as built, is one that the declaration pass acts on (actsInDeclarationPass).
+  bool declaresBelow = false;
   const char* text = nullptr;  // interned text of a "str" literal
 
   SyntaxNode() = default;
   // A node as the parser builds it; the other fields as by default.
   SyntaxNode(int32_t kind_, ScriptType* type_, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2, SyntaxNode* c3,
-             const SourcePosition& at, int32_t height_, bool inArena_)
+             const SourcePosition& at, int32_t height_, bool declaresBelow_, bool inArena_)
       : kind(kind_),
         inArena(inArena_),
         type(type_),
@@ -151,7 +167,8 @@ struct SyntaxNode {
         line(at.line),
         column(at.column),
         file(at.fileName),
-        height(height_) {}
+        height(height_),
+        declaresBelow(declaresBelow_) {}
 
   float floatValue() const;
   void setFloatValue(float f);

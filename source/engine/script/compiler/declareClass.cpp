@@ -20,21 +20,17 @@ const char* nameOf(const SyntaxNode* node) { return node && node->name ? node->n
 
 bool isBlockKind(int kind) { return kind >= NODE_ENTER_FN && kind <= NODE_STATE_FN; }
 
-// The kinds that the pass acts on; it only passes through the others. Block scopes would stay empty in this
-// pass, so blocks open none.
-constexpr uint64_t DECLARING_KINDS = uint64_t(1) << NODE_IMPORT | uint64_t(1) << NODE_ACTOR | uint64_t(1) << NODE_STATE |
-                                     uint64_t(1) << NODE_LOCAL | uint64_t(1) << NODE_NEW | uint64_t(1) << NODE_FIELD |
-                                     uint64_t(1) << NODE_WHEN;
-static_assert(NODE_KIND_COUNT <= 64);
-bool declares(int kind) { return unsigned(kind) < NODE_KIND_COUNT && (DECLARING_KINDS >> kind & 1); }
+// Block scopes would stay empty in this pass, so blocks open none.
 
 class DeclarePass {
  public:
   explicit DeclarePass(ScriptCompileContext& ctx) : m_ctx(ctx), m_script(ctx.script.get()) {}
 
+  // Subtrees in which the pass has nothing to do are passed over.
   void walk(SyntaxNode* list) {
     for (SyntaxNode* node = list; node; node = node->next) {
-      if (declares(node->kind)) {
+      if (!node->declaresBelow) continue;
+      if (isDeclaringKind(node->kind)) {
         visit(node);
       } else {
         if (node->kind == NODE_SHIFT) m_ctx.shiftsOrStatesSeen = true;
@@ -49,11 +45,9 @@ class DeclarePass {
     ScriptSymbol* gadget;
   };
 
-  // Leaves that the pass would only pass through are skipped.
   void walkChildren(SyntaxNode* node) {
     for (SyntaxNode* child : node->child)
-      if (child && (child->next || countChildren(child) || declares(child->kind) || child->kind == NODE_SHIFT))
-        walk(child);
+      if (child) walk(child);
   }
 
   void visit(SyntaxNode* node) {

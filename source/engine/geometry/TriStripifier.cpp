@@ -8,7 +8,30 @@
 namespace {
 // Edge lists longer than this are sorted and searched rather than walked.
 constexpr ptrdiff_t SHORT_EDGE_LIST = 16;
+// What a thread keeps of a finished run's memory for the next one.
+constexpr size_t KEPT_EDGES = size_t(1) << 20;
+constexpr size_t KEPT_STRIPS = 2048;
 }  // namespace
+
+eTriStripifier::Buffers& eTriStripifier::Buffers::operator=(Buffers&& other) noexcept {
+  if (this == &other) return *this;
+  for (Strip* s : freeStrips) delete s;
+  freeStrips = std::exchange(other.freeStrips, {});
+  marks = std::exchange(other.marks, {});
+  edgeStart = std::exchange(other.edgeStart, {});
+  edges = std::move(other.edges);
+  edgeCapacity = std::exchange(other.edgeCapacity, 0);
+  return *this;
+}
+
+eTriStripifier::Buffers::~Buffers() {
+  for (Strip* s : freeStrips) delete s;
+}
+
+eTriStripifier::Buffers& eTriStripifier::keptBuffers() {
+  thread_local Buffers kept;
+  return kept;
+}
 
 eTriStripifier::eTriStripifier(const uint16_t* indices, int32_t triangleCount, int32_t vertexCount,
                                StripValidator* validator)
@@ -16,15 +39,35 @@ eTriStripifier::eTriStripifier(const uint16_t* indices, int32_t triangleCount, i
       m_indices(indices),
       m_triangleCount(triangleCount > 0 ? triangleCount : 0),
       m_vertexCount(vertexCount),
-      m_marks(size_t(m_triangleCount), 0) {}
+      m_buffers(std::exchange(keptBuffers(), Buffers())) {
+  m_marks.assign(size_t(m_triangleCount), 0);
+}
 
 eTriStripifier::~eTriStripifier() {
-  for (Strip* s : m_strips) delete s;
+  for (Strip* s : m_strips) m_buffers.freeStrips.push_back(s);
+  while (m_buffers.freeStrips.size() > KEPT_STRIPS) {
+    delete m_buffers.freeStrips.back();
+    m_buffers.freeStrips.pop_back();
+  }
+  if (m_buffers.edgeCapacity > KEPT_EDGES) {
+    m_buffers.edges.reset();
+    m_buffers.edgeCapacity = 0;
+    m_buffers.marks = {};
+  }
+  Buffers& kept = keptBuffers();
+  if (kept.edgeCapacity <= m_buffers.edgeCapacity) kept = std::move(m_buffers);
+}
+
+eTriStripifier::Strip* eTriStripifier::newStrip() {
+  if (m_buffers.freeStrips.empty()) return new Strip;
+  Strip* s = m_buffers.freeStrips.back();
+  m_buffers.freeStrips.pop_back();
+  return s;
 }
 
 inline const eTriStripifier::Edge* eTriStripifier::edgesFrom(int from, int to, const Edge** end) const {
-  const Edge* first = m_edges.get() + m_edgeStart[from];
-  const Edge* last = m_edges.get() + m_edgeStart[from + 1];
+  const Edge* first = m_edges + m_edgeStart[from];
+  const Edge* last = m_edges + m_edgeStart[from + 1];
   if (last - first <= SHORT_EDGE_LIST) {
     *end = last;
     return first;
@@ -61,8 +104,14 @@ void eTriStripifier::buildAdjacency() {
     longest = std::max(longest, count[v]);
     count[v] += count[v - 1];
   }
-  m_edges.reset(new Edge[size_t(3 * m_triangleCount)]);
-  Edge* edges = m_edges.get();
+  const size_t edgeCount = size_t(3) * size_t(m_triangleCount);
+  if (m_buffers.edgeCapacity < edgeCount) {
+    m_buffers.edges.reset();
+    m_buffers.edges.reset(new Edge[edgeCount]);
+    m_buffers.edgeCapacity = edgeCount;
+  }
+  m_edges = m_buffers.edges.get();
+  Edge* edges = m_edges;
   int32_t* cursor = start.data() + 1;
   for (int32_t t = 0; t < m_triangleCount; ++t) {
     const uint16_t* v = corner(t);
@@ -188,10 +237,10 @@ void eTriStripifier::grow(Strip& strip, int t, int r) {
 void eTriStripifier::run() {
   buildAdjacency();
   m_totalVertices = 0;
-  std::unique_ptr<Strip> candidate(new Strip);
+  Strip* candidate = newStrip();
   for (int32_t i = 0; i < m_triangleCount; ++i) {
     if (m_marks[size_t(i)] == TAKEN) continue;
-    std::unique_ptr<Strip> best(new Strip);
+    Strip* best = newStrip();
     grow(*best, i, 0);
     for (int r = 1; r < 3; ++r) {
       grow(*candidate, i, r);
@@ -199,8 +248,9 @@ void eTriStripifier::run() {
     }
     for (int k = 0; k < best->triangleCount; ++k) m_marks[size_t(best->triangles[k])] = TAKEN;
     m_totalVertices += best->vertexCount;
-    m_strips.append(best.release());
+    m_strips.append(best);
   }
+  m_buffers.freeStrips.push_back(candidate);
 }
 
 void eGeoSet::stripify(eMaterial*) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/lang/Array.h"
@@ -64,6 +65,22 @@ class eTriStripifier {
     int32_t triangle;
   };
 
+  // The working memory of a run, which the thread keeps for its next stripifier: the level tools stripify mesh
+  // after mesh.
+  struct Buffers {
+    std::vector<uint16_t> marks;
+    std::vector<int32_t> edgeStart;
+    std::unique_ptr<Edge[]> edges;
+    size_t edgeCapacity = 0;
+    std::vector<Strip*> freeStrips;
+    Buffers() = default;
+    Buffers(Buffers&& other) noexcept { *this = std::move(other); }
+    Buffers& operator=(Buffers&& other) noexcept;
+    ~Buffers();
+  };
+  static Buffers& keptBuffers();
+  Strip* newStrip();
+
   const uint16_t* corner(int t) const { return m_indices + 3 * t; }
   // The edges of from's list to search for the directed edge from -> to; the triangles come in increasing order.
   inline const Edge* edgesFrom(int from, int to, const Edge** end) const;
@@ -85,10 +102,11 @@ class eTriStripifier {
   // The mark of a triangle in a finished strip; the triangles of the strip being grown hold the stamp, which
   // every strip raises, so that a mark at or above the stamp is a used triangle.
   static constexpr uint16_t TAKEN = 0xFFFF;
-  std::vector<uint16_t> m_marks;
+  Buffers m_buffers;
+  std::vector<uint16_t>& m_marks = m_buffers.marks;
   uint16_t m_stamp = 0;
-  std::vector<int32_t> m_edgeStart;
-  std::unique_ptr<Edge[]> m_edges;
+  std::vector<int32_t>& m_edgeStart = m_buffers.edgeStart;
+  Edge* m_edges = nullptr;
   eArray<Strip*> m_strips;
   int32_t m_totalVertices = 0;
 };

@@ -237,6 +237,7 @@ void CodeGenerator::emitBackJump(int loopStart) {
 
 const ScriptType* CodeGenerator::generateStatements(SyntaxNode* list) {
   for (SyntaxNode* s = list; s; s = s->next) {
+    __builtin_prefetch(s->next);
     if (s->kind == NODE_BLOCK) {
       generateStatements(s->child[0]);
       continue;

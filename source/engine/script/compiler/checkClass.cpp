@@ -91,8 +91,10 @@ class CheckPass {
     const int mark = m_ctx.locals.count();
     const int outerMark = m_listMark;
     m_listMark = mark;
-    for (SyntaxNode* node = list; node; node = node->next)
+    for (SyntaxNode* node = list; node; node = node->next) {
+      __builtin_prefetch(node->next);
       if (node->kind != NODE_LITERAL || countChildren(node)) check(node);  // a literal leaf has its type
+    }
     m_listMark = outerMark;
     while (m_ctx.locals.count() > mark) m_ctx.locals.removeSwap(m_ctx.locals.count() - 1);
   }
@@ -109,6 +111,7 @@ class CheckPass {
 
   // A single child that opens no context needs no list of its own.
   void checkChildren(SyntaxNode* node) {
+    for (SyntaxNode* child : node->child) __builtin_prefetch(child);
     for (SyntaxNode* child : node->child) {
       if (!child) continue;
       if (child->next || opensContext(child->kind)) {

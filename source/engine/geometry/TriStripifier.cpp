@@ -65,20 +65,6 @@ eTriStripifier::Strip* eTriStripifier::newStrip() {
   return s;
 }
 
-inline const eTriStripifier::Edge* eTriStripifier::edgesFrom(int from, int to, const Edge** end) const {
-  const Edge* first = m_edges + m_edgeStart[from];
-  const Edge* last = m_edges + m_edgeStart[from + 1];
-  if (last - first <= SHORT_EDGE_LIST) {
-    *end = last;
-    return first;
-  }
-  first = std::lower_bound(first, last, to, [](const Edge& e, int target) { return e.to < target; });
-  const Edge* past = first;
-  while (past != last && past->to == to) ++past;
-  *end = past;
-  return first;
-}
-
 // A strip continues across the directed edge that its last triangle shares with the next one, so every
 // triangle able to continue it shares a vertex with that triangle; listing the triangles by directed edge
 // in increasing order finds the same triangles, in the same order, as scanning the neighbours would.
@@ -129,18 +115,8 @@ void eTriStripifier::buildAdjacency() {
                        [](const Edge& a, const Edge& b) { return a.to < b.to; });
 }
 
-// The first edge of the range that continues a strip of n vertices across from -> to, or end: the triangle
-// unused, accepted by the validator. A full strip logs each triangle that would fit and skips it; the edges
-// of one triangle lie side by side.
-inline const eTriStripifier::Edge* eTriStripifier::findNext(Strip& strip, int n, const Edge* e, const Edge* end,
-                                                            int to, const char* fullText) const {
-  const uint16_t* marks = m_marks.data();
-  const uint16_t stamp = m_stamp;
-  while (e != end && (e->to != to || marks[e->triangle] >= stamp)) ++e;
-  if (e == end || (!m_validator && n < MAX_STRIP_VERTICES)) return e;
-  return checkNext(strip, n, e, end, to, fullText);
-}
-
+// From the first edge of the range that fits and whose triangle is unused: the first that the validator accepts.
+// A full strip logs each triangle that would fit and skips it; the edges of one triangle lie side by side.
 const eTriStripifier::Edge* eTriStripifier::checkNext(Strip& strip, int n, const Edge* e, const Edge* end, int to,
                                                       const char* fullText) const {
   for (; e != end; ++e) {
@@ -154,54 +130,52 @@ const eTriStripifier::Edge* eTriStripifier::checkNext(Strip& strip, int n, const
   return end;
 }
 
-// The third vertex of the triangle that continues the strip across from -> to, the triangle marked and added
-// at the strip's end, or -1.
-inline int eTriStripifier::takeForward(Strip& strip, int from, int to) {
-  const Edge* end;
-  const Edge* first = edgesFrom(from, to, &end);
-  const Edge* e =
-      findNext(strip, strip.vertexCount, first, end, to, "eTriStripifier::main(): max strip vertices (fwd) ");
-  if (e == end) return -1;
-  m_marks[size_t(e->triangle)] = m_stamp;
-  strip.ring[strip.vertexCount++] = e->third;
-  strip.triangles[strip.triangleCount++] = e->triangle;
-  return e->third;
-}
-
-// The same in front of the strip's first vertex.
-inline int eTriStripifier::takeBackward(Strip& strip, int from, int to) {
-  const Edge* end;
-  const Edge* first = edgesFrom(from, to, &end);
-  const Edge* e =
-      findNext(strip, strip.vertexCount, first, end, to, "eTriStripifier::main(): max strip vertices (bkw) ");
-  if (e == end) return -1;
-  m_marks[size_t(e->triangle)] = m_stamp;
-  strip.ring[MAX_STRIP_VERTICES - 1 - strip.frontCount++] = e->third;
-  strip.triangles[strip.triangleCount++] = e->triangle;
-  ++strip.vertexCount;
-  return e->third;
-}
-
-// Runs on the first triangle alone. The strip's last edge alternates: after an odd triangle count the edge
-// runs from the third-last vertex to the second-last, after an even one from the last to the second-last, so
-// each new vertex replaces the edge's end, then its start.
-void eTriStripifier::growForward(Strip& strip) {
-  int from = strip.ring[2];
-  int to = strip.ring[1];
-  for (;;) {
-    if ((to = takeForward(strip, from, to)) < 0) return;
-    if ((from = takeForward(strip, from, to)) < 0) return;
+// Each new vertex replaces one end of the edge to cross next, alternately. Forwards the first new vertex becomes
+// the edge's end (after an odd triangle count the edge runs from the third-last vertex to the second-last, after
+// an even one from the last to the second-last); in front it becomes the edge's start. The edges to search are
+// the part of from's list with the right second vertex: all of a short list, the sorted run of a long one; the
+// triangles come in increasing order. The strip's counts are held in locals and stored when the phase ends or
+// the validator or a full strip is asked.
+template <bool FRONT>
+void eTriStripifier::growPhase(Strip& strip, int from, int to) {
+  const char* const fullText =
+      FRONT ? "eTriStripifier::main(): max strip vertices (bkw) " : "eTriStripifier::main(): max strip vertices (fwd) ";
+  const Edge* const edges = m_edges;
+  const int32_t* const start = m_edgeStart.data();
+  uint16_t* const marks = m_marks.data();
+  const uint16_t stamp = m_stamp;
+  int32_t vertices = strip.vertexCount, front = strip.frontCount, triangles = strip.triangleCount;
+  auto store = [&]() __attribute__((always_inline)) {
+    strip.vertexCount = vertices;
+    strip.frontCount = front;
+    strip.triangleCount = triangles;
+  };
+  // The triangle that continues the strip across from -> to entered, its third vertex in replaced; false: none.
+  auto take = [&](int& replaced) __attribute__((always_inline)) {
+    const Edge* e = edges + start[from];
+    const Edge* end = edges + start[from + 1];
+    if (end - e > SHORT_EDGE_LIST) {
+      e = std::lower_bound(e, end, to, [](const Edge& edge, int target) { return edge.to < target; });
+      const Edge* past = e;
+      while (past != end && past->to == to) ++past;
+      end = past;
+    }
+    while (e != end && (e->to != to || marks[e->triangle] >= stamp)) ++e;
+    if (e == end) return false;
+    if (m_validator || vertices >= MAX_STRIP_VERTICES) {
+      store();
+      if ((e = checkNext(strip, vertices, e, end, to, fullText)) == end) return false;
+    }
+    marks[e->triangle] = stamp;
+    strip.ring[FRONT ? MAX_STRIP_VERTICES - 1 - front++ : vertices] = e->third;
+    ++vertices;
+    strip.triangles[triangles++] = e->triangle;
+    replaced = e->third;
+    return true;
+  };
+  while (take(FRONT ? from : to) && take(FRONT ? to : from)) {
   }
-}
-
-// Runs before anything is added in front: the edge across the first two vertices, reversed.
-void eTriStripifier::growBackward(Strip& strip) {
-  int p = strip.vertex(0);
-  int q = strip.vertex(1);
-  for (;;) {
-    if ((q = takeBackward(strip, q, p)) < 0) return;
-    if ((p = takeBackward(strip, q, p)) < 0) return;
-  }
+  store();
 }
 
 std::unique_ptr<eTriStripifier::Strip> eTriStripifier::main(int t, int r) {
@@ -225,8 +199,9 @@ void eTriStripifier::grow(Strip& strip, int t, int r) {
   strip.triangles[0] = t;
   m_marks[size_t(t)] = m_stamp;
   if (m_validator) m_validator->start(strip, t);
-  growForward(strip);
-  growBackward(strip);
+  growPhase<false>(strip, strip.ring[2], strip.ring[1]);
+  // Before anything is added in front: across the first two vertices, reversed.
+  growPhase<true>(strip, strip.vertex(1), strip.vertex(0));
   if (strip.frontCount & 1) {
     --strip.frontCount;
     --strip.vertexCount;

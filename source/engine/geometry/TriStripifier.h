@@ -82,18 +82,13 @@ class eTriStripifier {
   Strip* newStrip();
 
   const uint16_t* corner(int t) const { return m_indices + 3 * t; }
-  // The edges of from's list to search for the directed edge from -> to; the triangles come in increasing order.
-  inline const Edge* edgesFrom(int from, int to, const Edge** end) const;
-  inline const Edge* findNext(Strip& strip, int n, const Edge* e, const Edge* end, int to,
-                              const char* fullText) const;
-  // findNext from a fitting edge when a validator or a full strip has a say.
+  // The next edge from a fitting one when a validator or a full strip has a say.
   [[gnu::noinline]] const Edge* checkNext(Strip& strip, int n, const Edge* e, const Edge* end, int to,
                                           const char* fullText) const;
   void grow(Strip& strip, int t, int r);
-  inline int takeForward(Strip& strip, int from, int to);
-  inline int takeBackward(Strip& strip, int from, int to);
-  void growForward(Strip& strip);
-  void growBackward(Strip& strip);
+  // Grows the strip at its end (forwards) or in front of its first vertex across the directed edge from -> to.
+  template <bool FRONT>
+  void growPhase(Strip& strip, int from, int to);
 
   StripValidator* m_validator;
   const uint16_t* m_indices;

@@ -151,23 +151,26 @@ void addTrack(eGroup* env) {
 }
 
 // A wall slanting across the corridor: the hero brushes it with its side and slides past its east end.
+constexpr ePoint3 WALL_CENTRE{-70, -1950, 0};
 void addWall(eGroup* env) {
   eRefPtr<eMaterial> brick = solidMaterial("works_wall", 170, 70, 50);
   auto* holder = new eTransform("works_wall", env);
   eQuat turn;
   turn.setAxisAngle(0, 0, 1, float(M_PI) / 4);
-  holder->setSRP(eSRP{turn, {-50, -1950, 0}, 1});
-  eTriMesh* mesh = addBlock(holder, "works_wall_mesh", brick.get(), eBox3{{-120, -10, 0}, {120, 10, 120}});
+  holder->setSRP(eSRP{turn, WALL_CENTRE, 1});
+  eTriMesh* mesh = addBlock(holder, "works_wall_mesh", brick.get(), eBox3{{-80, -10, 0}, {80, 10, 120}});
   mesh->setCollisionMask(0);
   holder->setCollisionMask(0);
-  setBoxAround(holder, {-50, -1950, 60}, {100, 100, 61});
+  setBoxAround(holder, WALL_CENTRE + ePoint3{0, 0, 60}, {70, 70, 61});
 }
 
-// The enemies' square: a navigation source mesh of GRID x GRID cells and two enemies on it; the crate at its south.
-constexpr int32_t GRID = 4;
-constexpr float CELL = 200;
-constexpr ePoint3 SQUARE_CENTRE{0, -2300, 0};
+// The lawn as a navigation source mesh of GRID x GRID cells, the two enemies at its south end, and the crate.
+constexpr int32_t GRID = 15;
+constexpr float CELL = 2 * LAWN_HALF_SIZE / GRID;
+constexpr ePoint3 SQUARE_CENTRE = LAWN_CENTRE;
 constexpr ePoint3 ENEMY_POSITIONS[] = {{-320, -2250, 0}, {320, -2250, 0}};
+// In the line the hero walks once it has slid past the wall's east end.
+constexpr ePoint3 CRATE_POSITION{40, -2450, 30};
 
 void addEnemySquare(eGroup* env) {
   auto* navigation = new eGroup("navigation", env);
@@ -193,13 +196,16 @@ void addEnemySquare(eGroup* env) {
   mesh->setGeoSet(set);
   eRefPtr<eMaterial> red = solidMaterial("works_enemy", 200, 40, 40);
   int i = 0;
-  for (const ePoint3& at : ENEMY_POSITIONS)
-    addBoxActor(navigation, ("works_enemy" + std::to_string(++i)).c_str(), "scripts/demo/Enemy.def", at, red.get(),
-                {35, 35, 35});
+  // The enemies hop round the hero without blocking its way.
+  for (const ePoint3& at : ENEMY_POSITIONS) {
+    Actor* enemy = addBoxActor(navigation, ("works_enemy" + std::to_string(++i)).c_str(), "scripts/demo/Enemy.def",
+                               at, red.get(), {35, 35, 35});
+    noCollision(enemy->child(0));
+  }
   eRefPtr<eMaterial> wood = solidMaterial("works_crate", 160, 110, 50);
-  Actor* crate = addActor(env, "works_crate", "scripts/demo/PushCrate.def", {0, -2450, 30});
+  Actor* crate = addActor(env, "works_crate", "scripts/demo/PushCrate.def", CRATE_POSITION);
   addBlock(crate, "works_crate_mesh", wood.get(), eBox3{{-30, -30, -30}, {30, 30, 30}});
-  setBoxAround(crate, {0, -2450, 30}, {30 + BOX_MARGIN, 30 + BOX_MARGIN, 30 + BOX_MARGIN});
+  setBoxAround(crate, CRATE_POSITION, {30 + BOX_MARGIN, 30 + BOX_MARGIN, 30 + BOX_MARGIN});
 }
 
 // Beside the corridor. The ferry's loop round a pond in the west, its knots in the group's space.
@@ -242,10 +248,10 @@ void addStork(eGroup* env) {
   Actor* stork = addActor(group, "stork", "scripts/works/Stork.def", at);
   noCollision(addBlock(stork, "stork_mesh", white.get(), eBox3{{-15, -15, 0}, {15, 15, 90}}));
   auto* beak = new eTransform("+beak", stork);
-  beak->setPositionXYZ(0, -30, 60);
+  beak->setPositionXYZ(0, -30, 30);
   eRefPtr<eMaterial> paper = solidMaterial("works_parcel", 230, 160, 60);
   Actor* parcel = addActor(group, "parcel", "scripts/works/Parcel.def", at + ePoint3{0, -120, 0});
-  noCollision(addBlock(parcel, "parcel_mesh", paper.get(), eBox3{{-15, -15, -30}, {15, 15, 0}}));
+  noCollision(addBlock(parcel, "parcel_mesh", paper.get(), eBox3{{-15, -15, 0}, {15, 15, 30}}));
 }
 
 // The smashing rows in the east: the wrecking ball's row, then the roller's, with three pots in each.

@@ -267,7 +267,14 @@ void ePhysics::move() {
   eCorboIA& action = collisionAction;
   for (int i = 0; i < n; ++i) {
     pos += stepZ;
-    pos += stepXY;
+    if (splineExtension) {
+      // The track turns the planar step into a slide along it.
+      const ePoint3 before = pos;
+      splineExtension->constrainMove(pos, stepXY);
+      stepXY = flat(pos - before);
+    } else {
+      pos += stepXY;
+    }
     action.setPosition(pos);
     action.prepare();
     if (eALBox* box = actor->getALBox()) action.traverseColliders(*box);

@@ -59,7 +59,6 @@ const LeftOut MADE_BY_THE_GAME[] = {
 };
 // Script-facing classes the demo does not place yet.
 const LeftOut NOT_PLACED_YET[] = {
-    {"Anim", "plays a model's tracks: wants an animated model of its own"},
     {"eAnimNotyfier", "wants an animated model whose frames it reports"},
     {"eAttackSphere", "follows a bone of an animated fighter"},
     {"eNeckCtrl", "turns a bone of an animated model"},

@@ -130,15 +130,16 @@ class Convert : public eTraverseAction {
       material->setNumTextures(0);
       return CONTINUE;
     }
-    const int known = m_shared.indexOf(material);
+    int known = m_shared.indexOf(material);
     if (known < 0) {
       Cloner cloner;
       eRefPtr<eMaterial> plain = cloner.cloneAs(material);
       plain->setNumTextures(0);
       m_shared.append(material);
       m_plain.append(plain);
+      known = m_plain.count() - 1;
     }
-    mesh->setMaterial(m_plain[known < 0 ? m_plain.count() - 1 : known].get());
+    mesh->setMaterial(m_plain[known].get());
     return CONTINUE;
   }
 

@@ -161,12 +161,22 @@ TEST(HeadlessRuns, EveryDemoLevelRunsUnderAutomaticAndTheGadgetGardenWithoutAWar
     EXPECT_EQ(run.output.find("Error["), std::string::npos) << level << "\n" << run.output;
     EXPECT_NE(run.output.find("the End.\n"), std::string::npos) << level << "\n" << run.output;
   }
-  const GameRun garden = runGame({"-nosound", "-automatic", "-quit", "demo_gadgets"});
-  EXPECT_EQ(missingInOrder(garden.output, {"* loading 'levels/psp/demo_gadgets.ar'", "Values: counting hops\n",
-                                           "Stopwatch: counting down\n", "Orvalind: ready\n", "the End.\n"}),
-            "")
-      << garden.output;
-  EXPECT_EQ(garden.output.find("WARNING"), std::string::npos) << garden.output;
+  // The theme levels' scripts start, the works' with a hero script of its own.
+  const struct {
+    const char* level;
+    std::vector<std::string> lines;
+  } themes[] = {
+      {"demo_gadgets",
+       {"* loading 'levels/psp/demo_gadgets.ar'", "Values: counting hops\n", "Stopwatch: counting down\n",
+        "Orvalind: ready\n", "the End.\n"}},
+      {"demo_works",
+       {"* loading 'levels/psp/demo_works.ar'", "Bird: riding the ferry\n", "Worker: ready\n", "the End.\n"}},
+  };
+  for (const auto& theme : themes) {
+    const GameRun run = runGame({"-nosound", "-automatic", "-quit", theme.level});
+    EXPECT_EQ(missingInOrder(run.output, theme.lines), "") << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+  }
 }
 
 TEST(HeadlessRuns, GameLevelsLoadTheHeroAtTheFirstStartPointAndTheFrontEndNone) {

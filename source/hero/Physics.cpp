@@ -10,6 +10,7 @@
 #include "engine/anim/SRPCombineCtrl.h"
 #include "engine/anim/XYZPoint3Ctrl.h"
 #include "engine/gadgets/AddFX.h"
+#include "engine/gadgets/ContactNotifier.h"
 #include "engine/gadgets/SplineExtension.h"
 #include "engine/geometry/GeoEdge.h"
 #include "engine/input/PadGadget.h"
@@ -68,6 +69,19 @@ bool noGround(int32_t code) { return code == -1 || code == SLIDING_OLD || code =
 bool edgesWait() {
   const eNetMgr& net = theNetMgr();
   return theMPGame().viewPlayer() >= 0 && !(net.isSessionOn() && !net.isWaitingForSync());
+}
+// A push-out shorter than this across the ground is no wall contact.
+constexpr float MIN_WALL_PUSH = 1e-3f;
+constexpr float RADIANS_PER_DEGREE = float(M_PI) / 180;
+
+// The side of the hero that a wall pushing it out meets: the front within the angle of the forward direction,
+// else the left or the right.
+int32_t wallContactSide(const ePoint3& push, const ePoint3& forward, float frontDegrees) {
+  const ePoint3 towardWall = flat(push * -1.0f).normalized();
+  if (towardWall.dot(flat(forward).normalized()) >= std::cos(frontDegrees * RADIANS_PER_DEGREE))
+    return eContactNotifier::CONTACT_FRONT;
+  return forward.x * towardWall.y - forward.y * towardWall.x > 0 ? eContactNotifier::CONTACT_LEFT
+                                                                  : eContactNotifier::CONTACT_RIGHT;
 }
 
 }  // namespace
@@ -253,7 +267,14 @@ void ePhysics::move() {
   eCorboIA& action = collisionAction;
   for (int i = 0; i < n; ++i) {
     pos += stepZ;
-    pos += stepXY;
+    if (splineExtension) {
+      // The track turns the planar step into a slide along it.
+      const ePoint3 before = pos;
+      splineExtension->constrainMove(pos, stepXY);
+      stepXY = flat(pos - before);
+    } else {
+      pos += stepXY;
+    }
     action.setPosition(pos);
     action.prepare();
     if (eALBox* box = actor->getALBox()) action.traverseColliders(*box);
@@ -364,6 +385,8 @@ void ePhysics::updateWallSensors() {
   sensorMovingIntoWall = dotDirSensor > sensor.getDisplacement().normalized().dot(velocity);
   const ePoint3& push = collisionAction.push();
   actorMovingIntoWall = !push.isZero() && dotDirSensor > push.normalized().dot(forward);
+  if (contactNotifier && flat(push).length() > MIN_WALL_PUSH)
+    contactNotifier->addContact(wallContactSide(push, forward, contactNotifier->frontAngleThreshold()));
 }
 
 void ePhysics::detectEdge() {

@@ -139,7 +139,7 @@ TEST(HeadlessRuns, TheLoadTestStartsEveryLevelThenReportsAndEnds) {
                              "* loading 'levels/psp/demo_well.ar'", "* loading 'levels/psp/demo_music.ar'",
                              "* loading 'levels/psp/demo_railway.ar'", "* loading 'levels/psp/demo_vis.ar'",
                              "* loading 'levels/psp/demo_dogcart.ar'", "* loading 'levels/psp/demo_horse.ar'",
-                             "* loading 'levels/psp/demo_gadgets.ar'",
+                             "* loading 'levels/psp/demo_gadgets.ar'", "* loading 'levels/psp/demo_works.ar'",
                             "starting up mp-host...\n",
                             "* loading 'levels/psp/mp_menu.ar'", "* loading 'levels/psp/mp_garden.ar'",
                             "------------------------------------------------------------------\nBGN: after loadtest\n",
@@ -147,26 +147,36 @@ TEST(HeadlessRuns, TheLoadTestStartsEveryLevelThenReportsAndEnds) {
                             "the End.\n"}),
             "")
       << run.output;
-  EXPECT_EQ(countOf(run.output, "* loading '"), 11u) << "the single-player list, then the multiplayer list";
+  EXPECT_EQ(countOf(run.output, "* loading '"), 12u) << "the single-player list, then the multiplayer list";
 }
 
 // Every level of the demo's list starts, runs and ends; the gadget garden's actors say nothing amiss.
 TEST(HeadlessRuns, EveryDemoLevelRunsUnderAutomaticAndTheGadgetGardenWithoutAWarning) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
   for (const char* level : {"demo_menu", "demo_garden", "demo_well", "demo_music", "demo_railway", "demo_vis",
-                            "demo_dogcart", "demo_horse", "demo_gadgets",
+                            "demo_dogcart", "demo_horse", "demo_gadgets", "demo_works",
                             "mp_menu", "mp_garden"}) {
     const GameRun run = runGame({"-nosound", "-automatic", "-quit", level});
     EXPECT_EQ(run.exitCode, 0) << level << "\n" << run.output;
     EXPECT_EQ(run.output.find("Error["), std::string::npos) << level << "\n" << run.output;
     EXPECT_NE(run.output.find("the End.\n"), std::string::npos) << level << "\n" << run.output;
   }
-  const GameRun garden = runGame({"-nosound", "-automatic", "-quit", "demo_gadgets"});
-  EXPECT_EQ(missingInOrder(garden.output, {"* loading 'levels/psp/demo_gadgets.ar'", "Values: counting hops\n",
-                                           "Stopwatch: counting down\n", "Orvalind: ready\n", "the End.\n"}),
-            "")
-      << garden.output;
-  EXPECT_EQ(garden.output.find("WARNING"), std::string::npos) << garden.output;
+  // The theme levels' scripts start, the works' with a hero script of its own.
+  const struct {
+    const char* level;
+    std::vector<std::string> lines;
+  } themes[] = {
+      {"demo_gadgets",
+       {"* loading 'levels/psp/demo_gadgets.ar'", "Values: counting hops\n", "Stopwatch: counting down\n",
+        "Orvalind: ready\n", "the End.\n"}},
+      {"demo_works",
+       {"* loading 'levels/psp/demo_works.ar'", "Bird: riding the ferry\n", "Worker: ready\n", "the End.\n"}},
+  };
+  for (const auto& theme : themes) {
+    const GameRun run = runGame({"-nosound", "-automatic", "-quit", theme.level});
+    EXPECT_EQ(missingInOrder(run.output, theme.lines), "") << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+  }
 }
 
 TEST(HeadlessRuns, GameLevelsLoadTheHeroAtTheFirstStartPointAndTheFrontEndNone) {

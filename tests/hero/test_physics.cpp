@@ -9,9 +9,13 @@
 #include "engine/anim/SRPCombineCtrl.h"
 #include "engine/anim/Track.h"
 #include "engine/anim/XYZPoint3Ctrl.h"
+#include "engine/gadgets/ContactNotifier.h"
+#include "engine/gadgets/SplineExtension.h"
 #include "engine/input/PadGadget.h"
 #include "engine/physics/ShapeNodes.h"
 #include "engine/script/runtime/Actor.h"
+#include "engine/spline/BezierSplineNode.h"
+#include "engine/spline/Spline3D.h"
 #include "hero/History.h"
 #include "hero/Physics.h"
 
@@ -89,6 +93,54 @@ TEST_F(Movement, WalkingAlongAWallSlides) {
   EXPECT_GT(end.x, 25);
   EXPECT_LE(end.y, 28 - 30 + 0.5f);
   EXPECT_FALSE(std::isnan(end.x));
+}
+
+// The hero faces -y: its left is +x.
+TEST(MovementContacts, AWallTheStepMeetsReachesTheContactNotifierOnItsSide) {
+  struct Case {
+    float x0, y0, x1, y1;
+    ePoint3 m;
+    int32_t side;
+  } const cases[] = {
+      {-300, -28, 300, -28, {0, -10, 0}, eContactNotifier::CONTACT_FRONT},
+      {28, -300, 28, 300, {10, -5, 0}, eContactNotifier::CONTACT_LEFT},
+      {-28, -300, -28, 300, {-10, -5, 0}, eContactNotifier::CONTACT_RIGHT},
+  };
+  struct Probe : Movement {
+    void TestBody() override {}
+  };
+  for (const Case& c : cases) {
+    Probe m;
+    m.SetUp();
+    m.world.add(makeMesh(floorQuad(-300, -300, 300, 300, 0)).get());
+    m.world.add(makeMesh(wall(c.x0, c.y0, c.x1, c.y1)).get());
+    eRefPtr<eContactNotifier> notifier(new eContactNotifier);
+    m.physics->contactNotifier = notifier.get();
+    notifier->beginFrame();
+    m.moveBy({0, 0, 0}, c.m);
+    EXPECT_EQ(notifier->contacts(), c.side) << c.m;
+  }
+}
+
+TEST_F(Movement, WithASplineExtensionTheStepSlidesAlongTheTrack) {
+  world.add(makeMesh(floorQuad(-300, -300, 1300, 300, 0)).get());
+  // The extension takes the spline named after the hero's parent.
+  world.scene->setName("track");
+  auto* track = new eBezierSplineNode("track spline", world.scene.get());
+  auto* path = new eSpline3D;
+  path->appendKnot({0, 0, 0}, {-300, 0, 0}, {300, 0, 0});
+  path->appendKnot({1000, 0, 0}, {700, 0, 0}, {1300, 0, 0});
+  path->computeLength();
+  track->addSpline(path);
+  eScene::setCurrent(world.scene.get());
+  eRefPtr<eSplineExtension> rail(new eSplineExtension);
+  rail->begin(hero, nullptr);
+  physics->splineExtension = rail.get();
+  const ePoint3 end = moveBy({0, 0, 0}, {20, -20, 0});
+  EXPECT_NEAR(end.y, 0, 0.5f) << "the step stays on the track";
+  EXPECT_GT(end.x, 10) << "and slides forward along it";
+  rail->end();
+  eScene::setCurrent(nullptr);
 }
 
 TEST_F(Movement, TheKillSpeedSetsIsToKillEvenOnTheGround) {

@@ -172,6 +172,27 @@ TEST(LevelPasses, CollisionOnlyMeshesLoseTheirTextures) {
   EXPECT_EQ(own->layerCount(), 1);
 }
 
+TEST(LevelPasses, AMaterialThatDrawnMeshesShareKeepsItsTexturesForThem) {
+  eRefPtr<eGroup> root(new eGroup("root", nullptr));
+  eRefPtr<eMaterial> lawn(new eMaterial(new eTexture));
+  auto* drawn = new eTriMesh;
+  drawn->setMaterial(lawn.get());
+  root->attachChild(drawn);
+  eTriMesh* floors[2];
+  for (eTriMesh*& floor : floors) {
+    floor = new eTriMesh;
+    floor->setMaterial(lawn.get());
+    floor->setFlags(eTriMesh::INVISIBLE);
+    root->attachChild(floor);
+  }
+  applyGrayMaterialToCollisionOnlyMeshes(root.get());
+  EXPECT_EQ(drawn->material(), lawn.get());
+  EXPECT_EQ(lawn->layerCount(), 1);
+  ASSERT_NE(floors[0]->material(), lawn.get());
+  EXPECT_EQ(floors[0]->material()->layerCount(), 0);
+  EXPECT_EQ(floors[1]->material(), floors[0]->material()) << "one plain copy per shared material";
+}
+
 TEST(LevelPasses, TheFlushMakesReportedWarningsFatal) {
   const int before = eLogf_WarningCount();
   notifyWarningReset(nullptr);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/lang/ClassTable.h"
+#include "core/lang/Cloner.h"
 #include "core/lang/EnumMsg.h"
 #include "core/platform/Log.h"
 #include "engine/anim/Ctrl.h"
@@ -99,13 +100,53 @@ class CvtToChk : public eTraverseAction {
   eTexture* m_checker;
 };
 
-class Convert : public eTraverseAction {
+bool isCollisionOnly(const eNode* node) {
+  return node->isKindOf<eTriMesh>() && (node->flags() & eTriMesh::INVISIBLE);
+}
+
+// The materials of the geometry that is drawn.
+class CollectDrawnMaterials : public eTraverseAction {
  public:
   int visit(eNode* node) override {
-    if (!node->isKindOf<eTriMesh>() || !(node->flags() & eTriMesh::INVISIBLE)) return CONTINUE;
-    if (eMaterial* material = static_cast<eTriMesh*>(node)->material()) material->setNumTextures(0);
+    if (!node->isKindOf<eGeometry>() || isCollisionOnly(node)) return CONTINUE;
+    if (eMaterial* material = static_cast<eGeometry*>(node)->material())
+      if (drawn.indexOf(material) < 0) drawn.append(material);
     return CONTINUE;
   }
+  eArray<eMaterial*> drawn;
+};
+
+// A material that drawn geometry shares keeps its textures: the collision-only mesh takes a plain copy.
+class Convert : public eTraverseAction {
+ public:
+  explicit Convert(const eArray<eMaterial*>& drawn) : m_drawn(drawn) {}
+
+  int visit(eNode* node) override {
+    if (!isCollisionOnly(node)) return CONTINUE;
+    auto* mesh = static_cast<eTriMesh*>(node);
+    eMaterial* material = mesh->material();
+    if (!material) return CONTINUE;
+    if (m_drawn.indexOf(material) < 0) {
+      material->setNumTextures(0);
+      return CONTINUE;
+    }
+    int known = m_shared.indexOf(material);
+    if (known < 0) {
+      Cloner cloner;
+      eRefPtr<eMaterial> plain = cloner.cloneAs(material);
+      plain->setNumTextures(0);
+      m_shared.append(material);
+      m_plain.append(plain);
+      known = m_plain.count() - 1;
+    }
+    mesh->setMaterial(m_plain[known].get());
+    return CONTINUE;
+  }
+
+ private:
+  const eArray<eMaterial*>& m_drawn;
+  eArray<eMaterial*> m_shared;
+  eArray<eRefPtr<eMaterial>> m_plain;
 };
 }  // namespace
 
@@ -256,6 +297,8 @@ void eMtlConverter::begin(Actor* actor, State* state) {
 
 void applyGrayMaterialToCollisionOnlyMeshes(eNode* root) {
   if (!root) return;
-  Convert convert;
+  CollectDrawnMaterials collect;
+  root->accept(collect);
+  Convert convert(collect.drawn);
   root->accept(convert);
 }

@@ -1,0 +1,69 @@
+// The works as a player sees it: beside the start the areas that run on their own show their effects (the ferry
+// with its bird, the stork carrying the parcel about, the pots the ball and the roller smash, the lamps the bell lights),
+// the lawn is drawn with its checks although the invisible floor shares its material, and walking south from the
+// start reaches the areas that answer the hero in turn: the banner's flag, the lift, the raft, the painted track,
+// the slanting wall, the enemies' square and the crate.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include "PlayGame.h"
+
+using namespace play;
+
+namespace {
+constexpr const char* LEVEL = "demo_works";
+constexpr auto STAGE = std::chrono::seconds(20);
+// The lawn's two greens, in the lower half of the 640 x 480 window where the ground lies.
+constexpr int GROUND_TOP = 300;
+constexpr size_t MIN_LAWN_PIXELS = 2000;
+// The banner's red flag.
+constexpr size_t MIN_FLAG_PIXELS = 150;
+
+size_t countPixels(const Picture& p, int top, bool (*match)(const uint8_t*)) {
+  size_t n = 0;
+  for (int y = top; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) n += match(p.at(x, y));
+  return n;
+}
+
+bool lawnGreen(const uint8_t* c) { return c[1] > 100 && c[1] > c[0] + 40 && c[1] > c[2] + 30; }
+bool flagRed(const uint8_t* c) { return c[0] > 150 && c[1] < 60 && c[2] < 60; }
+
+// Holds the key until the text comes (or the stage's time is up), then lets it go.
+bool walkUntil(Game& game, KeySym key, const std::string& text) {
+  game.hold(key, true);
+  const bool seen = game.waitFor(text, 1, STAGE);
+  game.hold(key, false);
+  return seen;
+}
+}  // namespace
+
+TEST(DemoWorks, TheAreasBesideTheStartRunAndTheCorridorAnswersTheHero) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Worker: ready")) << game.output();
+  EXPECT_TRUE(waitUntil([&] { return countPixels(game.capture(), GROUND_TOP, lawnGreen) > MIN_LAWN_PIXELS; },
+                        std::chrono::seconds(10)))
+      << "the lawn is drawn";
+
+  for (const char* running : {"Bird: riding the ferry", "Ferry: at the far end", "Parcel: carried by the stork",
+                              "Parcel: put down", "Pot: smashed by the ball", "Pot: crushed by the roller",
+                              "Lamp: lit"})
+    EXPECT_TRUE(game.waitFor(running, 1, STAGE)) << running << "\n" << game.output();
+
+  ASSERT_TRUE(walkUntil(game, XK_Up, "Banner: flag raised")) << game.output();
+  EXPECT_TRUE(waitUntil([&] { return countPixels(game.capture(), 0, flagRed) > MIN_FLAG_PIXELS; },
+                        std::chrono::seconds(5)))
+      << "the flag stands on the post";
+  for (const char* stage : {"Lift: hero aboard", "Worker: riding the lift"})
+    ASSERT_TRUE(walkUntil(game, XK_Up, stage)) << stage << "\n" << game.output();
+  EXPECT_TRUE(game.waitFor("Lift: hero off", 1, STAGE)) << game.output();
+  for (const char* stage : {"Raft: sinking", "Raft: floating up", "Worker: on the track", "Worker: off the track",
+                            "Worker: wall on the", "attacking", "PushCrate: pushed"})
+    EXPECT_TRUE(walkUntil(game, XK_Up, stage)) << stage << "\n" << game.output();
+  EXPECT_TRUE(game.running());
+}

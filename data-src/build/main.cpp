@@ -2,6 +2,7 @@
 // pammaro_demo_stream packs the level's stream from them.
 #include <cstdio>
 
+#include "DemoEffectsLevel.h"
 #include "DemoFlow.h"
 #include "DemoGadgets.h"
 #include "DemoLevel.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     writeDemoVis();
     writeDemoRides();
     writeDemoGadgets();
+    writeDemoEffectsLevel();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message
   }

@@ -71,7 +71,6 @@ const LeftOut NOT_PLACED_YET[] = {
     {"eWaterBullet", "the water gun's shot: wants the water gun"},
     {"ePowerArrowGadget", "the power arrow's thrower: wants the bow"},
     {"eAccelerometer", "Wii remote gestures: the minigames' input"},
-    {"eAddFX", "adds an effect archive: wants an effect archive of its own"},
     {"eAddNode", "adds a node archive: wants an archive of its own"},
     {"eAddPowerUp", "adds a power-up archive to the hero"},
     {"eContactNotifier", "turns an actor on contact: wants a sliding actor"},
@@ -83,7 +82,6 @@ const LeftOut NOT_PLACED_YET[] = {
     {"eObjectLinker", "links objects of a scene by name"},
     {"eSplineBase", "walks a spline: wants a spline of its own"},
     {"eSplineExtension", "extends a spline walker"},
-    {"eInstallActorTimeTexTransformCtrl", "animates a texture: wants a scrolling texture"},
     {"eCameraTarget", "wants camera targets in a level"},
     {"eStrafeTarget", "the strafe camera's target: wants the strafe mode"},
     {"eCookingBar", "a minigame's HUD bar"},
@@ -98,12 +96,7 @@ const LeftOut NOT_PLACED_YET[] = {
     {"eUISpeedometer", "the rides' speedometer"},
     {"eFSMeshFX", "a full-screen mesh effect archive"},
     {"eFireFlamerEffect", "the flame thrower: wants a flamer"},
-    {"eIflWrapper", "an animated image list on a mesh"},
-    {"eLisajoux", "particles on curves: wants a particle archive"},
-    {"eMarks", "marks on the ground: wants mark textures"},
-    {"eOMB", "object motion blur: wants a moving model"},
     {"eShaft", "light shafts: wants the shaft textures"},
-    {"eSkyColorModyfier", "the sky's colour over the day: wants a sky mesh"},
     {"eSmokeText", "smoke letters: wants the smoke meshes"},
 };
 

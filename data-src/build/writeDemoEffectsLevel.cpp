@@ -44,7 +44,9 @@ constexpr int32_t PICTURE_SIZE = 16;
 constexpr char RIBBON_TEXTURE[] = "textures/effects/ribbon.tga";
 constexpr char PUFF_ARCHIVE[] = "build/fx/demo_puff.ar";
 constexpr char SPARK_ARCHIVE[] = "build/fx/demo_sparks.ar";
-constexpr float TICKS_PER_TURN = 90;
+constexpr float TICKS_PER_SWING = 40;
+// Fast enough for the trail's copies, one a tick, to lie apart.
+constexpr float TICKS_PER_ORBIT = 40;
 constexpr float PUFF_TICKS = 45;
 
 struct Area {
@@ -89,7 +91,7 @@ Actor* addArea(eGroup* env, const Area& area) {
   return actor;
 }
 
-// A point moving round a horizontal circle of the radius once per TICKS_PER_TURN, for ever.
+// A point moving round a horizontal circle of the radius once per TICKS_PER_ORBIT, for ever.
 eRefPtr<ePoint3LeafCtrl> circleCtrl(float radius, float height) {
   eRefPtr<ePoint3LeafCtrl> ctrl = new ePoint3LeafCtrl;
   constexpr int KEYS = 8;
@@ -97,7 +99,7 @@ eRefPtr<ePoint3LeafCtrl> circleCtrl(float radius, float height) {
   for (int i = 0; i <= KEYS; ++i) {
     const float a = step * float(i);
     ePoint3Key key;
-    key.time = TICKS_PER_TURN * float(i) / KEYS;
+    key.time = TICKS_PER_ORBIT * float(i) / KEYS;
     key.value = {radius * std::cos(a), radius * std::sin(a), height};
     key.inT = key.outT = ePoint3{-std::sin(a), std::cos(a), 0} * (radius * step);
     ctrl->addKey(key);
@@ -106,15 +108,18 @@ eRefPtr<ePoint3LeafCtrl> circleCtrl(float radius, float height) {
   return ctrl;
 }
 
-// A rotation about z swinging between the two angles and back once per TICKS_PER_TURN.
-eRefPtr<eRotationLeafCtrl> swingCtrl(float fromDegrees, float toDegrees) {
+// A rotation about the axis swinging between the two angles and back once per TICKS_PER_SWING, through the middle
+// angle on the way so that no key step exceeds a quarter turn.
+eRefPtr<eRotationLeafCtrl> swingCtrl(const ePoint3& axis, float fromDegrees, float toDegrees) {
   eRefPtr<eRotationLeafCtrl> ctrl = new eRotationLeafCtrl;
-  const float angles[] = {fromDegrees, toDegrees, fromDegrees};
-  for (int i = 0; i < 3; ++i) {
+  const float middle = (fromDegrees + toDegrees) / 2;
+  const float angles[] = {fromDegrees, middle, toDegrees, middle, fromDegrees};
+  constexpr int KEYS = int(std::size(angles));
+  for (int i = 0; i < KEYS; ++i) {
     eRotationKey key;
-    key.time = TICKS_PER_TURN * float(i) / 2;
+    key.time = TICKS_PER_SWING * float(i) / (KEYS - 1);
     eQuat q;
-    q.setAxisAngle16(ePoint3{0, 0, 1}, int32_t(angles[i] * ePivot::DEGREES_TO_ANGLE16));
+    q.setAxisAngle16(axis, int32_t(angles[i] * ePivot::DEGREES_TO_ANGLE16));
     key.value = key.inT = key.outT = q;
     ctrl->addKey(key);
   }
@@ -162,17 +167,17 @@ void addSkydome(Actor* actor) {
 void addTrail(Actor* actor) {
   eRefPtr<eMaterial> m = solidMaterial("effects_trail_cube", 250, 140, 30);
   auto* orbiter = new eTransform("orbiter", actor);
-  orbiter->setCtrl(new eSRPCombineCtrl(nullptr, nullptr, circleCtrl(60, 60).get()));
+  orbiter->setCtrl(new eSRPCombineCtrl(nullptr, nullptr, circleCtrl(90, 60).get()));
   addBox(orbiter, "orbiter_cube", m.get(), eBox3{{-15, -15, -15}, {15, 15, 15}});
 }
 
-// A wand swinging on a post; the ribbon's gadget follows its tip.
+// A wand swinging up and down on a post, across the view; the ribbon's gadget follows its tip.
 void addRibbon(Actor* actor) {
   eRefPtr<eMaterial> m = solidMaterial("effects_ribbon_wand", 120, 40, 140);
   eTransform* post = placeAt(actor, "ribbon_post", {0, 0, 90});
   addBox(post, "ribbon_post_mesh", m.get(), eBox3{{-6, -6, -90}, {6, 6, 0}});
   auto* wand = new eTransform("wand", post);
-  wand->setCtrl(new eSRPCombineCtrl(nullptr, swingCtrl(-70, 70).get(), nullptr));
+  wand->setCtrl(new eSRPCombineCtrl(nullptr, swingCtrl({0, 1, 0}, -50, 50).get(), nullptr));
   addBox(wand, "wand_mesh", m.get(), eBox3{{0, -4, -4}, {80, 4, 4}});
   placeAt(wand, "wand_tip", {80, 0, 0});
   writeSquareTga(RIBBON_TEXTURE, PICTURE_SIZE, [](int x, int) {

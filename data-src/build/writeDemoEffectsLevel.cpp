@@ -45,6 +45,10 @@ constexpr char RIBBON_TEXTURE[] = "textures/effects/ribbon.tga";
 constexpr char PUFF_ARCHIVE[] = "build/fx/demo_puff.ar";
 constexpr char SPARK_ARCHIVE[] = "build/fx/demo_sparks.ar";
 constexpr float TICKS_PER_SWING = 40;
+// The smoke words: the pictures the smoke text gadget flies over the screen, "<prefix><index>.tga".
+constexpr char SMOKE_WORD_PREFIX[] = "menu/UserInterface/shapeRecognition/demo_smoke";
+constexpr int SMOKE_WORDS = 3;
+constexpr int32_t SMOKE_WORD_SIZE = 64;
 // Fast enough for the trail's copies, one a tick, to lie apart.
 constexpr float TICKS_PER_ORBIT = 40;
 constexpr float PUFF_TICKS = 45;
@@ -55,7 +59,7 @@ struct Area {
   ePoint3 at;
   int r, g, b;
 };
-enum AreaIndex { FLIPBOOK, CONVEYOR, SKYDOME, TRAIL, RIBBON, PUFF, SWIRL };
+enum AreaIndex { FLIPBOOK, CONVEYOR, SKYDOME, TRAIL, RIBBON, PUFF, SWIRL, SMOKE };
 constexpr Area AREAS[] = {
     {"flipbook", "scripts/effects/Flipbook.def", {-420, -330, 0}, 200, 200, 200},
     {"conveyor", "scripts/effects/Conveyor.def", {-220, -460, 0}, 90, 90, 90},
@@ -64,6 +68,7 @@ constexpr Area AREAS[] = {
     {"ribbon", "scripts/effects/Ribbon.def", {420, -330, 0}, 160, 60, 160},
     {"puff", "scripts/effects/Puff.def", {-300, -160, 0}, 230, 230, 120},
     {"swirl", "scripts/effects/Swirl.def", {300, -160, 0}, 240, 160, 40},
+    {"smoke", "scripts/effects/Smoke.def", {-160, -760, 0}, 120, 120, 120},
 };
 
 eTriMesh* addBox(eGroup* parent, const std::string& name, eMaterial* material, const eBox3& box) {
@@ -224,6 +229,20 @@ void writeSparkArchive() {
   writeArchiveFile(SPARK_ARCHIVE, sparks.get());
 }
 
+// Grey smoke puffs holding one to three white bars: the words of the smoke text.
+void writeSmokeWords() {
+  for (int word = 0; word < SMOKE_WORDS; ++word)
+    writeSquareTga(SMOKE_WORD_PREFIX + std::to_string(word) + ".tga", SMOKE_WORD_SIZE, [word](int x, int y) {
+      const float dx = float(x) / SMOKE_WORD_SIZE * 2 - 1, dy = float(y) / SMOKE_WORD_SIZE * 2 - 1;
+      const float d = std::sqrt(dx * dx + dy * dy);
+      if (d >= 1) return 0x00000000u;
+      const int bar = x * (2 * word + 3) / SMOKE_WORD_SIZE;
+      const bool white = bar % 2 == 1 && std::fabs(dy) < 0.4f;
+      const uint32_t alpha = uint32_t(255 * (1 - d * d));
+      return alpha << 24 | (white ? 0xFFFFFFu : 0x909090u);
+    });
+}
+
 void writeFlipbookList() {
   constexpr uint32_t COLOURS[] = {0xFF2020E0u, 0xFF20E020u, 0xFFE02020u, 0xFF20E0E0u};
   std::string list;
@@ -275,6 +294,7 @@ void writeDemoEffectsLevel() {
   const std::string ini = std::string(DEMO_MISC_INI_TEXT) + DEMO_HERO_LEVEL_INI;
   writeMediaFile((std::string("levels/") + DEMO_EFFECTS_LEVEL + "/misc.ini").c_str(), ini.data(), int32_t(ini.size()));
   writeFlipbookList();
+  writeSmokeWords();
   writePuffArchive();
   writeSparkArchive();
 }

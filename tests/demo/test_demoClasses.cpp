@@ -97,7 +97,6 @@ const LeftOut NOT_PLACED_YET[] = {
     {"eFSMeshFX", "a full-screen mesh effect archive"},
     {"eFireFlamerEffect", "the flame thrower: wants a flamer"},
     {"eShaft", "light shafts: wants the shaft textures"},
-    {"eSmokeText", "smoke letters: wants the smoke meshes"},
 };
 
 struct Row {

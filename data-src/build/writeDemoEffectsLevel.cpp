@@ -1,6 +1,7 @@
 // The effects garden: a lawn with the hero's start in its middle and, around it, one pad per effect with the actor
 // whose script shows it, and the files those gadgets load: the picture list, the ribbon's texture, the puff's
 // effect archive and the sparks' particle archive.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -44,6 +45,9 @@ constexpr int32_t PICTURE_SIZE = 16;
 constexpr char RIBBON_TEXTURE[] = "textures/effects/ribbon.tga";
 constexpr char PUFF_ARCHIVE[] = "build/fx/demo_puff.ar";
 constexpr char SPARK_ARCHIVE[] = "build/fx/demo_sparks.ar";
+// The beams' sparks and texture: the shaft gadget's default sparks archive and the texture its script names.
+constexpr char ELECTRICITY_ARCHIVE[] = "build/particle/fx/electricity.ar";
+constexpr char SHAFT_TEXTURE[] = "textures/effects/shaft.tga";
 constexpr float TICKS_PER_SWING = 40;
 // The smoke words: the pictures the smoke text gadget flies over the screen, "<prefix><index>.tga".
 constexpr char SMOKE_WORD_PREFIX[] = "menu/UserInterface/shapeRecognition/demo_smoke";
@@ -59,7 +63,7 @@ struct Area {
   ePoint3 at;
   int r, g, b;
 };
-enum AreaIndex { FLIPBOOK, CONVEYOR, SKYDOME, TRAIL, RIBBON, PUFF, SWIRL, SMOKE };
+enum AreaIndex { FLIPBOOK, CONVEYOR, SKYDOME, TRAIL, RIBBON, PUFF, SWIRL, SMOKE, SHAFT };
 constexpr Area AREAS[] = {
     {"flipbook", "scripts/effects/Flipbook.def", {-420, -330, 0}, 200, 200, 200},
     {"conveyor", "scripts/effects/Conveyor.def", {-220, -460, 0}, 90, 90, 90},
@@ -69,6 +73,7 @@ constexpr Area AREAS[] = {
     {"puff", "scripts/effects/Puff.def", {-300, -160, 0}, 230, 230, 120},
     {"swirl", "scripts/effects/Swirl.def", {300, -160, 0}, 240, 160, 40},
     {"smoke", "scripts/effects/Smoke.def", {-160, -760, 0}, 120, 120, 120},
+    {"shaft", "scripts/effects/Shaft.def", {200, -760, 0}, 60, 60, 160},
 };
 
 eTriMesh* addBox(eGroup* parent, const std::string& name, eMaterial* material, const eBox3& box) {
@@ -190,6 +195,18 @@ void addRibbon(Actor* actor) {
   });
 }
 
+// A coil on a post whose top the beams leave from.
+void addShaftCoil(Actor* actor) {
+  eRefPtr<eMaterial> m = solidMaterial("effects_shaft_coil", 70, 70, 200);
+  addBox(actor, "shaft_coil", m.get(), eBox3{{-12, -12, 0}, {12, 12, 140}});
+  placeAt(actor, "coil_top", {0, 0, 150});
+  writeSquareTga(SHAFT_TEXTURE, PICTURE_SIZE, [](int, int y) {
+    const float across = std::fabs(float(y) / (PICTURE_SIZE - 1) * 2 - 1);
+    const uint32_t v = uint32_t(255 * (1 - across));
+    return 0xFF000000u | v << 16 | v << 8 | std::min(255u, v + 60);
+  });
+}
+
 // The puff's spot on the pad, where its gadget plays the effect.
 void addPuffSpot(Actor* actor) { placeAt(actor, "puff_spot", {0, 0, 10}); }
 
@@ -243,6 +260,16 @@ void writeSmokeWords() {
     });
 }
 
+void writeElectricityArchive() {
+  eRefPtr<ePointEmiter> sparks = new ePointEmiter;
+  sparks->setName("electricity");
+  sparks->setSpread(60);
+  eRefPtr<eMaterial> m = particleMaterial("effects_electricity", dotBitmap(170, 200, 255).get(), eMaterial::TM_ADDITIVE);
+  addSet(sparks.get(), "electricity_sparks", m.get(),
+         {3, 10, 30, 2, 0.5f, 0, 12, 2, {0.8f, 0.9f, 1}, {0.4f, 0.5f, 1}, 1});
+  writeArchiveFile(ELECTRICITY_ARCHIVE, sparks.get());
+}
+
 void writeFlipbookList() {
   constexpr uint32_t COLOURS[] = {0xFF2020E0u, 0xFF20E020u, 0xFFE02020u, 0xFF20E0E0u};
   std::string list;
@@ -270,6 +297,7 @@ eRefPtr<eScene> buildEffectsGarden() {
   addTrail(actors[TRAIL]);
   addRibbon(actors[RIBBON]);
   addPuffSpot(actors[PUFF]);
+  addShaftCoil(actors[SHAFT]);
   addDemoCameras(env);
 
   for (const char* start : {"quib01", "quib02"}) {
@@ -297,4 +325,5 @@ void writeDemoEffectsLevel() {
   writeSmokeWords();
   writePuffArchive();
   writeSparkArchive();
+  writeElectricityArchive();
 }

@@ -96,7 +96,6 @@ const LeftOut NOT_PLACED_YET[] = {
     {"eUISpeedometer", "the rides' speedometer"},
     {"eFSMeshFX", "a full-screen mesh effect archive"},
     {"eFireFlamerEffect", "the flame thrower: wants a flamer"},
-    {"eShaft", "light shafts: wants the shaft textures"},
 };
 
 struct Row {

@@ -1,6 +1,6 @@
 // The effects garden as a player sees it from the start: the flip book's panel changes colour, a glowing puff
 // rises and sparks fly to the hero, and every pad's script says its effect runs (the scrolling belt, the sky
-// colours, the trail, the ribbon, the smoke words over the screen).
+// colours, the trail, the ribbon, the smoke words over the screen, the coil's beams).
 #include <gtest/gtest.h>
 
 #include <set>
@@ -74,7 +74,8 @@ TEST(DemoEffects, ThePadsShowTheirEffectsFromTheStart) {
 
   for (const char* line : {"Flipbook: third colour", "Conveyor: belt running", "Skydome: potion sky",
                            "Skydome: normal sky", "Trail: copies behind the comet", "Ribbon: drawing", "Puff: played",
-                           "Swirl: sparks fly to the hero", "Smoke: word 1"})
+                           "Swirl: sparks fly to the hero", "Smoke: word 1",
+                           "Shaft: crackling"})
     EXPECT_TRUE(game.says(line)) << line << "\n" << game.output();
   EXPECT_TRUE(game.running());
 }

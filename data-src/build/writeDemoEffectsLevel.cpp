@@ -15,6 +15,7 @@
 #include "engine/anim/LeafCtrl.h"
 #include "engine/anim/SRPCombineCtrl.h"
 #include "engine/anim/Track.h"
+#include "engine/anim/XYZEulerRotation.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/material/Bitmap.h"
@@ -48,6 +49,12 @@ constexpr char SPARK_ARCHIVE[] = "build/fx/demo_sparks.ar";
 // The beams' sparks and texture: the shaft gadget's default sparks archive and the texture its script names.
 constexpr char ELECTRICITY_ARCHIVE[] = "build/particle/fx/electricity.ar";
 constexpr char SHAFT_TEXTURE[] = "textures/effects/shaft.tga";
+// The full-screen mesh effect: a scene of the 480 x 272 effect screen whose quad shows the frame, smaller and
+// turning, over a dark blue background.
+constexpr char SCREEN_ARCHIVE[] = "build/fx/demo_screen.ar";
+constexpr float EFFECT_SCREEN_WIDTH = 480, EFFECT_SCREEN_HEIGHT = 272;
+constexpr float SCREEN_SHRINK = 0.7f;
+constexpr float TICKS_PER_SCREEN_TURN = 120;
 constexpr float TICKS_PER_SWING = 40;
 // The smoke words: the pictures the smoke text gadget flies over the screen, "<prefix><index>.tga".
 constexpr char SMOKE_WORD_PREFIX[] = "menu/UserInterface/shapeRecognition/demo_smoke";
@@ -63,7 +70,7 @@ struct Area {
   ePoint3 at;
   int r, g, b;
 };
-enum AreaIndex { FLIPBOOK, CONVEYOR, SKYDOME, TRAIL, RIBBON, PUFF, SWIRL, SMOKE, SHAFT };
+enum AreaIndex { FLIPBOOK, CONVEYOR, SKYDOME, TRAIL, RIBBON, PUFF, SWIRL, SMOKE, SHAFT, TELEVISION };
 constexpr Area AREAS[] = {
     {"flipbook", "scripts/effects/Flipbook.def", {-420, -330, 0}, 200, 200, 200},
     {"conveyor", "scripts/effects/Conveyor.def", {-220, -460, 0}, 90, 90, 90},
@@ -74,6 +81,7 @@ constexpr Area AREAS[] = {
     {"swirl", "scripts/effects/Swirl.def", {300, -160, 0}, 240, 160, 40},
     {"smoke", "scripts/effects/Smoke.def", {-160, -760, 0}, 120, 120, 120},
     {"shaft", "scripts/effects/Shaft.def", {200, -760, 0}, 60, 60, 160},
+    {"television", "scripts/effects/Television.def", {-480, -760, 0}, 30, 30, 60},
 };
 
 eTriMesh* addBox(eGroup* parent, const std::string& name, eMaterial* material, const eBox3& box) {
@@ -118,23 +126,22 @@ eRefPtr<ePoint3LeafCtrl> circleCtrl(float radius, float height) {
   return ctrl;
 }
 
-// A rotation about the axis swinging between the two angles and back once per TICKS_PER_SWING, through the middle
-// angle on the way so that no key step exceeds a quarter turn.
-eRefPtr<eRotationLeafCtrl> swingCtrl(const ePoint3& axis, float fromDegrees, float toDegrees) {
-  eRefPtr<eRotationLeafCtrl> ctrl = new eRotationLeafCtrl;
-  const float middle = (fromDegrees + toDegrees) / 2;
-  const float angles[] = {fromDegrees, middle, toDegrees, middle, fromDegrees};
-  constexpr int KEYS = int(std::size(angles));
-  for (int i = 0; i < KEYS; ++i) {
-    eRotationKey key;
-    key.time = TICKS_PER_SWING * float(i) / (KEYS - 1);
-    eQuat q;
-    q.setAxisAngle16(axis, int32_t(angles[i] * ePivot::DEGREES_TO_ANGLE16));
-    key.value = key.inT = key.outT = q;
-    ctrl->addKey(key);
+enum Axis { AXIS_X, AXIS_Y, AXIS_Z };
+
+// A rotation about the axis swinging between the two angles and back once per period, easing at each end.
+eRefPtr<eRotationCtrl> swingCtrl(Axis axis, float fromDegrees, float toDegrees, float period = TICKS_PER_SWING) {
+  eRefPtr<eFloatLeafCtrl> angle = new eFloatLeafCtrl;
+  const float degrees[] = {fromDegrees, toDegrees, fromDegrees};
+  for (int i = 0; i < 3; ++i) {
+    eFloatKey key;
+    key.time = period * float(i) / 2;
+    key.value = degrees[i] * float(M_PI) / 180;
+    angle->addKey(key);
   }
-  ctrl->afterType = ORT_REPEAT;
-  return ctrl;
+  angle->afterType = ORT_REPEAT;
+  eFloatCtrl* angles[3] = {nullptr, nullptr, nullptr};
+  angles[axis] = angle.get();
+  return new eXYZEulerRotation(angles[0], angles[1], angles[2]);
 }
 
 eRefPtr<eMaterial> pictureMaterial(const char* name, eBitmap* bitmap) {
@@ -187,7 +194,7 @@ void addRibbon(Actor* actor) {
   eTransform* post = placeAt(actor, "ribbon_post", {0, 0, 90});
   addBox(post, "ribbon_post_mesh", m.get(), eBox3{{-6, -6, -90}, {6, 6, 0}});
   auto* wand = new eTransform("wand", post);
-  wand->setCtrl(new eSRPCombineCtrl(nullptr, swingCtrl({0, 1, 0}, -50, 50).get(), nullptr));
+  wand->setCtrl(new eSRPCombineCtrl(nullptr, swingCtrl(AXIS_Y, -50, 50).get(), nullptr));
   addBox(wand, "wand_mesh", m.get(), eBox3{{0, -4, -4}, {80, 4, 4}});
   placeAt(wand, "wand_tip", {80, 0, 0});
   writeSquareTga(RIBBON_TEXTURE, PICTURE_SIZE, [](int x, int) {
@@ -260,6 +267,24 @@ void writeSmokeWords() {
     });
 }
 
+void writeScreenArchive() {
+  eRefPtr<eScene> scene = new eScene;
+  scene->setName("demo_screen");
+  scene->setBackgroundColor(0.05f, 0.05f, 0.25f);
+  auto* place = new eTransform("screen_place", scene.get());
+  place->setPosition({EFFECT_SCREEN_WIDTH / 2, EFFECT_SCREEN_HEIGHT / 2, 0});
+  // The effect reads the frame with t running down the screen: the quad is turned over so that its t does.
+  eQuat over;
+  over.setAxisAngle16(ePoint3{1, 0, 0}, int32_t(180 * ePivot::DEGREES_TO_ANGLE16));
+  place->setRotation(over);
+  auto* turn = new eTransform("screen_turn", place);
+  turn->setCtrl(new eSRPCombineCtrl(nullptr, swingCtrl(AXIS_Z, -15, 15, TICKS_PER_SCREEN_TURN).get(), nullptr));
+  eRefPtr<eMaterial> frame = particleMaterial("effects_screen", dotBitmap(255, 255, 255).get(), eMaterial::TM_OPAQUE);
+  new egeo::Plane("screen_mesh", turn, frame.get(), EFFECT_SCREEN_WIDTH / 2 * SCREEN_SHRINK,
+                  EFFECT_SCREEN_HEIGHT / 2 * SCREEN_SHRINK, false, 1, egeo::Plane::FACING_Z);
+  writeArchiveFile(SCREEN_ARCHIVE, scene.get());
+}
+
 void writeElectricityArchive() {
   eRefPtr<ePointEmiter> sparks = new ePointEmiter;
   sparks->setName("electricity");
@@ -326,4 +351,5 @@ void writeDemoEffectsLevel() {
   writePuffArchive();
   writeSparkArchive();
   writeElectricityArchive();
+  writeScreenArchive();
 }

@@ -94,7 +94,6 @@ const LeftOut NOT_PLACED_YET[] = {
     {"eUIReloadText", "the weapons' reload text"},
     {"eUIScoreCounter", "the score billboard's counter"},
     {"eUISpeedometer", "the rides' speedometer"},
-    {"eFSMeshFX", "a full-screen mesh effect archive"},
     {"eFireFlamerEffect", "the flame thrower: wants a flamer"},
 };
 

@@ -147,7 +147,7 @@ TEST(HeadlessRuns, TheLoadTestStartsEveryLevelThenReportsAndEnds) {
                             "the End.\n"}),
             "")
       << run.output;
-  EXPECT_EQ(countOf(run.output, "* loading '"), 11u) << "the single-player list, then the multiplayer list";
+  EXPECT_EQ(countOf(run.output, "* loading '"), 12u) << "the single-player list, then the multiplayer list";
 }
 
 // Every level of the demo's list starts, runs and ends; the gadget garden's actors say nothing amiss.

@@ -1,5 +1,6 @@
 // The effects garden as a player sees it from the start: the flip book's panel changes colour, a glowing puff
-// rises and sparks fly to the hero, and every pad's script says its effect runs (the scrolling belt, the sky
+// rises and sparks fly to the hero, the television shrinks the whole picture onto a turning screen over dark blue,
+// and every pad's script says its effect runs (the scrolling belt, the sky
 // colours, the trail, the ribbon, the smoke words over the screen, the coil's beams).
 #include <gtest/gtest.h>
 
@@ -39,6 +40,18 @@ PanelColour panelColour(const Picture& p) {
   return best;
 }
 
+// The television's background: dark blue all down the window's left edge.
+constexpr int EDGE_COLUMNS = 8;
+bool isOnTelevision(const Picture& p) {
+  size_t n = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < EDGE_COLUMNS; ++x) {
+      const uint8_t* c = p.at(x, y);
+      n += c[0] < 40 && c[1] < 40 && c[2] > 40 && c[2] < 100;
+    }
+  return n > size_t(p.height) * EDGE_COLUMNS * 9 / 10;
+}
+
 size_t glowPixels(const Picture& p) {
   size_t n = 0;
   for (int y = 0; y < p.height; ++y)
@@ -60,22 +73,25 @@ TEST(DemoEffects, ThePadsShowTheirEffectsFromTheStart) {
 
   std::set<PanelColour> seen;
   size_t brightest = 0;
+  bool television = false;
   waitUntil(
       [&] {
         const Picture p = game.capture();
         seen.insert(panelColour(p));
         brightest = std::max(brightest, glowPixels(p));
+        television = television || isOnTelevision(p);
         return false;
       },
       WATCH);
   seen.erase(NONE);
   EXPECT_GE(seen.size(), 3u) << "the flip book's panel showed " << seen.size() << " of its colours";
   EXPECT_GT(brightest, MIN_GLOW_PIXELS) << "no puff or sparks glowed";
+  EXPECT_TRUE(television) << "the picture never went onto the television's screen";
 
   for (const char* line : {"Flipbook: third colour", "Conveyor: belt running", "Skydome: potion sky",
                            "Skydome: normal sky", "Trail: copies behind the comet", "Ribbon: drawing", "Puff: played",
                            "Swirl: sparks fly to the hero", "Smoke: word 1",
-                           "Shaft: crackling"})
+                           "Shaft: crackling", "Television: on", "Television: off"})
     EXPECT_TRUE(game.says(line)) << line << "\n" << game.output();
   EXPECT_TRUE(game.running());
 }

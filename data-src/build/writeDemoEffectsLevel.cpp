@@ -55,6 +55,7 @@ constexpr char SCREEN_ARCHIVE[] = "build/fx/demo_screen.ar";
 constexpr float EFFECT_SCREEN_WIDTH = 480, EFFECT_SCREEN_HEIGHT = 272;
 constexpr float SCREEN_SHRINK = 0.7f;
 constexpr float TICKS_PER_SCREEN_TURN = 120;
+// The ribbon's wand swings up and down once in this time.
 constexpr float TICKS_PER_SWING = 40;
 // The smoke words: the pictures the smoke text gadget flies over the screen, "<prefix><index>.tga".
 constexpr char SMOKE_WORD_PREFIX[] = "menu/UserInterface/shapeRecognition/demo_smoke";
@@ -144,16 +145,11 @@ eRefPtr<eRotationCtrl> swingCtrl(Axis axis, float fromDegrees, float toDegrees, 
   return new eXYZEulerRotation(angles[0], angles[1], angles[2]);
 }
 
-eRefPtr<eMaterial> pictureMaterial(const char* name, eBitmap* bitmap) {
-  eRefPtr<eMaterial> m = particleMaterial(name, bitmap, eMaterial::TM_OPAQUE);
-  return m;
-}
-
 // A panel whose material names the picture list: the flip book's gadget plays the list on it.
 void addFlipbook(Actor* actor) {
   eRefPtr<eBitmap> list = new eBitmap(1, 1, eBitmap::RGBA8);
   list->setName(FLIPBOOK_LIST);
-  eRefPtr<eMaterial> m = pictureMaterial("effects_flipbook_list", list.get());
+  eRefPtr<eMaterial> m = particleMaterial("effects_flipbook_list", list.get(), eMaterial::TM_OPAQUE);
   eTransform* panel = placeAt(actor, "flipbook_panel", {0, 0, 110});
   new egeo::Plane("flipbook_screen", panel, m.get(), 60, 60, false, 1, egeo::Plane::FACING_Y);
 }
@@ -163,17 +159,16 @@ void addConveyor(Actor* actor) {
   eRefPtr<eBitmap> stripes = new eBitmap(PICTURE_SIZE, PICTURE_SIZE, eBitmap::RGBA8);
   for (int32_t y = 0; y < PICTURE_SIZE; ++y)
     for (int32_t x = 0; x < PICTURE_SIZE; ++x) stripes->setPixel(x, y, x < PICTURE_SIZE / 2 ? 0xFF20C0F0u : 0xFF303030u);
-  eRefPtr<eMaterial> m = pictureMaterial("effects_conveyor_belt", stripes.get());
+  eRefPtr<eMaterial> m = particleMaterial("effects_conveyor_belt", stripes.get(), eMaterial::TM_OPAQUE);
   m->layer(0)->setTransform(new eTexTransform);
   eTransform* belt = placeAt(actor, "conveyor_frame", {0, 0, 20});
   new egeo::Plane("conveyor_belt", belt, m.get(), 65, 30, false, 1, egeo::Plane::FACING_Z);
 }
 
-// A sky disc and a cloud disc on a pole; the sky's gadget turns them and fades their vertex colours.
+// A sky panel and a cloud panel in front of it; the sky's gadget turns them and fades their vertex colours.
 void addSkydome(Actor* actor) {
-  eRefPtr<eMaterial> white = pictureMaterial("effects_sky_white", dotBitmap(255, 255, 255).get());
-  white->setFlags(uint8_t((white->flags() & ~eMaterial::BLEND_MASK) | eMaterial::TM_BLEND << eMaterial::BLEND_SHIFT));
-  eRefPtr<eMaterial> solid = pictureMaterial("effects_sky_solid", dotBitmap(255, 255, 255).get());
+  eRefPtr<eMaterial> white = particleMaterial("effects_sky_white", dotBitmap(255, 255, 255).get(), eMaterial::TM_BLEND);
+  eRefPtr<eMaterial> solid = particleMaterial("effects_sky_solid", dotBitmap(255, 255, 255).get(), eMaterial::TM_OPAQUE);
   eTransform* sky = placeAt(actor, "+niebo", {0, 0, 140});
   new egeo::Plane("sky_disc", sky, solid.get(), 80, 80, true, 1, egeo::Plane::FACING_Y);
   eTransform* clouds = placeAt(actor, "+chmurki", {0, -10, 140});

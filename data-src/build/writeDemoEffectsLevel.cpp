@@ -55,6 +55,13 @@ constexpr char SCREEN_ARCHIVE[] = "build/fx/demo_screen.ar";
 constexpr float EFFECT_SCREEN_WIDTH = 480, EFFECT_SCREEN_HEIGHT = 272;
 constexpr float SCREEN_SHRINK = 0.7f;
 constexpr float TICKS_PER_SCREEN_TURN = 120;
+// The water gun's emitters and stream textures, under the names its gadget loads.
+constexpr char GUN_EMITTER_ARCHIVE[] = "build/particle/fx/waterGunEffect.ar";
+constexpr char GUN_GROUND_ARCHIVE[] = "build/particle/fx/waterGunGroundEffect.ar";
+constexpr char DROP_TEXTURE[] = "particle/textures/sopel.tga";
+constexpr char BUBBLE_TEXTURE[] = "particle/textures/banka_2.tga";
+// The gun turns to shoot across the view, toward the middle of the garden.
+constexpr float WATER_GUN_TURN_DEGREES = 90;
 // The ribbon's wand swings up and down once in this time.
 constexpr float TICKS_PER_SWING = 40;
 // The smoke words: the pictures the smoke text gadget flies over the screen, "<prefix><index>.tga".
@@ -71,7 +78,7 @@ struct Area {
   ePoint3 at;
   int r, g, b;
 };
-enum AreaIndex { FLIPBOOK, CONVEYOR, SKYDOME, TRAIL, RIBBON, PUFF, SWIRL, SMOKE, SHAFT, TELEVISION };
+enum AreaIndex { FLIPBOOK, CONVEYOR, SKYDOME, TRAIL, RIBBON, PUFF, SWIRL, SMOKE, SHAFT, TELEVISION, WATER_GUN };
 constexpr Area AREAS[] = {
     {"flipbook", "scripts/effects/Flipbook.def", {-420, -330, 0}, 200, 200, 200},
     {"conveyor", "scripts/effects/Conveyor.def", {-220, -460, 0}, 90, 90, 90},
@@ -83,6 +90,7 @@ constexpr Area AREAS[] = {
     {"smoke", "scripts/effects/Smoke.def", {-160, -760, 0}, 120, 120, 120},
     {"shaft", "scripts/effects/Shaft.def", {200, -760, 0}, 60, 60, 160},
     {"television", "scripts/effects/Television.def", {-480, -760, 0}, 30, 30, 60},
+    {"water_gun", "scripts/effects/WaterGun.def", {600, -420, 0}, 40, 160, 200},
 };
 
 eTriMesh* addBox(eGroup* parent, const std::string& name, eMaterial* material, const eBox3& box) {
@@ -209,6 +217,41 @@ void addShaftCoil(Actor* actor) {
   });
 }
 
+// A turret whose muzzle "+waterGun" the flame thrower's streams leave from, along the turret's -y.
+void addWaterGun(Actor* actor) {
+  eQuat turn;
+  turn.setAxisAngle16(ePoint3{0, 0, 1}, int32_t(WATER_GUN_TURN_DEGREES * ePivot::DEGREES_TO_ANGLE16));
+  actor->setRotation(turn);
+  eRefPtr<eMaterial> m = solidMaterial("effects_water_gun", 40, 160, 200);
+  addBox(actor, "water_gun_stand", m.get(), eBox3{{-15, -15, 0}, {15, 15, 60}});
+  addBox(actor, "water_gun_barrel", m.get(), eBox3{{-6, -40, 54}, {6, 0, 66}});
+  placeAt(actor, "+waterGun", {0, -40, 60});
+}
+
+void writeWaterGunFiles() {
+  eRefPtr<eMaterial> spray = particleMaterial("effects_gun_spray", dotBitmap(200, 230, 255).get(), eMaterial::TM_BLEND);
+  eRefPtr<ePointEmiter> muzzle = new ePointEmiter;
+  muzzle->setName("waterGunEffect");
+  muzzle->setSpread(20);
+  addSet(muzzle.get(), "waterGun_mist", spray.get(), {2, 10, 20, 1, 0.2f, 0.1f, 6, 10, {0.8f, 0.9f, 1}, {0.6f, 0.8f, 1}, 0.8f});
+  writeArchiveFile(GUN_EMITTER_ARCHIVE, muzzle.get());
+  eRefPtr<ePointEmiter> ground = new ePointEmiter;
+  ground->setName("waterGunGroundEffect");
+  ground->setSpread(60);
+  addSet(ground.get(), "waterGun_splash", spray.get(), {3, 15, 40, 2, 0.3f, 0.6f, 5, 2, {0.9f, 0.95f, 1}, {0.6f, 0.8f, 1}, 0.9f});
+  writeArchiveFile(GUN_GROUND_ARCHIVE, ground.get());
+  writeSquareTga(DROP_TEXTURE, PICTURE_SIZE, [](int x, int y) {
+    const float dx = float(x) / (PICTURE_SIZE - 1) * 2 - 1, dy = float(y) / (PICTURE_SIZE - 1) * 2 - 1;
+    const float d = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
+    return uint32_t(255 * (1 - d)) << 24 | 0xFFE0B0u;
+  });
+  writeSquareTga(BUBBLE_TEXTURE, PICTURE_SIZE, [](int x, int y) {
+    const float dx = float(x) / (PICTURE_SIZE - 1) * 2 - 1, dy = float(y) / (PICTURE_SIZE - 1) * 2 - 1;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    return d > 1 ? 0u : d > 0.7f ? 0xFFFFFFFFu : 0x40FFF0E0u;
+  });
+}
+
 // The puff's spot on the pad, where its gadget plays the effect.
 void addPuffSpot(Actor* actor) { placeAt(actor, "puff_spot", {0, 0, 10}); }
 
@@ -318,6 +361,7 @@ eRefPtr<eScene> buildEffectsGarden() {
   addRibbon(actors[RIBBON]);
   addPuffSpot(actors[PUFF]);
   addShaftCoil(actors[SHAFT]);
+  addWaterGun(actors[WATER_GUN]);
   addDemoCameras(env);
 
   for (const char* start : {"quib01", "quib02"}) {
@@ -347,4 +391,5 @@ void writeDemoEffectsLevel() {
   writeSparkArchive();
   writeElectricityArchive();
   writeScreenArchive();
+  writeWaterGunFiles();
 }

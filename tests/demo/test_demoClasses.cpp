@@ -94,7 +94,6 @@ const LeftOut NOT_PLACED_YET[] = {
     {"eUIReloadText", "the weapons' reload text"},
     {"eUIScoreCounter", "the score billboard's counter"},
     {"eUISpeedometer", "the rides' speedometer"},
-    {"eFireFlamerEffect", "the duel heroes' flame thrower: its begin needs every local player's power-up manager"},
 };
 
 struct Row {

@@ -40,8 +40,9 @@ void eCinemaMode::begin(Actor* actor, State* state) {
   m_uiGadget = scene ? findNode(scene, eString(UI_GADGET_NAME)) : nullptr;
   eGroup* overlay = scene ? static_cast<eGroup*>(scene->findByType(eOrtho2D::staticTypeInfo())) : nullptr;
   if (overlay && !m_curtains[0].node) {
-    // Opaque and two-sided: the overlay's y axis runs down the screen, and the curtain must not take the blend
-    // state of what the overlay drew before it. Centred on its node, the plane reaches both edges of the screen.
+    // Two-sided, as the overlay's y axis runs down the screen and turns the plane's faces away; a material of its
+    // own, opaque, so that no state of what the overlay drew before holds for it. Centred on its node, the plane
+    // reaches both edges of the screen.
     eRefPtr<eMaterial> black(new eMaterial);
     black->setFlags(eMaterial::TWO_SIDED);
     for (int i = 0; i < 2; ++i) {

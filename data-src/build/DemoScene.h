@@ -1,10 +1,18 @@
-// The start of an outdoor demo level: the scene with its sky and ambient colours, "global_env" and one sun.
+// The start of an outdoor demo level: the scene with its sky and ambient colours, "global_env" and one sun, and the
+// invisible collision ground the heroes walk on.
 #pragma once
 
+#include <string>
+
 #include "core/lang/Object.h"
+#include "engine/geometry/GeoSet.h"
+#include "engine/geometry/Primitives.h"
+#include "engine/material/Material.h"
+#include "engine/scene/ALBox.h"
 #include "engine/render/Light.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 
 struct eDemoSky {
   float colour[3];
@@ -30,4 +38,18 @@ inline eEnvironment* newSunlitScene(eRefPtr<eScene>& scene, const char* name, co
   sun->diffuse[3] = sun->ambient[3] = 1;
   env->addLight(sun);
   return env;
+}
+
+// An invisible square ground of the half size under the group, in its own material so that no visible mesh of the
+// same material merges with it.
+inline void addCollisionFloor(eGroup* parent, const char* name, float halfSize, eMaterial* floorMaterial) {
+  auto* floor = new egeo::Plane((std::string(name) + "_mesh").c_str(), nullptr, floorMaterial, halfSize, halfSize,
+                                false, 1, egeo::Plane::FACING_Z);
+  floor->setFlags(eTriMesh::INVISIBLE);
+  auto* holder = new eTransform(name, parent);
+  holder->attachChild(floor);
+  floor->geoSet()->buildAABBTree();
+  floor->setCollisionMask(0);
+  holder->setCollisionMask(0);
+  holder->setALBox(new eALBox(holder, eALBoxCoords{{-halfSize, -halfSize, -10, halfSize, halfSize, 10}}));
 }

@@ -2,6 +2,7 @@
 // pammaro_demo_stream packs the level's stream from them.
 #include <cstdio>
 
+#include "DemoEffectsLevel.h"
 #include "DemoFlow.h"
 #include "DemoGadgets.h"
 #include "DemoWorks.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     writeDemoVis();
     writeDemoRides();
     writeDemoGadgets();
-    writeDemoWorks();
+    writeDemoWorks(, writeDemoEffectsLevel();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "DemoEffectsLevel.h"
 #include "DemoFlow.h"
 #include "DemoGadgets.h"
 #include "DemoWorks.h"
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
       writeDemoNavi(DEMO_VIS_LEVEL);
       for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_HORSE_LEVEL}) writeDemoNavi(level);
       writeDemoNavi(DEMO_GADGETS_LEVEL);
-      writeDemoNavi(DEMO_WORKS_LEVEL);
+      writeDemoNavi(DEMO_WORKS_LEVEL, DEMO_EFFECTS_LEVEL);
       for (const char* level : DEMO_MP_LEVELS) writeDemoNavi(level);
       return 0;
     }
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
     packLevel(app, DEMO_VIS_LEVEL);
     for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_HORSE_LEVEL}) packLevel(app, level);
     packLevel(app, DEMO_GADGETS_LEVEL);
-    packLevel(app, DEMO_WORKS_LEVEL);
+    packLevel(app, DEMO_WORKS_LEVEL, DEMO_EFFECTS_LEVEL);
     for (const char* level : DEMO_MP_LEVELS) packLevel(app, level, true);
   } catch (const eFileNotFoundException& e) {
     fprintf(stderr, "%s: %s\n", argv[1], e.getMessage().c_str());

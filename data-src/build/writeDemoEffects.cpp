@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "DemoLevel.h"
+#include "DemoParticles.h"
 #include "MediaFiles.h"
 #include "effects/particles/ParticleEmiter.h"
 #include "effects/particles/ParticleSet.h"
@@ -20,7 +21,15 @@ constexpr ePoint3 FIRE_POSITION{-150, 350, 0};
 constexpr float RAIN_DROP_HALF_SIZE = 6;
 constexpr float SPLASH_PERIOD = 15;
 
-// A soft round dot of the colour, its alpha falling off from the centre.
+eTransform* placeAt(eGroup* parent, const char* name, const ePoint3& position) {
+  auto* t = new eTransform(name, parent);
+  eSRP srp = eSRP::identity();
+  srp.pos = position;
+  t->setSRP(srp);
+  return t;
+}
+}  // namespace
+
 eRefPtr<eBitmap> dotBitmap(int r, int g, int b) {
   eRefPtr<eBitmap> bitmap = new eBitmap(DOT_SIZE, DOT_SIZE, eBitmap::RGBA8);
   for (int32_t y = 0; y < DOT_SIZE; ++y)
@@ -45,6 +54,7 @@ eRefPtr<eMaterial> particleMaterial(const char* name, eBitmap* bitmap, int32_t b
   return m;
 }
 
+namespace {
 void setCurve(eLinearCtrl& curve, float start, float middle, float end) {
   curve.clearKeys();
   curve.addKey(0, start);
@@ -56,14 +66,7 @@ void setColour(e3fCtrl& curve, const ePoint3& start, const ePoint3& end) {
   curve.addKey(0, start.x, start.y, start.z);
   curve.addKey(1, end.x, end.y, end.z);
 }
-
-struct SetLook {
-  float rate, life;
-  int32_t maximum;
-  float speedStart, speedEnd, rise, sizeStart, sizeEnd;
-  ePoint3 colourStart, colourEnd;
-  float alphaPeak;
-};
+}  // namespace
 
 eParticleSet* addSet(eParticleEmiter* emitter, const char* name, eMaterial* material, const SetLook& look) {
   auto* set = new eParticleSet;
@@ -83,15 +86,6 @@ eParticleSet* addSet(eParticleEmiter* emitter, const char* name, eMaterial* mate
   set->resize(set->maximum());
   return set;
 }
-
-eTransform* placeAt(eGroup* parent, const char* name, const ePoint3& position) {
-  auto* t = new eTransform(name, parent);
-  eSRP srp = eSRP::identity();
-  srp.pos = position;
-  t->setSRP(srp);
-  return t;
-}
-}  // namespace
 
 void addDemoEffects(eGroup* parent) {
   eRefPtr<eMaterial> flame = particleMaterial("flame", dotBitmap(255, 160, 60).get(), eMaterial::TM_ADDITIVE);

@@ -93,18 +93,7 @@ eRefPtr<eScene> buildGadgetGarden() {
       lawn->setPixel(x, y, (x / LAWN_TILE + y / LAWN_TILE) % 2 ? 0xFF3C9A48u : 0xFF48AA55u);
   eRefPtr<eMaterial> grass = litMaterial("gadgets_lawn", lawn.get());
   new egeo::Plane("gadgets_lawn", env, grass.get(), LAWN_HALF_SIZE, LAWN_HALF_SIZE, false, 1, egeo::Plane::FACING_Z);
-  // A material of its own: meshes of one material may be merged, and the floor is not drawn.
-  eRefPtr<eMaterial> floorMaterial = solidMaterial("gadgets_floor", 0, 0, 0);
-  auto* floor = new egeo::Plane("gadgets_floor_mesh", nullptr, floorMaterial.get(), FLOOR_HALF_SIZE, FLOOR_HALF_SIZE,
-                                false, 1, egeo::Plane::FACING_Z);
-  floor->setFlags(eTriMesh::INVISIBLE);
-  auto* holder = new eTransform("gadgets_floor", env);
-  holder->attachChild(floor);
-  floor->geoSet()->buildAABBTree();
-  floor->setCollisionMask(0);
-  holder->setCollisionMask(0);
-  holder->setALBox(new eALBox(holder, eALBoxCoords{{-FLOOR_HALF_SIZE, -FLOOR_HALF_SIZE, -10, FLOOR_HALF_SIZE,
-                                                    FLOOR_HALF_SIZE, 10}}));
+  addCollisionFloor(env, "gadgets_floor", FLOOR_HALF_SIZE, solidMaterial("gadgets_floor", 0, 0, 0).get());
   for (const Area& area : AREAS) addArea(env, area);
   addDemoCameras(env);  // the player's hero blends to the path camera south of the lawn
 

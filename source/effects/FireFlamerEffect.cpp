@@ -51,7 +51,7 @@ ePoint3 normalised(const ePoint3& v) {
 float length(const ePoint3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 eRefPtr<eNode> cloneEmitter(const char* path) {
-  eRefPtr<eRefCounter> loaded = eResourceStorage::instance().getObject(path, &loadObjectsResource);
+  eRefPtr<eRefCounter> loaded = eResourceStorage::instance().getObject(path, &loadParticleResource);
   if (!loaded || !loaded->isKindOf<eNode>()) {
     eLogf_Warning("%s: the emitter cannot be read; the flame thrower shows no such effect", path);
     return {};

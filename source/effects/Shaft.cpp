@@ -124,7 +124,7 @@ void eShaft::begin(Actor* actor, State* state) {
     group = made.get();
   }
   m_group = static_cast<eGroup*>(group);
-  eRefPtr<eRefCounter> sparks = eResourceStorage::instance().getObject(SPARKS, &loadObjectsResource);
+  eRefPtr<eRefCounter> sparks = eResourceStorage::instance().getObject(SPARKS, &loadParticleResource);
   eNode* prototype = sparks && sparks->isKindOf<eNode>() ? static_cast<eNode*>(sparks.get()) : nullptr;
   if (!extraAlbox) error("eShaft::extraAlbox not set up correctly ");
   eRefPtr<eBitmap> bitmap = eResourceStorage::instance().getShared<eBitmap>(textureName, &loadBitmapResource);

@@ -18,7 +18,6 @@
 #include "core/platform/Log.h"
 #include "core/text/MiscIni.h"
 #include "effects/FSSprite.h"
-#include "effects/particles/ParticleGeometry.h"
 #include "engine/app/GlutDriver.h"
 #include "engine/app/builtInFonts.h"
 #include "engine/gadgets/dumpActorList.h"
@@ -605,7 +604,6 @@ void eQuib2Gamelet::startLevel(int level) {
     m_loadingScreen->begin(name.c_str(), level == USER_LEVEL ? -1 : level - 1);
     m_loadingScreen->draw(0, false, 1, 1, false);
   }
-  renderSwitches |= eFSSprite::RENDER_SWITCH;
   m_raceLevel = name.startsWith("mp_race") || strstr(name.c_str(), "chariot");
   if (m_rebuildLevel) compileLevelOffline(name.c_str());
   eQuib2Level::eLevelStartSteps steps;
@@ -645,7 +643,6 @@ void eQuib2Gamelet::startLevel(int level) {
   m_menuPanel->resetAnimators();
   if (level != USER_LEVEL && !m_multiplayer) game.beginSession(m_scene.get());
   if (m_loadingScreen) m_loadingScreen->end();
-  renderSwitches &= ~eFSSprite::RENDER_SWITCH;
   if (matchHooks.levelStarted) matchHooks.levelStarted();
   if (m_dumpActors) dumpActorList();
   if (m_dumpInstanceCounts) dumpInstanceCounts();
@@ -1124,7 +1121,6 @@ bool eQuib2Gamelet::showLegalScreen(eRefPtr<eBitmap> picture, float fadeIn, floa
   // The full-screen sprite darkens the picture in and out.
   eFSSprite* sprite = theFSSprite();
   sprite->begin(nullptr, nullptr);
-  renderSwitches |= eFSSprite::RENDER_SWITCH;
   sprite->setColour(0, 0, 0);
   m_loadingScreen->requestPrepare();
   m_loadingScreen->prepare(picture.get());

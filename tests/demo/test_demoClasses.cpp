@@ -68,9 +68,7 @@ const LeftOut NOT_PLACED_YET[] = {
     {"eWaterBullet", "the water gun's shot: wants the water gun"},
     {"ePowerArrowGadget", "the power arrow's thrower: wants the bow"},
     {"eAccelerometer", "Wii remote gestures: the minigames' input"},
-    {"eAddFX", "adds an effect archive: wants an effect archive of its own"},
     {"eAddPowerUp", "adds a power-up archive to the hero"},
-    {"eInstallActorTimeTexTransformCtrl", "animates a texture: wants a scrolling texture"},
     {"eCameraTarget", "wants camera targets in a level"},
     {"eStrafeTarget", "the strafe camera's target: wants the strafe mode"},
     {"eCookingBar", "a minigame's HUD bar"},
@@ -83,15 +81,6 @@ const LeftOut NOT_PLACED_YET[] = {
     {"eUIReloadText", "the weapons' reload text"},
     {"eUIScoreCounter", "the score billboard's counter"},
     {"eUISpeedometer", "the rides' speedometer"},
-    {"eFSMeshFX", "a full-screen mesh effect archive"},
-    {"eFireFlamerEffect", "the flame thrower: wants a flamer"},
-    {"eIflWrapper", "an animated image list on a mesh"},
-    {"eLisajoux", "particles on curves: wants a particle archive"},
-    {"eMarks", "marks on the ground: wants mark textures"},
-    {"eOMB", "object motion blur: wants a moving model"},
-    {"eShaft", "light shafts: wants the shaft textures"},
-    {"eSkyColorModyfier", "the sky's colour over the day: wants a sky mesh"},
-    {"eSmokeText", "smoke letters: wants the smoke meshes"},
 };
 
 struct Row {

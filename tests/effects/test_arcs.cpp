@@ -2,7 +2,10 @@
 
 #include "FxTestUtil.h"
 #include "effects/OneShaft.h"
+#include "effects/Shaft.h"
+#include "effects/particles/ParticleEmiter.h"
 #include "effects/electricity.h"
+#include "engine/gadgets/ExtraAlbox.h"
 #include "engine/render/DrawContext.h"
 #include "engine/sound/SpatialEmiters.h"
 
@@ -206,4 +209,20 @@ TEST_F(ArcTest, TheBeamRunsFromTargetToSourceWideningTowardTheSource) {
   EXPECT_FLOAT_EQ(at(8).x, 400);
   EXPECT_FLOAT_EQ(at(8).z, 10 * (0.3f + 0.7f * 1.25f));
   EXPECT_FLOAT_EQ((*mesh->geoSet()->colours())[13].w, 0.25f);
+}
+
+TEST_F(ArcTest, TheShaftGadgetsBeamsCarryTheSparksOfTheParticleArchive) {
+  auto* sparks = new ePointEmiter;
+  sparks->setName("electricity");
+  store(eShaft::SPARKS, &loadParticleResource, sparks);
+  storeImage("shaft.tga");
+  auto* reach = add<eExtraAlbox>();
+  auto* shafts = add<eShaft>();
+  shafts->textureName = "shaft.tga";
+  shafts->extraAlbox = reach;
+  shafts->begin(m_actor, nullptr);
+  for (int i = 0; i < eShaft::BEAMS; ++i) {
+    ASSERT_NE(shafts->beam(i)->sparks(), nullptr) << "beam " << i;
+    EXPECT_EQ(shafts->beam(i)->sparks()->name(), eString("electricity"));
+  }
 }

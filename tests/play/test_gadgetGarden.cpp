@@ -1,7 +1,7 @@
 // The gadget garden as a player sees it: the areas by the start show their effects on their own (the hopping post,
-// the camera shake, the full-screen wash, the countdown on the HUD), and walking forward from the start
-// reaches the areas that answer the hero (the rumble pad, the cinema curtains, the lookout's camera
-// turn and bell, a flying gem).
+// the camera shake, the full-screen red wash over the picture, the countdown on the HUD), and walking forward from
+// the start reaches the areas that answer the hero (the rumble pad, the cinema curtains' black bars, the lookout's
+// camera turn and bell, a flying gem).
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -16,6 +16,9 @@ constexpr auto WALK = std::chrono::seconds(12);
 // The countdown's alarm clock in the top right corner of the 640 x 480 window.
 constexpr int CLOCK_LEFT = 480, CLOCK_BOTTOM = 80;
 constexpr size_t MIN_CLOCK_PIXELS = 200;
+// The cinema bars cover the rows next to the top and bottom edges.
+constexpr int BAR_ROWS = 16;
+constexpr double MOST = 0.9;
 
 size_t clockFacePixels(const Picture& p) {
   size_t n = 0;
@@ -26,6 +29,24 @@ size_t clockFacePixels(const Picture& p) {
     }
   return n;
 }
+// The share of the pixels in the rows whose colour passes the test.
+template <typename Test>
+double shareOfRows(const Picture& p, int firstRow, int rows, Test test) {
+  size_t n = 0;
+  for (int y = firstRow; y < firstRow + rows; ++y)
+    for (int x = 0; x < p.width; ++x) n += test(p.at(x, y));
+  return double(n) / double(size_t(rows) * size_t(p.width));
+}
+
+// Black, or black under the red wash.
+bool isBar(const uint8_t* c) { return c[1] < 40 && c[2] < 40; }
+// The red wash turns sky and lawn alike red.
+bool isWashedRed(const uint8_t* c) { return c[0] > c[1] + 60 && c[0] > c[2] + 60; }
+
+bool showsCinemaBars(const Picture& p) {
+  return shareOfRows(p, 0, BAR_ROWS, isBar) > MOST && shareOfRows(p, p.height - BAR_ROWS, BAR_ROWS, isBar) > MOST;
+}
+bool isWashed(const Picture& p) { return shareOfRows(p, 0, p.height, isWashedRed) > MOST; }
 }  // namespace
 
 TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
@@ -44,7 +65,9 @@ TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
   EXPECT_TRUE(game.waitFor("Shaker: shake")) << game.output();
   // The red lamp fades the full-screen sprite and the motion blur in and out.
   EXPECT_TRUE(game.waitFor("Wash: red")) << game.output();
+  EXPECT_TRUE(waitUntil([&] { return isWashed(game.capture()); }, std::chrono::seconds(3)));
   EXPECT_TRUE(game.waitFor("Wash: clear")) << game.output();
+  EXPECT_TRUE(waitUntil([&] { return !isWashed(game.capture()); }, std::chrono::seconds(3)));
 
   // Forward from the start: the cinema gate lowers the curtains; further on the lookout turns the camera, and the
   // gem ahead flies to the hero.
@@ -52,7 +75,9 @@ TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
   const bool curtains = game.waitFor("Curtains: down", 1, WALK);
   game.hold(XK_Up, false);
   ASSERT_TRUE(curtains) << game.output();
+  EXPECT_TRUE(waitUntil([&] { return showsCinemaBars(game.capture()); }, std::chrono::seconds(3)));
   EXPECT_TRUE(game.waitFor("Curtains: up")) << game.output();
+  EXPECT_TRUE(waitUntil([&] { return !showsCinemaBars(game.capture()); }, std::chrono::seconds(3)));
   game.hold(XK_Up, true);
   const bool gem = game.waitFor("MagnetGem: flying to the hero", 1, WALK);
   game.hold(XK_Up, false);

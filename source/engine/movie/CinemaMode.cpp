@@ -11,6 +11,7 @@
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/geometry/convertDrawPass.h"
+#include "engine/material/Material.h"
 #include "engine/render/GLUtil.h"
 #include "engine/render/Ortho2D.h"
 #include "engine/scene/Scene.h"
@@ -39,10 +40,15 @@ void eCinemaMode::begin(Actor* actor, State* state) {
   m_uiGadget = scene ? findNode(scene, eString(UI_GADGET_NAME)) : nullptr;
   eGroup* overlay = scene ? static_cast<eGroup*>(scene->findByType(eOrtho2D::staticTypeInfo())) : nullptr;
   if (overlay && !m_curtains[0].node) {
+    // Two-sided, as the overlay's y axis runs down the screen and turns the plane's faces away; a material of its
+    // own, opaque, so that no state of what the overlay drew before holds for it. Centred on its node, the plane
+    // reaches both edges of the screen.
+    eRefPtr<eMaterial> black(new eMaterial);
+    black->setFlags(eMaterial::TWO_SIDED);
     for (int i = 0; i < 2; ++i) {
       m_curtains[i].node = new eTransform;
-      auto* plane = new egeo::Plane(eString(CURTAIN_NAME), m_curtains[i].node.get(), nullptr,
-                                    (virtualScreenWidth() + 2) / 2, CURTAIN_DEPTH / 2, true, 0, egeo::Plane::FACING_Z);
+      auto* plane = new egeo::Plane(eString(CURTAIN_NAME), m_curtains[i].node.get(), black.get(),
+                                    virtualScreenWidth() + 2, CURTAIN_DEPTH / 2, true, 0, egeo::Plane::FACING_Z);
       if (eColourArray* colours = plane->geoSet() ? plane->geoSet()->colours() : nullptr)
         for (int32_t k = 0; k < colours->count(); ++k) (*colours)[k] = ePoint4{0, 0, 0, 0};
       convertDrawPass1ToDrawPass2(m_curtains[i].node.get());

@@ -4,6 +4,7 @@
 
 #include "DemoFlow.h"
 #include "DemoGadgets.h"
+#include "DemoHudGarden.h"
 #include "DemoLevel.h"
 #include "DemoTitle.h"
 #include "DemoMinigame.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     writeDemoVis();
     writeDemoRides();
     writeDemoGadgets();
+    writeDemoHudGarden();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message
   }

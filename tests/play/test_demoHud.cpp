@@ -1,6 +1,6 @@
 // The HUD garden as a player sees it: from the start, the screen shows the minigames' and rides' HUD items at
-// work, each in its own place of the 640 x 480 window: the score counter's panel, the speedometer's dial and
-// swinging pointer, the filling two-part bar, the screen counter's seconds, the music box's notes, the cooking
+// work, each in its own place of the 640 x 480 window: the score counter's panel, the speedometer's dial, swinging
+// pointer and odometer, the filling two-part bar, the screen counter's seconds, the music box's notes, the cooking
 // game's symbols, the gun cursor in the middle and the icon that flies from the hero's start to the plain item.
 #include <gtest/gtest.h>
 
@@ -45,6 +45,9 @@ const Item ITEMS[] = {
     {"speedometer's pointer", {460, 150, 640, 330}, [](int r, int g, int b) { return r > 180 && g < 70 && b < 70; },
      30, true},
     // The fill takes the current colour (darkened here by what was drawn before it).
+    // The odometer's first digit, in black on the dial left of the hub.
+    {"speedometer's odometer", {495, 232, 525, 254}, [](int r, int g, int b) { return r < 60 && g < 60 && b < 60; },
+     8, false},
     {"two-part bar's fill", {270, 20, 470, 60}, [](int r, int g, int b) { return g > r + 15 && g > b + 5; }, 50,
      true},
     {"screen counter's seconds", {20, 140, 120, 210}, [](int r, int g, int b) { return r > 220 && g > 220 && b > 220; },

@@ -321,10 +321,7 @@ void showDisplayOptions() {
     options->window.startTimer(CLICK_TIMER, CLICK_DELAY_SECONDS);
   };
   events.timer = [options](int timer) { options->onTimer(timer); };
-  events.closed = [] {
-    setToolWindowOpen(false);
-    s_displayOptions.reset();
-  };
+  events.closed = [] { closeDisplayOptions(); };
   if (!options->window.open(DISPLAY_OPTIONS_CAPTION, rows, DISPLAY_OPTION_ROWS, events)) return;
   options->window.startTimer(SYNC_TIMER, SYNC_DELAY_SECONDS);
   setToolWindowOpen(true);
@@ -332,6 +329,13 @@ void showDisplayOptions() {
 }
 
 bool isDisplayOptionsOpen() { return s_displayOptions != nullptr; }
+
+void closeDisplayOptions() {
+  if (!s_displayOptions) return;
+  s_displayOptions->window.close();
+  setToolWindowOpen(false);
+  s_displayOptions.reset();
+}
 
 void pumpDisplayOptions() {
   if (s_displayOptions) portToolWindow::pumpEvents();

@@ -74,5 +74,7 @@ constexpr int DISPLAY_OPTIONS_SEPARATOR_ROW = 7;
 extern const char* const DISPLAY_OPTION_TEXTS[DISPLAY_OPTION_ROWS];
 void showDisplayOptions();
 bool isDisplayOptionsOpen();
+// What Escape, "Close" and the window's close box do; Escape in the game's window does it too.
+void closeDisplayOptions();
 // The window's clicks and timers, once per frame of the game.
 void pumpDisplayOptions();

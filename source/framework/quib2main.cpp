@@ -103,6 +103,7 @@ constexpr const char* COMPILE_TAG = "[quib]";
 constexpr int KEY_SCENE_VIEWER = eApplication::SPECIAL_KEY_BASE + 9;   // F9
 constexpr int KEY_DUMPER_DIALOG = eApplication::SPECIAL_KEY_BASE + 10;  // F10
 constexpr int KEY_DISPLAY_OPTIONS = eApplication::SPECIAL_KEY_BASE + 11;  // F11
+constexpr int KEY_ESCAPE = 27;
 
 int64_t microseconds() { return getTimeMicroseconds(); }
 
@@ -497,6 +498,7 @@ void eQuib2Gamelet::draw() {
 }
 
 void eQuib2Gamelet::onKey(int key) {
+  if (key == KEY_ESCAPE) closeDisplayOptions();
   // The chat line takes the keys while it is open (and 't' that opens it in a network game).
   if (matchHooks.key && matchHooks.key(key)) return;
   // A key that plays the game (Return accepts, Space rolls) is no developer key.

@@ -1,6 +1,7 @@
 // The Display Options window of the developer mode: F11 opens it beside the game, a click on "Actors" takes the
-// actors out of the picture and a second click brings them back; Escape closes it and F11 opens it again. The
-// rows of the portal walk outline the doorway of the two-room level and print the cell behind it.
+// actors out of the picture and a second click brings them back, "Proxies" reaches the scene dump; Escape closes it
+// and F11 opens it again. The rows of the portal walk outline the doorway of the two-room level and print the cell
+// behind it.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -97,6 +98,9 @@ TEST(DisplayOptions, TheActorsRowTakesTheActorsOutOfThePictureAndTheProxiesRowOu
   EXPECT_TRUE(waitUntil([&] { return display.findWindow(WINDOW_TITLE) == 0; }, std::chrono::seconds(10)));
   game.press(XK_F11);
   EXPECT_TRUE(display.waitForWindow(WINDOW_TITLE, std::chrono::seconds(10))) << "the window opens again";
+  game.press(XK_Escape);
+  EXPECT_TRUE(waitUntil([&] { return display.findWindow(WINDOW_TITLE) == 0; }, std::chrono::seconds(10)))
+      << "Escape in the game's window closes it too";
   EXPECT_TRUE(game.running()) << game.output();
 }
 

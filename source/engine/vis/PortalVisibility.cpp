@@ -142,11 +142,11 @@ bool portalRectangle(const eVisView& view, const eVisNode& portal, const eBox2& 
   box.maxX += RECTANGLE_MARGIN, box.maxY += RECTANGLE_MARGIN;
   const bool visible = narrowed.setIntersection(box, current);
   if (renderFeatureMask & RENDER_FEATURE_VIS_2D_PORTAL) {
-    std::vector<ePoint2>& outline = visWalkRecord.polygons.emplace_back();
+    std::vector<ePoint2>& projected = visWalkRecord.polygons.emplace_back();
     for (int i = polygon.first; i < polygon.first + polygon.count; ++i) {
       const eClipPolygon::Vertex& v = polygon.v[i];
       const float w = v.x * m.m[3] + v.y * m.m[7] + v.z * m.m[11] + m.m[15];
-      outline.push_back({(v.x * m.m[0] + v.y * m.m[4] + v.z * m.m[8] + m.m[12]) / w,
+      projected.push_back({(v.x * m.m[0] + v.y * m.m[4] + v.z * m.m[8] + m.m[12]) / w,
                          (v.x * m.m[1] + v.y * m.m[5] + v.z * m.m[9] + m.m[13]) / w});
     }
     if (visible) visWalkRecord.rectangles.push_back(narrowed);

@@ -538,9 +538,11 @@ void portToolWindow::close() {
   if (!m_impl) return;
   for (Impl::Timer& t : m_impl->timers) Fl::remove_timeout(Impl::onTimer, &t);
   m_impl->window->hide();
+  // Deleted by the next event pump; the unmapping reaches the server now, pumped or not.
   Fl::delete_widget(m_impl->window);
   delete m_impl;
   m_impl = nullptr;
+  Fl::flush();
 }
 
 bool portToolWindow::ticked(int row) const {

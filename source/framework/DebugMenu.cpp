@@ -276,11 +276,13 @@ void dumpInstanceCounts() {
   printf("numLists = %i\nnumTextures = %i\n", lists, textures);
 }
 
+namespace {
+// Row i switches bit i of the mask, except the separator row.
+constexpr int DISPLAY_OPTION_ROWS = 12;
+constexpr int DISPLAY_OPTIONS_SEPARATOR_ROW = 7;
 const char* const DISPLAY_OPTION_TEXTS[DISPLAY_OPTION_ROWS] = {
     "Actors", "Grass", "Proxies", "Particles", "Shadows", "FX Sprites", "XREF Scenes", "",
     "Portals", "Localizers", "vis2DView", "vis2DPortal"};
-
-namespace {
 constexpr const char* DISPLAY_OPTIONS_CAPTION = "Display Options";
 constexpr const char* SEPARATOR_CAPTION = "=== Helpers: ===";
 // The boxes take the mask's state this long after the window opens; a click is applied this long after it.
@@ -327,8 +329,6 @@ void showDisplayOptions() {
   setToolWindowOpen(true);
   s_displayOptions = std::move(record);
 }
-
-bool isDisplayOptionsOpen() { return s_displayOptions != nullptr; }
 
 void closeDisplayOptions() {
   if (!s_displayOptions) return;

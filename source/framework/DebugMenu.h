@@ -68,12 +68,7 @@ void dumpInstanceCounts();
 
 // The Display Options tool window: one row per display category of the renderer's mask, ticked while it is shown.
 // At most one is open; opening it again while it is open does nothing.
-constexpr int DISPLAY_OPTION_ROWS = 12;
-constexpr int DISPLAY_OPTIONS_SEPARATOR_ROW = 7;
-// Row i switches bit i of the mask, except the separator row.
-extern const char* const DISPLAY_OPTION_TEXTS[DISPLAY_OPTION_ROWS];
 void showDisplayOptions();
-bool isDisplayOptionsOpen();
 // What Escape, "Close" and the window's close box do; Escape in the game's window does it too.
 void closeDisplayOptions();
 // The window's clicks and timers, once per frame of the game.

@@ -99,7 +99,6 @@ class portToolWindow {
   // Shows the window at the right edge of the screen; false when there is no display.
   bool open(const char* caption, const portCheckRow* rows, int count, const portToolWindowEvents& events);
   void close();
-  bool isOpen() const { return m_impl != nullptr; }
   bool ticked(int row) const;
   void setTicked(int row, bool on);
   void startTimer(int timer, double seconds);

@@ -6,6 +6,7 @@
 #include "DemoFlow.h"
 #include "DemoGadgets.h"
 #include "DemoWorks.h"
+#include "DemoHudGarden.h"
 #include "DemoLevel.h"
 #include "DemoTitle.h"
 #include "DemoMinigame.h"
@@ -44,7 +45,9 @@ int main(int argc, char** argv) {
     writeDemoVis();
     writeDemoRides();
     writeDemoGadgets();
-    writeDemoWorks(, writeDemoEffectsLevel();
+    writeDemoWorks();
+    writeDemoEffectsLevel();
+    writeDemoHudGarden();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message
   }

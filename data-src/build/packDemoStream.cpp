@@ -11,6 +11,7 @@
 #include "DemoFlow.h"
 #include "DemoGadgets.h"
 #include "DemoWorks.h"
+#include "DemoHudGarden.h"
 #include "DemoLevel.h"
 #include "DemoRailway.h"
 #include "DemoVis.h"
@@ -83,7 +84,9 @@ int main(int argc, char** argv) {
       writeDemoNavi(DEMO_VIS_LEVEL);
       for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_HORSE_LEVEL}) writeDemoNavi(level);
       writeDemoNavi(DEMO_GADGETS_LEVEL);
-      writeDemoNavi(DEMO_WORKS_LEVEL, DEMO_EFFECTS_LEVEL);
+      writeDemoNavi(DEMO_WORKS_LEVEL);
+      writeDemoNavi(DEMO_EFFECTS_LEVEL);
+      writeDemoNavi(DEMO_HUD_LEVEL);
       for (const char* level : DEMO_MP_LEVELS) writeDemoNavi(level);
       return 0;
     }
@@ -98,7 +101,9 @@ int main(int argc, char** argv) {
     packLevel(app, DEMO_VIS_LEVEL);
     for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_HORSE_LEVEL}) packLevel(app, level);
     packLevel(app, DEMO_GADGETS_LEVEL);
-    packLevel(app, DEMO_WORKS_LEVEL, DEMO_EFFECTS_LEVEL);
+    packLevel(app, DEMO_WORKS_LEVEL);
+    packLevel(app, DEMO_EFFECTS_LEVEL);
+    packLevel(app, DEMO_HUD_LEVEL);
     for (const char* level : DEMO_MP_LEVELS) packLevel(app, level, true);
   } catch (const eFileNotFoundException& e) {
     fprintf(stderr, "%s: %s\n", argv[1], e.getMessage().c_str());

@@ -10,6 +10,7 @@
 #include "DemoEffectsLevel.h"
 #include "DemoGadgets.h"
 #include "DemoWorks.h"
+#include "DemoHudGarden.h"
 #include "DemoLevel.h"
 #include "DemoTitle.h"
 #include "DemoRailway.h"
@@ -282,7 +283,9 @@ void writeDemoFlow() {
   levels += std::string(DEMO_VIS_LEVEL) + demoLevelTags(DEMO_VIS_LEVEL) + "\n";
   for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_HORSE_LEVEL}) levels += std::string(level) + demoLevelTags(level) + "\n";
   levels += std::string(DEMO_GADGETS_LEVEL) + demoLevelTags(DEMO_GADGETS_LEVEL) + "\n";
-  levels += std::string(DEMO_WORKS_LEVEL) + demoLevelTags(DEMO_WORKS_LEVEL, DEMO_EFFECTS_LEVEL) + demoLevelTags(DEMO_EFFECTS_LEVEL) + "\n";
+  levels += std::string(DEMO_WORKS_LEVEL) + demoLevelTags(DEMO_WORKS_LEVEL) + "\n";
+  levels += std::string(DEMO_EFFECTS_LEVEL) + demoLevelTags(DEMO_EFFECTS_LEVEL) + "\n";
+  levels += std::string(DEMO_HUD_LEVEL) + demoLevelTags(DEMO_HUD_LEVEL) + "\n";
   levels += "; the multiplayer levels; the first one is the multiplayer front end\n";
   for (const char* level : DEMO_MP_LEVELS) levels += std::string(level) + demoLevelTags(level) + "\n";
   writeMediaFile(DEMO_LEVEL_FILE, levels.data(), int32_t(levels.size()));

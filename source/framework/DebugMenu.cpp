@@ -1,12 +1,14 @@
 #include "framework/DebugMenu.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "core/platform/Log.h"
 #include "effects/particles/ParticleEmiter.h"
 #include "effects/particles/ParticleSet.h"
 #include "effects/particles/linearCtrl.h"
 #include "engine/anim/Ctrl.h"
+#include "engine/app/GlutDriver.h"
 #include "engine/app/builtInFonts.h"
 #include "engine/app/theLang.h"
 #include "engine/geometry/GeoSet.h"
@@ -31,6 +33,7 @@
 #include "framework/GameSession.h"
 #include "framework/menu/CheatCode.h"
 #include "framework/menu/Menu.h"
+#include "port/dialogs/DeveloperDialogs.h"
 #include "port/gl/GL.h"
 
 namespace {
@@ -271,4 +274,69 @@ void dumpInstanceCounts() {
     lists += glIsList(name) ? 1 : 0;
   }
   printf("numLists = %i\nnumTextures = %i\n", lists, textures);
+}
+
+namespace {
+// Row i switches bit i of the mask, except the separator row.
+constexpr int DISPLAY_OPTION_ROWS = 12;
+constexpr int DISPLAY_OPTIONS_SEPARATOR_ROW = 7;
+const char* const DISPLAY_OPTION_TEXTS[DISPLAY_OPTION_ROWS] = {
+    "Actors", "Grass", "Proxies", "Particles", "Shadows", "FX Sprites", "XREF Scenes", "",
+    "Portals", "Localizers", "vis2DView", "vis2DPortal"};
+constexpr const char* DISPLAY_OPTIONS_CAPTION = "Display Options";
+constexpr const char* SEPARATOR_CAPTION = "=== Helpers: ===";
+// The boxes take the mask's state this long after the window opens; a click is applied this long after it.
+constexpr double SYNC_DELAY_SECONDS = 0.5;
+constexpr double CLICK_DELAY_SECONDS = 0.01;
+enum DisplayOptionsTimer { SYNC_TIMER, CLICK_TIMER };
+constexpr int NO_ROW = -1;
+
+struct DisplayOptions {
+  portToolWindow window;
+  int clickedRow = NO_ROW;
+
+  void onTimer(int timer) {
+    window.stopTimer(timer);
+    if (timer == SYNC_TIMER) {
+      for (int row = 0; row < DISPLAY_OPTION_ROWS; ++row)
+        if (row != DISPLAY_OPTIONS_SEPARATOR_ROW) window.setTicked(row, (renderFeatureMask >> row) & 1);
+      return;
+    }
+    if (clickedRow == NO_ROW) return;
+    setRenderFeature(clickedRow, window.ticked(clickedRow));
+    clickedRow = NO_ROW;
+  }
+};
+std::unique_ptr<DisplayOptions> s_displayOptions;
+}  // namespace
+
+void showDisplayOptions() {
+  if (s_displayOptions) return;
+  auto record = std::make_unique<DisplayOptions>();
+  DisplayOptions* options = record.get();
+  portCheckRow rows[DISPLAY_OPTION_ROWS];
+  for (int i = 0; i < DISPLAY_OPTION_ROWS; ++i) rows[i] = {DISPLAY_OPTION_TEXTS[i], SEPARATOR_CAPTION};
+  portToolWindowEvents events;
+  events.clicked = [options](int row) {
+    if (row == DISPLAY_OPTIONS_SEPARATOR_ROW) return;
+    options->clickedRow = row;
+    options->window.startTimer(CLICK_TIMER, CLICK_DELAY_SECONDS);
+  };
+  events.timer = [options](int timer) { options->onTimer(timer); };
+  events.closed = [] { closeDisplayOptions(); };
+  if (!options->window.open(DISPLAY_OPTIONS_CAPTION, rows, DISPLAY_OPTION_ROWS, events)) return;
+  options->window.startTimer(SYNC_TIMER, SYNC_DELAY_SECONDS);
+  setToolWindowOpen(true);
+  s_displayOptions = std::move(record);
+}
+
+void closeDisplayOptions() {
+  if (!s_displayOptions) return;
+  s_displayOptions->window.close();
+  setToolWindowOpen(false);
+  s_displayOptions.reset();
+}
+
+void pumpDisplayOptions() {
+  if (s_displayOptions) portToolWindow::pumpEvents();
 }

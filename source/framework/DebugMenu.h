@@ -65,3 +65,11 @@ class eDebugMenu {
 
 // "-dic": the live instances of the classes that count theirs, and the graphics library's textures and lists.
 void dumpInstanceCounts();
+
+// The Display Options tool window: one row per display category of the renderer's mask, ticked while it is shown.
+// At most one is open; opening it again while it is open does nothing.
+void showDisplayOptions();
+// What Escape, "Close" and the window's close box do; Escape in the game's window does it too.
+void closeDisplayOptions();
+// The window's clicks and timers, once per frame of the game.
+void pumpDisplayOptions();

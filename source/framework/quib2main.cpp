@@ -101,6 +101,8 @@ constexpr float DISABLED_ROW_COLOUR = 0.5f;
 constexpr const char* COMPILE_TAG = "[quib]";
 constexpr int KEY_SCENE_VIEWER = eApplication::SPECIAL_KEY_BASE + 9;   // F9
 constexpr int KEY_DUMPER_DIALOG = eApplication::SPECIAL_KEY_BASE + 10;  // F10
+constexpr int KEY_DISPLAY_OPTIONS = eApplication::SPECIAL_KEY_BASE + 11;  // F11
+constexpr int KEY_ESCAPE = 27;
 
 int64_t microseconds() { return getTimeMicroseconds(); }
 
@@ -457,6 +459,7 @@ void eQuib2Gamelet::updateFrame(float dt) {
 
 void eQuib2Gamelet::endFrame() {
   eApplication::endFrame();
+  pumpDisplayOptions();
   if (m_loadTest) loadTestStep();
   if (m_quitCounter > 0 && !m_loadTest) quitCounterStep();
   checkNetworkLoss();
@@ -494,16 +497,21 @@ void eQuib2Gamelet::draw() {
 }
 
 void eQuib2Gamelet::onKey(int key) {
+  if (key == KEY_ESCAPE) closeDisplayOptions();
   // The chat line takes the keys while it is open (and 't' that opens it in a network game).
   if (matchHooks.key && matchHooks.key(key)) return;
   // A key that plays the game (Return accepts, Space rolls) is no developer key.
   if (key < DEBUG_KEY_COUNT && isCharacterBoundToAction(key)) return;
-  if (key != KEY_SCENE_VIEWER && key != KEY_DUMPER_DIALOG) {
+  if (key != KEY_SCENE_VIEWER && key != KEY_DUMPER_DIALOG && key != KEY_DISPLAY_OPTIONS) {
     eGameApplication::onKey(key);
     return;
   }
   // The developer's dialogs belong to the debug menu's developer mode.
   if (!m_debugMenuShown) return;
+  if (key == KEY_DISPLAY_OPTIONS) {
+    showDisplayOptions();
+    return;
+  }
   if (key == KEY_SCENE_VIEWER)
     showSceneViewer();
   else

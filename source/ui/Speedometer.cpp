@@ -113,7 +113,7 @@ void eUISpeedometer::draw(eDrawContext& ctx) {
   for (int i = 0; i < ODOMETER_DIGITS; ++i) {
     const char16_t digit[2] = {char16_t(text[i]), 0};
     const float x = at.x + m_digitsOffset.x + (i < 2 ? 0 : m_middleSpacingX) + float(i) * (g + m_digitsSpacingX);
-    font->drawText(digit, x, at.y + m_digitsOffset.y, DIGIT_SCALE, false, black, 1, false, false, false);
+    font->drawText(digit, x, at.y + m_digitsOffset.y, DIGIT_SCALE, true, black, 1, false, false, false);
   }
   popOrtho2D();
   if (lit) ctx.setLighting(true);

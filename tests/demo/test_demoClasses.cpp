@@ -71,16 +71,8 @@ const LeftOut NOT_PLACED_YET[] = {
     {"eAddPowerUp", "adds a power-up archive to the hero"},
     {"eCameraTarget", "wants camera targets in a level"},
     {"eStrafeTarget", "the strafe camera's target: wants the strafe mode"},
-    {"eCookingBar", "a minigame's HUD bar"},
-    {"eMusicBoxBar", "the music box minigame's HUD bar"},
-    {"eCursor", "the gun cursor of the shooting minigame"},
-    {"eScreenCounter", "a HUD counter of the minigames"},
-    {"eUIBarItem2", "a HUD bar of two parts"},
     {"eUIBulletCounter", "the weapons' bullet counter"},
-    {"eUIItemBase", "the base of the HUD items"},
     {"eUIReloadText", "the weapons' reload text"},
-    {"eUIScoreCounter", "the score billboard's counter"},
-    {"eUISpeedometer", "the rides' speedometer"},
 };
 
 struct Row {

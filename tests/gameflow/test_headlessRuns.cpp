@@ -140,7 +140,7 @@ TEST(HeadlessRuns, TheLoadTestStartsEveryLevelThenReportsAndEnds) {
                              "* loading 'levels/psp/demo_railway.ar'", "* loading 'levels/psp/demo_vis.ar'",
                              "* loading 'levels/psp/demo_dogcart.ar'", "* loading 'levels/psp/demo_horse.ar'",
                              "* loading 'levels/psp/demo_gadgets.ar'", "* loading 'levels/psp/demo_works.ar'",
-                             "* loading 'levels/psp/demo_effects.ar'",
+                             "* loading 'levels/psp/demo_effects.ar'", "* loading 'levels/psp/demo_hud.ar'",
                             "starting up mp-host...\n",
                             "* loading 'levels/psp/mp_menu.ar'", "* loading 'levels/psp/mp_garden.ar'",
                             "------------------------------------------------------------------\nBGN: after loadtest\n",
@@ -156,6 +156,7 @@ TEST(HeadlessRuns, EveryDemoLevelRunsUnderAutomaticAndTheGadgetGardenWithoutAWar
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
   for (const char* level : {"demo_menu", "demo_garden", "demo_well", "demo_music", "demo_railway", "demo_vis",
                             "demo_dogcart", "demo_horse", "demo_gadgets", "demo_works", "demo_effects",
+                            "demo_hud",
                             "mp_menu", "mp_garden"}) {
     const GameRun run = runGame({"-nosound", "-automatic", "-quit", level});
     EXPECT_EQ(run.exitCode, 0) << level << "\n" << run.output;
@@ -172,6 +173,7 @@ TEST(HeadlessRuns, EveryDemoLevelRunsUnderAutomaticAndTheGadgetGardenWithoutAWar
         "Orvalind: ready\n", "the End.\n"}},
       {"demo_works",
        {"* loading 'levels/psp/demo_works.ar'", "Bird: riding the ferry\n", "Worker: ready\n", "the End.\n"}},
+      {"demo_hud", {"* loading 'levels/psp/demo_hud.ar'", "HudItems: on screen\n", "the End.\n"}},
   };
   for (const auto& theme : themes) {
     const GameRun run = runGame({"-nosound", "-automatic", "-quit", theme.level});

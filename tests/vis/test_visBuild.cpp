@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/FatalMessage.h"
+#include "engine/render/DrawContext.h"
 #include "engine/scene/Environment.h"
 #include "engine/vis/PortalVisibility.h"
 #include "engine/vis/VisMesh.h"
@@ -79,6 +80,35 @@ TEST_F(TwoRooms, ADisabledPortalOrOneExcludedOnThePathIsNotPassed) {
   EXPECT_NE(walkVisibleCells(scene, through), 3u);
   portal.flags = 1;
   EXPECT_EQ(walkVisibleCells(scene, through), 3u);
+}
+
+TEST_F(TwoRooms, TheWalkRecordsWhatTheDevelopersViewsAskForAndNothingElse) {
+  build();
+  const eVisView through = lookingAlong({-400, 0, 150}, {1, 0, 0});
+  const uint32_t saved = renderFeatureMask;
+  renderFeatureMask &= ~(RENDER_FEATURE_VIS_2D_VIEW | RENDER_FEATURE_VIS_2D_PORTAL);
+  walkVisibleCells(scene, through);
+  EXPECT_TRUE(visWalkRecord.polygons.empty() && visWalkRecord.rectangles.empty() && visWalkRecord.entries.empty());
+
+  renderFeatureMask |= RENDER_FEATURE_VIS_2D_VIEW | RENDER_FEATURE_VIS_2D_PORTAL;
+  walkVisibleCells(scene, through);
+  const uint32_t roomB = cellsContainingPoint(scene, {300, 0, 100});
+  ASSERT_EQ(visWalkRecord.entries.size(), 1u);
+  EXPECT_EQ(1u << visWalkRecord.entries[0].cell, roomB);
+  EXPECT_EQ(visWalkRecord.entries[0].portal, 0);
+  ASSERT_FALSE(visWalkRecord.rectangles.empty());
+  ASSERT_GE(visWalkRecord.polygons.size(), visWalkRecord.rectangles.size());
+  EXPECT_EQ(visWalkRecord.polygons[0].size(), 4u) << "the hole, wholly in view";
+  const eBox2& r = visWalkRecord.rectangles[0];
+  for (const ePoint2& p : visWalkRecord.polygons[0]) {
+    EXPECT_GE(p.x, r.minX);
+    EXPECT_LE(p.x, r.maxX);
+  }
+
+  walkVisibleCells(scene, lookingAlong({-400, 0, 150}, {-1, 0, 0}));
+  EXPECT_TRUE(visWalkRecord.entries.empty()) << "each walk starts its lists afresh";
+  EXPECT_TRUE(visWalkRecord.rectangles.empty());
+  renderFeatureMask = saved;
 }
 
 TEST(VisBuild, ABoxGivesOneCellFromItsInnerSidesAndAnOpenWallNone) {

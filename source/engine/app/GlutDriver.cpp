@@ -66,6 +66,7 @@ int s_borderY = 0;
 uint64_t s_lastFrameTicks = 0;
 int s_frameLimit = 0;
 bool s_continuousRedraw = false;
+bool s_toolWindowOpen = false;
 float s_gamma = 1;
 int s_brightness = 0;
 portGammaRamp s_desktopRamp;
@@ -280,7 +281,7 @@ void displayCallback() {
   s_lastFrameTicks = now;
   s_application->tick(dt);
   s_application->afterTick();
-  if (s_continuousRedraw && !s_frameLimit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if ((s_continuousRedraw || s_toolWindowOpen) && !s_frameLimit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void limitedDisplayCallback() {
@@ -303,7 +304,7 @@ void limitedDisplayCallback() {
 void idleCallback() {
   guarded(pollFocus);
   takeQuitSignal();
-  if (s_quitting || s_active || s_continuousRedraw || (netFrameHooks.isSessionOn && netFrameHooks.isSessionOn())) {
+  if (s_quitting || s_active || s_continuousRedraw || s_toolWindowOpen || (netFrameHooks.isSessionOn && netFrameHooks.isSessionOn())) {
     if (s_window >= 0) glutPostRedisplay();
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(INACTIVE_SLEEP_MS));
@@ -612,6 +613,7 @@ void callOverlayDrawHook() {
 }
 void setFocusListener(eFocusCallback* listener) { s_focusListener = listener; }
 void setContinuousRedraw(bool on) { s_continuousRedraw = on; }
+void setToolWindowOpen(bool open) { s_toolWindowOpen = open; }
 
 void setRenderFeature(int bit, bool on) {
   const uint32_t mask = 1u << (bit & 31);

@@ -98,6 +98,8 @@ void setOverlayDrawHook(eOverlayDrawHook hook);
 void callOverlayDrawHook();
 void setFocusListener(eFocusCallback* listener);
 void setContinuousRedraw(bool on);
+// A developer's tool window is open: the frames go on while the game window is hidden, yielding 1 ms each.
+void setToolWindowOpen(bool open);
 
 void setRenderFeature(int bit, bool on);
 inline void enableRenderFeature(int bit) { setRenderFeature(bit, true); }

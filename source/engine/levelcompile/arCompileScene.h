@@ -19,6 +19,8 @@ struct eLevelCompileHooks {
   void (*computeVisMasksForInstances)() = nullptr;
   // Per view: the cells the observer sees through the portals.
   uint32_t (*visibleCellMask)(eScene* scene, eDrawContext& ctx) = nullptr;
+  // After the view is drawn: what the walk recorded for the developer's views.
+  void (*showVisibleCells)() = nullptr;
 };
 extern eLevelCompileHooks theLevelCompileHooks;
 

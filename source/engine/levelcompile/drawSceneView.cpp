@@ -62,6 +62,7 @@ void drawSceneView(eDrawContext& ctx, eScene* scene, eObserver* observer) {
   drawScenePasses(ctx, scene);
   ctx.matrixStack.pop();
   theTrash.draw(ctx);
+  if (theLevelCompileHooks.showVisibleCells) theLevelCompileHooks.showVisibleCells();
   ctx.endFrame();
   if (isKeyToggled(KEY_TRACE)) {
     traceSeparator();

@@ -22,11 +22,15 @@ class eTexture;
 class eTexTransform;
 class eTransform;
 
-// Render features a developer tool toggles: 0x01 actors, 0x02 multi-transforms, 0x04 proxies, 0x10 shadow volumes,
-// 0x40 external references.
+// The display categories the Display Options window toggles, one bit each: 0x01 actors, 0x02 multi-transforms
+// (grass), 0x04 proxies, 0x08 particles, 0x10 shadow volumes, 0x20 effect sprites, 0x40 external references,
+// 0x100 portals, 0x200 localizers, 0x400 the portal walk's cells and 0x800 its portal outlines.
 inline uint32_t renderFeatureMask = 0x7F;
 constexpr uint32_t RENDER_FEATURE_ACTORS = 0x01;
 constexpr uint32_t RENDER_FEATURE_SHADOW_VOLUMES = 0x10;
+constexpr uint32_t RENDER_FEATURE_PORTALS = 0x100;
+constexpr uint32_t RENDER_FEATURE_VIS_2D_VIEW = 0x400;
+constexpr uint32_t RENDER_FEATURE_VIS_2D_PORTAL = 0x800;
 
 // The night fog colour and factor that fogs blend towards, written by the light controls.
 inline float nightFogColor[3] = {0, 0, 0};

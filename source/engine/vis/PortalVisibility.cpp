@@ -1,15 +1,28 @@
 #include "engine/vis/PortalVisibility.h"
 
+#include <cstdio>
+
 #include "engine/input/FrameState.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Scene.h"
+#include "port/gl/GL.h"
 
 namespace {
 // The projected box of a portal grows by this on every side.
 constexpr float RECTANGLE_MARGIN = 0.001f;
 const eBox2 WHOLE_SCREEN{-1, -1, 1, 1};
+const float POLYGON_COLOUR[3] = {0.2f, 1.0f, 0.2f};
+const float RECTANGLE_COLOUR[3] = {1.0f, 0.9f, 0.1f};
+std::vector<eVisWalkRecord::Entry> s_shownEntries;
+
+void outline(const std::vector<ePoint2>& points, const float colour[3]) {
+  glColor3fv(colour);
+  glBegin(GL_LINE_LOOP);
+  for (const ePoint2& p : points) glVertex2f(p.x, p.y);
+  glEnd();
+}
 static_assert(eVisView::NEAR_PLANE == eObserver::NEAR && eVisView::PLANE_COUNT == eObserver::VIEW_PLANE_COUNT);
 
 float distance(const ePoint4& plane, const eClipPolygon::Vertex& v) {
@@ -38,12 +51,45 @@ struct Walk {
       if (next >= scene->visGroupRecords().count()) continue;
       const uint32_t walked = path | (1u << cell);
       if (walked & (1u << next)) continue;
+      if (renderFeatureMask & RENDER_FEATURE_VIS_2D_VIEW) visWalkRecord.entries.push_back({next, p});
       mask = enter(mask, walked, narrowed, next, exclusions | portal.mask);
     }
     return mask;
   }
 };
 }  // namespace
+
+eVisWalkRecord visWalkRecord;
+
+void showVisWalkRecord() {
+  if ((renderFeatureMask & RENDER_FEATURE_VIS_2D_VIEW) && visWalkRecord.entries != s_shownEntries) {
+    s_shownEntries = visWalkRecord.entries;
+    printf("vis2DView:");
+    for (const eVisWalkRecord::Entry& e : s_shownEntries) printf(" cell %i through portal %i;", e.cell, e.portal);
+    printf("\n");
+  }
+  if (!(renderFeatureMask & RENDER_FEATURE_VIS_2D_PORTAL) || visWalkRecord.polygons.empty()) return;
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_FOG);
+  glLineWidth(2);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  for (const std::vector<ePoint2>& polygon : visWalkRecord.polygons) outline(polygon, POLYGON_COLOUR);
+  for (const eBox2& r : visWalkRecord.rectangles)
+    outline({{r.minX, r.minY}, {r.maxX, r.minY}, {r.maxX, r.maxY}, {r.minX, r.maxY}}, RECTANGLE_COLOUR);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopAttrib();
+}
 
 void clipPolygonByPlane(eClipPolygon& polygon, const ePoint4& plane, uint32_t edgeFlag) {
   if (polygon.count == 0) return;
@@ -94,7 +140,18 @@ bool portalRectangle(const eVisView& view, const eVisNode& portal, const eBox2& 
   }
   box.minX -= RECTANGLE_MARGIN, box.minY -= RECTANGLE_MARGIN;
   box.maxX += RECTANGLE_MARGIN, box.maxY += RECTANGLE_MARGIN;
-  return narrowed.setIntersection(box, current);
+  const bool visible = narrowed.setIntersection(box, current);
+  if (renderFeatureMask & RENDER_FEATURE_VIS_2D_PORTAL) {
+    std::vector<ePoint2>& projected = visWalkRecord.polygons.emplace_back();
+    for (int i = polygon.first; i < polygon.first + polygon.count; ++i) {
+      const eClipPolygon::Vertex& v = polygon.v[i];
+      const float w = v.x * m.m[3] + v.y * m.m[7] + v.z * m.m[11] + m.m[15];
+      projected.push_back({(v.x * m.m[0] + v.y * m.m[4] + v.z * m.m[8] + m.m[12]) / w,
+                         (v.x * m.m[1] + v.y * m.m[5] + v.z * m.m[9] + m.m[13]) / w});
+    }
+    if (visible) visWalkRecord.rectangles.push_back(narrowed);
+  }
+  return visible;
 }
 
 uint32_t visibleCellMask(eScene* scene, eDrawContext& ctx) {
@@ -115,6 +172,7 @@ uint32_t walkVisibleCells(eScene* scene, const eVisView& view) {
   const eArray<eVisGroup>& cells = scene->visGroupRecords();
   if (cells.isEmpty()) return ALL_CELLS;
   const Walk walk{scene, view};
+  visWalkRecord.clear();
   uint32_t mask = 0;
   for (int i = 0; i < cells.count() && i < 32; ++i)
     if (cells[i].volumes.containsPoint(view.eye)) mask = walk.enter(mask, 0, WHOLE_SCREEN, i, 0);

@@ -2,6 +2,7 @@
 // The run-time portal walk: from the observer's cell through every portal whose clipped, projected quad still
 // overlaps the open part of the screen, into the cells behind; and the queries that map a point or a sphere to cells.
 #include <cstdint>
+#include <vector>
 
 #include "core/math/Maths.h"
 
@@ -43,6 +44,28 @@ struct eVisView {
   eMatrix4 projection;
   ePoint4 planes[PLANE_COUNT];
 };
+
+// What the last walk recorded for the developer's views, while their display categories are on: with the
+// portal outlines, each clipped portal polygon's projected vertices and each visible portal's narrowed rectangle;
+// with the view, each cell entered through a portal and that portal.
+struct eVisWalkRecord {
+  struct Entry {
+    int cell;
+    int portal;
+    bool operator==(const Entry&) const = default;
+  };
+  std::vector<std::vector<ePoint2>> polygons;
+  std::vector<eBox2> rectangles;
+  std::vector<Entry> entries;
+  void clear() {
+    polygons.clear();
+    rectangles.clear();
+    entries.clear();
+  }
+};
+extern eVisWalkRecord visWalkRecord;
+// Outlines the recorded polygons and rectangles over the view, and prints the entered cells when they change.
+void showVisWalkRecord();
 
 // The portal's screen rectangle narrowed by the current one; false when the portal cannot be seen.
 bool portalRectangle(const eVisView& view, const eVisNode& portal, const eBox2& current, eBox2& narrowed);

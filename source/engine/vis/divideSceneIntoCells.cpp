@@ -10,6 +10,7 @@
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/TriMesh.h"
 #include "engine/model/ShadowVolumeData.h"
+#include "engine/render/DrawContext.h"
 #include "engine/scene/ActorHooks.h"
 #include "engine/scene/Pivot.h"
 #include "engine/scene/Proxy.h"
@@ -325,5 +326,6 @@ void buildVis3_computeVisMasksForInstances() {
              "[%6.1f,%6.1f,%6.1f]\nSystem widoczności nie będzie działał poprawnie.\nBędziesz jednak mógł zobaczyć "
              "gdzie jest ta celka.\n\nNIE WOLNO Ci oddać tego levelu w tym stanie do Systemu Kontroli Wersji.\n",
              marker.centre.x, marker.centre.y, marker.centre.z);
+    renderFeatureMask |= RENDER_FEATURE_PORTALS;
   }
 }

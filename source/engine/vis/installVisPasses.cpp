@@ -18,6 +18,7 @@ const bool s_installed = [] {
   theLevelCompileHooks.divideMeshesIntoCells = [](eScene*) { buildVis3_divideMeshesIntoCells(); };
   theLevelCompileHooks.computeVisMasksForInstances = &buildVis3_computeVisMasksForInstances;
   theLevelCompileHooks.visibleCellMask = &visibleCellMask;
+  theLevelCompileHooks.showVisibleCells = &showVisWalkRecord;
   forestFlattenHook = [](eNode* forest) { optimize(forest, false, FOREST_SIZE_LIMIT, true, false); };
   return true;
 }();

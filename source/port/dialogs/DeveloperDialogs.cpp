@@ -454,3 +454,120 @@ bool portSceneViewer(portSceneViewerModel& model, const portViewerOptions& optio
   Fl::flush();
   return true;
 }
+
+namespace {
+constexpr int TOOL_WIDTH = 150;
+constexpr int TOOL_ROW = 22;
+constexpr int TOOL_MARGIN = 8;
+constexpr int TOOL_BUTTON_HEIGHT = 26;
+constexpr int TOOL_SCREEN_MARGIN = 10;
+constexpr int TOOL_TIMERS = 4;
+}  // namespace
+
+struct portToolWindow::Impl {
+  struct Timer {
+    Impl* impl;
+    int id;
+    double seconds;
+  };
+  portToolWindow* owner = nullptr;
+  portToolWindowEvents events;
+  Fl_Double_Window* window = nullptr;
+  std::vector<Fl_Check_Button*> boxes;  // null for a separator row
+  Timer timers[TOOL_TIMERS];
+
+  static void onTimer(void* data) {
+    auto* t = static_cast<Timer*>(data);
+    Fl::repeat_timeout(t->seconds, onTimer, data);
+    if (t->impl->events.timer) t->impl->events.timer(t->id);
+  }
+};
+
+portToolWindow::~portToolWindow() { close(); }
+
+bool portToolWindow::open(const char* caption, const portCheckRow* rows, int count,
+                          const portToolWindowEvents& events) {
+  if (m_impl) return true;
+  if (!openDisplay()) return false;
+  auto* impl = new Impl;
+  impl->owner = this;
+  impl->events = events;
+  for (int i = 0; i < TOOL_TIMERS; ++i) impl->timers[i] = {impl, i, 0};
+  const int height = 2 * TOOL_MARGIN + count * TOOL_ROW + TOOL_MARGIN + TOOL_BUTTON_HEIGHT;
+  impl->window = new Fl_Double_Window(std::max(0, Fl::w() - TOOL_WIDTH - TOOL_SCREEN_MARGIN), TOOL_SCREEN_MARGIN,
+                                      TOOL_WIDTH, height, caption);
+  impl->window->copy_label(caption);
+  for (int i = 0; i < count; ++i) {
+    const int y = TOOL_MARGIN + i * TOOL_ROW;
+    if (rows[i].text[0] == 0) {
+      auto* box = new Fl_Box(TOOL_MARGIN, y, TOOL_WIDTH - 2 * TOOL_MARGIN, TOOL_ROW);
+      box->copy_label(rows[i].separatorCaption);
+      box->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE);
+      impl->boxes.push_back(nullptr);
+      continue;
+    }
+    auto* check = new Fl_Check_Button(TOOL_MARGIN, y, TOOL_WIDTH - 2 * TOOL_MARGIN, TOOL_ROW);
+    check->copy_label(rows[i].text);
+    check->callback(
+        [](Fl_Widget* w, void* data) {
+          auto* impl = static_cast<Impl*>(data);
+          const auto at = std::find(impl->boxes.begin(), impl->boxes.end(), w);
+          if (at != impl->boxes.end() && impl->events.clicked) impl->events.clicked(int(at - impl->boxes.begin()));
+        },
+        impl);
+    impl->boxes.push_back(check);
+  }
+  auto* close = new Fl_Return_Button(TOOL_MARGIN, height - TOOL_MARGIN - TOOL_BUTTON_HEIGHT,
+                                     TOOL_WIDTH - 2 * TOOL_MARGIN, TOOL_BUTTON_HEIGHT, "Close");
+  const auto closeWindow = [](Fl_Widget*, void* data) {
+    auto* impl = static_cast<Impl*>(data);
+    const portToolWindowEvents events = impl->events;
+    impl->owner->close();
+    if (events.closed) events.closed();
+  };
+  close->callback(closeWindow, impl);
+  impl->window->callback(closeWindow, impl);
+  impl->window->end();
+  impl->window->show();
+  m_impl = impl;
+  Fl::check();
+  return true;
+}
+
+void portToolWindow::close() {
+  if (!m_impl) return;
+  for (Impl::Timer& t : m_impl->timers) Fl::remove_timeout(Impl::onTimer, &t);
+  m_impl->window->hide();
+  // Deleted by the next event pump; the unmapping reaches the server now, pumped or not.
+  Fl::delete_widget(m_impl->window);
+  delete m_impl;
+  m_impl = nullptr;
+  Fl::flush();
+}
+
+bool portToolWindow::ticked(int row) const {
+  if (!m_impl || row < 0 || row >= int(m_impl->boxes.size()) || !m_impl->boxes[size_t(row)]) return false;
+  return m_impl->boxes[size_t(row)]->value() != 0;
+}
+
+void portToolWindow::setTicked(int row, bool on) {
+  if (!m_impl || row < 0 || row >= int(m_impl->boxes.size()) || !m_impl->boxes[size_t(row)]) return;
+  m_impl->boxes[size_t(row)]->value(on ? 1 : 0);
+}
+
+void portToolWindow::startTimer(int timer, double seconds) {
+  if (!m_impl || timer < 0 || timer >= TOOL_TIMERS) return;
+  Impl::Timer& t = m_impl->timers[timer];
+  Fl::remove_timeout(Impl::onTimer, &t);
+  t.seconds = seconds;
+  Fl::add_timeout(seconds, Impl::onTimer, &t);
+}
+
+void portToolWindow::stopTimer(int timer) {
+  if (!m_impl || timer < 0 || timer >= TOOL_TIMERS) return;
+  Fl::remove_timeout(Impl::onTimer, &m_impl->timers[timer]);
+}
+
+void portToolWindow::pumpEvents() {
+  if (fl_display) Fl::check();
+}

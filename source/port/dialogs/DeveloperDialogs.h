@@ -76,3 +76,38 @@ bool portSceneViewer(portSceneViewerModel& model, const portViewerOptions& optio
 
 // The Scene Viewer's colour of a row: grey when disabled, else by icon number (black outside the table).
 void portRowColour(int icon, bool enabled, unsigned char rgb[3]);
+
+// A modeless tool window of check-box rows and a default "Close" button; the game's frame pumps its events.
+// A row with an empty text is a separator drawn as its caption, with no box.
+struct portCheckRow {
+  const char* text;
+  const char* separatorCaption;
+};
+
+struct portToolWindowEvents {
+  // A click on a row that has a box (after the box changed).
+  std::function<void(int row)> clicked;
+  // A timer started by startTimer has fired; it goes on firing until stopped.
+  std::function<void(int timer)> timer;
+  // Escape, "Close" or the window's close box: the window is gone.
+  std::function<void()> closed;
+};
+
+class portToolWindow {
+ public:
+  ~portToolWindow();
+  // Shows the window at the right edge of the screen; false when there is no display.
+  bool open(const char* caption, const portCheckRow* rows, int count, const portToolWindowEvents& events);
+  void close();
+  bool ticked(int row) const;
+  void setTicked(int row, bool on);
+  void startTimer(int timer, double seconds);
+  void stopTimer(int timer);
+  // Handles the events waiting for every open tool window without blocking.
+  static void pumpEvents();
+
+  struct Impl;
+
+ private:
+  Impl* m_impl = nullptr;
+};

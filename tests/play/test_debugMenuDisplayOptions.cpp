@@ -1,0 +1,158 @@
+// The Display Options window of the developer mode: F11 opens it beside the game, a click on "Actors" takes the
+// actors out of the picture and a second click brings them back, "Proxies" reaches the scene dump; Escape closes it
+// and F11 opens it again. The rows of the portal walk outline the doorway of the two-room level and print the cell
+// behind it.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <thread>
+
+#include "PlayGame.h"
+
+using namespace play;
+
+namespace {
+constexpr const char* LEVEL = "demo_gadgets";
+constexpr const char* WINDOW_TITLE = "Display Options";
+// The centre of the window's first row, "Actors", in its pixels.
+constexpr int ACTORS_ROW_X = 20, ACTORS_ROW_Y = 19, PROXIES_ROW_Y = 63;
+constexpr auto CLICK_APPLIED = std::chrono::milliseconds(300);
+constexpr const char* SKIP_PROXIES = " skipProxies";
+// The window takes the mask's state half a second after it opens.
+constexpr auto BOXES_SYNCED = std::chrono::milliseconds(900);
+// The gadget garden's actors stand on the lawn in the middle of the 640 x 480 picture: the hero and the areas'
+// upright markers, drawn over the lawn and the sky where the flat pads are not.
+constexpr int AREA_LEFT = 120, AREA_TOP = 120, AREA_RIGHT = 520, AREA_BOTTOM = 400;
+// The markers cover far more than the camera's shake moves.
+constexpr size_t MIN_ACTOR_PIXELS = 3000;
+
+// Pixels of the area that are neither lawn nor sky.
+size_t objectPixels(const Picture& p) {
+  size_t n = 0;
+  for (int y = AREA_TOP; y < AREA_BOTTOM && y < p.height; ++y)
+    for (int x = AREA_LEFT; x < AREA_RIGHT && x < p.width; ++x) {
+      const int r = p.at(x, y)[0], g = p.at(x, y)[1], b = p.at(x, y)[2];
+      const bool lawn = g > r + 20 && g > b + 10, sky = b > r + 30 && b >= g;
+      n += !lawn && !sky;
+    }
+  return n;
+}
+}  // namespace
+
+TEST(DisplayOptions, TheActorsRowTakesTheActorsOutOfThePictureAndTheProxiesRowOutOfTheDump) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-debugmenu", LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Stopwatch: counting down")) << game.output();
+  Picture shown;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        shown = game.capture();
+        return objectPixels(shown) > MIN_ACTOR_PIXELS;
+      },
+      std::chrono::seconds(20)))
+      << "the garden's markers are drawn";
+
+  game.press(XK_F11);
+  ASSERT_TRUE(display.waitForWindow(WINDOW_TITLE, std::chrono::seconds(10))) << game.output();
+  const Window options = display.findWindow(WINDOW_TITLE);
+  std::this_thread::sleep_for(BOXES_SYNCED);
+  display.pointTo(options, ACTORS_ROW_X, ACTORS_ROW_Y);
+  display.click(options, 1);
+  Picture hidden;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        hidden = game.capture();
+        return objectPixels(hidden) + MIN_ACTOR_PIXELS < objectPixels(shown);
+      },
+      std::chrono::seconds(10)))
+      << "unticking Actors leaves the actors drawn: " << objectPixels(shown) << " " << objectPixels(hidden);
+
+  display.click(options, 1);
+  EXPECT_TRUE(waitUntil([&] { return objectPixels(game.capture()) > objectPixels(hidden) + MIN_ACTOR_PIXELS; },
+                        std::chrono::seconds(10)))
+      << "ticking Actors again leaves them out";
+
+  // Unticking "Proxies" makes the scene dump ("j") stop at the proxies.
+  const fs::path dump = game.writableRoot() / "scene_dump.esd";
+  const auto optionsLine = [&] {
+    const std::string text = fs::exists(dump) ? readFile(dump) : "";
+    const size_t at = text.find("options:");
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+  };
+  game.press(XK_j);
+  ASSERT_TRUE(waitUntil([&] { return !optionsLine().empty(); })) << game.output();
+  EXPECT_EQ(optionsLine().find(SKIP_PROXIES), std::string::npos) << optionsLine();
+  fs::remove(dump);
+  display.pointTo(options, ACTORS_ROW_X, PROXIES_ROW_Y);
+  display.click(options, 1);
+  std::this_thread::sleep_for(CLICK_APPLIED);
+  game.press(XK_j);
+  ASSERT_TRUE(waitUntil([&] { return !optionsLine().empty(); })) << game.output();
+  EXPECT_NE(optionsLine().find(SKIP_PROXIES), std::string::npos) << optionsLine();
+
+  display.press(options, XK_Escape);
+  EXPECT_TRUE(waitUntil([&] { return display.findWindow(WINDOW_TITLE) == 0; }, std::chrono::seconds(10)));
+  game.press(XK_F11);
+  EXPECT_TRUE(display.waitForWindow(WINDOW_TITLE, std::chrono::seconds(10))) << "the window opens again";
+  game.press(XK_Escape);
+  EXPECT_TRUE(waitUntil([&] { return display.findWindow(WINDOW_TITLE) == 0; }, std::chrono::seconds(10)))
+      << "Escape in the game's window closes it too";
+  EXPECT_TRUE(game.running()) << game.output();
+}
+
+namespace {
+constexpr int VIS_2D_VIEW_ROW_Y = 239, VIS_2D_PORTAL_ROW_Y = 261;
+constexpr auto TURN = std::chrono::seconds(15);
+// Turning on a little once the doorway's edge shows.
+constexpr auto DOORWAY_IN_VIEW = std::chrono::milliseconds(700);
+constexpr size_t MIN_OUTLINE_PIXELS = 50;
+
+// The walk's outlines: the clipped doorway in green, the screen rectangle it leaves open in yellow.
+size_t outlinePixels(const Picture& p) {
+  size_t n = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const uint8_t* c = p.at(x, y);
+      const bool green = c[0] < 80 && c[1] > 230 && c[2] < 80, yellow = c[0] > 230 && c[1] > 200 && c[2] < 60;
+      n += green || yellow;
+    }
+  return n;
+}
+}  // namespace
+
+TEST(DisplayOptions, TheWalkRowsOutlineTheDoorwayAndPrintTheCellBehindIt) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-debugmenu", "demo_vis"}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Orvalind: ready")) << game.output();
+  game.press(XK_F11);
+  ASSERT_TRUE(display.waitForWindow(WINDOW_TITLE, std::chrono::seconds(10))) << game.output();
+  const Window options = display.findWindow(WINDOW_TITLE);
+  std::this_thread::sleep_for(BOXES_SYNCED);
+  for (int y : {VIS_2D_VIEW_ROW_Y, VIS_2D_PORTAL_ROW_Y}) {
+    display.pointTo(options, ACTORS_ROW_X, y);
+    display.click(options, 1);
+  }
+  // The hero turns until the doorway comes into view.
+  const size_t mark = game.mark();
+  game.hold(XK_Left, true);
+  const bool entered = game.waitForAfter(mark, "vis2DView: cell", TURN);
+  std::this_thread::sleep_for(DOORWAY_IN_VIEW);
+  game.hold(XK_Left, false);
+  ASSERT_TRUE(entered) << game.output();
+  EXPECT_TRUE(game.says("through portal 0;")) << game.output();
+  Picture seen;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        seen = game.capture();
+        return outlinePixels(seen) > MIN_OUTLINE_PIXELS;
+      },
+      std::chrono::seconds(10)))
+      << "the doorway's outlines are drawn";
+}

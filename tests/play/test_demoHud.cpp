@@ -1,0 +1,107 @@
+// The HUD garden as a player sees it: from the start, the screen shows the minigames' and rides' HUD items at
+// work, each in its own place of the 640 x 480 window: the score counter's panel, the speedometer's dial, swinging
+// pointer and odometer, the filling two-part bar, the screen counter's seconds, the music box's notes, the cooking
+// game's symbols, the gun cursor in the middle and the icon that flies from the hero's start to the plain item.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+#include "PlayGame.h"
+
+using namespace play;
+
+namespace {
+constexpr const char* LEVEL = "demo_hud";
+constexpr auto SETTLE = std::chrono::seconds(2);
+constexpr auto APART = std::chrono::milliseconds(1500);
+
+struct Region {
+  int x0, y0, x1, y1;
+};
+using Colour = std::function<bool(int r, int g, int b)>;
+
+size_t countIn(const Picture& p, const Region& a, const Colour& colour) {
+  size_t n = 0;
+  for (int y = a.y0; y < a.y1 && y < p.height; ++y)
+    for (int x = a.x0; x < a.x1 && x < p.width; ++x) n += colour(p.at(x, y)[0], p.at(x, y)[1], p.at(x, y)[2]);
+  return n;
+}
+
+// Each item: where it is, the colour that shows it, how many pixels of it at least, and whether that count moves
+// from one picture to the next (a pointer that swings, a bar that fills, digits that count, symbols that scroll).
+struct Item {
+  const char* what;
+  Region region;
+  Colour colour;
+  size_t least;
+  bool moves;
+};
+const Item ITEMS[] = {
+    {"score counter's panel", {480, 20, 640, 110}, [](int r, int g, int b) { return r > 200 && g > 150 && b < 90; },
+     200, false},
+    {"speedometer's dial", {460, 150, 640, 330}, [](int r, int g, int b) { return r > 220 && g > 220 && b > 200; },
+     3000, false},
+    {"speedometer's pointer", {460, 150, 640, 330}, [](int r, int g, int b) { return r > 180 && g < 70 && b < 70; },
+     30, true},
+    // The fill takes the current colour (darkened here by what was drawn before it).
+    // The odometer's first digit, in black on the dial left of the hub.
+    {"speedometer's odometer", {495, 232, 525, 254}, [](int r, int g, int b) { return r < 60 && g < 60 && b < 60; },
+     8, false},
+    {"two-part bar's fill", {270, 20, 470, 60}, [](int r, int g, int b) { return g > r + 15 && g > b + 5; }, 50,
+     true},
+    {"screen counter's seconds", {20, 140, 120, 210}, [](int r, int g, int b) { return r > 220 && g > 220 && b > 220; },
+     20, true},
+    {"music box's notes", {140, 400, 640, 470}, [](int r, int g, int b) { return r > 190 && g < 100 && b < 100; },
+     100, true},
+    {"cooking bar's symbols", {0, 310, 640, 380}, [](int r, int g, int b) { return r > 200 && g < 160 && b < 80; },
+     100, true},
+    {"gun cursor", {280, 200, 360, 280}, [](int r, int g, int b) { return r > 200 && g < 80 && b > 200; }, 100,
+     false},
+};
+
+// The flying icon, the hero's dark figure, crosses the sky above the start on its way to the plain item.
+constexpr Region FLIGHT = {240, 90, 400, 215};
+bool dark(int r, int g, int b) { return r < 70 && g < 60 && b < 60; }
+constexpr size_t MIN_ICON_PIXELS = 300;
+}  // namespace
+
+TEST(DemoHud, EveryItemIsOnScreenAndAtWork) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("HudItems: on screen")) << game.output();
+  std::this_thread::sleep_for(SETTLE);
+  const Picture first = game.capture();
+  std::this_thread::sleep_for(APART);
+  const Picture second = game.capture();
+  for (const Item& item : ITEMS) {
+    const size_t a = countIn(first, item.region, item.colour), b = countIn(second, item.region, item.colour);
+    EXPECT_GE(a, item.least) << item.what;
+    EXPECT_GE(b, item.least) << item.what;
+    if (item.moves) {
+      const size_t changed = [&] {
+        size_t n = 0;
+        const Region& r = item.region;
+        for (int y = r.y0; y < r.y1 && y < first.height; ++y)
+          for (int x = r.x0; x < r.x1 && x < first.width; ++x) {
+            const uint8_t *p = first.at(x, y), *q = second.at(x, y);
+            n += item.colour(p[0], p[1], p[2]) != item.colour(q[0], q[1], q[2]);
+          }
+        return n;
+      }();
+      EXPECT_GT(changed, item.least / 4) << item.what << " stands still";
+    }
+  }
+  EXPECT_TRUE(game.waitFor("HudItems: notes burst at the accept point")) << game.output();
+  EXPECT_TRUE(game.waitFor("HudItems: the cooking bar eats a symbol")) << game.output();
+
+  ASSERT_TRUE(game.waitFor("HudItems: a power-up icon flies to the plain item")) << game.output();
+  EXPECT_TRUE(waitUntil([&] { return countIn(game.capture(), FLIGHT, dark) > MIN_ICON_PIXELS; },
+                        std::chrono::seconds(2)))
+      << "no icon flies";
+  EXPECT_TRUE(game.waitFor("HudItems: the score passes five digits")) << game.output();
+  EXPECT_TRUE(game.running());
+}

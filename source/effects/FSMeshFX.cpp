@@ -32,12 +32,8 @@ struct CurrentSceneKeeper {
 eRefPtr<eRefCounter> loadEffectScene(const eString& name) {
   eObject* loaded =
       loadArchive(Archive::Source::file(name.c_str()), Archive::SCENE_MIN_VERSION, Archive::SCENE_VERSION);
-  if (loaded && loaded->isKindOf<eScene>()) return eRefPtr<eRefCounter>(static_cast<eScene*>(loaded));
-  if (loaded && loaded->isKindOf<eRefCounter>()) {
-    eRefPtr<eRefCounter> drop(static_cast<eRefCounter*>(loaded));
-  } else {
-    delete loaded;
-  }
+  eRefPtr<eRefCounter> scene = ownLoaded(loaded);
+  if (scene && scene->isKindOf<eScene>()) return scene;
   eFatal("%s: holds no scene.", name.c_str());
 }
 }  // namespace

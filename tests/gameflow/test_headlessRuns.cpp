@@ -148,7 +148,7 @@ TEST(HeadlessRuns, TheLoadTestStartsEveryLevelThenReportsAndEnds) {
                             "the End.\n"}),
             "")
       << run.output;
-  EXPECT_EQ(countOf(run.output, "* loading '"), 12u) << "the single-player list, then the multiplayer list";
+  EXPECT_EQ(countOf(run.output, "* loading '"), 14u) << "the single-player list, then the multiplayer list";
 }
 
 // Every level of the demo's list starts, runs and ends; the gadget garden's actors say nothing amiss.

@@ -411,6 +411,12 @@ void saveArchive(const char* path, eObject* root, int32_t version, bool stateOnl
   ar.WriteFile(path);
 }
 
+eRefPtr<eRefCounter> ownLoaded(eObject* loaded) {
+  if (loaded && loaded->isKindOf<eRefCounter>()) return eRefPtr<eRefCounter>(static_cast<eRefCounter*>(loaded));
+  delete loaded;
+  return eRefPtr<eRefCounter>();
+}
+
 eObject* loadArchive(const Archive::Source& source, int32_t minVersion, int32_t currentVersion) {
   Archive ar;
   ar.Open(source);

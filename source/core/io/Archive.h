@@ -160,3 +160,5 @@ class Archive {
 void serializeRange(Archive& ar, int32_t range[2]);
 void saveArchive(const char* path, eObject* root, int32_t version, bool stateOnly = false);
 eObject* loadArchive(const Archive::Source& source, int32_t minVersion, int32_t currentVersion);
+// Takes a loaded root: held when it is a counted object, else deleted at once (and null is given).
+eRefPtr<eRefCounter> ownLoaded(eObject* loaded);

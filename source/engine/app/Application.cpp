@@ -441,10 +441,10 @@ void eApplication::loadSceneFile(const char* path) {
     m_scene->attachChild(env);
   } else {
     const eString file = getBuildDirectory() + path;
-    eObject* root = loadArchive(Archive::Source::file(file.c_str()), SCENE_VERSION_MIN, SCENE_VERSION);
-    eScene* scene = root && root->isKindOf<eScene>() ? static_cast<eScene*>(root) : nullptr;
-    if (!scene) eFatal("'%s' holds no scene.", file.c_str());
-    m_scene = scene;
+    const eRefPtr<eRefCounter> root =
+        ownLoaded(loadArchive(Archive::Source::file(file.c_str()), SCENE_VERSION_MIN, SCENE_VERSION));
+    if (!root || !root->isKindOf<eScene>()) eFatal("'%s' holds no scene.", file.c_str());
+    m_scene = static_cast<eScene*>(root.get());
   }
   eScene::setCurrent(m_scene.get());
 }

@@ -47,13 +47,8 @@ struct CurrentSceneKeeper {
 
 // The loaded root's direct children: none gives null, one that child, several a group named groupName.
 eRefPtr<eRefCounter> takeChildren(eObject* loaded, const eString& groupName) {
-  if (!loaded) return eRefPtr<eRefCounter>();
-  if (!loaded->isKindOf<eRefCounter>()) {
-    delete loaded;
-    return eRefPtr<eRefCounter>();
-  }
-  eRefPtr<eRefCounter> hold(static_cast<eRefCounter*>(loaded));
-  if (!loaded->isKindOf<eGroup>()) return eRefPtr<eRefCounter>();
+  const eRefPtr<eRefCounter> hold = ownLoaded(loaded);
+  if (!hold || !loaded->isKindOf<eGroup>()) return eRefPtr<eRefCounter>();
   auto* root = static_cast<eGroup*>(loaded);
   eArray<eRefPtr<eNode>> children;
   while (root->childCount() > 0) {
@@ -95,10 +90,7 @@ eRefPtr<eRefCounter> loadActorsResource(const eString& name) { return loadPrefix
 eRefPtr<eRefCounter> loadFxResource(const eString& name) { return loadPrefixed("fx/", name); }
 
 eRefPtr<eRefCounter> loadParticleResource(const eString& name) {
-  eObject* loaded = loadSceneArchive(getBuildDirectory() + name);
-  if (loaded && loaded->isKindOf<eRefCounter>()) return eRefPtr<eRefCounter>(static_cast<eRefCounter*>(loaded));
-  delete loaded;
-  return eRefPtr<eRefCounter>();
+  return ownLoaded(loadSceneArchive(getBuildDirectory() + name));
 }
 
 namespace {

@@ -140,8 +140,8 @@ eRefPtr<eNode> eScene::loadXref(const char* fileName) {
   {
     CurrentSceneKeeper keeper;
     eObject* loaded = loadArchive(Archive::Source::file(fileName), Archive::SCENE_MIN_VERSION, Archive::SCENE_VERSION);
-    eRefPtr<eRefCounter> hold(loaded && loaded->isKindOf<eRefCounter>() ? static_cast<eRefCounter*>(loaded) : nullptr);
-    if (loaded && loaded->isKindOf<eGroup>()) {
+    const eRefPtr<eRefCounter> hold = ownLoaded(loaded);
+    if (hold && hold->isKindOf<eGroup>()) {
       auto* group = static_cast<eGroup*>(loaded);
       found = group->findChild("xref-pivot");
       for (int i = 0; !found && i < group->childCount(); ++i)

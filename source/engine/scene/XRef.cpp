@@ -42,11 +42,8 @@ const eTypeInfo* soundEmitterType() { return &eClassTable::record(eClassRow::eSn
 eRefPtr<eRefCounter> loadXRefScene(const eString& name) {
   eObject* loaded =
       loadArchive(Archive::Source::file(name.c_str()), Archive::SCENE_MIN_VERSION, Archive::SCENE_VERSION);
-  if (loaded && loaded->isKindOf<eScene>()) return eRefPtr<eRefCounter>(static_cast<eScene*>(loaded));
-  if (loaded && loaded->isKindOf<eRefCounter>())
-    eRefPtr<eRefCounter>{static_cast<eRefCounter*>(loaded)};
-  else
-    delete loaded;
+  eRefPtr<eRefCounter> scene = ownLoaded(loaded);
+  if (scene && scene->isKindOf<eScene>()) return scene;
   eFatal("%s: holds no scene.", name.c_str());
 }
 

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <iterator>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "core/math/Crc32.h"
 #include "core/platform/Log.h"
 
@@ -40,6 +44,17 @@ const char* findName(const SocketErrorName* table, size_t count, int code) {
   return nullptr;
 }
 }  // namespace
+
+void copyMessageBytes(void* to, const void* from, size_t n) {
+  uint8_t* d = static_cast<uint8_t*>(to);
+  const uint8_t* s = static_cast<const uint8_t*>(from);
+  size_t at = 0;
+#ifdef __SSE2__
+  for (; at + sizeof(__m128i) <= n; at += sizeof(__m128i))
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)));
+#endif
+  memcpy(d + at, s + at, n - at);
+}
 
 uint32_t eClientMessage::computeCrc() { return eCrc32::computeBlock(this, size); }
 
@@ -275,7 +290,7 @@ void eSocket::handleEvent(int event, eClientMessage& message) {
 void eSocket::putMessage(const eClientMessage& message) {
   std::lock_guard<std::mutex> lock(m_mailboxMutex);
   if (m_mailboxFull && message.value != 0xFFFFFFFFu && message.value <= m_mailbox.value) return;
-  memcpy(&m_mailbox, &message, message.size);
+  copyMessageBytes(&m_mailbox, &message, message.size);
   m_mailboxFull = 1;
 }
 
@@ -298,7 +313,7 @@ int eSocket::takeMessage(uint32_t* outValue, void* buffer, int bufferSize) {
     printf("[Net] WARNING: Truncating data in packet (%i extra bytes).\n", length - bufferSize);
     length = bufferSize;
   }
-  memcpy(buffer, m_mailbox.body, size_t(length));
+  copyMessageBytes(buffer, m_mailbox.body, size_t(length));
   *outValue = m_mailbox.value;
   return length;
 }

@@ -1,5 +1,6 @@
 #include "net/driver/TcpSocket.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -19,11 +20,12 @@ bool eTcpSocket::open() {
     m_readLength = 0;
     m_handle = ePortNet::openStream();
     if (m_handle == ePortNet::INVALID_HANDLE) return reportSocketError(ePortNet::lastError());
-    setRecvBufferSize(eClientMessage::BUFFER_SIZE);
+    setRecvBufferSize(RECEIVE_BUFFER_BYTES);
     if (ePortNet::setNoDelay(m_handle, true) != 0) return reportSocketError(ePortNet::lastError());
     if (m_isServer) ePortNet::setReuseAddress(m_handle, true);
   }
   m_closing = false;
+  m_mainReadTicks = 0;
   m_thread = std::make_unique<eThread>();
   m_thread->init(m_isServer ? &listenThread : &clientReceiveThread, this);
   return true;
@@ -60,6 +62,7 @@ bool eTcpSocket::close() {
   if (ePortNet::setLingerOff(m_handle) != 0) reportSocketError(ePortNet::lastError());
   // The shutdown wakes the thread blocked on the handle; the handle closes once it has left.
   ePortNet::shutdownBoth(m_handle);
+  wakeTheThread();
   if (m_thread) m_thread->join();
   m_thread.reset();
   const bool closed = ePortNet::closeHandle(m_handle) == 0;
@@ -203,16 +206,33 @@ int eTcpSocket::clientReceiveThread(void* parameter) {
 
 void eTcpSocket::readUntilTheEnd() {
   for (;;) {
-    if (!ePortNet::waitReadable(m_handle)) return;
+    if (!waitForTheThreadsTurn() || !ePortNet::waitReadable(m_handle)) return;
     std::lock_guard<std::mutex> lock(m_readMutex);
     if (!readAvailable()) return;
   }
 }
 
+bool eTcpSocket::waitForTheThreadsTurn() {
+  std::unique_lock<std::mutex> lock(m_turnMutex);
+  for (;;) {
+    if (m_closing || m_readEnded) return false;
+    const int64_t wait = m_mainReadTicks + MAIN_READ_HANDOVER_US - netTimerTicks();
+    if (m_mainReadTicks == 0 || wait <= 0) return true;
+    m_turnWake.wait_for(lock, std::chrono::microseconds(wait));
+  }
+}
+
+void eTcpSocket::wakeTheThread() {
+  std::lock_guard<std::mutex> lock(m_turnMutex);
+  m_turnWake.notify_all();
+}
+
 void eTcpSocket::readIfFree() {
   if (m_readEnded || !m_readMutex.try_lock()) return;
-  readAvailable();
+  m_mainReadTicks = netTimerTicks();
+  const bool open = readAvailable();
   m_readMutex.unlock();
+  if (!open) wakeTheThread();
 }
 
 bool eTcpSocket::readAvailable() {
@@ -223,7 +243,8 @@ bool eTcpSocket::readAvailable() {
   }
   bool open = true;
   for (;;) {
-    const int n = ePortNet::recvAvailable(m_handle, m_readBuffer.get() + m_readLength, READ_BUFFER_BYTES - m_readLength);
+    const int space = READ_BUFFER_BYTES - m_readLength;
+    const int n = ePortNet::recvAvailable(m_handle, m_readBuffer.get() + m_readLength, space);
     if (n == 0) {
       open = false;
     } else if (n < 0) {
@@ -246,7 +267,7 @@ bool eTcpSocket::readAvailable() {
         break;
       }
       if (m_readLength - at < size) break;
-      memcpy(m_readMessage.get(), m_readBuffer.get() + at, size);
+      copyMessageBytes(m_readMessage.get(), m_readBuffer.get() + at, size);
       at += size;
       if (!m_readMessage->checkCrc()) {
         noteProtocolBreak("[NET] wrong CRC");
@@ -257,7 +278,8 @@ bool eTcpSocket::readAvailable() {
     }
     memmove(m_readBuffer.get(), m_readBuffer.get() + at, size_t(m_readLength - at));
     m_readLength -= at;
-    if (!open) break;
+    // A read that did not fill the buffer took all the system held.
+    if (!open || n < space) break;
   }
   if (open) return true;
   // The end, a break or a goodbye: the thread's wait returns, and the handle closes when the loss is reported.

@@ -238,13 +238,14 @@ void eTcpSocket::readIfFree() {
 bool eTcpSocket::readAvailable() {
   if (m_readEnded) return false;
   if (!m_readBuffer) {
-    m_readBuffer = std::make_unique<uint8_t[]>(READ_BUFFER_BYTES);
+    m_readBuffer = std::make_unique<eClientMessage[]>(READ_BUFFER_BYTES / eClientMessage::BUFFER_SIZE);
     m_readMessage = std::make_unique<eClientMessage>();
   }
+  uint8_t* const bytes = reinterpret_cast<uint8_t*>(m_readBuffer.get());
   bool open = true;
   for (;;) {
     const int space = READ_BUFFER_BYTES - m_readLength;
-    const int n = ePortNet::recvAvailable(m_handle, m_readBuffer.get() + m_readLength, space);
+    const int n = ePortNet::recvAvailable(m_handle, bytes + m_readLength, space);
     if (n == 0) {
       open = false;
     } else if (n < 0) {
@@ -258,7 +259,7 @@ bool eTcpSocket::readAvailable() {
     int at = 0;
     while (open && m_readLength - at >= eClientMessage::HEADER_SIZE) {
       uint16_t size;
-      memcpy(&size, m_readBuffer.get() + at, 2);
+      memcpy(&size, bytes + at, 2);
       if (size < eClientMessage::HEADER_SIZE || size > eClientMessage::BUFFER_SIZE) {
         char text[128];
         snprintf(text, sizeof text, "Wrong 'size' field in eClientMessage header. (size = %i).", int(size));
@@ -267,16 +268,25 @@ bool eTcpSocket::readAvailable() {
         break;
       }
       if (m_readLength - at < size) break;
-      copyMessageBytes(m_readMessage.get(), m_readBuffer.get() + at, size);
+      // A message at the start of the buffer is checked where it lies; the padding that the check writes after
+      // it may cover the next message's first bytes, which are put back.
+      eClientMessage* message = at == 0 ? m_readBuffer.get() : m_readMessage.get();
+      uint8_t after[CRC_PADDING_BYTES];
+      if (at == 0)
+        memcpy(after, bytes + size, sizeof after);
+      else
+        copyMessageBytes(message, bytes + at, size);
       at += size;
-      if (!m_readMessage->checkCrc()) {
+      const bool intact = message->checkCrc();
+      if (message == m_readBuffer.get()) memcpy(bytes + size, after, sizeof after);
+      if (!intact) {
         noteProtocolBreak("[NET] wrong CRC");
         open = false;
       } else {
-        open = fileMessage(*m_readMessage);
+        open = fileMessage(*message);
       }
     }
-    memmove(m_readBuffer.get(), m_readBuffer.get() + at, size_t(m_readLength - at));
+    memmove(bytes, bytes + at, size_t(m_readLength - at));
     m_readLength -= at;
     // A read that did not fill the buffer took all the system held.
     if (!open || n < space) break;

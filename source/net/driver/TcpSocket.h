@@ -48,6 +48,8 @@ class eTcpSocket : public eSocket {
 
   // The bytes a connection holds between two reads: two whole messages.
   static constexpr int READ_BUFFER_BYTES = 2 * eClientMessage::BUFFER_SIZE;
+  // The most the CRC check writes after a message: its padding to the next word.
+  static constexpr int CRC_PADDING_BYTES = 3;
   // The receive buffer asked of the system: it counts its own bookkeeping in it and opens the window to the peer
   // by a part of it, so this much lets a whole message arrive without waiting for the reader.
   static constexpr int RECEIVE_BUFFER_BYTES = 8 * eClientMessage::BUFFER_SIZE;
@@ -81,7 +83,8 @@ class eTcpSocket : public eSocket {
   uint16_t m_remotePort = GAME_PORT;
   int32_t m_nextId = FIRST_CLIENT_ID;
   std::mutex m_readMutex;
-  std::unique_ptr<uint8_t[]> m_readBuffer;
+  // Whole messages, so that one at the start is one in place.
+  std::unique_ptr<eClientMessage[]> m_readBuffer;
   int m_readLength = 0;
   std::unique_ptr<eClientMessage> m_readMessage;
   std::atomic<bool> m_readEnded{false};

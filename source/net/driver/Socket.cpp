@@ -5,8 +5,8 @@
 #include <cstring>
 #include <iterator>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
+#ifdef __x86_64__
+#include <immintrin.h>
 #endif
 
 #include "core/math/Crc32.h"
@@ -45,11 +45,25 @@ const char* findName(const SocketErrorName* table, size_t count, int code) {
 }
 }  // namespace
 
+#ifdef __x86_64__
+namespace {
+__attribute__((target("avx2"))) size_t copyWideVectors(uint8_t* d, const uint8_t* s, size_t n) {
+  size_t at = 0;
+  for (; at + sizeof(__m256i) <= n; at += sizeof(__m256i))
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + at), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at)));
+  return at;
+}
+
+const bool s_haveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+}  // namespace
+#endif
+
 void copyMessageBytes(void* to, const void* from, size_t n) {
   uint8_t* d = static_cast<uint8_t*>(to);
   const uint8_t* s = static_cast<const uint8_t*>(from);
   size_t at = 0;
-#ifdef __SSE2__
+#ifdef __x86_64__
+  if (s_haveAvx2) at = copyWideVectors(d, s, n);
   for (; at + sizeof(__m128i) <= n; at += sizeof(__m128i))
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)));
 #endif

@@ -34,7 +34,7 @@ struct eClientMessage {
 };
 static_assert(sizeof(eClientMessage) == eClientMessage::BUFFER_SIZE);
 
-// Copies a message's bytes with 16-byte vector moves. The C library's copy of a few kilobytes uses the string
+// Copies a message's bytes with vector moves. The C library's copy of a few kilobytes uses the string
 // move, which runs many times slower on some processors when the destination lies a few bytes past the source.
 void copyMessageBytes(void* to, const void* from, size_t n);
 

@@ -1,5 +1,5 @@
 // The demo level's frame beside an empty frame (clear and swap only), drawn through the draw context in a
-// hidden window of the game's default size; and the game's time from process start to its first drawn frame.
+// hidden window at several sizes; and the game's time from process start to the first drawn frame of a level.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -8,9 +8,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "BenchRatio.h"
@@ -27,22 +29,29 @@
 eApplication* createGameApplication() { return nullptr; }
 
 namespace {
-// The window of the demo data's configuration file.
-constexpr int WINDOW_WIDTH = 800;
-constexpr int WINDOW_HEIGHT = 600;
+// Window sizes from a small window through the demo data's 800 x 600 to the test display's full screen.
+void windowSizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"width", "height"});
+  for (const auto& [width, height] : {std::pair{640, 480}, {800, 600}, {1280, 1024}}) b->Args({width, height});
+}
 
-bool openWindow() {
+// The hidden window at the size of the benchmark's arguments; false without a display.
+bool openWindow(const benchmark::State& state) {
   static int window = 0;
-  if (window) return true;
-  if (!portGlTestContext()) return false;
-  glutInitWindowSize(WINDOW_WIDTH, WINDOW_HEIGHT);
-  window = glutCreateWindow("frame_bench");
-  glutDisplayFunc([] {});
-  glutHideWindow();
+  const int width = int(state.range(0)), height = int(state.range(1));
+  if (!window) {
+    if (!portGlTestContext()) return false;
+    glutInitWindowSize(width, height);
+    window = glutCreateWindow("frame_bench");
+    glutDisplayFunc([] {});
+    glutHideWindow();
+  } else {
+    glutReshapeWindow(width, height);
+  }
   glutMainLoopEvent();
-  glViewport(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT);
-  viewportWidthPixels = WINDOW_WIDTH;
-  viewportHeightPixels = WINDOW_HEIGHT;
+  glViewport(0, 0, width, height);
+  viewportWidthPixels = width;
+  viewportHeightPixels = height;
   return true;
 }
 
@@ -52,17 +61,17 @@ void swapFrame() {
 }
 
 void BM_emptyFrame(benchmark::State& state) {
-  if (!openWindow()) return state.SkipWithError("no X display");
+  if (!openWindow(state)) return state.SkipWithError("no X display");
   for (auto _ : state) {
     glClearColor(0.45f, 0.6f, 0.8f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     swapFrame();
   }
 }
-BENCHMARK(BM_emptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_emptyFrame)->Apply(windowSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_demoFrame(benchmark::State& state) {
-  if (!openWindow()) return state.SkipWithError("no X display");
+  if (!openWindow(state)) return state.SkipWithError("no X display");
   setGameDirectory(PAMMARO_MEDIA_DIR);
   eObject* root =
       loadArchive(Archive::Source::file(DEMO_LEVEL_PATH), Archive::SCENE_MIN_VERSION, Archive::SCENE_VERSION);
@@ -84,10 +93,13 @@ void BM_demoFrame(benchmark::State& state) {
   state.counters["triangles"] = double(ctx->stats.opaqueTriangles + ctx->stats.blendedTriangles);
   eScene::setCurrent(nullptr);
 }
-BENCHMARK(BM_demoFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_demoFrame)->Apply(windowSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A run with a fixed frame time saves a screenshot at the end of its first frame: its appearance marks the frame.
+// A run with a fixed frame time saves a screenshot at the end of each of its first frames that the game steps: the
+// first one marks the frame. The front end's map holds the game still under its menu, so the runs start levels
+// of the demo list directly.
 constexpr const char* FIXED_FRAME_TIME_OPTION = "-fdt=1";
+constexpr const char* START_LEVELS[] = {"demo_garden", "demo_vis", "demo_gadgets"};
 constexpr const char* SCREENSHOT_FOLDER = "Pammaro/Pammaro Pictures";
 constexpr auto FIRST_FRAME_TIMEOUT = std::chrono::seconds(60);
 constexpr auto POLL_INTERVAL = std::chrono::milliseconds(1);
@@ -104,7 +116,9 @@ bool hasFile(const std::filesystem::path& folder) {
 // The game with its writable root and settings in a fresh folder, so that every run starts alike.
 void BM_startToFirstFrame(benchmark::State& state) {
   namespace fs = std::filesystem;
-  if (!openWindow()) return state.SkipWithError("no X display");
+  if (!portGlTestContext()) return state.SkipWithError("no X display");
+  std::string level = START_LEVELS[state.range(0)];
+  state.SetLabel(level);
   const fs::path home = fs::temp_directory_path() / ("frame_bench." + std::to_string(getpid()));
   std::vector<std::string> variables;
   for (char** e = environ; *e; ++e)
@@ -117,7 +131,7 @@ void BM_startToFirstFrame(benchmark::State& state) {
   envp.push_back(nullptr);
   std::string program = PAMMARO_GAME_PROGRAM;
   std::string option = FIXED_FRAME_TIME_OPTION;
-  char* argv[] = {program.data(), option.data(), nullptr};
+  char* argv[] = {program.data(), level.data(), option.data(), nullptr};
   posix_spawn_file_actions_t quiet;
   posix_spawn_file_actions_init(&quiet);
   posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
@@ -148,7 +162,12 @@ void BM_startToFirstFrame(benchmark::State& state) {
   posix_spawn_file_actions_destroy(&quiet);
   fs::remove_all(home);
 }
-BENCHMARK(BM_startToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_startToFirstFrame)
+    ->DenseRange(0, int(std::size(START_LEVELS)) - 1)
+    ->ArgName("level")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 }  // namespace
 
 BENCH_RATIO(BM_demoFrame, BM_emptyFrame)

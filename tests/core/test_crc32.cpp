@@ -88,7 +88,7 @@ TEST_F(Crc32, FiveBytesAreTwoWordsTheSecondPadded) {
 TEST_F(Crc32, FastBlockFormMatchesTheDefinition) {
   std::vector<uint8_t> big = randomBytes(1 << 20, 7);
   EXPECT_EQ(eCrc32::computeWords(big.data(), int32_t(big.size())), definition(big.data(), int32_t(big.size())));
-  for (int32_t n = 0; n <= 300; ++n) {
+  for (int32_t n = 0; n <= 640; ++n) {
     std::vector<uint8_t> b = randomBytes(size_t(n) + 4, uint32_t(n));
     uint32_t got = eCrc32::computeBlock(b.data(), n);
     ASSERT_EQ(got, definition(b.data(), n)) << "length " << n;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <thread>
 #include <memory>
 #include <string>
@@ -237,6 +238,43 @@ TEST_F(NetTest, ProtocolBreaksDropOnlyThatConnection) {
   char buffer[16];
   EXPECT_TRUE(waitFor([&] { return server->receive(&from, &value, buffer, sizeof buffer) == 6; }));
   EXPECT_EQ(from, 2);
+}
+
+// Messages of every padding length back to back in one write, a largest one first: each is checked where it lies
+// in the connection's buffer or where it is copied to, and none loses a byte of the next.
+TEST_F(NetTest, MessagesBackToBackInOneWriteArriveIntact) {
+  auto server = startedServer();
+  const ePortNet::Handle probe = rawConnect(server->gameSocket()->boundPort());
+  ASSERT_NE(probe, ePortNet::INVALID_HANDLE);
+  Notes notes;
+  ASSERT_TRUE(waitFor([&] {
+    server->checkConnections(&notes);
+    return !notes.connected.empty();
+  }));
+  std::vector<uint8_t> stream;
+  const int bodies[] = {eClientMessage::MAX_BODY - 1, 1, 2, 3, 4, 4093, 0, 6};
+  uint32_t value = 0;
+  for (const int body : bodies) {
+    ++value;
+    auto m = dataMessage(value, body, uint8_t(value));
+    m->seal();
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(m.get());
+    stream.insert(stream.end(), bytes, bytes + m->size);
+  }
+  sendRaw(probe, stream.data(), int(stream.size()));
+  int32_t from = 0;
+  uint32_t got = 0;
+  std::vector<uint8_t> buffer(eClientMessage::MAX_BODY);
+  int n = 0;
+  ASSERT_TRUE(waitFor([&] { return (n = server->receive(&from, &got, buffer.data(), int(buffer.size()))) > 0; }));
+  EXPECT_EQ(got, value);
+  EXPECT_EQ(n, bodies[std::size(bodies) - 1]);
+  eSocket* connection = server->gameSocket()->findClient(from);
+  ASSERT_NE(connection, nullptr);
+  EXPECT_EQ(connection->protocolBreak(), "");
+  server->checkConnections(&notes);
+  EXPECT_TRUE(notes.lost.empty());
+  ePortNet::closeHandle(probe);
 }
 
 TEST_F(NetTest, ClientSeesAnUnknownTypeAsABreak) {

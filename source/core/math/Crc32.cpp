@@ -65,6 +65,16 @@ __attribute__((target("pclmul,ssse3"))) inline __m128i foldLane(__m128i lane, __
                        data);
 }
 
+// a is congruent to the blocks; its four words in stream order give the register.
+__attribute__((target("pclmul,ssse3"))) inline uint32_t registerOf(__m128i a) {
+  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  uint8_t bytes[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), _mm_shuffle_epi8(a, reverse));
+  uint32_t c = loadWord(bytes);
+  for (int i = 4; i < 16; i += 4) c = ahead(0, c) ^ loadWord(bytes + i);
+  return c;
+}
+
 // Answers the register after the whole blocks at p (the first word complemented) and advances p past them.
 __attribute__((target("pclmul,ssse3"))) uint32_t foldBlocks(const uint8_t*& p, size_t blocks) {
   __m128i l0 = loadChunk(p, 0, _mm_set_epi32(0, 0, 0, -1));
@@ -78,14 +88,45 @@ __attribute__((target("pclmul,ssse3"))) uint32_t foldBlocks(const uint8_t*& p, s
     l3 = foldLane(l3, k512, loadChunk(p, 3));
   }
   const __m128i k128 = _mm_set_epi64x(int64_t(s_fold128[1]), int64_t(s_fold128[0]));
-  __m128i a = foldLane(foldLane(foldLane(l0, k128, l1), k128, l2), k128, l3);
-  // a is congruent to the blocks; its four words in stream order give the register.
-  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  uint8_t bytes[16];
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), _mm_shuffle_epi8(a, reverse));
-  uint32_t c = loadWord(bytes);
-  for (int i = 4; i < 16; i += 4) c = ahead(0, c) ^ loadWord(bytes + i);
-  return c;
+  return registerOf(foldLane(foldLane(foldLane(l0, k128, l1), k128, l2), k128, l3));
+}
+
+// The same over 128-byte blocks with 256-bit carry-less multiplication: eight lanes, each moved 1024 bits on per
+// block by x^1024 and x^1088 mod P, then merged in stream order by x^128 and x^192.
+constexpr int WIDE_BLOCK_BYTES = 128;
+uint64_t s_fold1024[2];
+bool s_haveWideClmul = false;
+
+#define E_CRC32_WIDE_TARGET __attribute__((target("pclmul,ssse3,avx2,vpclmulqdq")))
+
+E_CRC32_WIDE_TARGET inline __m256i loadWideChunk(const uint8_t* p, int i, __m256i flip = __m256i{}) {
+  const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11,
+                                           10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  return _mm256_shuffle_epi8(
+      _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p) + i), flip), reverse);
+}
+
+E_CRC32_WIDE_TARGET inline __m256i foldWideLanes(__m256i lanes, __m256i k, __m256i data) {
+  return _mm256_xor_si256(
+      _mm256_xor_si256(_mm256_clmulepi64_epi128(lanes, k, 0x11), _mm256_clmulepi64_epi128(lanes, k, 0x00)), data);
+}
+
+E_CRC32_WIDE_TARGET uint32_t foldWideBlocks(const uint8_t*& p, size_t blocks) {
+  __m256i l[4] = {loadWideChunk(p, 0, _mm256_setr_epi32(-1, 0, 0, 0, 0, 0, 0, 0)), loadWideChunk(p, 1),
+                  loadWideChunk(p, 2), loadWideChunk(p, 3)};
+  p += WIDE_BLOCK_BYTES;
+  const __m256i k1024 = _mm256_set_epi64x(int64_t(s_fold1024[1]), int64_t(s_fold1024[0]), int64_t(s_fold1024[1]),
+                                          int64_t(s_fold1024[0]));
+  for (size_t b = 1; b < blocks; ++b, p += WIDE_BLOCK_BYTES)
+    for (int i = 0; i < 4; ++i) l[i] = foldWideLanes(l[i], k1024, loadWideChunk(p, i));
+  const __m128i k128 = _mm_set_epi64x(int64_t(s_fold128[1]), int64_t(s_fold128[0]));
+  __m128i a = _mm256_castsi256_si128(l[0]);
+  a = foldLane(a, k128, _mm256_extracti128_si256(l[0], 1));
+  for (int i = 1; i < 4; ++i) {
+    a = foldLane(a, k128, _mm256_castsi256_si128(l[i]));
+    a = foldLane(a, k128, _mm256_extracti128_si256(l[i], 1));
+  }
+  return registerOf(a);
 }
 #endif
 }  // namespace
@@ -106,6 +147,8 @@ void eCrc32::initTable() {
   s_fold128[0] = xPowerMod(128), s_fold128[1] = xPowerMod(192);
   __builtin_cpu_init();
   s_haveClmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+  s_fold1024[0] = xPowerMod(1024), s_fold1024[1] = xPowerMod(1088);
+  s_haveWideClmul = s_haveClmul && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
 #endif
 }
 
@@ -121,7 +164,9 @@ uint32_t eCrc32::computeWords(const void* buffer, int32_t n) {
   const uint8_t* end = p + (size_t(n) + 3) / 4 * 4;
   uint32_t c;
 #ifdef E_CRC32_CLMUL
-  if (s_haveClmul && end - p >= FOLD_BLOCK_BYTES) {
+  if (s_haveWideClmul && end - p >= WIDE_BLOCK_BYTES) {
+    c = foldWideBlocks(p, size_t(end - p) / WIDE_BLOCK_BYTES);
+  } else if (s_haveClmul && end - p >= FOLD_BLOCK_BYTES) {
     c = foldBlocks(p, size_t(end - p) / FOLD_BLOCK_BYTES);
   } else
 #endif

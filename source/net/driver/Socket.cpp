@@ -5,6 +5,10 @@
 #include <cstring>
 #include <iterator>
 
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
+
 #include "core/math/Crc32.h"
 #include "core/platform/Log.h"
 
@@ -40,6 +44,31 @@ const char* findName(const SocketErrorName* table, size_t count, int code) {
   return nullptr;
 }
 }  // namespace
+
+#ifdef __x86_64__
+namespace {
+__attribute__((target("avx2"))) size_t copyWideVectors(uint8_t* d, const uint8_t* s, size_t n) {
+  size_t at = 0;
+  for (; at + sizeof(__m256i) <= n; at += sizeof(__m256i))
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + at), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at)));
+  return at;
+}
+
+const bool s_haveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+}  // namespace
+#endif
+
+void copyMessageBytes(void* to, const void* from, size_t n) {
+  uint8_t* d = static_cast<uint8_t*>(to);
+  const uint8_t* s = static_cast<const uint8_t*>(from);
+  size_t at = 0;
+#ifdef __x86_64__
+  if (s_haveAvx2) at = copyWideVectors(d, s, n);
+  for (; at + sizeof(__m128i) <= n; at += sizeof(__m128i))
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)));
+#endif
+  memcpy(d + at, s + at, n - at);
+}
 
 uint32_t eClientMessage::computeCrc() { return eCrc32::computeBlock(this, size); }
 
@@ -275,7 +304,7 @@ void eSocket::handleEvent(int event, eClientMessage& message) {
 void eSocket::putMessage(const eClientMessage& message) {
   std::lock_guard<std::mutex> lock(m_mailboxMutex);
   if (m_mailboxFull && message.value != 0xFFFFFFFFu && message.value <= m_mailbox.value) return;
-  memcpy(&m_mailbox, &message, message.size);
+  copyMessageBytes(&m_mailbox, &message, message.size);
   m_mailboxFull = 1;
 }
 
@@ -298,7 +327,7 @@ int eSocket::takeMessage(uint32_t* outValue, void* buffer, int bufferSize) {
     printf("[Net] WARNING: Truncating data in packet (%i extra bytes).\n", length - bufferSize);
     length = bufferSize;
   }
-  memcpy(buffer, m_mailbox.body, size_t(length));
+  copyMessageBytes(buffer, m_mailbox.body, size_t(length));
   *outValue = m_mailbox.value;
   return length;
 }

@@ -34,6 +34,10 @@ struct eClientMessage {
 };
 static_assert(sizeof(eClientMessage) == eClientMessage::BUFFER_SIZE);
 
+// Copies a message's bytes with vector moves. The C library's copy of a few kilobytes uses the string
+// move, which runs many times slower on some processors when the destination lies a few bytes past the source.
+void copyMessageBytes(void* to, const void* from, size_t n);
+
 // Labels of the timing lines an operation prints when it takes NET_PROF_SECONDS or more.
 constexpr float NET_PROF_SECONDS = 0.2f;
 void printNetProf(const char* label, float seconds);

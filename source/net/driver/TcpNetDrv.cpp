@@ -194,7 +194,7 @@ void eTcpNetDrv::send(int32_t clientId, uint32_t value, const void* data, int le
   message.type = eClientMessage::DATA;
   message.value = value;
   message.senderId = 0;
-  memcpy(message.body, data, size_t(length));
+  copyMessageBytes(message.body, data, size_t(length));
   m_gameSocket->sendTo(clientId, message);
 }
 

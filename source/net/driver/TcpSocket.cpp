@@ -1,5 +1,6 @@
 #include "net/driver/TcpSocket.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -19,11 +20,12 @@ bool eTcpSocket::open() {
     m_readLength = 0;
     m_handle = ePortNet::openStream();
     if (m_handle == ePortNet::INVALID_HANDLE) return reportSocketError(ePortNet::lastError());
-    setRecvBufferSize(eClientMessage::BUFFER_SIZE);
+    setRecvBufferSize(RECEIVE_BUFFER_BYTES);
     if (ePortNet::setNoDelay(m_handle, true) != 0) return reportSocketError(ePortNet::lastError());
     if (m_isServer) ePortNet::setReuseAddress(m_handle, true);
   }
   m_closing = false;
+  m_mainReadTicks = 0;
   m_thread = std::make_unique<eThread>();
   m_thread->init(m_isServer ? &listenThread : &clientReceiveThread, this);
   return true;
@@ -60,6 +62,7 @@ bool eTcpSocket::close() {
   if (ePortNet::setLingerOff(m_handle) != 0) reportSocketError(ePortNet::lastError());
   // The shutdown wakes the thread blocked on the handle; the handle closes once it has left.
   ePortNet::shutdownBoth(m_handle);
+  wakeTheThread();
   if (m_thread) m_thread->join();
   m_thread.reset();
   const bool closed = ePortNet::closeHandle(m_handle) == 0;
@@ -203,27 +206,46 @@ int eTcpSocket::clientReceiveThread(void* parameter) {
 
 void eTcpSocket::readUntilTheEnd() {
   for (;;) {
-    if (!ePortNet::waitReadable(m_handle)) return;
+    if (!waitForTheThreadsTurn() || !ePortNet::waitReadable(m_handle)) return;
     std::lock_guard<std::mutex> lock(m_readMutex);
     if (!readAvailable()) return;
   }
 }
 
+bool eTcpSocket::waitForTheThreadsTurn() {
+  std::unique_lock<std::mutex> lock(m_turnMutex);
+  for (;;) {
+    if (m_closing || m_readEnded) return false;
+    const int64_t wait = m_mainReadTicks + MAIN_READ_HANDOVER_US - netTimerTicks();
+    if (m_mainReadTicks == 0 || wait <= 0) return true;
+    m_turnWake.wait_for(lock, std::chrono::microseconds(wait));
+  }
+}
+
+void eTcpSocket::wakeTheThread() {
+  std::lock_guard<std::mutex> lock(m_turnMutex);
+  m_turnWake.notify_all();
+}
+
 void eTcpSocket::readIfFree() {
   if (m_readEnded || !m_readMutex.try_lock()) return;
-  readAvailable();
+  m_mainReadTicks = netTimerTicks();
+  const bool open = readAvailable();
   m_readMutex.unlock();
+  if (!open) wakeTheThread();
 }
 
 bool eTcpSocket::readAvailable() {
   if (m_readEnded) return false;
   if (!m_readBuffer) {
-    m_readBuffer = std::make_unique<uint8_t[]>(READ_BUFFER_BYTES);
+    m_readBuffer = std::make_unique<eClientMessage[]>(READ_BUFFER_BYTES / eClientMessage::BUFFER_SIZE);
     m_readMessage = std::make_unique<eClientMessage>();
   }
+  uint8_t* const bytes = reinterpret_cast<uint8_t*>(m_readBuffer.get());
   bool open = true;
   for (;;) {
-    const int n = ePortNet::recvAvailable(m_handle, m_readBuffer.get() + m_readLength, READ_BUFFER_BYTES - m_readLength);
+    const int space = READ_BUFFER_BYTES - m_readLength;
+    const int n = ePortNet::recvAvailable(m_handle, bytes + m_readLength, space);
     if (n == 0) {
       open = false;
     } else if (n < 0) {
@@ -237,7 +259,7 @@ bool eTcpSocket::readAvailable() {
     int at = 0;
     while (open && m_readLength - at >= eClientMessage::HEADER_SIZE) {
       uint16_t size;
-      memcpy(&size, m_readBuffer.get() + at, 2);
+      memcpy(&size, bytes + at, 2);
       if (size < eClientMessage::HEADER_SIZE || size > eClientMessage::BUFFER_SIZE) {
         char text[128];
         snprintf(text, sizeof text, "Wrong 'size' field in eClientMessage header. (size = %i).", int(size));
@@ -246,18 +268,28 @@ bool eTcpSocket::readAvailable() {
         break;
       }
       if (m_readLength - at < size) break;
-      memcpy(m_readMessage.get(), m_readBuffer.get() + at, size);
+      // A message at the start of the buffer is checked where it lies; the padding that the check writes after
+      // it may cover the next message's first bytes, which are put back.
+      eClientMessage* message = at == 0 ? m_readBuffer.get() : m_readMessage.get();
+      uint8_t after[CRC_PADDING_BYTES];
+      if (at == 0)
+        memcpy(after, bytes + size, sizeof after);
+      else
+        copyMessageBytes(message, bytes + at, size);
       at += size;
-      if (!m_readMessage->checkCrc()) {
+      const bool intact = message->checkCrc();
+      if (message == m_readBuffer.get()) memcpy(bytes + size, after, sizeof after);
+      if (!intact) {
         noteProtocolBreak("[NET] wrong CRC");
         open = false;
       } else {
-        open = fileMessage(*m_readMessage);
+        open = fileMessage(*message);
       }
     }
-    memmove(m_readBuffer.get(), m_readBuffer.get() + at, size_t(m_readLength - at));
+    memmove(bytes, bytes + at, size_t(m_readLength - at));
     m_readLength -= at;
-    if (!open) break;
+    // A read that did not fill the buffer took all the system held.
+    if (!open || n < space) break;
   }
   if (open) return true;
   // The end, a break or a goodbye: the thread's wait returns, and the handle closes when the loss is reported.

@@ -3,8 +3,10 @@
 // and their threads, or a client's connection to the server with its receive thread. A connection's thread waits
 // for its bytes and files each whole message in the mailbox; the main thread, when it looks into the mailboxes,
 // first reads what is waiting itself unless the thread is at it, so that a message need not wait for the thread
-// to be woken.
+// to be woken. While the main thread keeps looking, the thread stays off the socket, so that arriving bytes wake
+// no one; it takes over once the main thread has not looked for MAIN_READ_HANDOVER_US.
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -46,6 +48,14 @@ class eTcpSocket : public eSocket {
 
   // The bytes a connection holds between two reads: two whole messages.
   static constexpr int READ_BUFFER_BYTES = 2 * eClientMessage::BUFFER_SIZE;
+  // The most the CRC check writes after a message: its padding to the next word.
+  static constexpr int CRC_PADDING_BYTES = 3;
+  // The receive buffer asked of the system: it counts its own bookkeeping in it and opens the window to the peer
+  // by a part of it, so this much lets a whole message arrive without waiting for the reader.
+  static constexpr int RECEIVE_BUFFER_BYTES = 8 * eClientMessage::BUFFER_SIZE;
+  // A connection's thread waits for bytes only once the main thread has not looked into it for this long (a few
+  // frames), and so keeps a peer's sends flowing while the main thread is busy.
+  static constexpr int64_t MAIN_READ_HANDOVER_US = 100000;
 
   // Serialises the main thread's walks of the connection list with the listen thread's appends.
   std::recursive_mutex& connectionsMutex() { return m_connectionsMutex; }
@@ -59,6 +69,10 @@ class eTcpSocket : public eSocket {
   bool readAvailable();
   // The main thread's share: reads unless the connection's thread is at it.
   void readIfFree();
+  // The thread's wait while the main thread reads for itself; false once the connection closes or ended.
+  bool waitForTheThreadsTurn();
+  // Ends that wait at once.
+  void wakeTheThread();
   // Files one message by the rules of the connection's side; false when it ends the connection.
   bool fileMessage(eClientMessage& message);
 
@@ -69,8 +83,13 @@ class eTcpSocket : public eSocket {
   uint16_t m_remotePort = GAME_PORT;
   int32_t m_nextId = FIRST_CLIENT_ID;
   std::mutex m_readMutex;
-  std::unique_ptr<uint8_t[]> m_readBuffer;
+  // Whole messages, so that one at the start is one in place.
+  std::unique_ptr<eClientMessage[]> m_readBuffer;
   int m_readLength = 0;
   std::unique_ptr<eClientMessage> m_readMessage;
   std::atomic<bool> m_readEnded{false};
+  // When the main thread last looked (netTimerTicks), 0 before it ever did.
+  std::atomic<int64_t> m_mainReadTicks{0};
+  std::mutex m_turnMutex;
+  std::condition_variable m_turnWake;
 };

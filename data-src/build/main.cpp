@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "DemoFlow.h"
+#include "DemoFighters.h"
 #include "DemoGadgets.h"
 #include "DemoLevel.h"
 #include "DemoTitle.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     writeDemoVis();
     writeDemoRides();
     writeDemoGadgets();
+    writeDemoFighters();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DemoFlow.h"
+#include "DemoFighters.h"
 #include "DemoGadgets.h"
 #include "DemoLevel.h"
 #include "DemoRailway.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
       writeDemoNavi(DEMO_VIS_LEVEL);
       for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_HORSE_LEVEL}) writeDemoNavi(level);
       writeDemoNavi(DEMO_GADGETS_LEVEL);
+      writeDemoNavi(DEMO_FIGHTERS_LEVEL);
       for (const char* level : DEMO_MP_LEVELS) writeDemoNavi(level);
       return 0;
     }
@@ -95,6 +97,7 @@ int main(int argc, char** argv) {
     packLevel(app, DEMO_VIS_LEVEL);
     for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_HORSE_LEVEL}) packLevel(app, level);
     packLevel(app, DEMO_GADGETS_LEVEL);
+    packLevel(app, DEMO_FIGHTERS_LEVEL);
     for (const char* level : DEMO_MP_LEVELS) packLevel(app, level, true);
   } catch (const eFileNotFoundException& e) {
     fprintf(stderr, "%s: %s\n", argv[1], e.getMessage().c_str());

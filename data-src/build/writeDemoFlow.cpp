@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DemoFlow.h"
+#include "DemoFighters.h"
 #include "DemoGadgets.h"
 #include "DemoLevel.h"
 #include "DemoTitle.h"
@@ -280,6 +281,7 @@ void writeDemoFlow() {
   levels += std::string(DEMO_VIS_LEVEL) + demoLevelTags(DEMO_VIS_LEVEL) + "\n";
   for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_HORSE_LEVEL}) levels += std::string(level) + demoLevelTags(level) + "\n";
   levels += std::string(DEMO_GADGETS_LEVEL) + demoLevelTags(DEMO_GADGETS_LEVEL) + "\n";
+  levels += std::string(DEMO_FIGHTERS_LEVEL) + demoLevelTags(DEMO_FIGHTERS_LEVEL) + "\n";
   levels += "; the multiplayer levels; the first one is the multiplayer front end\n";
   for (const char* level : DEMO_MP_LEVELS) levels += std::string(level) + demoLevelTags(level) + "\n";
   writeMediaFile(DEMO_LEVEL_FILE, levels.data(), int32_t(levels.size()));

@@ -37,6 +37,8 @@ struct LeftOut {
 const LeftOut TOOLS_ONLY[] = {
     {"PropDumper", "a developer's tool: prints an actor's properties to the console"},
     {"eBugFinder", "a developer's tool: reports nodes of a scene that break its rules"},
+    {"eCameraTarget", "the base of the follow and snow cameras: the game camera drives only a camera controller, so a "
+                      "target of its own is never read; every demo hero's follow camera is one"},
 };
 // Objects the game itself makes and owns, which a script reaches by name and never declares.
 const LeftOut MADE_BY_THE_GAME[] = {
@@ -59,21 +61,10 @@ const LeftOut MADE_BY_THE_GAME[] = {
 };
 // Script-facing classes the demo does not place yet.
 const LeftOut NOT_PLACED_YET[] = {
-    {"Anim", "plays a model's tracks: wants an animated model of its own"},
-    {"eAnimNotyfier", "wants an animated model whose frames it reports"},
-    {"eAttackSphere", "follows a bone of an animated fighter"},
-    {"eNeckCtrl", "turns a bone of an animated model"},
-    {"eLookAtMeQuib", "turns a head bone toward the hero"},
-    {"ePadRot", "turns a bone by the pad"},
     {"eHeroParent", "carries the hero on a moving platform: wants a platform"},
     {"eParentListener", "listens to a moving platform: wants a platform"},
-    {"eStrafePhysics", "the hero's strafe movement: wants a hero of its own"},
-    {"eWaterBullet", "the water gun's shot: wants the water gun"},
-    {"ePowerArrowGadget", "the power arrow's thrower: wants the bow"},
-    {"eAccelerometer", "Wii remote gestures: the minigames' input"},
     {"eAddFX", "adds an effect archive: wants an effect archive of its own"},
     {"eAddNode", "adds a node archive: wants an archive of its own"},
-    {"eAddPowerUp", "adds a power-up archive to the hero"},
     {"eContactNotifier", "turns an actor on contact: wants a sliding actor"},
     {"eCylinderIsectGadget", "wants a cylinder node and the actors it reports"},
     {"eSphereIsectGadget", "wants a sphere node and the actors it reports"},
@@ -84,16 +75,12 @@ const LeftOut NOT_PLACED_YET[] = {
     {"eSplineBase", "walks a spline: wants a spline of its own"},
     {"eSplineExtension", "extends a spline walker"},
     {"eInstallActorTimeTexTransformCtrl", "animates a texture: wants a scrolling texture"},
-    {"eCameraTarget", "wants camera targets in a level"},
-    {"eStrafeTarget", "the strafe camera's target: wants the strafe mode"},
     {"eCookingBar", "a minigame's HUD bar"},
     {"eMusicBoxBar", "the music box minigame's HUD bar"},
     {"eCursor", "the gun cursor of the shooting minigame"},
     {"eScreenCounter", "a HUD counter of the minigames"},
     {"eUIBarItem2", "a HUD bar of two parts"},
-    {"eUIBulletCounter", "the weapons' bullet counter"},
     {"eUIItemBase", "the base of the HUD items"},
-    {"eUIReloadText", "the weapons' reload text"},
     {"eUIScoreCounter", "the score billboard's counter"},
     {"eUISpeedometer", "the rides' speedometer"},
     {"eFSMeshFX", "a full-screen mesh effect archive"},

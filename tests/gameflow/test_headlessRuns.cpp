@@ -139,7 +139,7 @@ TEST(HeadlessRuns, TheLoadTestStartsEveryLevelThenReportsAndEnds) {
                              "* loading 'levels/psp/demo_well.ar'", "* loading 'levels/psp/demo_music.ar'",
                              "* loading 'levels/psp/demo_railway.ar'", "* loading 'levels/psp/demo_vis.ar'",
                              "* loading 'levels/psp/demo_dogcart.ar'", "* loading 'levels/psp/demo_horse.ar'",
-                             "* loading 'levels/psp/demo_gadgets.ar'",
+                             "* loading 'levels/psp/demo_gadgets.ar'", "* loading 'levels/psp/demo_fighters.ar'",
                             "starting up mp-host...\n",
                             "* loading 'levels/psp/mp_menu.ar'", "* loading 'levels/psp/mp_garden.ar'",
                             "------------------------------------------------------------------\nBGN: after loadtest\n",
@@ -147,14 +147,14 @@ TEST(HeadlessRuns, TheLoadTestStartsEveryLevelThenReportsAndEnds) {
                             "the End.\n"}),
             "")
       << run.output;
-  EXPECT_EQ(countOf(run.output, "* loading '"), 11u) << "the single-player list, then the multiplayer list";
+  EXPECT_EQ(countOf(run.output, "* loading '"), 12u) << "the single-player list, then the multiplayer list";
 }
 
 // Every level of the demo's list starts, runs and ends; the gadget garden's actors say nothing amiss.
 TEST(HeadlessRuns, EveryDemoLevelRunsUnderAutomaticAndTheGadgetGardenWithoutAWarning) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
   for (const char* level : {"demo_menu", "demo_garden", "demo_well", "demo_music", "demo_railway", "demo_vis",
-                            "demo_dogcart", "demo_horse", "demo_gadgets",
+                            "demo_dogcart", "demo_horse", "demo_gadgets", "demo_fighters",
                             "mp_menu", "mp_garden"}) {
     const GameRun run = runGame({"-nosound", "-automatic", "-quit", level});
     EXPECT_EQ(run.exitCode, 0) << level << "\n" << run.output;
@@ -167,6 +167,13 @@ TEST(HeadlessRuns, EveryDemoLevelRunsUnderAutomaticAndTheGadgetGardenWithoutAWar
             "")
       << garden.output;
   EXPECT_EQ(garden.output.find("WARNING"), std::string::npos) << garden.output;
+  // Nor do the fighters' yard's.
+  const GameRun yard = runGame({"-nosound", "-automatic", "-quit", "demo_fighters"});
+  EXPECT_EQ(missingInOrder(yard.output, {"* loading 'levels/psp/demo_fighters.ar'", "Pedestal: a charm on top\n",
+                                         "Fighter: ready\n", "the End.\n"}),
+            "")
+      << yard.output;
+  EXPECT_EQ(yard.output.find("WARNING"), std::string::npos) << yard.output;
 }
 
 TEST(HeadlessRuns, GameLevelsLoadTheHeroAtTheFirstStartPointAndTheFrontEndNone) {

@@ -217,8 +217,10 @@ void addPedestal(eGroup* parent) {
   Actor* pedestal = addActor(parent, "pedestal", "scripts/fighters/Pedestal.def", PEDESTAL_AT, PEDESTAL_HALF,
                              PEDESTAL_HEIGHT);
   eRefPtr<eMaterial> stone = solidMaterial("fighters_pedestal", 150, 150, 160);
+  // The hero walks through it to take the charm.
   addBox(pedestal, "pedestal_mesh", stone.get(),
-         eBox3{{-PEDESTAL_HALF, -PEDESTAL_HALF, 0}, {PEDESTAL_HALF, PEDESTAL_HALF, PEDESTAL_HEIGHT}});
+         eBox3{{-PEDESTAL_HALF, -PEDESTAL_HALF, 0}, {PEDESTAL_HALF, PEDESTAL_HALF, PEDESTAL_HEIGHT}})
+      ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
   (new eTransform("top", pedestal))->setPositionXYZ(0, 0, PEDESTAL_HEIGHT + CHARM_HALF);
 }
 
@@ -288,12 +290,15 @@ eRefPtr<eScene> buildYard() {
   return scene;
 }
 
-// A model file of the actors folder: one actor holding one box.
-void writeBoxActor(const char* name, eMaterial* material, float half) {
+// A model file of the actors folder: one actor holding one box, with a collision box around it for its queries.
+// A solid box is met by the hero's queries, which tell the actor of the touch.
+void writeBoxActor(const char* name, eMaterial* material, float half, bool solid) {
   eRefPtr<eScene> scene = new eScene;
   auto* actor = new Actor(name, scene.get());
-  addBox(actor, std::string(name) + "_mesh", material, eBox3{{-half, -half, -half}, {half, half, half}})
-      ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+  eTriMesh* box = addBox(actor, std::string(name) + "_mesh", material, eBox3{{-half, -half, -half}, {half, half, half}});
+  if (!solid) box->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+  const float reach = half + ACTOR_MARGIN;
+  actor->setALBox(new eALBox(actor, eALBoxCoords{{-reach, -reach, -reach, reach, reach, reach}}));
   writeArchiveFile((std::string("build/actors/") + name + ".ar").c_str(), scene.get());
 }
 
@@ -341,9 +346,9 @@ void writeDemoFighters() {
     writeArchiveFile((std::string("build/actors/") + HERO_MESH + ".ar").c_str(), scene.get());
   }
   eRefPtr<eMaterial> water = solidMaterial("fighters_water", 40, 130, 255);
-  writeBoxActor("water_drop", water.get(), DROP_HALF);
+  writeBoxActor("water_drop", water.get(), DROP_HALF, false);
   eRefPtr<eMaterial> gold = solidMaterial("fighters_charm", 255, 200, 40);
-  writeBoxActor("charm", gold.get(), CHARM_HALF);
+  writeBoxActor("charm", gold.get(), CHARM_HALF, true);
   writePowerArrow();
   writeHudPictures();
 }

@@ -1,6 +1,6 @@
 // The fighters' yard: a sandy square whose hero (scripts/fighters/FighterHero.def) starts in its middle facing the
-// sparring dummy ahead, with the power-up pedestal on the way, the water targets beyond the dummy, the turret on the
-// left of the start and the shaking bell on its right.
+// sparring dummy ahead, with the power-up pedestal on the way, the water targets beyond the dummy, the turret at the
+// hero's right hand and the shaking bell at its left.
 #include <cmath>
 #include <string>
 

@@ -1,7 +1,7 @@
 // The fighters' yard as a player sees it: at the start the turret beside the hero is manned and its sight shows,
-// the water counter holds six drops, and the dummy ahead sways; the arrows pressed in turn ring the bell, the shots
-// empty the counter until "reload" asks for the action key, and walking ahead takes the charm on the way to the
-// dummy, whom a punch makes reel.
+// the water counter holds six drops, and the dummy ahead sways; the arrows pressed in turn ring the bell, the strafe
+// key turns the stick into a sidestep, the shots soak a target and empty the counter until the right mouse button
+// reloads, and walking ahead takes the charm on the way to the dummy, whom a punch makes reel.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -15,7 +15,8 @@ using namespace play;
 namespace {
 constexpr const char* LEVEL = "demo_fighters";
 constexpr auto SHORT_PRESS = std::chrono::milliseconds(120);
-constexpr auto WALK = std::chrono::seconds(15);
+constexpr auto WALK = std::chrono::seconds(10);
+constexpr auto WALK_ON = std::chrono::seconds(2);
 constexpr int SHOTS = 6;
 // The sight in the middle of the 640 x 480 window, the water counter along its bottom.
 constexpr int SIGHT_HALF = 40;
@@ -65,7 +66,15 @@ TEST(DemoFighters, TheHeroShootsRingsTakesTheCharmAndPunchesTheDummy) {
   }
   EXPECT_TRUE(game.waitFor("ShakeBell: rung")) << game.output();
 
-  // Each shot takes a drop off the counter; the last one leaves "reload", which the action key answers.
+  // Held, the strafe key turns the stick's left into a sidestep.
+  {
+    HeldKeys strafe(display, game.window(), {XK_Alt_L});
+    EXPECT_TRUE(game.waitFor("Fighter: strafing")) << game.output();
+    HeldKeys left(display, game.window(), {XK_Left});
+    EXPECT_TRUE(game.waitFor("Fighter: sidestepping left")) << game.output();
+  }
+  // Each shot takes a drop off the counter; the last one leaves "reload", which the right mouse button answers.
+  game.pointTo(game.capture().width / 2, game.capture().height / 2);
   for (int shot = 1; shot <= SHOTS; ++shot) {
     const size_t before = game.mark();
     game.click(1);
@@ -74,13 +83,14 @@ TEST(DemoFighters, TheHeroShootsRingsTakesTheCharmAndPunchesTheDummy) {
   }
   EXPECT_TRUE(game.waitFor("WaterShot: splashed on a target")) << game.output();
   EXPECT_TRUE(waitUntil([&] { return dropPixels(game.capture()) < MIN_DROP_PIXELS / 4; }, std::chrono::seconds(10)));
-  game.press(XK_space);
+  game.click(3);
   EXPECT_TRUE(game.waitFor("Fighter: reloaded")) << game.output();
 
   // Ahead: the turret is left behind, the charm on the way is taken, the dummy asks to be looked at.
   game.hold(XK_Up, true);
   const bool charm = game.waitFor("Charm: taken, power up", 1, WALK);
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // On to the dummy, which stops the hero.
+  std::this_thread::sleep_for(WALK_ON);
   game.hold(XK_Up, false);
   ASSERT_TRUE(charm) << game.output();
   EXPECT_TRUE(game.says("Turret: left")) << game.output();
@@ -95,10 +105,5 @@ TEST(DemoFighters, TheHeroShootsRingsTakesTheCharmAndPunchesTheDummy) {
   EXPECT_TRUE(game.says("Fighter: the punch landed")) << game.output();
   EXPECT_TRUE(game.waitFor("Dummy: steady again")) << game.output();
 
-  // Held, the strafe key turns the stick's left into a sidestep.
-  {
-    HeldKeys strafe(display, game.window(), {XK_Alt_L});
-    EXPECT_TRUE(game.waitFor("Fighter: strafing")) << game.output();
-  }
   EXPECT_TRUE(game.running());
 }

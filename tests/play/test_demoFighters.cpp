@@ -55,7 +55,7 @@ TEST(DemoFighters, TheHeroShootsRingsTakesTheCharmAndPunchesTheDummy) {
   EXPECT_TRUE(game.waitFor("Turret: manned")) << game.output();
   EXPECT_TRUE(game.waitFor("Dummy: swung left")) << game.output();
   EXPECT_TRUE(game.waitFor("Dummy: swung right")) << game.output();
-  EXPECT_TRUE(game.says("ShakeBell: keys stand in for the remote")) << game.output();
+  EXPECT_TRUE(game.says("ShakeBell: waiting for a shake")) << game.output();
   EXPECT_TRUE(waitUntil([&] { return sightPixels(game.capture()) > MIN_SIGHT_PIXELS; }, std::chrono::seconds(10)));
   EXPECT_TRUE(waitUntil([&] { return dropPixels(game.capture()) > MIN_DROP_PIXELS; }, std::chrono::seconds(10)));
 

@@ -193,6 +193,8 @@ Actor* addActor(eGroup* parent, const char* name, const char* script, const ePoi
 
 void addDummy(eGroup* parent) {
   Actor* dummy = addActor(parent, "dummy", "scripts/fighters/Dummy.def", DUMMY_AT, DUMMY_HALF, DUMMY_HEIGHT);
+  // It faces the hero's start: actors face -y.
+  dummy->setSRP(eSRP{rotationAbout({0, 0, 1}, 180), DUMMY_AT, 1});
   dummy->anim().addTrack(new eTrack("sway", 0, SWAY_TICKS, LOOP_REPEAT));
   dummy->anim().addTrack(new eTrack("reel", 0, REEL_TICKS, LOOP_SINGLE));
   auto* post = new eTransform("post", dummy);

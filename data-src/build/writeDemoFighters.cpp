@@ -36,10 +36,11 @@ constexpr ePoint3 HERO_START{0, 0, 0};
 constexpr float DEGREES_TO_ANGLE16 = 65536.0f / 360.0f;
 
 // The hero: the movement hero's tracks and a punch, a body box, a head, a fist that swings forward in the punch.
-constexpr char HERO_MESH[] = "fighter";
+#define FIGHTER_MESH "fighter"
+constexpr char HERO_MESH[] = FIGHTER_MESH;
 constexpr char HERO_SCRIPT[] = R"(; The fighters' hero of the player: the fighter, placed at the level's start point.
 actor Fighter extends scripts.fighters.FighterHero {
-  prop misc.mesh = "fighter"
+  prop misc.mesh = ")" FIGHTER_MESH R"("
   prop misc.sphere.radius = 40.0
 }
 )";
@@ -85,7 +86,7 @@ constexpr int32_t DROP_TEXTURE_SIZE = 32;
 constexpr char SIGHT_TEXTURE[] = "menu/interfejs3/celownik.tga";
 constexpr int32_t SIGHT_TEXTURE_SIZE = 32;
 // The hero's portrait of the character selection, named after its model.
-constexpr char PORTRAIT[] = "menu/uiMP/CharacterSel/fighter.tga";
+constexpr char PORTRAIT[] = "menu/uiMP/CharacterSel/" FIGHTER_MESH ".tga";
 constexpr int32_t PORTRAIT_SIZE = 64;
 // The power arrow's model, which the hero's power arrow loads by this name.
 constexpr char POWER_ARROW_FILE[] = "pointer.ar";

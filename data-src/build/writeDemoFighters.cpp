@@ -18,6 +18,7 @@
 #include "engine/geometry/TriMesh.h"
 #include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
+#include "engine/material/MaterialState.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/Observer.h"
@@ -305,13 +306,17 @@ void writeBoxActor(const char* name, eMaterial* material, float half, bool solid
   writeArchiveFile((std::string("build/actors/") + name + ".ar").c_str(), scene.get());
 }
 
-// The power arrow: a flat yellow dart pointing ahead (-y) along the ground.
+// The power arrow: a flat yellow dart lying ahead of the hero (-y), wider than the hero so that it shows beside it.
+// It hangs in an environment of its own without lights: it glows.
 void writePowerArrow() {
   eRefPtr<eScene> scene = new eScene;
   auto* pivot = new eTransform("xref-pivot", scene.get());
   eRefPtr<eMaterial> yellow = solidMaterial("fighters_power_arrow", 250, 220, 30);
-  addBox(pivot, "power_arrow_shaft", yellow.get(), eBox3{{-6, -120, 2}, {6, -40, 6}});
-  addBox(pivot, "power_arrow_head", yellow.get(), eBox3{{-18, -150, 2}, {18, -120, 6}});
+  auto* glow = new eMaterialState;
+  glow->emissive = {1, 1, 1, 1};
+  yellow->setState(glow);
+  addBox(pivot, "power_arrow_shaft", yellow.get(), eBox3{{-12, -220, 2}, {12, -40, 8}});
+  addBox(pivot, "power_arrow_head", yellow.get(), eBox3{{-80, -300, 2}, {80, -220, 8}});
   writeArchiveFile(POWER_ARROW_FILE, scene.get());
 }
 

@@ -1,7 +1,8 @@
-// The fighters' yard as a player sees it: at the start the turret beside the hero is manned and its sight shows,
-// the water counter holds six drops, and the dummy ahead sways; the arrows pressed in turn ring the bell, the strafe
-// key turns the stick into a sidestep, the shots soak a target and empty the counter until the right mouse button
-// reloads, and walking ahead takes the charm on the way to the dummy, whom a punch makes reel.
+// The fighters' yard as a player sees it: at the start the turret beside the hero is manned and its sight shows, the
+// water counter holds six drops, and the dummy ahead sways; the arrows pressed in turn ring the bell, the strafe key
+// turns the stick into a sidestep, the shoot button held shows the power arrow, the shots soak a target and empty
+// the counter until the right mouse button reloads, and walking ahead takes the charm on the way to the dummy, whom
+// a punch makes reel.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -23,6 +24,7 @@ constexpr int SIGHT_HALF = 40;
 constexpr int COUNTER_TOP = 380;
 constexpr size_t MIN_SIGHT_PIXELS = 20;
 constexpr size_t MIN_DROP_PIXELS = 200;
+constexpr size_t MIN_ARROW_PIXELS = 100;
 
 size_t sightPixels(const Picture& p) {
   size_t n = 0;
@@ -30,6 +32,16 @@ size_t sightPixels(const Picture& p) {
     for (int x = p.width / 2 - SIGHT_HALF; x < p.width / 2 + SIGHT_HALF; ++x) {
       const uint8_t* c = p.at(x, y);
       n += c[0] > 200 && c[1] < 90 && c[2] > 200;
+    }
+  return n;
+}
+
+size_t arrowPixels(const Picture& p) {
+  size_t n = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const uint8_t* c = p.at(x, y);
+      n += c[0] > 230 && c[1] > 190 && c[2] < 80;
     }
   return n;
 }
@@ -74,8 +86,14 @@ TEST(DemoFighters, TheHeroShootsRingsTakesTheCharmAndPunchesTheDummy) {
     EXPECT_TRUE(game.waitFor("Fighter: sidestepping left")) << game.output();
   }
   // Each shot takes a drop off the counter; the last one leaves "reload", which the right mouse button answers.
+  // Held, the shoot button charges the glowing arrow ahead of the hero, which shows beside it.
   game.pointTo(game.capture().width / 2, game.capture().height / 2);
-  for (int shot = 1; shot <= SHOTS; ++shot) {
+  game.holdButton(1, true);
+  EXPECT_TRUE(waitUntil([&] { return arrowPixels(game.capture()) > MIN_ARROW_PIXELS; }, std::chrono::seconds(10)));
+  game.holdButton(1, false);
+  EXPECT_TRUE(game.waitFor("Fighter: water shot, 5 left")) << game.output();
+  EXPECT_TRUE(waitUntil([&] { return arrowPixels(game.capture()) < MIN_ARROW_PIXELS / 10; }, std::chrono::seconds(10)));
+  for (int shot = 2; shot <= SHOTS; ++shot) {
     const size_t before = game.mark();
     game.click(1);
     EXPECT_TRUE(game.waitForAfter(before, "Fighter: water shot, " + std::to_string(SHOTS - shot) + " left"))

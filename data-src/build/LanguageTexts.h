@@ -18,6 +18,9 @@ extern const int FLOW_TEXT_COUNT;
 inline constexpr char DEMO_GREETING_TAG[] = "demo_greeting";
 extern const LanguageText HUD_TEXTS[];
 extern const int HUD_TEXT_COUNT;
+// The fighters' yard's texts: the water gun's "reload" (writeDemoFighters.cpp).
+extern const LanguageText FIGHTERS_TEXTS[];
+extern const int FIGHTERS_TEXT_COUNT;
 // The multiplayer match's texts (writeDemoMatch.cpp).
 extern const LanguageText MATCH_TEXTS[];
 extern const int MATCH_TEXT_COUNT;

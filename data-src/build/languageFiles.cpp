@@ -65,6 +65,8 @@ void writeLanguageFiles() {
     for (int t = 0; t < MENU_TEXT_COUNT; ++t) file.entry(MENU_TEXTS[t].tag, MENU_TEXTS[t].audioFlag, MENU_TEXTS[t].texts[i]);
     for (int t = 0; t < FLOW_TEXT_COUNT; ++t) file.entry(FLOW_TEXTS[t].tag, FLOW_TEXTS[t].audioFlag, FLOW_TEXTS[t].texts[i]);
     for (int t = 0; t < HUD_TEXT_COUNT; ++t) file.entry(HUD_TEXTS[t].tag, HUD_TEXTS[t].audioFlag, HUD_TEXTS[t].texts[i]);
+    for (int t = 0; t < FIGHTERS_TEXT_COUNT; ++t)
+      file.entry(FIGHTERS_TEXTS[t].tag, FIGHTERS_TEXTS[t].audioFlag, FIGHTERS_TEXTS[t].texts[i]);
     for (int t = 0; t < MATCH_TEXT_COUNT; ++t) file.entry(MATCH_TEXTS[t].tag, MATCH_TEXTS[t].audioFlag, MATCH_TEXTS[t].texts[i]);
     for (int t = 0; t < TITLE_TEXT_COUNT; ++t) file.entry(TITLE_TEXTS[t].tag, TITLE_TEXTS[t].audioFlag, TITLE_TEXTS[t].texts[i]);
     for (int t = 0; t < MINIGAME_TEXT_COUNT; ++t)

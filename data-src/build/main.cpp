@@ -4,6 +4,7 @@
 
 #include "DemoEffectsLevel.h"
 #include "DemoFlow.h"
+#include "DemoFighters.h"
 #include "DemoGadgets.h"
 #include "DemoWorks.h"
 #include "DemoHudGarden.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     writeDemoWorks();
     writeDemoEffectsLevel();
     writeDemoHudGarden();
+    writeDemoFighters();
   } catch (const eException&) {
     return 1;  // the reporter has printed the message
   }

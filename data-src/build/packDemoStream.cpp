@@ -9,6 +9,7 @@
 
 #include "DemoEffectsLevel.h"
 #include "DemoFlow.h"
+#include "DemoFighters.h"
 #include "DemoGadgets.h"
 #include "DemoWorks.h"
 #include "DemoHudGarden.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
       writeDemoNavi(DEMO_WORKS_LEVEL);
       writeDemoNavi(DEMO_EFFECTS_LEVEL);
       writeDemoNavi(DEMO_HUD_LEVEL);
+      writeDemoNavi(DEMO_FIGHTERS_LEVEL);
       for (const char* level : DEMO_MP_LEVELS) writeDemoNavi(level);
       return 0;
     }
@@ -104,6 +106,7 @@ int main(int argc, char** argv) {
     packLevel(app, DEMO_WORKS_LEVEL);
     packLevel(app, DEMO_EFFECTS_LEVEL);
     packLevel(app, DEMO_HUD_LEVEL);
+    packLevel(app, DEMO_FIGHTERS_LEVEL);
     for (const char* level : DEMO_MP_LEVELS) packLevel(app, level, true);
   } catch (const eFileNotFoundException& e) {
     fprintf(stderr, "%s: %s\n", argv[1], e.getMessage().c_str());

@@ -8,6 +8,7 @@
 
 #include "DemoFlow.h"
 #include "DemoEffectsLevel.h"
+#include "DemoFighters.h"
 #include "DemoGadgets.h"
 #include "DemoWorks.h"
 #include "DemoHudGarden.h"
@@ -286,6 +287,7 @@ void writeDemoFlow() {
   levels += std::string(DEMO_WORKS_LEVEL) + demoLevelTags(DEMO_WORKS_LEVEL) + "\n";
   levels += std::string(DEMO_EFFECTS_LEVEL) + demoLevelTags(DEMO_EFFECTS_LEVEL) + "\n";
   levels += std::string(DEMO_HUD_LEVEL) + demoLevelTags(DEMO_HUD_LEVEL) + "\n";
+  levels += std::string(DEMO_FIGHTERS_LEVEL) + demoLevelTags(DEMO_FIGHTERS_LEVEL) + "\n";
   levels += "; the multiplayer levels; the first one is the multiplayer front end\n";
   for (const char* level : DEMO_MP_LEVELS) levels += std::string(level) + demoLevelTags(level) + "\n";
   writeMediaFile(DEMO_LEVEL_FILE, levels.data(), int32_t(levels.size()));

@@ -37,6 +37,8 @@ struct LeftOut {
 const LeftOut TOOLS_ONLY[] = {
     {"PropDumper", "a developer's tool: prints an actor's properties to the console"},
     {"eBugFinder", "a developer's tool: reports nodes of a scene that break its rules"},
+    {"eCameraTarget", "the base of the follow and snow cameras: the game camera drives only a camera controller, so a "
+                      "target of its own is never read; every demo hero's follow camera is one"},
 };
 // Objects the game itself makes and owns, which a script reaches by name and never declares.
 const LeftOut MADE_BY_THE_GAME[] = {
@@ -56,23 +58,6 @@ const LeftOut MADE_BY_THE_GAME[] = {
     {"eGameCamera", "each player's game camera, made by the level start"},
     {"eNaviMesh", "read from the level's navigation file"},
     {"eMovie", "an entry of the movie list"},
-};
-// Script-facing classes the demo does not place yet.
-const LeftOut NOT_PLACED_YET[] = {
-    {"eAnimNotyfier", "wants an animated model whose frames it reports"},
-    {"eAttackSphere", "follows a bone of an animated fighter"},
-    {"eNeckCtrl", "turns a bone of an animated model"},
-    {"eLookAtMeQuib", "turns a head bone toward the hero"},
-    {"ePadRot", "turns a bone by the pad"},
-    {"eStrafePhysics", "the hero's strafe movement: wants a hero of its own"},
-    {"eWaterBullet", "the water gun's shot: wants the water gun"},
-    {"ePowerArrowGadget", "the power arrow's thrower: wants the bow"},
-    {"eAccelerometer", "Wii remote gestures: the minigames' input"},
-    {"eAddPowerUp", "adds a power-up archive to the hero"},
-    {"eCameraTarget", "wants camera targets in a level"},
-    {"eStrafeTarget", "the strafe camera's target: wants the strafe mode"},
-    {"eUIBulletCounter", "the weapons' bullet counter"},
-    {"eUIReloadText", "the weapons' reload text"},
 };
 
 struct Row {
@@ -201,8 +186,7 @@ Census takeCensus() {
 TEST(DemoClasses, EveryScriptFacingClassIsDeclaredByADemoScriptOrListedAsToolsOnly) {
   Census census = takeCensus();
   ASSERT_GT(census.scriptFacing.size(), 100u) << "the census found too few script-facing classes";
-  for (const auto& table : {std::span<const LeftOut>(TOOLS_ONLY), std::span<const LeftOut>(MADE_BY_THE_GAME),
-                             std::span<const LeftOut>(NOT_PLACED_YET)})
+  for (const auto& table : {std::span<const LeftOut>(TOOLS_ONLY), std::span<const LeftOut>(MADE_BY_THE_GAME)})
     for (const LeftOut& left : table) {
       EXPECT_TRUE(census.scriptFacing.count(left.name)) << left.name << " is listed as left out but is no script-facing class";
       EXPECT_FALSE(census.declared.count(left.name)) << left.name << " is listed as left out but a demo script declares it";

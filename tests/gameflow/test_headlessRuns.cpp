@@ -141,6 +141,7 @@ TEST(HeadlessRuns, TheLoadTestStartsEveryLevelThenReportsAndEnds) {
                              "* loading 'levels/psp/demo_dogcart.ar'", "* loading 'levels/psp/demo_horse.ar'",
                              "* loading 'levels/psp/demo_gadgets.ar'", "* loading 'levels/psp/demo_works.ar'",
                              "* loading 'levels/psp/demo_effects.ar'", "* loading 'levels/psp/demo_hud.ar'",
+                             "* loading 'levels/psp/demo_fighters.ar'",
                             "starting up mp-host...\n",
                             "* loading 'levels/psp/mp_menu.ar'", "* loading 'levels/psp/mp_garden.ar'",
                             "------------------------------------------------------------------\nBGN: after loadtest\n",
@@ -148,7 +149,7 @@ TEST(HeadlessRuns, TheLoadTestStartsEveryLevelThenReportsAndEnds) {
                             "the End.\n"}),
             "")
       << run.output;
-  EXPECT_EQ(countOf(run.output, "* loading '"), 14u) << "the single-player list, then the multiplayer list";
+  EXPECT_EQ(countOf(run.output, "* loading '"), 15u) << "the single-player list, then the multiplayer list";
 }
 
 // Every level of the demo's list starts, runs and ends; the gadget garden's actors say nothing amiss.
@@ -156,7 +157,7 @@ TEST(HeadlessRuns, EveryDemoLevelRunsUnderAutomaticAndTheGadgetGardenWithoutAWar
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
   for (const char* level : {"demo_menu", "demo_garden", "demo_well", "demo_music", "demo_railway", "demo_vis",
                             "demo_dogcart", "demo_horse", "demo_gadgets", "demo_works", "demo_effects",
-                            "demo_hud",
+                            "demo_hud", "demo_fighters",
                             "mp_menu", "mp_garden"}) {
     const GameRun run = runGame({"-nosound", "-automatic", "-quit", level});
     EXPECT_EQ(run.exitCode, 0) << level << "\n" << run.output;
@@ -173,6 +174,8 @@ TEST(HeadlessRuns, EveryDemoLevelRunsUnderAutomaticAndTheGadgetGardenWithoutAWar
         "Orvalind: ready\n", "the End.\n"}},
       {"demo_works",
        {"* loading 'levels/psp/demo_works.ar'", "Bird: riding the ferry\n", "Worker: ready\n", "the End.\n"}},
+      {"demo_fighters",
+       {"* loading 'levels/psp/demo_fighters.ar'", "Pedestal: a charm on top\n", "Fighter: ready\n", "the End.\n"}},
       {"demo_hud", {"* loading 'levels/psp/demo_hud.ar'", "HudItems: on screen\n", "the End.\n"}},
   };
   for (const auto& theme : themes) {

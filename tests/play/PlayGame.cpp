@@ -295,14 +295,18 @@ void PrivateDisplay::pointTo(Window w, int x, int y) const {
   XSync(m_display, False);
 }
 
+void PrivateDisplay::holdButton(int button, bool down) const {
+  if (!m_display) return;
+  XTestFakeButtonEvent(m_display, unsigned(button), down ? True : False, CurrentTime);
+  XSync(m_display, False);
+}
+
 void PrivateDisplay::click(Window w, int button, Clock::duration holdFor) const {
   if (!m_display) return;
   focus(w);
-  XTestFakeButtonEvent(m_display, unsigned(button), True, CurrentTime);
-  XSync(m_display, False);
+  holdButton(button, true);
   std::this_thread::sleep_for(holdFor);
-  XTestFakeButtonEvent(m_display, unsigned(button), False, CurrentTime);
-  XSync(m_display, False);
+  holdButton(button, false);
   std::this_thread::sleep_for(holdFor);
 }
 

@@ -73,6 +73,8 @@ class PrivateDisplay {
   // The pointer to a place of the window, in its pixels; a click of a button (1 left, 2 middle, 3 right) there.
   void pointTo(Window w, int x, int y) const;
   void click(Window w, int button, Clock::duration hold = KEY_HOLD) const;
+  // Holds a pointer button down (or lets it go) until told otherwise.
+  void holdButton(int button, bool down) const;
   Picture capture(Window w) const;
 
  private:
@@ -125,6 +127,10 @@ class Game {
   void type(const std::string& text, Clock::duration hold = TYPING_HOLD) const { m_display.type(window(), text, hold); }
   void pointTo(int x, int y) const { m_display.pointTo(window(), x, y); }
   void click(int button) const { m_display.click(window(), button); }
+  void holdButton(int button, bool down) const {
+    m_display.focus(window());
+    m_display.holdButton(button, down);
+  }
   Picture capture() const { return m_display.capture(window()); }
 
  private:

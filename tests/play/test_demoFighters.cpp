@@ -1,0 +1,127 @@
+// The fighters' yard as a player sees it: at the start the turret beside the hero is manned and its sight shows, the
+// water counter holds six drops, and the dummy ahead sways; the arrows pressed in turn ring the bell, the strafe key
+// turns the stick into a sidestep, the shoot button held shows the power arrow, the shots soak a target and empty
+// the counter until the right mouse button reloads, and walking ahead takes the charm on the way to the dummy, whom
+// a punch makes reel.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <thread>
+
+#include "PlayGame.h"
+
+using namespace play;
+
+namespace {
+constexpr const char* LEVEL = "demo_fighters";
+constexpr auto SHORT_PRESS = std::chrono::milliseconds(120);
+constexpr auto WALK = std::chrono::seconds(10);
+constexpr auto WALK_ON = std::chrono::seconds(2);
+constexpr int SHOTS = 6;
+// The sight in the middle of the 640 x 480 window, the water counter along its bottom.
+constexpr int SIGHT_HALF = 40;
+constexpr int COUNTER_TOP = 380;
+constexpr size_t MIN_SIGHT_PIXELS = 20;
+constexpr size_t MIN_DROP_PIXELS = 200;
+constexpr size_t MIN_ARROW_PIXELS = 100;
+
+size_t sightPixels(const Picture& p) {
+  size_t n = 0;
+  for (int y = p.height / 2 - SIGHT_HALF; y < p.height / 2 + SIGHT_HALF; ++y)
+    for (int x = p.width / 2 - SIGHT_HALF; x < p.width / 2 + SIGHT_HALF; ++x) {
+      const uint8_t* c = p.at(x, y);
+      n += c[0] > 200 && c[1] < 90 && c[2] > 200;
+    }
+  return n;
+}
+
+size_t arrowPixels(const Picture& p) {
+  size_t n = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const uint8_t* c = p.at(x, y);
+      n += c[0] > 230 && c[1] > 190 && c[2] < 80;
+    }
+  return n;
+}
+
+size_t dropPixels(const Picture& p) {
+  size_t n = 0;
+  for (int y = COUNTER_TOP; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const uint8_t* c = p.at(x, y);
+      n += c[0] < 80 && c[1] > 100 && c[1] < 170 && c[2] > 220;
+    }
+  return n;
+}
+}  // namespace
+
+TEST(DemoFighters, TheHeroShootsRingsTakesTheCharmAndPunchesTheDummy) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Fighter: ready")) << game.output();
+  EXPECT_TRUE(game.waitFor("Turret: manned")) << game.output();
+  EXPECT_TRUE(game.waitFor("Dummy: swung left")) << game.output();
+  EXPECT_TRUE(game.waitFor("Dummy: swung right")) << game.output();
+  EXPECT_TRUE(game.says("ShakeBell: waiting for a shake")) << game.output();
+  EXPECT_TRUE(waitUntil([&] { return sightPixels(game.capture()) > MIN_SIGHT_PIXELS; }, std::chrono::seconds(10)));
+  EXPECT_TRUE(waitUntil([&] { return dropPixels(game.capture()) > MIN_DROP_PIXELS; }, std::chrono::seconds(10)));
+
+  // The arrows pressed in turn, fast, stand in for a shaken remote.
+  for (int i = 0; i < 10 && !game.says("ShakeBell: rung"); ++i) {
+    game.press(XK_Left, SHORT_PRESS);
+    game.press(XK_Right, SHORT_PRESS);
+  }
+  EXPECT_TRUE(game.waitFor("ShakeBell: rung")) << game.output();
+
+  // Held, the strafe key turns the stick's left into a sidestep.
+  {
+    HeldKeys strafe(display, game.window(), {XK_Alt_L});
+    EXPECT_TRUE(game.waitFor("Fighter: strafing")) << game.output();
+    HeldKeys left(display, game.window(), {XK_Left});
+    EXPECT_TRUE(game.waitFor("Fighter: sidestepping left")) << game.output();
+  }
+  // Each shot takes a drop off the counter; the last one leaves "reload", which the right mouse button answers.
+  // Held, the shoot button charges the glowing arrow ahead of the hero, which shows beside it.
+  game.pointTo(game.capture().width / 2, game.capture().height / 2);
+  game.holdButton(1, true);
+  EXPECT_TRUE(waitUntil([&] { return arrowPixels(game.capture()) > MIN_ARROW_PIXELS; }, std::chrono::seconds(10)));
+  game.holdButton(1, false);
+  EXPECT_TRUE(game.waitFor("Fighter: water shot, 5 left")) << game.output();
+  EXPECT_TRUE(waitUntil([&] { return arrowPixels(game.capture()) < MIN_ARROW_PIXELS / 10; }, std::chrono::seconds(10)));
+  for (int shot = 2; shot <= SHOTS; ++shot) {
+    const size_t before = game.mark();
+    game.click(1);
+    EXPECT_TRUE(game.waitForAfter(before, "Fighter: water shot, " + std::to_string(SHOTS - shot) + " left"))
+        << game.output();
+  }
+  EXPECT_TRUE(game.waitFor("WaterShot: splashed on a target")) << game.output();
+  EXPECT_TRUE(waitUntil([&] { return dropPixels(game.capture()) < MIN_DROP_PIXELS / 4; }, std::chrono::seconds(10)));
+  game.click(3);
+  EXPECT_TRUE(game.waitFor("Fighter: reloaded")) << game.output();
+
+  // Ahead: the turret is left behind, the charm on the way is taken, the dummy asks to be looked at.
+  game.hold(XK_Up, true);
+  const bool charm = game.waitFor("Charm: taken, power up", 1, WALK);
+  // On to the dummy, which stops the hero.
+  std::this_thread::sleep_for(WALK_ON);
+  game.hold(XK_Up, false);
+  ASSERT_TRUE(charm) << game.output();
+  EXPECT_TRUE(game.says("Turret: left")) << game.output();
+  EXPECT_TRUE(game.says("Dummy: look at me")) << game.output();
+
+  // The punch lands on the dummy in front, which reels and steadies.
+  for (int i = 0; i < 5 && !game.says("Dummy: punched, reeling"); ++i) {
+    game.press(XK_Alt_R);
+    game.waitFor("Fighter: punch", size_t(i + 1), std::chrono::seconds(5));
+  }
+  EXPECT_TRUE(game.waitFor("Dummy: punched, reeling")) << game.output();
+  EXPECT_TRUE(game.says("Fighter: the punch landed")) << game.output();
+  EXPECT_TRUE(game.waitFor("Dummy: steady again")) << game.output();
+
+  EXPECT_TRUE(game.running());
+}

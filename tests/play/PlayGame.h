@@ -122,7 +122,7 @@ class Game {
     m_display.focus(window());
     m_display.hold(key, down);
   }
-  void type(const std::string& text) const { m_display.type(window(), text); }
+  void type(const std::string& text, Clock::duration hold = TYPING_HOLD) const { m_display.type(window(), text, hold); }
   void pointTo(int x, int y) const { m_display.pointTo(window(), x, y); }
   void click(int button) const { m_display.click(window(), button); }
   Picture capture() const { return m_display.capture(window()); }

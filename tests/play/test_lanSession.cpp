@@ -14,9 +14,24 @@ namespace {
 constexpr auto SESSION = std::chrono::minutes(5);
 constexpr auto CHAT_EVERY = std::chrono::seconds(60);
 constexpr unsigned SCRIPT_SEED = 45;
+// The game polls its keyboard once a frame, so a tap shorter than a loaded frame is lost: chat keys are held longer,
+// and a line the server did not take is typed again after a Return that closes a line left open.
+constexpr auto CHAT_HOLD = std::chrono::milliseconds(150);
+constexpr auto CHAT_ANSWER = std::chrono::seconds(10);
+constexpr int CHAT_ATTEMPTS = 3;
 // The players' keys: the walk, jump, action, left hand, strafe and the camera stick.
 constexpr KeySym PLAY_KEYS[] = {XK_Up,      XK_Down,    XK_Left, XK_Right, XK_Shift_R, XK_space,
                                 XK_Shift_L, XK_Alt_L,   XK_KP_8, XK_KP_4,  XK_KP_6};
+
+bool say(Game& from, Game& server, const std::string& text) {
+  for (int attempt = 0; attempt < CHAT_ATTEMPTS && from.running(); ++attempt) {
+    if (attempt) from.press(XK_Return, CHAT_HOLD);
+    const size_t mark = server.mark();
+    from.type("t" + text + "\r", CHAT_HOLD);
+    if (server.waitForAfter(mark, "'" + text + "'", CHAT_ANSWER)) return true;
+  }
+  return false;
+}
 }  // namespace
 
 TEST(LanSession, FiveMinutesOfScriptedPlayEndWithoutAFatalError) {
@@ -34,7 +49,7 @@ TEST(LanSession, FiveMinutesOfScriptedPlayEndWithoutAFatalError) {
   int lines = 0;
   while (Clock::now() - start < SESSION && server.running() && client.running()) {
     if (Clock::now() - lastChat > CHAT_EVERY) {
-      (lines % 2 ? server : client).type("tline" + std::to_string(lines) + "\r");
+      EXPECT_TRUE(say(lines % 2 ? server : client, server, "line" + std::to_string(lines))) << "chat line " << lines;
       ++lines;
       lastChat = Clock::now();
     }

@@ -1,6 +1,6 @@
 // 30, 100 and 1,000 balls dropped onto a ground plane and stepped for 5 s of game time (two sub-steps of 1/60 s a
 // frame of 1/30 s), once through the engine's world with its scratch memory and contact handling, once through
-// plain ODE calls with the same world parameters and contacts. The result is the balls' mean final height: resting
+// plain ODE calls with the same world parameters and contacts (a simple space tested pair by pair). The result is the balls' mean final height: resting
 // balls end one radius above the ground.
 #include <benchmark/benchmark.h>
 #include <ode/ode.h>
@@ -67,6 +67,7 @@ void plainNear(void* data, dGeomID o1, dGeomID o2) {
   const int n = dCollide(o1, o2, MAX_PAIR_CONTACTS, &contacts[0].geom, sizeof(dContact));
   for (int i = 0; i < n; ++i) {
     contacts[i].surface = dSurfaceParameters{};
+    contacts[i].surface.mode = dContactApprox1;
     contacts[i].surface.mu = ODE_CONTACT_FRICTION;
     dJointAttach(dJointCreateContact(plain->world, plain->contacts, &contacts[i]), dGeomGetBody(o1),
                  dGeomGetBody(o2));

@@ -142,6 +142,14 @@ void BM_SceneSubStep(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneSubStep);
 
+// One step of the movers, and of ODE's geometries with their pairs; on their own, so that an instruction count
+// can take them alone.
+[[gnu::noinline]] void moveBoxes(const std::vector<eALBox*>& boxes, const Paths& path, int step) {
+  for (size_t b = 0; b < boxes.size(); ++b) boxes[b]->setCenter(path(step, int(b)));
+}
+
+[[gnu::noinline]] int moveGeoms(dSpaceID space, const std::vector<dGeomID>& geoms, const Paths& path, int step);
+
 template <const Layout& L>
 void broadPhase(benchmark::State& state, bool withProps) {
   const int n = int(state.range(0));
@@ -153,10 +161,7 @@ void broadPhase(benchmark::State& state, bool withProps) {
   for (int b = 0; b < n; ++b)
     boxes.push_back(new eALBox(new Actor("mover", scene.get()), boxAround(path(0, b), L.boxHalf)));
   int step = 0;
-  auto move = [&] {
-    ++step;
-    for (int b = 0; b < n; ++b) boxes[size_t(b)]->setCenter(path(step, b));
-  };
+  auto move = [&] { moveBoxes(boxes, path, ++step); };
   for (auto _ : state) move();
   // Both sides end at the same place of the paths.
   while (step % STEPS) move();
@@ -166,6 +171,16 @@ void broadPhase(benchmark::State& state, bool withProps) {
 // Counts the pairs with a mover, whose geometries carry a data pointer.
 void countPair(void* data, dGeomID a, dGeomID b) {
   if (dGeomGetData(a) || dGeomGetData(b)) ++*static_cast<int*>(data);
+}
+
+int moveGeoms(dSpaceID space, const std::vector<dGeomID>& geoms, const Paths& path, int step) {
+  for (size_t b = 0; b < geoms.size(); ++b) {
+    const ePoint3& p = path(step, int(b));
+    dGeomSetPosition(geoms[b], dReal(p.x), dReal(p.y), dReal(p.z));
+  }
+  int pairs = 0;
+  dSpaceCollide(space, &pairs, &countPair);
+  return pairs;
 }
 
 template <const Layout& L>
@@ -188,15 +203,7 @@ void odeSweepAndPrune(benchmark::State& state, bool withProps) {
     geoms.push_back(g);
   }
   int step = 0, pairs = 0;
-  auto move = [&] {
-    ++step;
-    for (int b = 0; b < n; ++b) {
-      const ePoint3& p = path(step, b);
-      dGeomSetPosition(geoms[size_t(b)], dReal(p.x), dReal(p.y), dReal(p.z));
-    }
-    pairs = 0;
-    dSpaceCollide(space, &pairs, &countPair);
-  };
+  auto move = [&] { pairs = moveGeoms(space, geoms, path, ++step); };
   for (auto _ : state) move();
   while (step % STEPS) move();
   setBenchResult(state, pairs);
@@ -267,8 +274,8 @@ BENCHMARK(BM_BroadPhaseLevel)->Arg(500)->Arg(2000)->Arg(8000)->Arg(32000);
 BENCHMARK(BM_OdeSweepAndPruneLevel)->Arg(500)->Arg(2000)->Arg(8000)->Arg(32000);
 BENCHMARK(BM_BroadPhaseProps)->Arg(500)->Arg(8000);
 BENCHMARK(BM_OdeSweepAndPruneProps)->Arg(500)->Arg(8000);
-BENCHMARK(BM_BroadPhaseDense)->Arg(500)->Arg(2000)->Arg(8000);
-BENCHMARK(BM_OdeSweepAndPruneDense)->Arg(500)->Arg(2000)->Arg(8000);
+BENCHMARK(BM_BroadPhaseDense)->Arg(500)->Arg(2000)->Arg(8000)->Arg(32000);
+BENCHMARK(BM_OdeSweepAndPruneDense)->Arg(500)->Arg(2000)->Arg(8000)->Arg(32000);
 BENCHMARK(BM_RegisterBoxes)->Arg(500)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OdeAddBoxes)->Arg(500)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -241,6 +241,7 @@ void eOdeTest::placeAtActor() {
     dBodySetLinearVel(place.body, 0, 0, 0);
     dBodySetAngularVel(place.body, 0, 0, 0);
   }
+  m_placedAtRest = true;
 }
 
 void eOdeTest::placeJoints() {
@@ -464,14 +465,18 @@ void eOdeTest::tractionChariot() {
     u[i] = omega.x;
   }
   const bool locked = (padButtons() & PAD_BRAKE) && m_slowTime <= m_brakeTimeout;
+  // From a placement's exact rest the wheel motors' rows start degenerate, every speed and target exactly 0, and
+  // the big-matrix solver fails on them: the motors hold nothing there, so they wait one step.
+  const dReal motorScale = m_placedAtRest ? 0 : 1;
+  m_placedAtRest = false;
   for (int i = 0; i < 2; ++i) {
     if (locked) {
       u[i] = 0;
       dBodySetAngularVel(m_wheels[i], 0, 0, 0);
-      setHingeStops(m_wheelHinges[i], LOCKED_HINGE_FORCE, 0, 0);
+      setHingeStops(m_wheelHinges[i], motorScale * LOCKED_HINGE_FORCE, 0, 0);
       dJointSetHingeParam(m_wheelHinges[i], dParamVel, 0);
     } else {
-      setHingeStops(m_wheelHinges[i], ROLLING_HINGE_FORCE, -PI, PI);
+      setHingeStops(m_wheelHinges[i], motorScale * ROLLING_HINGE_FORCE, -PI, PI);
     }
   }
   const ePoint3 vc = vectorFromWorld(m_horses, dBodyGetLinearVel(m_chassis));

@@ -300,8 +300,9 @@ TEST_F(Chariot, TheBrakeLocksTheWheelsFirstAndReversesOnceTheTeamHasBeenSlow) {
   begin();
   chariot->restart();
   frames(1, eOdeTest::PAD_BRAKE);
-  // Slow time starts at the brake timeout and grows four times a step.
-  EXPECT_EQ(dJointGetHingeParam(chariot->wheelHinge(0), dParamFMax), 10000);
+  // Slow time starts at the brake timeout and grows four times a step; the wheel motors rest in the first step
+  // after the placement.
+  EXPECT_EQ(dJointGetHingeParam(chariot->wheelHinge(0), dParamFMax), 0);
   EXPECT_EQ(dJointGetHingeParam(chariot->wheelHinge(1), dParamHiStop), 0);
   frames(1, eOdeTest::PAD_BRAKE);
   EXPECT_EQ(dJointGetHingeParam(chariot->wheelHinge(0), dParamFMax), 100);
@@ -309,6 +310,11 @@ TEST_F(Chariot, TheBrakeLocksTheWheelsFirstAndReversesOnceTheTeamHasBeenSlow) {
   const ePoint3 start = position(chariot->horses());
   frames(60, eOdeTest::PAD_BRAKE);
   EXPECT_GT(position(chariot->horses()).y - start.y, 20);
+  // Driven fast, the team's slow time restarts and the brake locks the wheels again.
+  frames(120, eOdeTest::PAD_DRIVE);
+  frames(1, eOdeTest::PAD_BRAKE);
+  EXPECT_EQ(dJointGetHingeParam(chariot->wheelHinge(0), dParamFMax), 10000);
+  EXPECT_EQ(dJointGetHingeParam(chariot->wheelHinge(1), dParamHiStop), 0);
 }
 
 TEST_F(Chariot, ATurnedChassisBreaksTheHitchAndCrashesLater) {

@@ -1,5 +1,5 @@
-// The chariot driven over a level's triangle ground, as it stands in the demo garden: standing, driving, braking
-// and reversing, the world's solver never reports a failure.
+// The chariot driven over a level's triangle ground, as it stands in the demo garden: from its placement at rest,
+// standing, driving, braking, reversing and placed at rest again, the world's solver never reports a failure.
 #include <gtest/gtest.h>
 
 #include <cstdarg>
@@ -114,14 +114,13 @@ struct ChariotOnGround : testing::Test {
 };
 
 TEST_F(ChariotOnGround, ARideOverTriangleGroundRunsWithoutASolverFailure) {
-  // The first step starts from the placement's exact rest, every hoof equally deep: the solver's one complaint
-  // there is not the ride's (the game's level start steps before the ride does).
-  frames(1, 0);
-  s_messages.clear();
   frames(90, 0);
   frames(120, eOdeTest::PAD_DRIVE);
   frames(60, eOdeTest::PAD_BRAKE);
   frames(90, eOdeTest::PAD_BRAKE);
+  // Put back at rest where it stands, as a respawn does.
+  chariot->restart();
+  frames(30, 0);
   std::string all;
   for (const std::string& m : s_messages) all += m + "\n";
   EXPECT_TRUE(s_messages.empty()) << s_messages.size() << " messages:\n" << all;

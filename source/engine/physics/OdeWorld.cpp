@@ -11,6 +11,7 @@
 #include "engine/material/Material.h"
 #include "engine/physics/Physicable.h"
 #include "engine/physics/invokeOdeWorldStep.h"
+#include "engine/physics/sweepSpace.h"
 #include "engine/scene/Scene.h"
 
 eOdeWorld theOdeWorld;
@@ -114,7 +115,7 @@ void eOdeWorld::step(float dt) {
 void eOdeWorld::collide() {
   std::memset(m_contactWords, 0, sizeof m_contactWords);
   m_stepContacts = 0;
-  dSpaceCollide(m_topSpace, this, &nearCallback);
+  sweepSpace(m_topSpace, m_staticSpace, this, &nearCallback);
 }
 
 void eOdeWorld::prepareBodies() {

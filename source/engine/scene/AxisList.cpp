@@ -11,7 +11,7 @@ AxisList::AxisList(int axis, const AxisList* first)
     : m_axis(axis), m_firstList(first), m_ends{AxisEnd{HEAD_VALUE, HEAD_END}, AxisEnd{TAIL_VALUE, TAIL_END}} {}
 
 void AxisList::cover(int32_t count) {
-  while (m_at.size() < size_t(endOf(count, 0))) m_at.push_back(UNLINKED);
+  if (m_at.size() < size_t(endOf(count, 0))) m_at.resize(size_t(endOf(count, 0)), UNLINKED);
 }
 
 template <int STEP>

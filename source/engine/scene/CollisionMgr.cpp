@@ -89,10 +89,13 @@ int32_t eCollisionMgr::allocateId(bool isStatic) {
 
 void eCollisionMgr::growTable(int32_t count) {
   if (m_boxes.count() >= count) return;
+  m_boxes.reserve(count - m_boxes.count());
   while (m_boxes.count() < count) m_boxes.append(nullptr);
-  for (AxisList& list : m_axes) list.cover(count);
-  if (m_planeOverlaps.size() < size_t(count)) m_planeOverlaps.resize(size_t(count));
-  m_z.cover(count);
+  if (count <= m_covered) return;
+  m_covered = std::min(std::max({count, 2 * m_covered, MIN_COVERED_IDS}), MAX_BOXES);
+  for (AxisList& list : m_axes) list.cover(m_covered);
+  if (m_planeOverlaps.size() < size_t(m_covered)) m_planeOverlaps.resize(size_t(m_covered));
+  m_z.cover(m_covered);
 }
 
 void eCollisionMgr::releaseId(int32_t id) {
@@ -342,6 +345,7 @@ void eCollisionMgr::reset() {
   m_boxes.freeStorage();
   m_planeOverlaps.clear();
   m_z.clear();
+  m_covered = 0;
   m_freeIds.freeStorage();
   m_freeIds.append(0);
   m_highestId = 0;

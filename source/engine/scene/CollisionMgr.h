@@ -104,7 +104,7 @@ class eCollisionMgr : public eObject {
   bool canInsertTogether(const std::vector<int32_t>& boxes) const;
   // The plane overlaps of the queued boxes, from a sweep along x of the merged lists.
   void listPlaneOverlapsTogether(const std::vector<int32_t>& boxes);
-  // Extends the box table with empty slots to count ids, which the lists then have positions for.
+  // Extends the box table with empty slots to count ids; the lists get positions for ids in batches, doubling.
   void growTable(int32_t count);
   // The loaded boxes' ends on one axis in the order of their archived links; false when the links do not
   // make one list from head to tail in order of value.
@@ -117,8 +117,12 @@ class eCollisionMgr : public eObject {
   // The plane overlaps of all listed boxes, from the lists' order.
   void rebuildPlaneOverlaps();
 
+  // The fewest ids the lists get positions for at once.
+  static constexpr int32_t MIN_COVERED_IDS = 64;
+
   eArray<int32_t> m_freeIds;
   int32_t m_highestId = 0;
+  int32_t m_covered = 0;  // ids the lists have positions for
   AxisList m_axes[2] = {AxisList(0, &m_axes[1]), AxisList(1, &m_axes[0])};
   PlaneOverlaps m_planeOverlaps;  // by id, for the ids of the table
   KeyedAxis m_z{m_planeOverlaps};

@@ -10,7 +10,7 @@
 
 void KeyedAxis::cover(int32_t count) {
   if (m_at.size() >= size_t(AxisList::endOf(count, 0))) return;
-  while (m_at.size() < size_t(AxisList::endOf(count, 0))) m_at.push_back(UNLINKED);
+  m_at.resize(size_t(AxisList::endOf(count, 0)), UNLINKED);
   if (m_values.fit(m_at.size()))
     for (const uint64_t p : m_at)
       if (p != UNLINKED) m_values.add(uint32_t(p >> 32));

@@ -1,0 +1,9 @@
+#pragma once
+// The pairs of a simple space's own geometries whose bounding boxes overlap, called back as dSpaceCollide calls
+// them and in its order, found by a sweep along x instead of a test of every pair. The pairs of a geometry with
+// the inner space, a simple space among them, come as the pairs of that geometry with the inner space's
+// geometries that dSpaceCollide2 would give the callback. A space that holds a geometry class not known here goes
+// to dSpaceCollide.
+#include <ode/ode.h>
+
+void sweepSpace(dSpaceID space, dSpaceID inner, void* data, dNearCallback* callback);

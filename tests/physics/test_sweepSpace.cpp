@@ -1,0 +1,94 @@
+// The sweep of a space beside the library's own collision of it, with the pairs of its inner space expanded as
+// the world's near callback expands them: the same pairs in the same order.
+#include <gtest/gtest.h>
+#include <ode/ode.h>
+
+#include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/sweepSpace.h"
+
+namespace {
+struct Pairs {
+  dSpaceID inner;
+  std::vector<std::pair<dGeomID, dGeomID>> list;
+};
+
+void record(void* data, dGeomID a, dGeomID b) {
+  auto* pairs = static_cast<Pairs*>(data);
+  if (dGeomIsSpace(a) != dGeomIsSpace(b) && (dSpaceID(a) == pairs->inner || dSpaceID(b) == pairs->inner))
+    dSpaceCollide2(a, b, data, &record);
+  else
+    pairs->list.emplace_back(a, b);
+}
+
+// Random spheres, boxes, capsules and cylinders, some on shared bodies, some disabled, zero-sized or off the
+// category bits, one at NaN, a plane, and an inner space of a few boxes, one zero-sized and one disabled.
+TEST(SweepSpace, GivesTheLibrarysPairsInItsOrder) {
+  dInitODE2(0);
+  size_t pairs = 0;
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<dReal> placeDist(-100, 100), sizeDist(0, 30);
+    std::uniform_int_distribution<int> pickDist(0, 9);
+    // One draw a call, so that the scene does not hang on the order in which arguments are evaluated.
+    auto place = [&] { return placeDist(random); };
+    auto size = [&] { return sizeDist(random); };
+    auto pick = [&] { return pickDist(random); };
+    auto put = [&](dGeomID g, dReal z) {
+      const dReal x = place(), y = place();
+      dGeomSetPosition(g, x, y, z);
+    };
+    dWorldID world = dWorldCreate();
+    dSpaceID space = dSimpleSpaceCreate(nullptr);
+    dSpaceID inner = dSimpleSpaceCreate(space);
+    for (int i = 0; i < 5; ++i) {
+      dGeomID box = dCreateBox(inner, 50, 50, i == 1 ? 0 : 50);
+      put(box, place());
+      if (i == 2) dGeomDisable(box);
+    }
+    dCreatePlane(space, 0, 0, 1, -50);
+    std::vector<dBodyID> bodies;
+    const int count = 20 + int(seed) * 10;
+    for (int i = 0; i < count; ++i) {
+      const int kind = pick();
+      const dReal a = size(), b = size(), c = size();
+      dGeomID g = kind < 4   ? dCreateSphere(space, kind == 0 ? 0 : a)
+                  : kind < 7 ? dCreateBox(space, a + 1, kind == 4 ? 0 : b + 1, c + 1)
+                  : kind < 9 ? dCreateCapsule(space, kind == 7 ? 0 : a, b)
+                             : dCreateCylinder(space, a, c < 9 ? 0 : b);
+      if (pick() < 5) {
+        if (bodies.empty() || pick() < 7) bodies.push_back(dBodyCreate(world));
+        dGeomSetBody(g, bodies.back());
+      }
+      put(g, i == count - 1 ? NAN : place());
+      if (pick() == 0) dGeomDisable(g);
+      if (pick() == 0) dGeomSetCategoryBits(g, 2), dGeomSetCollideBits(g, 4);
+    }
+    // With the NaN, then without it, then with every geometry moved a little.
+    std::normal_distribution<dReal> nudgeDist(0, 3);
+    for (int round = 0; round < 3; ++round) {
+      if (round == 1) dGeomSetPosition(dSpaceGetGeom(space, 0), 0, 0, 0);
+      if (round == 2)
+        for (int i = 0; i < dSpaceGetNumGeoms(space); ++i) {
+          dGeomID g = dSpaceGetGeom(space, i);
+          if (dGeomGetClass(g) == dPlaneClass || dGeomIsSpace(g)) continue;
+          const dReal* p = dGeomGetPosition(g);
+          const dReal x = p[0] + nudgeDist(random), y = p[1] + nudgeDist(random), z = p[2] + nudgeDist(random);
+          dGeomSetPosition(g, x, y, z);
+        }
+      Pairs library{inner, {}}, swept{inner, {}};
+      dSpaceCollide(space, &library, &record);
+      sweepSpace(space, inner, &swept, &record);
+      EXPECT_EQ(swept.list, library.list) << "seed " << seed << " round " << round;
+      pairs += library.list.size();
+    }
+    dSpaceDestroy(space);
+    dWorldDestroy(world);
+  }
+  EXPECT_GT(pairs, 1000u);
+  dCloseODE();
+}
+}  // namespace

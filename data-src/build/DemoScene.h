@@ -1,6 +1,6 @@
 // The pieces of an outdoor demo level: the scene with its sky and ambient colours, "global_env" and one sun, the
 // checkered ground and the invisible collision ground the heroes walk on, the heroes' start markers, the observer,
-// script actors with box meshes, and the level's archive with its misc.ini.
+// script actors with box meshes, the theme gardens' areas, and the level's archive with its misc.ini.
 #pragma once
 
 #include <cstdint>
@@ -133,6 +133,27 @@ inline Actor* addBoxBodyActor(eGroup* parent, const char* name, const char* scri
   addBoxMesh(actor, std::string(name) + "_mesh", material, eBox3{{-half, -half, 0}, {half, half, 2 * half}});
   setBodyReach(actor, at, half, 2 * half, margin);
   return actor;
+}
+
+// An area of a theme garden: its actor's name and script, where it stands and the colour of its pad.
+struct eDemoArea {
+  const char* name;
+  const char* script;
+  ePoint3 at;
+  int r, g, b;
+};
+inline constexpr float DEMO_PAD_HALF = 70;
+inline constexpr float DEMO_PAD_HEIGHT = 4;
+
+// The area's pad on the ground below its place, "<name>_pad", in the area's colour, named "<prefix><name>"; answers
+// the colour.
+inline eRefPtr<eMaterial> addAreaPad(eGroup* parent, const eDemoArea& area, const char* prefix) {
+  eRefPtr<eMaterial> colour = solidMaterial((std::string(prefix) + area.name).c_str(), area.r, area.g, area.b);
+  auto* pad = new eTransform((std::string(area.name) + "_pad").c_str(), parent);
+  pad->setPositionXYZ(area.at.x, area.at.y, 0);
+  addBoxMesh(pad, std::string(area.name) + "_pad_mesh", colour.get(),
+             eBox3{{-DEMO_PAD_HALF, -DEMO_PAD_HALF, 0}, {DEMO_PAD_HALF, DEMO_PAD_HALF, DEMO_PAD_HEIGHT}});
+  return colour;
 }
 
 // Writes the level's archive, "build/levels/psp/<level>.ar", and its "levels/<level>/misc.ini": the demo's misc

@@ -33,8 +33,6 @@ namespace {
 constexpr eDemoSky SKY = {{0.45f, 0.55f, 0.75f}, 0.25f, 0.9f, 0.35f};
 constexpr float LAWN_HALF_SIZE = 1200;
 constexpr float FLOOR_HALF_SIZE = 2000;
-constexpr float PAD_HALF = 70;
-constexpr float PAD_HEIGHT = 4;
 constexpr ePoint3 HERO_START{0, 0, 0};
 // The flip book: each colour of the list shows for this many frames of the picture list (one per tick).
 constexpr char FLIPBOOK_FOLDER[] = "textures/effects/";
@@ -70,14 +68,8 @@ constexpr int32_t SMOKE_WORD_SIZE = 64;
 constexpr float TICKS_PER_ORBIT = 40;
 constexpr float PUFF_TICKS = 45;
 
-struct Area {
-  const char* name;
-  const char* script;
-  ePoint3 at;
-  int r, g, b;
-};
 enum AreaIndex { FLIPBOOK, CONVEYOR, SKYDOME, TRAIL, RIBBON, PUFF, SWIRL, SMOKE, SHAFT, TELEVISION, WATER_GUN };
-constexpr Area AREAS[] = {
+constexpr eDemoArea AREAS[] = {
     {"flipbook", "scripts/effects/Flipbook.def", {-420, -330, 0}, 200, 200, 200},
     {"conveyor", "scripts/effects/Conveyor.def", {-220, -460, 0}, 90, 90, 90},
     {"skydome", "scripts/effects/Skydome.def", {0, -560, 0}, 60, 120, 200},
@@ -99,11 +91,8 @@ eTransform* placeAt(eGroup* parent, const std::string& name, const ePoint3& posi
   return t;
 }
 
-Actor* addArea(eGroup* env, const Area& area) {
-  eRefPtr<eMaterial> colour = solidMaterial((std::string("effects_") + area.name).c_str(), area.r, area.g, area.b);
-  eTransform* pad = placeAt(env, std::string(area.name) + "_pad", {area.at.x, area.at.y, 0});
-  addBoxMesh(pad, std::string(area.name) + "_pad_mesh", colour.get(),
-         eBox3{{-PAD_HALF, -PAD_HALF, 0}, {PAD_HALF, PAD_HALF, PAD_HEIGHT}});
+Actor* addArea(eGroup* env, const eDemoArea& area) {
+  addAreaPad(env, area, "effects_");
   return addScriptActor(env, area.name, area.script, area.at);
 }
 

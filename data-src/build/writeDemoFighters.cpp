@@ -151,11 +151,12 @@ Actor* newFighterActor(eGroup* parent) {
   eRefPtr<eMaterial> skin = solidMaterial("fighter_skin", 200, 90, 40);
   eRefPtr<eMaterial> glove = solidMaterial("fighter_glove", 240, 240, 240);
   addBoxMesh(hero, "fighter_body", skin.get(),
-         eBox3{{-HERO_HALF_WIDTH, -HERO_HALF_WIDTH, 0}, {HERO_HALF_WIDTH, HERO_HALF_WIDTH, HERO_HEIGHT}})
+             eBox3{{-HERO_HALF_WIDTH, -HERO_HALF_WIDTH, 0}, {HERO_HALF_WIDTH, HERO_HALF_WIDTH, HERO_HEIGHT}})
       ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
   auto* head = new eTransform("head", hero);
   head->setPositionXYZ(0, 0, HERO_HEIGHT);
-  addBoxMesh(head, "fighter_head", skin.get(), eBox3{{-HEAD_HALF, -HEAD_HALF, 0}, {HEAD_HALF, HEAD_HALF, 2 * HEAD_HALF}})
+  addBoxMesh(head, "fighter_head", skin.get(),
+             eBox3{{-HEAD_HALF, -HEAD_HALF, 0}, {HEAD_HALF, HEAD_HALF, 2 * HEAD_HALF}})
       ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
   // The fist swings out ahead (the actor faces -y) and back.
   auto* fist = new eTransform("fist", hero);
@@ -164,7 +165,8 @@ Actor* newFighterActor(eGroup* parent) {
   fist->setCtrl(trackCtrl(HERO_TRACKS, FIST_REST, PUNCH,
                           new eSRPCombineCtrl(nullptr, nullptr, pathThrough({FIST_REST, out, FIST_REST}, PUNCH_TICKS).get()))
                     .get());
-  addBoxMesh(fist, "fighter_fist", glove.get(), eBox3{{-FIST_HALF, -FIST_HALF, -FIST_HALF}, {FIST_HALF, FIST_HALF, FIST_HALF}})
+  addBoxMesh(fist, "fighter_fist", glove.get(),
+             eBox3{{-FIST_HALF, -FIST_HALF, -FIST_HALF}, {FIST_HALF, FIST_HALF, FIST_HALF}})
       ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
   eSRP hand = eSRP::identity();
   hand.pos = {-HERO_HALF_WIDTH, 0, HERO_HEIGHT * 0.7f};
@@ -197,7 +199,8 @@ void addDummy(eGroup* parent) {
   post->setCtrl(motion.get());
   eRefPtr<eMaterial> straw = solidMaterial("fighters_dummy", 220, 190, 90);
   eRefPtr<eMaterial> sack = solidMaterial("fighters_dummy_head", 150, 60, 40);
-  addBoxMesh(post, "dummy_post", straw.get(), eBox3{{-DUMMY_HALF, -DUMMY_HALF, 0}, {DUMMY_HALF, DUMMY_HALF, DUMMY_HEIGHT}});
+  addBoxMesh(post, "dummy_post", straw.get(),
+             eBox3{{-DUMMY_HALF, -DUMMY_HALF, 0}, {DUMMY_HALF, DUMMY_HALF, DUMMY_HEIGHT}});
   auto* head = new eTransform("head", post);
   head->setPositionXYZ(0, 0, DUMMY_HEIGHT);
   addBoxMesh(head, "dummy_head", sack.get(), eBox3{{-25, -25, 0}, {25, 25, 50}});
@@ -210,7 +213,7 @@ void addPedestal(eGroup* parent) {
   eRefPtr<eMaterial> stone = solidMaterial("fighters_pedestal", 150, 150, 160);
   // The hero walks through it to take the charm.
   addBoxMesh(pedestal, "pedestal_mesh", stone.get(),
-         eBox3{{-PEDESTAL_HALF, -PEDESTAL_HALF, 0}, {PEDESTAL_HALF, PEDESTAL_HALF, PEDESTAL_HEIGHT}})
+             eBox3{{-PEDESTAL_HALF, -PEDESTAL_HALF, 0}, {PEDESTAL_HALF, PEDESTAL_HALF, PEDESTAL_HEIGHT}})
       ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
   (new eTransform("top", pedestal))->setPositionXYZ(0, 0, PEDESTAL_HEIGHT + CHARM_HALF);
 }
@@ -261,7 +264,8 @@ eRefPtr<eScene> buildYard() {
 void writeBoxActor(const char* name, eMaterial* material, float half, bool solid) {
   eRefPtr<eScene> scene = new eScene;
   auto* actor = new Actor(name, scene.get());
-  eTriMesh* box = addBoxMesh(actor, std::string(name) + "_mesh", material, eBox3{{-half, -half, -half}, {half, half, half}});
+  eTriMesh* box =
+      addBoxMesh(actor, std::string(name) + "_mesh", material, eBox3{{-half, -half, -half}, {half, half, half}});
   if (!solid) box->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
   const float reach = half + ACTOR_MARGIN;
   actor->setALBox(new eALBox(actor, eALBoxCoords{{-reach, -reach, -reach, reach, reach, reach}}));

@@ -31,8 +31,6 @@ constexpr float LAWN_HALF_SIZE = 1500;
 constexpr float FLOOR_HALF_SIZE = 2500;
 constexpr int32_t LAWN_TEXTURE_SIZE = 64;
 constexpr int32_t LAWN_TILE = 8;
-constexpr float PAD_HALF = 70;
-constexpr float PAD_HEIGHT = 4;
 constexpr float MARKER_HALF = 25;
 constexpr float MARKER_HEIGHT = 120;
 constexpr ePoint3 HERO_START{0, 0, 0};
@@ -42,14 +40,7 @@ constexpr int ALARM_FRAMES = 4;
 constexpr int32_t ALARM_SIZE = 32;
 constexpr int SOUND_RATE = 22050;
 
-// An area: its actor's name and script, where it stands and the colour of its pad.
-struct Area {
-  const char* name;
-  const char* script;
-  ePoint3 at;
-  int r, g, b;
-};
-constexpr Area AREAS[] = {
+constexpr eDemoArea AREAS[] = {
     {"values", "scripts/gadgets/Values.def", {-250, 200, 0}, 230, 200, 60},
     {"rumble", "scripts/gadgets/Rumble.def", {-150, -200, 0}, 200, 80, 200},
     {"shaker", "scripts/gadgets/Shaker.def", {-420, -100, 0}, 120, 90, 60},
@@ -63,15 +54,11 @@ constexpr Area AREAS[] = {
     {"gem_west", "scripts/gadgets/MagnetGem.def", {-800, 0, 60}, 80, 230, 230},
 };
 
-void addArea(eGroup* env, const Area& area) {
-  eRefPtr<eMaterial> colour = solidMaterial((std::string("gadgets_") + area.name).c_str(), area.r, area.g, area.b);
-  auto* pad = new eTransform((std::string(area.name) + "_pad").c_str(), env);
-  pad->setPositionXYZ(area.at.x, area.at.y, 0);
-  addBoxMesh(pad, std::string(area.name) + "_pad_mesh", colour.get(),
-         eBox3{{-PAD_HALF, -PAD_HALF, 0}, {PAD_HALF, PAD_HALF, PAD_HEIGHT}});
+void addArea(eGroup* env, const eDemoArea& area) {
+  eRefPtr<eMaterial> colour = addAreaPad(env, area, "gadgets_");
   Actor* actor = addScriptActor(env, area.name, area.script, area.at);
   addBoxMesh(actor, std::string(area.name) + "_marker", colour.get(),
-         eBox3{{-MARKER_HALF, -MARKER_HALF, 0}, {MARKER_HALF, MARKER_HALF, MARKER_HEIGHT}});
+             eBox3{{-MARKER_HALF, -MARKER_HALF, 0}, {MARKER_HALF, MARKER_HALF, MARKER_HEIGHT}});
 }
 
 eRefPtr<eScene> buildGadgetGarden() {
@@ -81,7 +68,7 @@ eRefPtr<eScene> buildGadgetGarden() {
   eRefPtr<eBitmap> lawn = checkeredBitmap(LAWN_TEXTURE_SIZE, LAWN_TILE, 0xFF3C9A48u, 0xFF48AA55u);
   addGround(env, "gadgets_lawn", LAWN_HALF_SIZE, litMaterial("gadgets_lawn", lawn.get()).get());
   addCollisionFloor(env, "gadgets_floor", FLOOR_HALF_SIZE, solidMaterial("gadgets_floor", 0, 0, 0).get());
-  for (const Area& area : AREAS) addArea(env, area);
+  for (const eDemoArea& area : AREAS) addArea(env, area);
   addDemoCameras(env);  // the player's hero blends to the path camera south of the lawn
 
   addHeroStarts(env, HERO_START);

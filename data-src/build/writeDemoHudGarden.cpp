@@ -86,7 +86,8 @@ eRefPtr<eScene> buildHudGarden() {
 
   eRefPtr<eMaterial> wood = solidMaterial("hud_post", 200, 120, 50);
   Actor* post = addScriptActor(env, "hudItems", "scripts/hud/HudItems.def", POST_POSITION);
-  addBoxMesh(post, "hudItems_post", wood.get(), eBox3{{-POST_HALF, -POST_HALF, 0}, {POST_HALF, POST_HALF, POST_HEIGHT}});
+  addBoxMesh(post, "hudItems_post", wood.get(),
+             eBox3{{-POST_HALF, -POST_HALF, 0}, {POST_HALF, POST_HALF, POST_HEIGHT}});
 
   addDemoCameras(env);  // the hero's script links the path camera
 

@@ -59,7 +59,7 @@ void addHorse(Actor* chariot, const char* name, float side, eMaterial* coat) {
   horse->className = "scripts/demo/Horse.def";
   horse->setPositionXYZ(side * HORSE_SIDE, -542, 0);
   addBoxMesh(horse, "horse_body", coat,
-           {{-HORSE_HALF_WIDTH, -HORSE_HALF_LENGTH, 0}, {HORSE_HALF_WIDTH, HORSE_HALF_LENGTH, HORSE_HEIGHT}});
+             {{-HORSE_HALF_WIDTH, -HORSE_HALF_LENGTH, 0}, {HORSE_HALF_WIDTH, HORSE_HALF_LENGTH, HORSE_HEIGHT}});
 }
 
 // A closed circle of knots around the field the chariot starts on.
@@ -98,7 +98,8 @@ void addDemoRide(eGroup* level) {
   addModel(chariot, "+normalny", wood.get(), wheel.get());
   addModel(chariot, "+sportowy", red.get(), wheel.get());
   addModel(chariot, "+pancerny", iron.get(), wheel.get());
-  addBoxMesh(addPivot(chariot, "+zaczep", {0, -542, 129}), "chariot_hitch", iron.get(), {{-10, -10, -10}, {10, 10, 10}});
+  addBoxMesh(addPivot(chariot, "+zaczep", {0, -542, 129}), "chariot_hitch", iron.get(),
+             {{-10, -10, -10}, {10, 10, 10}});
   addHorse(chariot, "+kon_lewy", 1, coat.get());
   addHorse(chariot, "+kon_prawy", -1, coat.get());
   addCourse(parent);

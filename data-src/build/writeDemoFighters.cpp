@@ -47,7 +47,6 @@ constexpr char HERO_SCRIPT_PATH[] = "characters/quib/scripts/Fighter.def";
 constexpr char LEVEL_INI[] = "noTrackers = 1\nheroScript = Fighter\n";
 constexpr float HERO_HALF_WIDTH = 30;
 constexpr float HERO_HEIGHT = 110;
-constexpr float HERO_REACH = 400;
 constexpr float HEAD_HALF = 18;
 constexpr float FIST_HALF = 12;
 constexpr float STAND_TICKS = 30;
@@ -168,11 +167,7 @@ Actor* newFighterActor(eGroup* parent) {
   addBoxMesh(fist, "fighter_fist", glove.get(),
              eBox3{{-FIST_HALF, -FIST_HALF, -FIST_HALF}, {FIST_HALF, FIST_HALF, FIST_HALF}})
       ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
-  eSRP hand = eSRP::identity();
-  hand.pos = {-HERO_HALF_WIDTH, 0, HERO_HEIGHT * 0.7f};
-  (new eTransform("+IK_leftArm", hero))->setSRP(hand);
-  hero->setALBox(new eALBox(hero, eALBoxCoords{{-HERO_REACH, -HERO_REACH, -HERO_REACH, HERO_REACH, HERO_REACH,
-                                                 HERO_REACH}}));
+  addHeroHandAndReach(hero);
   return hero;
 }
 

@@ -101,6 +101,9 @@ void writeDemoCharacter();
 // The hero on the movement gadgets, and the course it walks: a collision ground, slopes, a swamp floor, ledges,
 // a whip point and an ear-walk ceiling, below the group.
 void addDemoHero(class eGroup* parent, class eMaterial* material);
+// The left hand's transform ("+IK_leftArm") of a hero's actor of the demo hero's size, and its collision box, which
+// the probes and the collision action visit the colliders through.
+void addHeroHandAndReach(class Actor* hero);
 // Writes the hero's actor alone, as the level start loads it for the player, to the archive at the path.
 void writeDemoHeroActor(const char* path);
 // Packs the written files, in the order given (the order in which the level start opens them), into

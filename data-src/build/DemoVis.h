@@ -3,9 +3,8 @@
 // offline compile turns into two cells and one portal.
 
 inline constexpr char DEMO_VIS_LEVEL[] = "demo_vis";
-// The source the offline compile reads and the compiled level the game loads, below the media folder.
+// The source the offline compile reads, below the media folder; the compiled level is the level's archive.
 inline constexpr char DEMO_VIS_SOURCE_PATH[] = "build/levels/demo_vis.ar";
-inline constexpr char DEMO_VIS_LEVEL_PATH[] = "build/levels/psp/demo_vis.ar";
 // A marker box in each room; the draw trace names them when their room is drawn.
 inline constexpr char DEMO_VIS_ROOM_A_BOX[] = "roomA_box";
 inline constexpr char DEMO_VIS_ROOM_B_BOX[] = "roomB_box";

@@ -2,6 +2,7 @@
 // eggs from its pool at two targets.
 #include "DemoLevel.h"
 
+#include "DemoScene.h"
 #include "MediaFiles.h"
 
 #include "engine/geometry/GeoSet.h"
@@ -29,15 +30,7 @@ constexpr float BOX_MARGIN = 60;
 
 Actor* addActorBox(eGroup* parent, const char* name, const char* script, eMaterial* material, const ePoint3& position,
                    float half) {
-  auto* actor = new Actor(name, parent);
-  actor->className = script;
-  actor->setPositionXYZ(position.x, position.y, position.z);
-  auto* mesh = new egeo::Box((eString(name) + "_mesh").c_str(), actor, material, eBox3{{-half, -half, 0}, {half, half, 2 * half}});
-  addFaceNormals(mesh->geoSet());
-  const float reach = half + BOX_MARGIN;
-  actor->setALBox(new eALBox(actor, eALBoxCoords{{position.x - reach, position.y - reach, position.z - reach,
-                                                  position.x + reach, position.y + reach, position.z + 2 * half + reach}}));
-  return actor;
+  return addBoxBodyActor(parent, name, script, position, material, half, BOX_MARGIN);
 }
 }  // namespace
 

@@ -24,9 +24,7 @@
 #include "engine/material/Texture.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Environment.h"
-#include "engine/scene/Observer.h"
 #include "engine/scene/Pivot.h"
-#include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/script/runtime/Actor.h"
@@ -35,8 +33,6 @@ namespace {
 constexpr eDemoSky SKY = {{0.45f, 0.55f, 0.75f}, 0.25f, 0.9f, 0.35f};
 constexpr float LAWN_HALF_SIZE = 1200;
 constexpr float FLOOR_HALF_SIZE = 2000;
-constexpr float PAD_HALF = 70;
-constexpr float PAD_HEIGHT = 4;
 constexpr ePoint3 HERO_START{0, 0, 0};
 // The flip book: each colour of the list shows for this many frames of the picture list (one per tick).
 constexpr char FLIPBOOK_FOLDER[] = "textures/effects/";
@@ -72,14 +68,8 @@ constexpr int32_t SMOKE_WORD_SIZE = 64;
 constexpr float TICKS_PER_ORBIT = 40;
 constexpr float PUFF_TICKS = 45;
 
-struct Area {
-  const char* name;
-  const char* script;
-  ePoint3 at;
-  int r, g, b;
-};
 enum AreaIndex { FLIPBOOK, CONVEYOR, SKYDOME, TRAIL, RIBBON, PUFF, SWIRL, SMOKE, SHAFT, TELEVISION, WATER_GUN };
-constexpr Area AREAS[] = {
+constexpr eDemoArea AREAS[] = {
     {"flipbook", "scripts/effects/Flipbook.def", {-420, -330, 0}, 200, 200, 200},
     {"conveyor", "scripts/effects/Conveyor.def", {-220, -460, 0}, 90, 90, 90},
     {"skydome", "scripts/effects/Skydome.def", {0, -560, 0}, 60, 120, 200},
@@ -93,12 +83,6 @@ constexpr Area AREAS[] = {
     {"water_gun", "scripts/effects/WaterGun.def", {600, -420, 0}, 40, 160, 200},
 };
 
-eTriMesh* addBox(eGroup* parent, const std::string& name, eMaterial* material, const eBox3& box) {
-  auto* mesh = new egeo::Box(name.c_str(), parent, material, box);
-  addFaceNormals(mesh->geoSet());
-  return mesh;
-}
-
 eTransform* placeAt(eGroup* parent, const std::string& name, const ePoint3& position) {
   auto* t = new eTransform(name.c_str(), parent);
   eSRP srp = eSRP::identity();
@@ -107,15 +91,9 @@ eTransform* placeAt(eGroup* parent, const std::string& name, const ePoint3& posi
   return t;
 }
 
-Actor* addArea(eGroup* env, const Area& area) {
-  eRefPtr<eMaterial> colour = solidMaterial((std::string("effects_") + area.name).c_str(), area.r, area.g, area.b);
-  eTransform* pad = placeAt(env, std::string(area.name) + "_pad", {area.at.x, area.at.y, 0});
-  addBox(pad, std::string(area.name) + "_pad_mesh", colour.get(),
-         eBox3{{-PAD_HALF, -PAD_HALF, 0}, {PAD_HALF, PAD_HALF, PAD_HEIGHT}});
-  auto* actor = new Actor(area.name, env);
-  actor->className = area.script;
-  actor->setPositionXYZ(area.at.x, area.at.y, area.at.z);
-  return actor;
+Actor* addArea(eGroup* env, const eDemoArea& area) {
+  addAreaPad(env, area, "effects_");
+  return addScriptActor(env, area.name, area.script, area.at);
 }
 
 // A point moving round a horizontal circle of the radius once per TICKS_PER_ORBIT, for ever.
@@ -188,17 +166,17 @@ void addTrail(Actor* actor) {
   eRefPtr<eMaterial> m = solidMaterial("effects_trail_cube", 250, 140, 30);
   auto* orbiter = new eTransform("orbiter", actor);
   orbiter->setCtrl(new eSRPCombineCtrl(nullptr, nullptr, circleCtrl(90, 60).get()));
-  addBox(orbiter, "orbiter_cube", m.get(), eBox3{{-15, -15, -15}, {15, 15, 15}});
+  addBoxMesh(orbiter, "orbiter_cube", m.get(), eBox3{{-15, -15, -15}, {15, 15, 15}});
 }
 
 // A wand swinging up and down on a post, across the view; the ribbon's gadget follows its tip.
 void addRibbon(Actor* actor) {
   eRefPtr<eMaterial> m = solidMaterial("effects_ribbon_wand", 120, 40, 140);
   eTransform* post = placeAt(actor, "ribbon_post", {0, 0, 90});
-  addBox(post, "ribbon_post_mesh", m.get(), eBox3{{-6, -6, -90}, {6, 6, 0}});
+  addBoxMesh(post, "ribbon_post_mesh", m.get(), eBox3{{-6, -6, -90}, {6, 6, 0}});
   auto* wand = new eTransform("wand", post);
   wand->setCtrl(new eSRPCombineCtrl(nullptr, swingCtrl(AXIS_Y, -50, 50).get(), nullptr));
-  addBox(wand, "wand_mesh", m.get(), eBox3{{0, -4, -4}, {80, 4, 4}});
+  addBoxMesh(wand, "wand_mesh", m.get(), eBox3{{0, -4, -4}, {80, 4, 4}});
   placeAt(wand, "wand_tip", {80, 0, 0});
   writeSquareTga(RIBBON_TEXTURE, PICTURE_SIZE, [](int x, int) {
     return x < PICTURE_SIZE / 2 ? 0xFFFF60E0u : 0xFF60E0FFu;
@@ -208,7 +186,7 @@ void addRibbon(Actor* actor) {
 // A coil on a post whose top the beams leave from.
 void addShaftCoil(Actor* actor) {
   eRefPtr<eMaterial> m = solidMaterial("effects_shaft_coil", 70, 70, 200);
-  addBox(actor, "shaft_coil", m.get(), eBox3{{-12, -12, 0}, {12, 12, 140}});
+  addBoxMesh(actor, "shaft_coil", m.get(), eBox3{{-12, -12, 0}, {12, 12, 140}});
   placeAt(actor, "coil_top", {0, 0, 150});
   writeSquareTga(SHAFT_TEXTURE, PICTURE_SIZE, [](int, int y) {
     const float across = std::fabs(float(y) / (PICTURE_SIZE - 1) * 2 - 1);
@@ -223,23 +201,27 @@ void addWaterGun(Actor* actor) {
   turn.setAxisAngle16(ePoint3{0, 0, 1}, int32_t(WATER_GUN_TURN_DEGREES * ePivot::DEGREES_TO_ANGLE16));
   actor->setRotation(turn);
   eRefPtr<eMaterial> m = solidMaterial("effects_water_gun", 40, 160, 200);
-  addBox(actor, "water_gun_stand", m.get(), eBox3{{-15, -15, 0}, {15, 15, 60}});
-  addBox(actor, "water_gun_barrel", m.get(), eBox3{{-6, -40, 54}, {6, 0, 66}});
+  addBoxMesh(actor, "water_gun_stand", m.get(), eBox3{{-15, -15, 0}, {15, 15, 60}});
+  addBoxMesh(actor, "water_gun_barrel", m.get(), eBox3{{-6, -40, 54}, {6, 0, 66}});
   placeAt(actor, "+waterGun", {0, -40, 60});
+}
+
+// A point emitter of the name with one particle set, written to the archive.
+void writeEmitterArchive(const char* path, const char* name, float spread, const char* setName, eMaterial* material,
+                         const SetLook& look) {
+  eRefPtr<ePointEmiter> emitter = new ePointEmiter;
+  emitter->setName(name);
+  emitter->setSpread(spread);
+  addSet(emitter.get(), setName, material, look);
+  writeArchiveFile(path, emitter.get());
 }
 
 void writeWaterGunFiles() {
   eRefPtr<eMaterial> spray = particleMaterial("effects_gun_spray", dotBitmap(200, 230, 255).get(), eMaterial::TM_BLEND);
-  eRefPtr<ePointEmiter> muzzle = new ePointEmiter;
-  muzzle->setName("waterGunEffect");
-  muzzle->setSpread(20);
-  addSet(muzzle.get(), "waterGun_mist", spray.get(), {2, 10, 20, 1, 0.2f, 0.1f, 6, 10, {0.8f, 0.9f, 1}, {0.6f, 0.8f, 1}, 0.8f});
-  writeArchiveFile(GUN_EMITTER_ARCHIVE, muzzle.get());
-  eRefPtr<ePointEmiter> ground = new ePointEmiter;
-  ground->setName("waterGunGroundEffect");
-  ground->setSpread(60);
-  addSet(ground.get(), "waterGun_splash", spray.get(), {3, 15, 40, 2, 0.3f, 0.6f, 5, 2, {0.9f, 0.95f, 1}, {0.6f, 0.8f, 1}, 0.9f});
-  writeArchiveFile(GUN_GROUND_ARCHIVE, ground.get());
+  writeEmitterArchive(GUN_EMITTER_ARCHIVE, "waterGunEffect", 20, "waterGun_mist", spray.get(),
+                      {2, 10, 20, 1, 0.2f, 0.1f, 6, 10, {0.8f, 0.9f, 1}, {0.6f, 0.8f, 1}, 0.8f});
+  writeEmitterArchive(GUN_GROUND_ARCHIVE, "waterGunGroundEffect", 60, "waterGun_splash", spray.get(),
+                      {3, 15, 40, 2, 0.3f, 0.6f, 5, 2, {0.9f, 0.95f, 1}, {0.6f, 0.8f, 1}, 0.9f});
   writeSquareTga(DROP_TEXTURE, PICTURE_SIZE, [](int x, int y) {
     const float dx = float(x) / (PICTURE_SIZE - 1) * 2 - 1, dy = float(y) / (PICTURE_SIZE - 1) * 2 - 1;
     const float d = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
@@ -282,13 +264,9 @@ void writePuffArchive() {
 
 // The sparks that swirl round the lamp and fly to the hero.
 void writeSparkArchive() {
-  eRefPtr<ePointEmiter> sparks = new ePointEmiter;
-  sparks->setName("demo_sparks");
-  sparks->setSpread(30);
   eRefPtr<eMaterial> m = particleMaterial("effects_spark", dotBitmap(255, 210, 90).get(), eMaterial::TM_ADDITIVE);
-  addSet(sparks.get(), "demo_sparks_set", m.get(),
-         {2, 20, 40, 0.6f, 0.1f, 0.2f, 10, 4, {1, 0.9f, 0.5f}, {1, 0.4f, 0.1f}, 1});
-  writeArchiveFile(SPARK_ARCHIVE, sparks.get());
+  writeEmitterArchive(SPARK_ARCHIVE, "demo_sparks", 30, "demo_sparks_set", m.get(),
+                      {2, 20, 40, 0.6f, 0.1f, 0.2f, 10, 4, {1, 0.9f, 0.5f}, {1, 0.4f, 0.1f}, 1});
 }
 
 // Grey smoke puffs holding one to three white bars: the words of the smoke text.
@@ -324,13 +302,9 @@ void writeScreenArchive() {
 }
 
 void writeElectricityArchive() {
-  eRefPtr<ePointEmiter> sparks = new ePointEmiter;
-  sparks->setName("electricity");
-  sparks->setSpread(60);
   eRefPtr<eMaterial> m = particleMaterial("effects_electricity", dotBitmap(170, 200, 255).get(), eMaterial::TM_ADDITIVE);
-  addSet(sparks.get(), "electricity_sparks", m.get(),
-         {3, 10, 30, 2, 0.5f, 0, 12, 2, {0.8f, 0.9f, 1}, {0.4f, 0.5f, 1}, 1});
-  writeArchiveFile(ELECTRICITY_ARCHIVE, sparks.get());
+  writeEmitterArchive(ELECTRICITY_ARCHIVE, "electricity", 60, "electricity_sparks", m.get(),
+                      {3, 10, 30, 2, 0.5f, 0, 12, 2, {0.8f, 0.9f, 1}, {0.4f, 0.5f, 1}, 1});
 }
 
 void writeFlipbookList() {
@@ -348,8 +322,7 @@ void writeFlipbookList() {
 eRefPtr<eScene> buildEffectsGarden() {
   eRefPtr<eScene> scene;
   eEnvironment* env = newSunlitScene(scene, DEMO_EFFECTS_LEVEL, SKY);
-  eRefPtr<eMaterial> grass = solidMaterial("effects_lawn", 70, 150, 80);
-  new egeo::Plane("effects_lawn", env, grass.get(), LAWN_HALF_SIZE, LAWN_HALF_SIZE, false, 1, egeo::Plane::FACING_Z);
+  addGround(env, "effects_lawn", LAWN_HALF_SIZE, solidMaterial("effects_lawn", 70, 150, 80).get());
   addCollisionFloor(env, "effects_floor", FLOOR_HALF_SIZE, solidMaterial("effects_floor", 0, 0, 0).get());
 
   Actor* actors[std::size(AREAS)];
@@ -364,27 +337,14 @@ eRefPtr<eScene> buildEffectsGarden() {
   addWaterGun(actors[WATER_GUN]);
   addDemoCameras(env);
 
-  for (const char* start : {"quib01", "quib02"}) {
-    auto* proxy = new eProxy(start);
-    proxy->setCategory(eProxy::CATEGORY_HERO);
-    eSRP srp = eSRP::identity();
-    srp.pos = HERO_START;
-    proxy->setSRP(srp);
-    env->attachChild(proxy);
-  }
-  const ePoint3 view{0, 900, 650};
-  auto* observer = new eObserver(view, 0, 0);
-  observer->setName(DEMO_OBSERVER_NAME);
-  observer->lookAlong(HERO_START + ePoint3{0, -200, 0} - view);
-  scene->attachChild(observer);
+  addHeroStarts(env, HERO_START);
+  addObserver(scene.get(), {0, 900, 650}, HERO_START + ePoint3{0, -200, 0});
   return scene;
 }
 }  // namespace
 
 void writeDemoEffectsLevel() {
-  writeArchiveFile((std::string("build/levels/psp/") + DEMO_EFFECTS_LEVEL + ".ar").c_str(), buildEffectsGarden().get());
-  const std::string ini = std::string(DEMO_MISC_INI_TEXT) + DEMO_HERO_LEVEL_INI;
-  writeMediaFile((std::string("levels/") + DEMO_EFFECTS_LEVEL + "/misc.ini").c_str(), ini.data(), int32_t(ini.size()));
+  writeLevelFiles(DEMO_EFFECTS_LEVEL, buildEffectsGarden().get(), DEMO_HERO_LEVEL_INI);
   writeFlipbookList();
   writeSmokeWords();
   writePuffArchive();

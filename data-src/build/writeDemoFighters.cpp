@@ -21,8 +21,6 @@
 #include "engine/material/MaterialState.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Environment.h"
-#include "engine/scene/Observer.h"
-#include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/script/runtime/Actor.h"
@@ -49,7 +47,6 @@ constexpr char HERO_SCRIPT_PATH[] = "characters/quib/scripts/Fighter.def";
 constexpr char LEVEL_INI[] = "noTrackers = 1\nheroScript = Fighter\n";
 constexpr float HERO_HALF_WIDTH = 30;
 constexpr float HERO_HEIGHT = 110;
-constexpr float HERO_REACH = 400;
 constexpr float HEAD_HALF = 18;
 constexpr float FIST_HALF = 12;
 constexpr float STAND_TICKS = 30;
@@ -96,12 +93,6 @@ eQuat rotationAbout(const ePoint3& axis, float degrees) {
   eQuat q;
   q.setAxisAngle16(axis, int32_t(degrees * DEGREES_TO_ANGLE16));
   return q;
-}
-
-eTriMesh* addBox(eGroup* parent, const std::string& name, eMaterial* material, const eBox3& box) {
-  auto* mesh = new egeo::Box(name.c_str(), parent, material, box);
-  addFaceNormals(mesh->geoSet());
-  return mesh;
 }
 
 // A transform's controller that holds it at one place in every track but the given one, which plays `moving`.
@@ -158,12 +149,13 @@ Actor* newFighterActor(eGroup* parent) {
   hero->setCtrl(heroRootMotion().get());
   eRefPtr<eMaterial> skin = solidMaterial("fighter_skin", 200, 90, 40);
   eRefPtr<eMaterial> glove = solidMaterial("fighter_glove", 240, 240, 240);
-  addBox(hero, "fighter_body", skin.get(),
-         eBox3{{-HERO_HALF_WIDTH, -HERO_HALF_WIDTH, 0}, {HERO_HALF_WIDTH, HERO_HALF_WIDTH, HERO_HEIGHT}})
+  addBoxMesh(hero, "fighter_body", skin.get(),
+             eBox3{{-HERO_HALF_WIDTH, -HERO_HALF_WIDTH, 0}, {HERO_HALF_WIDTH, HERO_HALF_WIDTH, HERO_HEIGHT}})
       ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
   auto* head = new eTransform("head", hero);
   head->setPositionXYZ(0, 0, HERO_HEIGHT);
-  addBox(head, "fighter_head", skin.get(), eBox3{{-HEAD_HALF, -HEAD_HALF, 0}, {HEAD_HALF, HEAD_HALF, 2 * HEAD_HALF}})
+  addBoxMesh(head, "fighter_head", skin.get(),
+             eBox3{{-HEAD_HALF, -HEAD_HALF, 0}, {HEAD_HALF, HEAD_HALF, 2 * HEAD_HALF}})
       ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
   // The fist swings out ahead (the actor faces -y) and back.
   auto* fist = new eTransform("fist", hero);
@@ -172,24 +164,16 @@ Actor* newFighterActor(eGroup* parent) {
   fist->setCtrl(trackCtrl(HERO_TRACKS, FIST_REST, PUNCH,
                           new eSRPCombineCtrl(nullptr, nullptr, pathThrough({FIST_REST, out, FIST_REST}, PUNCH_TICKS).get()))
                     .get());
-  addBox(fist, "fighter_fist", glove.get(), eBox3{{-FIST_HALF, -FIST_HALF, -FIST_HALF}, {FIST_HALF, FIST_HALF, FIST_HALF}})
+  addBoxMesh(fist, "fighter_fist", glove.get(),
+             eBox3{{-FIST_HALF, -FIST_HALF, -FIST_HALF}, {FIST_HALF, FIST_HALF, FIST_HALF}})
       ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
-  eSRP hand = eSRP::identity();
-  hand.pos = {-HERO_HALF_WIDTH, 0, HERO_HEIGHT * 0.7f};
-  (new eTransform("+IK_leftArm", hero))->setSRP(hand);
-  hero->setALBox(new eALBox(hero, eALBoxCoords{{-HERO_REACH, -HERO_REACH, -HERO_REACH, HERO_REACH, HERO_REACH,
-                                                 HERO_REACH}}));
+  addHeroHandAndReach(hero);
   return hero;
 }
 
-// An actor of the script at the place, with a collision box around its size.
 Actor* addActor(eGroup* parent, const char* name, const char* script, const ePoint3& at, float half, float height) {
-  auto* actor = new Actor(name, parent);
-  actor->className = script;
-  actor->setPositionXYZ(at.x, at.y, at.z);
-  const float reach = half + ACTOR_MARGIN;
-  actor->setALBox(new eALBox(actor, eALBoxCoords{{at.x - reach, at.y - reach, at.z - reach, at.x + reach,
-                                                  at.y + reach, at.z + height + reach}}));
+  Actor* actor = addScriptActor(parent, name, script, at);
+  setBodyReach(actor, at, half, height, ACTOR_MARGIN);
   return actor;
 }
 
@@ -210,11 +194,12 @@ void addDummy(eGroup* parent) {
   post->setCtrl(motion.get());
   eRefPtr<eMaterial> straw = solidMaterial("fighters_dummy", 220, 190, 90);
   eRefPtr<eMaterial> sack = solidMaterial("fighters_dummy_head", 150, 60, 40);
-  addBox(post, "dummy_post", straw.get(), eBox3{{-DUMMY_HALF, -DUMMY_HALF, 0}, {DUMMY_HALF, DUMMY_HALF, DUMMY_HEIGHT}});
+  addBoxMesh(post, "dummy_post", straw.get(),
+             eBox3{{-DUMMY_HALF, -DUMMY_HALF, 0}, {DUMMY_HALF, DUMMY_HALF, DUMMY_HEIGHT}});
   auto* head = new eTransform("head", post);
   head->setPositionXYZ(0, 0, DUMMY_HEIGHT);
-  addBox(head, "dummy_head", sack.get(), eBox3{{-25, -25, 0}, {25, 25, 50}});
-  addBox(head, "dummy_nose", sack.get(), eBox3{{-6, -40, 20}, {6, -25, 32}});
+  addBoxMesh(head, "dummy_head", sack.get(), eBox3{{-25, -25, 0}, {25, 25, 50}});
+  addBoxMesh(head, "dummy_nose", sack.get(), eBox3{{-6, -40, 20}, {6, -25, 32}});
 }
 
 void addPedestal(eGroup* parent) {
@@ -222,8 +207,8 @@ void addPedestal(eGroup* parent) {
                              PEDESTAL_HEIGHT);
   eRefPtr<eMaterial> stone = solidMaterial("fighters_pedestal", 150, 150, 160);
   // The hero walks through it to take the charm.
-  addBox(pedestal, "pedestal_mesh", stone.get(),
-         eBox3{{-PEDESTAL_HALF, -PEDESTAL_HALF, 0}, {PEDESTAL_HALF, PEDESTAL_HALF, PEDESTAL_HEIGHT}})
+  addBoxMesh(pedestal, "pedestal_mesh", stone.get(),
+             eBox3{{-PEDESTAL_HALF, -PEDESTAL_HALF, 0}, {PEDESTAL_HALF, PEDESTAL_HALF, PEDESTAL_HEIGHT}})
       ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
   (new eTransform("top", pedestal))->setPositionXYZ(0, 0, PEDESTAL_HEIGHT + CHARM_HALF);
 }
@@ -231,40 +216,26 @@ void addPedestal(eGroup* parent) {
 void addTurret(eGroup* parent) {
   Actor* turret = addActor(parent, "turret", "scripts/fighters/Turret.def", TURRET_AT, 30, 80);
   eRefPtr<eMaterial> iron = solidMaterial("fighters_turret", 70, 80, 110);
-  addBox(turret, "turret_base", iron.get(), eBox3{{-30, -30, 0}, {30, 30, 50}});
+  addBoxMesh(turret, "turret_base", iron.get(), eBox3{{-30, -30, 0}, {30, 30, 50}});
   auto* barrel = new eTransform("barrel", turret);
   barrel->setPositionXYZ(0, 0, 60);
-  addBox(barrel, "turret_barrel", iron.get(), eBox3{{-8, -90, -8}, {8, 0, 8}});
+  addBoxMesh(barrel, "turret_barrel", iron.get(), eBox3{{-8, -90, -8}, {8, 0, 8}});
 }
 
 void addBell(eGroup* parent) {
   Actor* bell = addActor(parent, "bell", "scripts/fighters/ShakeBell.def", BELL_AT, 30, 120);
   eRefPtr<eMaterial> wood = solidMaterial("fighters_bell_post", 120, 80, 40);
   eRefPtr<eMaterial> brass = solidMaterial("fighters_bell", 230, 190, 40);
-  addBox(bell, "bell_post", wood.get(), eBox3{{-8, -8, 0}, {8, 8, 120}});
-  addBox(bell, "bell_cup", brass.get(), eBox3{{-25, -25, 80}, {25, 25, 120}});
+  addBoxMesh(bell, "bell_post", wood.get(), eBox3{{-8, -8, 0}, {8, 8, 120}});
+  addBoxMesh(bell, "bell_cup", brass.get(), eBox3{{-25, -25, 80}, {25, 25, 120}});
 }
 
 eRefPtr<eScene> buildYard() {
   eRefPtr<eScene> scene;
   eEnvironment* env = newSunlitScene(scene, DEMO_FIGHTERS_LEVEL, SKY);
-  eRefPtr<eBitmap> sand = new eBitmap(SAND_TEXTURE_SIZE, SAND_TEXTURE_SIZE, eBitmap::RGBA8);
-  for (int32_t y = 0; y < SAND_TEXTURE_SIZE; ++y)
-    for (int32_t x = 0; x < SAND_TEXTURE_SIZE; ++x)
-      sand->setPixel(x, y, (x / SAND_TILE + y / SAND_TILE) % 2 ? 0xFF70A8C8u : 0xFF78B0D0u);
-  eRefPtr<eMaterial> ground = litMaterial("fighters_sand", sand.get());
-  new egeo::Plane("fighters_sand", env, ground.get(), YARD_HALF_SIZE, YARD_HALF_SIZE, false, 1, egeo::Plane::FACING_Z);
-  eRefPtr<eMaterial> floorMaterial = solidMaterial("fighters_floor", 0, 0, 0);
-  auto* floor = new egeo::Plane("fighters_floor_mesh", nullptr, floorMaterial.get(), FLOOR_HALF_SIZE, FLOOR_HALF_SIZE,
-                                false, 1, egeo::Plane::FACING_Z);
-  floor->setFlags(eTriMesh::INVISIBLE);
-  auto* holder = new eTransform("fighters_floor", env);
-  holder->attachChild(floor);
-  floor->geoSet()->buildAABBTree();
-  floor->setCollisionMask(0);
-  holder->setCollisionMask(0);
-  holder->setALBox(new eALBox(holder, eALBoxCoords{{-FLOOR_HALF_SIZE, -FLOOR_HALF_SIZE, -10, FLOOR_HALF_SIZE,
-                                                    FLOOR_HALF_SIZE, 10}}));
+  eRefPtr<eBitmap> sand = checkeredBitmap(SAND_TEXTURE_SIZE, SAND_TILE, 0xFF70A8C8u, 0xFF78B0D0u);
+  addGround(env, "fighters_sand", YARD_HALF_SIZE, litMaterial("fighters_sand", sand.get()).get());
+  addCollisionFloor(env, "fighters_floor", FLOOR_HALF_SIZE, solidMaterial("fighters_floor", 0, 0, 0).get());
 
   addDummy(env);
   addPedestal(env);
@@ -275,22 +246,11 @@ eRefPtr<eScene> buildYard() {
   for (const ePoint3& at : TARGETS_AT) {
     const std::string name = "water_target" + std::to_string(++i);
     Actor* target = addActor(env, name.c_str(), "scripts/fighters/WaterTarget.def", at, TARGET_HALF, 2 * TARGET_HALF);
-    addBox(target, name + "_mesh", white.get(), eBox3{{-TARGET_HALF, -10, 0}, {TARGET_HALF, 10, 2 * TARGET_HALF}});
+    addBoxMesh(target, name + "_mesh", white.get(), eBox3{{-TARGET_HALF, -10, 0}, {TARGET_HALF, 10, 2 * TARGET_HALF}});
   }
 
-  for (const char* start : {"quib01", "quib02"}) {
-    auto* proxy = new eProxy(start);
-    proxy->setCategory(eProxy::CATEGORY_HERO);
-    eSRP srp = eSRP::identity();
-    srp.pos = HERO_START;
-    proxy->setSRP(srp);
-    env->attachChild(proxy);
-  }
-  const ePoint3 view{0, 700, 500};
-  auto* observer = new eObserver(view, 0, 0);
-  observer->setName(DEMO_OBSERVER_NAME);
-  observer->lookAlong(DUMMY_AT - view);
-  scene->attachChild(observer);
+  addHeroStarts(env, HERO_START);
+  addObserver(scene.get(), {0, 700, 500}, DUMMY_AT);
   return scene;
 }
 
@@ -299,7 +259,8 @@ eRefPtr<eScene> buildYard() {
 void writeBoxActor(const char* name, eMaterial* material, float half, bool solid) {
   eRefPtr<eScene> scene = new eScene;
   auto* actor = new Actor(name, scene.get());
-  eTriMesh* box = addBox(actor, std::string(name) + "_mesh", material, eBox3{{-half, -half, -half}, {half, half, half}});
+  eTriMesh* box =
+      addBoxMesh(actor, std::string(name) + "_mesh", material, eBox3{{-half, -half, -half}, {half, half, half}});
   if (!solid) box->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
   const float reach = half + ACTOR_MARGIN;
   actor->setALBox(new eALBox(actor, eALBoxCoords{{-reach, -reach, -reach, reach, reach, reach}}));
@@ -315,8 +276,8 @@ void writePowerArrow() {
   auto* glow = new eMaterialState;
   glow->emissive = {1, 1, 1, 1};
   yellow->setState(glow);
-  addBox(pivot, "power_arrow_shaft", yellow.get(), eBox3{{-12, -220, 2}, {12, -40, 8}});
-  addBox(pivot, "power_arrow_head", yellow.get(), eBox3{{-80, -300, 2}, {80, -220, 8}});
+  addBoxMesh(pivot, "power_arrow_shaft", yellow.get(), eBox3{{-12, -220, 2}, {12, -40, 8}});
+  addBoxMesh(pivot, "power_arrow_head", yellow.get(), eBox3{{-80, -300, 2}, {80, -220, 8}});
   writeArchiveFile(POWER_ARROW_FILE, scene.get());
 }
 
@@ -344,9 +305,7 @@ const LanguageText FIGHTERS_TEXTS[] = {
 const int FIGHTERS_TEXT_COUNT = int(sizeof FIGHTERS_TEXTS / sizeof FIGHTERS_TEXTS[0]);
 
 void writeDemoFighters() {
-  writeArchiveFile((std::string("build/levels/psp/") + DEMO_FIGHTERS_LEVEL + ".ar").c_str(), buildYard().get());
-  const std::string ini = std::string(DEMO_MISC_INI_TEXT) + LEVEL_INI;
-  writeMediaFile((std::string("levels/") + DEMO_FIGHTERS_LEVEL + "/misc.ini").c_str(), ini.data(), int32_t(ini.size()));
+  writeLevelFiles(DEMO_FIGHTERS_LEVEL, buildYard().get(), LEVEL_INI);
   writeMediaFile(HERO_SCRIPT_PATH, HERO_SCRIPT, int32_t(sizeof HERO_SCRIPT - 1));
   {
     eRefPtr<eScene> scene = new eScene;

@@ -17,13 +17,13 @@
 #include "DemoRailway.h"
 #include "DemoVis.h"
 #include "DemoRides.h"
+#include "DemoScene.h"
 #include "LanguageTexts.h"
 #include "MediaFiles.h"
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
 #include "engine/material/Bitmap.h"
 #include "engine/material/ImageFiles.h"
-#include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "port/dirs/Dirs.h"
 
@@ -159,14 +159,7 @@ eRefPtr<eScene> buildFrontEnd() {
 eRefPtr<eScene> buildStartLevel() {
   eRefPtr<eScene> scene = buildGameLevel();
   eGroup* environment = globalEnvironment(scene.get());
-  for (const eDemoStartPoint& start : DEMO_START_POINTS) {
-    auto* proxy = new eProxy(start.name);
-    proxy->setCategory(eProxy::CATEGORY_HERO);
-    eSRP srp = eSRP::identity();
-    srp.pos = start.position;
-    proxy->setSRP(srp);
-    environment->attachChild(proxy);
-  }
+  for (const eDemoStartPoint& start : DEMO_START_POINTS) addHeroStart(environment, start.name, start.position);
   return scene;
 }
 
@@ -291,9 +284,7 @@ void writeDemoFlow() {
   levels += "; the multiplayer levels; the first one is the multiplayer front end\n";
   for (const char* level : DEMO_MP_LEVELS) levels += std::string(level) + demoLevelTags(level) + "\n";
   writeMediaFile(DEMO_LEVEL_FILE, levels.data(), int32_t(levels.size()));
-  const std::string heroLevelIni = std::string(DEMO_MISC_INI_TEXT) + DEMO_HERO_LEVEL_INI;
   for (const char* level : DEMO_FLOW_LEVELS) {
-    const std::string archive = std::string("build/levels/psp/") + level + ".ar";
     const bool frontEnd = strcmp(level, DEMO_FRONT_END_LEVEL) == 0;
     eRefPtr<eScene> scene = frontEnd                               ? buildFrontEnd()
                             : strcmp(level, DEMO_START_LEVEL) == 0 ? buildStartLevel()
@@ -302,18 +293,15 @@ void writeDemoFlow() {
       addWorldMap(scene.get(), false);
     else
       addLevelGoal(scene.get());
-    writeArchiveFile(archive.c_str(), scene.get());
+    writeLevelFiles(level, scene.get(), frontEnd ? "" : DEMO_HERO_LEVEL_INI);
     // The source the offline compile ("-rebuildlevel") reads, built again: a written scene is not written twice.
     if (strcmp(level, DEMO_START_LEVEL) == 0) {
       eRefPtr<eScene> source = buildStartLevel();
       addLevelGoal(source.get());
       writeArchiveFile((std::string("build/levels/") + level + ".ar").c_str(), source.get());
     }
-    const std::string& ini = frontEnd ? std::string(DEMO_MISC_INI_TEXT) : heroLevelIni;
-    writeMediaFile((std::string("levels/") + level + "/misc.ini").c_str(), ini.data(), int32_t(ini.size()));
   }
   for (const char* level : DEMO_MP_LEVELS) {
-    const std::string archive = std::string("build/levels/psp/") + level + ".ar";
     const bool frontEnd = strcmp(level, DEMO_MP_LEVELS[0]) == 0;
     eRefPtr<eScene> scene = frontEnd ? buildFrontEnd() : buildStartLevel();
     if (frontEnd)
@@ -322,9 +310,7 @@ void writeDemoFlow() {
       addDuelPickups(globalEnvironment(scene.get()));
       removeDuelEnemies(globalEnvironment(scene.get()));
     }
-    writeArchiveFile(archive.c_str(), scene.get());
-    writeMediaFile((std::string("levels/") + level + "/misc.ini").c_str(), DEMO_MISC_INI_TEXT,
-                   int32_t(strlen(DEMO_MISC_INI_TEXT)));
+    writeLevelFiles(level, scene.get(), "");
   }
   writeDemoHeroActor(DEMO_HERO_ACTOR_PATH);
   writeMediaFile(DEMO_HERO_SCRIPT_FILE, HERO_SCRIPT, int32_t(strlen(HERO_SCRIPT)));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DemoLevel.h"
+#include "DemoScene.h"
 #include "MediaFiles.h"
 #include "effects/particles/ParticleEmiter.h"
 #include "effects/particles/ParticleSet.h"
@@ -61,13 +62,6 @@ eTriMesh* addCube(eGroup* parent, const char* name, eMaterial* material, const e
   return mesh;
 }
 
-Actor* addActor(eGroup* parent, const char* name, const char* script, const ePoint3& position) {
-  auto* actor = new Actor(name, parent);
-  actor->className = script;
-  actor->setPositionXYZ(position.x, position.y, position.z);
-  return actor;
-}
-
 void addBoxAround(eNode* node, const ePoint3& centre, float half) {
   node->setALBox(new eALBox(node, eALBoxCoords{{centre.x - half, centre.y - half, centre.z - half, centre.x + half,
                                                 centre.y + half, centre.z + half}}));
@@ -103,7 +97,7 @@ eTriMesh* addPoolSurface(eGroup* parent, eMaterial* material) {
 }
 
 void addCrate(eGroup* parent, eMaterial* wood) {
-  Actor* crate = addActor(parent, "fx_crate", "scripts/demo/FxCrate.def", CRATE_POSITION);
+  Actor* crate = addScriptActor(parent, "fx_crate", "scripts/demo/FxCrate.def", CRATE_POSITION);
   auto* body = new eGroup("fx_crate_body", crate);
   for (int x = 0; x < CRATE_SIDE; ++x)
     for (int y = 0; y < CRATE_SIDE; ++y)
@@ -118,7 +112,7 @@ void addCrate(eGroup* parent, eMaterial* wood) {
 }
 
 void addFence(eGroup* parent, eMaterial* stone) {
-  Actor* fence = addActor(parent, "fx_fence", "scripts/demo/FxFence.def", FENCE_POSITION);
+  Actor* fence = addScriptActor(parent, "fx_fence", "scripts/demo/FxFence.def", FENCE_POSITION);
   for (float side : {-1.0f, 1.0f}) {
     auto* post = new eTransform(side < 0 ? "fx_fence_post_left" : "fx_fence_post_right", fence);
     post->setPositionXYZ(side * FENCE_HALF_LENGTH, 0, FENCE_HEIGHT / 2);
@@ -134,15 +128,15 @@ void addDemoFx(eGroup* level) {
   eRefPtr<eMaterial> wood = litMaterial("fx_wood", 0xFF3060A0u);
   eRefPtr<eMaterial> stone = litMaterial("fx_stone", 0xFF808080u);
 
-  Actor* pool = addActor(parent, "fx_pool", "scripts/demo/FxPool.def", POOL_POSITION);
+  Actor* pool = addScriptActor(parent, "fx_pool", "scripts/demo/FxPool.def", POOL_POSITION);
   addPoolSurface(pool, water.get());
-  Actor* splasher = addActor(parent, "fx_splasher", "scripts/demo/FxSplasher.def", POOL_POSITION);
+  Actor* splasher = addScriptActor(parent, "fx_splasher", "scripts/demo/FxSplasher.def", POOL_POSITION);
   new eTransform("feet", splasher);
   addCube(splasher, "fx_splasher_mesh", wood.get(), {20, 20, 20});
 
   addCrate(parent, wood.get());
   addFence(parent, stone.get());
-  Actor* thrown = addActor(parent, "fx_stone", "scripts/demo/FxStone.def", STONE_POSITION);
+  Actor* thrown = addScriptActor(parent, "fx_stone", "scripts/demo/FxStone.def", STONE_POSITION);
   addCube(thrown, "fx_stone_mesh", stone.get(), {12, 12, 12});
   addBoxAround(thrown, STONE_POSITION, 72);
 }

@@ -19,8 +19,6 @@
 #include "engine/render/Light.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Environment.h"
-#include "engine/scene/Observer.h"
-#include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/script/runtime/Actor.h"
@@ -33,8 +31,6 @@ constexpr float LAWN_HALF_SIZE = 1500;
 constexpr float FLOOR_HALF_SIZE = 2500;
 constexpr int32_t LAWN_TEXTURE_SIZE = 64;
 constexpr int32_t LAWN_TILE = 8;
-constexpr float PAD_HALF = 70;
-constexpr float PAD_HEIGHT = 4;
 constexpr float MARKER_HALF = 25;
 constexpr float MARKER_HEIGHT = 120;
 constexpr ePoint3 HERO_START{0, 0, 0};
@@ -44,14 +40,7 @@ constexpr int ALARM_FRAMES = 4;
 constexpr int32_t ALARM_SIZE = 32;
 constexpr int SOUND_RATE = 22050;
 
-// An area: its actor's name and script, where it stands and the colour of its pad.
-struct Area {
-  const char* name;
-  const char* script;
-  ePoint3 at;
-  int r, g, b;
-};
-constexpr Area AREAS[] = {
+constexpr eDemoArea AREAS[] = {
     {"values", "scripts/gadgets/Values.def", {-250, 200, 0}, 230, 200, 60},
     {"rumble", "scripts/gadgets/Rumble.def", {-150, -200, 0}, 200, 80, 200},
     {"shaker", "scripts/gadgets/Shaker.def", {-420, -100, 0}, 120, 90, 60},
@@ -65,51 +54,25 @@ constexpr Area AREAS[] = {
     {"gem_west", "scripts/gadgets/MagnetGem.def", {-800, 0, 60}, 80, 230, 230},
 };
 
-void addBox(eGroup* parent, const char* name, eMaterial* material, const eBox3& box) {
-  auto* mesh = new egeo::Box(name, parent, material, box);
-  addFaceNormals(mesh->geoSet());
-}
-
-void addArea(eGroup* env, const Area& area) {
-  eRefPtr<eMaterial> colour = solidMaterial((std::string("gadgets_") + area.name).c_str(), area.r, area.g, area.b);
-  auto* pad = new eTransform((std::string(area.name) + "_pad").c_str(), env);
-  pad->setPositionXYZ(area.at.x, area.at.y, 0);
-  addBox(pad, (std::string(area.name) + "_pad_mesh").c_str(), colour.get(),
-         eBox3{{-PAD_HALF, -PAD_HALF, 0}, {PAD_HALF, PAD_HALF, PAD_HEIGHT}});
-  auto* actor = new Actor(area.name, env);
-  actor->className = area.script;
-  actor->setPositionXYZ(area.at.x, area.at.y, area.at.z);
-  addBox(actor, (std::string(area.name) + "_marker").c_str(), colour.get(),
-         eBox3{{-MARKER_HALF, -MARKER_HALF, 0}, {MARKER_HALF, MARKER_HALF, MARKER_HEIGHT}});
+void addArea(eGroup* env, const eDemoArea& area) {
+  eRefPtr<eMaterial> colour = addAreaPad(env, area, "gadgets_");
+  Actor* actor = addScriptActor(env, area.name, area.script, area.at);
+  addBoxMesh(actor, std::string(area.name) + "_marker", colour.get(),
+             eBox3{{-MARKER_HALF, -MARKER_HALF, 0}, {MARKER_HALF, MARKER_HALF, MARKER_HEIGHT}});
 }
 
 eRefPtr<eScene> buildGadgetGarden() {
   eRefPtr<eScene> scene;
   eEnvironment* env = newSunlitScene(scene, DEMO_GADGETS_LEVEL, SKY);
 
-  eRefPtr<eBitmap> lawn = new eBitmap(LAWN_TEXTURE_SIZE, LAWN_TEXTURE_SIZE, eBitmap::RGBA8);
-  for (int32_t y = 0; y < LAWN_TEXTURE_SIZE; ++y)
-    for (int32_t x = 0; x < LAWN_TEXTURE_SIZE; ++x)
-      lawn->setPixel(x, y, (x / LAWN_TILE + y / LAWN_TILE) % 2 ? 0xFF3C9A48u : 0xFF48AA55u);
-  eRefPtr<eMaterial> grass = litMaterial("gadgets_lawn", lawn.get());
-  new egeo::Plane("gadgets_lawn", env, grass.get(), LAWN_HALF_SIZE, LAWN_HALF_SIZE, false, 1, egeo::Plane::FACING_Z);
+  eRefPtr<eBitmap> lawn = checkeredBitmap(LAWN_TEXTURE_SIZE, LAWN_TILE, 0xFF3C9A48u, 0xFF48AA55u);
+  addGround(env, "gadgets_lawn", LAWN_HALF_SIZE, litMaterial("gadgets_lawn", lawn.get()).get());
   addCollisionFloor(env, "gadgets_floor", FLOOR_HALF_SIZE, solidMaterial("gadgets_floor", 0, 0, 0).get());
-  for (const Area& area : AREAS) addArea(env, area);
+  for (const eDemoArea& area : AREAS) addArea(env, area);
   addDemoCameras(env);  // the player's hero blends to the path camera south of the lawn
 
-  for (const char* start : {"quib01", "quib02"}) {
-    auto* proxy = new eProxy(start);
-    proxy->setCategory(eProxy::CATEGORY_HERO);
-    eSRP srp = eSRP::identity();
-    srp.pos = HERO_START;
-    proxy->setSRP(srp);
-    env->attachChild(proxy);
-  }
-  const ePoint3 view{0, -1200, 700};
-  auto* observer = new eObserver(view, 0, 0);
-  observer->setName(DEMO_OBSERVER_NAME);
-  observer->lookAlong(HERO_START - view);
-  scene->attachChild(observer);
+  addHeroStarts(env, HERO_START);
+  addObserver(scene.get(), {0, -1200, 700}, HERO_START);
   return scene;
 }
 // A clock face whose hand points to a quarter per frame.
@@ -142,9 +105,7 @@ void writeBeep(const char* path, float hertz, float seconds) {
 }  // namespace
 
 void writeDemoGadgets() {
-  writeArchiveFile((std::string("build/levels/psp/") + DEMO_GADGETS_LEVEL + ".ar").c_str(), buildGadgetGarden().get());
-  const std::string ini = std::string(DEMO_MISC_INI_TEXT) + DEMO_HERO_LEVEL_INI;
-  writeMediaFile((std::string("levels/") + DEMO_GADGETS_LEVEL + "/misc.ini").c_str(), ini.data(), int32_t(ini.size()));
+  writeLevelFiles(DEMO_GADGETS_LEVEL, buildGadgetGarden().get(), DEMO_HERO_LEVEL_INI);
   writeAlarmClock();
   writeBeep("sound/menu/timer/timeout.wav", 880, 0.15f);
   writeBeep("sound/menu/timer/timeoutFail.wav", 220, 0.6f);

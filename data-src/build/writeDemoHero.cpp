@@ -143,14 +143,18 @@ Actor* newHeroActor(const char* name, eGroup* parent, eMaterial* material) {
                              eBox3{{-HERO_HALF_WIDTH, -HERO_HALF_WIDTH, 0}, {HERO_HALF_WIDTH, HERO_HALF_WIDTH, HERO_HEIGHT}});
   addFaceNormals(body->geoSet());
   body->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+  addHeroHandAndReach(hero);
+  return hero;
+}
+}  // namespace
+
+void addHeroHandAndReach(Actor* hero) {
   eSRP hand = eSRP::identity();
   hand.pos = {-HERO_HALF_WIDTH, 0, HERO_HEIGHT * 0.7f};
   (new eTransform("+IK_leftArm", hero))->setSRP(hand);
   hero->setALBox(new eALBox(hero, eALBoxCoords{{-HERO_REACH, -HERO_REACH, -HERO_REACH, HERO_REACH, HERO_REACH,
                                                  HERO_REACH}}));
-  return hero;
 }
-}  // namespace
 
 void writeDemoHeroActor(const char* path) {
   eRefPtr<eScene> scene = new eScene;

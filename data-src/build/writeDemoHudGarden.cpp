@@ -15,8 +15,6 @@
 #include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
 #include "engine/scene/ALBox.h"
-#include "engine/scene/Observer.h"
-#include "engine/scene/Proxy.h"
 #include "engine/scene/Transform.h"
 #include "engine/script/runtime/Actor.h"
 
@@ -82,55 +80,24 @@ void writePictures() {
 eRefPtr<eScene> buildHudGarden() {
   eRefPtr<eScene> scene;
   eEnvironment* env = newSunlitScene(scene, DEMO_HUD_LEVEL, SKY);
-  eRefPtr<eBitmap> lawn = new eBitmap(LAWN_TEXTURE_SIZE, LAWN_TEXTURE_SIZE, eBitmap::RGBA8);
-  for (int32_t y = 0; y < LAWN_TEXTURE_SIZE; ++y)
-    for (int32_t x = 0; x < LAWN_TEXTURE_SIZE; ++x)
-      lawn->setPixel(x, y, (x / LAWN_TILE + y / LAWN_TILE) % 2 ? 0xFF3C9A48u : 0xFF48AA55u);
-  eRefPtr<eMaterial> grass = litMaterial("hud_lawn", lawn.get());
-  new egeo::Plane("hud_lawn", env, grass.get(), LAWN_HALF_SIZE, LAWN_HALF_SIZE, false, 1, egeo::Plane::FACING_Z);
-  // A material of its own: meshes of one material may be merged, and the floor is not drawn.
-  eRefPtr<eMaterial> floorMaterial = solidMaterial("hud_floor", 0, 0, 0);
-  auto* floor = new egeo::Plane("hud_floor_mesh", nullptr, floorMaterial.get(), FLOOR_HALF_SIZE, FLOOR_HALF_SIZE,
-                                false, 1, egeo::Plane::FACING_Z);
-  floor->setFlags(eTriMesh::INVISIBLE);
-  auto* holder = new eTransform("hud_floor", env);
-  holder->attachChild(floor);
-  floor->geoSet()->buildAABBTree();
-  floor->setCollisionMask(0);
-  holder->setCollisionMask(0);
-  holder->setALBox(new eALBox(holder, eALBoxCoords{{-FLOOR_HALF_SIZE, -FLOOR_HALF_SIZE, -10, FLOOR_HALF_SIZE,
-                                                    FLOOR_HALF_SIZE, 10}}));
+  eRefPtr<eBitmap> lawn = checkeredBitmap(LAWN_TEXTURE_SIZE, LAWN_TILE, 0xFF3C9A48u, 0xFF48AA55u);
+  addGround(env, "hud_lawn", LAWN_HALF_SIZE, litMaterial("hud_lawn", lawn.get()).get());
+  addCollisionFloor(env, "hud_floor", FLOOR_HALF_SIZE, solidMaterial("hud_floor", 0, 0, 0).get());
 
   eRefPtr<eMaterial> wood = solidMaterial("hud_post", 200, 120, 50);
-  auto* post = new Actor("hudItems", env);
-  post->className = "scripts/hud/HudItems.def";
-  post->setPositionXYZ(POST_POSITION.x, POST_POSITION.y, POST_POSITION.z);
-  auto* mesh = new egeo::Box("hudItems_post", post, wood.get(),
-                             eBox3{{-POST_HALF, -POST_HALF, 0}, {POST_HALF, POST_HALF, POST_HEIGHT}});
-  addFaceNormals(mesh->geoSet());
+  Actor* post = addScriptActor(env, "hudItems", "scripts/hud/HudItems.def", POST_POSITION);
+  addBoxMesh(post, "hudItems_post", wood.get(),
+             eBox3{{-POST_HALF, -POST_HALF, 0}, {POST_HALF, POST_HALF, POST_HEIGHT}});
 
   addDemoCameras(env);  // the hero's script links the path camera
 
-  for (const char* start : {"quib01", "quib02"}) {
-    auto* proxy = new eProxy(start);
-    proxy->setCategory(eProxy::CATEGORY_HERO);
-    eSRP srp = eSRP::identity();
-    srp.pos = HERO_START;
-    proxy->setSRP(srp);
-    env->attachChild(proxy);
-  }
-  const ePoint3 view{0, -1000, 600};
-  auto* observer = new eObserver(view, 0, 0);
-  observer->setName(DEMO_OBSERVER_NAME);
-  observer->lookAlong(HERO_START - view);
-  scene->attachChild(observer);
+  addHeroStarts(env, HERO_START);
+  addObserver(scene.get(), {0, -1000, 600}, HERO_START);
   return scene;
 }
 }  // namespace
 
 void writeDemoHudGarden() {
-  writeArchiveFile((std::string("build/levels/psp/") + DEMO_HUD_LEVEL + ".ar").c_str(), buildHudGarden().get());
-  const std::string ini = std::string(DEMO_MISC_INI_TEXT) + DEMO_HERO_LEVEL_INI;
-  writeMediaFile((std::string("levels/") + DEMO_HUD_LEVEL + "/misc.ini").c_str(), ini.data(), int32_t(ini.size()));
+  writeLevelFiles(DEMO_HUD_LEVEL, buildHudGarden().get(), DEMO_HERO_LEVEL_INI);
   writePictures();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "DemoScene.h"
 #include "MediaFiles.h"
 #include "core/io/Archive.h"
 #include "engine/anim/LeafCtrl.h"
@@ -13,7 +14,6 @@
 #include "engine/render/BendOSM.h"
 #include "engine/render/Light.h"
 #include "engine/scene/Environment.h"
-#include "engine/scene/Observer.h"
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/XRef.h"
@@ -339,10 +339,7 @@ eRefPtr<eScene> buildDemoLevel() {
   addDemoCameras(env);
   addSwitches(env);
 
-  auto* observer = new eObserver(OBSERVER_POSITION, 0, 0);
-  observer->setName(DEMO_OBSERVER_NAME);
-  observer->lookAlong(OBSERVER_TARGET - OBSERVER_POSITION);
-  scene->attachChild(observer);
+  addObserver(scene.get(), OBSERVER_POSITION, OBSERVER_TARGET);
   return scene;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DemoLevel.h"
+#include "DemoScene.h"
 #include "LanguageTexts.h"
 #include "MediaFiles.h"
 #include "engine/geometry/GeoSet.h"
@@ -126,17 +127,8 @@ void writeDemoMatch() {
 void addDuelPickups(eGroup* parent) {
   auto* group = new eGroup("duel_pickups", parent);
   for (const Pickup& p : PICKUPS) {
-    auto* actor = new Actor(p.name, group);
-    actor->className = p.script;
-    actor->setPositionXYZ(p.position.x, p.position.y, p.position.z);
     eRefPtr<eMaterial> material = solidMaterial((std::string(p.name) + "_colour").c_str(), p.r, p.g, p.b);
-    auto* mesh = new egeo::Box((std::string(p.name) + "_mesh").c_str(), actor, material.get(),
-                               eBox3{{-PICKUP_HALF, -PICKUP_HALF, 0}, {PICKUP_HALF, PICKUP_HALF, 2 * PICKUP_HALF}});
-    addFaceNormals(mesh->geoSet());
-    const float reach = PICKUP_HALF + PICKUP_MARGIN;
-    const ePoint3& q = p.position;
-    actor->setALBox(new eALBox(actor, eALBoxCoords{{q.x - reach, q.y - reach, q.z - reach, q.x + reach, q.y + reach,
-                                                    q.z + 2 * PICKUP_HALF + reach}}));
+    addBoxBodyActor(group, p.name, p.script, p.position, material.get(), PICKUP_HALF, PICKUP_MARGIN);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "DemoFlow.h"
 #include "DemoLevel.h"
 #include "DemoMinigame.h"
+#include "DemoScene.h"
 #include "LanguageTexts.h"
 #include "MediaFiles.h"
 #include "effects/particles/ParticleEmiter.h"
@@ -23,7 +24,6 @@
 #include "engine/geometry/TriMesh.h"
 #include "engine/render/Light.h"
 #include "engine/scene/Environment.h"
-#include "engine/scene/Observer.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/material/Material.h"
 #include "engine/scene/Pivot.h"
@@ -290,11 +290,6 @@ void writeSongs() {
 
 // ---- the tutorial scene's models ----
 
-void addBlock(eGroup* parent, const char* name, eMaterial* material, const eBox3& box) {
-  auto* mesh = new egeo::Box(name, parent, material, box);
-  addFaceNormals(mesh->geoSet());
-}
-
 // The hero of the tutorial page: a body, a head and the remote, nunchuck and cable the page hides, with the pose
 // tracks the page picks from.
 void writeTutorialHero() {
@@ -304,11 +299,11 @@ void writeTutorialHero() {
   eRefPtr<eMaterial> coat = solidMaterial("tutorial_coat", 60, 120, 220);
   eRefPtr<eMaterial> face = solidMaterial("tutorial_face", 240, 200, 160);
   eRefPtr<eMaterial> gear = solidMaterial("tutorial_gear", 240, 240, 240);
-  addBlock(hero, "tutorial_body", coat.get(), {{-60, -40, 0}, {60, 40, 220}});
-  addBlock(hero, "tutorial_head", face.get(), {{-45, -45, 220}, {45, 45, 310}});
+  addBoxMesh(hero, "tutorial_body", coat.get(), {{-60, -40, 0}, {60, 40, 220}});
+  addBoxMesh(hero, "tutorial_head", face.get(), {{-45, -45, 220}, {45, 45, 310}});
   for (const char* name : {"wiimote", "+nunchuck", "+cable"}) {
     auto* pivot = new ePivot(name, hero);
-    addBlock(pivot, "tutorial_gear_box", gear.get(), {{60, -10, 120}, {80, 10, 180}});
+    addBoxMesh(pivot, "tutorial_gear_box", gear.get(), {{60, -10, 120}, {80, 10, 180}});
   }
   writeArchiveFile("build/actors/vimbo_tutorial.ar", scene.get());
 }
@@ -319,8 +314,8 @@ void writeTutorialDog() {
   auto* dog = new Actor("frobsel_tutorial", scene.get());
   dog->anim().addTrack(new eTrack("default", 0, 30, LOOP_REPEAT));
   eRefPtr<eMaterial> fur = solidMaterial("tutorial_fur", 170, 110, 50);
-  addBlock(dog, "tutorial_dog_body", fur.get(), {{-70, -30, 20}, {70, 30, 80}});
-  addBlock(dog, "tutorial_dog_head", fur.get(), {{60, -25, 60}, {110, 25, 110}});
+  addBoxMesh(dog, "tutorial_dog_body", fur.get(), {{-70, -30, 20}, {70, 30, 80}});
+  addBoxMesh(dog, "tutorial_dog_head", fur.get(), {{60, -25, 60}, {110, 25, 110}});
   writeArchiveFile("build/actors/frobsel_tutorial.ar", scene.get());
 }
 
@@ -369,15 +364,15 @@ eRefPtr<eScene> buildMusicLevel() {
   eRefPtr<eMaterial> black = solidMaterial("piano_black", 20, 20, 25);
   eRefPtr<eMaterial> ivory = solidMaterial("piano_keys", 240, 235, 220);
   auto* piano = new eGroup("piano", env);
-  addBlock(piano, "piano_body", black.get(), {{-220, -420, 0}, {220, -260, 180}});
-  addBlock(piano, "piano_keys", ivory.get(), {{-200, -270, 110}, {200, -230, 130}});
+  addBoxMesh(piano, "piano_body", black.get(), {{-220, -420, 0}, {220, -260, 180}});
+  addBoxMesh(piano, "piano_keys", ivory.get(), {{-200, -270, 110}, {200, -230, 130}});
 
   auto* stage = new Actor("stage", env);
   stage->className = "scripts/demo/MusicStage.def";
   eRefPtr<eMaterial> red = solidMaterial("lamp_red", 230, 40, 40);
   eRefPtr<eMaterial> blue = solidMaterial("lamp_blue", 40, 80, 240);
-  addBlock(stage, "lampLeft", red.get(), {{-420, -360, 0}, {-340, -280, 260}});
-  addBlock(stage, "lampRight", blue.get(), {{340, -360, 0}, {420, -280, 260}});
+  addBoxMesh(stage, "lampLeft", red.get(), {{-420, -360, 0}, {-340, -280, 260}});
+  addBoxMesh(stage, "lampRight", blue.get(), {{340, -360, 0}, {420, -280, 260}});
 
   auto* navigation = new eGroup("navigation", env);
   auto* set = new eGeoSet;
@@ -392,10 +387,7 @@ eRefPtr<eScene> buildMusicLevel() {
   auto* mesh = new eTriMesh("naviMesh_ground", navigation, nullptr, eBox3{{-h, -h, 0}, {h, h, 1}});
   mesh->setGeoSet(set);
 
-  auto* observer = new eObserver(OBSERVER_POSITION, 0, 0);
-  observer->setName(DEMO_OBSERVER_NAME);
-  observer->lookAlong(OBSERVER_TARGET - OBSERVER_POSITION);
-  scene->attachChild(observer);
+  addObserver(scene.get(), OBSERVER_POSITION, OBSERVER_TARGET);
   return scene;
 }
 
@@ -540,7 +532,7 @@ actor MusicHero {
 }
 )";
 
-const std::string MUSIC_LEVEL_INI = std::string(DEMO_MISC_INI_TEXT) + DEMO_HERO_LEVEL_INI + "heroScript = MusicHero\n";
+const std::string MUSIC_LEVEL_INI = std::string(DEMO_HERO_LEVEL_INI) + "heroScript = MusicHero\n";
 }  // namespace
 
 void writeDemoMinigame() {
@@ -555,9 +547,7 @@ void writeDemoMinigame() {
   writeMediaFile("characters/vimbo_dwenn/scripts/vimboTutorial.def", TUTORIAL_HERO_SCRIPT, int32_t(strlen(TUTORIAL_HERO_SCRIPT)));
   writeMediaFile("characters/Frobsel/scripts/frobselTutorial.def", TUTORIAL_DOG_SCRIPT, int32_t(strlen(TUTORIAL_DOG_SCRIPT)));
   writeMediaFile("characters/quib/scripts/MusicHero.def", MUSIC_HERO_SCRIPT, int32_t(strlen(MUSIC_HERO_SCRIPT)));
-  writeArchiveFile((std::string("build/levels/psp/") + DEMO_MINIGAME_LEVEL + ".ar").c_str(), buildMusicLevel().get());
-  writeMediaFile((std::string("levels/") + DEMO_MINIGAME_LEVEL + "/misc.ini").c_str(), MUSIC_LEVEL_INI.data(),
-                 int32_t(MUSIC_LEVEL_INI.size()));
+  writeLevelFiles(DEMO_MINIGAME_LEVEL, buildMusicLevel().get(), MUSIC_LEVEL_INI);
 }
 
 // The minigame's texts, in the order of languageFiles.cpp's LANGUAGES (pl en de es it fr nl).

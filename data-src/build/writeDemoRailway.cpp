@@ -19,7 +19,6 @@
 #include "engine/render/Light.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Environment.h"
-#include "engine/scene/Observer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/script/runtime/Actor.h"
@@ -170,8 +169,7 @@ void layTrack(eGroup* parent, const eSpline3D& path, const char* name, eMaterial
 }
 
 void addBox(eGroup* parent, const char* name, eMaterial* material, const eBox3& box, bool collides) {
-  auto* mesh = new egeo::Box(name, parent, material, box);
-  addFaceNormals(mesh->geoSet());
+  eTriMesh* mesh = addBoxMesh(parent, name, material, box);
   if (!collides) mesh->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
 }
 
@@ -287,11 +285,7 @@ eRefPtr<eScene> buildRailwayLevel() {
   auto* cameraRail = new eBezierSplineNode(DEMO_RAILWAY_CAMERA_RAIL, env);
   addPath(cameraRail, ellipse(CAMERA_A, CAMERA_B, MAIN_KNOTS, CAMERA_HEIGHT), nullptr);
 
-  const ePoint3 view{0, -MAIN_B - 2500, 1500};
-  auto* observer = new eObserver(view, 0, 0);
-  observer->setName(DEMO_OBSERVER_NAME);
-  observer->lookAlong(ePoint3{0, -MAIN_B, 0} - view);
-  scene->attachChild(observer);
+  addObserver(scene.get(), {0, -MAIN_B - 2500, 1500}, {0, -MAIN_B, 0});
   return scene;
 }
 
@@ -388,9 +382,7 @@ actor Wagonik {
 }  // namespace
 
 void writeDemoRailway() {
-  writeArchiveFile((std::string("build/levels/psp/") + DEMO_RAILWAY_LEVEL + ".ar").c_str(), buildRailwayLevel().get());
-  const std::string ini = std::string(DEMO_MISC_INI_TEXT) + DEMO_HERO_LEVEL_INI + RAILWAY_MISC_INI;
-  writeMediaFile((std::string("levels/") + DEMO_RAILWAY_LEVEL + "/misc.ini").c_str(), ini.data(), int32_t(ini.size()));
+  writeLevelFiles(DEMO_RAILWAY_LEVEL, buildRailwayLevel().get(), std::string(DEMO_HERO_LEVEL_INI) + RAILWAY_MISC_INI);
   writeMineCart();
   writeMediaFile(DEMO_RAILWAY_SCRIPT_FILE, CART_SCRIPT, int32_t(strlen(CART_SCRIPT)));
   for (int i = 1; i <= 3; ++i) writeHintIcon(i);

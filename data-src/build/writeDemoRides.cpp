@@ -18,7 +18,6 @@
 #include "engine/render/Light.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Environment.h"
-#include "engine/scene/Observer.h"
 #include "engine/scene/Pivot.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
@@ -48,9 +47,7 @@ constexpr int32_t PORTRAIT_SIZE = 64;
 eRefPtr<eMaterial> coloured(const char* name, int r, int g, int b) { return solidMaterial(name, r, g, b); }
 
 void addBox(eGroup* parent, const char* name, eMaterial* material, const eBox3& box) {
-  auto* mesh = new egeo::Box(name, parent, material, box);
-  addFaceNormals(mesh->geoSet());
-  mesh->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+  addBoxMesh(parent, name, material, box)->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
 }
 
 // A box the probes meet, under a collision box of its own.
@@ -79,13 +76,6 @@ eGroup* newLevel(eRefPtr<eScene>& scene, const char* name, eMaterial* grass) {
   holder->setALBox(new eALBox(holder, eALBoxCoords{{-GROUND_HALF_SIZE, -GROUND_HALF_SIZE, -10, GROUND_HALF_SIZE,
                                                     GROUND_HALF_SIZE, 10}}));
   return env;
-}
-
-void addObserver(eScene* scene, const ePoint3& at, const ePoint3& lookAt) {
-  auto* observer = new eObserver(at, 0, 0);
-  observer->setName(DEMO_OBSERVER_NAME);
-  observer->lookAlong(lookAt - at);
-  scene->attachChild(observer);
 }
 
 Actor* newActor(const char* name, eGroup* parent) {
@@ -343,9 +333,7 @@ void writePortrait(const char* mesh, uint32_t light, uint32_t dark) {
 }
 
 void writeLevel(const char* level, eScene* scene, const char* heroScript) {
-  writeArchiveFile((std::string("build/levels/psp/") + level + ".ar").c_str(), scene);
-  const std::string ini = std::string(DEMO_MISC_INI_TEXT) + DEMO_HERO_LEVEL_INI + "heroScript = " + heroScript + "\n";
-  writeMediaFile((std::string("levels/") + level + "/misc.ini").c_str(), ini.data(), int32_t(ini.size()));
+  writeLevelFiles(level, scene, std::string(DEMO_HERO_LEVEL_INI) + "heroScript = " + heroScript + "\n");
 }
 }  // namespace
 

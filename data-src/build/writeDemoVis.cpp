@@ -16,7 +16,6 @@
 #include "engine/render/Light.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Environment.h"
-#include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 
@@ -154,12 +153,7 @@ eRefPtr<eScene> buildVisLevel() {
   pathCamera->setPositionXYZ(-450, 0, 200);
   env->attachChild(pathCamera);
 
-  auto* start = new eProxy(DEMO_START_POINTS[1].name);
-  start->setCategory(eProxy::CATEGORY_HERO);
-  eSRP srp = eSRP::identity();
-  srp.pos = {-450, 100, 0};
-  start->setSRP(srp);
-  env->attachChild(start);
+  addHeroStart(env, DEMO_START_POINTS[1].name, {-450, 100, 0});
   return scene;
 }
 }  // namespace
@@ -171,7 +165,5 @@ void writeDemoVis() {
   eScene::setCurrent(level.get());
   arCompileScene(level.get(), COMPILE_TAG);
   eScene::setCurrent(previous);
-  writeArchiveFile(DEMO_VIS_LEVEL_PATH, level.get());
-  const std::string ini = std::string(DEMO_MISC_INI_TEXT) + DEMO_HERO_LEVEL_INI;
-  writeMediaFile((std::string("levels/") + DEMO_VIS_LEVEL + "/misc.ini").c_str(), ini.data(), int32_t(ini.size()));
+  writeLevelFiles(DEMO_VIS_LEVEL, level.get(), DEMO_HERO_LEVEL_INI);
 }

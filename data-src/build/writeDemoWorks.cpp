@@ -19,8 +19,6 @@
 #include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
 #include "engine/scene/ALBox.h"
-#include "engine/scene/Observer.h"
-#include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/script/runtime/Actor.h"
@@ -41,11 +39,8 @@ constexpr char FLAG_OBJECT[] = "build/objects/works_flag.ar";
 // Room around a moving actor's box, so that its overlaps are known before it touches.
 constexpr float BOX_MARGIN = 60;
 
-void addFaceNormalsTo(eTriMesh* mesh) { addFaceNormals(mesh->geoSet()); }
-
 eTriMesh* addBlock(eGroup* parent, const std::string& name, eMaterial* material, const eBox3& box) {
-  auto* mesh = new egeo::Box(name.c_str(), parent, material, box);
-  addFaceNormalsTo(mesh);
+  eTriMesh* mesh = addBoxMesh(parent, name, material, box);
   mesh->geoSet()->buildAABBTree();
   return mesh;
 }
@@ -55,17 +50,10 @@ void setBoxAround(eNode* node, const ePoint3& centre, const ePoint3& half) {
                                                 centre.x + half.x, centre.y + half.y, centre.z + half.z}}));
 }
 
-Actor* addActor(eGroup* parent, const char* name, const char* scriptPath, const ePoint3& at) {
-  auto* actor = new Actor(name, parent);
-  actor->className = scriptPath;
-  actor->setPositionXYZ(at.x, at.y, at.z);
-  return actor;
-}
-
 // An actor with a box of the half size standing on its origin and a collision box round it.
 Actor* addBoxActor(eGroup* parent, const char* name, const char* scriptPath, const ePoint3& at, eMaterial* material,
                    const ePoint3& half) {
-  Actor* actor = addActor(parent, name, scriptPath, at);
+  Actor* actor = addScriptActor(parent, name, scriptPath, at);
   addBlock(actor, std::string(name) + "_mesh", material, eBox3{{-half.x, -half.y, 0}, {half.x, half.y, 2 * half.z}});
   setBoxAround(actor, at + ePoint3{0, 0, half.z}, half + ePoint3{BOX_MARGIN, BOX_MARGIN, BOX_MARGIN});
   return actor;
@@ -73,11 +61,8 @@ Actor* addBoxActor(eGroup* parent, const char* name, const char* scriptPath, con
 
 void noCollision(eNode* node) { node->setCollisionMask(eNode::COLLIDES_WITH_NOTHING); }
 
-void addGround(eEnvironment* env) {
-  eRefPtr<eBitmap> checks = new eBitmap(LAWN_TEXTURE_SIZE, LAWN_TEXTURE_SIZE, eBitmap::RGBA8);
-  for (int32_t y = 0; y < LAWN_TEXTURE_SIZE; ++y)
-    for (int32_t x = 0; x < LAWN_TEXTURE_SIZE; ++x)
-      checks->setPixel(x, y, (x / LAWN_TILE + y / LAWN_TILE) % 2 ? LAWN_DARK : LAWN_LIGHT);
+void addLawn(eEnvironment* env) {
+  eRefPtr<eBitmap> checks = checkeredBitmap(LAWN_TEXTURE_SIZE, LAWN_TILE, LAWN_DARK, LAWN_LIGHT);
   eRefPtr<eMaterial> grass = litMaterial("works_lawn", checks.get());
   auto* lawnAt = new eTransform("works_lawn", env);
   lawnAt->setPositionXYZ(LAWN_CENTRE.x, LAWN_CENTRE.y, LAWN_CENTRE.z);
@@ -85,17 +70,8 @@ void addGround(eEnvironment* env) {
                                egeo::Plane::FACING_Z);
   noCollision(lawn);
   noCollision(lawnAt);
-  // The collision floor shares the lawn's material and is not drawn.
-  auto* floor = new egeo::Plane("works_floor_mesh", nullptr, grass.get(), LAWN_HALF_SIZE, LAWN_HALF_SIZE, false, 1,
-                                egeo::Plane::FACING_Z);
-  floor->setFlags(eTriMesh::INVISIBLE);
-  auto* holder = new eTransform("works_floor", env);
-  holder->setPositionXYZ(LAWN_CENTRE.x, LAWN_CENTRE.y, LAWN_CENTRE.z);
-  holder->attachChild(floor);
-  floor->geoSet()->buildAABBTree();
-  floor->setCollisionMask(0);
-  holder->setCollisionMask(0);
-  setBoxAround(holder, LAWN_CENTRE, {LAWN_HALF_SIZE, LAWN_HALF_SIZE, 10});
+  // The collision floor shares the lawn's material.
+  addCollisionFloor(env, "works_floor", LAWN_HALF_SIZE, grass.get(), LAWN_CENTRE);
 }
 
 // The corridor's areas, from the start southwards.
@@ -106,7 +82,7 @@ void addBanner(eGroup* env) {
 
 void addLift(eGroup* env) {
   eRefPtr<eMaterial> steel = solidMaterial("works_lift", 120, 130, 150);
-  Actor* lift = addActor(env, "lift", "scripts/works/Lift.def", {0, -500, 0});
+  Actor* lift = addScriptActor(env, "lift", "scripts/works/Lift.def", {0, -500, 0});
   noCollision(addBlock(lift, "lift_mesh", steel.get(), eBox3{{-60, -60, -2}, {60, 60, 4}}));
   setBoxAround(lift, {0, -500, 100}, {120, 120, 200});
 }
@@ -118,7 +94,7 @@ void addPond(eGroup* env) {
   noCollision(new egeo::Plane("works_pond_mesh", pondAt, water.get(), 180, 180, false, 1, egeo::Plane::FACING_Z));
   noCollision(pondAt);
   eRefPtr<eMaterial> logs = solidMaterial("works_raft", 170, 120, 70);
-  Actor* raft = addActor(env, "raft", "scripts/works/Raft.def", {0, -800, 0});
+  Actor* raft = addScriptActor(env, "raft", "scripts/works/Raft.def", {0, -800, 0});
   addBlock(raft, "raft_mesh", logs.get(), eBox3{{-70, -70, 0}, {70, 70, 8}});
   setBoxAround(raft, {0, -800, 4}, {70 + BOX_MARGIN, 70 + BOX_MARGIN, 4 + BOX_MARGIN});
 }
@@ -203,7 +179,7 @@ void addEnemySquare(eGroup* env) {
     noCollision(enemy->child(0));
   }
   eRefPtr<eMaterial> wood = solidMaterial("works_crate", 160, 110, 50);
-  Actor* crate = addActor(env, "works_crate", "scripts/demo/PushCrate.def", CRATE_POSITION);
+  Actor* crate = addScriptActor(env, "works_crate", "scripts/demo/PushCrate.def", CRATE_POSITION);
   addBlock(crate, "works_crate_mesh", wood.get(), eBox3{{-30, -30, -30}, {30, 30, 30}});
   setBoxAround(crate, CRATE_POSITION, {30 + BOX_MARGIN, 30 + BOX_MARGIN, 30 + BOX_MARGIN});
 }
@@ -233,10 +209,10 @@ void addFerry(eGroup* env) {
   spline->computeLength();
   node->addSpline(spline);
   eRefPtr<eMaterial> planks = solidMaterial("works_ferry", 140, 90, 50);
-  Actor* ferry = addActor(group, "ferry", "scripts/works/Ferry.def", FERRY_CENTRE);
+  Actor* ferry = addScriptActor(group, "ferry", "scripts/works/Ferry.def", FERRY_CENTRE);
   noCollision(addBlock(ferry, "ferry_mesh", planks.get(), eBox3{{-25, -45, 0}, {25, 45, 15}}));
   eRefPtr<eMaterial> white = solidMaterial("works_bird", 240, 240, 240);
-  Actor* bird = addActor(group, "bird", "scripts/works/Bird.def", FERRY_CENTRE + ePoint3{0, 0, 40});
+  Actor* bird = addScriptActor(group, "bird", "scripts/works/Bird.def", FERRY_CENTRE + ePoint3{0, 0, 40});
   noCollision(addBlock(bird, "bird_mesh", white.get(), eBox3{{-8, -15, 0}, {8, 15, 16}}));
 }
 
@@ -245,12 +221,12 @@ void addStork(eGroup* env) {
   constexpr ePoint3 at{600, -250, 0};
   auto* group = new eGroup("works_nest", env);
   eRefPtr<eMaterial> white = solidMaterial("works_stork", 235, 235, 230);
-  Actor* stork = addActor(group, "stork", "scripts/works/Stork.def", at);
+  Actor* stork = addScriptActor(group, "stork", "scripts/works/Stork.def", at);
   noCollision(addBlock(stork, "stork_mesh", white.get(), eBox3{{-15, -15, 0}, {15, 15, 90}}));
   auto* beak = new eTransform("+beak", stork);
   beak->setPositionXYZ(0, -30, 30);
   eRefPtr<eMaterial> paper = solidMaterial("works_parcel", 230, 160, 60);
-  Actor* parcel = addActor(group, "parcel", "scripts/works/Parcel.def", at + ePoint3{0, -120, 0});
+  Actor* parcel = addScriptActor(group, "parcel", "scripts/works/Parcel.def", at + ePoint3{0, -120, 0});
   noCollision(addBlock(parcel, "parcel_mesh", paper.get(), eBox3{{-15, -15, 0}, {15, 15, 30}}));
 }
 
@@ -274,7 +250,7 @@ void addSmashers(eGroup* env) {
   addPots(env, ROLLER_ROW_Y, "works_rollerpot", clay.get());
   eRefPtr<eMaterial> iron = solidMaterial("works_iron", 60, 60, 70);
   const ePoint3 ballAt{ROW_X, BALL_ROW_Y, 0};
-  Actor* wrecker = addActor(env, "wrecker", "scripts/works/Wrecker.def", ballAt);
+  Actor* wrecker = addScriptActor(env, "wrecker", "scripts/works/Wrecker.def", ballAt);
   auto* ball = new eTransform("wrecker_ball", wrecker);
   ball->setPositionXYZ(0, 0, 30);
   noCollision(addBlock(ball, "wrecker_ball_mesh", iron.get(), eBox3{{-25, -25, -25}, {25, 25, 25}}));
@@ -284,7 +260,7 @@ void addSmashers(eGroup* env) {
   ball->attachChild(sphere);
   setBoxAround(wrecker, ballAt, {300, 100, 120});
   const ePoint3 rollerAt{ROW_X, ROLLER_ROW_Y, 0};
-  Actor* roller = addActor(env, "roller", "scripts/works/Roller.def", rollerAt);
+  Actor* roller = addScriptActor(env, "roller", "scripts/works/Roller.def", rollerAt);
   noCollision(addBlock(roller, "roller_mesh", iron.get(), eBox3{{-25, -40, 0}, {25, 40, 50}}));
   auto* cylinder = new eCylNode;
   cylinder->setName("roller_cylinder");
@@ -310,7 +286,7 @@ void addBell(eGroup* env) {
 eRefPtr<eScene> buildWorks() {
   eRefPtr<eScene> scene;
   eEnvironment* env = newSunlitScene(scene, DEMO_WORKS_LEVEL, SKY);
-  addGround(env);
+  addLawn(env);
   addBanner(env);
   addLift(env);
   addPond(env);
@@ -321,19 +297,8 @@ eRefPtr<eScene> buildWorks() {
   addStork(env);
   addSmashers(env);
   addBell(env);
-  for (const char* start : {"quib01", "quib02"}) {
-    auto* proxy = new eProxy(start);
-    proxy->setCategory(eProxy::CATEGORY_HERO);
-    eSRP srp = eSRP::identity();
-    srp.pos = HERO_START;
-    proxy->setSRP(srp);
-    env->attachChild(proxy);
-  }
-  const ePoint3 view{0, 900, 700};
-  auto* observer = new eObserver(view, 0, 0);
-  observer->setName(DEMO_OBSERVER_NAME);
-  observer->lookAlong(HERO_START - view);
-  scene->attachChild(observer);
+  addHeroStarts(env, HERO_START);
+  addObserver(scene.get(), {0, 900, 700}, HERO_START);
   return scene;
 }
 
@@ -355,10 +320,8 @@ actor WorksHero extends scripts.works.Worker {
 }  // namespace
 
 void writeDemoWorks() {
-  writeArchiveFile((std::string("build/levels/psp/") + DEMO_WORKS_LEVEL + ".ar").c_str(), buildWorks().get());
-  const std::string ini =
-      std::string(DEMO_MISC_INI_TEXT) + DEMO_HERO_LEVEL_INI + "heroScript = " + HERO_SCRIPT_NAME + "\n";
-  writeMediaFile((std::string("levels/") + DEMO_WORKS_LEVEL + "/misc.ini").c_str(), ini.data(), int32_t(ini.size()));
+  writeLevelFiles(DEMO_WORKS_LEVEL, buildWorks().get(),
+                  std::string(DEMO_HERO_LEVEL_INI) + "heroScript = " + HERO_SCRIPT_NAME + "\n");
   const std::string heroPath = std::string("characters/quib/scripts/") + HERO_SCRIPT_NAME + ".def";
   writeMediaFile(heroPath.c_str(), HERO_SCRIPT, int32_t(strlen(HERO_SCRIPT)));
   writeFlag();

@@ -1,7 +1,7 @@
 // The demo's ride levels: the dog-cart race (a dog on a closed course pulls the player's cart on its leash, with a
 // jump knot, checkpoints and the finish), the horse ride (the player's horse on an open meadow with fences and a
-// finish point far ahead) and the chariot ride (the player's chariot on a field with its course and a wall ahead
-// that wrecks it), each the level's hero with its script.
+// finish point far ahead) and the chariot ride (the player's chariot on a field with its course and a bed of embers
+// ahead that wrecks it), each the level's hero with its script.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -45,9 +45,10 @@ constexpr float CART_WHEEL_X = 110, CART_WHEEL_Z = 35;
 // The horse's meadow: the finish far ahead of the start (forward is -y), fences to either side of the way.
 constexpr ePoint3 HORSE_FINISH{0, -9000, 0};
 constexpr float HORSE_CAMERA_Y = 60, HORSE_CAMERA_Z = 260;
-// The chariot's field: a wall across the way ahead of the start, of a surface that wrecks the chariot it touches.
-constexpr eBox3 CHARIOT_WALL{{-500, -1100, 0}, {500, -1040, 160}};
-constexpr int32_t HURT_OBJECT_SURFACE = eSurfaceProps::HURTING | 7;
+// The chariot's field: a bed of embers across the way ahead of the start, a hurting ground that wrecks the chariot
+// whose horses step on it; its top stands just above the grass.
+constexpr eBox3 CHARIOT_EMBERS{{-500, -1300, -20}, {500, -1000, 1}};
+constexpr int32_t HURT_GROUND_SURFACE = eSurfaceProps::HURTING | 6;
 constexpr int32_t PORTRAIT_SIZE = 64;
 
 eRefPtr<eMaterial> coloured(const char* name, int r, int g, int b) { return solidMaterial(name, r, g, b); }
@@ -219,10 +220,10 @@ eRefPtr<eScene> buildChariotLevel() {
   eRefPtr<eMaterial> grass = coloured("chariot_grass", 130, 160, 80);
   eGroup* env = newLevel(scene, DEMO_CHARIOT_LEVEL, grass.get());
   addDemoChariotCourse(env);
-  // The physics world reads the wall's vertices as they stand: the box is placed in level coordinates.
-  eRefPtr<eMaterial> stone = coloured("chariot_wall", 150, 140, 130);
-  stone->setSurface(eSurfaceProps{HURT_OBJECT_SURFACE, 0, 0});
-  addObstacle(env, "chariot_wall", stone.get(), {0, 0, 0}, CHARIOT_WALL);
+  // The physics world reads the bed's vertices as they stand: the box is placed in level coordinates.
+  eRefPtr<eMaterial> embers = coloured("chariot_embers", 200, 70, 20);
+  embers->setSurface(eSurfaceProps{HURT_GROUND_SURFACE, 0, 0});
+  addObstacle(env, "chariot_embers", embers.get(), {0, 0, 0}, CHARIOT_EMBERS);
   addObserver(scene.get(), {0, 1800, 1200}, {0, -1000, 0});
   return scene;
 }

@@ -67,8 +67,6 @@ void addDemoFx(class eGroup* parent);
 void writeDemoFxObjects();
 // The balls, the thrown stone, the pushable crate and the spline walker, below the group.
 void addDemoPhysics(class eGroup* parent);
-// The chariot the player drives, with its course spline, below the group.
-void addDemoRide(class eGroup* parent);
 // The enemy that hurts on touch, the gems, and the egg cannon with its targets, below the group.
 void addDemoCombat(class eGroup* parent);
 // The duel level's weapon pick-ups (writeDemoMatch.cpp).

@@ -1,6 +1,6 @@
 #pragma once
-// The demo's ride levels (writeDemoRides.cpp): the dog-cart race and the horse ride, their names in the level
-// list, the nodes the rides find by name, and the heroes' actors and scripts.
+// The demo's ride levels (writeDemoRides.cpp): the dog-cart race, the horse ride and the chariot ride, their names
+// in the level list, the nodes the rides find by name, and the heroes' actors and scripts.
 inline constexpr char DEMO_DOGCART_LEVEL[] = "demo_dogcart";
 inline constexpr char DEMO_DOGCART_TRACK[] = "spline";
 inline constexpr char DEMO_DOGCART_DOG[] = "+piesek";
@@ -18,6 +18,18 @@ inline constexpr char DEMO_HORSE_HERO[] = "Rumak";
 #define DEMO_HORSE_MESH "rumak"
 inline constexpr char DEMO_HORSE_ACTOR_PATH[] = "build/actors/" DEMO_HORSE_MESH ".ar";
 inline constexpr char DEMO_HORSE_SCRIPT_FILE[] = "characters/quib/scripts/Rumak.def";
+inline constexpr char DEMO_CHARIOT_LEVEL[] = "demo_chariot";
+inline constexpr char DEMO_CHARIOT_HERO[] = "Chariot";
+#define DEMO_CHARIOT_MESH "chariot"
+inline constexpr char DEMO_CHARIOT_ACTOR_PATH[] = "build/actors/" DEMO_CHARIOT_MESH ".ar";
+inline constexpr char DEMO_CHARIOT_SCRIPT_FILE[] = "characters/quib/scripts/Chariot.def";
 
-// Writes both levels' archives and settings, the cart, the leash's effect scene, the horse and their scripts.
+class eGroup;
+// The chariot (writeDemoRide.cpp): writes its actor, the three models with the hitch and the two horses.
+void writeDemoChariot();
+// Adds the chariot's course round the field it starts on, the spline it respawns on after a crash.
+void addDemoChariotCourse(eGroup* level);
+
+// Writes the three levels' archives and settings, the cart, the leash's effect scene, the horse, the chariot
+// and their scripts.
 void writeDemoRides();

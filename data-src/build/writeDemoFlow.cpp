@@ -275,7 +275,7 @@ void writeDemoFlow() {
   for (const char* level : DEMO_FLOW_LEVELS) levels += std::string(level) + demoLevelTags(level) + "\n";
   levels += std::string(DEMO_RAILWAY_LEVEL) + demoLevelTags(DEMO_RAILWAY_LEVEL) + "\n";
   levels += std::string(DEMO_VIS_LEVEL) + demoLevelTags(DEMO_VIS_LEVEL) + "\n";
-  for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_HORSE_LEVEL}) levels += std::string(level) + demoLevelTags(level) + "\n";
+  for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_HORSE_LEVEL, DEMO_CHARIOT_LEVEL}) levels += std::string(level) + demoLevelTags(level) + "\n";
   levels += std::string(DEMO_GADGETS_LEVEL) + demoLevelTags(DEMO_GADGETS_LEVEL) + "\n";
   levels += std::string(DEMO_WORKS_LEVEL) + demoLevelTags(DEMO_WORKS_LEVEL) + "\n";
   levels += std::string(DEMO_EFFECTS_LEVEL) + demoLevelTags(DEMO_EFFECTS_LEVEL) + "\n";

@@ -331,7 +331,6 @@ eRefPtr<eScene> buildDemoLevel() {
   addWells(scene.get(), env);
   addDemoEffects(env);
   addDemoPhysics(env);
-  addDemoRide(env);
   addDemoCombat(env);
   addDemoFx(env);
   addDemoNaviSources(env);

@@ -1,6 +1,7 @@
-// The demo level's chariot: a two-horse chariot the player drives over the ground north of the hero, its three
-// models, and the course spline it respawns on after a crash.
+// The chariot ride's hero: a two-horse chariot with its three models, written as the hero's actor, and the course
+// spline it respawns on after a crash.
 #include "DemoLevel.h"
+#include "DemoRides.h"
 
 #include <cmath>
 
@@ -14,19 +15,18 @@
 #include "engine/material/MaterialState.h"
 #include "engine/scene/Group.h"
 #include "engine/scene/Pivot.h"
+#include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/spline/BezierSplineNode.h"
 #include "engine/spline/Spline3D.h"
 
 namespace {
-constexpr ePoint3 CHARIOT_POSITION{-450, 650, 0};
-// Forward (-y) turned onto +x.
-constexpr float CHARIOT_YAW = 1.5707964f;
-constexpr ePoint3 COURSE_CENTRE{0, 650, 0};
+// The course: a circle through the hero's start at the origin, leaving it forward (-y).
+constexpr ePoint3 COURSE_CENTRE{450, 0, 0};
 constexpr float COURSE_RADIUS = 450;
 constexpr int COURSE_KNOTS = 9;
-// Knot names: '+' marks the course safe from there on, '-' unsafe (the stretch past the pillar).
-constexpr const char* COURSE_NAMES[COURSE_KNOTS] = {"", "+field", "", "-pillar", "+meadow", "", "", "", ""};
+// Knot names: '+' marks the course safe from there on, '-' unsafe (the far bend).
+constexpr const char* COURSE_NAMES[COURSE_KNOTS] = {"", "+field", "", "-bend", "+meadow", "", "", "", ""};
 constexpr float WHEEL_X = 89, WHEEL_Z = 30, WHEEL_HALF_WIDTH = 6;
 constexpr float BIG_WHEEL_X = 159, BIG_WHEEL_Z = 150;
 constexpr float HORSE_SIDE = 60, HORSE_HALF_WIDTH = 35, HORSE_HALF_LENGTH = 150, HORSE_HEIGHT = 220;
@@ -62,9 +62,10 @@ void addHorse(Actor* chariot, const char* name, float side, eMaterial* coat) {
              {{-HORSE_HALF_WIDTH, -HORSE_HALF_LENGTH, 0}, {HORSE_HALF_WIDTH, HORSE_HALF_LENGTH, HORSE_HEIGHT}});
 }
 
-// A closed circle of knots around the field the chariot starts on.
-void addCourse(eGroup* parent) {
-  auto* spline = new eBezierSplineNode("+spline", parent);
+}  // namespace
+
+void addDemoChariotCourse(eGroup* level) {
+  auto* spline = new eBezierSplineNode("+spline", level);
   auto* path = new eSpline3D;
   constexpr float TWO_PI = 6.2831853f;
   const float handle = COURSE_RADIUS * TWO_PI / float(COURSE_KNOTS - 1) / 3;
@@ -77,24 +78,16 @@ void addCourse(eGroup* parent) {
   path->computeLength();
   spline->addSpline(path);
 }
-}  // namespace
 
-void addDemoRide(eGroup* level) {
-  auto* parent = new eGroup("ride", level);
+void writeDemoChariot() {
+  eRefPtr<eScene> scene = new eScene;
   eRefPtr<eMaterial> wood = solidMaterial("chariot_wood", 140, 90, 45);
   eRefPtr<eMaterial> red = solidMaterial("chariot_red", 200, 40, 30);
   eRefPtr<eMaterial> iron = solidMaterial("chariot_iron", 110, 110, 120);
   eRefPtr<eMaterial> wheel = solidMaterial("chariot_wheel", 60, 40, 25);
   eRefPtr<eMaterial> coat = solidMaterial("horse_coat", 120, 70, 40);
 
-  auto* chariot = new Actor("chariot", parent);
-  chariot->className = "scripts/demo/Chariot.def";
-  chariot->setPosition(CHARIOT_POSITION);
-  eQuat heading;
-  heading.setAxisAngle(0, 0, 1, CHARIOT_YAW);
-  chariot->setRotation(heading);
-  chariot->setInitialPos(CHARIOT_POSITION);
-  chariot->setInitialRot(heading);
+  auto* chariot = new Actor(DEMO_CHARIOT_MESH, scene.get());
   addModel(chariot, "+normalny", wood.get(), wheel.get());
   addModel(chariot, "+sportowy", red.get(), wheel.get());
   addModel(chariot, "+pancerny", iron.get(), wheel.get());
@@ -102,5 +95,5 @@ void addDemoRide(eGroup* level) {
              {{-10, -10, -10}, {10, 10, 10}});
   addHorse(chariot, "+kon_lewy", 1, coat.get());
   addHorse(chariot, "+kon_prawy", -1, coat.get());
-  addCourse(parent);
+  writeArchiveFile(DEMO_CHARIOT_ACTOR_PATH, scene.get());
 }

@@ -1,6 +1,7 @@
 // The demo's ride levels: the dog-cart race (a dog on a closed course pulls the player's cart on its leash, with a
-// jump knot, checkpoints and the finish) and the horse ride (the player's horse on an open meadow with fences and a
-// finish point far ahead), each the level's hero with its script.
+// jump knot, checkpoints and the finish), the horse ride (the player's horse on an open meadow with fences and a
+// finish point far ahead) and the chariot ride (the player's chariot on a field with its course and a bed of embers
+// ahead that wrecks it), each the level's hero with its script.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/material/Material.h"
+#include "engine/material/SurfaceProps.h"
 #include "engine/render/Light.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Environment.h"
@@ -42,6 +44,10 @@ constexpr float CART_WHEEL_X = 110, CART_WHEEL_Z = 35;
 // The horse's meadow: the finish far ahead of the start (forward is -y), fences to either side of the way.
 constexpr ePoint3 HORSE_FINISH{0, -9000, 0};
 constexpr float HORSE_CAMERA_Y = 60, HORSE_CAMERA_Z = 260;
+// The chariot's field: a bed of embers across the way ahead of the start, a hurting ground that wrecks the chariot
+// whose horses step on it; its top stands just above the grass.
+constexpr eBox3 CHARIOT_EMBERS{{-500, -1300, -20}, {500, -1000, 1}};
+constexpr int32_t HURT_GROUND_SURFACE = eSurfaceProps::HURTING | 6;
 constexpr int32_t PORTRAIT_SIZE = 64;
 
 eRefPtr<eMaterial> coloured(const char* name, int r, int g, int b) { return solidMaterial(name, r, g, b); }
@@ -199,6 +205,19 @@ void writeHorse() {
   writeArchiveFile(DEMO_HORSE_ACTOR_PATH, scene.get());
 }
 
+eRefPtr<eScene> buildChariotLevel() {
+  eRefPtr<eScene> scene;
+  eRefPtr<eMaterial> grass = coloured("chariot_grass", 130, 160, 80);
+  eGroup* env = newLevel(scene, DEMO_CHARIOT_LEVEL, grass.get());
+  addDemoChariotCourse(env);
+  // The physics world reads the bed's vertices as they stand: the box is placed in level coordinates.
+  eRefPtr<eMaterial> embers = coloured("chariot_embers", 200, 70, 20);
+  embers->setSurface(eSurfaceProps{HURT_GROUND_SURFACE, 0, 0});
+  addObstacle(env, "chariot_embers", embers.get(), {0, 0, 0}, CHARIOT_EMBERS);
+  addObserver(scene.get(), {0, 1800, 1200}, {0, -1000, 0});
+  return scene;
+}
+
 constexpr char DOG_SCRIPT[] = R"(; The dog of the dog-cart race: it runs along the course at the speed the cart's ride gives it.
 actor Piesek {
   gadget eSplineWalk walk
@@ -326,14 +345,34 @@ actor Rumak {
 }
 )";
 
+constexpr char CHARIOT_SCRIPT[] = R"(; The player's chariot: the jump button (right Shift) drives the horses, the left and right arrows steer, Space
+; brakes and, once the team is slow, backs it up. A crashed chariot goes back onto its course.
+actor Chariot {
+  prop misc.mesh = ")" DEMO_CHARIOT_MESH R"("
+  gadget ePadGadget pad
+  gadget eSplineRespawner course
+  gadget eOdeTest chariot
+  enter {
+    println("Chariot: ready")
+  }
+  update {
+    if (chariot.isCrashed()) {
+      println("Chariot: crashed, back on the course")
+      chariot.respawnOnSpline()
+    }
+  }
+}
+)";
+
 // The hero's portrait of the character selection: an uncompressed 32-bit TGA of two colours in checks.
 void writePortrait(const char* mesh, uint32_t light, uint32_t dark) {
   writeSquareTga(std::string("menu/uiMP/CharacterSel/") + mesh + ".tga", PORTRAIT_SIZE,
                  [&](int32_t x, int32_t y) { return (x / 8 + y / 8) % 2 ? light : dark; });
 }
 
-void writeLevel(const char* level, eScene* scene, const char* heroScript) {
-  writeLevelFiles(level, scene, std::string(DEMO_HERO_LEVEL_INI) + "heroScript = " + heroScript + "\n");
+// A race level (its name holds "chariot") starts no second hero, so its settings say nothing of trackers.
+void writeLevel(const char* level, eScene* scene, const char* heroScript, bool raceLevel = false) {
+  writeLevelFiles(level, scene, std::string(raceLevel ? "" : DEMO_HERO_LEVEL_INI) + "heroScript = " + heroScript + "\n");
 }
 }  // namespace
 
@@ -348,4 +387,8 @@ void writeDemoRides() {
   writeHorse();
   writePortrait(DEMO_HORSE_MESH, 0xFF28466Eu, 0xFF1E1E28u);
   writeMediaFile(DEMO_HORSE_SCRIPT_FILE, HORSE_SCRIPT, int32_t(strlen(HORSE_SCRIPT)));
+  writeLevel(DEMO_CHARIOT_LEVEL, buildChariotLevel().get(), DEMO_CHARIOT_HERO, true);
+  writeDemoChariot();
+  writePortrait(DEMO_CHARIOT_MESH, 0xFFC83C28u, 0xFF5A3C28u);
+  writeMediaFile(DEMO_CHARIOT_SCRIPT_FILE, CHARIOT_SCRIPT, int32_t(strlen(CHARIOT_SCRIPT)));
 }

@@ -139,6 +139,7 @@ TEST(HeadlessRuns, TheLoadTestStartsEveryLevelThenReportsAndEnds) {
                              "* loading 'levels/psp/demo_well.ar'", "* loading 'levels/psp/demo_music.ar'",
                              "* loading 'levels/psp/demo_railway.ar'", "* loading 'levels/psp/demo_vis.ar'",
                              "* loading 'levels/psp/demo_dogcart.ar'", "* loading 'levels/psp/demo_horse.ar'",
+                             "* loading 'levels/psp/demo_chariot.ar'",
                              "* loading 'levels/psp/demo_gadgets.ar'", "* loading 'levels/psp/demo_works.ar'",
                              "* loading 'levels/psp/demo_effects.ar'", "* loading 'levels/psp/demo_hud.ar'",
                              "* loading 'levels/psp/demo_fighters.ar'",
@@ -149,14 +150,14 @@ TEST(HeadlessRuns, TheLoadTestStartsEveryLevelThenReportsAndEnds) {
                             "the End.\n"}),
             "")
       << run.output;
-  EXPECT_EQ(countOf(run.output, "* loading '"), 15u) << "the single-player list, then the multiplayer list";
+  EXPECT_EQ(countOf(run.output, "* loading '"), 16u) << "the single-player list, then the multiplayer list";
 }
 
-// Every level of the demo's list starts, runs and ends; the gadget garden's actors say nothing amiss.
-TEST(HeadlessRuns, EveryDemoLevelRunsUnderAutomaticAndTheGadgetGardenWithoutAWarning) {
+// Every level of the demo's list starts, runs and ends; the theme levels' and the gardens' actors say nothing amiss.
+TEST(HeadlessRuns, EveryDemoLevelRunsUnderAutomaticAndTheThemeLevelsWithoutAWarning) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
   for (const char* level : {"demo_menu", "demo_garden", "demo_well", "demo_music", "demo_railway", "demo_vis",
-                            "demo_dogcart", "demo_horse", "demo_gadgets", "demo_works", "demo_effects",
+                            "demo_dogcart", "demo_horse", "demo_chariot", "demo_gadgets", "demo_works", "demo_effects",
                             "demo_hud", "demo_fighters",
                             "mp_menu", "mp_garden"}) {
     const GameRun run = runGame({"-nosound", "-automatic", "-quit", level});
@@ -164,7 +165,7 @@ TEST(HeadlessRuns, EveryDemoLevelRunsUnderAutomaticAndTheGadgetGardenWithoutAWar
     EXPECT_EQ(run.output.find("Error["), std::string::npos) << level << "\n" << run.output;
     EXPECT_NE(run.output.find("the End.\n"), std::string::npos) << level << "\n" << run.output;
   }
-  // The theme levels' scripts start, the works' with a hero script of its own.
+  // The theme levels' scripts start, the works' and the chariot ride's with a hero script of their own.
   const struct {
     const char* level;
     std::vector<std::string> lines;
@@ -177,6 +178,11 @@ TEST(HeadlessRuns, EveryDemoLevelRunsUnderAutomaticAndTheGadgetGardenWithoutAWar
       {"demo_fighters",
        {"* loading 'levels/psp/demo_fighters.ar'", "Pedestal: a charm on top\n", "Fighter: ready\n", "the End.\n"}},
       {"demo_hud", {"* loading 'levels/psp/demo_hud.ar'", "HudItems: on screen\n", "the End.\n"}},
+      {"demo_chariot",
+       {"* loading 'levels/psp/demo_chariot.ar'", "horsePosY=-542\n", "Chariot: ready\n", "the End.\n"}},
+      {"demo_garden", {"* loading 'levels/psp/demo_garden.ar'", "Orvalind: ready\n", "the End.\n"}},
+      {"demo_well", {"* loading 'levels/psp/demo_well.ar'", "the End.\n"}},
+      {"mp_garden", {"* loading 'levels/psp/mp_garden.ar'", "the End.\n"}},
   };
   for (const auto& theme : themes) {
     const GameRun run = runGame({"-nosound", "-automatic", "-quit", theme.level});

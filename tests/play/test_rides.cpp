@@ -1,7 +1,7 @@
 // The rides as a player rides them: the dog pulls the cart round its course on the leash while the arrows steer it
-// and right Shift jumps it; the horse gallops with the up arrow, brakes with the down arrow and jumps; the chariot in
-// the garden stands, is driven with right Shift, crashes and goes back onto its course. None of them makes the
-// rigid-body solver complain.
+// and right Shift jumps it; the horse gallops with the up arrow, brakes with the down arrow and jumps; the player's
+// chariot stands, is driven with right Shift onto the embers ahead, crashes and goes back onto its course. None of
+// them makes the rigid-body solver complain.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -70,14 +70,15 @@ TEST(PlayRides, TheHorseGallopsWithTheUpArrowBrakesWithTheDownArrowAndJumps) {
   EXPECT_TRUE(game.running());
 }
 
-TEST(PlayRides, TheChariotInTheGardenStandsAndDrivesWithoutASolverFault) {
+TEST(PlayRides, ThePlayersChariotStandsAndDrivesWithoutASolverFault) {
   PrivateDisplay display;
   ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
   Game game(display);
-  ASSERT_TRUE(game.start({"demo_garden"}));
-  ASSERT_TRUE(game.waitFor("Orvalind: ready")) << game.output();
+  ASSERT_TRUE(game.start({"demo_chariot"}));
+  ASSERT_TRUE(game.waitFor("Chariot: ready")) << game.output();
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor("horsePosY=-542")) << game.output();
+  const Picture before = game.capture();
   std::this_thread::sleep_for(std::chrono::seconds(10));
   {
     HeldKeys drive(display, game.window(), {XK_Shift_R});
@@ -90,5 +91,7 @@ TEST(PlayRides, TheChariotInTheGardenStandsAndDrivesWithoutASolverFault) {
   const std::string output = game.output();
   EXPECT_GE(countOf(output, "Chariot: crashed, back on the course"), 1u) << output;
   EXPECT_LE(countOf(output, SOLVER_FAULT), MAX_ROLLING_SOLVER_FAULTS) << output;
+  EXPECT_EQ(output.find("not a player"), std::string::npos) << output;
+  EXPECT_NE(bandMean(game.capture()), bandMean(before)) << "the camera follows the chariot";
   EXPECT_TRUE(game.running());
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 #include <tuple>
 
 #include "SceneTestUtil.h"
@@ -219,6 +220,12 @@ class LoggingBox : public eALBox {
   explicit LoggingBox(OverlapLog& log) : m_log(log) {}
   void overlapBegin(eALBox* other) override { m_log.emplace_back(id(), other->id(), true); }
   void overlapEnd(eALBox* other) override { m_log.emplace_back(id(), other->id(), false); }
+  // The pair table as the box's archive record holds it.
+  std::vector<uint8_t> archivedTable() {
+    scene()->collisionMgr().catchUpPairs(this);
+    const eArray<uint8_t> pairs = archivedPairs();
+    return std::vector<uint8_t>(pairs.begin(), pairs.end());
+  }
 
  private:
   OverlapLog& m_log;
@@ -231,6 +238,10 @@ class ReferenceSweep {
   explicit ReferenceSweep(OverlapLog& log) : m_log(log) {}
 
   void insert(int box, const eALBoxCoords& c) {
+    // The id's nibbles go from the tables above it; the box's own table starts clear.
+    for (auto& [high, table] : m_kept) table.erase(box);
+    m_kept[box].clear();
+    m_listed.insert(box);
     for (int axis = 0; axis < 3; ++axis) {
       std::vector<End>& list = m_lists[axis];
       size_t i = 0;
@@ -266,8 +277,13 @@ class ReferenceSweep {
     }
   }
 
-  // A box that leaves ends its overlaps with the other boxes in the order of their ids, and its pairs go.
+  // A box that leaves ends its overlaps with the other boxes in the order of their ids, and its pairs go; the
+  // boxes above it keep the pair's touch and axis bits as they were.
   void remove(int box) {
+    m_listed.erase(box);
+    for (int high : m_listed)
+      if (high > box) m_kept[high][box] = nibble(high, box);
+    m_kept.erase(box);
     std::vector<int> others;
     for (const End& e : m_lists[0])
       if (e.box != box && !e.isMax) others.push_back(e.box);
@@ -279,6 +295,8 @@ class ReferenceSweep {
     }
     for (auto it = m_bits.begin(); it != m_bits.end();)
       it = it->first.first == box || it->first.second == box ? m_bits.erase(it) : std::next(it);
+    for (auto it = m_touch.begin(); it != m_touch.end();)
+      it = it->first == box || it->second == box ? m_touch.erase(it) : std::next(it);
     for (std::vector<End>& list : m_lists)
       list.erase(std::remove_if(list.begin(), list.end(), [box](const End& e) { return e.box == box; }), list.end());
   }
@@ -303,10 +321,42 @@ class ReferenceSweep {
       m_log.emplace_back(high, low, !was);
       m_log.emplace_back(low, high, !was);
     }
+    if (was) m_touch.erase({high, low});
+  }
+
+ public:
+  void touch(int a, int b) { m_touch.insert({std::max(a, b), std::min(a, b)}); }
+  // The archived table of a listed box: the nibbles of the listed boxes below it from the lists, those of ids
+  // whose boxes left as kept.
+  std::vector<uint8_t> table(int box) const {
+    std::vector<uint8_t> bytes(size_t((box + 1) / 2), 0);
+    for (int low = 0; low < box; ++low) {
+      uint8_t n = 0;
+      if (m_listed.count(low)) {
+        n = nibble(box, low);
+      } else if (auto it = m_kept.find(box); it != m_kept.end()) {
+        if (auto k = it->second.find(low); k != it->second.end()) n = k->second;
+      }
+      bytes[size_t(low / 2)] = uint8_t(bytes[size_t(low / 2)] | (n << (low & 1)));
+    }
+    return bytes;
+  }
+
+ private:
+  uint8_t nibble(int high, int low) const {
+    auto it = m_bits.find({high, low});
+    const uint8_t bits = it == m_bits.end() ? 0 : it->second;
+    uint8_t n = m_touch.count({high, low}) ? eALBox::TOUCH : 0;
+    for (int axis = 0; axis < 3; ++axis)
+      if (bits & (1 << axis)) n = uint8_t(n | (eALBox::OVERLAP_X << (2 * axis)));
+    return n;
   }
 
   std::vector<End> m_lists[3];
   std::map<std::pair<int, int>, uint8_t> m_bits;
+  std::set<std::pair<int, int>> m_touch;        // by higher and lower id
+  std::set<int> m_listed;
+  std::map<int, std::map<int, uint8_t>> m_kept;  // by higher id: the nibbles of lower ids whose boxes left
   OverlapLog& m_log;
 };
 }  // namespace
@@ -314,7 +364,9 @@ class ReferenceSweep {
 TEST_F(BroadPhase, RandomInsertsAndMovesGiveTheEventsOfAPlainSweep) {
   // coarse: few boxes on a grid of whole units, so that many end points are equal, with jumps; fine: many boxes
   // on a flat layout taking small steps, most of which pass no end point or one or two, as in a level; churn:
-  // the fine layout with boxes leaving and coming back between the moves, under ids that are handed out again.
+  // the fine layout with boxes leaving and coming back between the moves, under ids that are handed out again,
+  // and the coarse one so too. Pairs touch now and then; every box's archived pair table is checked, and the
+  // scene's teardown ends the overlaps as the boxes leaving one by one do.
   struct Layout {
     const char* name;
     unsigned seed;
@@ -325,7 +377,8 @@ TEST_F(BroadPhase, RandomInsertsAndMovesGiveTheEventsOfAPlainSweep) {
   };
   const Layout layouts[] = {{"coarse", 13, 30, 12, 12, 3, 1, 4, 7, 200, 1.0f, 1000, 0},
                             {"fine", 17, 80, 160, 16, 3, 4, 24, 0, 300, 0.25f, 1000, 0},
-                            {"churn", 19, 60, 40, 8, 2, 2, 12, 0, 200, 0.5f, 1000, 3}};
+                            {"churn", 19, 60, 40, 8, 2, 2, 12, 0, 200, 0.5f, 1000, 3},
+                            {"coarse churn", 29, 40, 10, 10, 2, 1, 4, 9, 150, 1.0f, 1000, 5}};
   for (const Layout& l : layouts) {
     SCOPED_TRACE(l.name);
     std::mt19937 random(l.seed);
@@ -364,7 +417,16 @@ TEST_F(BroadPhase, RandomInsertsAndMovesGiveTheEventsOfAPlainSweep) {
       ASSERT_EQ(got, want) << "round " << round << " first difference at " << k << " of " << got.size() << "/"
                            << want.size() << " got " << show(got, k) << " want " << show(want, k);
     };
+    auto expectSameTables = [&](int round) {
+      for (eALBox* box : boxes)
+        if (box->isRegistered())
+          ASSERT_EQ(static_cast<LoggingBox*>(box)->archivedTable(), reference.table(box->id()))
+              << "round " << round << " box " << box->id();
+    };
     for (int round = 0; round < l.rounds; ++round) {
+      if (l.churn && round % 3 == 1) {
+        ASSERT_NO_FATAL_FAILURE(expectSameTables(round));
+      }
       for (eALBox* box : boxes) {
         if (!box->isRegistered()) continue;
         eALBoxCoords c = box->getBox();
@@ -380,6 +442,14 @@ TEST_F(BroadPhase, RandomInsertsAndMovesGiveTheEventsOfAPlainSweep) {
         reference.move(box->id(), c);
       }
       ASSERT_NO_FATAL_FAILURE(expectSameEvents(round));
+      for (int n = 0; n < l.churn; ++n) {
+        eALBox* a = boxes[std::uniform_int_distribution<size_t>(0, boxes.size() - 1)(random)];
+        eALBox* b = boxes[std::uniform_int_distribution<size_t>(0, boxes.size() - 1)(random)];
+        if (a != b && a->isRegistered() && b->isRegistered() && !eALBox::isTouching(a, b)) {
+          sendTouchMessages(a, b->owner(), true);
+          reference.touch(a->id(), b->id());
+        }
+      }
       for (int n = 0; n < l.churn; ++n) {
         eALBox* leaving = boxes[std::uniform_int_distribution<size_t>(0, boxes.size() - 1)(random)];
         if (leaving->isRegistered()) {
@@ -397,6 +467,9 @@ TEST_F(BroadPhase, RandomInsertsAndMovesGiveTheEventsOfAPlainSweep) {
         }
       }
       ASSERT_NO_FATAL_FAILURE(expectSameEvents(round));
+      if (l.churn && round % 3 == 2) {
+        ASSERT_NO_FATAL_FAILURE(expectSameTables(round));
+      }
       ASSERT_NO_FATAL_FAILURE(expectPlaneOverlapsExact(world->collisionMgr()));
       // The z keys are renumbered when they run out, with no change to the order.
       if (round % 50 == 49) world->collisionMgr().zAxis().renumberKeys();
@@ -405,7 +478,11 @@ TEST_F(BroadPhase, RandomInsertsAndMovesGiveTheEventsOfAPlainSweep) {
     const int listed = 2 * (l.boxes - int(away.size()));
     for (int axis = 0; axis < 2; ++axis) EXPECT_TRUE(world->collisionMgr().axis(axis).isConsistent(listed));
     EXPECT_TRUE(world->collisionMgr().zAxis().isConsistent(listed));
-    world.release();  // the boxes end their overlaps as they go, into the logs
+    // The scene's children leave in order, the first first.
+    for (int i = 0; i < world->childCount(); ++i)
+      if (eALBox* box = world->child(i)->getALBox(); box->isRegistered()) reference.remove(box->id());
+    world = nullptr;
+    ASSERT_EQ(got, want) << "teardown";
   }
 }
 

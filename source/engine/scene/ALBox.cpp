@@ -46,6 +46,7 @@ eALBox::~eALBox() {
   --s_liveCount;
   if (m_scene) {
     eCollisionMgr& mgr = m_scene->collisionMgr();
+    mgr.removeForgetter(m_id);
     if (m_kind == STATIC) {
       unregisterStatic(mgr);
     } else {
@@ -102,7 +103,7 @@ inline void eALBox::moveEnds(Float4 lo, Float4 hi) {
     return;
   }
   eCollisionMgr& mgr = scene->collisionMgr();
-  mgr.settle();
+  mgr.prepareMove();
   AxisList& xs = mgr.listedAxis(0);
   AxisList& ys = mgr.listedAxis(1);
   const int32_t low = AxisList::endOf(m_id, 0), high = low + 1;
@@ -185,6 +186,7 @@ void eALBox::registerIn(eScene* scene) {
     registerStatic(mgr);
   else
     registerDynamic(mgr);
+  if (m_scene == scene && forgetsNodes()) mgr.addForgetter(m_id);
 }
 
 void eALBox::assignId(eCollisionMgr& mgr) {
@@ -196,6 +198,7 @@ void eALBox::assignId(eCollisionMgr& mgr) {
 
 void eALBox::registerDynamic(eCollisionMgr& mgr) {
   assignId(mgr);
+  mgr.stampRegistration(this);
   writeId();
   mgr.queueInsert(this);
 }
@@ -203,17 +206,27 @@ void eALBox::registerDynamic(eCollisionMgr& mgr) {
 // A static box takes over the sweep-and-prune state of the template box, around which it is listed: the
 // template's pair table, a full overlap with the template, the template's pairs with the static boxes at the
 // top of the table (down to the first other box; empty slots are passed over) and the template's colliders
-// that are not static. Without a listed template it is inserted like any other box.
+// that are not static. Without a listed template it is inserted like any other box. Until it is listed it takes no
+// departures, and one in its callbacks leaves at once.
 void eALBox::registerStatic(eCollisionMgr& mgr) {
   mgr.settle();
   if (m_id < 0 || mgr.boxAt(m_id) != this) assignId(mgr);
+  m_since = UINT64_MAX;
   writeId();
+  mgr.enterCallbacks();
+  insertStatic(mgr);
+  mgr.leaveCallbacks();
+  mgr.stampRegistration(this);
+}
+
+void eALBox::insertStatic(eCollisionMgr& mgr) {
   eALBox* t = mgr.templateBox();
   if (!t || t == this || t->scene() != m_scene || !mgr.isListed(t)) {
     mgr.insertBox(this);
     return;
   }
-  for (int32_t i = 0; i < m_pairs.count() && i < t->m_pairs.count(); ++i) m_pairs.setByte(i, t->m_pairs.byte(i));
+  mgr.catchUpPairs(t);
+  copyPairsFrom(t);
   setPair(this, t, OVERLAP_ALL);
   overlapBegin(t);
   t->overlapBegin(this);
@@ -241,6 +254,7 @@ void eALBox::registerStatic(eCollisionMgr& mgr) {
 void eALBox::unregister() {
   if (!m_scene) return;
   eCollisionMgr& mgr = m_scene->collisionMgr();
+  mgr.removeForgetter(m_id);
   if (m_kind == STATIC) {
     unregisterStatic(mgr);
   } else {
@@ -265,6 +279,7 @@ void eALBox::unregisterStatic(eCollisionMgr& mgr) {
     }
     setPair(this, other, 0);
   }
+  mgr.catchUpPairs(this);
   unlinkEnds(mgr);
   m_colliders.freeStorage();
 }
@@ -272,7 +287,7 @@ void eALBox::unregisterStatic(eCollisionMgr& mgr) {
 // The higher boxes' tables take over the pairs' axis bits from the lists, which this box is about to leave.
 void eALBox::endAllOverlaps(eCollisionMgr& mgr) {
   mgr.settle();
-  for (int32_t i = 0; i < mgr.boxCount(); ++i) {
+  for (int32_t i = mgr.endOverlapsOfLeaving(this); i < mgr.boxCount(); ++i) {
     eALBox* other = mgr.boxAt(i);
     if (!other || other == this || !other->isRegistered()) continue;
     uint8_t bits = pairBits(this, other);
@@ -336,6 +351,8 @@ void eALBox::togglePairAxis(eALBox* high, eALBox* low, int axis) {
 }
 
 void eALBox::overlapChanged(eALBox* high, eALBox* low, int change) {
+  eCollisionMgr* mgr = high->m_table;
+  mgr->enterCallbacks();
   if (change > 0) {
     high->overlapBegin(low);
     low->overlapBegin(high);
@@ -344,6 +361,18 @@ void eALBox::overlapChanged(eALBox* high, eALBox* low, int change) {
     low->overlapEnd(high);
     sendTouchMessages(high, low->m_owner, false);
   }
+  mgr->leaveCallbacks();
+}
+
+void eALBox::setLowerPair(int32_t lowId, uint8_t nibble) {
+  const uint8_t byte = m_pairs.byte(lowId >> 1);
+  if ((nibble & PAIR_BITS) && !(byte & (PAIR_BITS << (lowId & 1))) && m_table) m_table->noteNibble(lowId, m_id);
+  m_pairs.setByte(lowId >> 1, putNibble(byte, lowId, nibble));
+}
+
+void eALBox::copyPairsFrom(const eALBox* source) {
+  for (int32_t i = 0; i < m_pairs.count() && i < source->m_pairs.count(); ++i)
+    for (int32_t low = 2 * i; low < 2 * i + 2; ++low) setLowerPair(low, source->lowerPair(low));
 }
 
 void sendTouchMessages(eALBox* box, eNode* node, bool touch) {
@@ -476,6 +505,7 @@ void eALBox::serialize(Archive& ar) {
     if (n > 0) ar.SerializeBytes(m_pairs.data(), n);
   } else {
     ar.serializeInt(n);
+    if (m_scene) m_scene->collisionMgr().catchUpPairs(this);
     eArray<uint8_t> pairs = archivedPairs();
     if (n > 0) ar.SerializeBytes(pairs.data(), n);
   }

@@ -88,8 +88,9 @@ class eALBox : public eRefCounter {
   eObject* clone(Cloner& cloner) override { return new eALBox(this, cloner); }
   virtual void overlapBegin(eALBox* other);
   virtual void overlapEnd(eALBox* other);
-  // A node that held a box of this scene left it.
+  // A node that held a box of this scene left it; only for boxes that forget nodes.
   virtual void forgetNode(eNode*) {}
+  virtual bool forgetsNodes() const { return false; }
 
   void bindToNode(eNode* node, const eALBoxCoords& box);
   eALBoxCoords getBox() const;
@@ -132,6 +133,7 @@ class eALBox : public eRefCounter {
   void assignId(eCollisionMgr& mgr);
   void registerDynamic(eCollisionMgr& mgr);
   void registerStatic(eCollisionMgr& mgr);
+  void insertStatic(eCollisionMgr& mgr);
   void unregisterStatic(eCollisionMgr& mgr);
   void endAllOverlaps(eCollisionMgr& mgr);
   void writeId() { m_endId = int16_t(m_id); }
@@ -145,9 +147,9 @@ class eALBox : public eRefCounter {
   void unlinkEnds(eCollisionMgr& mgr);
   // The pair nibble with a lower box, in this box's table.
   uint8_t lowerPair(int32_t lowId) const { return uint8_t((m_pairs.byte(lowId >> 1) >> (lowId & 1)) & PAIR_BITS); }
-  void setLowerPair(int32_t lowId, uint8_t nibble) {
-    m_pairs.setByte(lowId >> 1, putNibble(m_pairs.byte(lowId >> 1), lowId, nibble));
-  }
+  void setLowerPair(int32_t lowId, uint8_t nibble);
+  // The template's pair table, byte for byte, as far as both reach.
+  void copyPairsFrom(const eALBox* source);
   static uint8_t putNibble(uint8_t byte, int32_t lowId, uint8_t nibble);
   // The archived links of an end point to its neighbours in its list; 0 and 0 when it is in none.
   void encodeLinks(int axis, int isMax, int32_t links[2]) const;
@@ -159,6 +161,7 @@ class eALBox : public eRefCounter {
   eNode* m_owner = nullptr;  // not counted
   eALBoxCoords m_coords{};   // the end points' values, which the scene's axis lists keep sorted
   int16_t m_endId = -1;      // the box id written into the archived end points: the id of the last registration
+  uint64_t m_since = 0;      // the departures below this box that it takes the bits of are those numbered above
   ePairTable m_pairs;
   int32_t m_id = -1;
   eArray<eNode*> m_colliders;  // not counted

@@ -117,6 +117,8 @@ void AxisList::insertAt(int32_t i, int32_t j, int32_t boxId, float min, float ma
 }
 
 void AxisList::remove(int32_t boxId) {
+  if (!isLinked(boxId)) return;
+  compact();
   // Unsigned, an unlinked end comes after every position.
   int32_t from = int32_t(std::min(uint32_t(positionOf(endOf(boxId, 0))), uint32_t(positionOf(endOf(boxId, 1)))));
   if (from == UNLINKED) return;
@@ -127,14 +129,38 @@ void AxisList::remove(int32_t boxId) {
   renumber(from);
 }
 
+void AxisList::unlinkLeaving(int32_t boxId) {
+  if (!isLinked(boxId)) return;
+  m_at[size_t(endOf(boxId, 0))] = m_at[size_t(endOf(boxId, 1))] = UNLINKED;
+  m_holes += 2;
+}
+
+void AxisList::compact() {
+  if (m_holes == 0) return;
+  size_t kept = 1;
+  for (size_t p = 1; p + 1 < m_ends.size(); ++p)
+    if (isLive(int32_t(p))) m_ends[kept++] = m_ends[p];
+  m_ends[kept++] = m_ends.back();
+  m_ends.resize(kept);
+  m_holes = 0;
+  renumber(1);
+}
+
+int32_t AxisList::firstBox() {
+  while (!isLive(m_firstLive)) ++m_firstLive;
+  return boxOf(m_ends[size_t(m_firstLive)].end);
+}
+
 void AxisList::assign(const std::vector<AxisEnd>& ends) {
   m_ends.erase(m_ends.begin() + 1, m_ends.end() - 1);
   m_ends.insert(m_ends.begin() + 1, ends.begin(), ends.end());
   std::fill(m_at.begin(), m_at.end(), UNLINKED);
+  m_holes = 0;
   renumber(1);
 }
 
 void AxisList::renumber(int32_t from) {
+  m_firstLive = 1;
   for (int32_t p = from; p < size() - 1; ++p) place(p);
 }
 

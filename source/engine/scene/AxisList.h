@@ -54,7 +54,9 @@ class AxisList {
   // The entries in order, the head guard first and the tail guard last.
   int32_t size() const { return int32_t(m_ends.size()); }
   const AxisEnd& at(int32_t position) const { return m_ends[size_t(position)]; }
-  bool isEmpty() const { return m_ends.size() == 2; }
+  bool isEmpty() const { return m_ends.size() == size_t(2 + m_holes); }
+  // False for the place of an end taken out by unlinkLeaving, until the list is compacted.
+  bool isLive(int32_t position) const { return m_at[size_t(m_ends[size_t(position)].end)] == position; }
   int32_t positionOf(int32_t end) const { return uint32_t(end) < m_at.size() ? m_at[end] : UNLINKED; }
   // The positions by end, for the ends of the table's boxes.
   const int32_t* positions() const { return m_at.data(); }
@@ -77,6 +79,13 @@ class AxisList {
   void insertAround(int32_t boxId, float min, float max, int32_t aroundId);
   // Removes a box's ends; a box that is not in the list is left alone.
   void remove(int32_t boxId);
+  // Takes a box's ends out of the list and leaves their places as holes, which the walks and insertions must not
+  // meet: compact closes them.
+  void unlinkLeaving(int32_t boxId);
+  bool hasHoles() const { return m_holes != 0; }
+  void compact();
+  // The box of the first end in the list that is not a hole; the list must not be empty.
+  int32_t firstBox();
   // Gives the ends of the boxes below count a position, for a box table of count ids; the lists hold only
   // boxes of the table.
   void cover(int32_t count);
@@ -149,6 +158,8 @@ class AxisList {
   const AxisList* m_firstList;  // the list of the axis a pass is tested against first
   std::vector<AxisEnd> m_ends;
   std::vector<int32_t> m_at;  // the position of each end, by end
+  int32_t m_holes = 0;
+  int32_t m_firstLive = 1;  // no end before this position is live
 };
 
 // The entry walks through the array, each entry it passes taking its place: backwards past the entries at or

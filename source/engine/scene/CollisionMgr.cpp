@@ -82,9 +82,42 @@ int32_t eCollisionMgr::allocateId(bool isStatic) {
   }
   if (id >= MAX_BOXES) eFatal("eCollisionMgr: more than MAX_BOXES (%i) collision boxes.", MAX_BOXES);
   growTable(id + 1);
-  for (int32_t i = id + 1; i < m_boxes.count(); ++i)
-    if (eALBox* box = m_boxes[i]) box->setLowerPair(id, 0);
+  clearNibbles(id);
   return id;
+}
+
+// Only the boxes noted as holding the id's nibble can hold one other than 0; a departure of the id not yet taken
+// by the boxes above would have set it.
+void eCollisionMgr::clearNibbles(int32_t id) {
+  dropDeparture(id);
+  std::vector<int32_t> holders;
+  holders.swap(m_nibbleHolders[size_t(id)]);
+  for (const int32_t high : holders)
+    if (high > id)
+      if (eALBox* box = boxAt(high)) box->setLowerPair(id, 0);
+}
+
+void eCollisionMgr::noteNibble(int32_t lowId, int32_t highId) {
+  std::vector<int32_t>& holders = m_nibbleHolders[size_t(lowId)];
+  holders.push_back(highId);
+  // A pair whose nibble comes and goes is noted again each time.
+  const size_t n = holders.size();
+  if (n >= MIN_HOLDERS_DEDUPLICATED && (n & (n - 1)) == 0) {
+    std::sort(holders.begin(), holders.end());
+    holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+  }
+}
+
+void eCollisionMgr::stampRegistration(eALBox* box) { box->m_since = m_seq; }
+
+void eCollisionMgr::addForgetter(int32_t id) {
+  auto at = std::lower_bound(m_forgetters.begin(), m_forgetters.end(), id);
+  if (at == m_forgetters.end() || *at != id) m_forgetters.insert(at, id);
+}
+
+void eCollisionMgr::removeForgetter(int32_t id) {
+  auto at = std::lower_bound(m_forgetters.begin(), m_forgetters.end(), id);
+  if (at != m_forgetters.end() && *at == id) m_forgetters.erase(at);
 }
 
 void eCollisionMgr::growTable(int32_t count) {
@@ -95,6 +128,8 @@ void eCollisionMgr::growTable(int32_t count) {
   m_covered = std::min(std::max({count, 2 * m_covered, MIN_COVERED_IDS}), MAX_BOXES);
   for (AxisList& list : m_axes) list.cover(m_covered);
   if (m_planeOverlaps.size() < size_t(m_covered)) m_planeOverlaps.resize(size_t(m_covered));
+  m_departureOf.resize(size_t(m_covered), -1);
+  m_nibbleHolders.resize(size_t(m_covered));
   m_z.cover(m_covered);
 }
 
@@ -106,8 +141,10 @@ void eCollisionMgr::releaseId(int32_t id) {
 
 void eCollisionMgr::queueInsert(eALBox* box) {
   const float* c = box->m_coords.v;
+  ++m_changes;
   if (c[0] <= c[3] && c[1] <= c[4] && c[2] <= c[5]) {
     m_pending.push_back(box->m_id);
+    m_deferred = true;
     return;
   }
   settle();
@@ -115,6 +152,7 @@ void eCollisionMgr::queueInsert(eALBox* box) {
 }
 
 void eCollisionMgr::insertPending() {
+  compactLists();
   std::vector<int32_t> boxes;
   boxes.swap(m_pending);
   if (!canInsertTogether(boxes)) {
@@ -214,7 +252,10 @@ void eCollisionMgr::listPlaneOverlapsTogether(const std::vector<int32_t>& boxes)
 
 // Overlaps on all axes begin only while the z ends go in, so the plane overlaps are known before any callback.
 void eCollisionMgr::insertBox(eALBox* box) {
+  compactLists();
+  ++m_changes;
   const float* c = box->m_coords.v;
+  if (c[0] > c[3] || c[1] > c[4]) m_xyUnordered = true;
   m_axes[0].insert(*this, box->m_id, c[0], c[3]);
   m_axes[1].insert(*this, box->m_id, c[1], c[4]);
   listPlaneOverlaps(box->m_id);
@@ -223,17 +264,145 @@ void eCollisionMgr::insertBox(eALBox* box) {
 
 void eCollisionMgr::insertAround(eALBox* box, const eALBox* around) {
   settle();
+  compactLists();
+  ++m_changes;
   for (int axis = 0; axis < 2; ++axis)
     m_axes[axis].insertAround(box->m_id, box->m_coords.v[axis], box->m_coords.v[axis + 3], around->m_id);
   m_z.insertAround(box->m_id, around->m_id);
   listPlaneOverlaps(box->m_id);
 }
 
+// Out of callbacks the x and y lists keep holes, closed before the next walk or insertion.
 void eCollisionMgr::unlinkBox(int32_t id) {
   settle();
+  ++m_changes;
   dropPlaneOverlaps(id);
-  for (AxisList& list : m_axes) list.remove(id);
+  for (AxisList& list : m_axes) {
+    if (m_callbackDepth > 0) {
+      list.remove(id);
+    } else {
+      list.unlinkLeaving(id);
+      m_deferred |= list.hasHoles();
+    }
+  }
   m_z.remove(id);
+}
+
+void eCollisionMgr::catchUp() {
+  settle();
+  compactLists();
+  flushDepartures();
+  m_deferred = false;
+}
+
+void eCollisionMgr::compactLists() {
+  for (AxisList& list : m_axes) list.compact();
+}
+
+// ---- departures ----
+
+int32_t eCollisionMgr::endOverlapsOfLeaving(eALBox* box) {
+  const int32_t id = box->m_id;
+  if (m_callbackDepth > 0 || m_xyUnordered || !isListed(box)) return 0;
+  std::vector<int32_t> partners;
+  for (const int32_t other : m_planeOverlaps[size_t(id)])
+    if (m_z.overlaps(id, other)) partners.push_back(other);
+  std::sort(partners.begin(), partners.end());
+  addDeparture(id);
+  const uint64_t changes = m_changes;
+  for (const int32_t other : partners) {
+    // The boxes up to this one take the bits before its callbacks, which may change the lists.
+    setDepartureLimit(id, other);
+    eALBox* o = boxAt(other);
+    if (!o || o == box || !o->isRegistered()) continue;
+    if ((eALBox::pairBits(box, o) & eALBox::OVERLAP_ALL) != eALBox::OVERLAP_ALL) continue;
+    box->overlapEnd(o);
+    o->overlapEnd(box);
+    if (m_changes != changes) return other + 1;
+  }
+  setDepartureLimit(id, INT32_MAX);
+  return boxCount();
+}
+
+void eCollisionMgr::addDeparture(int32_t id) {
+  Departure d;
+  d.id = id;
+  d.limit = id;
+  d.seq = ++m_seq;
+  for (int axis = 0; axis < 2; ++axis) {
+    const AxisList& list = m_axes[axis];
+    for (int isMax = 0; isMax < 2; ++isMax) {
+      const int32_t p = list.positionOf(AxisList::endOf(id, isMax));
+      const float v = list.at(p).value;
+      d.value[axis][isMax] = v;
+      d.ties[axis][isMax][0] = int32_t(m_ties.size());
+      for (int32_t q = p - 1; q > 0; --q) {
+        if (!list.isLive(q)) continue;
+        if (list.at(q).value != v) break;
+        m_ties.push_back(list.at(q).end);
+      }
+      d.ties[axis][isMax][1] = int32_t(m_ties.size());
+    }
+  }
+  for (int isMax = 0; isMax < 2; ++isMax) d.z[isMax] = m_z.positionOf(AxisList::endOf(id, isMax));
+  m_departureOf[size_t(id)] = int32_t(m_departures.size());
+  m_departures.push_back(d);
+  m_deferred = true;
+}
+
+void eCollisionMgr::setDepartureLimit(int32_t id, int32_t limit) {
+  const int32_t i = m_departureOf[size_t(id)];
+  if (i >= 0) m_departures[size_t(i)].limit = limit;
+}
+
+void eCollisionMgr::dropDeparture(int32_t id) {
+  const int32_t i = m_departureOf[size_t(id)];
+  if (i < 0) return;
+  m_departureOf[size_t(m_departures.back().id)] = i;
+  m_departures[size_t(i)] = m_departures.back();
+  m_departures.pop_back();
+  m_departureOf[size_t(id)] = -1;
+}
+
+bool eCollisionMgr::takesDeparture(const Departure& d, const eALBox* box) const {
+  return box->m_id > d.id && box->m_id <= d.limit && box->m_since < d.seq && box->isRegistered() &&
+         box->m_table == this;
+}
+
+bool eCollisionMgr::liesBefore(float v, int32_t end, float departed, const int32_t ties[2]) const {
+  if (v != departed) return v < departed;
+  return std::find(m_ties.begin() + ties[0], m_ties.begin() + ties[1], end) != m_ties.begin() + ties[1];
+}
+
+// The axis bits as AxisList::overlaps would have given them with the departed box in the lists.
+void eCollisionMgr::applyDeparture(const Departure& d, eALBox* box) {
+  const int32_t low = AxisList::endOf(box->m_id, 0), high = low + 1;
+  uint8_t bits = 0;
+  for (int axis = 0; axis < 2; ++axis) {
+    const AxisList& list = m_axes[axis];
+    const bool minBefore = liesBefore(list.at(list.positionOf(low)).value, low, d.value[axis][1], d.ties[axis][1]);
+    const bool maxBefore = liesBefore(list.at(list.positionOf(high)).value, high, d.value[axis][0], d.ties[axis][0]);
+    if (minBefore != maxBefore) bits = uint8_t(bits | (eALBox::OVERLAP_X << (2 * axis)));
+  }
+  if ((m_z.positionOf(high) < d.z[0]) != (m_z.positionOf(low) < d.z[1])) bits = uint8_t(bits | eALBox::OVERLAP_Z);
+  box->setLowerPair(d.id, uint8_t((box->lowerPair(d.id) & eALBox::TOUCH) | bits));
+}
+
+void eCollisionMgr::flushDepartures() {
+  if (m_departures.empty()) return;
+  ++m_changes;
+  std::vector<Departure> departures;
+  departures.swap(m_departures);
+  for (const Departure& d : departures) m_departureOf[size_t(d.id)] = -1;
+  for (const Departure& d : departures)
+    for (int32_t id = d.id + 1; id < m_boxes.count() && id <= d.limit; ++id)
+      if (eALBox* box = m_boxes[id]; box && takesDeparture(d, box)) applyDeparture(d, box);
+  m_ties.clear();
+}
+
+void eCollisionMgr::catchUpPairs(eALBox* box) {
+  for (const Departure& d : m_departures)
+    if (takesDeparture(d, box)) applyDeparture(d, box);
 }
 
 void eCollisionMgr::setPlaneOverlap(int32_t a, int32_t b, bool overlap) {
@@ -334,7 +503,7 @@ void eCollisionMgr::reset() {
     unlinkBox(id);  // the ends of a box that is gone
   };
   for (AxisList& list : m_axes)
-    while (!list.isEmpty()) dropBox(AxisList::boxOf(list.at(1).end));
+    while (!list.isEmpty()) dropBox(list.firstBox());
   for (int32_t id = m_z.anyBox(); id >= 0; id = m_z.anyBox()) dropBox(id);
   for (eALBox*& box : m_boxes) {
     if (!box) continue;
@@ -351,13 +520,24 @@ void eCollisionMgr::reset() {
   m_highestId = 0;
   m_loading = false;
   m_loadedLinks.clear();
+  m_departures.clear();
+  m_departureOf.clear();
+  m_ties.clear();
+  m_nibbleHolders.clear();
+  m_forgetters.clear();
+  m_xyUnordered = false;
+  compactLists();
+  m_deferred = false;
 }
 
+// In the order of the ids; a forgetter may register or unregister others.
 void eCollisionMgr::forgetNode(eNode* node) {
   settle();
-  for (int32_t i = 0; i < m_boxes.count(); ++i)
-    if (eALBox* box = m_boxes[i])
-      if (box->isRegistered()) box->forgetNode(node);
+  for (auto at = m_forgetters.begin(); at != m_forgetters.end();) {
+    const int32_t id = *at;
+    if (eALBox* box = boxAt(id); box && box->isRegistered()) box->forgetNode(node);
+    at = std::upper_bound(m_forgetters.begin(), m_forgetters.end(), id);
+  }
 }
 
 // ---- static requests ----
@@ -434,6 +614,10 @@ void eCollisionMgr::enterLoadedBox(eALBox* box, const eALBoxLinks& links, const 
   for (float& v : box->m_coords.v) v = AxisList::clampCoord(v);
   m_boxes[id] = box;
   box->m_table = this;
+  stampRegistration(box);
+  if (box->forgetsNodes()) addForgetter(id);
+  for (int32_t low = 0; low < id; ++low)
+    if (box->lowerPair(low) != 0) noteNibble(low, id);
   if (int32_t(m_loadedLinks.size()) <= id) m_loadedLinks.resize(size_t(id) + 1);
   m_loadedLinks[size_t(id)] = links;
 }

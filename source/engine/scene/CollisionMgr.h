@@ -41,6 +41,28 @@ class eCollisionMgr : public eObject {
   void settle() const {
     if (!m_pending.empty()) const_cast<eCollisionMgr*>(this)->insertPending();
   }
+  // Before a box's ends walk: the queued insertions, the holes that boxes which left made in the x and y lists, and
+  // the pair bits of those boxes that the boxes above them have yet to take (see Departure).
+  void prepareMove() {
+    if (m_deferred) [[unlikely]]
+      catchUp();
+  }
+  // The z keys of listed ends are about to change.
+  void keysChanging() { flushDepartures(); }
+  // The overlap callbacks of walks and insertions run between these; a box that leaves in them leaves at once, as
+  // the lists are in the middle of a change.
+  void enterCallbacks() { ++m_callbackDepth; }
+  void leaveCallbacks() { --m_callbackDepth; }
+  // A box leaves: its overlaps end in the order of the other boxes' ids, and the boxes above it are to keep the
+  // pair's axis bits as they are now. Answers the id from which the caller goes on through the table box by box
+  // (when callbacks changed the lists, or the departure cannot be kept for later), boxCount() when all is done.
+  int32_t endOverlapsOfLeaving(eALBox* box);
+  // Gives a box the pair bits of the boxes below it that left since it registered.
+  void catchUpPairs(eALBox* box);
+  // The box's table may hold a pair nibble other than 0 for the lower id.
+  void noteNibble(int32_t lowId, int32_t highId);
+  // Keeps the sequence number of the box's registration, for the departures after it.
+  void stampRegistration(eALBox* box);
   void releaseId(int32_t id);
   void insertBox(eALBox* box);
   // Lists a box's ends just around those of another box.
@@ -65,12 +87,10 @@ class eCollisionMgr : public eObject {
   // The x (0) and y (1) lists.
   AxisList& axis(int i) {
     settle();
+    m_axes[i].compact();
     return m_axes[i];
   }
-  const AxisList& axis(int i) const {
-    settle();
-    return m_axes[i];
-  }
+  const AxisList& axis(int i) const { return const_cast<eCollisionMgr*>(this)->axis(i); }
   KeyedAxis& zAxis() {
     settle();
     return m_z;
@@ -79,7 +99,7 @@ class eCollisionMgr : public eObject {
     settle();
     return m_z;
   }
-  // The lists of a settled manager.
+  // The lists of a manager prepared for a move.
   AxisList& listedAxis(int i) { return m_axes[i]; }
   KeyedAxis& listedZ() { return m_z; }
   bool isListed(const eALBox* box) const {
@@ -95,8 +115,37 @@ class eCollisionMgr : public eObject {
   }
   // Two listed boxes began (true) or ended to overlap on x and y.
   void setPlaneOverlap(int32_t a, int32_t b, bool overlap);
+  // Registered boxes that forget the nodes leaving the scene (eALBox::forgetsNodes), by id.
+  void addForgetter(int32_t id);
+  void removeForgetter(int32_t id);
 
  private:
+  // A box that left, kept for the pair nibbles of the boxes above it, which are to hold the axis bits that the
+  // pair had as it left: its ends as they were, against which those boxes' ends are compared until one of them
+  // walks (a move, or new z keys), when all departures are settled into the tables. On x and y an end lies before
+  // a departed end when its value is lower, or equal and among the ends of that value that lay before it (ties);
+  // on z positions compare.
+  struct Departure {
+    int32_t id;
+    int32_t limit;  // the highest id whose box takes the bits
+    uint64_t seq;   // boxes registered from this number on take nothing
+    float value[2][2];         // by axis, minimum and maximum
+    int32_t ties[2][2][2];     // by axis and end: the range in m_ties of the ends of equal value before it
+    uint64_t z[2];
+  };
+  void catchUp();
+  void compactLists();
+  void addDeparture(int32_t id);
+  void setDepartureLimit(int32_t id, int32_t limit);
+  void dropDeparture(int32_t id);
+  void flushDepartures();
+  bool takesDeparture(const Departure& d, const eALBox* box) const;
+  void applyDeparture(const Departure& d, eALBox* box);
+  // True when an end of value v lies before the departed end of value departed with the ties.
+  bool liesBefore(float v, int32_t end, float departed, const int32_t ties[2]) const;
+  // Clears the pair nibbles of an id that is handed out again.
+  void clearNibbles(int32_t id);
+
   void makeStaticBox(eNode* node, const eALBoxCoords& box);
   // Inserts the queued boxes: in one merge and one sweep when no listed box and no queued box has its maximum
   // before its minimum on an axis, otherwise one by one.
@@ -119,17 +168,29 @@ class eCollisionMgr : public eObject {
 
   // The fewest ids the lists get positions for at once.
   static constexpr int32_t MIN_COVERED_IDS = 64;
+  // A list of nibble holders this long or longer loses its repeats whenever its length reaches a power of two.
+  static constexpr size_t MIN_HOLDERS_DEDUPLICATED = 64;
 
   eArray<int32_t> m_freeIds;
   int32_t m_highestId = 0;
   int32_t m_covered = 0;  // ids the lists have positions for
   AxisList m_axes[2] = {AxisList(0, &m_axes[1]), AxisList(1, &m_axes[0])};
   PlaneOverlaps m_planeOverlaps;  // by id, for the ids of the table
-  KeyedAxis m_z{m_planeOverlaps};
+  KeyedAxis m_z{m_planeOverlaps, *this};
   eArray<eALBox*> m_boxes;  // not counted
   eArray<eRefPtr<AxisListEntryRequest>> m_requests;
   eALBox* m_templateBox = nullptr;
   bool m_loading = false;  // between reading this record and rebuilding the lists
   std::vector<eALBoxLinks> m_loadedLinks;  // by id, while loading
   std::vector<int32_t> m_pending;  // the ids of the boxes queued for insertion, in order
+  bool m_deferred = false;         // prepareMove has work, or may have
+  bool m_xyUnordered = false;      // a box inverted on x or y went in one by one: the lists may be out of order
+  int m_callbackDepth = 0;
+  uint64_t m_seq = 0;              // counts departures
+  uint64_t m_changes = 0;          // counts changes to the lists that callbacks may make
+  std::vector<Departure> m_departures;
+  std::vector<int32_t> m_departureOf;  // by id, the index in m_departures or -1
+  std::vector<int32_t> m_ties;
+  std::vector<std::vector<int32_t>> m_nibbleHolders;  // by id: the higher ids whose tables may hold its nibble
+  std::vector<int32_t> m_forgetters;
 };

@@ -204,6 +204,7 @@ uint32_t KeyedAxis::keyBeside(int32_t end, int side) {
 }
 
 void KeyedAxis::spreadValue(uint32_t bits) {
+  m_rekeying.keysChanging();
   std::vector<std::pair<uint32_t, int32_t>> ends;
   for (int32_t e = 0; e < int32_t(m_at.size()); ++e)
     if (m_at[size_t(e)] != UNLINKED && uint32_t(m_at[size_t(e)] >> 32) == bits)
@@ -221,6 +222,7 @@ void KeyedAxis::spreadValue(uint32_t bits) {
 }
 
 void KeyedAxis::renumberKeys() {
+  m_rekeying.keysChanging();
   std::vector<std::pair<uint64_t, int32_t>> ends;
   for (int32_t e = 0; e < int32_t(m_at.size()); ++e)
     if (m_at[size_t(e)] != UNLINKED) ends.emplace_back(m_at[size_t(e)], e);

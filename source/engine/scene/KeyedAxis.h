@@ -70,7 +70,8 @@ class KeyedAxis {
   // The position of an end that is not listed; every listed position is above it.
   static constexpr uint64_t UNLINKED = 0;
 
-  explicit KeyedAxis(const PlaneOverlaps& plane) : m_plane(plane) {}
+  // rekeying: told before listed ends get new keys, which keeps their order but not their positions.
+  KeyedAxis(const PlaneOverlaps& plane, eCollisionMgr& rekeying) : m_plane(plane), m_rekeying(rekeying) {}
   KeyedAxis(const KeyedAxis&) = delete;
   KeyedAxis& operator=(const KeyedAxis&) = delete;
 
@@ -194,6 +195,7 @@ class KeyedAxis {
   };
 
   const PlaneOverlaps& m_plane;
+  eCollisionMgr& m_rekeying;
   std::vector<Pass> m_passes, m_laterPasses;  // of insertAmongPlane, kept for their storage
   std::vector<PlaneCopy> m_planeCopies;  // by box id
   std::vector<uint64_t> m_at;  // the position of each end, by end

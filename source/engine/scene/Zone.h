@@ -22,6 +22,7 @@ class eALZoneSensor : public eALBox {
   void overlapBegin(eALBox* other) override;
   void overlapEnd(eALBox* other) override;
   void forgetNode(eNode* node) override;
+  bool forgetsNodes() const override { return true; }
 
   const eString& className() const { return m_className; }
   void setClassName(const eString& name) { m_className = name; }

@@ -81,8 +81,9 @@ int32_t eCollisionMgr::allocateId(bool isStatic) {
     }
   }
   if (id >= MAX_BOXES) eFatal("eCollisionMgr: more than MAX_BOXES (%i) collision boxes.", MAX_BOXES);
+  // No box lies above an id beyond the table.
+  if (id < m_boxes.count()) clearNibbles(id);
   growTable(id + 1);
-  clearNibbles(id);
   return id;
 }
 
@@ -90,6 +91,7 @@ int32_t eCollisionMgr::allocateId(bool isStatic) {
 // by the boxes above would have set it.
 void eCollisionMgr::clearNibbles(int32_t id) {
   dropDeparture(id);
+  if (size_t(id) >= m_nibbleHolders.size()) return;
   std::vector<int32_t> holders;
   holders.swap(m_nibbleHolders[size_t(id)]);
   for (const int32_t high : holders)
@@ -98,6 +100,7 @@ void eCollisionMgr::clearNibbles(int32_t id) {
 }
 
 void eCollisionMgr::noteNibble(int32_t lowId, int32_t highId) {
+  if (size_t(lowId) >= m_nibbleHolders.size()) m_nibbleHolders.resize(size_t(m_covered));
   std::vector<int32_t>& holders = m_nibbleHolders[size_t(lowId)];
   holders.push_back(highId);
   // A pair whose nibble comes and goes is noted again each time.
@@ -129,7 +132,6 @@ void eCollisionMgr::growTable(int32_t count) {
   for (AxisList& list : m_axes) list.cover(m_covered);
   if (m_planeOverlaps.size() < size_t(m_covered)) m_planeOverlaps.resize(size_t(m_covered));
   m_departureOf.resize(size_t(m_covered), -1);
-  m_nibbleHolders.resize(size_t(m_covered));
   m_z.cover(m_covered);
 }
 
@@ -208,8 +210,12 @@ void eCollisionMgr::listPlaneOverlapsTogether(const std::vector<int32_t>& boxes)
   struct Open {
     int32_t id, low, high;
   };
+  const AxisList& x = m_axes[0];
+  // When all boxes are queued the open queued boxes are all open boxes, in the same order.
+  const bool allQueued = x.size() - 2 == int32_t(2 * boxes.size());
   std::vector<Open> open[2];  // all open boxes, and the open queued boxes
-  std::vector<int32_t> openAt[2] = {std::vector<int32_t>(queued.size(), -1), std::vector<int32_t>(queued.size(), -1)};
+  std::vector<int32_t> openAt[2] = {std::vector<int32_t>(queued.size(), -1),
+                                    std::vector<int32_t>(allQueued ? 0 : queued.size(), -1)};
   auto add = [&](int set, int32_t id) {
     openAt[set][size_t(id)] = int32_t(open[set].size());
     open[set].push_back(Open{id, y[2 * id], y[2 * id + 1]});
@@ -221,7 +227,7 @@ void eCollisionMgr::listPlaneOverlapsTogether(const std::vector<int32_t>& boxes)
     open[set].pop_back();
     openAt[set][size_t(id)] = -1;
   };
-  const AxisList& x = m_axes[0];
+  const int queuedSet = allQueued ? 0 : 1;
   std::vector<int32_t> found;
   for (int32_t p = 1; p < x.size() - 1; ++p) {
     const int32_t end = x.at(p).end;
@@ -229,19 +235,19 @@ void eCollisionMgr::listPlaneOverlapsTogether(const std::vector<int32_t>& boxes)
     const bool isQueued = queued[size_t(id)] != 0;
     if (AxisList::isMaxOf(end)) {
       drop(0, id);
-      if (isQueued) drop(1, id);
+      if (isQueued && !allQueued) drop(1, id);
       continue;
     }
     const int32_t low = y[2 * id], high = y[2 * id + 1];
     found.clear();
-    for (const Open& other : open[isQueued ? 0 : 1])
+    for (const Open& other : open[isQueued ? 0 : queuedSet])
       if (other.low < high && low < other.high) found.push_back(other.id);
     for (int32_t other : found) {
       m_planeOverlaps[size_t(id)].push_back(other);
       m_planeOverlaps[size_t(other)].push_back(id);
     }
     add(0, id);
-    if (isQueued) add(1, id);
+    if (isQueued && !allQueued) add(1, id);
   }
   // Every new plane overlap has a queued box.
   for (int32_t id : boxes) {

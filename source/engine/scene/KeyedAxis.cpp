@@ -138,6 +138,12 @@ void KeyedAxis::insert(eCollisionMgr& mgr, int32_t boxId, float min, float max) 
 // the minimum passes them; one that reaches above begins it there or where the maximum passes its minimum.
 void KeyedAxis::insertAmongPlane(eCollisionMgr& mgr, int32_t boxId, float min, float max) {
   const uint32_t lo = orderBits(min), hi = orderBits(max);
+  if (!m_plane[size_t(boxId)].empty()) passAmongPlane(mgr, boxId, lo, hi);
+  place(AxisList::endOf(boxId, 0), uint64_t(lo) << 32 | highKey());
+  place(AxisList::endOf(boxId, 1), uint64_t(hi) << 32 | highKey());
+}
+
+void KeyedAxis::passAmongPlane(eCollisionMgr& mgr, int32_t boxId, uint32_t lo, uint32_t hi) {
   // The kept storage, taken for the call.
   std::vector<Pass> passes, later;
   passes.swap(m_passes);
@@ -162,8 +168,6 @@ void KeyedAxis::insertAmongPlane(eCollisionMgr& mgr, int32_t boxId, float min, f
     eALBox::overlapChanged(mgr.boxAt(std::max(boxId, pass.box)), mgr.boxAt(std::min(boxId, pass.box)),
                            pass.begins ? 1 : -1);
   }
-  place(AxisList::endOf(boxId, 0), uint64_t(lo) << 32 | highKey());
-  place(AxisList::endOf(boxId, 1), uint64_t(hi) << 32 | highKey());
   m_passes.swap(passes);
   m_laterPasses.swap(later);
 }

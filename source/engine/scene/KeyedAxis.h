@@ -175,6 +175,8 @@ class KeyedAxis {
   void place(int32_t end, uint64_t position);
   // A key for a position with the value of a listed end, just before (-1) or after (1) it.
   uint32_t keyBeside(int32_t end, int side);
+  // The callbacks of insertAmongPlane, for a box that overlaps others on x and y.
+  void passAmongPlane(eCollisionMgr& mgr, int32_t boxId, uint32_t lo, uint32_t hi);
   // Spreads the keys of the ends of one value.
   void spreadValue(uint32_t bits);
 
@@ -215,7 +217,7 @@ inline void KeyedAxis::moveQuietly(int32_t end, uint64_t from, uint32_t bits) {
   const uint64_t to = uint64_t(bits) << 32;
   m_values.remove(old);
   // Without an end of the new value the key can be either.
-  const bool shared = (bits < old) & m_values.mayHold(bits);
+  const bool shared = bits < old && m_values.mayHold(bits);
   m_values.add(bits);
   m_at[size_t(end)] = to | (shared && !anyIn(to + ONE_VALUE, from) ? highKey() : lowKey());
 }
@@ -243,15 +245,20 @@ inline bool KeyedAxis::moveBoth(int32_t low, float min, float max) {
   const PlaneCopy& plane = m_planeCopies[size_t(AxisList::boxOf(low))];
   if (plane.ids[0] < 0) [[unlikely]]
     return false;  // the long list is for the one-end moves
-  bool any = fromMin == UNLINKED;
-  for (const int32_t other : plane.ids) {
-    const uint64_t oMin = at[AxisList::endOf(other, 0)], oMax = at[AxisList::endOf(other, 1)];
-    // A position lies strictly between from and to, in either direction, when it compares differently with
-    // the two: listed positions are never those of a bare value, whose key is 0.
-    any |= ((fromMin < oMax) != (toMin < oMax)) | ((fromMax < oMin) != (toMax < oMin));
-  }
-  if (any) [[unlikely]]
+  if (fromMin == UNLINKED) [[unlikely]]
     return false;
+  // A box alone on x and y has only itself in the copy: none of its passes counts.
+  if (plane.ids[0] != AxisList::boxOf(low)) {
+    bool any = false;
+    for (const int32_t other : plane.ids) {
+      const uint64_t oMin = at[AxisList::endOf(other, 0)], oMax = at[AxisList::endOf(other, 1)];
+      // A position lies strictly between from and to, in either direction, when it compares differently with
+      // the two: listed positions are never those of a bare value, whose key is 0.
+      any |= ((fromMin < oMax) != (toMin < oMax)) | ((fromMax < oMin) != (toMax < oMin));
+    }
+    if (any) [[unlikely]]
+      return false;
+  }
   moveQuietly(low, fromMin, minBits);
   moveQuietly(low + 1, fromMax, maxBits);
   m_orderValid = false;

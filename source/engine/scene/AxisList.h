@@ -183,10 +183,10 @@ inline bool AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
     a[i] = q;
     at[passed] = int32_t(i);
     i += STEP;
-    // In the sign bit: the passed end is of the other kind, and the two boxes interleave on the first axis
+    // Only an end of the other kind counts, when the two boxes interleave on the first axis: in the sign bit
     // (interleave on positions, which are far below 2^30).
     const int32_t* other = first + (passed & ~1u);
-    if ((((other[1] - min) ^ (other[0] - max)) & int32_t((passed ^ end) << 31)) < 0) {
+    if (((passed ^ end) & 1) && ((other[1] - min) ^ (other[0] - max)) < 0) {
       p = int32_t(i);
       frameCounters.boxCoordSwaps += uint32_t(STEP > 0 ? p - start : start - p);
       walkOnCounting<STEP>(mgr, p, e, x);

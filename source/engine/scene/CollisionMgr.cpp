@@ -249,11 +249,6 @@ void eCollisionMgr::listPlaneOverlapsTogether(const std::vector<int32_t>& boxes)
     add(0, id);
     if (isQueued && !allQueued) add(1, id);
   }
-  // Every new plane overlap has a queued box.
-  for (int32_t id : boxes) {
-    m_z.refreshPlane(id);
-    for (int32_t other : m_planeOverlaps[size_t(id)]) m_z.refreshPlane(other);
-  }
 }
 
 // Overlaps on all axes begin only while the z ends go in, so the plane overlaps are known before any callback.
@@ -429,8 +424,6 @@ void eCollisionMgr::setPlaneOverlap(int32_t a, int32_t b, bool overlap) {
     drop(ofA, b);
     drop(ofB, a);
   }
-  m_z.refreshPlane(a);
-  m_z.refreshPlane(b);
 }
 
 // The box is on the x and y lists; so is every other box that it can overlap there, whether or not it is on
@@ -454,7 +447,6 @@ void eCollisionMgr::dropPlaneOverlaps(int32_t id) {
 // whose maximum lies before their minimum are compared with every box.
 void eCollisionMgr::rebuildPlaneOverlaps() {
   for (std::vector<int32_t>& list : m_planeOverlaps) list.clear();
-  for (int32_t id = 0; id < int32_t(m_planeOverlaps.size()); ++id) m_z.refreshPlane(id);
   const AxisList& x = m_axes[0];
   const AxisList& y = m_axes[1];
   std::vector<int32_t> open, inverted;

@@ -14,20 +14,6 @@ void KeyedAxis::cover(int32_t count) {
   if (m_values.fit(m_at.size()))
     for (const uint64_t p : m_at)
       if (p != UNLINKED) m_values.add(uint32_t(p >> 32));
-  for (int32_t id = int32_t(m_planeCopies.size()); id < count; ++id) m_planeCopies.push_back(planeCopyOf(id));
-}
-
-KeyedAxis::PlaneCopy KeyedAxis::planeCopyOf(int32_t boxId) const {
-  PlaneCopy copy;
-  const std::vector<int32_t>* list = size_t(boxId) < m_plane.size() ? &m_plane[size_t(boxId)] : nullptr;
-  const size_t n = list ? list->size() : 0;
-  for (size_t k = 0; k < size_t(PlaneCopy::SIZE); ++k) copy.ids[k] = k < n ? (*list)[k] : boxId;
-  if (n > size_t(PlaneCopy::SIZE)) copy.ids[0] = -1;
-  return copy;
-}
-
-void KeyedAxis::refreshPlane(int32_t boxId) {
-  if (size_t(boxId) < m_planeCopies.size()) m_planeCopies[size_t(boxId)] = planeCopyOf(boxId);
 }
 
 template <bool UP>
@@ -261,7 +247,6 @@ void KeyedAxis::assign(const std::vector<AxisEnd>& ends) {
 
 void KeyedAxis::clear() {
   std::fill(m_at.begin(), m_at.end(), UNLINKED);
-  for (int32_t id = 0; id < int32_t(m_planeCopies.size()); ++id) refreshPlane(id);
   m_values.clear();
   m_linked = 0;
   m_low = KEY_MID - 2;
@@ -305,9 +290,5 @@ bool KeyedAxis::isConsistent(int n) const {
   values.resize(m_values.slotBits());
   for (const uint64_t p : listed) values.add(uint32_t(p >> 32));
   if (!(values == m_values)) return false;
-  for (int32_t id = 0; id < int32_t(m_planeCopies.size()); ++id) {
-    const PlaneCopy copy = planeCopyOf(id);
-    if (!std::equal(copy.ids, copy.ids + PlaneCopy::SIZE, m_planeCopies[size_t(id)].ids)) return false;
-  }
   return true;
 }

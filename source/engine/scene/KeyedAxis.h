@@ -116,8 +116,7 @@ class KeyedAxis {
   // the other kind it passes; true when callbacks ran. An end that is not listed is left alone.
   [[gnu::always_inline]] bool move(eCollisionMgr& mgr, int32_t end, float x);
   // The moves of a listed box's minimum end (low) to min and then its maximum end to max when neither can pass
-  // an end of a box overlapping on x and y; false, with nothing moved, when one may, when more than two boxes
-  // overlap it on x and y, or when the box is not listed.
+  // an end of a box overlapping on x and y; false, with nothing moved, when one may or when the box is not listed.
   [[gnu::always_inline]] bool moveBoth(int32_t low, float min, float max);
 
   // The ends before and after an end in the order of positions (the guards' ends at either side).
@@ -126,8 +125,6 @@ class KeyedAxis {
   bool isConsistent(int n) const;
   // Gives every value's ends new keys in the same order, as when the keys run out.
   void renumberKeys();
-  // Copies a box's list of x and y overlaps for the moves; after every change to it.
-  void refreshPlane(int32_t boxId);
 
  private:
   static constexpr uint32_t KEY_MID = 0x80000000u;
@@ -180,13 +177,6 @@ class KeyedAxis {
   // Spreads the keys of the ends of one value.
   void spreadValue(uint32_t bits);
 
-  // The first boxes of a box's list of x and y overlaps, filled up with the box itself, whose own ends
-  // only rarely lie in the way; -1 first when the list is longer.
-  struct PlaneCopy {
-    static constexpr int SIZE = 2;
-    int32_t ids[SIZE];
-  };
-  PlaneCopy planeCopyOf(int32_t boxId) const;
 
   // An insertion's passes by position: the end passed, its box, and whether the overlap begins there.
   struct Pass {
@@ -199,7 +189,6 @@ class KeyedAxis {
   const PlaneOverlaps& m_plane;
   eCollisionMgr& m_rekeying;
   std::vector<Pass> m_passes, m_laterPasses;  // of insertAmongPlane, kept for their storage
-  std::vector<PlaneCopy> m_planeCopies;  // by box id
   std::vector<uint64_t> m_at;  // the position of each end, by end
   ValueFilter m_values;
   int32_t m_linked = 0;
@@ -238,27 +227,21 @@ inline bool KeyedAxis::move(eCollisionMgr& mgr, int32_t end, float x) {
 inline bool KeyedAxis::moveBoth(int32_t low, float min, float max) {
   uint64_t* const at = m_at.data();
   const uint64_t fromMin = at[low], fromMax = at[low + 1];
+  if (fromMin == UNLINKED) [[unlikely]]
+    return false;
   const uint32_t minBits = orderBits(min), maxBits = orderBits(max);
   // An end that keeps its value stays: its span is empty.
   const uint64_t toMin = minBits == uint32_t(fromMin >> 32) ? fromMin : uint64_t(minBits) << 32;
   const uint64_t toMax = maxBits == uint32_t(fromMax >> 32) ? fromMax : uint64_t(maxBits) << 32;
-  const PlaneCopy& plane = m_planeCopies[size_t(AxisList::boxOf(low))];
-  if (plane.ids[0] < 0) [[unlikely]]
-    return false;  // the long list is for the one-end moves
-  if (fromMin == UNLINKED) [[unlikely]]
-    return false;
-  // A box alone on x and y has only itself in the copy: none of its passes counts.
-  if (plane.ids[0] != AxisList::boxOf(low)) {
-    bool any = false;
-    for (const int32_t other : plane.ids) {
-      const uint64_t oMin = at[AxisList::endOf(other, 0)], oMax = at[AxisList::endOf(other, 1)];
-      // A position lies strictly between from and to, in either direction, when it compares differently with
-      // the two: listed positions are never those of a bare value, whose key is 0.
-      any |= ((fromMin < oMax) != (toMin < oMax)) | ((fromMax < oMin) != (toMax < oMin));
-    }
-    if (any) [[unlikely]]
-      return false;
+  bool any = false;
+  for (const int32_t other : m_plane[size_t(AxisList::boxOf(low))]) {
+    const uint64_t oMin = at[AxisList::endOf(other, 0)], oMax = at[AxisList::endOf(other, 1)];
+    // A position lies strictly between from and to, in either direction, when it compares differently with
+    // the two: listed positions are never those of a bare value, whose key is 0.
+    any |= ((fromMin < oMax) != (toMin < oMax)) | ((fromMax < oMin) != (toMax < oMin));
   }
+  if (any) [[unlikely]]
+    return false;
   moveQuietly(low, fromMin, minBits);
   moveQuietly(low + 1, fromMax, maxBits);
   m_orderValid = false;

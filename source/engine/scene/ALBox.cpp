@@ -152,18 +152,19 @@ void eALBox::moveEndsFrom(int from, const float* c) {
     const int axis = i >> 1, isMax = i & 1;
     if (scene) {
       eCollisionMgr& mgr = scene->collisionMgr();
+      mgr.prepareMove();
       const int32_t end = AxisList::endOf(m_id, isMax);
       bool called;
       // Moved from the start, the z ends have already failed to move together.
-      if (i == 4 && from < 4 && mgr.zAxis().moveBoth(end, c[4], c[5])) {
+      if (i == 4 && from < 4 && mgr.listedZ().moveBoth(end, c[4], c[5])) {
         m_coords.v[2] = c[4];
         m_coords.v[5] = c[5];
         return;
       }
       if (axis == 2) {
-        called = mgr.zAxis().move(mgr, end, c[i]);
+        called = mgr.listedZ().move(mgr, end, c[i]);
       } else {
-        AxisList& list = mgr.axis(axis);
+        AxisList& list = mgr.listedAxis(axis);
         called = list.moveLooked(mgr, list.look(end), c[i]) == 2;
       }
       if (called) scene = m_scene;

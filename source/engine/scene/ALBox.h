@@ -108,7 +108,11 @@ class eALBox : public eRefCounter {
 
   static bool canCollect(const eALBox* a, const eALBox* b) { return a->m_kind != PASSIVE && a->m_kind >= b->m_kind; }
   static uint8_t pairBits(const eALBox* a, const eALBox* b);
-  static bool isTouching(const eALBox* a, const eALBox* b) { return (pairBits(a, b) & TOUCH) != 0; }
+  // The touch bit is the stored one, whether or not the lists give the axis bits.
+  static bool isTouching(const eALBox* a, const eALBox* b) {
+    if (a->m_id == b->m_id || a->m_id < 0 || b->m_id < 0) return false;
+    return a->m_id > b->m_id ? (a->lowerPair(b->m_id) & TOUCH) != 0 : (b->lowerPair(a->m_id) & TOUCH) != 0;
+  }
   // Flips the pair's bit of the axis in the higher box's table, with the overlap callbacks when that begins or
   // ends an overlap on all axes.
   static void togglePairAxis(eALBox* high, eALBox* low, int axis);

@@ -1,7 +1,8 @@
 // One scene sub-step over 10,000 nodes with 500 moving collision boxes; the same boxes' pair upkeep in the
 // scene's broad phase alone and in ODE's sweep-and-prune space, for 500 to 32,000 moving boxes; and the boxes'
-// registration beside ODE's adding them to its space and finding their pairs. The result of each is the number of
-// overlapping pairs with a moving box, which both sides must agree on.
+// registration beside ODE's adding them to its space and finding their pairs; and every other box leaving and coming
+// back elsewhere (under the ids the leaving handed back) beside ODE's destroying and making geometries. The result
+// of each is the number of overlapping pairs with a moving box, which both sides must agree on.
 //
 // Two layouts of the boxes. "level": actor-sized boxes (100 units) walk circles at 5 to 20 units per step
 // (150 to 600 units a second) over a level 8,000 units square, on ground between 0 and 300 high that rises
@@ -264,6 +265,80 @@ void BM_OdeAddBoxes(benchmark::State& state) {
   dCloseODE();
 }
 
+// Where the boxes that come back stand: their places half a period on.
+constexpr int RETURN_STEP = STEPS / 2;
+
+// Every other box of the level leaves, then they come back at their later places, and their pairs; on their own,
+// so that an instruction count can take them alone.
+[[gnu::noinline]] int recycleBoxes(eScene& scene, const std::vector<eALBox*>& boxes, const Paths& path) {
+  for (size_t b = 1; b < boxes.size(); b += 2) boxes[b]->unregister();
+  for (size_t b = 1; b < boxes.size(); b += 2) {
+    boxes[b]->setBox(boxAround(path(RETURN_STEP, int(b)), LEVEL.boxHalf));
+    boxes[b]->registerInScene();
+  }
+  return overlappingPairs(scene.collisionMgr());
+}
+
+void BM_RecycleBoxes(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const Paths& path = paths<LEVEL>(n);
+  int pairs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    eRefPtr<eScene> scene(new eScene);
+    std::vector<eALBox*> boxes;
+    for (int b = 0; b < n; ++b) boxes.push_back(new eALBox(new Actor("mover", scene.get()), boxAround(path(0, b), LEVEL.boxHalf)));
+    overlappingPairs(scene->collisionMgr());
+    state.ResumeTiming();
+    pairs = recycleBoxes(*scene, boxes, path);
+    state.PauseTiming();
+    scene = nullptr;
+    state.ResumeTiming();
+  }
+  setBenchResult(state, pairs);
+}
+
+[[gnu::noinline]] int recycleGeoms(dSpaceID space, std::vector<dGeomID>& geoms, const Paths& path) {
+  for (size_t b = 1; b < geoms.size(); b += 2) dGeomDestroy(geoms[b]);
+  for (size_t b = 1; b < geoms.size(); b += 2) {
+    geoms[b] = dCreateBox(space, 2 * LEVEL.boxHalf, 2 * LEVEL.boxHalf, 2 * LEVEL.boxHalf);
+    dGeomSetData(geoms[b], space);
+    const ePoint3& p = path(RETURN_STEP, int(b));
+    dGeomSetPosition(geoms[b], dReal(p.x), dReal(p.y), dReal(p.z));
+  }
+  int pairs = 0;
+  dSpaceCollide(space, &pairs, &countPair);
+  return pairs;
+}
+
+void BM_OdeRecycleBoxes(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const Paths& path = paths<LEVEL>(n);
+  dInitODE2(0);
+  int pairs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    dSpaceID space = dSweepAndPruneSpaceCreate(nullptr, dSAP_AXES_XYZ);
+    std::vector<dGeomID> geoms;
+    for (int b = 0; b < n; ++b) {
+      dGeomID g = dCreateBox(space, 2 * LEVEL.boxHalf, 2 * LEVEL.boxHalf, 2 * LEVEL.boxHalf);
+      dGeomSetData(g, space);
+      const ePoint3& p = path(0, b);
+      dGeomSetPosition(g, p.x, p.y, p.z);
+      geoms.push_back(g);
+    }
+    int before = 0;
+    dSpaceCollide(space, &before, &countPair);
+    state.ResumeTiming();
+    pairs = recycleGeoms(space, geoms, path);
+    state.PauseTiming();
+    dSpaceDestroy(space);
+    state.ResumeTiming();
+  }
+  setBenchResult(state, pairs);
+  dCloseODE();
+}
+
 void BM_BroadPhaseLevel(benchmark::State& state) { broadPhase<LEVEL>(state, false); }
 void BM_OdeSweepAndPruneLevel(benchmark::State& state) { odeSweepAndPrune<LEVEL>(state, false); }
 void BM_BroadPhaseProps(benchmark::State& state) { broadPhase<LEVEL>(state, true); }
@@ -278,9 +353,12 @@ BENCHMARK(BM_BroadPhaseDense)->Arg(500)->Arg(2000)->Arg(8000)->Arg(32000);
 BENCHMARK(BM_OdeSweepAndPruneDense)->Arg(500)->Arg(2000)->Arg(8000)->Arg(32000);
 BENCHMARK(BM_RegisterBoxes)->Arg(500)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OdeAddBoxes)->Arg(500)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecycleBoxes)->Arg(500)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OdeRecycleBoxes)->Arg(500)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCH_RATIO(BM_BroadPhaseLevel, BM_OdeSweepAndPruneLevel)
 BENCH_RATIO(BM_BroadPhaseProps, BM_OdeSweepAndPruneProps)
 BENCH_RATIO(BM_BroadPhaseDense, BM_OdeSweepAndPruneDense)
 BENCH_RATIO(BM_RegisterBoxes, BM_OdeAddBoxes)
+BENCH_RATIO(BM_RecycleBoxes, BM_OdeRecycleBoxes)

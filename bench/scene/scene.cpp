@@ -287,7 +287,8 @@ void BM_RecycleBoxes(benchmark::State& state) {
     state.PauseTiming();
     eRefPtr<eScene> scene(new eScene);
     std::vector<eALBox*> boxes;
-    for (int b = 0; b < n; ++b) boxes.push_back(new eALBox(new Actor("mover", scene.get()), boxAround(path(0, b), LEVEL.boxHalf)));
+    for (int b = 0; b < n; ++b)
+      boxes.push_back(new eALBox(new Actor("mover", scene.get()), boxAround(path(0, b), LEVEL.boxHalf)));
     overlappingPairs(scene->collisionMgr());
     state.ResumeTiming();
     pairs = recycleBoxes(*scene, boxes, path);

@@ -61,12 +61,12 @@ class AxisList {
   // The positions by end, for the ends of the table's boxes.
   const int32_t* positions() const { return m_at.data(); }
   bool isLinked(int32_t boxId) const { return boxId >= 0 && positionOf(endOf(boxId, 0)) != UNLINKED; }
-  // True when the ends of two listed boxes interleave as overlapping extents do: each box's minimum comes
+  // True when the ends of two listed boxes of the table interleave as overlapping extents do: each box's minimum comes
   // before the other's maximum. Written so that it flips whenever an end passes the other box's end of the
   // other kind, also for a box whose maximum lies below its minimum.
   bool overlaps(int32_t a, int32_t b) const {
-    return interleave(positionOf(endOf(a, 0)), positionOf(endOf(a, 1)), positionOf(endOf(b, 0)),
-                      positionOf(endOf(b, 1)));
+    const int32_t* at = m_at.data();
+    return interleave(at[endOf(a, 0)], at[endOf(a, 1)], at[endOf(b, 0)], at[endOf(b, 1)]);
   }
 
   // Inserts a box's two ends, passing the entries below them.

@@ -191,6 +191,7 @@ class eCollisionMgr : public eObject {
   std::vector<Departure> m_departures;
   std::vector<int32_t> m_departureOf;  // by id, the index in m_departures or -1
   std::vector<int32_t> m_ties;
-  std::vector<std::vector<int32_t>> m_nibbleHolders;  // by id, once one is noted: the higher ids that may hold its nibble
+  // By id, once one is noted: the higher ids whose tables may hold its nibble.
+  std::vector<std::vector<int32_t>> m_nibbleHolders;
   std::vector<int32_t> m_forgetters;
 };

@@ -115,7 +115,7 @@ void eOdeWorld::step(float dt) {
 void eOdeWorld::collide() {
   std::memset(m_contactWords, 0, sizeof m_contactWords);
   m_stepContacts = 0;
-  sweepSpace(m_topSpace, m_staticSpace, this, &nearCallback);
+  sweepSpace(m_topSpace, m_staticSpace, this, &nearCallback, &geomCallback);
 }
 
 void eOdeWorld::prepareBodies() {
@@ -145,6 +145,8 @@ void eOdeWorld::nearCallback(void* data, dGeomID o1, dGeomID o2) {
   if (space1 && dSpaceID(o1) != world->m_staticSpace) dSpaceCollide(dSpaceID(o1), data, &nearCallback);
   if (space2 && dSpaceID(o2) != world->m_staticSpace) dSpaceCollide(dSpaceID(o2), data, &nearCallback);
 }
+
+void eOdeWorld::geomCallback(void* data, dGeomID o1, dGeomID o2) { static_cast<eOdeWorld*>(data)->collidePair(o1, o2); }
 
 void eOdeWorld::collidePair(dGeomID o1, dGeomID o2) {
   dContact contacts[MAX_PAIR_CONTACTS];

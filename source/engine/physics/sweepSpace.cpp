@@ -11,6 +11,8 @@ constexpr size_t MOVES_PER_ENTRY = 4;
 constexpr size_t MOST_INSERTED_PARTNERS = 16;
 // An inner space with more geometries than this goes to the library's own collision.
 constexpr int MOST_INNER_GEOMS = 64;
+// Entries up to this many order their pairs as bits of one word per entry.
+constexpr size_t ROW_BITS = 64;
 
 // A geometry as the pair tests read it, read once a sweep: its box (minimum and maximum x, then y, then z) first.
 struct Entry {
@@ -81,14 +83,16 @@ Read readEntry(dGeomID g, Entry& e) {
 // False for a box with a NaN (and for an inverted box, which the library never makes).
 bool isOrdered(const dReal* box) { return box[0] <= box[1] && box[2] <= box[3] && box[4] <= box[5]; }
 
-// The library's tests before the callback: boxes not apart (boxes that touch overlap; a box with a NaN is apart
-// from none), not on one body, category and collide bits.
-inline bool mayTouch(const Entry& a, const Entry& b) {
-  if (a.box[0] > b.box[1] || a.box[1] < b.box[0] || a.box[2] > b.box[3] || a.box[3] < b.box[2] ||
-      a.box[4] > b.box[5] || a.box[5] < b.box[4])
-    return false;
+// The library's tests before the callback for two boxes that overlap along x: boxes not apart along y and z
+// (boxes that touch overlap; a box with a NaN is apart from none), not on one body, category and collide bits.
+inline bool mayTouchAcrossX(const Entry& a, const Entry& b) {
+  if (a.box[2] > b.box[3] || a.box[3] < b.box[2] || a.box[4] > b.box[5] || a.box[5] < b.box[4]) return false;
   if (a.body && a.body == b.body) return false;
   return (a.category & b.collide) || (b.category & a.collide);
+}
+
+inline bool mayTouch(const Entry& a, const Entry& b) {
+  return !(a.box[0] > b.box[1] || a.box[1] < b.box[0]) && mayTouchAcrossX(a, b);
 }
 
 // Kept from sweep to sweep so that no sweep allocates once the sizes settle; one sweep at a time, on the main
@@ -96,25 +100,36 @@ inline bool mayTouch(const Entry& a, const Entry& b) {
 struct Scratch {
   std::vector<Entry> entries;  // the geometries that take part, in list order; `count` of them are this sweep's
   size_t count = 0;
+  int32_t innerEntry = -1;       // the inner space's entry, -1 when it is absent or not expanded
   std::vector<int32_t> byX;      // ordered entries by minimum x
   std::vector<int32_t> lastByX;  // the last sweep's byX
   std::vector<int32_t> nans;     // entries whose boxes are not ordered: with a NaN
-  std::vector<Pair> pairs;
-  std::vector<int32_t> starts;    // per entry, where its run of partners starts in `partners`
-  std::vector<int32_t> partners;  // the later entries of each entry's pairs, entry by entry, each run ascending
-  std::vector<Entry> inner;       // the geometries of the inner space that take part, in its order
+  std::vector<uint64_t> rows;    // up to ROW_BITS entries: per entry, its later partners as bits
+  std::vector<Pair> pairs;       // more entries: the pairs as found
+  std::vector<int32_t> starts;   // per entry, where its run of partners starts in `partners`
+  std::vector<int32_t> partners; // the later entries of each entry's pairs, entry by entry, each run ascending
+  std::vector<Entry> inner;      // the geometries of the inner space that take part, in its order
 };
 
-// Reads the space's geometries into the entries; false when one is of a class not known here.
-bool readSpace(dSpaceID space, Scratch& s) {
+// Reads the space's geometries into the entries, sorting out the unordered ones; false when one is of a class not
+// known here.
+bool readSpace(dSpaceID space, dSpaceID inner, Scratch& s) {
   const size_t n = size_t(dSpaceGetNumGeoms(space));
   if (s.entries.size() < n) s.entries.resize(n);
-  s.count = 0;
+  s.byX.clear();
+  s.nans.clear();
+  s.innerEntry = -1;
+  int32_t count = 0;
   for (size_t i = 0; i < n; ++i) {
-    const Read read = readEntry(dSpaceGetGeom(space, int(i)), s.entries[s.count]);
+    Entry& e = s.entries[size_t(count)];
+    const Read read = readEntry(dSpaceGetGeom(space, int(i)), e);
     if (read == Read::Unknown) return false;
-    if (read == Read::Take) ++s.count;
+    if (read == Read::Skip) continue;
+    if (e.geom == dGeomID(inner)) s.innerEntry = count;
+    (isOrdered(e.box) ? s.byX : s.nans).push_back(count);
+    ++count;
   }
+  s.count = size_t(count);
   return true;
 }
 
@@ -135,17 +150,24 @@ bool readInner(dSpaceID inner, std::vector<Entry>& entries) {
 }
 
 // The ordered entries by minimum x. The last sweep's order, when it and this one hold as many entries and none
-// unordered, is nearly sorted: insertion sorts it in few moves, and past a budget of moves the sort takes over.
+// unordered, is often still sorted and else nearly so: insertion sorts it from its first entry out of order in few
+// moves, and past a budget of moves the sort takes over.
 void sortByX(Scratch& s) {
   const Entry* entries = s.entries.data();
-  auto byMinX = [entries](int32_t a, int32_t b) { return entries[a].box[0] < entries[b].box[0]; };
   if (s.nans.empty() && s.lastByX.size() == s.byX.size()) {
     s.byX.swap(s.lastByX);
     int32_t* order = s.byX.data();
     const size_t size = s.byX.size();
+    size_t unsorted = 1;
+    for (dReal last = size ? entries[order[0]].box[0] : 0; unsorted < size; ++unsorted) {
+      const dReal x = entries[order[unsorted]].box[0];
+      if (x < last) break;
+      last = x;
+    }
+    if (unsorted >= size) return;
     size_t moves = 0;
     const size_t budget = MOVES_PER_ENTRY * size;
-    for (size_t i = 1; i < size && moves <= budget; ++i) {
+    for (size_t i = unsorted; i < size && moves <= budget; ++i) {
       const int32_t e = order[i];
       const dReal x = entries[e].box[0];
       size_t j = i;
@@ -155,92 +177,100 @@ void sortByX(Scratch& s) {
     }
     if (moves <= budget) return;
   }
-  std::sort(s.byX.begin(), s.byX.end(), byMinX);
+  std::sort(s.byX.begin(), s.byX.end(),
+            [entries](int32_t a, int32_t b) { return entries[a].box[0] < entries[b].box[0]; });
 }
 
-// The pairs whose boxes may touch, in no particular order.
-void findPairs(Scratch& s) {
+// Hands each pair whose boxes may touch to add(earlier entry, later entry), in no particular order.
+template <typename Add>
+void findPairs(const Scratch& s, Add add) {
   const Entry* entries = s.entries.data();
-  auto addPair = [&s](int32_t a, int32_t b) { s.pairs.push_back(a < b ? Pair{a, b} : Pair{b, a}); };
   const int32_t* order = s.byX.data();
   const size_t size = s.byX.size();
   for (size_t i = 0; i < size; ++i) {
-    const Entry& a = entries[order[i]];
-    const dReal maxX = a.box[1];
-    for (size_t j = i + 1; j < size && !(entries[order[j]].box[0] > maxX); ++j)
-      if (mayTouch(a, entries[order[j]])) addPair(order[i], order[j]);
+    const int32_t a = order[i];
+    const Entry& ea = entries[a];
+    const dReal maxX = ea.box[1];
+    // Ordered boxes from the sweep overlap along x already.
+    for (size_t j = i + 1; j < size && !(entries[order[j]].box[0] > maxX); ++j) {
+      const int32_t b = order[j];
+      if (mayTouchAcrossX(ea, entries[b])) a < b ? add(a, b) : add(b, a);
+    }
   }
   for (const int32_t nan : s.nans)
     for (int32_t other = 0; other < int32_t(s.count); ++other) {
       const bool earlierNan = other <= nan && !isOrdered(entries[other].box);
-      if (!earlierNan && mayTouch(entries[nan], entries[other])) addPair(nan, other);
+      if (!earlierNan && mayTouch(entries[nan], entries[other])) nan < other ? add(nan, other) : add(other, nan);
     }
 }
 
-// The pairs in the library's order, earlier entry first, then later entry: counted into runs by the earlier
-// entry, each run sorted.
-void orderPairs(Scratch& s) {
+// Hands the pairs to emit(earlier entry, later entry) in the library's order: earlier entry, then later entry.
+// Up to ROW_BITS entries, each entry's partners are bits of a word; past that, the pairs are counted into runs by
+// the earlier entry and each run is sorted.
+template <typename Emit>
+void orderPairs(Scratch& s, Emit emit) {
+  if (s.count <= ROW_BITS) {
+    s.rows.assign(s.count, 0);
+    uint64_t* rows = s.rows.data();
+    findPairs(s, [rows](int32_t low, int32_t high) { rows[low] |= uint64_t(1) << high; });
+    for (size_t low = 0; low < s.count; ++low)
+      for (uint64_t bits = rows[low]; bits; bits &= bits - 1) emit(int32_t(low), int32_t(__builtin_ctzll(bits)));
+    return;
+  }
+  s.pairs.clear();
+  findPairs(s, [&s](int32_t low, int32_t high) { s.pairs.push_back(Pair{low, high}); });
   // Counts, then the runs' ends, which placing the pairs from the back moves to the runs' starts.
-  s.starts.assign(s.count, 0);
+  s.starts.assign(s.count + 1, 0);
   for (const Pair& p : s.pairs) ++s.starts[size_t(p.low)];
   int32_t end = 0;
   for (int32_t& e : s.starts) e = end += e;
   s.partners.resize(s.pairs.size());
   for (auto p = s.pairs.rbegin(); p != s.pairs.rend(); ++p) s.partners[size_t(--s.starts[size_t(p->low)])] = p->high;
   int32_t* partners = s.partners.data();
-  for (size_t e = 0; e < s.count; ++e) {
-    int32_t* first = partners + s.starts[e];
-    int32_t* last = partners + (e + 1 < s.count ? s.starts[e + 1] : int32_t(s.partners.size()));
+  for (size_t low = 0; low < s.count; ++low) {
+    int32_t* first = partners + s.starts[low];
+    int32_t* last = partners + s.starts[low + 1];
     if (size_t(last - first) > MOST_INSERTED_PARTNERS) {
       std::sort(first, last);
-      continue;
+    } else {
+      for (int32_t* i = first + 1; i < last; ++i) {
+        const int32_t v = *i;
+        int32_t* j = i;
+        for (; j > first && v < j[-1]; --j) *j = j[-1];
+        *j = v;
+      }
     }
-    for (int32_t* i = first + 1; i < last; ++i) {
-      const int32_t v = *i;
-      int32_t* j = i;
-      for (; j > first && v < j[-1]; --j) *j = j[-1];
-      *j = v;
-    }
+    for (const int32_t* high = first; high < last; ++high) emit(int32_t(low), *high);
   }
 }
 }  // namespace
 
-void sweepSpace(dSpaceID space, dSpaceID inner, void* data, dNearCallback* callback) {
+void sweepSpace(dSpaceID space, dSpaceID inner, void* data, dNearCallback* callback, dNearCallback* geomCallback) {
   static Scratch s;
   dSpaceClean(space);
-  if (!readSpace(space, s)) {
+  if (!readSpace(space, inner, s)) {
     dSpaceCollide(space, data, callback);
     return;
   }
-  const Entry* entries = s.entries.data();
-  s.byX.clear();
-  s.nans.clear();
-  int32_t innerEntry = -1;
-  for (size_t e = 0; e < s.count; ++e) {
-    if (entries[e].geom == dGeomID(inner)) innerEntry = int32_t(e);
-    (isOrdered(entries[e].box) ? s.byX : s.nans).push_back(int32_t(e));
-  }
-  if (innerEntry >= 0 && !readInner(inner, s.inner)) innerEntry = -1;
+  if (!geomCallback) geomCallback = callback;
+  if (s.innerEntry >= 0 && !readInner(inner, s.inner)) s.innerEntry = -1;
   sortByX(s);
-  s.pairs.clear();
-  findPairs(s);
+  const Entry* entries = s.entries.data();
+  const int32_t innerEntry = s.innerEntry;
+  const std::vector<Entry>& innerEntries = s.inner;
+  orderPairs(s, [&](int32_t low, int32_t high) {
+    const Entry& a = entries[low];
+    const Entry& b = entries[high];
+    if (low == innerEntry || high == innerEntry) {
+      const Entry& lone = low == innerEntry ? b : a;
+      if (!lone.space) {
+        for (const Entry& other : innerEntries)
+          if (mayTouch(lone, other)) geomCallback(data, lone.geom, other.geom);
+        return;
+      }
+    }
+    (a.space || b.space ? callback : geomCallback)(data, a.geom, b.geom);
+  });
   s.lastByX.clear();
   if (s.nans.empty()) s.lastByX.swap(s.byX);
-  orderPairs(s);
-  const int32_t* partners = s.partners.data();
-  for (size_t low = 0, p = 0; low < s.count; ++low) {
-    const Entry& a = entries[low];
-    const size_t end = low + 1 < s.count ? size_t(s.starts[low + 1]) : s.partners.size();
-    for (; p < end; ++p) {
-      const Entry& b = entries[partners[p]];
-      const bool withInner = int32_t(low) == innerEntry || partners[p] == innerEntry;
-      const Entry& lone = int32_t(low) == innerEntry ? b : a;
-      if (!withInner || lone.space) {
-        callback(data, a.geom, b.geom);
-        continue;
-      }
-      for (const Entry& other : s.inner)
-        if (mayTouch(lone, other)) callback(data, lone.geom, other.geom);
-    }
-  }
 }

@@ -107,8 +107,6 @@ void eOdeWorld::step(float dt) {
   collide();
   prepareBodies();
   dWorldStep(m_world, dt);
-  // The stepper's arena goes back to the scratch buffer, which the next frame restarts.
-  dWorldCleanupWorkingMemory(m_world);
   dJointGroupEmpty(m_contacts);
 }
 
@@ -241,8 +239,6 @@ void eOdeWorld::convertTriMesh(eTriMesh* mesh) {
   if (response & RESPONSE_PASS_THROUGH)
     mesh->setCollisionMask(uint16_t(mesh->collisionMask() | PASS_THROUGH_COLLISION_BIT));
 }
-
-uint32_t eOdeWorld::geomWord(dGeomID geom) { return uint32_t(reinterpret_cast<uintptr_t>(dGeomGetData(geom))); }
 
 void eOdeWorld::setGeomOwnerByte(dGeomID geom, uint32_t byte) {
   const uint32_t old = geomWord(geom);

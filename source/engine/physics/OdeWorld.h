@@ -70,7 +70,7 @@ class eOdeWorld {
 
   static void setGeomOwnerByte(dGeomID geom, uint32_t byte);
   static void setGeomSurfaceBits(dGeomID geom, uint32_t bits);
-  static uint32_t geomWord(dGeomID geom);
+  static uint32_t geomWord(dGeomID geom) { return uint32_t(reinterpret_cast<uintptr_t>(dGeomGetData(geom))); }
   static uint32_t surfaceSoundBit(int soundKind);
   static uint32_t surfaceResponseBits(int32_t surfaceCode);
   // Triangles of a strip list: (b, c, d) per further index, alternating which of b and c is replaced so that

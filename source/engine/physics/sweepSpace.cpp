@@ -31,7 +31,7 @@ struct Pair {
 enum class Read { Skip, Take, Unknown };
 
 // Whether the library leaves a geometry out of collisions for a zero size; Unknown for a class not known here.
-Read readSize(dGeomID g, int geomClass, bool& space) {
+[[gnu::always_inline]] inline Read readSize(dGeomID g, int geomClass, bool& space) {
   space = false;
   switch (geomClass) {
     case dSphereClass:
@@ -68,7 +68,7 @@ Read readSize(dGeomID g, int geomClass, bool& space) {
 }
 
 // Fills the entry of a geometry that the library's collision does not leave out (disabled or zero-sized).
-Read readEntry(dGeomID g, Entry& e) {
+[[gnu::always_inline]] inline Read readEntry(dGeomID g, Entry& e) {
   const Read read = readSize(g, dGeomGetClass(g), e.space);
   if (read != Read::Take) return read;
   if (!dGeomIsEnabled(g)) return Read::Skip;

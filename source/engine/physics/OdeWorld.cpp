@@ -113,7 +113,7 @@ void eOdeWorld::step(float dt) {
 void eOdeWorld::collide() {
   std::memset(m_contactWords, 0, sizeof m_contactWords);
   m_stepContacts = 0;
-  sweepSpace(m_topSpace, m_staticSpace, this, &nearCallback, &geomCallback);
+  sweepSpace(m_topSpace, m_staticSpace, this, &nearCallback, &collidePair);
 }
 
 void eOdeWorld::prepareBodies() {
@@ -136,7 +136,7 @@ void eOdeWorld::nearCallback(void* data, dGeomID o1, dGeomID o2) {
   auto* world = static_cast<eOdeWorld*>(data);
   const bool space1 = dGeomIsSpace(o1), space2 = dGeomIsSpace(o2);
   if (!space1 && !space2) {
-    world->collidePair(o1, o2);
+    collidePair(data, o1, dGeomGetBody(o1), o2, dGeomGetBody(o2));
     return;
   }
   dSpaceCollide2(o1, o2, data, &nearCallback);
@@ -144,26 +144,24 @@ void eOdeWorld::nearCallback(void* data, dGeomID o1, dGeomID o2) {
   if (space2 && dSpaceID(o2) != world->m_staticSpace) dSpaceCollide(dSpaceID(o2), data, &nearCallback);
 }
 
-void eOdeWorld::geomCallback(void* data, dGeomID o1, dGeomID o2) { static_cast<eOdeWorld*>(data)->collidePair(o1, o2); }
-
-void eOdeWorld::collidePair(dGeomID o1, dGeomID o2) {
+void eOdeWorld::collidePair(void* data, dGeomID o1, dBodyID body1, dGeomID o2, dBodyID body2) {
+  auto* world = static_cast<eOdeWorld*>(data);
   dContact contacts[MAX_PAIR_CONTACTS];
   const int n = dCollide(o1, o2, MAX_PAIR_CONTACTS, &contacts[0].geom, sizeof(dContact));
   if (n <= 0) return;
-  m_stepContacts += n;
+  world->m_stepContacts += n;
   const uint32_t word1 = geomWord(o1), word2 = geomWord(o2);
   if ((word1 | word2) & OWNER_MASK) {
-    markContact(word1, word2);
-    markContact(word2, word1);
+    world->markContact(word1, word2);
+    world->markContact(word2, word1);
   }
-  dBodyID body1 = dGeomGetBody(o1), body2 = dGeomGetBody(o2);
   for (int i = 0; i < n; ++i) {
     std::memset(&contacts[i].surface, 0, sizeof contacts[i].surface);
     // Friction bounded by the contact's own normal force: a bound of a fixed force leaves the friction rows of a
     // resting contact degenerate, and the big-matrix solver fails on them.
     contacts[i].surface.mode = dContactApprox1;
     contacts[i].surface.mu = ODE_CONTACT_FRICTION;
-    dJointID joint = dJointCreateContact(m_world, m_contacts, &contacts[i]);
+    dJointID joint = dJointCreateContact(world->m_world, world->m_contacts, &contacts[i]);
     dJointAttach(joint, body1, body2);
   }
 }

@@ -92,8 +92,8 @@ class eOdeWorld {
 
   static void nearCallback(void* data, dGeomID o1, dGeomID o2);
   // The near callback of a pair in which neither is a space.
-  static void geomCallback(void* data, dGeomID o1, dGeomID o2);
-  void collidePair(dGeomID o1, dGeomID o2);
+  // The contacts of two geometries that are not spaces, with their bodies (null for none), in the world (data).
+  static void collidePair(void* data, dGeomID o1, dBodyID body1, dGeomID o2, dBodyID body2);
   // A chariot part's word (own) collects its touches and the response bits of what it touches (other).
   void markContact(uint32_t ownWord, uint32_t otherWord);
   void destroy();

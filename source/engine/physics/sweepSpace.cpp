@@ -103,6 +103,7 @@ struct Scratch {
   int32_t innerEntry = -1;       // the inner space's entry, -1 when it is absent or not expanded
   std::vector<int32_t> byX;      // ordered entries by minimum x
   std::vector<int32_t> lastByX;  // the last sweep's byX
+  std::vector<dReal> minX;       // the minimum x of each entry in byX
   std::vector<int32_t> nans;     // entries whose boxes are not ordered: with a NaN
   std::vector<uint64_t> rows;    // up to ROW_BITS entries: per entry, its later partners as bits
   std::vector<Pair> pairs;       // more entries: the pairs as found
@@ -149,36 +150,43 @@ bool readInner(dSpaceID inner, std::vector<Entry>& entries) {
   return true;
 }
 
-// The ordered entries by minimum x. The last sweep's order, when it and this one hold as many entries and none
-// unordered, is often still sorted and else nearly so: insertion sorts it from its first entry out of order in few
-// moves, and past a budget of moves the sort takes over.
+// The ordered entries by minimum x, and their minima in that order. The last sweep's order, when it and this one
+// hold as many entries and none unordered, is often still sorted and else nearly so: insertion sorts it from its
+// first entry out of order in few moves, and past a budget of moves the sort takes over.
 void sortByX(Scratch& s) {
   const Entry* entries = s.entries.data();
-  if (s.nans.empty() && s.lastByX.size() == s.byX.size()) {
+  const size_t size = s.byX.size();
+  s.minX.resize(size);
+  dReal* minX = s.minX.data();
+  if (s.nans.empty() && s.lastByX.size() == size) {
     s.byX.swap(s.lastByX);
     int32_t* order = s.byX.data();
-    const size_t size = s.byX.size();
-    size_t unsorted = 1;
-    for (dReal last = size ? entries[order[0]].box[0] : 0; unsorted < size; ++unsorted) {
+    size_t unsorted = 0;
+    for (dReal last = -dInfinity; unsorted < size; ++unsorted) {
       const dReal x = entries[order[unsorted]].box[0];
       if (x < last) break;
-      last = x;
+      minX[unsorted] = last = x;
     }
-    if (unsorted >= size) return;
+    if (unsorted == size) return;
     size_t moves = 0;
     const size_t budget = MOVES_PER_ENTRY * size;
     for (size_t i = unsorted; i < size && moves <= budget; ++i) {
       const int32_t e = order[i];
       const dReal x = entries[e].box[0];
       size_t j = i;
-      for (; j > 0 && x < entries[order[j - 1]].box[0]; --j) order[j] = order[j - 1];
+      for (; j > 0 && x < minX[j - 1]; --j) {
+        order[j] = order[j - 1];
+        minX[j] = minX[j - 1];
+      }
       order[j] = e;
+      minX[j] = x;
       moves += i - j;
     }
     if (moves <= budget) return;
   }
   std::sort(s.byX.begin(), s.byX.end(),
             [entries](int32_t a, int32_t b) { return entries[a].box[0] < entries[b].box[0]; });
+  for (size_t i = 0; i < size; ++i) minX[i] = entries[s.byX[i]].box[0];
 }
 
 // Hands each pair whose boxes may touch to add(earlier entry, later entry), in no particular order.
@@ -186,13 +194,14 @@ template <typename Add>
 void findPairs(const Scratch& s, Add add) {
   const Entry* entries = s.entries.data();
   const int32_t* order = s.byX.data();
+  const dReal* minX = s.minX.data();
   const size_t size = s.byX.size();
   for (size_t i = 0; i < size; ++i) {
     const int32_t a = order[i];
     const Entry& ea = entries[a];
     const dReal maxX = ea.box[1];
     // Ordered boxes from the sweep overlap along x already.
-    for (size_t j = i + 1; j < size && !(entries[order[j]].box[0] > maxX); ++j) {
+    for (size_t j = i + 1; j < size && !(minX[j] > maxX); ++j) {
       const int32_t b = order[j];
       if (mayTouchAcrossX(ea, entries[b])) a < b ? add(a, b) : add(b, a);
     }
@@ -245,31 +254,33 @@ void orderPairs(Scratch& s, Emit emit) {
 }
 }  // namespace
 
-void sweepSpace(dSpaceID space, dSpaceID inner, void* data, dNearCallback* callback, dNearCallback* geomCallback) {
+void sweepSpace(dSpaceID space, dSpaceID inner, void* data, dNearCallback* callback, SweptPairCallback* geomCallback) {
   static Scratch s;
   dSpaceClean(space);
   if (!readSpace(space, inner, s)) {
     dSpaceCollide(space, data, callback);
     return;
   }
-  if (!geomCallback) geomCallback = callback;
   if (s.innerEntry >= 0 && !readInner(inner, s.inner)) s.innerEntry = -1;
   sortByX(s);
   const Entry* entries = s.entries.data();
   const int32_t innerEntry = s.innerEntry;
   const std::vector<Entry>& innerEntries = s.inner;
-  orderPairs(s, [&](int32_t low, int32_t high) {
+  orderPairs(s, [&](int32_t low, int32_t high) __attribute__((always_inline)) {
     const Entry& a = entries[low];
     const Entry& b = entries[high];
     if (low == innerEntry || high == innerEntry) {
       const Entry& lone = low == innerEntry ? b : a;
       if (!lone.space) {
         for (const Entry& other : innerEntries)
-          if (mayTouch(lone, other)) geomCallback(data, lone.geom, other.geom);
+          if (mayTouch(lone, other)) geomCallback(data, lone.geom, lone.body, other.geom, other.body);
         return;
       }
     }
-    (a.space || b.space ? callback : geomCallback)(data, a.geom, b.geom);
+    if (a.space || b.space)
+      callback(data, a.geom, b.geom);
+    else
+      geomCallback(data, a.geom, a.body, b.geom, b.body);
   });
   s.lastByX.clear();
   if (s.nans.empty()) s.lastByX.swap(s.byX);

@@ -30,47 +30,46 @@ struct Pair {
 
 enum class Read { Skip, Take, Unknown };
 
-// Whether the library leaves a geometry out of collisions for a zero size; Unknown for a class not known here.
-[[gnu::always_inline]] inline Read readSize(dGeomID g, int geomClass, bool& space) {
-  space = false;
-  switch (geomClass) {
+// Fills the entry of a geometry; Skip when the library's collision leaves it out (zero-sized or disabled),
+// Unknown for a class not known here.
+[[gnu::always_inline]] inline Read readEntry(dGeomID g, Entry& e) {
+  e.space = false;
+  switch (dGeomGetClass(g)) {
     case dSphereClass:
-      return dGeomSphereGetRadius(g) == 0 ? Read::Skip : Read::Take;
+      if (dGeomSphereGetRadius(g) == 0) return Read::Skip;
+      break;
     case dBoxClass: {
       dVector3 l;
       dGeomBoxGetLengths(g, l);
-      return l[0] == 0 || l[1] == 0 || l[2] == 0 ? Read::Skip : Read::Take;
+      if (l[0] == 0 || l[1] == 0 || l[2] == 0) return Read::Skip;
+      break;
     }
     case dCapsuleClass: {
       dReal r, l;
       dGeomCapsuleGetParams(g, &r, &l);
-      return r == 0 ? Read::Skip : Read::Take;
+      if (r == 0) return Read::Skip;
+      break;
     }
     case dCylinderClass: {
       dReal r, l;
       dGeomCylinderGetParams(g, &r, &l);
-      return r == 0 || l == 0 ? Read::Skip : Read::Take;
+      if (r == 0 || l == 0) return Read::Skip;
+      break;
     }
     case dPlaneClass:
     case dRayClass:
     case dTriMeshClass:
     case dGeomTransformClass:
-      return Read::Take;
+      break;
     case dSimpleSpaceClass:
     case dHashSpaceClass:
     case dSweepAndPruneSpaceClass:
     case dQuadTreeSpaceClass:
-      space = true;
-      return Read::Take;
+      e.space = true;
+      break;
     default:
       return Read::Unknown;
   }
-}
-
-// Fills the entry of a geometry that the library's collision does not leave out (disabled or zero-sized).
-[[gnu::always_inline]] inline Read readEntry(dGeomID g, Entry& e) {
-  const Read read = readSize(g, dGeomGetClass(g), e.space);
-  if (read != Read::Take) return read;
   if (!dGeomIsEnabled(g)) return Read::Skip;
   e.geom = g;
   e.body = e.space ? nullptr : dGeomGetBody(g);
@@ -127,7 +126,10 @@ bool readSpace(dSpaceID space, dSpaceID inner, Scratch& s) {
     if (read == Read::Unknown) return false;
     if (read == Read::Skip) continue;
     if (e.geom == dGeomID(inner)) s.innerEntry = count;
-    (isOrdered(e.box) ? s.byX : s.nans).push_back(count);
+    if (isOrdered(e.box))
+      s.byX.push_back(count);
+    else
+      s.nans.push_back(count);
     ++count;
   }
   s.count = size_t(count);

@@ -65,6 +65,13 @@ void eOdeWorld::acquire(ePhysicable* user) {
     dWorldSetERP(m_world, WORLD_ERP);
     dWorldSetCFM(m_world, WORLD_CFM);
     dWorldSetStepMemoryManager(m_world, &s_stepMemory);
+    for (dContact& contact : m_pairContacts) {
+      contact = dContact{};
+      // Friction bounded by the contact's own normal force: a bound of a fixed force leaves the friction rows of a
+      // resting contact degenerate, and the big-matrix solver fails on them.
+      contact.surface.mode = dContactApprox1;
+      contact.surface.mu = ODE_CONTACT_FRICTION;
+    }
     m_bodyCount = 0;
     std::memset(m_bodies, 0, sizeof m_bodies);
     try {
@@ -146,7 +153,7 @@ void eOdeWorld::nearCallback(void* data, dGeomID o1, dGeomID o2) {
 
 void eOdeWorld::collidePair(void* data, dGeomID o1, dBodyID body1, dGeomID o2, dBodyID body2) {
   auto* world = static_cast<eOdeWorld*>(data);
-  dContact contacts[MAX_PAIR_CONTACTS];
+  dContact* contacts = world->m_pairContacts;
   const int n = dCollide(o1, o2, MAX_PAIR_CONTACTS, &contacts[0].geom, sizeof(dContact));
   if (n <= 0) return;
   world->m_stepContacts += n;
@@ -155,15 +162,7 @@ void eOdeWorld::collidePair(void* data, dGeomID o1, dBodyID body1, dGeomID o2, d
     world->markContact(word1, word2);
     world->markContact(word2, word1);
   }
-  for (int i = 0; i < n; ++i) {
-    std::memset(&contacts[i].surface, 0, sizeof contacts[i].surface);
-    // Friction bounded by the contact's own normal force: a bound of a fixed force leaves the friction rows of a
-    // resting contact degenerate, and the big-matrix solver fails on them.
-    contacts[i].surface.mode = dContactApprox1;
-    contacts[i].surface.mu = ODE_CONTACT_FRICTION;
-    dJointID joint = dJointCreateContact(world->m_world, world->m_contacts, &contacts[i]);
-    dJointAttach(joint, body1, body2);
-  }
+  for (int i = 0; i < n; ++i) dJointAttach(dJointCreateContact(world->m_world, world->m_contacts, &contacts[i]), body1, body2);
 }
 
 void eOdeWorld::markContact(uint32_t ownWord, uint32_t otherWord) {

@@ -107,6 +107,9 @@ class eOdeWorld {
   Body m_bodies[MAX_ODE_BODIES] = {};
   uint32_t m_contactWords[ODE_CONTACT_WORD_COUNT] = {};
   int m_stepContacts = 0;
+  // The records dCollide fills with a pair's contacts; their surfaces are set when the world is created, and
+  // dCollide writes only the contact geometry.
+  dContact m_pairContacts[MAX_PAIR_CONTACTS] = {};
   eArray<TriMesh> m_meshes;
 };
 

@@ -162,7 +162,8 @@ void eOdeWorld::collidePair(void* data, dGeomID o1, dBodyID body1, dGeomID o2, d
     world->markContact(word1, word2);
     world->markContact(word2, word1);
   }
-  for (int i = 0; i < n; ++i) dJointAttach(dJointCreateContact(world->m_world, world->m_contacts, &contacts[i]), body1, body2);
+  for (int i = 0; i < n; ++i)
+    dJointAttach(dJointCreateContact(world->m_world, world->m_contacts, &contacts[i]), body1, body2);
 }
 
 void eOdeWorld::markContact(uint32_t ownWord, uint32_t otherWord) {

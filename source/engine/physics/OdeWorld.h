@@ -91,7 +91,6 @@ class eOdeWorld {
   };
 
   static void nearCallback(void* data, dGeomID o1, dGeomID o2);
-  // The near callback of a pair in which neither is a space.
   // The contacts of two geometries that are not spaces, with their bodies (null for none), in the world (data).
   static void collidePair(void* data, dGeomID o1, dBodyID body1, dGeomID o2, dBodyID body2);
   // A chariot part's word (own) collects its touches and the response bits of what it touches (other).

@@ -1,7 +1,7 @@
 // 30, 100 and 1,000 balls dropped onto a ground plane and stepped for 5 s of game time (two sub-steps of 1/60 s a
 // frame of 1/30 s), once through the engine's world with its scratch memory and contact handling, once through
-// plain ODE calls with the same world parameters and contacts (a simple space tested pair by pair). The result is the balls' mean final height: resting
-// balls end one radius above the ground.
+// plain ODE calls with the same world parameters and contacts (a simple space tested pair by pair). The result is
+// the balls' mean final height: resting balls end one radius above the ground.
 #include <benchmark/benchmark.h>
 #include <ode/ode.h>
 

@@ -104,11 +104,11 @@ TEST_F(World, AStepWithTheScratchClosedWarnsAndAStepWithItOpenStepsTheBodies) {
 
 // Wrecked chariots' parts lie side by side on the ground, every other body hinged to the next as a wheel to its
 // chassis: one island whose contacts, more than fit the fixed buffer's matrix, all hold the parts up.
-TEST_F(World, TouchingBodiesKeepEveryContactAndRestOnTheGround) {
+constexpr int WRECK_PARTS = 12;
+
+void layWreck(dBodyID (&bodies)[WRECK_PARTS]) {
   dCreatePlane(theOdeWorld.staticSpace(), 0, 0, 1, 0);
-  constexpr int PARTS = 12;
-  dBodyID bodies[PARTS];
-  for (int i = 0; i < PARTS; ++i) {
+  for (int i = 0; i < WRECK_PARTS; ++i) {
     bodies[i] = dBodyCreate(theOdeWorld.world());
     theOdeWorld.addBody(bodies[i], dCreateBox(theOdeWorld.topSpace(), 40, 40, 40), nullptr);
     dBodySetPosition(bodies[i], dReal(i % 6) * 39.9, dReal(i / 6) * 39.9, 19.9);
@@ -118,6 +118,12 @@ TEST_F(World, TouchingBodiesKeepEveryContactAndRestOnTheGround) {
       dJointSetHingeAnchor(hinge, dReal(i % 6) * 39.9 - 20, dReal(i / 6) * 39.9, 19.9);
     }
   }
+}
+
+TEST_F(World, TouchingBodiesKeepEveryContactAndRestOnTheGround) {
+  constexpr int PARTS = WRECK_PARTS;
+  dBodyID bodies[PARTS];
+  layWreck(bodies);
   int most = 0;
   CaptureStdout();
   for (int f = 0; f < 30; ++f) {
@@ -132,6 +138,35 @@ TEST_F(World, TouchingBodiesKeepEveryContactAndRestOnTheGround) {
   EXPECT_GT(most, 48);
   EXPECT_GT(odeScratchHighWater(), size_t(ODE_MEM_BUFFER_SIZE));
   for (dBodyID body : bodies) EXPECT_NEAR(dBodyGetPosition(body)[2], 20, 1);
+}
+
+// The stepper keeps its memory over a window's sub-steps, growing it past the fixed buffer, and gives it back when
+// the window closes, to take it afresh in the next: windows of one, two or five sub-steps move the wreck alike.
+TEST_F(World, SubStepsGroupedIntoWindowsAnyWayMoveTheBodiesAlike) {
+  constexpr int STEPS = 30;
+  std::vector<std::vector<dReal>> runs;
+  for (const int perWindow : {1, 2, 5}) {
+    dBodyID bodies[WRECK_PARTS];
+    layWreck(bodies);
+    CaptureStdout();
+    for (int window = 0; window < STEPS / perWindow; ++window) {
+      odeScratchBegin();
+      for (int s = 0; s < perWindow; ++s) invokeOdeWorldStep(1.0f / 60);
+      // What the stepper holds lies in this window's scratch.
+      EXPECT_GT(odeScratchUsed(), 0u);
+      odeScratchEnd();
+    }
+    GetCapturedStdout();
+    std::vector<dReal>& run = runs.emplace_back();
+    for (dBodyID body : bodies) run.insert(run.end(), dBodyGetPosition(body), dBodyGetPosition(body) + 3);
+    user->end();
+    CaptureStdout();
+    user->begin(actor, nullptr);
+    GetCapturedStdout();
+  }
+  EXPECT_GT(odeScratchHighWater(), size_t(ODE_MEM_BUFFER_SIZE));
+  EXPECT_EQ(runs[1], runs[0]);
+  EXPECT_EQ(runs[2], runs[0]);
 }
 
 // Balls dropped apart: each keeps its contact with the ground and rests there, however many there are.

@@ -24,6 +24,13 @@ void record(void* data, dGeomID a, dGeomID b) {
     pairs->list.emplace_back(a, b);
 }
 
+void recordGeoms(void* data, dGeomID a, dBodyID bodyA, dGeomID b, dBodyID bodyB) {
+  EXPECT_FALSE(dGeomIsSpace(a) || dGeomIsSpace(b));
+  EXPECT_EQ(bodyA, dGeomGetBody(a));
+  EXPECT_EQ(bodyB, dGeomGetBody(b));
+  static_cast<Pairs*>(data)->list.emplace_back(a, b);
+}
+
 // Random spheres, boxes, capsules and cylinders, some on shared bodies, some disabled, zero-sized or off the
 // category bits, one at NaN, a plane, and an inner space of a few boxes, one zero-sized and one disabled.
 TEST(SweepSpace, GivesTheLibrarysPairsInItsOrder) {
@@ -67,9 +74,9 @@ TEST(SweepSpace, GivesTheLibrarysPairsInItsOrder) {
       if (pick() == 0) dGeomDisable(g);
       if (pick() == 0) dGeomSetCategoryBits(g, 2), dGeomSetCollideBits(g, 4);
     }
-    // With the NaN, then without it, then with every geometry moved a little.
+    // With the NaN, then without it, then with every geometry moved a little, then again unmoved.
     std::normal_distribution<dReal> nudgeDist(0, 3);
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 4; ++round) {
       if (round == 1) dGeomSetPosition(dSpaceGetGeom(space, 0), 0, 0, 0);
       if (round == 2)
         for (int i = 0; i < dSpaceGetNumGeoms(space); ++i) {
@@ -81,7 +88,7 @@ TEST(SweepSpace, GivesTheLibrarysPairsInItsOrder) {
         }
       Pairs library{inner, {}}, swept{inner, {}};
       dSpaceCollide(space, &library, &record);
-      sweepSpace(space, inner, &swept, &record);
+      sweepSpace(space, inner, &swept, &record, &recordGeoms);
       EXPECT_EQ(swept.list, library.list) << "seed " << seed << " round " << round;
       pairs += library.list.size();
     }

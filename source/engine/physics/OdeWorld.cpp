@@ -65,6 +65,13 @@ void eOdeWorld::acquire(ePhysicable* user) {
     dWorldSetERP(m_world, WORLD_ERP);
     dWorldSetCFM(m_world, WORLD_CFM);
     dWorldSetStepMemoryManager(m_world, &s_stepMemory);
+    for (dContact& contact : m_pairContacts) {
+      contact = dContact{};
+      // Friction bounded by the contact's own normal force: a bound of a fixed force leaves the friction rows of a
+      // resting contact degenerate, and the big-matrix solver fails on them.
+      contact.surface.mode = dContactApprox1;
+      contact.surface.mu = ODE_CONTACT_FRICTION;
+    }
     m_bodyCount = 0;
     std::memset(m_bodies, 0, sizeof m_bodies);
     try {
@@ -107,15 +114,13 @@ void eOdeWorld::step(float dt) {
   collide();
   prepareBodies();
   dWorldStep(m_world, dt);
-  // The stepper's arena goes back to the scratch buffer, which the next frame restarts.
-  dWorldCleanupWorkingMemory(m_world);
   dJointGroupEmpty(m_contacts);
 }
 
 void eOdeWorld::collide() {
   std::memset(m_contactWords, 0, sizeof m_contactWords);
   m_stepContacts = 0;
-  sweepSpace(m_topSpace, m_staticSpace, this, &nearCallback);
+  sweepSpace(m_topSpace, m_staticSpace, this, &nearCallback, &collidePair);
 }
 
 void eOdeWorld::prepareBodies() {
@@ -138,7 +143,7 @@ void eOdeWorld::nearCallback(void* data, dGeomID o1, dGeomID o2) {
   auto* world = static_cast<eOdeWorld*>(data);
   const bool space1 = dGeomIsSpace(o1), space2 = dGeomIsSpace(o2);
   if (!space1 && !space2) {
-    world->collidePair(o1, o2);
+    collidePair(data, o1, dGeomGetBody(o1), o2, dGeomGetBody(o2));
     return;
   }
   dSpaceCollide2(o1, o2, data, &nearCallback);
@@ -146,26 +151,19 @@ void eOdeWorld::nearCallback(void* data, dGeomID o1, dGeomID o2) {
   if (space2 && dSpaceID(o2) != world->m_staticSpace) dSpaceCollide(dSpaceID(o2), data, &nearCallback);
 }
 
-void eOdeWorld::collidePair(dGeomID o1, dGeomID o2) {
-  dContact contacts[MAX_PAIR_CONTACTS];
+void eOdeWorld::collidePair(void* data, dGeomID o1, dBodyID body1, dGeomID o2, dBodyID body2) {
+  auto* world = static_cast<eOdeWorld*>(data);
+  dContact* contacts = world->m_pairContacts;
   const int n = dCollide(o1, o2, MAX_PAIR_CONTACTS, &contacts[0].geom, sizeof(dContact));
   if (n <= 0) return;
-  m_stepContacts += n;
+  world->m_stepContacts += n;
   const uint32_t word1 = geomWord(o1), word2 = geomWord(o2);
   if ((word1 | word2) & OWNER_MASK) {
-    markContact(word1, word2);
-    markContact(word2, word1);
+    world->markContact(word1, word2);
+    world->markContact(word2, word1);
   }
-  dBodyID body1 = dGeomGetBody(o1), body2 = dGeomGetBody(o2);
-  for (int i = 0; i < n; ++i) {
-    std::memset(&contacts[i].surface, 0, sizeof contacts[i].surface);
-    // Friction bounded by the contact's own normal force: a bound of a fixed force leaves the friction rows of a
-    // resting contact degenerate, and the big-matrix solver fails on them.
-    contacts[i].surface.mode = dContactApprox1;
-    contacts[i].surface.mu = ODE_CONTACT_FRICTION;
-    dJointID joint = dJointCreateContact(m_world, m_contacts, &contacts[i]);
-    dJointAttach(joint, body1, body2);
-  }
+  for (int i = 0; i < n; ++i)
+    dJointAttach(dJointCreateContact(world->m_world, world->m_contacts, &contacts[i]), body1, body2);
 }
 
 void eOdeWorld::markContact(uint32_t ownWord, uint32_t otherWord) {
@@ -239,8 +237,6 @@ void eOdeWorld::convertTriMesh(eTriMesh* mesh) {
   if (response & RESPONSE_PASS_THROUGH)
     mesh->setCollisionMask(uint16_t(mesh->collisionMask() | PASS_THROUGH_COLLISION_BIT));
 }
-
-uint32_t eOdeWorld::geomWord(dGeomID geom) { return uint32_t(reinterpret_cast<uintptr_t>(dGeomGetData(geom))); }
 
 void eOdeWorld::setGeomOwnerByte(dGeomID geom, uint32_t byte) {
   const uint32_t old = geomWord(geom);

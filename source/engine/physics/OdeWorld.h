@@ -70,7 +70,7 @@ class eOdeWorld {
 
   static void setGeomOwnerByte(dGeomID geom, uint32_t byte);
   static void setGeomSurfaceBits(dGeomID geom, uint32_t bits);
-  static uint32_t geomWord(dGeomID geom);
+  static uint32_t geomWord(dGeomID geom) { return uint32_t(reinterpret_cast<uintptr_t>(dGeomGetData(geom))); }
   static uint32_t surfaceSoundBit(int soundKind);
   static uint32_t surfaceResponseBits(int32_t surfaceCode);
   // Triangles of a strip list: (b, c, d) per further index, alternating which of b and c is replaced so that
@@ -91,7 +91,8 @@ class eOdeWorld {
   };
 
   static void nearCallback(void* data, dGeomID o1, dGeomID o2);
-  void collidePair(dGeomID o1, dGeomID o2);
+  // The contacts of two geometries that are not spaces, with their bodies (null for none), in the world (data).
+  static void collidePair(void* data, dGeomID o1, dBodyID body1, dGeomID o2, dBodyID body2);
   // A chariot part's word (own) collects its touches and the response bits of what it touches (other).
   void markContact(uint32_t ownWord, uint32_t otherWord);
   void destroy();
@@ -105,6 +106,9 @@ class eOdeWorld {
   Body m_bodies[MAX_ODE_BODIES] = {};
   uint32_t m_contactWords[ODE_CONTACT_WORD_COUNT] = {};
   int m_stepContacts = 0;
+  // The records dCollide fills with a pair's contacts; their surfaces are set when the world is created, and
+  // dCollide writes only the contact geometry.
+  dContact m_pairContacts[MAX_PAIR_CONTACTS] = {};
   eArray<TriMesh> m_meshes;
 };
 

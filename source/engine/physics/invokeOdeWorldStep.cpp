@@ -61,7 +61,12 @@ void odeScratchBegin() {
   s_bump = s_buffer;
 }
 
-void odeScratchEnd() { s_bump = nullptr; }
+void odeScratchEnd() {
+  // The stepper keeps its arena from sub-step to sub-step; it goes back to the scratch, which the next window
+  // restarts.
+  if (s_bump && theOdeWorld.exists()) dWorldCleanupWorkingMemory(theOdeWorld.world());
+  s_bump = nullptr;
+}
 
 bool odeScratchIsOpen() { return s_bump != nullptr; }
 

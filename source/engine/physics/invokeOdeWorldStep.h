@@ -12,6 +12,7 @@ constexpr int64_t ODE_MEM_MAX_SIZE = int64_t(1) << 30;
 
 // Opens the window when a world exists; the bump pointer restarts at the buffer start.
 void odeScratchBegin();
+// Closes the window; the world's stepper gives back the memory it kept over the window's steps.
 void odeScratchEnd();
 // Past the end of the scratch's blocks a further block is added; fatal when that would pass ODE_MEM_MAX_SIZE.
 void* odeScratchAlloc(size_t size);

@@ -1,175 +1,289 @@
 #include "engine/physics/sweepSpace.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace {
 // Insertion moves per entry before a nearly sorted order is sorted afresh.
 constexpr size_t MOVES_PER_ENTRY = 4;
+// Partners of one geometry up to this many are ordered by insertion, more by std::sort.
+constexpr size_t MOST_INSERTED_PARTNERS = 16;
+// An inner space with more geometries than this goes to the library's own collision.
+constexpr int MOST_INNER_GEOMS = 64;
+// Entries up to this many order their pairs as bits of one word per entry.
+constexpr size_t ROW_BITS = 64;
 
-// A geometry as the pair tests read it: its place in the space's list and its box (minimum and maximum x, then
-// y, then z).
+// A geometry as the pair tests read it, read once a sweep: its box (minimum and maximum x, then y, then z) first.
 struct Entry {
+  dReal box[6];
   dGeomID geom;
   dBodyID body;
   unsigned long category, collide;
-  dReal box[6];
-  int32_t index;
+  bool space;
 };
 
-// Whether the library leaves a geometry out of collisions for a zero size; -1 for a class not known here.
-int zeroSized(dGeomID g) {
+// A pair of entries, the one earlier in the list first.
+struct Pair {
+  int32_t low, high;
+};
+
+enum class Read { Skip, Take, Unknown };
+
+// Fills the entry of a geometry; Skip when the library's collision leaves it out (zero-sized or disabled),
+// Unknown for a class not known here.
+[[gnu::always_inline]] inline Read readEntry(dGeomID g, Entry& e) {
+  e.space = false;
   switch (dGeomGetClass(g)) {
     case dSphereClass:
-      return dGeomSphereGetRadius(g) == 0;
+      if (dGeomSphereGetRadius(g) == 0) return Read::Skip;
+      break;
     case dBoxClass: {
       dVector3 l;
       dGeomBoxGetLengths(g, l);
-      return l[0] == 0 || l[1] == 0 || l[2] == 0;
+      if (l[0] == 0 || l[1] == 0 || l[2] == 0) return Read::Skip;
+      break;
     }
     case dCapsuleClass: {
       dReal r, l;
       dGeomCapsuleGetParams(g, &r, &l);
-      return r == 0;
+      if (r == 0) return Read::Skip;
+      break;
     }
     case dCylinderClass: {
       dReal r, l;
       dGeomCylinderGetParams(g, &r, &l);
-      return r == 0 || l == 0;
+      if (r == 0 || l == 0) return Read::Skip;
+      break;
     }
     case dPlaneClass:
     case dRayClass:
     case dTriMeshClass:
     case dGeomTransformClass:
+      break;
     case dSimpleSpaceClass:
     case dHashSpaceClass:
     case dSweepAndPruneSpaceClass:
     case dQuadTreeSpaceClass:
-      return 0;
+      e.space = true;
+      break;
     default:
-      return -1;
+      return Read::Unknown;
   }
+  if (!dGeomIsEnabled(g)) return Read::Skip;
+  e.geom = g;
+  e.body = e.space ? nullptr : dGeomGetBody(g);
+  e.category = dGeomGetCategoryBits(g);
+  e.collide = dGeomGetCollideBits(g);
+  dGeomGetAABB(g, e.box);
+  return Read::Take;
 }
 
 // False for a box with a NaN (and for an inverted box, which the library never makes).
 bool isOrdered(const dReal* box) { return box[0] <= box[1] && box[2] <= box[3] && box[4] <= box[5]; }
 
-// The library's tests before the callback: not on one body, category and collide bits, boxes not apart (boxes
-// that touch overlap; a box with a NaN is apart from none).
-bool mayTouch(const Entry& a, const Entry& b) {
+// The library's tests before the callback for two boxes that overlap along x: boxes not apart along y and z
+// (boxes that touch overlap; a box with a NaN is apart from none), not on one body, category and collide bits.
+inline bool mayTouchAcrossX(const Entry& a, const Entry& b) {
+  if (a.box[2] > b.box[3] || a.box[3] < b.box[2] || a.box[4] > b.box[5] || a.box[5] < b.box[4]) return false;
   if (a.body && a.body == b.body) return false;
-  if (!(a.category & b.collide) && !(b.category & a.collide)) return false;
-  return !(a.box[0] > b.box[1] || a.box[1] < b.box[0] || a.box[2] > b.box[3] || a.box[3] < b.box[2] ||
-           a.box[4] > b.box[5] || a.box[5] < b.box[4]);
+  return (a.category & b.collide) || (b.category & a.collide);
 }
 
-// Fills the entry of a geometry; false when the library leaves it out (disabled or zero-sized), -1 for a class
-// not known here.
-int readEntry(dGeomID g, int32_t index, Entry& e) {
-  const int zero = zeroSized(g);
-  if (zero < 0) return -1;
-  if (zero || !dGeomIsEnabled(g)) return 0;
-  e = Entry{g, dGeomIsSpace(g) ? nullptr : dGeomGetBody(g), dGeomGetCategoryBits(g), dGeomGetCollideBits(g), {}, index};
-  dGeomGetAABB(g, e.box);
-  return 1;
+inline bool mayTouch(const Entry& a, const Entry& b) {
+  return !(a.box[0] > b.box[1] || a.box[1] < b.box[0]) && mayTouchAcrossX(a, b);
 }
 
+// Kept from sweep to sweep so that no sweep allocates once the sizes settle; one sweep at a time, on the main
+// thread.
 struct Scratch {
-  std::vector<Entry> entries;
-  std::vector<int32_t> byX;   // entries in order of minimum x
-  std::vector<int32_t> lastByX;
-  std::vector<int32_t> nans;  // entries whose boxes are not ordered: with a NaN
-  std::vector<uint64_t> pairs;  // lower index in the high half
-  std::vector<Entry> inner;     // the geometries of the inner space that take part
+  std::vector<Entry> entries;  // the geometries that take part, in list order; `count` of them are this sweep's
+  size_t count = 0;
+  int32_t innerEntry = -1;       // the inner space's entry, -1 when it is absent or not expanded
+  std::vector<int32_t> byX;      // ordered entries by minimum x
+  std::vector<int32_t> lastByX;  // the last sweep's byX
+  std::vector<dReal> minX;       // the minimum x of each entry in byX
+  std::vector<int32_t> nans;     // entries whose boxes are not ordered: with a NaN
+  std::vector<uint64_t> rows;    // up to ROW_BITS entries: per entry, its later partners as bits
+  std::vector<Pair> pairs;       // more entries: the pairs as found
+  std::vector<int32_t> starts;   // per entry, where its run of partners starts in `partners`
+  std::vector<int32_t> partners; // the later entries of each entry's pairs, entry by entry, each run ascending
+  std::vector<Entry> inner;      // the geometries of the inner space that take part, in its order
 };
+
+// Reads the space's geometries into the entries, sorting out the unordered ones; false when one is of a class not
+// known here.
+bool readSpace(dSpaceID space, dSpaceID inner, Scratch& s) {
+  const size_t n = size_t(dSpaceGetNumGeoms(space));
+  if (s.entries.size() < n) s.entries.resize(n);
+  s.byX.clear();
+  s.nans.clear();
+  s.innerEntry = -1;
+  int32_t count = 0;
+  for (size_t i = 0; i < n; ++i) {
+    Entry& e = s.entries[size_t(count)];
+    const Read read = readEntry(dSpaceGetGeom(space, int(i)), e);
+    if (read == Read::Unknown) return false;
+    if (read == Read::Skip) continue;
+    if (e.geom == dGeomID(inner)) s.innerEntry = count;
+    if (isOrdered(e.box))
+      s.byX.push_back(count);
+    else
+      s.nans.push_back(count);
+    ++count;
+  }
+  s.count = size_t(count);
+  return true;
+}
 
 // The inner space's geometries that collisions test, in its order; false when it holds a space, more than
 // MOST_INNER_GEOMS or a class not known here.
 bool readInner(dSpaceID inner, std::vector<Entry>& entries) {
-  constexpr int MOST_INNER_GEOMS = 64;
-  entries.clear();
   const int n = dSpaceGetNumGeoms(inner);
   if (n > MOST_INNER_GEOMS) return false;
+  entries.resize(size_t(n));
+  size_t taken = 0;
   for (int i = 0; i < n; ++i) {
-    dGeomID g = dSpaceGetGeom(inner, i);
-    Entry e;
-    const int read = dGeomIsSpace(g) ? -1 : readEntry(g, i, e);
-    if (read < 0) return false;
-    if (read) entries.push_back(e);
+    const Read read = readEntry(dSpaceGetGeom(inner, i), entries[taken]);
+    if (read == Read::Unknown || entries[taken].space) return false;
+    if (read == Read::Take) ++taken;
   }
+  entries.resize(taken);
   return true;
+}
+
+// The ordered entries by minimum x, and their minima in that order. The last sweep's order, when it and this one
+// hold as many entries and none unordered, is often still sorted and else nearly so: insertion sorts it from its
+// first entry out of order in few moves, and past a budget of moves the sort takes over.
+void sortByX(Scratch& s) {
+  const Entry* entries = s.entries.data();
+  const size_t size = s.byX.size();
+  s.minX.resize(size);
+  dReal* minX = s.minX.data();
+  if (s.nans.empty() && s.lastByX.size() == size) {
+    s.byX.swap(s.lastByX);
+    int32_t* order = s.byX.data();
+    size_t unsorted = 0;
+    for (dReal last = -dInfinity; unsorted < size; ++unsorted) {
+      const dReal x = entries[order[unsorted]].box[0];
+      if (x < last) break;
+      minX[unsorted] = last = x;
+    }
+    if (unsorted == size) return;
+    size_t moves = 0;
+    const size_t budget = MOVES_PER_ENTRY * size;
+    for (size_t i = unsorted; i < size && moves <= budget; ++i) {
+      const int32_t e = order[i];
+      const dReal x = entries[e].box[0];
+      size_t j = i;
+      for (; j > 0 && x < minX[j - 1]; --j) {
+        order[j] = order[j - 1];
+        minX[j] = minX[j - 1];
+      }
+      order[j] = e;
+      minX[j] = x;
+      moves += i - j;
+    }
+    if (moves <= budget) return;
+  }
+  std::sort(s.byX.begin(), s.byX.end(),
+            [entries](int32_t a, int32_t b) { return entries[a].box[0] < entries[b].box[0]; });
+  for (size_t i = 0; i < size; ++i) minX[i] = entries[s.byX[i]].box[0];
+}
+
+// Hands each pair whose boxes may touch to add(earlier entry, later entry), in no particular order.
+template <typename Add>
+void findPairs(const Scratch& s, Add add) {
+  const Entry* entries = s.entries.data();
+  const int32_t* order = s.byX.data();
+  const dReal* minX = s.minX.data();
+  const size_t size = s.byX.size();
+  for (size_t i = 0; i < size; ++i) {
+    const int32_t a = order[i];
+    const Entry& ea = entries[a];
+    const dReal maxX = ea.box[1];
+    // Ordered boxes from the sweep overlap along x already.
+    for (size_t j = i + 1; j < size && !(minX[j] > maxX); ++j) {
+      const int32_t b = order[j];
+      if (mayTouchAcrossX(ea, entries[b])) a < b ? add(a, b) : add(b, a);
+    }
+  }
+  for (const int32_t nan : s.nans)
+    for (int32_t other = 0; other < int32_t(s.count); ++other) {
+      const bool earlierNan = other <= nan && !isOrdered(entries[other].box);
+      if (!earlierNan && mayTouch(entries[nan], entries[other])) nan < other ? add(nan, other) : add(other, nan);
+    }
+}
+
+// Hands the pairs to emit(earlier entry, later entry) in the library's order: earlier entry, then later entry.
+// Up to ROW_BITS entries, each entry's partners are bits of a word; past that, the pairs are counted into runs by
+// the earlier entry and each run is sorted.
+template <typename Emit>
+void orderPairs(Scratch& s, Emit emit) {
+  if (s.count <= ROW_BITS) {
+    s.rows.assign(s.count, 0);
+    uint64_t* rows = s.rows.data();
+    findPairs(s, [rows](int32_t low, int32_t high) { rows[low] |= uint64_t(1) << high; });
+    for (size_t low = 0; low < s.count; ++low)
+      for (uint64_t bits = rows[low]; bits; bits &= bits - 1) emit(int32_t(low), int32_t(__builtin_ctzll(bits)));
+    return;
+  }
+  s.pairs.clear();
+  findPairs(s, [&s](int32_t low, int32_t high) { s.pairs.push_back(Pair{low, high}); });
+  // Counts, then the runs' ends, which placing the pairs from the back moves to the runs' starts.
+  s.starts.assign(s.count + 1, 0);
+  for (const Pair& p : s.pairs) ++s.starts[size_t(p.low)];
+  int32_t end = 0;
+  for (int32_t& e : s.starts) e = end += e;
+  s.partners.resize(s.pairs.size());
+  for (auto p = s.pairs.rbegin(); p != s.pairs.rend(); ++p) s.partners[size_t(--s.starts[size_t(p->low)])] = p->high;
+  int32_t* partners = s.partners.data();
+  for (size_t low = 0; low < s.count; ++low) {
+    int32_t* first = partners + s.starts[low];
+    int32_t* last = partners + s.starts[low + 1];
+    if (size_t(last - first) > MOST_INSERTED_PARTNERS) {
+      std::sort(first, last);
+    } else {
+      for (int32_t* i = first + 1; i < last; ++i) {
+        const int32_t v = *i;
+        int32_t* j = i;
+        for (; j > first && v < j[-1]; --j) *j = j[-1];
+        *j = v;
+      }
+    }
+    for (const int32_t* high = first; high < last; ++high) emit(int32_t(low), *high);
+  }
 }
 }  // namespace
 
-void sweepSpace(dSpaceID space, dSpaceID inner, void* data, dNearCallback* callback) {
-  static Scratch s;  // one sweep at a time, on the main thread
+void sweepSpace(dSpaceID space, dSpaceID inner, void* data, dNearCallback* callback, SweptPairCallback* geomCallback) {
+  static Scratch s;
   dSpaceClean(space);
-  const int n = dSpaceGetNumGeoms(space);
-  s.entries.clear();
-  s.byX.clear();
-  s.nans.clear();
-  s.pairs.clear();
-  int32_t innerIndex = -1;
-  for (int i = 0; i < n; ++i) {
-    Entry e;
-    const int read = readEntry(dSpaceGetGeom(space, i), i, e);
-    if (read < 0) {
-      dSpaceCollide(space, data, callback);
-      return;
-    }
-    if (!read) continue;
-    if (e.geom == dGeomID(inner)) innerIndex = i;
-    (isOrdered(e.box) ? s.byX : s.nans).push_back(int32_t(s.entries.size()));
-    s.entries.push_back(e);
+  if (!readSpace(space, inner, s)) {
+    dSpaceCollide(space, data, callback);
+    return;
   }
-  if (innerIndex >= 0 && !readInner(inner, s.inner)) innerIndex = -1;
-  const std::vector<Entry>& entries = s.entries;
-  // Entries are in list order, so pairs sorted by entry are in the library's order.
-  auto addPair = [&](int32_t a, int32_t b) {
-    s.pairs.push_back(a < b ? uint64_t(a) << 32 | uint32_t(b) : uint64_t(b) << 32 | uint32_t(a));
-  };
-  auto byMinX = [&](int32_t a, int32_t b) { return entries[size_t(a)].box[0] < entries[size_t(b)].box[0]; };
-  // The last sweep's order, when it and this one hold as many entries and none unordered, is nearly sorted: insertion sorts it in few moves,
-  // and past a budget of moves the sort takes over.
-  bool sorted = false;
-  if (s.nans.empty() && s.lastByX.size() == s.byX.size()) {
-    s.byX.swap(s.lastByX);
-    size_t moves = 0;
-    const size_t budget = MOVES_PER_ENTRY * s.byX.size();
-    for (size_t i = 1; i < s.byX.size() && moves <= budget; ++i) {
-      const int32_t e = s.byX[i];
-      size_t j = i;
-      for (; j > 0 && byMinX(e, s.byX[j - 1]); --j) s.byX[j] = s.byX[j - 1];
-      s.byX[j] = e;
-      moves += i - j;
+  if (s.innerEntry >= 0 && !readInner(inner, s.inner)) s.innerEntry = -1;
+  sortByX(s);
+  const Entry* entries = s.entries.data();
+  const int32_t innerEntry = s.innerEntry;
+  const std::vector<Entry>& innerEntries = s.inner;
+  orderPairs(s, [&](int32_t low, int32_t high) __attribute__((always_inline)) {
+    const Entry& a = entries[low];
+    const Entry& b = entries[high];
+    if (low == innerEntry || high == innerEntry) {
+      const Entry& lone = low == innerEntry ? b : a;
+      if (!lone.space) {
+        for (const Entry& other : innerEntries)
+          if (mayTouch(lone, other)) geomCallback(data, lone.geom, lone.body, other.geom, other.body);
+        return;
+      }
     }
-    sorted = moves <= budget;
-  }
-  if (!sorted) std::sort(s.byX.begin(), s.byX.end(), byMinX);
-  for (size_t i = 0; i < s.byX.size(); ++i) {
-    const Entry& a = entries[size_t(s.byX[i])];
-    for (size_t j = i + 1; j < s.byX.size() && !(entries[size_t(s.byX[j])].box[0] > a.box[1]); ++j)
-      if (mayTouch(a, entries[size_t(s.byX[j])])) addPair(s.byX[i], s.byX[j]);
-  }
-  for (size_t i = 0; i < s.nans.size(); ++i)
-    for (int32_t other = 0; other < int32_t(entries.size()); ++other) {
-      const bool earlierNan = !isOrdered(entries[size_t(other)].box) && other <= s.nans[i];
-      if (!earlierNan && mayTouch(entries[size_t(s.nans[i])], entries[size_t(other)])) addPair(s.nans[i], other);
-    }
-  std::sort(s.pairs.begin(), s.pairs.end());
+    if (a.space || b.space)
+      callback(data, a.geom, b.geom);
+    else
+      geomCallback(data, a.geom, a.body, b.geom, b.body);
+  });
   s.lastByX.clear();
   if (s.nans.empty()) s.lastByX.swap(s.byX);
-  for (const uint64_t p : s.pairs) {
-    const Entry& a = entries[p >> 32];
-    const Entry& b = entries[p & 0xffffffffu];
-    const Entry& lone = a.index == innerIndex ? b : a;
-    if ((a.index != innerIndex && b.index != innerIndex) || dGeomIsSpace(lone.geom)) {
-      callback(data, a.geom, b.geom);
-      continue;
-    }
-    for (const Entry& other : s.inner)
-      if (mayTouch(lone, other)) callback(data, lone.geom, other.geom);
-  }
 }

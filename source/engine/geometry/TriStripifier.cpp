@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <iostream>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/geometry/GeoSet.h"
 
@@ -11,6 +14,28 @@ constexpr ptrdiff_t SHORT_EDGE_LIST = 16;
 // What a thread keeps of a finished run's memory for the next one.
 constexpr size_t KEPT_EDGES = size_t(1) << 20;
 constexpr size_t KEPT_STRIPS = 2048;
+
+// The highest of n vertex numbers; -1 when there are none.
+int32_t highestIndex(const uint16_t* v, size_t n) {
+  int32_t highest = -1;
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Eight at a time, compared as signed numbers offset by the sign bit.
+  constexpr size_t LANES = 8;
+  if (n >= LANES) {
+    const __m128i sign = _mm_set1_epi16(short(0x8000));
+    __m128i most = sign;
+    for (; i + LANES <= n; i += LANES)
+      most = _mm_max_epi16(most, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)), sign));
+    most = _mm_max_epi16(most, _mm_shuffle_epi32(most, _MM_SHUFFLE(1, 0, 3, 2)));
+    most = _mm_max_epi16(most, _mm_shuffle_epi32(most, _MM_SHUFFLE(2, 3, 0, 1)));
+    most = _mm_max_epi16(most, _mm_shufflelo_epi16(most, _MM_SHUFFLE(2, 3, 0, 1)));
+    highest = uint16_t(_mm_cvtsi128_si32(most) ^ 0x8000);
+  }
+#endif
+  for (; i < n; ++i) highest = std::max(highest, int32_t(v[i]));
+  return highest;
+}
 }  // namespace
 
 eTriStripifier::Buffers& eTriStripifier::Buffers::operator=(Buffers&& other) noexcept {
@@ -40,7 +65,8 @@ eTriStripifier::eTriStripifier(const uint16_t* indices, int32_t triangleCount, i
       m_triangleCount(triangleCount > 0 ? triangleCount : 0),
       m_vertexCount(vertexCount),
       m_buffers(std::exchange(keptBuffers(), Buffers())) {
-  m_marks.assign(size_t(m_triangleCount), 0);
+  // One more mark, never used, for the sentinels' triangle.
+  m_marks.assign(size_t(m_triangleCount) + 1, 0);
 }
 
 eTriStripifier::~eTriStripifier() {
@@ -70,19 +96,15 @@ eTriStripifier::Strip* eTriStripifier::newStrip() {
 // in increasing order finds the same triangles, in the same order, as scanning the neighbours would.
 void eTriStripifier::buildAdjacency() {
   // Counted two lists further on, so that the fill below, which advances the starts one list further on,
-  // leaves each list's start in its place. Indices past the vertex count widen the table.
+  // leaves each list's sentinel place one entry further on. Indices past the vertex count widen the table.
+  const size_t indexCount = size_t(3) * size_t(m_triangleCount);
+  const int32_t vertices = std::max({m_vertexCount, highestIndex(m_indices, indexCount) + 1, 0});
   std::vector<int32_t>& start = m_edgeStart;
-  start.assign(size_t(std::max(m_vertexCount, 0)) + 2, 0);
+  start.assign(size_t(vertices) + 2, 1);
+  start[0] = start[1] = 0;
   int32_t* count = start.data() + 2;
-  int32_t vertices = int32_t(start.size()) - 2;
   for (int32_t t = 0; t < m_triangleCount; ++t) {
     const uint16_t* v = corner(t);
-    const int32_t highest = std::max({v[0], v[1], v[2]});
-    if (highest >= vertices) {
-      vertices = highest + 1;
-      start.resize(size_t(vertices) + 2, 0);
-      count = start.data() + 2;
-    }
     ++count[v[0]], ++count[v[1]], ++count[v[2]];
   }
   int32_t longest = 0;
@@ -90,7 +112,7 @@ void eTriStripifier::buildAdjacency() {
     longest = std::max(longest, count[v]);
     count[v] += count[v - 1];
   }
-  const size_t edgeCount = size_t(3) * size_t(m_triangleCount);
+  const size_t edgeCount = indexCount + size_t(vertices);
   if (m_buffers.edgeCapacity < edgeCount) {
     m_buffers.edges.reset();
     m_buffers.edges.reset(new Edge[edgeCount]);
@@ -107,11 +129,13 @@ void eTriStripifier::buildAdjacency() {
     edges[cursor[c]++] = Edge{a, b, t};
   }
   start.pop_back();
-  if (longest <= SHORT_EDGE_LIST) return;
+  start[0] = -1;
+  for (int32_t v = 0; v < vertices; ++v) edges[cursor[v]] = Edge{0, 0, m_triangleCount};
+  if (longest - 1 <= SHORT_EDGE_LIST) return;
   // Long lists are ordered by target for searching; the sort keeps each target's triangles in order.
   for (int32_t v = 0; v < vertices; ++v)
-    if (start[size_t(v) + 1] - start[size_t(v)] > SHORT_EDGE_LIST)
-      std::stable_sort(edges + start[size_t(v)], edges + start[size_t(v) + 1],
+    if (cursor[v] - cursor[v - 1] - 1 > SHORT_EDGE_LIST)
+      std::stable_sort(edges + cursor[v - 1] + 1, edges + cursor[v],
                        [](const Edge& a, const Edge& b) { return a.to < b.to; });
 }
 
@@ -140,8 +164,8 @@ template <bool FRONT>
 void eTriStripifier::growPhase(Strip& strip, int from, int to) {
   const char* const fullText =
       FRONT ? "eTriStripifier::main(): max strip vertices (bkw) " : "eTriStripifier::main(): max strip vertices (fwd) ";
-  const Edge* const edges = m_edges;
-  const int32_t* const start = m_edgeStart.data();
+  Edge* const edges = m_edges;
+  const int32_t* const sentinel = m_edgeStart.data() + 1;
   uint16_t* const marks = m_marks.data();
   const uint16_t stamp = m_stamp;
   int32_t vertices = strip.vertexCount, front = strip.frontCount, triangles = strip.triangleCount;
@@ -152,15 +176,19 @@ void eTriStripifier::growPhase(Strip& strip, int from, int to) {
   };
   // The triangle that continues the strip across from -> to entered, its third vertex in replaced; false: none.
   auto take = [&](int& replaced) __attribute__((always_inline)) {
-    const Edge* e = edges + start[from];
-    const Edge* end = edges + start[from + 1];
-    if (end - e > SHORT_EDGE_LIST) {
-      e = std::lower_bound(e, end, to, [](const Edge& edge, int target) { return edge.to < target; });
-      const Edge* past = e;
+    Edge* const list = edges + sentinel[from - 1] + 1;
+    Edge* end = edges + sentinel[from];
+    const Edge* e = list;
+    if (end - list > SHORT_EDGE_LIST) {
+      Edge* const run = std::lower_bound(list, end, to, [](const Edge& edge, int target) { return edge.to < target; });
+      Edge* past = run;
       while (past != end && past->to == to) ++past;
       end = past;
+      for (e = run; e != end && marks[e->triangle] >= stamp;) ++e;
+    } else {
+      end->to = uint16_t(to);
+      while (e->to != to || marks[e->triangle] >= stamp) ++e;
     }
-    while (e != end && (e->to != to || marks[e->triangle] >= stamp)) ++e;
     if (e == end) return false;
     if (m_validator || vertices >= MAX_STRIP_VERTICES) {
       store();

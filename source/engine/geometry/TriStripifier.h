@@ -58,7 +58,8 @@ class eTriStripifier {
   int32_t totalVertexCount() const { return m_totalVertices; }
 
  private:
-  // A directed edge of a triangle, listed under its first vertex, with the triangle's third vertex.
+  // A directed edge of a triangle, listed under its first vertex, with the triangle's third vertex. Each list ends
+  // in a sentinel, whose target a search sets to the one it looks for and whose triangle is never used.
   struct Edge {
     uint16_t to;
     uint16_t third;
@@ -100,6 +101,7 @@ class eTriStripifier {
   Buffers m_buffers;
   std::vector<uint16_t>& m_marks = m_buffers.marks;
   uint16_t m_stamp = 0;
+  // Entry v + 1 is the place of v's sentinel, entry 0 is -1: v's list runs from entry v's value + 1.
   std::vector<int32_t>& m_edgeStart = m_buffers.edgeStart;
   Edge* m_edges = nullptr;
   eArray<Strip*> m_strips;

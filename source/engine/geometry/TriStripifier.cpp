@@ -44,6 +44,8 @@ eTriStripifier::Buffers& eTriStripifier::Buffers::operator=(Buffers&& other) noe
   freeStrips = std::exchange(other.freeStrips, {});
   marks = std::exchange(other.marks, {});
   edgeStart = std::exchange(other.edgeStart, {});
+  lists = std::move(other.lists);
+  listCapacity = std::exchange(other.listCapacity, 0);
   edges = std::move(other.edges);
   edgeCapacity = std::exchange(other.edgeCapacity, 0);
   return *this;
@@ -128,14 +130,22 @@ void eTriStripifier::buildAdjacency() {
     edges[cursor[b]++] = Edge{c, a, t};
     edges[cursor[c]++] = Edge{a, b, t};
   }
-  start.pop_back();
-  start[0] = -1;
-  for (int32_t v = 0; v < vertices; ++v) edges[cursor[v]] = Edge{0, 0, m_triangleCount};
-  if (longest - 1 <= SHORT_EDGE_LIST) return;
+  if (m_buffers.listCapacity <= size_t(vertices)) {
+    m_buffers.lists.reset(new Edge*[size_t(vertices) + 1]);
+    m_buffers.listCapacity = size_t(vertices) + 1;
+  }
+  m_lists = m_buffers.lists.get();
+  m_lists[0] = edges;
+  for (int32_t v = 0; v < vertices; ++v) {
+    edges[cursor[v]] = Edge{0, 0, m_triangleCount};
+    m_lists[size_t(v) + 1] = edges + cursor[v] + 1;
+  }
+  m_longLists = longest - 1 > SHORT_EDGE_LIST;
+  if (!m_longLists) return;
   // Long lists are ordered by target for searching; the sort keeps each target's triangles in order.
   for (int32_t v = 0; v < vertices; ++v)
-    if (cursor[v] - cursor[v - 1] - 1 > SHORT_EDGE_LIST)
-      std::stable_sort(edges + cursor[v - 1] + 1, edges + cursor[v],
+    if (m_lists[size_t(v) + 1] - 1 - m_lists[size_t(v)] > SHORT_EDGE_LIST)
+      std::stable_sort(m_lists[size_t(v)], m_lists[size_t(v) + 1] - 1,
                        [](const Edge& a, const Edge& b) { return a.to < b.to; });
 }
 
@@ -160,14 +170,15 @@ const eTriStripifier::Edge* eTriStripifier::checkNext(Strip& strip, int n, const
 // the part of from's list with the right second vertex: all of a short list, the sorted run of a long one; the
 // triangles come in increasing order. The strip's counts are held in locals and stored when the phase ends or
 // the validator or a full strip is asked.
-template <bool FRONT>
+template <bool FRONT, bool LONG_LISTS>
 void eTriStripifier::growPhase(Strip& strip, int from, int to) {
   const char* const fullText =
       FRONT ? "eTriStripifier::main(): max strip vertices (bkw) " : "eTriStripifier::main(): max strip vertices (fwd) ";
-  Edge* const edges = m_edges;
-  const int32_t* const sentinel = m_edgeStart.data() + 1;
+  Edge* const* const lists = m_lists;
   uint16_t* const marks = m_marks.data();
   const uint16_t stamp = m_stamp;
+  // From this many vertices on, checkNext has a say in every triangle taken.
+  const int32_t checked = m_validator ? 0 : MAX_STRIP_VERTICES;
   int32_t vertices = strip.vertexCount, front = strip.frontCount, triangles = strip.triangleCount;
   auto store = [&]() __attribute__((always_inline)) {
     strip.vertexCount = vertices;
@@ -176,10 +187,10 @@ void eTriStripifier::growPhase(Strip& strip, int from, int to) {
   };
   // The triangle that continues the strip across from -> to entered, its third vertex in replaced; false: none.
   auto take = [&](int& replaced) __attribute__((always_inline)) {
-    Edge* const list = edges + sentinel[from - 1] + 1;
-    Edge* end = edges + sentinel[from];
+    Edge* const list = lists[from];
+    Edge* end = lists[from + 1] - 1;
     const Edge* e = list;
-    if (end - list > SHORT_EDGE_LIST) {
+    if (LONG_LISTS && end - list > SHORT_EDGE_LIST) {
       Edge* const run = std::lower_bound(list, end, to, [](const Edge& edge, int target) { return edge.to < target; });
       Edge* past = run;
       while (past != end && past->to == to) ++past;
@@ -190,7 +201,7 @@ void eTriStripifier::growPhase(Strip& strip, int from, int to) {
       while (e->to != to || marks[e->triangle] >= stamp) ++e;
     }
     if (e == end) return false;
-    if (m_validator || vertices >= MAX_STRIP_VERTICES) {
+    if (vertices >= checked) {
       store();
       if ((e = checkNext(strip, vertices, e, end, to, fullText)) == end) return false;
     }
@@ -227,9 +238,14 @@ void eTriStripifier::grow(Strip& strip, int t, int r) {
   strip.triangles[0] = t;
   m_marks[size_t(t)] = m_stamp;
   if (m_validator) m_validator->start(strip, t);
-  growPhase<false>(strip, strip.ring[2], strip.ring[1]);
-  // Before anything is added in front: across the first two vertices, reversed.
-  growPhase<true>(strip, strip.vertex(1), strip.vertex(0));
+  // In front, before anything is added there: across the first two vertices, reversed.
+  if (m_longLists) {
+    growPhase<false, true>(strip, strip.ring[2], strip.ring[1]);
+    growPhase<true, true>(strip, strip.vertex(1), strip.vertex(0));
+  } else {
+    growPhase<false, false>(strip, strip.ring[2], strip.ring[1]);
+    growPhase<true, false>(strip, strip.vertex(1), strip.vertex(0));
+  }
   if (strip.frontCount & 1) {
     --strip.frontCount;
     --strip.vertexCount;

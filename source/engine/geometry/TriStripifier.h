@@ -71,6 +71,8 @@ class eTriStripifier {
   struct Buffers {
     std::vector<uint16_t> marks;
     std::vector<int32_t> edgeStart;
+    std::unique_ptr<Edge*[]> lists;
+    size_t listCapacity = 0;
     std::unique_ptr<Edge[]> edges;
     size_t edgeCapacity = 0;
     std::vector<Strip*> freeStrips;
@@ -88,7 +90,7 @@ class eTriStripifier {
                                           const char* fullText) const;
   void grow(Strip& strip, int t, int r);
   // Grows the strip at its end (forwards) or in front of its first vertex across the directed edge from -> to.
-  template <bool FRONT>
+  template <bool FRONT, bool LONG_LISTS>
   void growPhase(Strip& strip, int from, int to);
 
   StripValidator* m_validator;
@@ -101,8 +103,11 @@ class eTriStripifier {
   Buffers m_buffers;
   std::vector<uint16_t>& m_marks = m_buffers.marks;
   uint16_t m_stamp = 0;
-  // Entry v + 1 is the place of v's sentinel, entry 0 is -1: v's list runs from entry v's value + 1.
+  // The counts and then the places of the lists while they are built.
   std::vector<int32_t>& m_edgeStart = m_buffers.edgeStart;
+  // The first edge of each list; the sentinel of v's list is just before the first edge of v + 1's.
+  Edge** m_lists = nullptr;
+  bool m_longLists = false;
   Edge* m_edges = nullptr;
   eArray<Strip*> m_strips;
   int32_t m_totalVertices = 0;

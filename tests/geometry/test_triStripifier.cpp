@@ -252,6 +252,25 @@ TEST(TriStripifier, RandomMeshesGiveTheStripsAndLogLinesOfTheFirstAlgorithm) {
     for (int i = 0; i < 3 * (5 + round * 8); ++i) mesh.push_back(uint16_t(vertex(random)));
     meshes.push_back(mesh);
   }
+  // Surfaces as levels hold them, with holes, flipped and repeated triangles; rows past 99 quads fill strips.
+  std::uniform_int_distribution<int> percent(0, 99);
+  for (int round = 0; round < 8; ++round) {
+    std::vector<int> grid = gridIndices(20 + round * 17, 6 + round * 3);
+    std::vector<Triangle> triangles;
+    for (size_t i = 0; i < grid.size(); i += 3) {
+      const int roll = percent(random);
+      if (roll < 10) continue;
+      Triangle t{grid[i], grid[i + 1], grid[i + 2]};
+      if (roll < 15) std::swap(t[1], t[2]);
+      triangles.push_back(t);
+      if (roll >= 97) triangles.push_back(t);
+    }
+    if (round & 1) std::shuffle(triangles.begin(), triangles.end(), random);
+    std::vector<uint16_t> mesh;
+    for (const Triangle& t : triangles)
+      for (int v : t) mesh.push_back(uint16_t(v));
+    meshes.push_back(mesh);
+  }
   for (auto [w, h] : {std::pair{150, 2}, std::pair{40, 30}, std::pair{9, 60}}) {
     std::vector<int> grid = gridIndices(w, h);
     std::vector<Triangle> triangles;
@@ -268,8 +287,11 @@ TEST(TriStripifier, RandomMeshesGiveTheStripsAndLogLinesOfTheFirstAlgorithm) {
     const std::vector<uint16_t>& mesh = meshes[i];
     std::ostringstream wantLog;
     std::vector<ReferenceStrip> want = ReferenceStripifier(mesh, wantLog).run();
+    // A vertex count of none, the used vertices, or more than are used.
+    const int highest = *std::max_element(mesh.begin(), mesh.end());
+    const int vertexCount = std::array{0, highest + 1, highest + 7}[i % 3];
     CaptureLog log;
-    eTriStripifier stripifier(mesh.data(), int32_t(mesh.size() / 3), 0);
+    eTriStripifier stripifier(mesh.data(), int32_t(mesh.size() / 3), vertexCount);
     stripifier.run();
     ASSERT_EQ(stripifier.stripCount(), int(want.size())) << "mesh " << i;
     for (int s = 0; s < stripifier.stripCount(); ++s) {

@@ -43,9 +43,9 @@ eTriStripifier::Buffers& eTriStripifier::Buffers::operator=(Buffers&& other) noe
   for (Strip* s : freeStrips) delete s;
   freeStrips = std::exchange(other.freeStrips, {});
   marks = std::exchange(other.marks, {});
-  edgeStart = std::exchange(other.edgeStart, {});
-  lists = std::move(other.lists);
-  listCapacity = std::exchange(other.listCapacity, 0);
+  edgeCounts = std::exchange(other.edgeCounts, {});
+  sentinels = std::move(other.sentinels);
+  sentinelCapacity = std::exchange(other.sentinelCapacity, 0);
   edges = std::move(other.edges);
   edgeCapacity = std::exchange(other.edgeCapacity, 0);
   return *this;
@@ -97,56 +97,50 @@ eTriStripifier::Strip* eTriStripifier::newStrip() {
 // triangle able to continue it shares a vertex with that triangle; listing the triangles by directed edge
 // in increasing order finds the same triangles, in the same order, as scanning the neighbours would.
 void eTriStripifier::buildAdjacency() {
-  // Counted two lists further on, so that the fill below, which advances the starts one list further on,
-  // leaves each list's sentinel place one entry further on. Indices past the vertex count widen the table.
   const size_t indexCount = size_t(3) * size_t(m_triangleCount);
+  // Indices past the vertex count widen the table.
   const int32_t vertices = std::max({m_vertexCount, highestIndex(m_indices, indexCount) + 1, 0});
-  std::vector<int32_t>& start = m_edgeStart;
-  start.assign(size_t(vertices) + 2, 1);
-  start[0] = start[1] = 0;
-  int32_t* count = start.data() + 2;
+  std::vector<int32_t>& count = m_edgeCounts;
+  count.assign(size_t(vertices), 0);
   for (int32_t t = 0; t < m_triangleCount; ++t) {
     const uint16_t* v = corner(t);
     ++count[v[0]], ++count[v[1]], ++count[v[2]];
   }
-  int32_t longest = 0;
-  for (int32_t v = 0; v < vertices; ++v) {
-    longest = std::max(longest, count[v]);
-    count[v] += count[v - 1];
-  }
-  const size_t edgeCount = indexCount + size_t(vertices);
+  // An edge before the first list stands for the sentinel of the list before it.
+  const size_t edgeCount = 1 + indexCount + size_t(vertices);
   if (m_buffers.edgeCapacity < edgeCount) {
     m_buffers.edges.reset();
     m_buffers.edges.reset(new Edge[edgeCount]);
     m_buffers.edgeCapacity = edgeCount;
   }
-  m_edges = m_buffers.edges.get();
-  Edge* edges = m_edges;
-  int32_t* cursor = start.data() + 1;
+  if (m_buffers.sentinelCapacity <= size_t(vertices)) {
+    m_buffers.sentinels.reset(new Edge*[size_t(vertices) + 1]);
+    m_buffers.sentinelCapacity = size_t(vertices) + 1;
+  }
+  Edge** const sentinels = m_sentinels = m_buffers.sentinels.get();
+  // Entry v + 1 is where v's list is filled until it reaches v's sentinel.
+  Edge* place = sentinels[0] = m_buffers.edges.get();
+  int32_t longest = 0;
+  for (int32_t v = 0; v < vertices; ++v) {
+    sentinels[v + 1] = ++place;
+    place += count[size_t(v)];
+    *place = Edge{0, 0, m_triangleCount};
+    longest = std::max(longest, count[size_t(v)]);
+  }
+  Edge** const cursor = sentinels + 1;
   for (int32_t t = 0; t < m_triangleCount; ++t) {
     const uint16_t* v = corner(t);
     const uint16_t a = v[0], b = v[1], c = v[2];
-    edges[cursor[a]++] = Edge{b, c, t};
-    edges[cursor[b]++] = Edge{c, a, t};
-    edges[cursor[c]++] = Edge{a, b, t};
+    *cursor[a]++ = Edge{b, c, t};
+    *cursor[b]++ = Edge{c, a, t};
+    *cursor[c]++ = Edge{a, b, t};
   }
-  if (m_buffers.listCapacity <= size_t(vertices)) {
-    m_buffers.lists.reset(new Edge*[size_t(vertices) + 1]);
-    m_buffers.listCapacity = size_t(vertices) + 1;
-  }
-  m_lists = m_buffers.lists.get();
-  m_lists[0] = edges;
-  for (int32_t v = 0; v < vertices; ++v) {
-    edges[cursor[v]] = Edge{0, 0, m_triangleCount};
-    m_lists[size_t(v) + 1] = edges + cursor[v] + 1;
-  }
-  m_longLists = longest - 1 > SHORT_EDGE_LIST;
+  m_longLists = longest > SHORT_EDGE_LIST;
   if (!m_longLists) return;
   // Long lists are ordered by target for searching; the sort keeps each target's triangles in order.
   for (int32_t v = 0; v < vertices; ++v)
-    if (m_lists[size_t(v) + 1] - 1 - m_lists[size_t(v)] > SHORT_EDGE_LIST)
-      std::stable_sort(m_lists[size_t(v)], m_lists[size_t(v) + 1] - 1,
-                       [](const Edge& a, const Edge& b) { return a.to < b.to; });
+    if (sentinels[v + 1] - sentinels[v] - 1 > SHORT_EDGE_LIST)
+      std::stable_sort(sentinels[v] + 1, sentinels[v + 1], [](const Edge& a, const Edge& b) { return a.to < b.to; });
 }
 
 // From the first edge of the range that fits and whose triangle is unused: the first that the validator accepts.
@@ -174,7 +168,7 @@ template <bool FRONT, bool LONG_LISTS>
 void eTriStripifier::growPhase(Strip& strip, int from, int to) {
   const char* const fullText =
       FRONT ? "eTriStripifier::main(): max strip vertices (bkw) " : "eTriStripifier::main(): max strip vertices (fwd) ";
-  Edge* const* const lists = m_lists;
+  Edge* const* const sentinels = m_sentinels;
   uint16_t* const marks = m_marks.data();
   const uint16_t stamp = m_stamp;
   // From this many vertices on, checkNext has a say in every triangle taken.
@@ -187,8 +181,8 @@ void eTriStripifier::growPhase(Strip& strip, int from, int to) {
   };
   // The triangle that continues the strip across from -> to entered, its third vertex in replaced; false: none.
   auto take = [&](int& replaced) __attribute__((always_inline)) {
-    Edge* const list = lists[from];
-    Edge* end = lists[from + 1] - 1;
+    Edge* const list = sentinels[from] + 1;
+    Edge* end = sentinels[from + 1];
     const Edge* e = list;
     if (LONG_LISTS && end - list > SHORT_EDGE_LIST) {
       Edge* const run = std::lower_bound(list, end, to, [](const Edge& edge, int target) { return edge.to < target; });

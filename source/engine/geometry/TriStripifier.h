@@ -70,9 +70,9 @@ class eTriStripifier {
   // after mesh.
   struct Buffers {
     std::vector<uint16_t> marks;
-    std::vector<int32_t> edgeStart;
-    std::unique_ptr<Edge*[]> lists;
-    size_t listCapacity = 0;
+    std::vector<int32_t> edgeCounts;
+    std::unique_ptr<Edge*[]> sentinels;
+    size_t sentinelCapacity = 0;
     std::unique_ptr<Edge[]> edges;
     size_t edgeCapacity = 0;
     std::vector<Strip*> freeStrips;
@@ -103,12 +103,11 @@ class eTriStripifier {
   Buffers m_buffers;
   std::vector<uint16_t>& m_marks = m_buffers.marks;
   uint16_t m_stamp = 0;
-  // The counts and then the places of the lists while they are built.
-  std::vector<int32_t>& m_edgeStart = m_buffers.edgeStart;
-  // The first edge of each list; the sentinel of v's list is just before the first edge of v + 1's.
-  Edge** m_lists = nullptr;
+  std::vector<int32_t>& m_edgeCounts = m_buffers.edgeCounts;
+  // Entry v + 1 is the sentinel of v's list, entry 0 an edge just before the first list: v's list runs from just
+  // after entry v to entry v + 1.
+  Edge** m_sentinels = nullptr;
   bool m_longLists = false;
-  Edge* m_edges = nullptr;
   eArray<Strip*> m_strips;
   int32_t m_totalVertices = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <random>
@@ -140,7 +141,8 @@ TEST(TriStripifier, LongRowsSplitAtTheStripLimitAndLogEachRejectedCandidate) {
 }
 
 // The stripifier as first written: neighbour lists of every triangle sharing a vertex, each neighbour tried in
-// its three rotations. The fast one must make the same strips and log the same lines.
+// its three rotations, and a rule in place of a validator that may refuse a triangle for its new vertex. The fast
+// one must make the same strips and log the same lines.
 struct ReferenceStrip {
   std::vector<int> vertices;
   std::vector<int> triangles;
@@ -148,8 +150,13 @@ struct ReferenceStrip {
 
 class ReferenceStripifier {
  public:
-  ReferenceStripifier(const std::vector<uint16_t>& indices, std::ostream& log)
-      : m_indices(indices), m_count(int(indices.size() / 3)), m_used(size_t(m_count), false), m_log(log) {
+  using Accept = std::function<bool(int triangle, int newVertex)>;
+  ReferenceStripifier(const std::vector<uint16_t>& indices, std::ostream& log, Accept accept = {})
+      : m_indices(indices),
+        m_count(int(indices.size() / 3)),
+        m_used(size_t(m_count), false),
+        m_log(log),
+        m_accept(std::move(accept)) {
     std::map<int, std::vector<int>> byVertex;
     for (int t = 0; t < m_count; ++t)
       for (int k = 0; k < 3; ++k) byVertex[corner(t, k)].push_back(t);
@@ -182,14 +189,16 @@ class ReferenceStripifier {
  private:
   int corner(int t, int k) const { return m_indices[size_t(3 * t + k % 3)]; }
 
-  // The first unused neighbour of t in a rotation (h, g, l) that fits; a full strip logs and skips each
-  // neighbour that would fit.
-  template <class Fits>
-  bool next(int t, bool full, const char* phase, Fits fits, int& m, int& k) {
+  // The first unused neighbour of t in a rotation (h, g, l) that fits and is accepted with the vertex that it
+  // adds; a full strip logs and skips each neighbour that would fit.
+  template <class Fits, class Added>
+  bool next(int t, bool full, const char* phase, Fits fits, Added added, int& m, int& k) {
     for (int n : m_neighbours[size_t(t)]) {
       if (m_used[size_t(n)]) continue;
       for (int r = 0; r < 3; ++r) {
-        if (!fits(corner(n, r), corner(n, r + 1), corner(n, r + 2))) continue;
+        const int h = corner(n, r), g = corner(n, r + 1), l = corner(n, r + 2);
+        if (!fits(h, g, l)) continue;
+        if (m_accept && !m_accept(n, added(h, g, l))) continue;
         if (full) {
           m_log << "eTriStripifier::main(): max strip vertices (" << phase << ") " << std::endl;
           break;
@@ -210,7 +219,8 @@ class ReferenceStripifier {
     for (int cur = t;; cur = m) {
       bool odd = triangles.size() & 1;
       auto fits = [&](int h, int g, int) { return odd ? h == c && g == b : h == a && g == c; };
-      if (!next(cur, ring.size() == limit, "fwd", fits, m, k)) break;
+      auto added = [](int, int, int l) { return l; };
+      if (!next(cur, ring.size() == limit, "fwd", fits, added, m, k)) break;
       a = corner(m, k), b = corner(m, k + 1), c = corner(m, k + 2);
       ring.push_back(c);
       triangles.push_back(m);
@@ -220,7 +230,8 @@ class ReferenceStripifier {
     for (int cur = t;; cur = m) {
       bool odd = front & 1;
       auto fits = [&](int h, int g, int l) { return odd ? g == q && l == p : l == q && h == p; };
-      if (!next(cur, ring.size() == limit, "bkw", fits, m, k)) break;
+      auto added = [&](int h, int g, int) { return odd ? h : g; };
+      if (!next(cur, ring.size() == limit, "bkw", fits, added, m, k)) break;
       int h = corner(m, k), g = corner(m, k + 1);
       ring.push_front(odd ? h : g);
       ++front;
@@ -241,6 +252,14 @@ class ReferenceStripifier {
   std::vector<bool> m_used;
   std::vector<std::vector<int>> m_neighbours;
   std::ostream& m_log;
+  Accept m_accept;
+};
+
+// Refuses some triangles for some new vertices, as a caller that limits what a strip may take would.
+struct RefusingValidator : eTriStripifier::StripValidator {
+  static bool accepts(int triangle, int newVertex) { return (triangle * 7 + newVertex) % 5 != 0; }
+  void start(eTriStripifier::Strip&, int) override {}
+  bool accept(eTriStripifier::Strip&, int triangle, int newVertex) override { return accepts(triangle, newVertex); }
 };
 
 TEST(TriStripifier, RandomMeshesGiveTheStripsAndLogLinesOfTheFirstAlgorithm) {
@@ -250,6 +269,25 @@ TEST(TriStripifier, RandomMeshesGiveTheStripsAndLogLinesOfTheFirstAlgorithm) {
     std::uniform_int_distribution<int> vertex(0, 3 + round * 7 % 40);  // some vertices in more than 16 edges
     std::vector<uint16_t> mesh;
     for (int i = 0; i < 3 * (5 + round * 8); ++i) mesh.push_back(uint16_t(vertex(random)));
+    meshes.push_back(mesh);
+  }
+  // Surfaces as levels hold them, with holes, flipped and repeated triangles; rows past 99 quads fill strips.
+  std::uniform_int_distribution<int> percent(0, 99);
+  for (int round = 0; round < 8; ++round) {
+    std::vector<int> grid = gridIndices(20 + round * 17, 6 + round * 3);
+    std::vector<Triangle> triangles;
+    for (size_t i = 0; i < grid.size(); i += 3) {
+      const int roll = percent(random);
+      if (roll < 10) continue;
+      Triangle t{grid[i], grid[i + 1], grid[i + 2]};
+      if (roll < 15) std::swap(t[1], t[2]);
+      triangles.push_back(t);
+      if (roll >= 97) triangles.push_back(t);
+    }
+    if (round & 1) std::shuffle(triangles.begin(), triangles.end(), random);
+    std::vector<uint16_t> mesh;
+    for (const Triangle& t : triangles)
+      for (int v : t) mesh.push_back(uint16_t(v));
     meshes.push_back(mesh);
   }
   for (auto [w, h] : {std::pair{150, 2}, std::pair{40, 30}, std::pair{9, 60}}) {
@@ -266,20 +304,28 @@ TEST(TriStripifier, RandomMeshesGiveTheStripsAndLogLinesOfTheFirstAlgorithm) {
   }
   for (size_t i = 0; i < meshes.size(); ++i) {
     const std::vector<uint16_t>& mesh = meshes[i];
-    std::ostringstream wantLog;
-    std::vector<ReferenceStrip> want = ReferenceStripifier(mesh, wantLog).run();
-    CaptureLog log;
-    eTriStripifier stripifier(mesh.data(), int32_t(mesh.size() / 3), 0);
-    stripifier.run();
-    ASSERT_EQ(stripifier.stripCount(), int(want.size())) << "mesh " << i;
-    for (int s = 0; s < stripifier.stripCount(); ++s) {
-      const eTriStripifier::Strip& got = stripifier.strip(s);
-      std::vector<int> vertices, triangles(got.triangles, got.triangles + got.triangleCount);
-      for (int j = 0; j < got.vertexCount; ++j) vertices.push_back(got.vertex(j));
-      ASSERT_EQ(vertices, want[size_t(s)].vertices) << "mesh " << i << " strip " << s;
-      ASSERT_EQ(triangles, want[size_t(s)].triangles) << "mesh " << i << " strip " << s;
+    // A vertex count of none, the used vertices, or more than are used.
+    const int highest = *std::max_element(mesh.begin(), mesh.end());
+    const int vertexCount = std::array{0, highest + 1, highest + 7}[i % 3];
+    for (bool refusing : {false, true}) {
+      std::ostringstream wantLog;
+      ReferenceStripifier::Accept accept;
+      if (refusing) accept = RefusingValidator::accepts;
+      std::vector<ReferenceStrip> want = ReferenceStripifier(mesh, wantLog, accept).run();
+      CaptureLog log;
+      RefusingValidator validator;
+      eTriStripifier stripifier(mesh.data(), int32_t(mesh.size() / 3), vertexCount, refusing ? &validator : nullptr);
+      stripifier.run();
+      ASSERT_EQ(stripifier.stripCount(), int(want.size())) << "mesh " << i << " refusing " << refusing;
+      for (int s = 0; s < stripifier.stripCount(); ++s) {
+        const eTriStripifier::Strip& got = stripifier.strip(s);
+        std::vector<int> vertices, triangles(got.triangles, got.triangles + got.triangleCount);
+        for (int j = 0; j < got.vertexCount; ++j) vertices.push_back(got.vertex(j));
+        ASSERT_EQ(vertices, want[size_t(s)].vertices) << "mesh " << i << " refusing " << refusing << " strip " << s;
+        ASSERT_EQ(triangles, want[size_t(s)].triangles) << "mesh " << i << " refusing " << refusing << " strip " << s;
+      }
+      EXPECT_EQ(log.text(), wantLog.str()) << "mesh " << i << " refusing " << refusing;
     }
-    EXPECT_EQ(log.text(), wantLog.str()) << "mesh " << i;
   }
 }
 

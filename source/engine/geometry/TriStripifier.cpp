@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <iostream>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/geometry/GeoSet.h"
 
@@ -11,6 +14,28 @@ constexpr ptrdiff_t SHORT_EDGE_LIST = 16;
 // What a thread keeps of a finished run's memory for the next one.
 constexpr size_t KEPT_EDGES = size_t(1) << 20;
 constexpr size_t KEPT_STRIPS = 2048;
+
+// The highest of n vertex numbers; -1 when there are none.
+int32_t highestIndex(const uint16_t* v, size_t n) {
+  int32_t highest = -1;
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Eight at a time, compared as signed numbers offset by the sign bit.
+  constexpr size_t LANES = 8;
+  if (n >= LANES) {
+    const __m128i sign = _mm_set1_epi16(short(0x8000));
+    __m128i most = sign;
+    for (; i + LANES <= n; i += LANES)
+      most = _mm_max_epi16(most, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)), sign));
+    most = _mm_max_epi16(most, _mm_shuffle_epi32(most, _MM_SHUFFLE(1, 0, 3, 2)));
+    most = _mm_max_epi16(most, _mm_shuffle_epi32(most, _MM_SHUFFLE(2, 3, 0, 1)));
+    most = _mm_max_epi16(most, _mm_shufflelo_epi16(most, _MM_SHUFFLE(2, 3, 0, 1)));
+    highest = uint16_t(_mm_cvtsi128_si32(most) ^ 0x8000);
+  }
+#endif
+  for (; i < n; ++i) highest = std::max(highest, int32_t(v[i]));
+  return highest;
+}
 }  // namespace
 
 eTriStripifier::Buffers& eTriStripifier::Buffers::operator=(Buffers&& other) noexcept {
@@ -18,7 +43,9 @@ eTriStripifier::Buffers& eTriStripifier::Buffers::operator=(Buffers&& other) noe
   for (Strip* s : freeStrips) delete s;
   freeStrips = std::exchange(other.freeStrips, {});
   marks = std::exchange(other.marks, {});
-  edgeStart = std::exchange(other.edgeStart, {});
+  edgeCounts = std::exchange(other.edgeCounts, {});
+  sentinels = std::move(other.sentinels);
+  sentinelCapacity = std::exchange(other.sentinelCapacity, 0);
   edges = std::move(other.edges);
   edgeCapacity = std::exchange(other.edgeCapacity, 0);
   return *this;
@@ -40,7 +67,8 @@ eTriStripifier::eTriStripifier(const uint16_t* indices, int32_t triangleCount, i
       m_triangleCount(triangleCount > 0 ? triangleCount : 0),
       m_vertexCount(vertexCount),
       m_buffers(std::exchange(keptBuffers(), Buffers())) {
-  m_marks.assign(size_t(m_triangleCount), 0);
+  // One more mark, never used, for the sentinels' triangle.
+  m_marks.assign(size_t(m_triangleCount) + 1, 0);
 }
 
 eTriStripifier::~eTriStripifier() {
@@ -69,50 +97,50 @@ eTriStripifier::Strip* eTriStripifier::newStrip() {
 // triangle able to continue it shares a vertex with that triangle; listing the triangles by directed edge
 // in increasing order finds the same triangles, in the same order, as scanning the neighbours would.
 void eTriStripifier::buildAdjacency() {
-  // Counted two lists further on, so that the fill below, which advances the starts one list further on,
-  // leaves each list's start in its place. Indices past the vertex count widen the table.
-  std::vector<int32_t>& start = m_edgeStart;
-  start.assign(size_t(std::max(m_vertexCount, 0)) + 2, 0);
-  int32_t* count = start.data() + 2;
-  int32_t vertices = int32_t(start.size()) - 2;
+  const size_t indexCount = size_t(3) * size_t(m_triangleCount);
+  // Indices past the vertex count widen the table.
+  const int32_t vertices = std::max({m_vertexCount, highestIndex(m_indices, indexCount) + 1, 0});
+  std::vector<int32_t>& count = m_edgeCounts;
+  count.assign(size_t(vertices), 0);
   for (int32_t t = 0; t < m_triangleCount; ++t) {
     const uint16_t* v = corner(t);
-    const int32_t highest = std::max({v[0], v[1], v[2]});
-    if (highest >= vertices) {
-      vertices = highest + 1;
-      start.resize(size_t(vertices) + 2, 0);
-      count = start.data() + 2;
-    }
     ++count[v[0]], ++count[v[1]], ++count[v[2]];
   }
-  int32_t longest = 0;
-  for (int32_t v = 0; v < vertices; ++v) {
-    longest = std::max(longest, count[v]);
-    count[v] += count[v - 1];
-  }
-  const size_t edgeCount = size_t(3) * size_t(m_triangleCount);
+  // An edge before the first list stands for the sentinel of the list before it.
+  const size_t edgeCount = 1 + indexCount + size_t(vertices);
   if (m_buffers.edgeCapacity < edgeCount) {
     m_buffers.edges.reset();
     m_buffers.edges.reset(new Edge[edgeCount]);
     m_buffers.edgeCapacity = edgeCount;
   }
-  m_edges = m_buffers.edges.get();
-  Edge* edges = m_edges;
-  int32_t* cursor = start.data() + 1;
+  if (m_buffers.sentinelCapacity <= size_t(vertices)) {
+    m_buffers.sentinels.reset(new Edge*[size_t(vertices) + 1]);
+    m_buffers.sentinelCapacity = size_t(vertices) + 1;
+  }
+  Edge** const sentinels = m_sentinels = m_buffers.sentinels.get();
+  // Entry v + 1 is where v's list is filled until it reaches v's sentinel.
+  Edge* place = sentinels[0] = m_buffers.edges.get();
+  int32_t longest = 0;
+  for (int32_t v = 0; v < vertices; ++v) {
+    sentinels[v + 1] = ++place;
+    place += count[size_t(v)];
+    *place = Edge{0, 0, m_triangleCount};
+    longest = std::max(longest, count[size_t(v)]);
+  }
+  Edge** const cursor = sentinels + 1;
   for (int32_t t = 0; t < m_triangleCount; ++t) {
     const uint16_t* v = corner(t);
     const uint16_t a = v[0], b = v[1], c = v[2];
-    edges[cursor[a]++] = Edge{b, c, t};
-    edges[cursor[b]++] = Edge{c, a, t};
-    edges[cursor[c]++] = Edge{a, b, t};
+    *cursor[a]++ = Edge{b, c, t};
+    *cursor[b]++ = Edge{c, a, t};
+    *cursor[c]++ = Edge{a, b, t};
   }
-  start.pop_back();
-  if (longest <= SHORT_EDGE_LIST) return;
+  m_longLists = longest > SHORT_EDGE_LIST;
+  if (!m_longLists) return;
   // Long lists are ordered by target for searching; the sort keeps each target's triangles in order.
   for (int32_t v = 0; v < vertices; ++v)
-    if (start[size_t(v) + 1] - start[size_t(v)] > SHORT_EDGE_LIST)
-      std::stable_sort(edges + start[size_t(v)], edges + start[size_t(v) + 1],
-                       [](const Edge& a, const Edge& b) { return a.to < b.to; });
+    if (sentinels[v + 1] - sentinels[v] - 1 > SHORT_EDGE_LIST)
+      std::stable_sort(sentinels[v] + 1, sentinels[v + 1], [](const Edge& a, const Edge& b) { return a.to < b.to; });
 }
 
 // From the first edge of the range that fits and whose triangle is unused: the first that the validator accepts.
@@ -136,14 +164,15 @@ const eTriStripifier::Edge* eTriStripifier::checkNext(Strip& strip, int n, const
 // the part of from's list with the right second vertex: all of a short list, the sorted run of a long one; the
 // triangles come in increasing order. The strip's counts are held in locals and stored when the phase ends or
 // the validator or a full strip is asked.
-template <bool FRONT>
+template <bool FRONT, bool LONG_LISTS>
 void eTriStripifier::growPhase(Strip& strip, int from, int to) {
   const char* const fullText =
       FRONT ? "eTriStripifier::main(): max strip vertices (bkw) " : "eTriStripifier::main(): max strip vertices (fwd) ";
-  const Edge* const edges = m_edges;
-  const int32_t* const start = m_edgeStart.data();
+  Edge* const* const sentinels = m_sentinels;
   uint16_t* const marks = m_marks.data();
   const uint16_t stamp = m_stamp;
+  // From this many vertices on, checkNext has a say in every triangle taken.
+  const int32_t checked = m_validator ? 0 : MAX_STRIP_VERTICES;
   int32_t vertices = strip.vertexCount, front = strip.frontCount, triangles = strip.triangleCount;
   auto store = [&]() __attribute__((always_inline)) {
     strip.vertexCount = vertices;
@@ -152,17 +181,21 @@ void eTriStripifier::growPhase(Strip& strip, int from, int to) {
   };
   // The triangle that continues the strip across from -> to entered, its third vertex in replaced; false: none.
   auto take = [&](int& replaced) __attribute__((always_inline)) {
-    const Edge* e = edges + start[from];
-    const Edge* end = edges + start[from + 1];
-    if (end - e > SHORT_EDGE_LIST) {
-      e = std::lower_bound(e, end, to, [](const Edge& edge, int target) { return edge.to < target; });
-      const Edge* past = e;
+    Edge* const list = sentinels[from] + 1;
+    Edge* end = sentinels[from + 1];
+    const Edge* e = list;
+    if (LONG_LISTS && end - list > SHORT_EDGE_LIST) {
+      Edge* const run = std::lower_bound(list, end, to, [](const Edge& edge, int target) { return edge.to < target; });
+      Edge* past = run;
       while (past != end && past->to == to) ++past;
       end = past;
+      for (e = run; e != end && marks[e->triangle] >= stamp;) ++e;
+    } else {
+      end->to = uint16_t(to);
+      while (e->to != to || marks[e->triangle] >= stamp) ++e;
     }
-    while (e != end && (e->to != to || marks[e->triangle] >= stamp)) ++e;
     if (e == end) return false;
-    if (m_validator || vertices >= MAX_STRIP_VERTICES) {
+    if (vertices >= checked) {
       store();
       if ((e = checkNext(strip, vertices, e, end, to, fullText)) == end) return false;
     }
@@ -199,9 +232,14 @@ void eTriStripifier::grow(Strip& strip, int t, int r) {
   strip.triangles[0] = t;
   m_marks[size_t(t)] = m_stamp;
   if (m_validator) m_validator->start(strip, t);
-  growPhase<false>(strip, strip.ring[2], strip.ring[1]);
-  // Before anything is added in front: across the first two vertices, reversed.
-  growPhase<true>(strip, strip.vertex(1), strip.vertex(0));
+  // In front, before anything is added there: across the first two vertices, reversed.
+  if (m_longLists) {
+    growPhase<false, true>(strip, strip.ring[2], strip.ring[1]);
+    growPhase<true, true>(strip, strip.vertex(1), strip.vertex(0));
+  } else {
+    growPhase<false, false>(strip, strip.ring[2], strip.ring[1]);
+    growPhase<true, false>(strip, strip.vertex(1), strip.vertex(0));
+  }
   if (strip.frontCount & 1) {
     --strip.frontCount;
     --strip.vertexCount;

@@ -58,7 +58,8 @@ class eTriStripifier {
   int32_t totalVertexCount() const { return m_totalVertices; }
 
  private:
-  // A directed edge of a triangle, listed under its first vertex, with the triangle's third vertex.
+  // A directed edge of a triangle, listed under its first vertex, with the triangle's third vertex. Each list ends
+  // in a sentinel, whose target a search sets to the one it looks for and whose triangle is never used.
   struct Edge {
     uint16_t to;
     uint16_t third;
@@ -69,7 +70,9 @@ class eTriStripifier {
   // after mesh.
   struct Buffers {
     std::vector<uint16_t> marks;
-    std::vector<int32_t> edgeStart;
+    std::vector<int32_t> edgeCounts;
+    std::unique_ptr<Edge*[]> sentinels;
+    size_t sentinelCapacity = 0;
     std::unique_ptr<Edge[]> edges;
     size_t edgeCapacity = 0;
     std::vector<Strip*> freeStrips;
@@ -87,7 +90,7 @@ class eTriStripifier {
                                           const char* fullText) const;
   void grow(Strip& strip, int t, int r);
   // Grows the strip at its end (forwards) or in front of its first vertex across the directed edge from -> to.
-  template <bool FRONT>
+  template <bool FRONT, bool LONG_LISTS>
   void growPhase(Strip& strip, int from, int to);
 
   StripValidator* m_validator;
@@ -100,8 +103,11 @@ class eTriStripifier {
   Buffers m_buffers;
   std::vector<uint16_t>& m_marks = m_buffers.marks;
   uint16_t m_stamp = 0;
-  std::vector<int32_t>& m_edgeStart = m_buffers.edgeStart;
-  Edge* m_edges = nullptr;
+  std::vector<int32_t>& m_edgeCounts = m_buffers.edgeCounts;
+  // Entry v + 1 is the sentinel of v's list, entry 0 an edge just before the first list: v's list runs from just
+  // after entry v to entry v + 1.
+  Edge** m_sentinels = nullptr;
+  bool m_longLists = false;
   eArray<Strip*> m_strips;
   int32_t m_totalVertices = 0;
 };

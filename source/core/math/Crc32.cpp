@@ -75,9 +75,9 @@ __attribute__((target("pclmul,ssse3"))) inline uint32_t registerOf(__m128i a) {
   return c;
 }
 
-// Answers the register after the whole blocks at p (the first word complemented) and advances p past them.
-__attribute__((target("pclmul,ssse3"))) uint32_t foldBlocks(const uint8_t*& p, size_t blocks) {
-  __m128i l0 = loadChunk(p, 0, _mm_set_epi32(0, 0, 0, -1));
+// Answers the register after the whole blocks at p (the first word XORed with lead) and advances p past them.
+__attribute__((target("pclmul,ssse3"))) uint32_t foldBlocks(uint32_t lead, const uint8_t*& p, size_t blocks) {
+  __m128i l0 = loadChunk(p, 0, _mm_set_epi32(0, 0, 0, int(lead)));
   __m128i l1 = loadChunk(p, 1), l2 = loadChunk(p, 2), l3 = loadChunk(p, 3);
   p += FOLD_BLOCK_BYTES;
   const __m128i k512 = _mm_set_epi64x(int64_t(s_fold512[1]), int64_t(s_fold512[0]));
@@ -111,8 +111,8 @@ E_CRC32_WIDE_TARGET inline __m256i foldWideLanes(__m256i lanes, __m256i k, __m25
       _mm256_xor_si256(_mm256_clmulepi64_epi128(lanes, k, 0x11), _mm256_clmulepi64_epi128(lanes, k, 0x00)), data);
 }
 
-E_CRC32_WIDE_TARGET uint32_t foldWideBlocks(const uint8_t*& p, size_t blocks) {
-  __m256i l[4] = {loadWideChunk(p, 0, _mm256_setr_epi32(-1, 0, 0, 0, 0, 0, 0, 0)), loadWideChunk(p, 1),
+E_CRC32_WIDE_TARGET uint32_t foldWideBlocks(uint32_t lead, const uint8_t*& p, size_t blocks) {
+  __m256i l[4] = {loadWideChunk(p, 0, _mm256_setr_epi32(int(lead), 0, 0, 0, 0, 0, 0, 0)), loadWideChunk(p, 1),
                   loadWideChunk(p, 2), loadWideChunk(p, 3)};
   p += WIDE_BLOCK_BYTES;
   const __m256i k1024 = _mm256_set_epi64x(int64_t(s_fold1024[1]), int64_t(s_fold1024[0]), int64_t(s_fold1024[1]),
@@ -158,20 +158,20 @@ void eCrc32::padToWords(void* buffer, int32_t n) {
   if (n > 0 && n % 4) memset(static_cast<uint8_t*>(buffer) + n, 0, size_t(4 - n % 4));
 }
 
-uint32_t eCrc32::computeWords(const void* buffer, int32_t n) {
-  if (n < 4) return 0;
-  const uint8_t* p = static_cast<const uint8_t*>(buffer);
-  const uint8_t* end = p + (size_t(n) + 3) / 4 * 4;
+namespace {
+// The register after the words from p to end (at least one), the first of them XORed with lead: all ones for a
+// block's first word, S4 of the register so far where the words go on from it.
+uint32_t registerAfter(uint32_t lead, const uint8_t* p, const uint8_t* end) {
   uint32_t c;
 #ifdef E_CRC32_CLMUL
   if (s_haveWideClmul && end - p >= WIDE_BLOCK_BYTES) {
-    c = foldWideBlocks(p, size_t(end - p) / WIDE_BLOCK_BYTES);
+    c = foldWideBlocks(lead, p, size_t(end - p) / WIDE_BLOCK_BYTES);
   } else if (s_haveClmul && end - p >= FOLD_BLOCK_BYTES) {
-    c = foldBlocks(p, size_t(end - p) / FOLD_BLOCK_BYTES);
+    c = foldBlocks(lead, p, size_t(end - p) / FOLD_BLOCK_BYTES);
   } else
 #endif
   {
-    c = ~loadWord(p);
+    c = lead ^ loadWord(p);
     p += 4;
   }
   // c := S4(c) ^ w for each word, four words at a time: S4^4(c) ^ S4^3(w0) ^ S4^2(w1) ^ S4(w2) ^ w3.
@@ -181,6 +181,32 @@ uint32_t eCrc32::computeWords(const void* buffer, int32_t n) {
     p += 4 * STRIDE_WORDS;
   }
   for (; p < end; p += 4) c = ahead(0, c) ^ loadWord(p);
+  return c;
+}
+
+constexpr uint32_t FIRST_WORD_LEAD = 0xFFFFFFFFu;
+}  // namespace
+
+uint32_t eCrc32::computeWords(const void* buffer, int32_t n) {
+  if (n < 4) return 0;
+  const uint8_t* p = static_cast<const uint8_t*>(buffer);
+  return ~registerAfter(FIRST_WORD_LEAD, p, p + (size_t(n) + 3) / 4 * 4);
+}
+
+uint32_t eCrc32::computeSplitBlock(const void* head, int32_t headBytes, const void* rest, int32_t n) {
+  if (n < 0) n = 0;
+  if (headBytes + n < 4) return 0;
+  uint32_t lead = FIRST_WORD_LEAD, c = 0;
+  const uint8_t* h = static_cast<const uint8_t*>(head);
+  if (headBytes > 0) lead = ahead(0, c = registerAfter(lead, h, h + headBytes));
+  const uint8_t* r = static_cast<const uint8_t*>(rest);
+  const size_t whole = size_t(n) / 4 * 4;
+  if (whole > 0) lead = ahead(0, c = registerAfter(lead, r, r + whole));
+  if (whole < size_t(n)) {
+    uint32_t last = 0;
+    memcpy(&last, r + whole, size_t(n) - whole);
+    c = lead ^ last;
+  }
   return ~c;
 }
 

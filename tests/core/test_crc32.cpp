@@ -88,7 +88,12 @@ TEST_F(Crc32, FiveBytesAreTwoWordsTheSecondPadded) {
 TEST_F(Crc32, FastBlockFormMatchesTheDefinition) {
   std::vector<uint8_t> big = randomBytes(1 << 20, 7);
   EXPECT_EQ(eCrc32::computeWords(big.data(), int32_t(big.size())), definition(big.data(), int32_t(big.size())));
-  for (int32_t n = 0; n <= 640; ++n) {
+  std::vector<int32_t> lengths;
+  for (int32_t n = 0; n <= 640; ++n) lengths.push_back(n);
+  // Where long streams start to be cut down with XORs (5120 bytes), and where a cut-down part ends (16384).
+  for (const int32_t around : {5120, 16384, 2 * 16384 + 5120})
+    for (int32_t n = around - 9; n <= around + 9; ++n) lengths.push_back(n);
+  for (const int32_t n : lengths) {
     std::vector<uint8_t> b = randomBytes(size_t(n) + 4, uint32_t(n));
     uint32_t got = eCrc32::computeBlock(b.data(), n);
     ASSERT_EQ(got, definition(b.data(), n)) << "length " << n;

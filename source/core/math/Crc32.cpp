@@ -1,7 +1,10 @@
 #include "core/math/Crc32.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "core/lang/String.h"
 
@@ -96,6 +99,8 @@ __attribute__((target("pclmul,ssse3"))) uint32_t foldBlocks(uint32_t lead, const
 constexpr int WIDE_BLOCK_BYTES = 128;
 uint64_t s_fold1024[2];
 bool s_haveWideClmul = false;
+// The XOR cut-down of long streams (below) in 256-bit vectors.
+bool s_haveAvx2 = false;
 
 #define E_CRC32_WIDE_TARGET __attribute__((target("pclmul,ssse3,avx2,vpclmulqdq")))
 
@@ -149,6 +154,7 @@ void eCrc32::initTable() {
   s_haveClmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
   s_fold1024[0] = xPowerMod(1024), s_fold1024[1] = xPowerMod(1088);
   s_haveWideClmul = s_haveClmul && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
+  s_haveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 }
 
@@ -161,7 +167,7 @@ void eCrc32::padToWords(void* buffer, int32_t n) {
 namespace {
 // The register after the words from p to end (at least one), the first of them XORed with lead: all ones for a
 // block's first word, S4 of the register so far where the words go on from it.
-uint32_t registerAfter(uint32_t lead, const uint8_t* p, const uint8_t* end) {
+uint32_t foldRegisterAfter(uint32_t lead, const uint8_t* p, const uint8_t* end) {
   uint32_t c;
 #ifdef E_CRC32_CLMUL
   if (s_haveWideClmul && end - p >= WIDE_BLOCK_BYTES) {
@@ -182,6 +188,81 @@ uint32_t registerAfter(uint32_t lead, const uint8_t* p, const uint8_t* end) {
   }
   for (; p < end; p += 4) c = ahead(0, c) ^ loadWord(p);
   return c;
+}
+
+#ifdef E_CRC32_CLMUL
+// S4 multiplies by x^32 mod P, and P divides Q(y) = 1 + y^89 + y^117 + y^155 + y^300, so Q(S4) = Q(x^32) = Q(x)^32
+// is 0 mod P: a stream of words, read as a polynomial in y (its first word the highest power), gives the register
+// of its remainder mod Q, a stream of SPARSE_DEGREE words, which XORs alone find. Dividing by Q from the top moves
+// each word that is not among the last SPARSE_DEGREE into the words SPARSE_GAPS after it; the loop pulls instead,
+// each word gathering what those before it moved in.
+constexpr int SPARSE_DEGREE = 300;
+constexpr int SPARSE_GAPS[] = {145, 183, 211, 300};
+// Shorter streams fold at once, the XORs saving less than the remainder's fold costs; longer ones are cut down
+// this many words at a time, on the stack.
+constexpr int SPARSE_MIN_WORDS = 1280;
+constexpr int SPARSE_CHUNK_WORDS = 4096;
+constexpr int SPARSE_LANE_WORDS = 8;
+static_assert(std::size(SPARSE_GAPS) == 4 && SPARSE_GAPS[0] >= SPARSE_LANE_WORDS &&
+              SPARSE_MIN_WORDS - SPARSE_DEGREE >= SPARSE_LANE_WORDS);
+
+#define E_CRC32_AVX2_TARGET __attribute__((target("avx2")))
+
+E_CRC32_AVX2_TARGET inline __m256i loadLane(const void* p) {
+  return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
+
+// out[i] := word i at w, XORed with f[i - g] for every gap g.
+E_CRC32_AVX2_TARGET inline void pullWords(uint32_t* out, const uint8_t* w, const uint32_t* f, int count) {
+  int i = 0;
+  for (; i + SPARSE_LANE_WORDS <= count; i += SPARSE_LANE_WORDS) {
+    const uint32_t* from = f + i;
+    const __m256i v = _mm256_xor_si256(loadLane(w + 4 * i), loadLane(from - SPARSE_GAPS[0]));
+    const __m256i u = _mm256_xor_si256(loadLane(from - SPARSE_GAPS[1]), loadLane(from - SPARSE_GAPS[2]));
+    const __m256i t = _mm256_xor_si256(u, loadLane(from - SPARSE_GAPS[3]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_xor_si256(v, t));
+  }
+  for (; i < count; ++i) {
+    uint32_t v = loadWord(w + 4 * i);
+    for (const int g : SPARSE_GAPS) v ^= f[i - g];
+    out[i] = v;
+  }
+}
+
+// The register after the n words at p (SPARSE_MIN_WORDS to SPARSE_CHUNK_WORDS), the first XORed with lead.
+E_CRC32_AVX2_TARGET uint32_t sparseRegisterAfter(uint32_t lead, const uint8_t* p, int n) {
+  // The words as they stand once all before them have moved theirs in, after zeros, each lane of them aligned.
+  constexpr int LEAD_ZEROS = (SPARSE_DEGREE + SPARSE_LANE_WORDS - 1) / SPARSE_LANE_WORDS * SPARSE_LANE_WORDS;
+  alignas(4 * SPARSE_LANE_WORDS) uint32_t scratch[LEAD_ZEROS + SPARSE_CHUNK_WORDS];
+  uint32_t* f = scratch + LEAD_ZEROS;
+  memset(scratch, 0, sizeof(uint32_t) * LEAD_ZEROS);
+  const int movers = n - SPARSE_DEGREE;
+  uint8_t first[4 * SPARSE_LANE_WORDS];
+  memcpy(first, p, sizeof first);
+  const uint32_t firstWord = lead ^ loadWord(first);
+  memcpy(first, &firstWord, 4);
+  pullWords(f, first, f, SPARSE_LANE_WORDS);
+  pullWords(f + SPARSE_LANE_WORDS, p + sizeof first, f + SPARSE_LANE_WORDS, movers - SPARSE_LANE_WORDS);
+  // The last words move nothing.
+  memset(f + movers, 0, sizeof(uint32_t) * SPARSE_DEGREE);
+  uint32_t remainder[SPARSE_DEGREE];
+  pullWords(remainder, p + 4 * movers, f + movers, SPARSE_DEGREE);
+  const uint8_t* r = reinterpret_cast<const uint8_t*>(remainder);
+  return foldRegisterAfter(0, r, r + sizeof remainder);
+}
+#endif
+
+uint32_t registerAfter(uint32_t lead, const uint8_t* p, const uint8_t* end) {
+#ifdef E_CRC32_CLMUL
+  while (s_haveAvx2 && (end - p) / 4 >= SPARSE_MIN_WORDS) {
+    const int n = int(std::min<ptrdiff_t>((end - p) / 4, SPARSE_CHUNK_WORDS));
+    const uint32_t c = sparseRegisterAfter(lead, p, n);
+    p += 4 * n;
+    if (p == end) return c;
+    lead = ahead(0, c);
+  }
+#endif
+  return foldRegisterAfter(lead, p, end);
 }
 
 constexpr uint32_t FIRST_WORD_LEAD = 0xFFFFFFFFu;

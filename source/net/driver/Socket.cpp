@@ -161,7 +161,8 @@ int eSocket::sendWithBody(eClientMessageHeader& header, const void* body) {
     if (!m_sendFullSince) m_sendFullSince = netTimerTicks();
     return 0;
   }
-  if (sent < eClientMessage::HEADER_SIZE) m_sendQueue.insert(m_sendQueue.end(), head + sent, head + eClientMessage::HEADER_SIZE);
+  if (sent < eClientMessage::HEADER_SIZE)
+    m_sendQueue.insert(m_sendQueue.end(), head + sent, head + eClientMessage::HEADER_SIZE);
   const int bodySent = sent > eClientMessage::HEADER_SIZE ? sent - eClientMessage::HEADER_SIZE : 0;
   m_sendQueue.insert(m_sendQueue.end(), rest + bodySent, rest + bodyBytes);
   return n;

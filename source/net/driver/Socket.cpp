@@ -5,10 +5,6 @@
 #include <cstring>
 #include <iterator>
 
-#ifdef __x86_64__
-#include <immintrin.h>
-#endif
-
 #include "core/math/Crc32.h"
 #include "core/platform/Log.h"
 
@@ -44,31 +40,6 @@ const char* findName(const SocketErrorName* table, size_t count, int code) {
   return nullptr;
 }
 }  // namespace
-
-#ifdef __x86_64__
-namespace {
-__attribute__((target("avx2"))) size_t copyWideVectors(uint8_t* d, const uint8_t* s, size_t n) {
-  size_t at = 0;
-  for (; at + sizeof(__m256i) <= n; at += sizeof(__m256i))
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + at), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at)));
-  return at;
-}
-
-const bool s_haveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-}  // namespace
-#endif
-
-void copyMessageBytes(void* to, const void* from, size_t n) {
-  uint8_t* d = static_cast<uint8_t*>(to);
-  const uint8_t* s = static_cast<const uint8_t*>(from);
-  size_t at = 0;
-#ifdef __x86_64__
-  if (s_haveAvx2) at = copyWideVectors(d, s, n);
-  for (; at + sizeof(__m128i) <= n; at += sizeof(__m128i))
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)));
-#endif
-  memcpy(d + at, s + at, n - at);
-}
 
 uint32_t eClientMessageHeader::computeCrc(const void* body) const {
   eClientMessageHeader header = *this;
@@ -148,6 +119,12 @@ int eSocket::sendWithBody(eClientMessageHeader& header, const void* body) {
   const int bodyBytes = n - eClientMessage::HEADER_SIZE;
   int sent = 0;
   if (m_sendQueueHead == m_sendQueue.size()) {
+    if (bodyBytes <= JOINED_SEND_MAX_BODY) {
+      // Sent from the empty queue, which keeps what the system does not take.
+      m_sendQueue.insert(m_sendQueue.end(), head, head + eClientMessage::HEADER_SIZE);
+      m_sendQueue.insert(m_sendQueue.end(), rest, rest + bodyBytes);
+      return flushSendsLocked() ? n : -1;
+    }
     sent = ePortNet::sendAvailable(m_handle, head, eClientMessage::HEADER_SIZE, rest, bodyBytes);
     if (sent < 0) {
       m_sendFailed = true;
@@ -325,7 +302,7 @@ void eSocket::putMessage(const eClientMessage& message) {
   if (&message == m_inbox.get())
     m_mailbox.swap(m_inbox);
   else
-    copyMessageBytes(m_mailbox.get(), &message, message.size);
+    memcpy(m_mailbox.get(), &message, message.size);
   m_mailboxFull = 1;
 }
 
@@ -348,7 +325,7 @@ int eSocket::takeMessage(uint32_t* outValue, void* buffer, int bufferSize) {
     printf("[Net] WARNING: Truncating data in packet (%i extra bytes).\n", length - bufferSize);
     length = bufferSize;
   }
-  copyMessageBytes(buffer, m_mailbox[0].body, size_t(length));
+  memcpy(buffer, m_mailbox[0].body, size_t(length));
   *outValue = m_mailbox[0].value;
   return length;
 }

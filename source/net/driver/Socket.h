@@ -44,10 +44,6 @@ struct eClientMessage : eClientMessageHeader {
 };
 static_assert(sizeof(eClientMessage) == eClientMessage::BUFFER_SIZE);
 
-// Copies a message's bytes with vector moves. The C library's copy of a few kilobytes uses the string
-// move, which runs many times slower on some processors when the destination lies a few bytes past the source.
-void copyMessageBytes(void* to, const void* from, size_t n);
-
 // Labels of the timing lines an operation prints when it takes NET_PROF_SECONDS or more.
 constexpr float NET_PROF_SECONDS = 0.2f;
 void printNetProf(const char* label, float seconds);
@@ -72,6 +68,9 @@ class eSocket {
   static constexpr int RECEIVE_ENDED = -2;
   // What a connection holds back for a peer that does not read; a message that does not fit is dropped whole.
   static constexpr int SEND_QUEUE_BYTES = 16 * eClientMessage::BUFFER_SIZE;
+  // A body up to this size is joined to its header and sent in one piece; a larger one goes out gathered, which
+  // costs the system more than the copy it saves on a small body.
+  static constexpr int JOINED_SEND_MAX_BODY = 4096;
   // A peer whose queue refuses messages this long is cut off.
   static constexpr float SEND_STALL_SECONDS = 5;
 

@@ -272,7 +272,7 @@ bool eTcpSocket::readAvailable() {
       eClientMessage* message = m_inbox.get();
       if (at > 0 || size < m_readLength) {
         message = m_readMessage.get();
-        copyMessageBytes(message, bytes + at, size);
+        memcpy(message, bytes + at, size);
       }
       at += size;
       if (!message->checkCrc()) {

@@ -88,10 +88,36 @@ TEST_F(Crc32, FiveBytesAreTwoWordsTheSecondPadded) {
 TEST_F(Crc32, FastBlockFormMatchesTheDefinition) {
   std::vector<uint8_t> big = randomBytes(1 << 20, 7);
   EXPECT_EQ(eCrc32::computeWords(big.data(), int32_t(big.size())), definition(big.data(), int32_t(big.size())));
-  for (int32_t n = 0; n <= 640; ++n) {
+  std::vector<int32_t> lengths;
+  for (int32_t n = 0; n <= 640; ++n) lengths.push_back(n);
+  // Where long streams start to be cut down with XORs (5120 bytes), and where a cut-down part ends (16384).
+  for (const int32_t around : {5120, 16384, 2 * 16384 + 5120})
+    for (int32_t n = around - 9; n <= around + 9; ++n) lengths.push_back(n);
+  for (const int32_t n : lengths) {
     std::vector<uint8_t> b = randomBytes(size_t(n) + 4, uint32_t(n));
     uint32_t got = eCrc32::computeBlock(b.data(), n);
     ASSERT_EQ(got, definition(b.data(), n)) << "length " << n;
+  }
+}
+
+// Random blocks cut at random word boundaries, each piece followed by bytes the CRC must neither read nor write.
+TEST_F(Crc32, SplitBlockIsTheBlockOfBothPieces) {
+  constexpr uint8_t GUARD = 0xC3;
+  uint32_t seed = 11;
+  auto next = [&seed](uint32_t bound) { return (seed = seed * 1103515245u + 12345u) % bound; };
+  for (int round = 0; round < 2000; ++round) {
+    const int32_t headBytes = int32_t(4 * next(round < 1000 ? 5 : 200));
+    const int32_t n = int32_t(next(round < 1000 ? 700 : 17000));
+    std::vector<uint8_t> whole = randomBytes(size_t(headBytes + n) + 3, uint32_t(round));
+    std::vector<uint8_t> head(whole.begin(), whole.begin() + headBytes), rest(whole.begin() + headBytes, whole.end());
+    head.push_back(GUARD ^ 1);
+    rest.resize(size_t(n));
+    rest.push_back(GUARD);
+    const std::vector<uint8_t> headBefore = head, restBefore = rest;
+    const uint32_t got = eCrc32::computeSplitBlock(head.data(), headBytes, rest.data(), n);
+    ASSERT_EQ(got, eCrc32::computeBlock(whole.data(), headBytes + n)) << "head " << headBytes << ", rest " << n;
+    ASSERT_EQ(head, headBefore);
+    ASSERT_EQ(rest, restBefore);
   }
 }
 

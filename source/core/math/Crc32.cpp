@@ -1,7 +1,10 @@
 #include "core/math/Crc32.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "core/lang/String.h"
 
@@ -75,9 +78,9 @@ __attribute__((target("pclmul,ssse3"))) inline uint32_t registerOf(__m128i a) {
   return c;
 }
 
-// Answers the register after the whole blocks at p (the first word complemented) and advances p past them.
-__attribute__((target("pclmul,ssse3"))) uint32_t foldBlocks(const uint8_t*& p, size_t blocks) {
-  __m128i l0 = loadChunk(p, 0, _mm_set_epi32(0, 0, 0, -1));
+// Answers the register after the whole blocks at p (the first word XORed with lead) and advances p past them.
+__attribute__((target("pclmul,ssse3"))) uint32_t foldBlocks(uint32_t lead, const uint8_t*& p, size_t blocks) {
+  __m128i l0 = loadChunk(p, 0, _mm_set_epi32(0, 0, 0, int(lead)));
   __m128i l1 = loadChunk(p, 1), l2 = loadChunk(p, 2), l3 = loadChunk(p, 3);
   p += FOLD_BLOCK_BYTES;
   const __m128i k512 = _mm_set_epi64x(int64_t(s_fold512[1]), int64_t(s_fold512[0]));
@@ -96,6 +99,8 @@ __attribute__((target("pclmul,ssse3"))) uint32_t foldBlocks(const uint8_t*& p, s
 constexpr int WIDE_BLOCK_BYTES = 128;
 uint64_t s_fold1024[2];
 bool s_haveWideClmul = false;
+// The XOR cut-down of long streams (below) in 256-bit vectors.
+bool s_haveAvx2 = false;
 
 #define E_CRC32_WIDE_TARGET __attribute__((target("pclmul,ssse3,avx2,vpclmulqdq")))
 
@@ -111,8 +116,8 @@ E_CRC32_WIDE_TARGET inline __m256i foldWideLanes(__m256i lanes, __m256i k, __m25
       _mm256_xor_si256(_mm256_clmulepi64_epi128(lanes, k, 0x11), _mm256_clmulepi64_epi128(lanes, k, 0x00)), data);
 }
 
-E_CRC32_WIDE_TARGET uint32_t foldWideBlocks(const uint8_t*& p, size_t blocks) {
-  __m256i l[4] = {loadWideChunk(p, 0, _mm256_setr_epi32(-1, 0, 0, 0, 0, 0, 0, 0)), loadWideChunk(p, 1),
+E_CRC32_WIDE_TARGET uint32_t foldWideBlocks(uint32_t lead, const uint8_t*& p, size_t blocks) {
+  __m256i l[4] = {loadWideChunk(p, 0, _mm256_setr_epi32(int(lead), 0, 0, 0, 0, 0, 0, 0)), loadWideChunk(p, 1),
                   loadWideChunk(p, 2), loadWideChunk(p, 3)};
   p += WIDE_BLOCK_BYTES;
   const __m256i k1024 = _mm256_set_epi64x(int64_t(s_fold1024[1]), int64_t(s_fold1024[0]), int64_t(s_fold1024[1]),
@@ -149,6 +154,7 @@ void eCrc32::initTable() {
   s_haveClmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
   s_fold1024[0] = xPowerMod(1024), s_fold1024[1] = xPowerMod(1088);
   s_haveWideClmul = s_haveClmul && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
+  s_haveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 }
 
@@ -158,20 +164,20 @@ void eCrc32::padToWords(void* buffer, int32_t n) {
   if (n > 0 && n % 4) memset(static_cast<uint8_t*>(buffer) + n, 0, size_t(4 - n % 4));
 }
 
-uint32_t eCrc32::computeWords(const void* buffer, int32_t n) {
-  if (n < 4) return 0;
-  const uint8_t* p = static_cast<const uint8_t*>(buffer);
-  const uint8_t* end = p + (size_t(n) + 3) / 4 * 4;
+namespace {
+// The register after the words from p to end (at least one), the first of them XORed with lead: all ones for a
+// block's first word, S4 of the register so far where the words go on from it.
+uint32_t foldRegisterAfter(uint32_t lead, const uint8_t* p, const uint8_t* end) {
   uint32_t c;
 #ifdef E_CRC32_CLMUL
   if (s_haveWideClmul && end - p >= WIDE_BLOCK_BYTES) {
-    c = foldWideBlocks(p, size_t(end - p) / WIDE_BLOCK_BYTES);
+    c = foldWideBlocks(lead, p, size_t(end - p) / WIDE_BLOCK_BYTES);
   } else if (s_haveClmul && end - p >= FOLD_BLOCK_BYTES) {
-    c = foldBlocks(p, size_t(end - p) / FOLD_BLOCK_BYTES);
+    c = foldBlocks(lead, p, size_t(end - p) / FOLD_BLOCK_BYTES);
   } else
 #endif
   {
-    c = ~loadWord(p);
+    c = lead ^ loadWord(p);
     p += 4;
   }
   // c := S4(c) ^ w for each word, four words at a time: S4^4(c) ^ S4^3(w0) ^ S4^2(w1) ^ S4(w2) ^ w3.
@@ -181,6 +187,107 @@ uint32_t eCrc32::computeWords(const void* buffer, int32_t n) {
     p += 4 * STRIDE_WORDS;
   }
   for (; p < end; p += 4) c = ahead(0, c) ^ loadWord(p);
+  return c;
+}
+
+#ifdef E_CRC32_CLMUL
+// S4 multiplies by x^32 mod P, and P divides Q(y) = 1 + y^89 + y^117 + y^155 + y^300, so Q(S4) = Q(x^32) = Q(x)^32
+// is 0 mod P: a stream of words, read as a polynomial in y (its first word the highest power), gives the register
+// of its remainder mod Q, a stream of SPARSE_DEGREE words, which XORs alone find. Dividing by Q from the top moves
+// each word that is not among the last SPARSE_DEGREE into the words SPARSE_GAPS after it; the loop pulls instead,
+// each word gathering what those before it moved in.
+constexpr int SPARSE_DEGREE = 300;
+constexpr int SPARSE_GAPS[] = {145, 183, 211, 300};
+// Shorter streams fold at once, the XORs saving less than the remainder's fold costs; longer ones are cut down
+// this many words at a time, on the stack.
+constexpr int SPARSE_MIN_WORDS = 1280;
+constexpr int SPARSE_CHUNK_WORDS = 4096;
+constexpr int SPARSE_LANE_WORDS = 8;
+static_assert(std::size(SPARSE_GAPS) == 4 && SPARSE_GAPS[0] >= SPARSE_LANE_WORDS &&
+              SPARSE_MIN_WORDS - SPARSE_DEGREE >= SPARSE_LANE_WORDS);
+
+#define E_CRC32_AVX2_TARGET __attribute__((target("avx2")))
+
+E_CRC32_AVX2_TARGET inline __m256i loadLane(const void* p) {
+  return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
+
+// out[i] := word i at w, XORed with f[i - g] for every gap g.
+E_CRC32_AVX2_TARGET inline void pullWords(uint32_t* out, const uint8_t* w, const uint32_t* f, int count) {
+  int i = 0;
+  for (; i + SPARSE_LANE_WORDS <= count; i += SPARSE_LANE_WORDS) {
+    const uint32_t* from = f + i;
+    const __m256i v = _mm256_xor_si256(loadLane(w + 4 * i), loadLane(from - SPARSE_GAPS[0]));
+    const __m256i u = _mm256_xor_si256(loadLane(from - SPARSE_GAPS[1]), loadLane(from - SPARSE_GAPS[2]));
+    const __m256i t = _mm256_xor_si256(u, loadLane(from - SPARSE_GAPS[3]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_xor_si256(v, t));
+  }
+  for (; i < count; ++i) {
+    uint32_t v = loadWord(w + 4 * i);
+    for (const int g : SPARSE_GAPS) v ^= f[i - g];
+    out[i] = v;
+  }
+}
+
+// The register after the n words at p (SPARSE_MIN_WORDS to SPARSE_CHUNK_WORDS), the first XORed with lead.
+E_CRC32_AVX2_TARGET uint32_t sparseRegisterAfter(uint32_t lead, const uint8_t* p, int n) {
+  // The words as they stand once all before them have moved theirs in, after zeros, each lane of them aligned.
+  constexpr int LEAD_ZEROS = (SPARSE_DEGREE + SPARSE_LANE_WORDS - 1) / SPARSE_LANE_WORDS * SPARSE_LANE_WORDS;
+  alignas(4 * SPARSE_LANE_WORDS) uint32_t scratch[LEAD_ZEROS + SPARSE_CHUNK_WORDS];
+  uint32_t* f = scratch + LEAD_ZEROS;
+  memset(scratch, 0, sizeof(uint32_t) * LEAD_ZEROS);
+  const int movers = n - SPARSE_DEGREE;
+  uint8_t first[4 * SPARSE_LANE_WORDS];
+  memcpy(first, p, sizeof first);
+  const uint32_t firstWord = lead ^ loadWord(first);
+  memcpy(first, &firstWord, 4);
+  pullWords(f, first, f, SPARSE_LANE_WORDS);
+  pullWords(f + SPARSE_LANE_WORDS, p + sizeof first, f + SPARSE_LANE_WORDS, movers - SPARSE_LANE_WORDS);
+  // The last words move nothing.
+  memset(f + movers, 0, sizeof(uint32_t) * SPARSE_DEGREE);
+  uint32_t remainder[SPARSE_DEGREE];
+  pullWords(remainder, p + 4 * movers, f + movers, SPARSE_DEGREE);
+  const uint8_t* r = reinterpret_cast<const uint8_t*>(remainder);
+  return foldRegisterAfter(0, r, r + sizeof remainder);
+}
+#endif
+
+uint32_t registerAfter(uint32_t lead, const uint8_t* p, const uint8_t* end) {
+#ifdef E_CRC32_CLMUL
+  while (s_haveAvx2 && (end - p) / 4 >= SPARSE_MIN_WORDS) {
+    const int n = int(std::min<ptrdiff_t>((end - p) / 4, SPARSE_CHUNK_WORDS));
+    const uint32_t c = sparseRegisterAfter(lead, p, n);
+    p += 4 * n;
+    if (p == end) return c;
+    lead = ahead(0, c);
+  }
+#endif
+  return foldRegisterAfter(lead, p, end);
+}
+
+constexpr uint32_t FIRST_WORD_LEAD = 0xFFFFFFFFu;
+}  // namespace
+
+uint32_t eCrc32::computeWords(const void* buffer, int32_t n) {
+  if (n < 4) return 0;
+  const uint8_t* p = static_cast<const uint8_t*>(buffer);
+  return ~registerAfter(FIRST_WORD_LEAD, p, p + (size_t(n) + 3) / 4 * 4);
+}
+
+uint32_t eCrc32::computeSplitBlock(const void* head, int32_t headBytes, const void* rest, int32_t n) {
+  if (n < 0) n = 0;
+  if (headBytes + n < 4) return 0;
+  uint32_t lead = FIRST_WORD_LEAD, c = 0;
+  const uint8_t* h = static_cast<const uint8_t*>(head);
+  if (headBytes > 0) lead = ahead(0, c = registerAfter(lead, h, h + headBytes));
+  const uint8_t* r = static_cast<const uint8_t*>(rest);
+  const size_t whole = size_t(n) / 4 * 4;
+  if (whole > 0) lead = ahead(0, c = registerAfter(lead, r, r + whole));
+  if (whole < size_t(n)) {
+    uint32_t last = 0;
+    memcpy(&last, r + whole, size_t(n) - whole);
+    c = lead ^ last;
+  }
   return ~c;
 }
 

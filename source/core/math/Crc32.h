@@ -19,6 +19,9 @@ void padToWords(void* buffer, int32_t n);
 uint32_t computeWords(const void* buffer, int32_t n);
 // Pads, then computeWords; the buffer needs room for the padding.
 uint32_t computeBlock(void* buffer, int32_t n);
+// computeBlock over the head's bytes (whole words) followed by the n bytes at rest, the two pieces taken as one
+// block, without padding: reads no byte past either piece and writes none.
+uint32_t computeSplitBlock(const void* head, int32_t headBytes, const void* rest, int32_t n);
 
 inline void reset(uint32_t& crc) { crc = 0; }
 void addInt(uint32_t& crc, uint32_t value);

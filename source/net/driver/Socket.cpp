@@ -5,10 +5,6 @@
 #include <cstring>
 #include <iterator>
 
-#ifdef __x86_64__
-#include <immintrin.h>
-#endif
-
 #include "core/math/Crc32.h"
 #include "core/platform/Log.h"
 
@@ -45,37 +41,16 @@ const char* findName(const SocketErrorName* table, size_t count, int code) {
 }
 }  // namespace
 
-#ifdef __x86_64__
-namespace {
-__attribute__((target("avx2"))) size_t copyWideVectors(uint8_t* d, const uint8_t* s, size_t n) {
-  size_t at = 0;
-  for (; at + sizeof(__m256i) <= n; at += sizeof(__m256i))
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + at), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at)));
-  return at;
+uint32_t eClientMessageHeader::computeCrc(const void* body) const {
+  eClientMessageHeader header = *this;
+  header.crc = 0;
+  return eCrc32::computeSplitBlock(&header, HEADER_SIZE, body, size - HEADER_SIZE);
 }
-
-const bool s_haveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-}  // namespace
-#endif
-
-void copyMessageBytes(void* to, const void* from, size_t n) {
-  uint8_t* d = static_cast<uint8_t*>(to);
-  const uint8_t* s = static_cast<const uint8_t*>(from);
-  size_t at = 0;
-#ifdef __x86_64__
-  if (s_haveAvx2) at = copyWideVectors(d, s, n);
-  for (; at + sizeof(__m128i) <= n; at += sizeof(__m128i))
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)));
-#endif
-  memcpy(d + at, s + at, n - at);
-}
-
-uint32_t eClientMessage::computeCrc() { return eCrc32::computeBlock(this, size); }
 
 bool eClientMessage::checkCrc() {
   const uint32_t received = crc;
   crc = 0;
-  return computeCrc() == received;
+  return computeCrc(body) == received;
 }
 
 int64_t netTimerTicks() {
@@ -114,7 +89,9 @@ bool reportSocketError(int code) {
 
 std::string resolveHostName(uint32_t networkOrderIp) { return ePortNet::reverseLookup(networkOrderIp); }
 
-eSocket::eSocket() { memset(&m_mailbox, 0, eClientMessage::HEADER_SIZE); }
+eSocket::eSocket() : m_mailbox(std::make_unique<eClientMessage[]>(INBOX_MESSAGES)) {
+  memset(m_mailbox.get(), 0, eClientMessage::HEADER_SIZE);
+}
 
 eSocket::~eSocket() = default;
 
@@ -123,17 +100,32 @@ int eSocket::sendTo(int32_t clientId, eClientMessage& message) {
   return client ? client->send(message) : 0;
 }
 
-int eSocket::send(eClientMessage& message) {
-  if (!m_isServer) message.senderId = m_id;
-  message.seal();
+int eSocket::send(eClientMessage& message) { return sendWithBody(message, message.body); }
+
+int eSocket::sendWithBodyTo(int32_t clientId, eClientMessageHeader& header, const void* body) {
+  eSocket* client = findClient(clientId);
+  return client ? client->sendWithBody(header, body) : 0;
+}
+
+int eSocket::sendWithBody(eClientMessageHeader& header, const void* body) {
+  if (!m_isServer) header.senderId = m_id;
+  header.sealWith(body);
   ++m_packetsSent;
   std::lock_guard<std::mutex> lock(m_sendMutex);
   if (m_cutOff || !flushSendsLocked()) return -1;
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&message);
-  const int n = message.size;
+  const uint8_t* head = reinterpret_cast<const uint8_t*>(&header);
+  const uint8_t* rest = static_cast<const uint8_t*>(body);
+  const int n = header.size;
+  const int bodyBytes = n - eClientMessage::HEADER_SIZE;
   int sent = 0;
   if (m_sendQueueHead == m_sendQueue.size()) {
-    sent = ePortNet::sendAvailable(m_handle, bytes, n);
+    if (bodyBytes <= JOINED_SEND_MAX_BODY) {
+      // Sent from the empty queue, which keeps what the system does not take.
+      m_sendQueue.insert(m_sendQueue.end(), head, head + eClientMessage::HEADER_SIZE);
+      m_sendQueue.insert(m_sendQueue.end(), rest, rest + bodyBytes);
+      return flushSendsLocked() ? n : -1;
+    }
+    sent = ePortNet::sendAvailable(m_handle, head, eClientMessage::HEADER_SIZE, rest, bodyBytes);
     if (sent < 0) {
       m_sendFailed = true;
       reportSocketError(ePortNet::lastError());
@@ -146,7 +138,10 @@ int eSocket::send(eClientMessage& message) {
     if (!m_sendFullSince) m_sendFullSince = netTimerTicks();
     return 0;
   }
-  m_sendQueue.insert(m_sendQueue.end(), bytes + sent, bytes + n);
+  if (sent < eClientMessage::HEADER_SIZE)
+    m_sendQueue.insert(m_sendQueue.end(), head + sent, head + eClientMessage::HEADER_SIZE);
+  const int bodySent = sent > eClientMessage::HEADER_SIZE ? sent - eClientMessage::HEADER_SIZE : 0;
+  m_sendQueue.insert(m_sendQueue.end(), rest + bodySent, rest + bodyBytes);
   return n;
 }
 
@@ -303,8 +298,11 @@ void eSocket::handleEvent(int event, eClientMessage& message) {
 
 void eSocket::putMessage(const eClientMessage& message) {
   std::lock_guard<std::mutex> lock(m_mailboxMutex);
-  if (m_mailboxFull && message.value != 0xFFFFFFFFu && message.value <= m_mailbox.value) return;
-  copyMessageBytes(&m_mailbox, &message, message.size);
+  if (m_mailboxFull && message.value != 0xFFFFFFFFu && message.value <= m_mailbox[0].value) return;
+  if (&message == m_inbox.get())
+    m_mailbox.swap(m_inbox);
+  else
+    memcpy(m_mailbox.get(), &message, message.size);
   m_mailboxFull = 1;
 }
 
@@ -321,14 +319,14 @@ int eSocket::takeMessage(uint32_t* outValue, void* buffer, int bufferSize) {
   std::lock_guard<std::mutex> lock(m_mailboxMutex);
   if (!m_mailboxFull) return 0;
   m_mailboxFull = 0;
-  if (m_mailbox.size < eClientMessage::HEADER_SIZE) eFatal("[Net] Wrong data size.");
-  int length = m_mailbox.size - eClientMessage::HEADER_SIZE;
+  if (m_mailbox[0].size < eClientMessage::HEADER_SIZE) eFatal("[Net] Wrong data size.");
+  int length = m_mailbox[0].size - eClientMessage::HEADER_SIZE;
   if (length > bufferSize) {
     printf("[Net] WARNING: Truncating data in packet (%i extra bytes).\n", length - bufferSize);
     length = bufferSize;
   }
-  copyMessageBytes(buffer, m_mailbox.body, size_t(length));
-  *outValue = m_mailbox.value;
+  memcpy(buffer, m_mailbox[0].body, size_t(length));
+  *outValue = m_mailbox[0].value;
   return length;
 }
 

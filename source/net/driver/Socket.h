@@ -4,39 +4,45 @@
 // its CRC-32 that frames every message.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "port/net/NetSocket.h"
 
-// The message on the wire: header and body, little-endian.
-struct eClientMessage {
+// The header of a message on the wire, little-endian.
+struct eClientMessageHeader {
   static constexpr int HEADER_SIZE = 16;
-  static constexpr int MAX_BODY = 16384;
-  static constexpr int BUFFER_SIZE = HEADER_SIZE + MAX_BODY;
-
-  enum Type : uint16_t { GOODBYE = 0, WELCOME = 1, CLIENT_COUNT = 2, DATA = 3, CONNECT_REQUEST = 4 };
 
   uint16_t size;
   uint16_t type;
   uint32_t value;
   int32_t senderId;
   uint32_t crc;
+
+  // The CRC over this header with its CRC field 0 and the size − HEADER_SIZE bytes of the body, which follows the
+  // header or lies apart from it; reads no byte past the size.
+  uint32_t computeCrc(const void* body) const;
+  // Writes the CRC field.
+  void sealWith(const void* body) { crc = computeCrc(body); }
+};
+static_assert(sizeof(eClientMessageHeader) == eClientMessageHeader::HEADER_SIZE);
+
+// The message on the wire: header and body.
+struct eClientMessage : eClientMessageHeader {
+  static constexpr int MAX_BODY = 16384;
+  static constexpr int BUFFER_SIZE = HEADER_SIZE + MAX_BODY;
+
+  enum Type : uint16_t { GOODBYE = 0, WELCOME = 1, CLIENT_COUNT = 2, DATA = 3, CONNECT_REQUEST = 4 };
+
   uint8_t body[MAX_BODY];
 
-  // The CRC over the first size bytes with the CRC field 0; zero-fills the padding to the next word.
-  uint32_t computeCrc();
-  // Writes the CRC field.
-  void seal() { crc = 0, crc = computeCrc(); }
+  void seal() { sealWith(body); }
   // Checks and leaves the CRC field 0.
   bool checkCrc();
 };
 static_assert(sizeof(eClientMessage) == eClientMessage::BUFFER_SIZE);
-
-// Copies a message's bytes with vector moves. The C library's copy of a few kilobytes uses the string
-// move, which runs many times slower on some processors when the destination lies a few bytes past the source.
-void copyMessageBytes(void* to, const void* from, size_t n);
 
 // Labels of the timing lines an operation prints when it takes NET_PROF_SECONDS or more.
 constexpr float NET_PROF_SECONDS = 0.2f;
@@ -62,6 +68,9 @@ class eSocket {
   static constexpr int RECEIVE_ENDED = -2;
   // What a connection holds back for a peer that does not read; a message that does not fit is dropped whole.
   static constexpr int SEND_QUEUE_BYTES = 16 * eClientMessage::BUFFER_SIZE;
+  // A body up to this size is joined to its header and sent in one piece; a larger one goes out gathered, which
+  // costs the system more than the copy it saves on a small body.
+  static constexpr int JOINED_SEND_MAX_BODY = 4096;
   // A peer whose queue refuses messages this long is cut off.
   static constexpr float SEND_STALL_SECONDS = 5;
 
@@ -74,6 +83,10 @@ class eSocket {
   // Never waits for the peer: what the system does not take at once waits in the send queue, and a message the
   // full queue cannot take is dropped (answer 0).
   virtual int send(eClientMessage& message);
+  // The stream form of send for a body that lies apart from its header: header and body go out together, joined
+  // by the system.
+  int sendWithBody(eClientMessageHeader& header, const void* body);
+  int sendWithBodyTo(int32_t clientId, eClientMessageHeader& header, const void* body);
   // One whole message into a BUFFER_SIZE buffer; RECEIVE_ENDED when the connection ended or broke the protocol
   // (a size outside the header's limits or a wrong CRC, named in protocolBreak()).
   virtual int receiveMessage(eClientMessage& buffer);
@@ -157,12 +170,21 @@ class eSocket {
   std::atomic<int32_t> m_id{-1};
   ePortNet::Address m_localAddress;
   ePortNet::Address m_remoteAddress;
-  eClientMessage m_mailbox;
+  // The mailbox's message is the first of its buffer.
+  std::unique_ptr<eClientMessage[]> m_mailbox;
+  // The buffer a stream connection reads into; a whole message alone at its start goes into the mailbox by
+  // exchanging the two buffers, any other message by a copy.
+  std::unique_ptr<eClientMessage[]> m_inbox;
   std::mutex m_mailboxMutex;
   uint8_t m_mailboxFull = 0;
   std::atomic<int> m_packetsSent{0};
   std::atomic<int> m_packetsReceived{0};
   std::string m_protocolBreak;
+
+  // The messages of the mailbox's buffer and of an inbox: two, so that a read of one whole message leaves room,
+  // which tells the reader that the system held no more.
+  static constexpr int INBOX_MESSAGES = 2;
+  static constexpr int INBOX_BYTES = INBOX_MESSAGES * eClientMessage::BUFFER_SIZE;
 
   // A new handle starts with an empty send queue and may be cut off again.
   void resetConnection();

@@ -189,13 +189,12 @@ void eTcpNetDrv::send(int32_t clientId, uint32_t value, const void* data, int le
   if (!m_gameSocket) return;
   if (length < 0 || length > eClientMessage::MAX_BODY)
     eFatal("[NET] message body of %i bytes (max %i).", length, eClientMessage::MAX_BODY);
-  thread_local eClientMessage message;
-  message.size = uint16_t(length + eClientMessage::HEADER_SIZE);
-  message.type = eClientMessage::DATA;
-  message.value = value;
-  message.senderId = 0;
-  copyMessageBytes(message.body, data, size_t(length));
-  m_gameSocket->sendTo(clientId, message);
+  eClientMessageHeader header;
+  header.size = uint16_t(length + eClientMessage::HEADER_SIZE);
+  header.type = eClientMessage::DATA;
+  header.value = value;
+  header.senderId = 0;
+  m_gameSocket->sendWithBodyTo(clientId, header, data);
 }
 
 int eTcpNetDrv::receive(int32_t* outClientId, uint32_t* outValue, void* buffer, int bufferSize) {

@@ -237,15 +237,14 @@ void eTcpSocket::readIfFree() {
 
 bool eTcpSocket::readAvailable() {
   if (m_readEnded) return false;
-  if (!m_readBuffer) {
-    m_readBuffer = std::make_unique<eClientMessage[]>(READ_BUFFER_BYTES / eClientMessage::BUFFER_SIZE);
+  if (!m_inbox) {
+    m_inbox = std::make_unique<eClientMessage[]>(INBOX_MESSAGES);
     m_readMessage = std::make_unique<eClientMessage>();
   }
-  uint8_t* const bytes = reinterpret_cast<uint8_t*>(m_readBuffer.get());
   bool open = true;
   for (;;) {
-    const int space = READ_BUFFER_BYTES - m_readLength;
-    const int n = ePortNet::recvAvailable(m_handle, bytes + m_readLength, space);
+    const int space = INBOX_BYTES - m_readLength;
+    const int n = ePortNet::recvAvailable(m_handle, reinterpret_cast<uint8_t*>(m_inbox.get()) + m_readLength, space);
     if (n == 0) {
       open = false;
     } else if (n < 0) {
@@ -258,6 +257,7 @@ bool eTcpSocket::readAvailable() {
     }
     int at = 0;
     while (open && m_readLength - at >= eClientMessage::HEADER_SIZE) {
+      const uint8_t* bytes = reinterpret_cast<const uint8_t*>(m_inbox.get());
       uint16_t size;
       memcpy(&size, bytes + at, 2);
       if (size < eClientMessage::HEADER_SIZE || size > eClientMessage::BUFFER_SIZE) {
@@ -268,27 +268,24 @@ bool eTcpSocket::readAvailable() {
         break;
       }
       if (m_readLength - at < size) break;
-      // A message at the start of the buffer is checked where it lies; the padding that the check writes after
-      // it may cover the next message's first bytes, which are put back.
-      eClientMessage* message = at == 0 ? m_readBuffer.get() : m_readMessage.get();
-      uint8_t after[CRC_PADDING_BYTES];
-      if (at == 0)
-        memcpy(after, bytes + size, sizeof after);
-      else
-        copyMessageBytes(message, bytes + at, size);
+      // A message alone in the inbox is checked where it lies, and filing it may hand the inbox to the mailbox.
+      eClientMessage* message = m_inbox.get();
+      if (at > 0 || size < m_readLength) {
+        message = m_readMessage.get();
+        memcpy(message, bytes + at, size);
+      }
       at += size;
-      const bool intact = message->checkCrc();
-      if (message == m_readBuffer.get()) memcpy(bytes + size, after, sizeof after);
-      if (!intact) {
+      if (!message->checkCrc()) {
         noteProtocolBreak("[NET] wrong CRC");
         open = false;
       } else {
         open = fileMessage(*message);
       }
     }
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(m_inbox.get());
     memmove(bytes, bytes + at, size_t(m_readLength - at));
     m_readLength -= at;
-    // A read that did not fill the buffer took all the system held.
+    // A read that did not fill the inbox took all the system held.
     if (!open || n < space) break;
   }
   if (open) return true;

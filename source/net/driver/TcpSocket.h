@@ -46,10 +46,6 @@ class eTcpSocket : public eSocket {
   static int connectionThread(void* socket);
   static int clientReceiveThread(void* socket);
 
-  // The bytes a connection holds between two reads: two whole messages.
-  static constexpr int READ_BUFFER_BYTES = 2 * eClientMessage::BUFFER_SIZE;
-  // The most the CRC check writes after a message: its padding to the next word.
-  static constexpr int CRC_PADDING_BYTES = 3;
   // The receive buffer asked of the system: it counts its own bookkeeping in it and opens the window to the peer
   // by a part of it, so this much lets a whole message arrive without waiting for the reader.
   static constexpr int RECEIVE_BUFFER_BYTES = 8 * eClientMessage::BUFFER_SIZE;
@@ -83,9 +79,9 @@ class eTcpSocket : public eSocket {
   uint16_t m_remotePort = GAME_PORT;
   int32_t m_nextId = FIRST_CLIENT_ID;
   std::mutex m_readMutex;
-  // Whole messages, so that one at the start is one in place.
-  std::unique_ptr<eClientMessage[]> m_readBuffer;
+  // The bytes read into the inbox and not yet filed.
   int m_readLength = 0;
+  // Where a message that shares the inbox with other bytes is checked and filed from.
   std::unique_ptr<eClientMessage> m_readMessage;
   std::atomic<bool> m_readEnded{false};
   // When the main thread last looked (netTimerTicks), 0 before it ever did.

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace ePortNet {
@@ -190,6 +191,18 @@ int sendBytes(Handle h, const void* data, int n) {
 int sendAvailable(Handle h, const void* data, int n) {
   ssize_t r;
   do r = send(h, data, size_t(n), MSG_NOSIGNAL | MSG_DONTWAIT);
+  while (r < 0 && errno == EINTR);
+  if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+  return r < 0 ? fail() : int(r);
+}
+
+int sendAvailable(Handle h, const void* head, int headBytes, const void* rest, int restBytes) {
+  iovec pieces[2] = {{const_cast<void*>(head), size_t(headBytes)}, {const_cast<void*>(rest), size_t(restBytes)}};
+  msghdr message{};
+  message.msg_iov = pieces;
+  message.msg_iovlen = 2;
+  ssize_t r;
+  do r = sendmsg(h, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
   while (r < 0 && errno == EINTR);
   if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
   return r < 0 ? fail() : int(r);

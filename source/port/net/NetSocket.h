@@ -96,6 +96,8 @@ int sendBytes(Handle h, const void* data, int n);
 // Sends what the system takes at once, without waiting: the bytes taken (0 when its buffer is full), or
 // SOCKET_ERROR.
 int sendAvailable(Handle h, const void* data, int n);
+// The same for bytes in two pieces, sent as one run: the head's, then the rest's.
+int sendAvailable(Handle h, const void* head, int headBytes, const void* rest, int restBytes);
 int recvBytes(Handle h, void* data, int n);
 // Receives what is there without waiting: the bytes read, 0 at the end of the stream, or SOCKET_ERROR
 // (E_WOULDBLOCK when nothing is waiting).

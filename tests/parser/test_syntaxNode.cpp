@@ -28,7 +28,7 @@ std::string dumped(const SyntaxNode* node) {
 
 TEST(SyntaxNode, DumpShowsEmptySlotsModifiersAndInlineNames) {
   SyntaxNode* n = makeNode(NODE_IF, ident("a"), nullptr, makeLiteralInt(at(1, 0), NODE_LITERAL, TYPE_INT, 7));
-  n->modifiers = MOD_DEFAULT | MOD_FINAL;
+  n->setModifiers(MOD_DEFAULT | MOD_FINAL);
   EXPECT_EQ(countChildren(n), 3);
   EXPECT_EQ(dumped(n), "if [default] [final] (void) \"a\"\n{\n    <null>\n    literal (int) '7'\n} // if\n");
   dumpInlineIdentifiers = false;
@@ -152,7 +152,7 @@ TEST(SyntaxNode, SameOrBaseFollowsDerivation) {
 TEST_F(ParserTest, DeclarationActions) {
   SyntaxNode* joined = joinDottedName(makeNodeName(at(4, 2), NODE_IDENTIFIER, "box"), ident("x"));
   EXPECT_STREQ(joined->name, "box.x");
-  EXPECT_EQ(std::make_pair(joined->line, joined->column), std::make_pair(4, 2));
+  EXPECT_EQ(std::make_pair(joined->line(), joined->column()), std::make_pair(4, 2));
   EXPECT_EQ(joined->name, m_context.symbols.findIdentifier("box.x")->name);
   freeTree(joined);
 
@@ -162,9 +162,9 @@ TEST_F(ParserTest, DeclarationActions) {
   SyntaxNode* field = makeVarDecl(at(2, 0), MOD_EDITABLE | MOD_FINAL, TYPE_INT, nullptr, ident("_f"));
   SyntaxNode* local = makeVarDecl(at(3, 0), 0, TYPE_FLOAT, nullptr, ident("f"));
   const std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(std::make_pair(field->kind, int(field->modifiers)),
+  EXPECT_EQ(std::make_pair(int(field->kind), int(field->modifiers())),
             std::make_pair(int(NODE_FIELD), MOD_EDITABLE | MOD_FINAL));
-  EXPECT_EQ(std::make_pair(local->kind, local->type->code), std::make_pair(int(NODE_LOCAL), int(TYPE_FLOAT)));
+  EXPECT_EQ(std::make_pair(int(local->kind), local->type->code), std::make_pair(int(NODE_LOCAL), int(TYPE_FLOAT)));
   EXPECT_NE(printed.find("a.def(1,0):  unknown escape sequence \\'t'."), std::string::npos) << printed;
   EXPECT_NE(printed.find("a.def(2,0):  invalid modifier 'final' for field."), std::string::npos) << printed;
   EXPECT_EQ(diagnosticCount(), 2);

@@ -250,6 +250,7 @@ const ScriptType* CodeGenerator::generateStatements(SyntaxNode* list) {
 }
 
 const ScriptType* CodeGenerator::processTree(SyntaxNode* n) {
+  prefetchAhead(n);
   const ScriptType* voidType = builtin(TYPE_VOID);
   switch (n->kind) {
     case NODE_NODE:

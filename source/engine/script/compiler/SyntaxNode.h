@@ -273,6 +273,12 @@ inline void setNodePosition(SyntaxNode* node, const SourcePosition& at) { node->
 
 // Frees the node's next chain and its children recursively, then the node; null and arena nodes are ignored.
 void freeTree(SyntaxNode* node);
+// The walks of the checks and the code generator move mostly upward through the nodes, which lie in parse order:
+// at a node they ask for the memory this far past it.
+constexpr int WALK_PREFETCH_DISTANCE = 64 * int(sizeof(SyntaxNode));
+inline void prefetchAhead(const SyntaxNode* node) {
+  __builtin_prefetch(reinterpret_cast<const char*>(node) + WALK_PREFETCH_DISTANCE);
+}
 // 1 + the index of the last non-empty child slot; 0 without children.
 inline int countChildren(const SyntaxNode* node) {
   for (int i = SyntaxNode::CHILD_SLOTS; i > 0; --i)

@@ -111,6 +111,7 @@ class CheckPass {
 
   // A single child that opens no context needs no list of its own.
   void checkChildren(SyntaxNode* node) {
+    prefetchAhead(node);
     for (int i = 0; i < SyntaxNode::CHILD_SLOTS; ++i) __builtin_prefetch(node->child(i));
     for (int i = 0; i < SyntaxNode::CHILD_SLOTS; ++i) {
       SyntaxNode* child = node->child(i);

@@ -1,6 +1,7 @@
 #pragma once
 // SyntaxNode: the syntax tree of a script class, shared by the parser, the checks and the code generator;
 // node construction, sibling lists, positioned compile errors and the tree dump.
+#include <cstddef>
 #include <cstdint>
 #include <new>
 
@@ -132,6 +133,8 @@ extern const char* const modifierNames[MODIFIER_BIT_COUNT];
 
 struct SyntaxNode;
 
+constexpr size_t CACHE_LINE_BYTES = 64;
+
 // The fields of a node that the tree walks of the checks and the code generator seldom read: its position, the
 // fourth child slot (bodies of routines, states and classes), the bound object, a string literal's text. They lie
 // apart from the node so that a walk reads one cache line per node.
@@ -146,7 +149,7 @@ struct SyntaxNodeRare {
 
 // One construct of a script. Children by kind: see the parser's grammar. Strings belong to the compile
 // context's tables, never to the node. Nodes are made by the construction forms below, never copied.
-struct alignas(64) SyntaxNode {
+struct alignas(CACHE_LINE_BYTES) SyntaxNode {
   static constexpr int CHILD_SLOTS = 4;
 
   // A node as the parser builds it, with its rare fields at rare; the other fields as by default.
@@ -216,7 +219,7 @@ struct alignas(64) SyntaxNode {
   uint8_t m_flags = 0;
   int32_t m_rareOffset = 0;  // bytes from the node to its rare fields
 };
-static_assert(sizeof(SyntaxNode) == 64, "a node fills one cache line");
+static_assert(sizeof(SyntaxNode) == CACHE_LINE_BYTES, "a node fills one cache line");
 
 struct NodeBlock;
 

@@ -64,7 +64,7 @@ thread_local FreeBlocks t_freeBlocks;
 // A node made outside a compile context, with its rare fields beside it.
 struct LooseNode {
   alignas(SyntaxNode) unsigned char node[sizeof(SyntaxNode)];
-  SyntaxNodeRare rare;
+  alignas(SyntaxNodeRare) unsigned char rare[sizeof(SyntaxNodeRare)];
 };
 
 inline ScriptType* basicType(int typeCode) {
@@ -150,7 +150,7 @@ inline SyntaxNode* buildNode(const SourcePosition& at, int kind, ScriptType* typ
     return new (room.node) SyntaxNode(kind, type, c0, c1, c2, c3, at, height, declares, true, room.rare);
   }
   LooseNode* loose = new LooseNode;
-  return new (loose->node) SyntaxNode(kind, type, c0, c1, c2, c3, at, height, declares, false, &loose->rare);
+  return new (loose->node) SyntaxNode(kind, type, c0, c1, c2, c3, at, height, declares, false, loose->rare);
 }
 
 inline SyntaxNode* buildLeaf(const SourcePosition& at, int kind, int typeCode) {

@@ -152,18 +152,16 @@ struct SyntaxNodeRare {
 struct alignas(CACHE_LINE_BYTES) SyntaxNode {
   static constexpr int CHILD_SLOTS = 4;
 
-  // A node as the parser builds it, with its rare fields at rare; the other fields as by default.
+  // A node as the parser builds it, with its rare fields made at rare; the other fields as by default.
   SyntaxNode(int kind_, ScriptType* type_, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2, SyntaxNode* c3,
-             const SourcePosition& at, int32_t height, bool declaresBelow, bool inArena, SyntaxNodeRare* rare)
+             const SourcePosition& at, int32_t height, bool declaresBelow, bool inArena, void* rare)
       : m_child{c0, c1, c2},
         type(type_),
         kind(uint8_t(kind_)),
         m_flags(uint8_t((inArena ? FLAG_IN_ARENA : 0) | (declaresBelow ? FLAG_DECLARES_BELOW : 0) |
                         (c3 ? FLAG_FOURTH : 0))),
-        m_rareOffset(int32_t(reinterpret_cast<char*>(rare) - reinterpret_cast<char*>(this))) {
-    rare->at = at;
-    rare->fourth = c3;
-    rare->height = height;
+        m_rareOffset(int32_t(static_cast<char*>(rare) - reinterpret_cast<char*>(this))) {
+    new (rare) SyntaxNodeRare{at, c3, nullptr, nullptr, height, 0};
   }
   SyntaxNode(const SyntaxNode&) = delete;
   SyntaxNode& operator=(const SyntaxNode&) = delete;
@@ -234,11 +232,11 @@ class NodeArena {
   // Room for one node and its rare fields, in parse order, to be constructed with inArena set.
   struct Room {
     void* node;
-    SyntaxNodeRare* rare;
+    void* rare;
   };
   Room allocateRoom() {
     if (m_freeNode == m_nodesEnd) addBlock();
-    const Room room{m_freeNode, new (m_freeRare) SyntaxNodeRare};
+    const Room room{m_freeNode, m_freeRare};
     m_freeNode += sizeof(SyntaxNode);
     m_freeRare += sizeof(SyntaxNodeRare);
     return room;

@@ -206,7 +206,8 @@ class CheckPass {
 
   // The text of a string literal node; "" for anything else.
   static const char* literalText(const SyntaxNode* node) {
-    return node && node->kind == NODE_LITERAL && codeOf(node->type) == TYPE_STR ? (node->text() ? node->text() : "") : "";
+    if (!node || node->kind != NODE_LITERAL || codeOf(node->type) != TYPE_STR) return "";
+    return node->text() ? node->text() : "";
   }
 
   void beginWhen(SyntaxNode* node) {

@@ -26,7 +26,7 @@ class CheckedClass {
     setCompiledFileName(source);
     tree = parseScript(source);
     SyntaxNode* actor = lastSibling(tree);
-    Script* base = resolveBaseClass(actor->child[0]->name, actor->child[1], m_key);
+    Script* base = resolveBaseClass(actor->child(0)->name, actor->child(1), m_key);
     checkSemantic(m_ctx, tree, actor, base, m_key);
   }
   ~CheckedClass() {
@@ -49,7 +49,7 @@ class CheckedClass {
   static void collect(SyntaxNode* list, int kind, std::vector<SyntaxNode*>& found) {
     for (SyntaxNode* node = list; node; node = node->next) {
       if (node->kind == kind) found.push_back(node);
-      for (SyntaxNode* child : node->child) collect(child, kind, found);
+      for (int i = 0; i < SyntaxNode::CHILD_SLOTS; ++i) collect(node->child(i), kind, found);
     }
   }
 
@@ -74,7 +74,7 @@ TEST(Bindings, ParametersSitBelowTheFrameAndLocalsCountUp) {
   EXPECT_EQ(locals[0]->binding, 0);
   EXPECT_EQ(locals[1]->binding, 1);
   EXPECT_EQ(locals[2]->binding, 4);
-  auto* fnct = static_cast<Fnct*>(checked.all(NODE_REGULAR_FN)[0]->boundObject);
+  auto* fnct = static_cast<Fnct*>(checked.all(NODE_REGULAR_FN)[0]->boundObject());
   ASSERT_NE(fnct, nullptr);
   EXPECT_EQ(fnct->localCells, 5);
   std::vector<SyntaxNode*> vars = checked.all(NODE_VAR);

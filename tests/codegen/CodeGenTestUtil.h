@@ -97,7 +97,7 @@ class CodeGenFixture : public testing::Test {
   }
   static SyntaxNode* lits(const char* text) {
     SyntaxNode* n = node(NODE_LITERAL, T(TYPE_STR));
-    n->text = text;
+    n->setText(text);
     return n;
   }
   static SyntaxNode* local(int cell, int code, const char* name = "x") {
@@ -159,7 +159,7 @@ class CodeGenFixture : public testing::Test {
     SyntaxNode* n = target ? node(NODE_FN_INVOKE, type, target, ident(name), args)
                            : node(NODE_FN_INVOKE, type, ident(name), nullptr, args);
     n->binding = int32_t(uint32_t(storageClass) << 24 | uint32_t(index));
-    n->boundObject = bound;
+    n->setBoundObject(bound);
     return n;
   }
 

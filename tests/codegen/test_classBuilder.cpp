@@ -32,7 +32,7 @@ class ClassBuilder : public CodeGenFixture {
   }
   SyntaxNode* stateDecl(const char* name, uint16_t modifiers = 0) {
     SyntaxNode* n = keep(makeNode(NODE_STATE, ident(name)));
-    n->modifiers = modifiers;
+    n->setModifiers(modifiers);
     return n;
   }
   State* declare(const char* name, uint16_t modifiers = 0) { return declareState(ctx, stateDecl(name, modifiers)); }
@@ -198,7 +198,7 @@ TEST_F(ClassBuilder, GadgetPropertiesTargetTheGadgetsSlot) {
 TEST_F(ClassBuilder, NodeReferencesAndTheirOverrides) {
   auto nodeDecl = [&](const char* cls, const char* name, uint16_t modifiers = 0) {
     SyntaxNode* n = keep(makeNode(NODE_NODE, ident(cls), ident(name), lits("path/to")));
-    n->modifiers = modifiers;
+    n->setModifiers(modifiers);
     declareNode(ctx, n);
   };
   nodeDecl("eNode", "door");

@@ -209,13 +209,13 @@ class ProgramGenerator {
 // Every field the parser sets, of the sibling list and all below it.
 void describe(const SyntaxNode* first, std::string& out) {
   for (const SyntaxNode* n = first; n; n = n->next) {
-    out += "[" + std::to_string(n->kind) + " op" + std::to_string(n->op) + " m" + std::to_string(n->modifiers) +
-           " t" + std::to_string(n->type ? n->type->code : -1) + " @" + std::to_string(n->line) + ":" +
-           std::to_string(n->column) + (n->file ? n->file : "-") + " v" + std::to_string(n->value) + " " +
-           (n->name ? n->name : "-") + " " + (n->text ? n->text : "-");
-    for (const SyntaxNode* c : n->child) {
+    out += "[" + std::to_string(n->kind) + " op" + std::to_string(n->op) + " m" + std::to_string(n->modifiers()) +
+           " t" + std::to_string(n->type ? n->type->code : -1) + " @" + std::to_string(n->line()) + ":" +
+           std::to_string(n->column()) + (n->file() ? n->file() : "-") + " v" + std::to_string(n->value) + " " +
+           (n->name ? n->name : "-") + " " + (n->text() ? n->text() : "-");
+    for (int i = 0; i < SyntaxNode::CHILD_SLOTS; ++i) {
       out += " (";
-      describe(c, out);
+      describe(n->child(i), out);
       out += ")";
     }
     out += "]";

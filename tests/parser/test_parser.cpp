@@ -426,7 +426,7 @@ std::string bodyOf(ParserTest& t, const std::string& items) {
   SyntaxNode* root = t.parse("actor a {\n" + items + "\n}");
   if (!root) return t.m_error;
   testing::internal::CaptureStdout();
-  dumpTree(root->child[3], 0);
+  dumpTree(root->child(3), 0);
   freeTree(root);
   return testing::internal::GetCapturedStdout();
 }
@@ -513,21 +513,21 @@ TEST_F(ParserTest, NodesCarryPositionsOffsetsAndOperatorCodes) {
       "  o.p++ q--\n"
       "}");
   ASSERT_NE(root, nullptr) << m_error;
-  const SyntaxNode* state = root->child[3];
-  EXPECT_EQ(state->modifiers, MOD_FINAL);
-  EXPECT_EQ(std::make_pair(state->line, state->column), std::make_pair(2, 8));
-  EXPECT_EQ(state->child[1]->value, -2);
-  EXPECT_EQ(std::make_pair(state->child[1]->line, state->child[1]->column), std::make_pair(2, 24));
+  const SyntaxNode* state = root->child(3);
+  EXPECT_EQ(state->modifiers(), MOD_FINAL);
+  EXPECT_EQ(std::make_pair(state->line(), state->column()), std::make_pair(2, 8));
+  EXPECT_EQ(state->child(1)->value, -2);
+  EXPECT_EQ(std::make_pair(state->child(1)->line(), state->child(1)->column()), std::make_pair(2, 24));
   const SyntaxNode* assign = state->next;
-  EXPECT_EQ(std::make_pair(assign->line, assign->column), std::make_pair(3, 4));
-  const SyntaxNode* sum = assign->child[1];
-  EXPECT_EQ(std::make_pair(sum->column, int(sum->op)), std::make_pair(8, int(BINOP_ADD)));
-  EXPECT_EQ(std::make_pair(sum->child[1]->column, sum->child[1]->value), std::make_pair(10, -1));
+  EXPECT_EQ(std::make_pair(assign->line(), assign->column()), std::make_pair(3, 4));
+  const SyntaxNode* sum = assign->child(1);
+  EXPECT_EQ(std::make_pair(sum->column(), int(sum->op)), std::make_pair(8, int(BINOP_ADD)));
+  EXPECT_EQ(std::make_pair(sum->child(1)->column(), sum->child(1)->value), std::make_pair(10, -1));
   const SyntaxNode* inc = assign->next;
-  EXPECT_EQ(std::make_tuple(inc->kind, int(inc->op), inc->column), std::make_tuple(int(NODE_POSTFIX), 1, 5));
-  EXPECT_EQ(std::make_pair(inc->child[0]->kind, inc->child[0]->column), std::make_pair(int(NODE_ACCESS), 3));
+  EXPECT_EQ(std::make_tuple(inc->kind, int(inc->op), inc->column()), std::make_tuple(int(NODE_POSTFIX), 1, 5));
+  EXPECT_EQ(std::make_pair(int(inc->child(0)->kind), inc->child(0)->column()), std::make_pair(int(NODE_ACCESS), 3));
   EXPECT_EQ(int(inc->next->op), int(POSTFIX_DEC));
-  EXPECT_STREQ(root->file, m_source.c_str());
+  EXPECT_STREQ(root->file(), m_source.c_str());
   freeTree(root);
 }
 
@@ -535,10 +535,10 @@ TEST_F(ParserTest, ClassDeclarationIsKeptAside) {
   SyntaxNode* root = parse("import x class c { int y } simulated actor a {}");
   ASSERT_NE(root, nullptr) << m_error;
   EXPECT_EQ(listLength(root), 2);
-  EXPECT_EQ(root->next->modifiers, MOD_SIMULATED);
+  EXPECT_EQ(root->next->modifiers(), MOD_SIMULATED);
   ASSERT_NE(parsedClassNode(), nullptr);
-  EXPECT_STREQ(parsedClassNode()->child[0]->name, "c");
-  EXPECT_EQ(parsedClassNode()->child[3]->kind, NODE_LOCAL);
+  EXPECT_STREQ(parsedClassNode()->child(0)->name, "c");
+  EXPECT_EQ(parsedClassNode()->child(3)->kind, NODE_LOCAL);
   freeTree(root);
 }
 
@@ -681,7 +681,7 @@ TEST_F(ParserTest, LongStatementListsParse) {
   for (int i = 0; i < 20000; ++i) source += "\n x = f(1, 2) + y";
   SyntaxNode* root = parse(source + "\n}");
   ASSERT_NE(root, nullptr) << m_error;
-  EXPECT_EQ(listLength(root->child[3]), 20000);
+  EXPECT_EQ(listLength(root->child(3)), 20000);
   freeTree(root);
 }
 }  // namespace

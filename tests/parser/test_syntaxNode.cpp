@@ -28,7 +28,7 @@ std::string dumped(const SyntaxNode* node) {
 
 TEST(SyntaxNode, DumpShowsEmptySlotsModifiersAndInlineNames) {
   SyntaxNode* n = makeNode(NODE_IF, ident("a"), nullptr, makeLiteralInt(at(1, 0), NODE_LITERAL, TYPE_INT, 7));
-  n->modifiers = MOD_DEFAULT | MOD_FINAL;
+  n->setModifiers(MOD_DEFAULT | MOD_FINAL);
   EXPECT_EQ(countChildren(n), 3);
   EXPECT_EQ(dumped(n), "if [default] [final] (void) \"a\"\n{\n    <null>\n    literal (int) '7'\n} // if\n");
   dumpInlineIdentifiers = false;
@@ -94,6 +94,62 @@ TEST(SyntaxNode, FreeTreeTakesLongListsAndDeepChains) {
   freeTree(nullptr);
 }
 
+// Each node finds its own position, fourth child, text and bound object, in an arena over several blocks and on
+// the heap alike; clearing the fourth child leaves the node with three slots.
+TEST(SyntaxNode, RareFieldsStayWithTheirNode) {
+  constexpr int NODES = 5000;
+  auto build = [] {
+    std::vector<SyntaxNode*> nodes;
+    SyntaxNode* previous = nullptr;
+    for (int i = 0; i < NODES; ++i) {
+      SyntaxNode* n = i % 3 == 0 ? makeLiteralText(at(i, i % 97, i % 2 ? "a.def" : "b.def"), NODE_LITERAL, TYPE_STR,
+                                                   i % 2 ? "odd" : "even")
+                                 : makeNode(at(i, i % 97), NODE_STATE_FN, nullptr, nullptr, nullptr, previous);
+      n->setBoundObject(&nodes);
+      n->setModifiers(uint16_t(i & 0x3FF));
+      nodes.push_back(n);
+      previous = n;
+    }
+    return nodes;
+  };
+  auto verify = [](const std::vector<SyntaxNode*>& nodes) {
+    for (int i = 0; i < NODES; ++i) {
+      const SyntaxNode* n = nodes[size_t(i)];
+      ASSERT_EQ(std::make_pair(n->line(), n->column()), std::make_pair(i, i % 97)) << i;
+      EXPECT_STREQ(n->file(), i % 3 == 0 && i % 2 == 0 ? "b.def" : "a.def") << i;
+      EXPECT_EQ(n->modifiers(), i & 0x3FF) << i;
+      EXPECT_EQ(n->boundObject(), &nodes) << i;
+      if (i % 3 == 0) {
+        EXPECT_STREQ(n->text(), i % 2 ? "odd" : "even") << i;
+        EXPECT_EQ(countChildren(n), 0) << i;
+      } else {
+        EXPECT_EQ(n->child(3), i ? nodes[size_t(i - 1)] : nullptr) << i;
+        EXPECT_EQ(countChildren(n), i ? 4 : 0) << i;
+      }
+    }
+  };
+  const std::vector<SyntaxNode*> loose = build();
+  verify(loose);
+  {
+    ScriptCompileContext context;
+    setCompileContext(&context);
+    const std::vector<SyntaxNode*> inArena = build();
+    setCompileContext(nullptr);
+    EXPECT_TRUE(inArena.back()->inArena());
+    verify(inArena);
+  }
+  EXPECT_FALSE(loose.back()->inArena());
+  SyntaxNode* last = loose.back();
+  last->setChild(3, nullptr);
+  EXPECT_EQ(countChildren(last), 0);
+  last->setChild(2, loose.front());
+  EXPECT_EQ(countChildren(last), 3);
+  last->setChild(2, nullptr);
+  for (SyntaxNode* n : loose)
+    if (n->kind == NODE_STATE_FN) n->setChild(3, nullptr);
+  for (SyntaxNode* n : loose) freeTree(n);
+}
+
 TEST(SyntaxNode, ReportAtNodeMatchesTheTokenReporter) {
   SyntaxNode* n = makeNode(at(3, 7), NODE_VAR);
   for (int offset : {0, 1}) {
@@ -152,7 +208,7 @@ TEST(SyntaxNode, SameOrBaseFollowsDerivation) {
 TEST_F(ParserTest, DeclarationActions) {
   SyntaxNode* joined = joinDottedName(makeNodeName(at(4, 2), NODE_IDENTIFIER, "box"), ident("x"));
   EXPECT_STREQ(joined->name, "box.x");
-  EXPECT_EQ(std::make_pair(joined->line, joined->column), std::make_pair(4, 2));
+  EXPECT_EQ(std::make_pair(joined->line(), joined->column()), std::make_pair(4, 2));
   EXPECT_EQ(joined->name, m_context.symbols.findIdentifier("box.x")->name);
   freeTree(joined);
 
@@ -162,9 +218,9 @@ TEST_F(ParserTest, DeclarationActions) {
   SyntaxNode* field = makeVarDecl(at(2, 0), MOD_EDITABLE | MOD_FINAL, TYPE_INT, nullptr, ident("_f"));
   SyntaxNode* local = makeVarDecl(at(3, 0), 0, TYPE_FLOAT, nullptr, ident("f"));
   const std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(std::make_pair(field->kind, int(field->modifiers)),
+  EXPECT_EQ(std::make_pair(int(field->kind), int(field->modifiers())),
             std::make_pair(int(NODE_FIELD), MOD_EDITABLE | MOD_FINAL));
-  EXPECT_EQ(std::make_pair(local->kind, local->type->code), std::make_pair(int(NODE_LOCAL), int(TYPE_FLOAT)));
+  EXPECT_EQ(std::make_pair(int(local->kind), local->type->code), std::make_pair(int(NODE_LOCAL), int(TYPE_FLOAT)));
   EXPECT_NE(printed.find("a.def(1,0):  unknown escape sequence \\'t'."), std::string::npos) << printed;
   EXPECT_NE(printed.find("a.def(2,0):  invalid modifier 'final' for field."), std::string::npos) << printed;
   EXPECT_EQ(diagnosticCount(), 2);

@@ -36,9 +36,9 @@ bool isName(const SyntaxNode* n) { return n && (n->kind == NODE_IDENTIFIER || n-
 // A literal, also a negated number; false for anything else.
 bool literalOf(const SyntaxNode* n, int& code, uint32_t& value) {
   bool negate = false;
-  if (n && n->kind == NODE_UN_OP && n->op == 0 && n->child[0] && n->child[0]->kind == NODE_LITERAL) {
+  if (n && n->kind == NODE_UN_OP && n->op == 0 && n->child(0) && n->child(0)->kind == NODE_LITERAL) {
     negate = true;
-    n = n->child[0];
+    n = n->child(0);
   }
   if (!n || n->kind != NODE_LITERAL) return false;
   code = codeOf(n->type);
@@ -269,19 +269,19 @@ void declareInheritedSymbols(ScriptCompileContext& ctx, bool withNodes) {
 
 void declareNode(ScriptCompileContext& ctx, SyntaxNode* decl) {
   Script* classScript = ctx.script.get();
-  const char* name = nameOf(decl->child[1]);
-  const bool overridden = (decl->modifiers & State::FLAG_OVERRIDDEN) != 0;
-  const bool isActor = decl->child[0] == nullptr;
+  const char* name = nameOf(decl->child(1));
+  const bool overridden = (decl->modifiers() & State::FLAG_OVERRIDDEN) != 0;
+  const bool isActor = decl->child(0) == nullptr;
   const eTypeInfo* nativeClass;
   Script* script = nullptr;
   if (!isActor) {
-    nativeClass = checkNativeClass(nameOf(decl->child[0]), decl->child[0], eNode::staticTypeInfo());
+    nativeClass = checkNativeClass(nameOf(decl->child(0)), decl->child(0), eNode::staticTypeInfo());
     if (!nativeClass) return;
   } else {
     nativeClass = Actor::staticTypeInfo();
-    script = actorClassOf(ctx, decl->child[3]);
+    script = actorClassOf(ctx, decl->child(3));
   }
-  const char* path = decl->child[2] && decl->child[2]->text ? decl->child[2]->text : "";
+  const char* path = decl->child(2) && decl->child(2)->text() ? decl->child(2)->text() : "";
   ScriptSymbol* found = ctx.currentScope() ? ctx.currentScope()->find(name) : nullptr;
   if (!found) {
     if (overridden)
@@ -338,10 +338,10 @@ void declareModelNode(ScriptCompileContext& ctx, SyntaxNode* decl, const char* n
 State* declareState(ScriptCompileContext& ctx, SyntaxNode* decl) {
   Script* script = ctx.script.get();
   State* current = ctx.currentState;
-  const char* name = decl->child[0] ? decl->child[0]->name : nullptr;
+  const char* name = decl->child(0) ? decl->child(0)->name : nullptr;
   if (!name) return nullptr;
-  const uint16_t modifiers = decl->modifiers;
-  SyntaxNode* extends = decl->child[1];
+  const uint16_t modifiers = decl->modifiers();
+  SyntaxNode* extends = decl->child(1);
   State* state = name[0] == '@' ? nullptr : current->findChild(name);
   const bool isNew = state == nullptr;
   if (!isNew) {
@@ -371,7 +371,7 @@ State* declareState(ScriptCompileContext& ctx, SyntaxNode* decl) {
     state->setParentIndex(current->index());
   }
   decl->value = int32_t(uint32_t(uint16_t(state->index())) | uint32_t(base ? uint16_t(base->index()) : 0) << 16);
-  decl->boundObject = state;
+  decl->setBoundObject(state);
   state->setName(name);
   state->setFlags(uint16_t(modifiers | State::FLAG_NEW));
 
@@ -384,8 +384,8 @@ State* declareState(ScriptCompileContext& ctx, SyntaxNode* decl) {
         child->setFlags(uint16_t(child->flags() & ~State::FLAG_DEFAULT));
     }
   }
-  if (SyntaxNode* anim = decl->child[2]) {
-    const char* text = anim->text ? anim->text : "";
+  if (SyntaxNode* anim = decl->child(2)) {
+    const char* text = anim->text() ? anim->text() : "";
     state->setAnimName(strcmp(text, ".") == 0 ? eString(name) : eString(text));
   }
   recordState(ctx, state, decl);
@@ -430,17 +430,17 @@ void declareWhen(ScriptCompileContext& ctx, When* when, SyntaxNode* decl) {
   }
   const Fnct* handler = handlers[i]->handler();
   if (!handler || (handler->flags & Fnct::FLAG_NO_CODE)) {
-    reportAtNode(decl, "when '%s.%s' already defined.", nameOf(decl->child[0]), nameOf(decl->child[1]));
+    reportAtNode(decl, "when '%s.%s' already defined.", nameOf(decl->child(0)), nameOf(decl->child(1)));
     return;
   }
   handlers[i] = when;
 }
 
 void declareProp(ScriptCompileContext& ctx, SyntaxNode* decl, const char* gadgetName) {
-  SyntaxNode* nameNode = decl->child[1];
+  SyntaxNode* nameNode = decl->child(1);
   const char* property = nameOf(nameNode);
   if (strcmp(gadgetName, "misc") == 0) {
-    assignProperty(ctx, findClassField(property), nullptr, gadgetName, nameNode, decl->child[2], MISC_PROPERTY_TARGET);
+    assignProperty(ctx, findClassField(property), nullptr, gadgetName, nameNode, decl->child(2), MISC_PROPERTY_TARGET);
     return;
   }
   if (scriptLenientMode) return;
@@ -452,7 +452,7 @@ void declareProp(ScriptCompileContext& ctx, SyntaxNode* decl, const char* gadget
       const ClassFeature* feature = features ? features->find(property, FEATURE_PROP) : nullptr;
       if (!feature) continue;
       assignedSlots.append(s->index);
-      assignProperty(ctx, feature, features, gadgetName, nameNode, decl->child[2], s->index);
+      assignProperty(ctx, feature, features, gadgetName, nameNode, decl->child(2), s->index);
     }
   }
   if (assignedSlots.count()) return;
@@ -463,10 +463,10 @@ void declareProp(ScriptCompileContext& ctx, SyntaxNode* decl, const char* gadget
 }
 
 void declareGadgetProp(ScriptCompileContext& ctx, SyntaxNode* decl, ScriptSymbol* gadget) {
-  SyntaxNode* nameNode = decl->child[1];
+  SyntaxNode* nameNode = decl->child(1);
   const FeatureList* features = featuresOf(gadget->type);
   const ClassFeature* feature = features ? features->find(nameOf(nameNode), FEATURE_PROP) : nullptr;
-  assignProperty(ctx, feature, features, gadget->name.c_str(), nameNode, decl->child[2], gadget->index);
+  assignProperty(ctx, feature, features, gadget->name.c_str(), nameNode, decl->child(2), gadget->index);
   if (!feature) listGadgetProperties(features, gadget->name.c_str());
 }
 
@@ -558,7 +558,7 @@ Property* makeProperty(ScriptCompileContext& ctx, const ClassFeature* feature, c
         made->bindField(Property::KIND_STRING, f.cell());
       } else if (value && value->kind == NODE_LITERAL && codeOf(value->type) == TYPE_STR) {
         made = new Property(nameIndex);
-        made->setString(script->addStringConst(value->text ? value->text : ""));
+        made->setString(script->addStringConst(value->text() ? value->text() : ""));
       } else {
         reportAtNode(value ? value : nameNode, "prop '%s.%s' requires -string- value.", gadgetName, property);
         return nullptr;

@@ -109,8 +109,8 @@ bool intLiteralValue(const SyntaxNode* n, int32_t& value) {
     value = int32_t(n->value);
     return true;
   }
-  if (n && n->kind == NODE_UN_OP && n->op == UNOP_NEG && isLiteral(n->child[0], TYPE_INT)) {
-    value = int32_t(0u - uint32_t(n->child[0]->value));
+  if (n && n->kind == NODE_UN_OP && n->op == UNOP_NEG && isLiteral(n->child(0), TYPE_INT)) {
+    value = int32_t(0u - uint32_t(n->child(0)->value));
     return true;
   }
   return false;
@@ -126,7 +126,7 @@ double numericLiteral(const SyntaxNode* n) {
   double sign = 1;
   if (n && n->kind == NODE_UN_OP && n->op == UNOP_NEG) {
     sign = -1;
-    n = n->child[0];
+    n = n->child(0);
   }
   if (isLiteral(n, TYPE_FLOAT)) {
     float f;
@@ -139,14 +139,14 @@ double numericLiteral(const SyntaxNode* n) {
 
 const char* nodeName(const SyntaxNode* n) { return n && n->name ? n->name : ""; }
 
-const char* stringLiteralText(const SyntaxNode* n) { return n->text ? n->text : ""; }
+const char* stringLiteralText(const SyntaxNode* n) { return n->text() ? n->text() : ""; }
 
 // The name node of a call: the method of a member call, else the function identifier.
-const SyntaxNode* callNameNode(const SyntaxNode* call) { return call->child[1] ? call->child[1] : call->child[0]; }
+const SyntaxNode* callNameNode(const SyntaxNode* call) { return call->child(1) ? call->child(1) : call->child(0); }
 
 // A variable or a vector component of one: the nodes whose binding tells where the value lives.
 bool isVariable(const SyntaxNode* n) {
-  return n->kind == NODE_VAR || (n->kind == NODE_ACCESS && n->child[0] && n->child[0]->kind == NODE_VAR);
+  return n->kind == NODE_VAR || (n->kind == NODE_ACCESS && n->child(0) && n->child(0)->kind == NODE_VAR);
 }
 
 // The name a diagnostic gives an assignment target.
@@ -239,7 +239,7 @@ const ScriptType* CodeGenerator::generateStatements(SyntaxNode* list) {
   for (SyntaxNode* s = list; s; s = s->next) {
     __builtin_prefetch(s->next);
     if (s->kind == NODE_BLOCK) {
-      generateStatements(s->child[0]);
+      generateStatements(s->child(0));
       continue;
     }
     const ScriptType* type = processTree(s);
@@ -250,6 +250,7 @@ const ScriptType* CodeGenerator::generateStatements(SyntaxNode* list) {
 }
 
 const ScriptType* CodeGenerator::processTree(SyntaxNode* n) {
+  prefetchAhead(n);
   const ScriptType* voidType = builtin(TYPE_VOID);
   switch (n->kind) {
     case NODE_NODE:
@@ -272,7 +273,7 @@ const ScriptType* CodeGenerator::processTree(SyntaxNode* n) {
     case NODE_UN_OP:
       return generateUnary(n);
     case NODE_BLOCK:
-      return generateStatements(n->child[0]);
+      return generateStatements(n->child(0));
     case NODE_FN_INVOKE:
       return generateCall(n);
     case NODE_CTOR:
@@ -286,8 +287,8 @@ const ScriptType* CodeGenerator::processTree(SyntaxNode* n) {
     case NODE_LOCAL:
       return voidType;
     case NODE_CAST: {
-      const ScriptType* from = processTree(n->child[0]);
-      convert(n->child[0], from, n->type, true, "cast");
+      const ScriptType* from = processTree(n->child(0));
+      convert(n->child(0), from, n->type, true, "cast");
       return n->type ? n->type : builtin(TYPE_ERROR);
     }
     case NODE_SHIFT:
@@ -307,7 +308,7 @@ const ScriptType* CodeGenerator::processTree(SyntaxNode* n) {
       emitIndex(bindingIndex(n->binding));
       return voidType;
     case NODE_NEW: {
-      const ScriptType* type = codeOf(n->type) == TYPE_REF ? n->type : n->child[0] ? n->child[0]->type : nullptr;
+      const ScriptType* type = codeOf(n->type) == TYPE_REF ? n->type : n->child(0) ? n->child(0)->type : nullptr;
       const int index = indexOfScriptType(type);
       if (index < 0) {
         reportAtNode(n, "class of <new> not found.");
@@ -404,8 +405,8 @@ const ScriptType* CodeGenerator::generateLoad(SyntaxNode* n, int elementOffset) 
 }
 
 const ScriptType* CodeGenerator::generateAssign(SyntaxNode* n) {
-  SyntaxNode* target = n->child[0];
-  SyntaxNode* value = n->child[1];
+  SyntaxNode* target = n->child(0);
+  SyntaxNode* value = n->child(1);
   const ScriptType* targetType = target->type ? target->type : builtin(TYPE_ERROR);
   const ScriptType* from = processTree(value);
   convert(value, from, targetType, false, "assign");
@@ -435,7 +436,7 @@ const ScriptType* CodeGenerator::generateAssign(SyntaxNode* n) {
 }
 
 const ScriptType* CodeGenerator::generateUnary(SyntaxNode* n) {
-  const ScriptType* type = processTree(n->child[0]);
+  const ScriptType* type = processTree(n->child(0));
   const int code = codeOf(type);
   const int op = n->op;
   if (isIntegral(code)) {
@@ -467,7 +468,7 @@ const ScriptType* CodeGenerator::generateUnary(SyntaxNode* n) {
 }
 
 const ScriptType* CodeGenerator::generatePostfix(SyntaxNode* n) {
-  SyntaxNode* target = n->child[0];
+  SyntaxNode* target = n->child(0);
   const ScriptType* type = target->type ? target->type : builtin(TYPE_ERROR);
   const int code = codeOf(type);
   if (code == TYPE_ERROR) return builtin(TYPE_VOID);
@@ -505,8 +506,8 @@ const ScriptType* CodeGenerator::generatePostfix(SyntaxNode* n) {
 }
 
 const ScriptType* CodeGenerator::generateBinary(SyntaxNode* n) {
-  SyntaxNode* left = n->child[0];
-  SyntaxNode* right = n->child[1];
+  SyntaxNode* left = n->child(0);
+  SyntaxNode* right = n->child(1);
   const int op = n->op;
   if (n->value >= OP_MUL_Q3 && n->value <= OP_DOT_33) {
     processTree(left);
@@ -639,14 +640,14 @@ void CodeGenerator::convertValue(SyntaxNode* at, const ScriptType* from, const S
 }
 
 const ScriptType* CodeGenerator::generateIf(SyntaxNode* n) {
-  const ScriptType* cond = processTree(n->child[0]);
-  convert(n->child[0], cond, builtin(TYPE_BOOL), false, "if/cond");
+  const ScriptType* cond = processTree(n->child(0));
+  convert(n->child(0), cond, builtin(TYPE_BOOL), false, "if/cond");
   const int elseJump = emitForwardJump(OP_BF);
-  generateStatements(n->child[1]);
-  if (n->child[2]) {
+  generateStatements(n->child(1));
+  if (n->child(2)) {
     const int endJump = emitForwardJump(OP_B);
     patchJump(elseJump);
-    generateStatements(n->child[2]);
+    generateStatements(n->child(2));
     patchJump(endJump);
   } else {
     patchJump(elseJump);
@@ -657,19 +658,19 @@ const ScriptType* CodeGenerator::generateIf(SyntaxNode* n) {
 const ScriptType* CodeGenerator::generateWhile(SyntaxNode* n) {
   const int loopStart = m_position;
   int exitJump = -1;
-  if (n->child[0]) {
-    const ScriptType* cond = processTree(n->child[0]);
-    convert(n->child[0], cond, builtin(TYPE_BOOL), false, "for-while/cond");
+  if (n->child(0)) {
+    const ScriptType* cond = processTree(n->child(0));
+    convert(n->child(0), cond, builtin(TYPE_BOOL), false, "for-while/cond");
     exitJump = emitForwardJump(OP_BF);
   }
-  generateStatements(n->child[1]);
+  generateStatements(n->child(1));
   emitBackJump(loopStart);
   if (exitJump >= 0) patchJump(exitJump);
   return builtin(TYPE_VOID);
 }
 
 const ScriptType* CodeGenerator::generateReturn(SyntaxNode* n) {
-  SyntaxNode* value = n->child[0];
+  SyntaxNode* value = n->child(0);
   if (codeOf(m_returnType) != TYPE_VOID) {
     if (!value)
       reportAtNode(n, "return value expected.");
@@ -692,17 +693,17 @@ const ScriptType* CodeGenerator::generateOwner(SyntaxNode* n) {
 }
 
 const ScriptType* CodeGenerator::generateAfter(SyntaxNode* n) {
-  const ScriptType* delay = processTree(n->child[0]);
-  convert(n->child[0], delay, builtin(TYPE_FLOAT), false, "after/time");
+  const ScriptType* delay = processTree(n->child(0));
+  convert(n->child(0), delay, builtin(TYPE_FLOAT), false, "after/time");
   const int body = emitForwardJump(OP_AFTER);
-  generateStatements(n->child[1]);
+  generateStatements(n->child(1));
   emit(OP_END);
   patchJump(body);
   return builtin(TYPE_VOID);
 }
 
 const ScriptType* CodeGenerator::generateShift(SyntaxNode* n) {
-  SyntaxNode* args = n->child[1];
+  SyntaxNode* args = n->child(1);
   const int count = listLength(args);
   if (count > 3) eFatal("shift takes at most 3 blend arguments, got %i.", count);
   emit(uint8_t(OP_SHIFT0 + count));
@@ -733,20 +734,20 @@ const ScriptType* CodeGenerator::generateShift(SyntaxNode* n) {
 const ScriptType* CodeGenerator::generateCtor(SyntaxNode* n) {
   const ScriptType* type = n->type ? n->type : builtin(TYPE_ERROR);
   const ScriptType* argType = type->cells() > 1 ? builtin(TYPE_FLOAT) : type;
-  for (SyntaxNode* a = n->child[0]; a; a = a->next) convert(a, processTree(a), argType, false, "ctor/arg");
+  for (SyntaxNode* a = n->child(0); a; a = a->next) convert(a, processTree(a), argType, false, "ctor/arg");
   return type;
 }
 
 const ScriptType* CodeGenerator::generateCall(SyntaxNode* n) {
   const int index = bindingIndex(n->binding);
-  SyntaxNode* args = n->child[2];
+  SyntaxNode* args = n->child(2);
   const char* name = nodeName(callNameNode(n));
   switch (bindingClass(n->binding)) {
     case CALL_FUNCTION: {
-      const Fnct* f = static_cast<const Fnct*>(n->boundObject);
+      const Fnct* f = static_cast<const Fnct*>(n->boundObject());
       if (!f) eFatal("call of '%s' is not bound to a function.", name);
-      if (n->child[1])
-        processTree(n->child[0]);
+      if (n->child(1))
+        processTree(n->child(0));
       else
         emit(OP_GET_OBJ);
       const int given = listLength(args);
@@ -788,7 +789,7 @@ const ScriptType* CodeGenerator::generateCall(SyntaxNode* n) {
       uint32_t digits = (sym.signature & ~STACK_PROC_BIT) / SIGNATURE_DIGITS;
       for (SyntaxNode* a = args; a; a = a->next, digits /= SIGNATURE_DIGITS)
         convert(a, processTree(a), signatureType(int(digits % SIGNATURE_DIGITS)), false, "invokeMemberFnct");
-      processTree(n->child[0]);
+      processTree(n->child(0));
       emit(sym.isStackProc() ? OP_INVOKE_STACK_MEMBER : OP_INVOKE_SIMPLE_MEMBER);
       emitIndex(index);
       return signatureType(sym.returnType());
@@ -806,7 +807,7 @@ const ScriptType* CodeGenerator::generateCall(SyntaxNode* n) {
 }
 
 const ScriptType* CodeGenerator::generatePrint(SyntaxNode* n, bool newline) {
-  for (SyntaxNode* a = n->child[2]; a; a = a->next) {
+  for (SyntaxNode* a = n->child(2); a; a = a->next) {
     const int code = codeOf(a->type);
     uint8_t op;
     if (code == TYPE_ERROR || (code >= TYPE_BYTE && code <= TYPE_INT))
@@ -871,9 +872,9 @@ const ScriptType* CodeGenerator::generateMessage(SyntaxNode* n) {
     return builtin(TYPE_VOID);
   }
   if (opcode != OP_STATUS && opcode != OP_SEND) eFatal("unknown message operation %i.", opcode);
-  const ClassFeature* feature = static_cast<const ClassFeature*>(n->boundObject);
+  const ClassFeature* feature = static_cast<const ClassFeature*>(n->boundObject());
   const eTypeInfo* param = feature ? feature->paramClass : nullptr;
-  SyntaxNode* args = n->child[2];
+  SyntaxNode* args = n->child(2);
   const char* message = nodeName(callNameNode(n));
   int kind = PARAM_NONE;
   const ScriptType* paramType = nullptr;
@@ -899,7 +900,7 @@ const ScriptType* CodeGenerator::generateMessage(SyntaxNode* n) {
     reportAtNode(n, "message '%s' takes an unsupported parameter class '%s'.", message, param->name);
     return builtin(TYPE_ERROR);
   }
-  processTree(n->child[0]);
+  processTree(n->child(0));
   // Every component of a float pair or triple is converted: an integer argument would reach the receiver as
   // the bits of a float.
   if (kind == PARAM_FLOAT2 || kind == PARAM_FLOAT3) paramType = builtin(TYPE_FLOAT);

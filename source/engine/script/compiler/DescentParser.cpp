@@ -66,14 +66,6 @@ uint16_t modifierBit(int code) {
 int typeCodeOf(const TokenValue& v) { return v.symbol ? v.symbol->data : TYPE_ERROR; }
 const char* nameOf(const TokenValue& v) { return v.symbol ? v.symbol->name : ""; }
 
-SourcePosition positionOf(const SyntaxNode* node) {
-  SourcePosition at;
-  at.fileName = node->file;
-  at.line = node->line;
-  at.column = node->column;
-  return at;
-}
-
 bool isNumberLiteral(const SyntaxNode* n) {
   return n->kind == NODE_LITERAL && n->type && (n->type->code == TYPE_INT || n->type->code == TYPE_FLOAT);
 }
@@ -223,7 +215,7 @@ class DescentParser {
     }
     m_hasToken = false;
     SyntaxNode* node = makeNode(at, NODE_ACTOR, name, extends, nullptr, items.first);
-    node->modifiers = allowedModifiers(mods, MOD_PERSISTENT | MOD_SIMULATED);
+    node->setModifiers(allowedModifiers(mods, MOD_PERSISTENT | MOD_SIMULATED));
     return node;
   }
 
@@ -251,7 +243,7 @@ class DescentParser {
     while (peek() != '}') items = listAppend(items, item(STATE_ITEMS));
     m_hasToken = false;
     SyntaxNode* node = makeNode(at, NODE_STATE, name, extends, anim, items.first);
-    node->modifiers = allowedModifiers(mods, MOD_DEFAULT | MOD_TERMINAL | MOD_OVERRIDDEN | MOD_FINAL);
+    node->setModifiers(allowedModifiers(mods, MOD_DEFAULT | MOD_TERMINAL | MOD_OVERRIDDEN | MOD_FINAL));
     return node;
   }
 
@@ -424,11 +416,11 @@ class DescentParser {
         if (peek() == TYPE_NAME) {
           const int typeCode = typeCodeOf(take().value);
           SyntaxNode* paramName = ident();
-          param = initNode(positionOf(paramName), NODE_PARAM, typeCode, nullptr, paramName);
+          param = initNode(paramName->position(), NODE_PARAM, typeCode, nullptr, paramName);
         } else {
           SyntaxNode* paramClass = ident();
           SyntaxNode* paramName = ident();
-          param = makeNode(positionOf(paramName), NODE_PARAM, paramClass, paramName);
+          param = makeNode(paramName->position(), NODE_PARAM, paramClass, paramName);
         }
         params = listAppend(params, param);
         if (peek() != ',') break;
@@ -439,11 +431,11 @@ class DescentParser {
     const bool returnsValue = typeName || resultType;
     setReturnToken(returnsValue ? areturn : vreturn);
     SyntaxNode* body = item(STATEMENT_ITEMS);
-    const SourcePosition at = positionOf(name);
+    const SourcePosition at = name->position();
     SyntaxNode* node = typeName ? initNode(at, NODE_REGULAR_FN, typeCodeOf(typeName->value), nullptr, name,
                                            params.first, body)
                                 : makeNode(at, NODE_REGULAR_FN, resultType, name, params.first, body);
-    node->modifiers = allowedModifiers(mods, MOD_OVERRIDDEN | MOD_FINAL | MOD_LATENT);
+    node->setModifiers(allowedModifiers(mods, MOD_OVERRIDDEN | MOD_FINAL | MOD_LATENT));
     return node;
   }
 
@@ -503,7 +495,7 @@ class DescentParser {
       node = makeNode(at, NODE_NODE, nullptr, name, path, actorClass);
     }
     expect(')');
-    node->modifiers = allowedModifiers(mods, MOD_OVERRIDDEN);
+    node->setModifiers(allowedModifiers(mods, MOD_OVERRIDDEN));
     return node;
   }
 
@@ -779,7 +771,7 @@ class DescentParser {
         const TokenRecord& t = take();
         if (t.value.string && !knownEscapes(t.value.string)) throw GiveUp{};
         SyntaxNode* literal = makeLiteralText(t.location, NODE_LITERAL, TYPE_STR, t.value.string);
-        literal->text = unescapeString(t.location, literal->text);
+        literal->setText(unescapeString(t.location, literal->text()));
         return literal;
       }
       case TOK_TRUE: return makeLiteralInt(take().location, NODE_LITERAL, TYPE_BOOL, 1);

@@ -493,15 +493,15 @@ class ShiftTargetResolver {
       State* inner = current;
       if (node->kind == NODE_ACTOR) {
         inner = m_script;
-      } else if (node->kind == NODE_STATE && node->boundObject) {
-        inner = static_cast<State*>(node->boundObject);
+      } else if (node->kind == NODE_STATE && node->boundObject()) {
+        inner = static_cast<State*>(node->boundObject());
         inheritShiftTargets(node, current, inner);
       } else if (node->kind == NODE_SHIFT) {
         resolveShift(node, current);
       }
       if (isExpression(node->kind)) continue;
-      for (SyntaxNode* child : node->child)
-        if (child) walk(child, inner);
+      for (int i = 0; i < SyntaxNode::CHILD_SLOTS; ++i)
+        if (SyntaxNode* child = node->child(i)) walk(child, inner);
     }
   }
 
@@ -510,12 +510,12 @@ class ShiftTargetResolver {
     node->value = 0;
     if (!current) return;
     State* from = nullptr;
-    State* target = resolveFrom(current, node->child[0], m_script, from);
+    State* target = resolveFrom(current, node->child(0), m_script, from);
     if (target) node->value = addShiftEntry(current, target->index(), from->index());
   }
 
   void inheritShiftTargets(SyntaxNode* node, State* current, State* derived) {
-    if (!node->child[1]) return;
+    if (!node->child(1)) return;
     State* base = m_script->stateAt(int(uint32_t(node->value) >> 16));
     if (!base || base == m_script || base == derived) return;
     m_map.clear();

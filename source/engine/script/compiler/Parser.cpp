@@ -47,7 +47,7 @@ class DiagnosticHold {
 int32_t rootHeight(const SyntaxNode* first) {
   int32_t height = 0;
   for (; first; first = first->next)
-    if (first->height > height) height = first->height;
+    if (first->height() > height) height = first->height();
   return height;
 }
 
@@ -60,7 +60,7 @@ bool reportTooDeep(const SyntaxNode* first, int depth) {
       return true;
     }
     for (int i = 3; i >= 0; --i)
-      if (node->child[i] && reportTooDeep(node->child[i], depth + 1)) return true;
+      if (node->child(i) && reportTooDeep(node->child(i), depth + 1)) return true;
   }
   return false;
 }

@@ -138,14 +138,14 @@ import-decl: TOK_IMPORT dotted-name  { $$ = makeNode(@1, NODE_IMPORT, $2); } ;
 class-decl:
     modifiers TOK_CLASS ident extends class-body {
       $$ = makeNode(@2, NODE_ACTOR, $3, $4, nullptr, $5);
-      $$->modifiers = takeModifiers(@2, $1, MOD_PERSISTENT | MOD_SIMULATED, "actor");
+      $$->setModifiers(takeModifiers(@2, $1, MOD_PERSISTENT | MOD_SIMULATED, "actor"));
     }
   ;
 
 actor-decl:
     modifiers TOK_ACTOR ident extends actor-body {
       $$ = makeNode(@2, NODE_ACTOR, $3, $4, nullptr, $5);
-      $$->modifiers = takeModifiers(@2, $1, MOD_PERSISTENT | MOD_SIMULATED, "actor");
+      $$->setModifiers(takeModifiers(@2, $1, MOD_PERSISTENT | MOD_SIMULATED, "actor"));
     }
   ;
 
@@ -162,8 +162,7 @@ dotted-name:
 state-decl:
     modifiers TOK_STATE ident state-extends anim state-body {
       $$ = makeNode(@2, NODE_STATE, $3, $4, $5, $6);
-      $$->modifiers =
-          takeModifiers(@2, $1, MOD_DEFAULT | MOD_TERMINAL | MOD_OVERRIDDEN | MOD_FINAL, "state");
+      $$->setModifiers(takeModifiers(@2, $1, MOD_DEFAULT | MOD_TERMINAL | MOD_OVERRIDDEN | MOD_FINAL, "state"));
     }
   ;
 
@@ -266,15 +265,15 @@ function-decl:
 function:
     modifiers TYPE_NAME ident '(' params ')' value-mark body {
       $$ = initNode(@3, NODE_REGULAR_FN, typeCodeOf($2), nullptr, $3, $5.first, $8);
-      $$->modifiers = takeModifiers(@2, $1, MOD_OVERRIDDEN | MOD_FINAL | MOD_LATENT, "fn");
+      $$->setModifiers(takeModifiers(@2, $1, MOD_OVERRIDDEN | MOD_FINAL | MOD_LATENT, "fn"));
     }
   | modifiers ident ident '(' params ')' value-mark body {
       $$ = makeNode(@3, NODE_REGULAR_FN, $2, $3, $5.first, $8);
-      $$->modifiers = takeModifiers(@2, $1, MOD_OVERRIDDEN | MOD_FINAL | MOD_LATENT, "fn");
+      $$->setModifiers(takeModifiers(@2, $1, MOD_OVERRIDDEN | MOD_FINAL | MOD_LATENT, "fn"));
     }
   | modifiers TOK_VOID ident '(' params ')' void-mark body {
       $$ = makeNode(@3, NODE_REGULAR_FN, nullptr, $3, $5.first, $8);
-      $$->modifiers = takeModifiers(@2, $1, MOD_OVERRIDDEN | MOD_FINAL | MOD_LATENT, "fn");
+      $$->setModifiers(takeModifiers(@2, $1, MOD_OVERRIDDEN | MOD_FINAL | MOD_LATENT, "fn"));
     }
   ;
 
@@ -409,7 +408,7 @@ expr:
   | int-lit
   | bool-lit
   | null-lit
-  | string-lit          { $$ = $1; $$->text = unescapeString(@1, $$->text); }
+  | string-lit          { $$ = $1; $$->setText(unescapeString(@1, $$->text())); }
   | TOK_SEND ident '.' ident '(' args ')'  {
       $2->kind = NODE_VAR;
       $$ = makeNode(@3, NODE_FN_INVOKE, $2, $4, $6.first);
@@ -518,11 +517,11 @@ const-value:
 ref-decl:
     modifiers TOK_NODE ident ident '(' string-lit ')'  {
       $$ = makeNode(@2, NODE_NODE, $3, $4, $6);
-      $$->modifiers = takeModifiers(@2, $1, MOD_OVERRIDDEN, "nodeRef");
+      $$->setModifiers(takeModifiers(@2, $1, MOD_OVERRIDDEN, "nodeRef"));
     }
   | modifiers TOK_ACTOR dotted-name ident '(' string-lit ')'  {
       $$ = makeNode(@2, NODE_NODE, nullptr, $4, $6, $3);
-      $$->modifiers = takeModifiers(@2, $1, MOD_OVERRIDDEN, "actorRef");
+      $$->setModifiers(takeModifiers(@2, $1, MOD_OVERRIDDEN, "actorRef"));
     }
   ;
 

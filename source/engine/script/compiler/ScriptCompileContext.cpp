@@ -53,9 +53,9 @@ ImportEntry& ScriptCompileContext::declareImport(SyntaxNode* dottedName) {
   ScriptType* type = findScriptTypeByName(path.c_str());
   if (!type) {
     type = findOrAddScriptType(path.c_str());
-    type->location.firstLine = dottedName->line;
-    type->location.firstColumn = dottedName->column;
-    type->location.fileName = dottedName->file;
+    type->location.firstLine = dottedName->line();
+    type->location.firstColumn = dottedName->column();
+    type->location.fileName = dottedName->file();
   }
   type->generation = scriptTypeGeneration;
   imports.append(ImportEntry{path, last->name, type});

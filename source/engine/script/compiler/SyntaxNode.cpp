@@ -11,7 +11,6 @@
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
 #include "core/scanner/ErrorList.h"
-#include "core/scanner/SymbolTable.h"
 #include "engine/script/compiler/Parser.h"
 #include "engine/script/compiler/ScriptCompileContext.h"
 #include "engine/script/runtime/Actor.h"
@@ -45,9 +44,11 @@ constexpr int NODES_PER_BLOCK = 1024;
 constexpr int KEPT_FREE_BLOCKS = 64;
 }  // namespace
 
+// The nodes in parse order, then their rare fields in the same order.
 struct NodeBlock {
   NodeBlock* next;
-  alignas(SyntaxNode) unsigned char storage[NODES_PER_BLOCK * sizeof(SyntaxNode)];
+  alignas(SyntaxNode) unsigned char nodes[NODES_PER_BLOCK * sizeof(SyntaxNode)];
+  alignas(SyntaxNodeRare) unsigned char rare[NODES_PER_BLOCK * sizeof(SyntaxNodeRare)];
 };
 
 namespace {
@@ -60,6 +61,12 @@ struct FreeBlocks {
 };
 thread_local FreeBlocks t_freeBlocks;
 
+// A node made outside a compile context, with its rare fields beside it.
+struct LooseNode {
+  alignas(SyntaxNode) unsigned char node[sizeof(SyntaxNode)];
+  alignas(SyntaxNodeRare) unsigned char rare[sizeof(SyntaxNodeRare)];
+};
+
 inline ScriptType* basicType(int typeCode) {
   return typeCode >= 0 && typeCode < BUILTIN_TYPE_COUNT ? builtinScriptType(typeCode) : nullptr;
 }
@@ -71,11 +78,20 @@ struct ListSummary {
 };
 inline void addList(ListSummary& summary, const SyntaxNode* first) {
   for (; first; first = first->next) {
-    summary.height = std::max(summary.height, first->height);
-    summary.declares |= first->declaresBelow;
+    summary.height = std::max(summary.height, first->height());
+    summary.declares |= first->declaresBelow();
   }
 }
 }  // namespace
+
+void SyntaxNode::setChild(int slot, SyntaxNode* node) {
+  if (slot < CHILD_SLOTS - 1) {
+    m_child[slot] = node;
+    return;
+  }
+  rare()->fourth = node;
+  m_flags = uint8_t(node ? m_flags | FLAG_FOURTH : m_flags & ~FLAG_FOURTH);
+}
 
 NodeArena::~NodeArena() {
   FreeBlocks& pool = t_freeBlocks;
@@ -102,8 +118,9 @@ void NodeArena::addBlock() {
   }
   block->next = m_blocks;
   m_blocks = block;
-  m_free = block->storage;
-  m_end = block->storage + sizeof block->storage;
+  m_freeNode = block->nodes;
+  m_nodesEnd = block->nodes + sizeof block->nodes;
+  m_freeRare = block->rare;
 }
 
 const char* syntaxNodeKindName(int kind) {
@@ -128,9 +145,12 @@ inline SyntaxNode* buildNode(const SourcePosition& at, int kind, ScriptType* typ
   addList(below, c3);
   const int32_t height = 1 + below.height;
   const bool declares = below.declares || actsInDeclarationPass(kind, c0);
-  if (ScriptCompileContext* context = compileContext())
-    return new (context->nodes.allocateRoom()) SyntaxNode(kind, type, c0, c1, c2, c3, at, height, declares, true);
-  return new SyntaxNode(kind, type, c0, c1, c2, c3, at, height, declares, false);
+  if (ScriptCompileContext* context = compileContext()) {
+    const NodeArena::Room room = context->nodes.allocateRoom();
+    return new (room.node) SyntaxNode(kind, type, c0, c1, c2, c3, at, height, declares, true, room.rare);
+  }
+  LooseNode* loose = new LooseNode;
+  return new (loose->node) SyntaxNode(kind, type, c0, c1, c2, c3, at, height, declares, false, loose->rare);
 }
 
 inline SyntaxNode* buildLeaf(const SourcePosition& at, int kind, int typeCode) {
@@ -160,12 +180,6 @@ SyntaxNode* makeNodeAux(const SourcePosition& at, int kind, int op, SyntaxNode* 
   return node;
 }
 
-SyntaxNode* makeNodeSymbol(const SourcePosition& at, int kind, SymbolEntry* symbol, SyntaxNode* c0, SyntaxNode* c1) {
-  SyntaxNode* node = makeNode(at, kind, c0, c1);
-  node->symbol = symbol;
-  return node;
-}
-
 SyntaxNode* makeNodeName(const SourcePosition& at, int kind, const char* name) {
   SyntaxNode* node = buildLeaf(at, kind, TYPE_VOID);
   node->name = name;
@@ -174,7 +188,7 @@ SyntaxNode* makeNodeName(const SourcePosition& at, int kind, const char* name) {
 
 SyntaxNode* makeLiteralText(const SourcePosition& at, int kind, int typeCode, const char* text) {
   SyntaxNode* node = buildLeaf(at, kind, typeCode);
-  node->text = text;
+  node->setText(text);
   return node;
 }
 
@@ -196,20 +210,20 @@ void setNodeType(SyntaxNode* node, ScriptType* type) { node->type = type; }
 
 void freeTree(SyntaxNode* node) {
   // Iterative, so that long lists and deep trees cannot exhaust the stack; the nodes waiting to be freed are
-  // linked through boundObject, which freeing does not read.
+  // linked through the bound object, which freeing does not read.
   SyntaxNode* waiting = nullptr;
   auto wait = [&waiting](SyntaxNode* n) {
-    if (!n || n->inArena) return;
-    n->boundObject = waiting;
+    if (!n || n->inArena()) return;
+    n->setBoundObject(waiting);
     waiting = n;
   };
   wait(node);
   while (waiting) {
     SyntaxNode* n = waiting;
-    waiting = static_cast<SyntaxNode*>(n->boundObject);
+    waiting = static_cast<SyntaxNode*>(n->boundObject());
     wait(n->next);
-    for (SyntaxNode* c : n->child) wait(c);
-    delete n;
+    for (int i = 0; i < SyntaxNode::CHILD_SLOTS; ++i) wait(n->child(i));
+    delete reinterpret_cast<LooseNode*>(n);
   }
 }
 
@@ -250,8 +264,9 @@ void reportAtNode(const SyntaxNode* node, const char* fmt, ...) {
   va_start(ap, fmt);
   vsnprintf(message, sizeof message, fmt, ap);
   va_end(ap);
-  const eString text = getGameDirectory() + (node->file ? node->file : "") +
-                       eString::format("(%i,%i):  ", node->line, node->column + errorColumnOffset()) + message;
+  const SourcePosition& at = node->position();
+  const eString text = getGameDirectory() + (at.fileName ? at.fileName : "") +
+                       eString::format("(%i,%i):  ", at.line, at.column + errorColumnOffset()) + message;
   printf("%s\n", text.c_str());
   addDiagnostic(text);
 }
@@ -276,7 +291,7 @@ void printLiteral(const SyntaxNode* node) {
       printf("%.2f", double(node->floatValue()));
       break;
     case TYPE_STR:
-      for (const char* p = node->text ? node->text : ""; *p; ++p) {
+      for (const char* p = node->text() ? node->text() : ""; *p; ++p) {
         if (*p == '\\')
           printf("\\\\");
         else if (*p == '\n')
@@ -300,15 +315,14 @@ void dumpNode(const SyntaxNode* node, int indent) {
   printf("%s", syntaxNodeKindName(node->kind));
   restoreConsoleColor();
   for (int bit = 0; bit < MODIFIER_BIT_COUNT; ++bit)
-    if (node->modifiers & (1u << bit)) printf(" [%s]", modifierNames[bit]);
+    if (node->modifiers() & (1u << bit)) printf(" [%s]", modifierNames[bit]);
   printf(" (%s)", node->type ? node->type->name.c_str() : "");
   const int children = countChildren(node);
   int first = 0;
   if (dumpInlineIdentifiers)
-    for (; first < children && isInlineIdentifier(node->child[first]); ++first)
-      printf(" \"%s\"", node->child[first]->name);
+    for (; first < children && isInlineIdentifier(node->child(first)); ++first)
+      printf(" \"%s\"", node->child(first)->name);
   if (node->name) printf(", name = '%s'", node->name);
-  if (node->symbol) printf(", symbol = '%s'", node->symbol->name);
   if (node->kind == NODE_LITERAL) printLiteral(node);
   if (node->kind == NODE_BIN_OP && node->op < BINARY_OP_COUNT) printf(" '%s'", binaryOpSigns[node->op]);
   if (node->kind == NODE_UN_OP && node->op < UNARY_OP_COUNT) printf(" '%s'", unaryOpSigns[node->op]);
@@ -317,8 +331,8 @@ void dumpNode(const SyntaxNode* node, int indent) {
   printIndent(indent);
   printf("{\n");
   for (int i = first; i < children; ++i) {
-    if (node->child[i]) {
-      dumpTree(node->child[i], indent + 1);
+    if (node->child(i)) {
+      dumpTree(node->child(i), indent + 1);
     } else {
       printIndent(indent + 1);
       printf("<null>\n");

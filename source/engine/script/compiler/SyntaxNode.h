@@ -1,13 +1,13 @@
 #pragma once
 // SyntaxNode: the syntax tree of a script class, shared by the parser, the checks and the code generator;
 // node construction, sibling lists, positioned compile errors and the tree dump.
+#include <cstddef>
 #include <cstdint>
 #include <new>
 
 #include "core/scanner/Token.h"
 
 struct ScriptType;
-struct SymbolEntry;
 struct ActorMsgHandler;
 class eTypeInfo;
 class eMsg;
@@ -131,48 +131,93 @@ enum ModifierBit : uint16_t {
 constexpr int MODIFIER_BIT_COUNT = 10;
 extern const char* const modifierNames[MODIFIER_BIT_COUNT];
 
-// One construct of a script. Children by kind: see the parser's grammar. Strings belong to the compile
-// context's tables, never to the node.
-struct SyntaxNode {
-  int32_t kind = NODE_ENTER_FN;
-  uint8_t op = 0;
-  bool inArena = false;  // freed with its compile context's arena, never by freeTree
-  uint16_t modifiers = 0;
-  ScriptType* type = nullptr;
-  SyntaxNode* next = nullptr;
-  SyntaxNode* child[4] = {};
-  int32_t line = 0;
-  int32_t column = 0;
-  const char* file = nullptr;
-  void* boundObject = nullptr;  // set by the checks
-  int32_t binding = 0;          // set by the checks
-  int32_t height = 0;           // levels of the subtree the node heads, children lists included, as built
-  const char* name = nullptr;   // interned identifier text
-  SymbolEntry* symbol = nullptr;
-  // Literal value (int, float bits, bool 0/1); offset of a succ_of/pred_of state reference; index of a
-  // shift's target pair.
-  int32_t value = 0;
-  // The node or one below it, as built, is one that the declaration pass acts on (actsInDeclarationPass).
-  bool declaresBelow = false;
-  const char* text = nullptr;  // interned text of a "str" literal
+struct SyntaxNode;
 
-  SyntaxNode() = default;
-  // A node as the parser builds it; the other fields as by default.
-  SyntaxNode(int32_t kind_, ScriptType* type_, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2, SyntaxNode* c3,
-             const SourcePosition& at, int32_t height_, bool declaresBelow_, bool inArena_)
-      : kind(kind_),
-        inArena(inArena_),
+constexpr size_t CACHE_LINE_BYTES = 64;
+
+// The fields of a node that the tree walks of the checks and the code generator seldom read: its position, the
+// fourth child slot (bodies of routines, states and classes), the bound object, a string literal's text. They lie
+// apart from the node so that a walk reads one cache line per node.
+struct SyntaxNodeRare {
+  SourcePosition at{};
+  SyntaxNode* fourth = nullptr;
+  void* boundObject = nullptr;  // set by the checks
+  const char* text = nullptr;   // interned text of a "str" literal
+  int32_t height = 0;           // levels of the subtree the node heads, children lists included, as built
+  uint16_t modifiers = 0;
+};
+
+// One construct of a script. Children by kind: see the parser's grammar. Strings belong to the compile
+// context's tables, never to the node. Nodes are made by the construction forms below, never copied.
+struct alignas(CACHE_LINE_BYTES) SyntaxNode {
+  static constexpr int CHILD_SLOTS = 4;
+
+  // A node as the parser builds it, with its rare fields made at rare; the other fields as by default.
+  SyntaxNode(int kind_, ScriptType* type_, SyntaxNode* c0, SyntaxNode* c1, SyntaxNode* c2, SyntaxNode* c3,
+             const SourcePosition& at, int32_t height, bool declaresBelow, bool inArena, void* rare)
+      : m_child{c0, c1, c2},
         type(type_),
-        child{c0, c1, c2, c3},
-        line(at.line),
-        column(at.column),
-        file(at.fileName),
-        height(height_),
-        declaresBelow(declaresBelow_) {}
+        kind(uint8_t(kind_)),
+        m_flags(uint8_t((inArena ? FLAG_IN_ARENA : 0) | (declaresBelow ? FLAG_DECLARES_BELOW : 0) |
+                        (c3 ? FLAG_FOURTH : 0))),
+        m_rareOffset(int32_t(static_cast<char*>(rare) - reinterpret_cast<char*>(this))) {
+    new (rare) SyntaxNodeRare{at, c3, nullptr, nullptr, height, 0};
+  }
+  SyntaxNode(const SyntaxNode&) = delete;
+  SyntaxNode& operator=(const SyntaxNode&) = delete;
+
+  SyntaxNode* child(int slot) const {
+    if (slot < CHILD_SLOTS - 1) return m_child[slot];
+    return m_flags & FLAG_FOURTH ? rare()->fourth : nullptr;
+  }
+  void setChild(int slot, SyntaxNode* node);
+
+  const SourcePosition& position() const { return rare()->at; }
+  int32_t line() const { return rare()->at.line; }
+  int32_t column() const { return rare()->at.column; }
+  const char* file() const { return rare()->at.fileName; }
+  void setPosition(const SourcePosition& at) { rare()->at = at; }
+
+  void* boundObject() const { return rare()->boundObject; }
+  void setBoundObject(void* object) { rare()->boundObject = object; }
+  const char* text() const { return rare()->text; }
+  void setText(const char* text) { rare()->text = text; }
+  uint16_t modifiers() const { return rare()->modifiers; }
+  void setModifiers(uint16_t bits) { rare()->modifiers = bits; }
+  int32_t height() const { return rare()->height; }
+  // The node or one below it, as built, is one that the declaration pass acts on (actsInDeclarationPass).
+  bool declaresBelow() const { return m_flags & FLAG_DECLARES_BELOW; }
+  // Freed with its compile context's arena, never by freeTree.
+  bool inArena() const { return m_flags & FLAG_IN_ARENA; }
 
   float floatValue() const;
   void setFloatValue(float f);
+
+ private:
+  enum Flag : uint8_t { FLAG_IN_ARENA = 1, FLAG_DECLARES_BELOW = 2, FLAG_FOURTH = 4 };
+
+  SyntaxNodeRare* rare() const {
+    return reinterpret_cast<SyntaxNodeRare*>(const_cast<char*>(reinterpret_cast<const char*>(this)) + m_rareOffset);
+  }
+
+  SyntaxNode* m_child[CHILD_SLOTS - 1] = {};
+
+ public:
+  SyntaxNode* next = nullptr;
+  ScriptType* type = nullptr;
+  const char* name = nullptr;  // interned identifier text
+  int32_t binding = 0;         // set by the checks
+  // Literal value (int, float bits, bool 0/1); offset of a succ_of/pred_of state reference; index of a
+  // shift's target pair.
+  int32_t value = 0;
+  uint8_t kind = NODE_ENTER_FN;
+  uint8_t op = 0;
+
+ private:
+  uint8_t m_flags = 0;
+  int32_t m_rareOffset = 0;  // bytes from the node to its rare fields
 };
+static_assert(sizeof(SyntaxNode) == CACHE_LINE_BYTES, "a node fills one cache line");
 
 struct NodeBlock;
 
@@ -184,11 +229,16 @@ class NodeArena {
   NodeArena& operator=(const NodeArena&) = delete;
   ~NodeArena();
 
-  // Room for one node, to be constructed with inArena set.
-  void* allocateRoom() {
-    if (m_free == m_end) addBlock();
-    void* room = m_free;
-    m_free += sizeof(SyntaxNode);
+  // Room for one node and its rare fields, in parse order, to be constructed with inArena set.
+  struct Room {
+    void* node;
+    void* rare;
+  };
+  Room allocateRoom() {
+    if (m_freeNode == m_nodesEnd) addBlock();
+    const Room room{m_freeNode, m_freeRare};
+    m_freeNode += sizeof(SyntaxNode);
+    m_freeRare += sizeof(SyntaxNodeRare);
     return room;
   }
 
@@ -196,8 +246,10 @@ class NodeArena {
   void addBlock();
 
   NodeBlock* m_blocks = nullptr;  // the newest first
-  unsigned char* m_free = nullptr;  // the newest block's unused part
-  unsigned char* m_end = nullptr;
+  // The newest block's unused nodes and rare fields.
+  unsigned char* m_freeNode = nullptr;
+  unsigned char* m_nodesEnd = nullptr;
+  unsigned char* m_freeRare = nullptr;
 };
 
 // Construction forms; line, column and file from the location; the height from the children as they are then. While a compile context is current, nodes come
@@ -211,8 +263,6 @@ SyntaxNode* makeNode(const SourcePosition& at, int kind, SyntaxNode* c0 = nullpt
 SyntaxNode* makeNode(int kind, SyntaxNode* c0 = nullptr, SyntaxNode* c1 = nullptr, SyntaxNode* c2 = nullptr,
                      SyntaxNode* c3 = nullptr);
 SyntaxNode* makeNodeAux(const SourcePosition& at, int kind, int op, SyntaxNode* c0 = nullptr, SyntaxNode* c1 = nullptr);
-SyntaxNode* makeNodeSymbol(const SourcePosition& at, int kind, SymbolEntry* symbol, SyntaxNode* c0 = nullptr,
-                           SyntaxNode* c1 = nullptr);
 SyntaxNode* makeNodeName(const SourcePosition& at, int kind, const char* name);
 SyntaxNode* makeLiteralText(const SourcePosition& at, int kind, int typeCode, const char* text);
 SyntaxNode* makeLiteralFloat(const SourcePosition& at, int kind, int typeCode, float value);
@@ -220,18 +270,20 @@ SyntaxNode* makeLiteralInt(const SourcePosition& at, int kind, int typeCode, int
 
 void setNodeType(SyntaxNode* node, int typeCode);
 void setNodeType(SyntaxNode* node, ScriptType* type);
-inline void setNodePosition(SyntaxNode* node, const SourcePosition& at) {
-  node->line = at.line;
-  node->column = at.column;
-  node->file = at.fileName;
-}
+inline void setNodePosition(SyntaxNode* node, const SourcePosition& at) { node->setPosition(at); }
 
 // Frees the node's next chain and its children recursively, then the node; null and arena nodes are ignored.
 void freeTree(SyntaxNode* node);
+// The walks of the checks and the code generator move mostly upward through the nodes, which lie in parse order:
+// at a node they ask for the memory this far past it.
+constexpr int WALK_PREFETCH_DISTANCE = 64 * int(sizeof(SyntaxNode));
+inline void prefetchAhead(const SyntaxNode* node) {
+  __builtin_prefetch(reinterpret_cast<const char*>(node) + WALK_PREFETCH_DISTANCE);
+}
 // 1 + the index of the last non-empty child slot; 0 without children.
 inline int countChildren(const SyntaxNode* node) {
-  for (int i = 4; i > 0; --i)
-    if (node->child[i - 1]) return i;
+  for (int i = SyntaxNode::CHILD_SLOTS; i > 0; --i)
+    if (node->child(i - 1)) return i;
   return 0;
 }
 int listLength(const SyntaxNode* first);

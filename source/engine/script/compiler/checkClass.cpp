@@ -111,8 +111,10 @@ class CheckPass {
 
   // A single child that opens no context needs no list of its own.
   void checkChildren(SyntaxNode* node) {
-    for (SyntaxNode* child : node->child) __builtin_prefetch(child);
-    for (SyntaxNode* child : node->child) {
+    prefetchAhead(node);
+    for (int i = 0; i < SyntaxNode::CHILD_SLOTS; ++i) __builtin_prefetch(node->child(i));
+    for (int i = 0; i < SyntaxNode::CHILD_SLOTS; ++i) {
+      SyntaxNode* child = node->child(i);
       if (!child) continue;
       if (child->next || opensContext(child->kind)) {
         checkList(child);
@@ -141,7 +143,7 @@ class CheckPass {
         scopeOpened = true;
         break;
       case NODE_STATE:
-        if (node->boundObject) {
+        if (node->boundObject()) {
           enterStateScope(m_ctx, node);
           declareStateFields(m_ctx);
           declareInheritedSymbols(m_ctx, true);
@@ -149,19 +151,19 @@ class CheckPass {
         }
         break;
       case NODE_FIELD:
-        if (m_ctx.currentFunction) reportAtNode(node, "Field '%s' declared outside state scope.", nameOf(node->child[1]));
+        if (m_ctx.currentFunction) reportAtNode(node, "Field '%s' declared outside state scope.", nameOf(node->child(1)));
         break;
       case NODE_PROP:
-        if (node->child[0]) declareProp(m_ctx, node, nameOf(node->child[0]));
+        if (node->child(0)) declareProp(m_ctx, node, nameOf(node->child(0)));
         break;
       case NODE_PROP_LIST:
-        for (SyntaxNode* prop = node->child[1]; prop; prop = prop->next) declareProp(m_ctx, prop, nameOf(node->child[0]));
+        for (SyntaxNode* prop = node->child(1); prop; prop = prop->next) declareProp(m_ctx, prop, nameOf(node->child(0)));
         break;
       case NODE_NODE:
         if (!scriptLenientMode) declareNode(m_ctx, node);
         break;
       case NODE_MODEL_NODE:
-        if (!scriptLenientMode) declareModelNode(m_ctx, node, nameOf(node->child[1]), literalText(node->child[2]));
+        if (!scriptLenientMode) declareModelNode(m_ctx, node, nameOf(node->child(1)), literalText(node->child(2)));
         break;
       case NODE_WHEN:
         beginWhen(node);
@@ -174,7 +176,7 @@ class CheckPass {
           reportAtNode(node, "<initial> block already declared elsewhere.");
         }
         m_ctx.initialSeen = true;
-        for (SyntaxNode* entry = node->child[0]; entry; entry = entry->next) checkInitialEntry(entry);
+        for (SyntaxNode* entry = node->child(0); entry; entry = entry->next) checkInitialEntry(entry);
         break;
       case NODE_BLOCK:
         pushScope(m_ctx, nullptr);
@@ -204,48 +206,49 @@ class CheckPass {
 
   // The text of a string literal node; "" for anything else.
   static const char* literalText(const SyntaxNode* node) {
-    return node && node->kind == NODE_LITERAL && codeOf(node->type) == TYPE_STR ? (node->text ? node->text : "") : "";
+    if (!node || node->kind != NODE_LITERAL || codeOf(node->type) != TYPE_STR) return "";
+    return node->text() ? node->text() : "";
   }
 
   void beginWhen(SyntaxNode* node) {
-    auto* when = static_cast<When*>(node->boundObject);
+    auto* when = static_cast<When*>(node->boundObject());
     Fnct* fnct = when ? when->handler() : nullptr;
     eRefPtr<Fnct> made;
     if (!fnct) {
-      made = new Fnct(nameOf(node->child[1]), typeOf(TYPE_VOID));
+      made = new Fnct(nameOf(node->child(1)), typeOf(TYPE_VOID));
       made->blockKind = Fnct::BLOCK_WHEN;
       fnct = made.get();
     }
-    m_ctx.functions.append(RoutineRecord{m_ctx.currentState, node->child[2], eRefPtr<Fnct>(fnct)});
+    m_ctx.functions.append(RoutineRecord{m_ctx.currentState, node->child(2), eRefPtr<Fnct>(fnct)});
     m_ctx.currentFunction = fnct;
     m_handler = IN_WHEN;
   }
 
   void beginHandle(SyntaxNode* node) {
-    auto* fnct = new Fnct(nameOf(node->child[1]), typeOf(TYPE_VOID));
+    auto* fnct = new Fnct(nameOf(node->child(1)), typeOf(TYPE_VOID));
     fnct->blockKind = Fnct::BLOCK_HANDLE;
     eRefPtr<Fnct> hold(fnct);
-    m_ctx.functions.append(RoutineRecord{m_ctx.currentState, node->child[2], hold});
+    m_ctx.functions.append(RoutineRecord{m_ctx.currentState, node->child(2), hold});
     SignalHandler record;
-    record.mask = literalText(node->child[0]);
-    record.signal = nameOf(node->child[1]);
+    record.mask = literalText(node->child(0));
+    record.signal = nameOf(node->child(1));
     record.stateIndex = m_ctx.currentState ? m_ctx.currentState->index() : 0;
     record.handler = hold;
     m_script->signalReceivers().append(record);
-    node->boundObject = fnct;
+    node->setBoundObject(fnct);
     m_ctx.currentFunction = fnct;
     m_handler = IN_HANDLE;
   }
 
   void beginFunction(SyntaxNode* node) {
-    auto* fnct = static_cast<Fnct*>(node->boundObject);
+    auto* fnct = static_cast<Fnct*>(node->boundObject());
     if (node->kind == NODE_REGULAR_FN) {
       int total = 0;
       const int first = m_ctx.locals.count();
-      for (SyntaxNode* param = node->child[2]; param; param = param->next) {
-        const char* name = nameOf(param->child[1]);
+      for (SyntaxNode* param = node->child(2); param; param = param->next) {
+        const char* name = nameOf(param->child(1));
         for (int i = first; i < m_ctx.locals.count(); ++i) {
-          if (sameName(nameOf(m_ctx.locals[i]->child[1]), name)) {
+          if (sameName(nameOf(m_ctx.locals[i]->child(1)), name)) {
             reportAtNode(param, "Param '%s' redeclared.", name);
             break;
           }
@@ -264,10 +267,10 @@ class CheckPass {
   }
 
   void declareLocal(SyntaxNode* node) {
-    const char* name = nameOf(node->child[1]);
+    const char* name = nameOf(node->child(1));
     for (int i = m_listMark; i < m_ctx.locals.count(); ++i) {
       SyntaxNode* other = m_ctx.locals[i];
-      if (other && other->kind == NODE_LOCAL && sameName(nameOf(other->child[1]), name)) {
+      if (other && other->kind == NODE_LOCAL && sameName(nameOf(other->child(1)), name)) {
         reportAtNode(node, "Local variable '%s' redeclared.", name);
         break;
       }
@@ -281,11 +284,11 @@ class CheckPass {
 
   void checkInitialEntry(SyntaxNode* entry) {
     State* state = m_script;
-    if (entry->child[0]) {
-      state = resolveStatePath(m_script, entry->child[0], m_script);
+    if (entry->child(0)) {
+      state = resolveStatePath(m_script, entry->child(0), m_script);
       if (!state) return;
     }
-    const char* name = nameOf(entry->child[1]);
+    const char* name = nameOf(entry->child(1));
     const int index = findFieldOfState(m_ctx, name, state->index());
     if (index < 0) {
       reportAtNode(entry, "Field '%s' not found.", name);
@@ -296,7 +299,7 @@ class CheckPass {
       reportAtNode(entry, "Field '%s' already initialized.", name);
       return;
     }
-    const SyntaxNode* value = entry->child[2];
+    const SyntaxNode* value = entry->child(2);
     const int valueCode = value && value->kind == NODE_LITERAL ? codeOf(value->type) : TYPE_ERROR;
     uint32_t word = 0;
     switch (codeOf(field.type)) {
@@ -331,7 +334,7 @@ class CheckPass {
           reportAtNode(entry, "Field 'str %s' must be initialized using -str constant-.", name);
           return;
         }
-        word = uint32_t(m_script->addStringConst((value->text ? value->text : "")));
+        word = uint32_t(m_script->addStringConst((value->text() ? value->text() : "")));
         break;
       default:
         return;
@@ -380,7 +383,7 @@ class CheckPass {
         checkSuper(node);
         break;
       case NODE_SIGNAL:
-        node->binding = m_script->addSignal(nameOf(node->child[0]));
+        node->binding = m_script->addSignal(nameOf(node->child(0)));
         break;
       case NODE_NEW:
         if (!scriptLenientMode) return checkNew(node);
@@ -402,7 +405,7 @@ class CheckPass {
       SyntaxNode* decl = m_ctx.locals[i];
       if (!decl) {
         behindBarrier = true;
-      } else if (sameName(nameOf(decl->child[1]), name)) {
+      } else if (sameName(nameOf(decl->child(1)), name)) {
         return decl;
       }
     }
@@ -461,7 +464,7 @@ class CheckPass {
   }
 
   void resolveAccess(SyntaxNode* node) {
-    SyntaxNode* object = node->child[0];
+    SyntaxNode* object = node->child(0);
     const int code = codeOf(object ? object->type : nullptr);
     if (code == TYPE_ERROR) {
       node->type = typeOf(TYPE_ERROR);
@@ -473,7 +476,7 @@ class CheckPass {
       resolveCall(node);
       return;
     }
-    const char* member = nameOf(node->child[1]);
+    const char* member = nameOf(node->child(1));
     const char* at = member[0] && !member[1] ? std::strchr(componentNames, member[0]) : nullptr;
     const int component = at ? int(at - componentNames) : -1;
     if (component < 0 || component >= cells) {
@@ -489,7 +492,7 @@ class CheckPass {
   void bindFunction(SyntaxNode* node, const Script* script, const State* state, int slot) {
     Fnct* fnct = script->function(state->functionSlot(slot));
     node->binding = makeBinding(BIND_FUNCTION, slot);
-    node->boundObject = fnct;
+    node->setBoundObject(fnct);
     node->type = const_cast<ScriptType*>(fnct->returnType);
     const Fnct* caller = m_ctx.currentFunction;
     if ((fnct->flags & MOD_LATENT) && !(caller && m_handler == IN_CODE && (caller->flags & MOD_LATENT))) {
@@ -498,13 +501,13 @@ class CheckPass {
   }
 
   void resolveCall(SyntaxNode* node) {
-    for (SyntaxNode* arg = node->child[2]; arg; arg = arg->next) {
+    for (SyntaxNode* arg = node->child(2); arg; arg = arg->next) {
       if (codeOf(arg->type) == TYPE_ERROR) {
         node->type = typeOf(TYPE_ERROR);
         return;
       }
     }
-    if (node->child[1]) {
+    if (node->child(1)) {
       resolveMemberCall(node);
     } else {
       resolveFreeCall(node);
@@ -559,8 +562,8 @@ class CheckPass {
   }
 
   void resolveMemberCall(SyntaxNode* node) {
-    SyntaxNode* object = node->child[0];
-    const char* method = nameOf(node->child[1]);
+    SyntaxNode* object = node->child(0);
+    const char* method = nameOf(node->child(1));
     ScriptType* type = object ? object->type : nullptr;
     if (codeOf(type) == TYPE_ERROR) {
       node->type = typeOf(TYPE_ERROR);
@@ -576,7 +579,7 @@ class CheckPass {
           node->binding = makeBinding(BIND_OPERATION, object->binding & 0xFFFF,
                                       enable ? BINDING_OP_MDL_SHOW : BINDING_OP_MDL_HIDE);
           node->type = typeOf(TYPE_VOID);
-        } else if (node->child[2]) {
+        } else if (node->child(2)) {
           reportAtNode(node, "'%s.%s': arg(s) not allowed for model_node send.", nameOf(object), method);
         } else {
           reportAtNode(node, "'%s.%s()': only `disable` or `enable` supported for model_node.", nameOf(object), method);
@@ -597,7 +600,7 @@ class CheckPass {
     eString signature;
     const eTypeInfo* paramClass = nullptr;
     const uint32_t messageKinds = featureKindBit(FEATURE_MSG) | featureKindBit(FEATURE_STATUS);
-    if (argumentSignature(node->child[2], signature, paramClass)) {
+    if (argumentSignature(node->child(2), signature, paramClass)) {
       if (const ClassFeature* feature = features->find(method, paramClass, messageKinds)) {
         if (feature->kind == FEATURE_MSG && !senderAccepted(feature, type)) {
           reportAtNode(node, "message '%s(%s)' found, but is not acceptable.", method, signature.c_str());
@@ -612,7 +615,7 @@ class CheckPass {
         }
         node->binding = makeBinding(BIND_OPERATION, 0, feature->kind == FEATURE_MSG ? BINDING_OP_SEND : BINDING_OP_STATUS);
         node->type = typeOf(feature->type);
-        node->boundObject = const_cast<ClassFeature*>(feature);
+        node->setBoundObject(const_cast<ClassFeature*>(feature));
         return;
       }
     }
@@ -633,7 +636,7 @@ class CheckPass {
   }
 
   void resolveFreeCall(SyntaxNode* node) {
-    const char* name = nameOf(node->child[0]);
+    const char* name = nameOf(node->child(0));
     node->type = typeOf(TYPE_ERROR);
     if (m_ctx.currentState) {
       int slot = m_ctx.functionSlots.find(m_script, m_ctx.currentState, name);
@@ -648,7 +651,7 @@ class CheckPass {
       if (std::strcmp(builtinFunctions[i].name, name) == 0) builtin = i;
     }
     int argCount = 0;
-    for (SyntaxNode* arg = node->child[2]; arg; arg = arg->next) ++argCount;
+    for (SyntaxNode* arg = node->child(2); arg; arg = arg->next) ++argCount;
     if (builtin < 0 && !castType) {
       reportAtNode(node, "function '%s' not found.", name);
       return;
@@ -679,7 +682,7 @@ class CheckPass {
   static const char* unarySign(int op) { return op < UNARY_OP_COUNT ? unaryOpSigns[op] : "?"; }
 
   void typeUnary(SyntaxNode* node) {
-    const ScriptType* operand = node->child[0] ? node->child[0]->type : nullptr;
+    const ScriptType* operand = node->child(0) ? node->child(0)->type : nullptr;
     const int code = codeOf(operand);
     node->type = typeOf(TYPE_ERROR);
     if (code == TYPE_ERROR) return;
@@ -716,8 +719,8 @@ class CheckPass {
 
   // Both operands pass the test, else the message for the first that fails; answers whether both passed.
   bool requireBoth(SyntaxNode* node, bool (*test)(int), const char* expected) {
-    const ScriptType* left = node->child[0]->type;
-    const ScriptType* right = node->child[1]->type;
+    const ScriptType* left = node->child(0)->type;
+    const ScriptType* right = node->child(1)->type;
     if (!test(codeOf(left))) {
       reportAtNode(node, "1st arg for binary '%s' must be %s, got '%s'.", binarySign(node->op), expected,
                    describeScriptType(left).c_str());
@@ -732,12 +735,12 @@ class CheckPass {
   }
 
   void typeBinary(SyntaxNode* node) {
-    if (!node->child[0] || !node->child[1]) {
+    if (!node->child(0) || !node->child(1)) {
       node->type = typeOf(TYPE_ERROR);
       return;
     }
-    ScriptType* left = node->child[0]->type;
-    ScriptType* right = node->child[1]->type;
+    ScriptType* left = node->child(0)->type;
+    ScriptType* right = node->child(1)->type;
     const int l = codeOf(left);
     const int r = codeOf(right);
     node->value = 0;
@@ -805,7 +808,7 @@ class CheckPass {
 
   void checkConstructor(SyntaxNode* node) {
     int count = 0;
-    for (SyntaxNode* arg = node->child[0]; arg; arg = arg->next) ++count;
+    for (SyntaxNode* arg = node->child(0); arg; arg = arg->next) ++count;
     const int cells = node->type ? node->type->cells() : 0;
     if (count != cells) {
       reportAtNode(node, "ctor '%s' takes %i argument(s).", node->type ? node->type->name.c_str() : "", cells);
@@ -844,7 +847,7 @@ class CheckPass {
   void checkNew(SyntaxNode* node) {
     ScriptType* type = node->type;
     if (codeOf(type) != TYPE_REF) {
-      if (node->child[0]) node->type = typeOf(TYPE_ERROR);
+      if (node->child(0)) node->type = typeOf(TYPE_ERROR);
       return;
     }
     completeScriptType(type);

@@ -47,8 +47,8 @@ Script* checkSemantic(ScriptCompileContext& ctx, SyntaxNode* tree, SyntaxNode* c
     script->addState(script.get());
   }
   script->setFileName(key);
-  script->setFlags(uint16_t(classDecl->modifiers | State::FLAG_NEW));
-  if (classDecl->child[0] && classDecl->child[0]->name) script->setName(classDecl->child[0]->name);
+  script->setFlags(uint16_t(classDecl->modifiers() | State::FLAG_NEW));
+  if (classDecl->child(0) && classDecl->child(0)->name) script->setName(classDecl->child(0)->name);
   ctx.script = script;
 
   ctx.declareClassChain(script.get());

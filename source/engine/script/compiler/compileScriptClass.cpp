@@ -103,10 +103,10 @@ eRefPtr<Script> compileScriptClass(const eString& key) {
     SyntaxNode* tree = parseScript(key.c_str());
     SyntaxNode* declaration = firstClassDeclaration(tree);
     if (!declaration) eFatal("%s: parse failed: actor has not been parsed.", key.c_str());
-    SyntaxNode* extends = declaration->child[1];
+    SyntaxNode* extends = declaration->child(1);
     if (compileDepth > MAX_COMPILE_DEPTH && extends)
       reportAtNode(extends, "Possible circular extends (infinity recursion).");
-    const SyntaxNode* name = declaration->child[0];
+    const SyntaxNode* name = declaration->child(0);
     Script* base = resolveBaseClass(name && name->name ? name->name : "", extends, key);
     checkSemantic(context, tree, declaration, base, key);
     eRefPtr<Script> script = context.script;

@@ -29,7 +29,7 @@ class DeclarePass {
   // Subtrees in which the pass has nothing to do are passed over.
   void walk(SyntaxNode* list) {
     for (SyntaxNode* node = list; node; node = node->next) {
-      if (!node->declaresBelow) continue;
+      if (!node->declaresBelow()) continue;
       if (isDeclaringKind(node->kind)) {
         visit(node);
       } else {
@@ -46,8 +46,8 @@ class DeclarePass {
   };
 
   void walkChildren(SyntaxNode* node) {
-    for (SyntaxNode* child : node->child)
-      if (child) walk(child);
+    for (int i = 0; i < SyntaxNode::CHILD_SLOTS; ++i)
+      if (SyntaxNode* child = node->child(i)) walk(child);
   }
 
   void visit(SyntaxNode* node) {
@@ -56,7 +56,7 @@ class DeclarePass {
     bool opened = false;
     switch (node->kind) {
       case NODE_IMPORT:
-        m_ctx.declareImport(node->child[0]);
+        m_ctx.declareImport(node->child(0));
         break;
       case NODE_ACTOR:
         beginActor(node);
@@ -69,7 +69,7 @@ class DeclarePass {
       case NODE_LOCAL:
       case NODE_NEW:
       case NODE_FIELD:
-        resolveOnce(node, node->child[0]);
+        resolveOnce(node, node->child(0));
         break;
       case NODE_WHEN:
         buildWhen(node);
@@ -94,7 +94,7 @@ class DeclarePass {
     SyntaxNode** lastDeclaration = &declarations;
     SyntaxNode* statements = nullptr;
     SyntaxNode** lastStatement = &statements;
-    for (SyntaxNode* item = node->child[3]; item;) {
+    for (SyntaxNode* item = node->child(3); item;) {
       SyntaxNode* next = item->next;
       item->next = nullptr;
       SyntaxNode**& tail = item->kind <= NODE_INITIAL_ENTRY ? lastDeclaration : lastStatement;
@@ -104,26 +104,24 @@ class DeclarePass {
     }
     if (statements) {
       SyntaxNode* code = makeNode(NODE_STATE_FN, nullptr, nullptr, nullptr, statements);
-      code->modifiers = MOD_LATENT;
-      code->line = statements->line;
-      code->column = statements->column;
-      code->file = statements->file;
+      code->setModifiers(MOD_LATENT);
+      code->setPosition(statements->position());
       *lastDeclaration = code;
     }
-    node->child[3] = declarations;
+    node->setChild(3, declarations);
   }
 
   void beginActor(SyntaxNode* node) {
     pushScope(m_ctx, m_script);
     declareInheritedSymbols(m_ctx, false);
     if (!m_script->extendsScript()) declareImplicitMembers(m_ctx);
-    node->boundObject = m_script;
+    node->setBoundObject(m_script);
   }
 
   bool beginState(SyntaxNode* node) {
     State* state = declareState(m_ctx, node);
     if (!state) return false;
-    node->boundObject = state;
+    node->setBoundObject(state);
     declareInheritedSymbols(m_ctx, false);
     return true;
   }
@@ -137,7 +135,7 @@ class DeclarePass {
 
   void declareBodyItems(SyntaxNode* node) {
     eArray<PendingSettings> settings;
-    for (SyntaxNode* item = node->child[3]; item; item = item->next) {
+    for (SyntaxNode* item = node->child(3); item; item = item->next) {
       if (isBlockKind(item->kind)) {
         declareBlock(item);
       } else if (item->kind == NODE_REGULAR_FN) {
@@ -149,7 +147,7 @@ class DeclarePass {
       }
     }
     for (const PendingSettings& pending : settings) {
-      for (SyntaxNode* setting = pending.decl->child[2]; setting; setting = setting->next) {
+      for (SyntaxNode* setting = pending.decl->child(2); setting; setting = setting->next) {
         declareGadgetProp(m_ctx, setting, pending.gadget);
       }
     }
@@ -157,12 +155,12 @@ class DeclarePass {
 
   Fnct* makeFnct(SyntaxNode* node, const char* name, const ScriptType* returnType, int blockKind, SyntaxNode* body) {
     auto* fnct = new Fnct(name, returnType);
-    fnct->flags = uint16_t(node->modifiers | Fnct::FLAG_NO_CODE);
+    fnct->flags = uint16_t(node->modifiers() | Fnct::FLAG_NO_CODE);
     fnct->blockKind = uint16_t(blockKind);
-    for (SyntaxNode* param = node->kind == NODE_REGULAR_FN ? node->child[2] : nullptr; param; param = param->next) {
+    for (SyntaxNode* param = node->kind == NODE_REGULAR_FN ? node->child(2) : nullptr; param; param = param->next) {
       fnct->params.append(param->type);
     }
-    node->boundObject = fnct;
+    node->setBoundObject(fnct);
     m_ctx.functions.append(RoutineRecord{m_ctx.currentState, body, eRefPtr<Fnct>(fnct)});
     return fnct;
   }
@@ -170,7 +168,7 @@ class DeclarePass {
   void declareBlock(SyntaxNode* node) {
     State* state = m_ctx.currentState;
     Fnct* existing = state->routine(node->kind);
-    Fnct* fnct = makeFnct(node, "", builtinScriptType(TYPE_VOID), node->kind, node->child[3]);
+    Fnct* fnct = makeFnct(node, "", builtinScriptType(TYPE_VOID), node->kind, node->child(3));
     if (existing && (existing->flags & Fnct::FLAG_NO_CODE)) {
       reportAtNode(node, "multiple %s blocks.", Fnct::blockName(node->kind));
       return;
@@ -192,11 +190,11 @@ class DeclarePass {
   }
 
   void declareFunction(SyntaxNode* node) {
-    for (SyntaxNode* param = node->child[2]; param; param = param->next) resolveOnce(param, param->child[0]);
-    resolveOnce(node, node->child[0]);
+    for (SyntaxNode* param = node->child(2); param; param = param->next) resolveOnce(param, param->child(0));
+    resolveOnce(node, node->child(0));
     State* state = m_ctx.currentState;
-    const char* name = nameOf(node->child[1]);
-    const uint16_t modifiers = node->modifiers;
+    const char* name = nameOf(node->child(1));
+    const uint16_t modifiers = node->modifiers();
     const int slot = m_ctx.functionSlots.find(m_script, state, name);
     const uint16_t index = uint16_t(m_script->functions().count());
 
@@ -205,7 +203,7 @@ class DeclarePass {
       if (modifiers & MOD_OVERRIDDEN) {
         reportAtNode(node, "function '%s' has <overridden> modifier, but not found in super context.", name);
       }
-      Fnct* fnct = makeFnct(node, name, node->type, Fnct::FIRST_FUNCTION + newSlot, node->child[3]);
+      Fnct* fnct = makeFnct(node, name, node->type, Fnct::FIRST_FUNCTION + newSlot, node->child(3));
       m_script->functions().append(eRefPtr<Fnct>(fnct));
       for (int i = 0; i < m_script->stateCount(); ++i) {
         State* s = m_script->stateAt(i);
@@ -218,7 +216,7 @@ class DeclarePass {
     const uint16_t oldIndex = state->functionSlot(slot);
     const Fnct* inherited = m_script->function(oldIndex);
     const State* enclosing = state->getParentState(m_script);
-    Fnct* fnct = makeFnct(node, name, node->type, Fnct::FIRST_FUNCTION + slot, node->child[3]);
+    Fnct* fnct = makeFnct(node, name, node->type, Fnct::FIRST_FUNCTION + slot, node->child(3));
     if ((inherited->flags & Fnct::FLAG_NO_CODE) && !(enclosing && enclosing->functionSlot(slot) == oldIndex)) {
       reportAtNode(node, "function '%s' already declared elsewhere.", name);
       return;
@@ -238,11 +236,11 @@ class DeclarePass {
 
   ScriptSymbol* declareGadgetItem(SyntaxNode* node) {
     if (scriptLenientMode) return nullptr;
-    const char* className = nameOf(node->child[0]);
-    const char* name = nameOf(node->child[1]);
-    const eTypeInfo* nativeClass = checkNativeClass(className, node->child[0], Gadget::staticTypeInfo());
+    const char* className = nameOf(node->child(0));
+    const char* name = nameOf(node->child(1));
+    const eTypeInfo* nativeClass = checkNativeClass(className, node->child(0), Gadget::staticTypeInfo());
     if (!nativeClass) return nullptr;
-    checkInstantiable(node->child[0], nativeClass);
+    checkInstantiable(node->child(0), nativeClass);
     if (m_ctx.currentScope()->find(name)) {
       reportAtNode(node, "Gadget name '%s' already used.", name);
       return nullptr;
@@ -251,28 +249,28 @@ class DeclarePass {
   }
 
   void declareFieldItem(SyntaxNode* node) {
-    resolveOnce(node, node->child[0]);
-    const char* name = nameOf(node->child[1]);
+    resolveOnce(node, node->child(0));
+    const char* name = nameOf(node->child(1));
     if (m_script->findField(name) >= 0) {
       reportAtNode(node, "Field '%s' redeclared.", name);
       return;
     }
-    declareField(m_ctx, name, node->type, node->modifiers);
+    declareField(m_ctx, name, node->type, node->modifiers());
     const int code = node->type ? node->type->code : TYPE_ERROR;
-    if ((node->modifiers & MOD_EDITABLE) && m_ctx.currentState != m_script) {
+    if ((node->modifiers() & MOD_EDITABLE) && m_ctx.currentState != m_script) {
       reportAtNode(node, "editable field can be placed only in topmost state (field '%s').", name);
     }
-    if ((node->modifiers & MOD_PERSISTENT) && code == TYPE_REF) {
+    if ((node->modifiers() & MOD_PERSISTENT) && code == TYPE_REF) {
       reportAtNode(node, "persistent references not supported (field '%s').", name);
-    } else if ((node->modifiers & MOD_PERSISTENT) && code == TYPE_STR) {
+    } else if ((node->modifiers() & MOD_PERSISTENT) && code == TYPE_STR) {
       reportAtNode(node, "persistent <str> not supported (field '%s').", name);
     }
   }
 
   // The handler's function is made here and generated with the body checked by the expression pass.
   void buildWhen(SyntaxNode* node) {
-    const char* sender = nameOf(node->child[0]);
-    const char* message = nameOf(node->child[1]);
+    const char* sender = nameOf(node->child(0));
+    const char* message = nameOf(node->child(1));
     const int16_t messageIndex = int16_t(m_script->addStringConst(message));
     When* when = nullptr;
     auto handler = [&] {
@@ -289,11 +287,11 @@ class DeclarePass {
     } else if (!scriptLenientMode) {
       ScriptSymbol* symbol = findSymbol(m_ctx, sender);
       if (!symbol) {
-        reportAtNode(node->child[0], "gadget '%s' not found.", sender);
+        reportAtNode(node->child(0), "gadget '%s' not found.", sender);
       } else if (symbol->kind != FEATURE_GADGET) {
-        reportAtNode(node->child[0], "'%s' is not a gadget (got '%s').", sender, featureKindNames[symbol->kind]);
+        reportAtNode(node->child(0), "'%s' is not a gadget (got '%s').", sender, featureKindNames[symbol->kind]);
       } else if (!symbol->type || !symbol->type->features || !symbol->type->features->find(message, FEATURE_EVENT)) {
-        reportAtNode(node->child[1], "event '%s' not exported by [%s] '%s'.", message,
+        reportAtNode(node->child(1), "event '%s' not exported by [%s] '%s'.", message,
                      describeScriptType(symbol->type).c_str(), sender);
       } else {
         when = new WhenGadget(handler(), messageIndex, uint16_t(symbol->index));
@@ -302,7 +300,7 @@ class DeclarePass {
     if (!when) return;
     eRefPtr<When> hold(when);
     declareWhen(m_ctx, when, node);
-    node->boundObject = when;
+    node->setBoundObject(when);
   }
 
   ScriptCompileContext& m_ctx;

@@ -10,7 +10,7 @@ SyntaxNode* makeVarDecl(const SourcePosition& at, uint16_t modifiers, int typeCo
                         SyntaxNode* nameIdent) {
   const bool field = nameIdent->name && nameIdent->name[0] == '_';
   SyntaxNode* decl = initNode(at, field ? NODE_FIELD : NODE_LOCAL, typeCode, classIdent, nameIdent);
-  decl->modifiers = modifiers;
+  decl->setModifiers(modifiers);
   checkModifiers(at, modifiers, field ? FIELD_MODIFIERS : 0, field ? "field" : "local");
   return decl;
 }
@@ -20,10 +20,7 @@ SyntaxNode* joinDottedName(SyntaxNode* a, SyntaxNode* b) {
   ScriptCompileContext* context = compileContext();
   SymbolEntry* entry = context->symbols.findIdentifier(joined.c_str());
   if (!entry) entry = context->symbols.addIdentifier(joined.c_str(), IDENTIFIER);
-  SyntaxNode* node = initNode(SourcePosition{}, NODE_IDENTIFIER, TYPE_VOID);
-  node->line = a->line;
-  node->column = a->column;
-  node->file = a->file;
+  SyntaxNode* node = initNode(a->position(), NODE_IDENTIFIER, TYPE_VOID);
   node->name = entry->name;
   return node;
 }

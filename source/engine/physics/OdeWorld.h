@@ -55,6 +55,8 @@ class eOdeWorld {
   uint32_t contactWord(int i) const { return m_contactWords[i]; }
   // Contacts built by the last collision pass.
   int stepContactCount() const { return m_stepContacts; }
+  // Seconds of the step running or run last.
+  float stepSeconds() const { return m_stepSeconds; }
   int triMeshCount() const { return m_meshes.count(); }
 
   void acquire(ePhysicable* user);
@@ -105,6 +107,7 @@ class eOdeWorld {
   Body m_bodies[MAX_ODE_BODIES] = {};
   uint32_t m_contactWords[ODE_CONTACT_WORD_COUNT] = {};
   int m_stepContacts = 0;
+  float m_stepSeconds = 0;
   eArray<TriMesh> m_meshes;
 };
 

@@ -47,6 +47,8 @@ constexpr float HORSE_CAMERA_Y = 60, HORSE_CAMERA_Z = 260;
 // The chariot's field: a bed of embers across the way ahead of the start, a hurting ground that wrecks the chariot
 // whose horses step on it; its top stands just above the grass.
 constexpr eBox3 CHARIOT_EMBERS{{-500, -1300, -20}, {500, -1000, 1}};
+// The players' starts, both on the course: the first's way leads onto the embers, the second's past them.
+constexpr ePoint3 CHARIOT_STARTS[] = {{0, 0, 0}, {900, 0, 0}};
 constexpr int32_t HURT_GROUND_SURFACE = eSurfaceProps::HURTING | 6;
 constexpr int32_t PORTRAIT_SIZE = 64;
 
@@ -214,6 +216,8 @@ eRefPtr<eScene> buildChariotLevel() {
   eRefPtr<eMaterial> embers = coloured("chariot_embers", 200, 70, 20);
   embers->setSurface(eSurfaceProps{HURT_GROUND_SURFACE, 0, 0});
   addObstacle(env, "chariot_embers", embers.get(), {0, 0, 0}, CHARIOT_EMBERS);
+  addHeroStart(env, "quib01", CHARIOT_STARTS[0]);
+  addHeroStart(env, "quib02", CHARIOT_STARTS[1]);
   addObserver(scene.get(), {0, 1800, 1200}, {0, -1000, 0});
   return scene;
 }

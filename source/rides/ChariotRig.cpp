@@ -63,7 +63,9 @@ constexpr float DRIVE_TORQUE = 900, SPEEDUP_DRIVE_TORQUE = 1080, REVERSE_TORQUE 
 constexpr float SLOW_SPEED = -300;
 constexpr float BOOST_SPEED_UNIT = 100, BOOST_LONGITUDINAL_SCALE = 55, BOOST_LATERAL_SCALE = 35, BOOST_FACTOR = 5;
 constexpr float HOOF_INERTIA = 5, HOOF_DAMPING = 1.5f;
-constexpr dReal LOCKED_HINGE_FORCE = 10000, ROLLING_HINGE_FORCE = 100;
+constexpr dReal LOCKED_HINGE_FORCE = 10000;
+// Rolling friction of a wheel on its axle: a torque against its spin on the chassis, of at most this.
+constexpr dReal ROLLING_FRICTION_TORQUE = 100;
 constexpr float WHEEL_LONGITUDINAL_FACTOR = 1.0f / 3, WHEEL_LATERAL_FACTOR = 5.0f / 3;
 constexpr float BRAKE_LOCK_FORCE_FACTOR = 50;
 constexpr float TICKS_PER_SECOND_F = 30;
@@ -121,6 +123,19 @@ void setHingeStops(dJointID hinge, dReal force, dReal lo, dReal hi) {
     dJointSetHingeParam(hinge, dParamHiStop, hi);
     dJointSetHingeParam(hinge, dParamLoStop, lo);
   }
+}
+
+// The change of the body's angular velocity along the world axis per unit of torque along it.
+dReal inverseInertiaAlong(dBodyID body, const dVector3 axis) {
+  dMass mass;
+  dBodyGetMass(body, &mass);
+  dVector3 a;
+  dBodyVectorFromWorld(body, axis[0], axis[1], axis[2], a);
+  dMatrix3 inverse;
+  if (!dInvertPDMatrix(mass.I, inverse, 3)) return 0;
+  dReal sum = 0;
+  for (int r = 0; r < 3; ++r) sum += a[r] * (inverse[4 * r] * a[0] + inverse[4 * r + 1] * a[1] + inverse[4 * r + 2] * a[2]);
+  return sum;
 }
 
 // Row-major 3 x 4 rotation of the library.
@@ -241,7 +256,6 @@ void eOdeTest::placeAtActor() {
     dBodySetLinearVel(place.body, 0, 0, 0);
     dBodySetAngularVel(place.body, 0, 0, 0);
   }
-  m_placedAtRest = true;
 }
 
 void eOdeTest::placeJoints() {
@@ -465,18 +479,15 @@ void eOdeTest::tractionChariot() {
     u[i] = omega.x;
   }
   const bool locked = (padButtons() & PAD_BRAKE) && m_slowTime <= m_brakeTimeout;
-  // From a placement's exact rest the wheel motors' rows start degenerate, every speed and target exactly 0, and
-  // the big-matrix solver fails on them: the motors hold nothing there, so they wait one step.
-  const dReal motorScale = m_placedAtRest ? 0 : 1;
-  m_placedAtRest = false;
   for (int i = 0; i < 2; ++i) {
     if (locked) {
       u[i] = 0;
       dBodySetAngularVel(m_wheels[i], 0, 0, 0);
-      setHingeStops(m_wheelHinges[i], motorScale * LOCKED_HINGE_FORCE, 0, 0);
+      setHingeStops(m_wheelHinges[i], LOCKED_HINGE_FORCE, 0, 0);
       dJointSetHingeParam(m_wheelHinges[i], dParamVel, 0);
     } else {
-      setHingeStops(m_wheelHinges[i], motorScale * ROLLING_HINGE_FORCE, -PI, PI);
+      setHingeStops(m_wheelHinges[i], 0, -PI, PI);
+      applyRollingFriction(i);
     }
   }
   const ePoint3 vc = vectorFromWorld(m_horses, dBodyGetLinearVel(m_chassis));
@@ -502,6 +513,24 @@ void eOdeTest::tractionChariot() {
     const ePoint3 force = vectorToWorld(m_chassis, {-f.lateral, -f.longitudinal, 0});
     dBodyAddForce(m_wheels[i], force.x, force.y, force.z);
   }
+}
+
+// The two wheels' rolling friction as hinge motors would be two bounded rows alike to the last bit, whose ties the
+// big-matrix solver fails on once both reach their bound; as torques on the bodies the solver meets neither. The
+// torque stops the wheel's spin on the chassis within the step, or brakes it by its bound.
+void eOdeTest::applyRollingFriction(int wheel) {
+  const dReal h = theOdeWorld.stepSeconds();
+  if (h <= 0) return;
+  dVector3 axis;
+  dJointGetHingeAxis(m_wheelHinges[wheel], axis);
+  const dReal* ww = dBodyGetAngularVel(m_wheels[wheel]);
+  const dReal* wc = dBodyGetAngularVel(m_chassis);
+  const dReal spin = (ww[0] - wc[0]) * axis[0] + (ww[1] - wc[1]) * axis[1] + (ww[2] - wc[2]) * axis[2];
+  const dReal k = inverseInertiaAlong(m_wheels[wheel], axis) + inverseInertiaAlong(m_chassis, axis);
+  if (k <= 0) return;
+  const dReal torque = std::clamp(-spin / (h * k), -ROLLING_FRICTION_TORQUE, ROLLING_FRICTION_TORQUE);
+  dBodyAddTorque(m_wheels[wheel], torque * axis[0], torque * axis[1], torque * axis[2]);
+  dBodyAddTorque(m_chassis, -torque * axis[0], -torque * axis[1], -torque * axis[2]);
 }
 
 void eOdeTest::alignWheelsToAxle() {

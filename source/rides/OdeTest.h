@@ -87,6 +87,7 @@ class eOdeTest : public ePhysicable, public eReplicationClient {
   void bombPush(const ePoint3& bomb);
   void tractionHorse(float dt);
   void tractionChariot();
+  void applyRollingFriction(int wheel);
   void startCrashCountdown();
   float getHorsesLocalVelocityY() const;
   ePoint3 getChassisVelocity() const;
@@ -170,7 +171,6 @@ class eOdeTest : public ePhysicable, public eReplicationClient {
   float m_wheelOffset = 89;
   float m_crashTimer = -1;
   bool m_speedUp = false;
-  bool m_placedAtRest = false;  // until the first step after a placement
   Control m_control = {};
   eArray<Actor*> m_logs;   // not counted
   eArray<Actor*> m_bombs;  // not counted

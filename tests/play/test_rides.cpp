@@ -9,13 +9,13 @@
 #include <thread>
 
 #include "PlayGame.h"
+#include "SceneDump.h"
 
 using namespace play;
 
 namespace {
 constexpr const char* SOLVER_FAULT = "LCP internal error";
 constexpr auto RIDE_LIMIT = std::chrono::seconds(120);
-constexpr size_t MAX_ROLLING_SOLVER_FAULTS = 1;
 
 double bandMean(const Picture& p) {
   double mean[3];
@@ -86,12 +86,51 @@ TEST(PlayRides, ThePlayersChariotStandsAndDrivesWithoutASolverFault) {
   }
   std::this_thread::sleep_for(std::chrono::seconds(5));
   // From the level start's placement at rest through the ride, its crash and the respawn at rest on the course.
-  // Placements give none (the rig's unit test counts them step by step); with some frame lengths one line still
-  // comes while the chariot rolls.
   const std::string output = game.output();
   EXPECT_GE(countOf(output, "Chariot: crashed, back on the course"), 1u) << output;
-  EXPECT_LE(countOf(output, SOLVER_FAULT), MAX_ROLLING_SOLVER_FAULTS) << output;
+  EXPECT_EQ(countOf(output, SOLVER_FAULT), 0u) << output;
   EXPECT_EQ(output.find("not a player"), std::string::npos) << output;
   EXPECT_NE(bandMean(game.capture()), bandMean(before)) << "the camera follows the chariot";
+  EXPECT_TRUE(game.running());
+}
+
+// Two players on one machine: each has a chariot of their own at a start of their own, and each one's drive key
+// (right Shift for the first, left Shift for the second) pulls their own team only. A team coasts a long way once
+// driven: the first one's way ends on the embers, which send it back onto its course at rest.
+TEST(PlayRides, InASplitScreenEachPlayersDriveKeyPullsTheirOwnChariot) {
+  constexpr auto DRIVE = std::chrono::milliseconds(1000);
+  // A drive of DRIVE covers far more; a chariot that nobody drives stays within this, one just back on its course
+  // settling.
+  constexpr double MOVED = 150;
+  constexpr double STILL = 40;
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-edx", "-np=2", "demo_chariot"}));
+  ASSERT_TRUE(game.waitForWindow());
+  // The window with the focus runs its frames.
+  game.press(XK_Control_L, TYPING_HOLD);
+  ASSERT_TRUE(game.waitFor("Chariot: ready", 2)) << game.output();
+  ASSERT_TRUE(game.waitFor("horsePosY=-542", 2)) << "a rig for each chariot\n" << game.output();
+
+  auto start = settledPlacements(game);
+  ASSERT_TRUE(start.count("$hero") && start.count("$hero-2")) << readFile(game.writableRoot() / "scene_dump.esd");
+  EXPECT_GT(distance(start["$hero"], start["$hero-2"]), 600) << "each chariot at a start of its own";
+
+  game.press(XK_Shift_R, DRIVE);
+  auto afterFirst = dumpPlacements(game);
+  EXPECT_GT(distance(start["$hero"], afterFirst["$hero"]), MOVED) << "right Shift drives the first chariot";
+  EXPECT_LT(distance(start["$hero-2"], afterFirst["$hero-2"]), STILL) << "and leaves the second one";
+
+  ASSERT_TRUE(game.waitFor("Chariot: crashed, back on the course", 1, RIDE_LIMIT)) << game.output();
+  auto back = settledPlacements(game);
+  game.press(XK_Shift_L, DRIVE);
+  auto afterSecond = dumpPlacements(game);
+  EXPECT_GT(distance(back["$hero-2"], afterSecond["$hero-2"]), MOVED) << "left Shift drives the second chariot";
+  EXPECT_LT(distance(back["$hero"], afterSecond["$hero"]), STILL) << "and leaves the first one";
+
+  const std::string output = game.output();
+  EXPECT_EQ(countOf(output, SOLVER_FAULT), 0u) << output;
+  EXPECT_EQ(output.find("not a player"), std::string::npos) << output;
   EXPECT_TRUE(game.running());
 }

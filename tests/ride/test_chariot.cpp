@@ -299,14 +299,15 @@ TEST_F(Chariot, TheBrakeLocksTheWheelsFirstAndReversesOnceTheTeamHasBeenSlow) {
   chariot->restart();
   begin();
   chariot->restart();
+  // Slow time starts at the brake timeout and grows four times a step, by a step of 0 in the level's first.
   frames(1, eOdeTest::PAD_BRAKE);
-  // Slow time starts at the brake timeout and grows four times a step; the wheel motors rest in the first step
-  // after the placement.
-  EXPECT_EQ(dJointGetHingeParam(chariot->wheelHinge(0), dParamFMax), 0);
+  EXPECT_EQ(dJointGetHingeParam(chariot->wheelHinge(0), dParamFMax), 10000);
   EXPECT_EQ(dJointGetHingeParam(chariot->wheelHinge(1), dParamHiStop), 0);
+  // Then the wheels roll free between their stops, held back by their rolling friction alone.
   frames(1, eOdeTest::PAD_BRAKE);
-  EXPECT_EQ(dJointGetHingeParam(chariot->wheelHinge(0), dParamFMax), 100);
+  EXPECT_EQ(dJointGetHingeParam(chariot->wheelHinge(0), dParamFMax), 0);
   EXPECT_NEAR(dJointGetHingeParam(chariot->wheelHinge(0), dParamLoStop), -3.14159265, 1e-6);
+  EXPECT_NEAR(dJointGetHingeParam(chariot->wheelHinge(1), dParamHiStop), 3.14159265, 1e-6);
   const ePoint3 start = position(chariot->horses());
   frames(60, eOdeTest::PAD_BRAKE);
   EXPECT_GT(position(chariot->horses()).y - start.y, 20);
@@ -315,6 +316,48 @@ TEST_F(Chariot, TheBrakeLocksTheWheelsFirstAndReversesOnceTheTeamHasBeenSlow) {
   frames(1, eOdeTest::PAD_BRAKE);
   EXPECT_EQ(dJointGetHingeParam(chariot->wheelHinge(0), dParamFMax), 10000);
   EXPECT_EQ(dJointGetHingeParam(chariot->wheelHinge(1), dParamHiStop), 0);
+}
+
+// A wheel spun on its axle in the air: its rolling friction brakes it by at most its bound a step, never past a
+// standstill on the chassis.
+TEST_F(Chariot, RollingFrictionBrakesAWheelsSpinOnTheAxleAndStopsIt) {
+  setBigWheelScale(0);
+  begin();
+  frames(2);
+  const auto spinOnAxle = [&](int wheel) {
+    dVector3 axis;
+    dJointGetHingeAxis(chariot->wheelHinge(wheel), axis);
+    const dReal* w = dBodyGetAngularVel(chariot->wheel(wheel));
+    const dReal* c = dBodyGetAngularVel(chariot->chassis());
+    return (w[0] - c[0]) * axis[0] + (w[1] - c[1]) * axis[1] + (w[2] - c[2]) * axis[2];
+  };
+  // Lifted clear of the ground and kept there, with both wheels spinning, the second one the other way.
+  for (dBodyID body : {chariot->chassis(), chariot->horses(), chariot->wheel(0), chariot->wheel(1)}) {
+    const dReal* p = dBodyGetPosition(body);
+    dBodySetPosition(body, p[0], p[1], p[2] + 1000);
+    dBodySetGravityMode(body, 0);
+  }
+  constexpr dReal SPIN = 3;
+  for (int wheel = 0; wheel < 2; ++wheel) {
+    dVector3 axis;
+    dJointGetHingeAxis(chariot->wheelHinge(wheel), axis);
+    const dReal s = wheel == 0 ? SPIN : -SPIN;
+    dBodySetAngularVel(chariot->wheel(wheel), s * axis[0], s * axis[1], s * axis[2]);
+  }
+  dMass mass;
+  dBodyGetMass(chariot->wheel(0), &mass);
+  // The most a step of the bound takes off the spin, the chassis's share left out.
+  const dReal mostPerStep = 100 * STEP_SECONDS / mass.I[0];
+  dReal before[2] = {spinOnAxle(0), spinOnAxle(1)};
+  frames(1);
+  for (int wheel = 0; wheel < 2; ++wheel) {
+    const dReal after = spinOnAxle(wheel);
+    EXPECT_LT(std::fabs(after), std::fabs(before[wheel])) << wheel;
+    EXPECT_GT(after * before[wheel], 0) << wheel << ": not past a standstill";
+    EXPECT_LT(std::fabs(before[wheel]) - std::fabs(after), 1.05 * mostPerStep) << wheel;
+  }
+  frames(int(SPIN / mostPerStep) + 10);
+  for (int wheel = 0; wheel < 2; ++wheel) EXPECT_LT(std::fabs(spinOnAxle(wheel)), 1e-3) << wheel;
 }
 
 TEST_F(Chariot, ATurnedChassisBreaksTheHitchAndCrashesLater) {

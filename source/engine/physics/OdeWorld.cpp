@@ -111,6 +111,7 @@ void eOdeWorld::destroy() {
 }
 
 void eOdeWorld::step(float dt) {
+  m_stepSeconds = dt;
   collide();
   prepareBodies();
   dWorldStep(m_world, dt);

@@ -55,6 +55,8 @@ class eOdeWorld {
   uint32_t contactWord(int i) const { return m_contactWords[i]; }
   // Contacts built by the last collision pass.
   int stepContactCount() const { return m_stepContacts; }
+  // Seconds of the step running or run last.
+  float stepSeconds() const { return m_stepSeconds; }
   int triMeshCount() const { return m_meshes.count(); }
 
   void acquire(ePhysicable* user);
@@ -109,6 +111,7 @@ class eOdeWorld {
   // The records dCollide fills with a pair's contacts; their surfaces are set when the world is created, and
   // dCollide writes only the contact geometry.
   dContact m_pairContacts[MAX_PAIR_CONTACTS] = {};
+  float m_stepSeconds = 0;
   eArray<TriMesh> m_meshes;
 };
 

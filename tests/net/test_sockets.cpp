@@ -172,6 +172,40 @@ TEST_F(NetTest, ServerAndClientExchangeDataAndSeeTheEnd) {
   EXPECT_EQ(serverNotes.connected[1], 3);
 }
 
+// A largest message read alone goes into the mailbox with the connection's buffer: the reads after it, of a message
+// the mailbox refuses and of a newer one, land elsewhere and leave each kept body whole.
+TEST_F(NetTest, MailboxKeepsWhatItTookWhileTheConnectionReadsOn) {
+  auto server = startedServer();
+  auto client = connectedClient(*server);
+  Notes notes;
+  ASSERT_TRUE(waitFor([&] {
+    server->checkConnections(&notes);
+    return !notes.connected.empty();
+  }));
+  ASSERT_TRUE(waitFor([&] { return client->gameSocket()->id() == 2; }));
+  const eTcpSocket& connection = *client->gameSocket();
+  const int before = connection.packetsReceived();
+  const std::vector<uint8_t> kept(eClientMessage::MAX_BODY, 0x5A), refused(eClientMessage::MAX_BODY, 0xC3);
+  const std::vector<uint8_t> newer(301, 0x96);
+  server->send(2, 9, kept.data(), int(kept.size()));
+  ASSERT_TRUE(waitFor([&] { return connection.packetsReceived() == before + 1; }));
+  server->send(2, 3, refused.data(), int(refused.size()));
+  ASSERT_TRUE(waitFor([&] { return connection.packetsReceived() == before + 2; }));
+  std::vector<uint8_t> got(eClientMessage::MAX_BODY);
+  int32_t from = 0;
+  uint32_t value = 0;
+  ASSERT_EQ(client->receive(&from, &value, got.data(), int(got.size())), int(kept.size()));
+  EXPECT_EQ(value, 9u);
+  EXPECT_EQ(got, kept);
+
+  server->send(2, 11, newer.data(), int(newer.size()));
+  int n = 0;
+  ASSERT_TRUE(waitFor([&] { return (n = client->receive(&from, &value, got.data(), int(got.size()))) > 0; }));
+  EXPECT_EQ(value, 11u);
+  got.resize(size_t(n));
+  EXPECT_EQ(got, newer);
+}
+
 TEST_F(NetTest, ServerStartFailsOnATakenPort) {
   auto first = startedServer();
   eTcpNetDrv second;

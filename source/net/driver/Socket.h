@@ -83,8 +83,8 @@ class eSocket {
   // Never waits for the peer: what the system does not take at once waits in the send queue, and a message the
   // full queue cannot take is dropped (answer 0).
   virtual int send(eClientMessage& message);
-  // The stream form of send for a body that lies apart from its header: header and body go out together, joined
-  // by the system.
+  // The stream form of send for a body that lies apart from its header: both go out as one run, a small body
+  // joined to its header here, a larger one gathered by the system.
   int sendWithBody(eClientMessageHeader& header, const void* body);
   int sendWithBodyTo(int32_t clientId, eClientMessageHeader& header, const void* body);
   // One whole message into a BUFFER_SIZE buffer; RECEIVE_ENDED when the connection ended or broke the protocol

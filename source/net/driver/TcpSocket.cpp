@@ -244,7 +244,8 @@ bool eTcpSocket::readAvailable() {
   bool open = true;
   for (;;) {
     const int space = INBOX_BYTES - m_readLength;
-    const int n = ePortNet::recvAvailable(m_handle, reinterpret_cast<uint8_t*>(m_inbox.get()) + m_readLength, space);
+    uint8_t* const into = reinterpret_cast<uint8_t*>(m_inbox.get()) + m_readLength;
+    const int n = ePortNet::recvAvailable(m_handle, into, space);
     if (n == 0) {
       open = false;
     } else if (n < 0) {

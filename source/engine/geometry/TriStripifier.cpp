@@ -80,6 +80,9 @@ eTriStripifier::~eTriStripifier() {
   if (m_buffers.edgeCapacity > KEPT_EDGES) {
     m_buffers.edges.reset();
     m_buffers.edgeCapacity = 0;
+    m_buffers.sentinels.reset();
+    m_buffers.sentinelCapacity = 0;
+    m_buffers.edgeCounts = {};
     m_buffers.marks = {};
   }
   Buffers& kept = keptBuffers();
@@ -106,7 +109,7 @@ void eTriStripifier::buildAdjacency() {
     const uint16_t* v = corner(t);
     ++count[v[0]], ++count[v[1]], ++count[v[2]];
   }
-  // An edge before the first list stands for the sentinel of the list before it.
+  // One edge more, just before the first list, in the place of a sentinel of the list before it.
   const size_t edgeCount = 1 + indexCount + size_t(vertices);
   if (m_buffers.edgeCapacity < edgeCount) {
     m_buffers.edges.reset();
@@ -232,7 +235,7 @@ void eTriStripifier::grow(Strip& strip, int t, int r) {
   strip.triangles[0] = t;
   m_marks[size_t(t)] = m_stamp;
   if (m_validator) m_validator->start(strip, t);
-  // In front, before anything is added there: across the first two vertices, reversed.
+  // Forwards, then in front across the first two vertices reversed, before anything is added there.
   if (m_longLists) {
     growPhase<false, true>(strip, strip.ring[2], strip.ring[1]);
     growPhase<true, true>(strip, strip.vertex(1), strip.vertex(0));

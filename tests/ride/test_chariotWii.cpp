@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "ChariotNodes.h"
 #include "engine/input/ActionBinding.h"
 #include "engine/input/Pad.h"
 #include "engine/input/PadGadget.h"
 #include "engine/physics/OdeWorld.h"
 #include "engine/physics/invokeOdeWorldStep.h"
-#include "engine/scene/Pivot.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 #include "port/input/Hid.h"
@@ -79,21 +79,7 @@ struct ChariotByWii : testing::Test {
   float time = 0;
 
   void SetUp() override {
-    for (const char* name : eOdeTest::MODEL_NAMES) {
-      auto* model = new eGroup(name, actor);
-      for (const char* wheel : {"+kolo_lewe", "+kolo_prawe"}) new ePivot(wheel, model);
-      for (const char* scale : {"+kolo_lewe2_skala", "+kolo_prawe2_skala"}) {
-        auto* pivot = new ePivot(scale, model);
-        pivot->setScale(0);
-        pivot->setInitialScl(0);
-      }
-    }
-    new ePivot("+zaczep", actor);
-    new Actor("+kon_lewy", actor);
-    new Actor("+kon_prawy", actor);
-    actor->gadgets.append(eRefPtr<Gadget>(pad.get()));
-    actor->gadgets.append(eRefPtr<Gadget>(respawner.get()));
-    actor->gadgets.append(eRefPtr<Gadget>(chariot.get()));
+    addChariotNodes(actor, {pad.get(), respawner.get(), chariot.get()});
     eScene::setCurrent(scene.get());
 
     eInputDevices devices;

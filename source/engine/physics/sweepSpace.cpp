@@ -241,6 +241,7 @@ void orderPairs(Scratch& s, Emit emit) {
   for (size_t low = 0; low < s.count; ++low) {
     int32_t* first = partners + s.starts[low];
     int32_t* last = partners + s.starts[low + 1];
+    if (first == last) continue;
     if (size_t(last - first) > MOST_INSERTED_PARTNERS) {
       std::sort(first, last);
     } else {

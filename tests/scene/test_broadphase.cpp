@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "SceneTestUtil.h"
 #include "engine/scene/ALBox.h"
@@ -166,6 +168,56 @@ TEST_F(BroadPhase, LeavingTheSceneEndsOverlapsSilentlyAndFreesTheId) {
   EXPECT_EQ(c->getALBox()->id(), freedId);
   EXPECT_FALSE(overlapsAll(a->getALBox(), c->getALBox()));  // the reused id starts with clear pair bits
   expectConsistent(mgr);
+}
+
+namespace {
+// A box that runs a step when one of its overlaps ends, and shows its archived pair table.
+class SteppingBox : public eALBox {
+ public:
+  void overlapEnd(eALBox* other) override {
+    eALBox::overlapEnd(other);
+    if (onEnd) std::exchange(onEnd, nullptr)();
+  }
+  uint8_t archivedNibble(int32_t lowId) {
+    scene()->collisionMgr().catchUpPairs(this);
+    return uint8_t((archivedPairs()[lowId >> 1] >> (lowId & 1)) & PAIR_BITS);
+  }
+  std::function<void()> onEnd;
+};
+}  // namespace
+
+// A box above a leaving one keeps the axis bits that the pair had when the leaving box came to it in the order of
+// the ids: before the callbacks of the overlaps that end below it, after those above it, even when the callbacks
+// move it.
+TEST_F(BroadPhase, ABoxThatLeavesLeavesTheBitsOfTheMomentItsOverlapsEnd) {
+  for (bool movedBoxFirst : {true, false}) {
+    SCOPED_TRACE(movedBoxFirst ? "the moved box below the partner" : "the moved box above the partner");
+    eRefPtr<eScene> world(new eScene);
+    eScene::setCurrent(world.get());
+    auto* leaving = new SteppingBox;
+    leaving->bindToNode(new Actor("leaving", world.get()), cube(0, 0, 0));
+    eALBox* boxes[2];
+    for (int i = 0; i < 2; ++i) {
+      auto* box = new SteppingBox;
+      box->bindToNode(new Actor("n", world.get()), cube(0, 0, 0));
+      boxes[i] = box;
+    }
+    // The partner overlaps all the way; the moved box only on x, and on y alone after the move.
+    eALBox* moved = boxes[movedBoxFirst ? 0 : 1];
+    eALBox* partner = boxes[movedBoxFirst ? 1 : 0];
+    moved->setBox(cube(1.5f, 5, 5));
+    leaving->onEnd = [&] { moved->setBox(cube(5, 1.5f, 5)); };
+    const int32_t leavingId = leaving->id();
+    ASSERT_TRUE(overlapsAll(leaving, partner));
+    leaving->unregister();
+    const uint8_t want = movedBoxFirst ? eALBox::OVERLAP_X : eALBox::OVERLAP_Y;
+    EXPECT_EQ(static_cast<SteppingBox*>(moved)->archivedNibble(leavingId), want);
+    EXPECT_EQ(static_cast<SteppingBox*>(partner)->archivedNibble(leavingId), eALBox::OVERLAP_ALL);
+    moved->setBox(cube(9, 9, 9));  // the bits stay as they were taken
+    EXPECT_EQ(static_cast<SteppingBox*>(moved)->archivedNibble(leavingId), want);
+    world = nullptr;
+  }
+  eScene::setCurrent(scene.get());
 }
 
 TEST_F(BroadPhase, CoordinatesAreClampedInsideTheGuards) {

@@ -137,6 +137,7 @@ class eALBox : public eRefCounter {
   void assignId(eCollisionMgr& mgr);
   void registerDynamic(eCollisionMgr& mgr);
   void registerStatic(eCollisionMgr& mgr);
+  // The listing of a static box that registers, around the template when there is one.
   void insertStatic(eCollisionMgr& mgr);
   void unregisterStatic(eCollisionMgr& mgr);
   void endAllOverlaps(eCollisionMgr& mgr);
@@ -152,7 +153,7 @@ class eALBox : public eRefCounter {
   // The pair nibble with a lower box, in this box's table.
   uint8_t lowerPair(int32_t lowId) const { return uint8_t((m_pairs.byte(lowId >> 1) >> (lowId & 1)) & PAIR_BITS); }
   void setLowerPair(int32_t lowId, uint8_t nibble);
-  // The template's pair table, byte for byte, as far as both reach.
+  // Another box's pair table, byte for byte, as far as both reach.
   void copyPairsFrom(const eALBox* source);
   static uint8_t putNibble(uint8_t byte, int32_t lowId, uint8_t nibble);
   // The archived links of an end point to its neighbours in its list; 0 and 0 when it is in none.

@@ -61,8 +61,8 @@ class AxisList {
   // The positions by end, for the ends of the table's boxes.
   const int32_t* positions() const { return m_at.data(); }
   bool isLinked(int32_t boxId) const { return boxId >= 0 && positionOf(endOf(boxId, 0)) != UNLINKED; }
-  // True when the ends of two listed boxes of the table interleave as overlapping extents do: each box's minimum comes
-  // before the other's maximum. Written so that it flips whenever an end passes the other box's end of the
+  // True when the ends of two listed boxes of the table interleave as overlapping extents do: each box's minimum
+  // comes before the other's maximum. Written so that it flips whenever an end passes the other box's end of the
   // other kind, also for a box whose maximum lies below its minimum.
   bool overlaps(int32_t a, int32_t b) const {
     const int32_t* at = m_at.data();

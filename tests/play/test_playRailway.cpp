@@ -1,8 +1,8 @@
 // The railway ride as a player rides it on the demo's railway level: the up arrow drives the mine cart round the
 // main line and over its crest while the kestle cart races it, the right arrow held at the switch takes the spur to
 // its buffer stop, where the cart comes off the rails and is put back at its checkpoint; a level maker's railway
-// without its track or its carts' body transforms stops the game; the ride is chosen on the world map as the first
-// world's fourth level.
+// without its track or its carts' body transforms stops the game; the rides are chosen on the world map as levels of
+// the first world.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "PlayGame.h"
@@ -170,8 +171,22 @@ TEST(PlayRailway, ALevelWithoutTheTrackSplineOrTheCartsTransformsEndsTheGame) {
   }
 }
 
-// Back from the garden's goal the world map leads to the ride: the first world's fourth tile.
-TEST(PlayRailway, TheWorldMapStartsTheRideAsTheFirstWorldsFourthLevel) {
+// A ride on the world map: its level's index, which is its tile in the first world's strip, and the line it starts
+// with.
+struct RideOnMap {
+  int level;
+  const char* name;
+  const char* ready;
+};
+
+class WorldMapRide : public testing::TestWithParam<RideOnMap> {};
+
+// The strip shows three tiles; each click of its arrow scrolls it one tile down.
+constexpr int STRIP_ROWS = 3;
+
+// Back from the garden's goal the world map leads to each ride as a tile of the first world's strip.
+TEST_P(WorldMapRide, TheWorldMapStartsTheRideFromItsTileInTheFirstWorld) {
+  const RideOnMap ride = GetParam();
   PrivateDisplay display;
   ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
   Game game(display);
@@ -188,16 +203,26 @@ TEST(PlayRailway, TheWorldMapStartsTheRideAsTheFirstWorldsFourthLevel) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const Picture p = game.capture();
   const double stripX = OVERLAY_HEIGHT * p.width / p.height - STRIP_MARGIN + TILE / 2;
-  // The strip's arrow scrolls it one tile down, which brings the fourth tile to the third row.
+  // Scrolled down until the ride's tile is the lowest row.
   game.pointTo(int(stripX * p.height / OVERLAY_HEIGHT), int((OVERLAY_HEIGHT - ARROW / 2) * p.height / OVERLAY_HEIGHT));
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  clickAt(game, stripX, OVERLAY_HEIGHT - ARROW / 2);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  clickAt(game, stripX, TILE * 2.5);
+  for (int scroll = 0; scroll < ride.level - STRIP_ROWS; ++scroll) {
+    clickAt(game, stripX, OVERLAY_HEIGHT - ARROW / 2);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  clickAt(game, stripX, TILE * (STRIP_ROWS - 0.5));
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const size_t chosen = game.mark();
   clickAt(game, PLAY_X, PLAY_Y);
-  ASSERT_TRUE(game.waitForAfter(chosen, "WorldMap: level 4")) << game.output();
-  ASSERT_TRUE(game.waitForAfter(chosen, "loading 'levels/psp/demo_railway.ar'")) << game.output();
-  EXPECT_TRUE(game.waitForAfter(chosen, "Wagonik: ready")) << game.output();
+  ASSERT_TRUE(game.waitForAfter(chosen, ("WorldMap: level " + std::to_string(ride.level)).c_str())) << game.output();
+  ASSERT_TRUE(game.waitForAfter(chosen, ("loading 'levels/psp/" + std::string(ride.name) + ".ar'").c_str()))
+      << game.output();
+  EXPECT_TRUE(game.waitForAfter(chosen, ride.ready)) << game.output();
 }
+
+INSTANTIATE_TEST_SUITE_P(Rides, WorldMapRide,
+                         testing::Values(RideOnMap{4, "demo_railway", "Wagonik: ready"},
+                                         RideOnMap{6, "demo_dogcart", "DogCart: ready"},
+                                         RideOnMap{7, "demo_horse", "Rumak: ready"},
+                                         RideOnMap{8, "demo_chariot", "Chariot: ready"}),
+                         [](const testing::TestParamInfo<RideOnMap>& info) { return std::string(info.param.name); });

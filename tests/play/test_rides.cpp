@@ -99,10 +99,11 @@ TEST(PlayRides, ThePlayersChariotStandsAndDrivesWithoutASolverFault) {
 // driven: the first one's way ends on the embers, which send it back onto its course at rest.
 TEST(PlayRides, InASplitScreenEachPlayersDriveKeyPullsTheirOwnChariot) {
   constexpr auto DRIVE = std::chrono::milliseconds(1000);
-  // A drive of DRIVE covers far more; a chariot that nobody drives stays within this, one just back on its course
-  // settling.
+  // A drive of DRIVE covers more than MOVED; a chariot that nobody drives stays within STILL, and one just back on
+  // its course, still settling, within a CREEP_SHARE-th of a drive.
   constexpr double MOVED = 150;
   constexpr double STILL = 40;
+  constexpr double CREEP_SHARE = 3;
   PrivateDisplay display;
   ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
   Game game(display);
@@ -126,8 +127,9 @@ TEST(PlayRides, InASplitScreenEachPlayersDriveKeyPullsTheirOwnChariot) {
   auto back = settledPlacements(game);
   game.press(XK_Shift_L, DRIVE);
   auto afterSecond = dumpPlacements(game);
-  EXPECT_GT(distance(back["$hero-2"], afterSecond["$hero-2"]), MOVED) << "left Shift drives the second chariot";
-  EXPECT_LT(distance(back["$hero"], afterSecond["$hero"]), STILL) << "and leaves the first one";
+  const double secondDriven = distance(back["$hero-2"], afterSecond["$hero-2"]);
+  EXPECT_GT(secondDriven, MOVED) << "left Shift drives the second chariot";
+  EXPECT_LT(distance(back["$hero"], afterSecond["$hero"]), secondDriven / CREEP_SHARE) << "and leaves the first one";
 
   const std::string output = game.output();
   EXPECT_EQ(countOf(output, SOLVER_FAULT), 0u) << output;

@@ -174,14 +174,27 @@ void countPair(void* data, dGeomID a, dGeomID b) {
   if (dGeomGetData(a) || dGeomGetData(b)) ++*static_cast<int*>(data);
 }
 
+// ODE's pairs with a moving box.
+int odePairs(dSpaceID space) {
+  int pairs = 0;
+  dSpaceCollide(space, &pairs, &countPair);
+  return pairs;
+}
+
+// A box of ODE's side at a place; a moving one carries data, which countPair reads.
+dGeomID addGeom(dSpaceID space, float half, const ePoint3& p, void* moving) {
+  dGeomID g = dCreateBox(space, 2 * half, 2 * half, 2 * half);
+  dGeomSetData(g, moving);
+  dGeomSetPosition(g, dReal(p.x), dReal(p.y), dReal(p.z));
+  return g;
+}
+
 int moveGeoms(dSpaceID space, const std::vector<dGeomID>& geoms, const Paths& path, int step) {
   for (size_t b = 0; b < geoms.size(); ++b) {
     const ePoint3& p = path(step, int(b));
     dGeomSetPosition(geoms[b], dReal(p.x), dReal(p.y), dReal(p.z));
   }
-  int pairs = 0;
-  dSpaceCollide(space, &pairs, &countPair);
-  return pairs;
+  return odePairs(space);
 }
 
 template <const Layout& L>
@@ -191,18 +204,9 @@ void odeSweepAndPrune(benchmark::State& state, bool withProps) {
   dInitODE2(0);
   dSpaceID space = dSweepAndPruneSpaceCreate(nullptr, dSAP_AXES_XYZ);
   if (withProps)
-    for (const ePoint3& p : props()) {
-      dGeomID g = dCreateBox(space, 2 * L.boxHalf, 2 * L.boxHalf, 2 * L.boxHalf);
-      dGeomSetPosition(g, p.x, p.y, p.z);
-    }
+    for (const ePoint3& p : props()) addGeom(space, L.boxHalf, p, nullptr);
   std::vector<dGeomID> geoms;
-  for (int b = 0; b < n; ++b) {
-    dGeomID g = dCreateBox(space, 2 * L.boxHalf, 2 * L.boxHalf, 2 * L.boxHalf);
-    dGeomSetData(g, &geoms);
-    const ePoint3& p = path(0, b);
-    dGeomSetPosition(g, p.x, p.y, p.z);
-    geoms.push_back(g);
-  }
+  for (int b = 0; b < n; ++b) geoms.push_back(addGeom(space, L.boxHalf, path(0, b), &geoms));
   int step = 0, pairs = 0;
   auto move = [&] { pairs = moveGeoms(space, geoms, path, ++step); };
   for (auto _ : state) move();
@@ -238,15 +242,8 @@ void BM_RegisterBoxes(benchmark::State& state) {
 }
 
 [[gnu::noinline]] int addBoxes(dSpaceID space, const Paths& path) {
-  for (int b = 0; b < path.boxes; ++b) {
-    dGeomID g = dCreateBox(space, 2 * LEVEL.boxHalf, 2 * LEVEL.boxHalf, 2 * LEVEL.boxHalf);
-    dGeomSetData(g, space);
-    const ePoint3& p = path(0, b);
-    dGeomSetPosition(g, p.x, p.y, p.z);
-  }
-  int pairs = 0;
-  dSpaceCollide(space, &pairs, &countPair);
-  return pairs;
+  for (int b = 0; b < path.boxes; ++b) addGeom(space, LEVEL.boxHalf, path(0, b), space);
+  return odePairs(space);
 }
 
 void BM_OdeAddBoxes(benchmark::State& state) {
@@ -301,15 +298,9 @@ void BM_RecycleBoxes(benchmark::State& state) {
 
 [[gnu::noinline]] int recycleGeoms(dSpaceID space, std::vector<dGeomID>& geoms, const Paths& path) {
   for (size_t b = 1; b < geoms.size(); b += 2) dGeomDestroy(geoms[b]);
-  for (size_t b = 1; b < geoms.size(); b += 2) {
-    geoms[b] = dCreateBox(space, 2 * LEVEL.boxHalf, 2 * LEVEL.boxHalf, 2 * LEVEL.boxHalf);
-    dGeomSetData(geoms[b], space);
-    const ePoint3& p = path(RETURN_STEP, int(b));
-    dGeomSetPosition(geoms[b], dReal(p.x), dReal(p.y), dReal(p.z));
-  }
-  int pairs = 0;
-  dSpaceCollide(space, &pairs, &countPair);
-  return pairs;
+  for (size_t b = 1; b < geoms.size(); b += 2)
+    geoms[b] = addGeom(space, LEVEL.boxHalf, path(RETURN_STEP, int(b)), space);
+  return odePairs(space);
 }
 
 void BM_OdeRecycleBoxes(benchmark::State& state) {
@@ -321,15 +312,8 @@ void BM_OdeRecycleBoxes(benchmark::State& state) {
     state.PauseTiming();
     dSpaceID space = dSweepAndPruneSpaceCreate(nullptr, dSAP_AXES_XYZ);
     std::vector<dGeomID> geoms;
-    for (int b = 0; b < n; ++b) {
-      dGeomID g = dCreateBox(space, 2 * LEVEL.boxHalf, 2 * LEVEL.boxHalf, 2 * LEVEL.boxHalf);
-      dGeomSetData(g, space);
-      const ePoint3& p = path(0, b);
-      dGeomSetPosition(g, p.x, p.y, p.z);
-      geoms.push_back(g);
-    }
-    int before = 0;
-    dSpaceCollide(space, &before, &countPair);
+    for (int b = 0; b < n; ++b) geoms.push_back(addGeom(space, LEVEL.boxHalf, path(0, b), space));
+    odePairs(space);
     state.ResumeTiming();
     pairs = recycleGeoms(space, geoms, path);
     state.PauseTiming();

@@ -124,12 +124,17 @@ TEST(PlayRides, InASplitScreenEachPlayersDriveKeyPullsTheirOwnChariot) {
   EXPECT_LT(distance(start["$hero-2"], afterFirst["$hero-2"]), STILL) << "and leaves the second one";
 
   ASSERT_TRUE(game.waitFor("Chariot: crashed, back on the course", 1, RIDE_LIMIT)) << game.output();
-  auto back = settledPlacements(game);
+  settledPlacements(game);
+  auto back = dumpPlacements(game);
+  const size_t beforeSecond = game.mark();
   game.press(XK_Shift_L, DRIVE);
   auto afterSecond = dumpPlacements(game);
   const double secondDriven = distance(back["$hero-2"], afterSecond["$hero-2"]);
   EXPECT_GT(secondDriven, MOVED) << "left Shift drives the second chariot";
-  EXPECT_LT(distance(back["$hero"], afterSecond["$hero"]), secondDriven / CREEP_SHARE) << "and leaves the first one";
+  // The first chariot, creeping on its course, may reach the embers again and go back once more: a jump that is
+  // no drive.
+  if (game.output().find("Chariot: crashed", beforeSecond) == std::string::npos)
+    EXPECT_LT(distance(back["$hero"], afterSecond["$hero"]), secondDriven / CREEP_SHARE) << "and leaves the first one";
 
   const std::string output = game.output();
   EXPECT_EQ(countOf(output, SOLVER_FAULT), 0u) << output;

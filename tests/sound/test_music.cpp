@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -124,6 +128,52 @@ TEST_F(Music, PlayerKeepsEverySampleClampsAndFillsBothChannelsForMono) {
     if (left[i] == 32767) ++clamped;
   }
   EXPECT_GT(clamped, 100);
+}
+
+struct MemoryReader {
+  const std::vector<uint8_t>& bytes;
+  size_t at;
+  static size_t read(void* out, size_t size, size_t count, void* self) {
+    auto* r = static_cast<MemoryReader*>(self);
+    const size_t n = std::min(size * count, r->bytes.size() - r->at);
+    memcpy(out, r->bytes.data() + r->at, n);
+    r->at += n;
+    return size ? n / size : 0;
+  }
+};
+
+// The samples are libvorbis' floats scaled by the gain, clamped to 16 bits and truncated, channel by channel.
+TEST_F(Music, PlayerSamplesAreTheDecodedFloatsScaledClampedAndTruncated) {
+  const std::vector<float> left = tone(441, 1.0f, 44100, 0.9f), right = tone(1250, 1.0f, 44100, 0.6f);
+  const std::vector<uint8_t> ogg = encodeOgg(left, right, 2, 44100, 0.5f);
+  for (const float gain : {1.0f, 0.37f, 3.0f}) {
+    std::vector<float> refLeft, refRight;
+    OggVorbis_File vf;
+    MemoryReader reader{ogg, 0};
+    ASSERT_EQ(ov_open_callbacks(&reader, &vf, nullptr, 0, ov_callbacks{&MemoryReader::read, nullptr, nullptr, nullptr}),
+              0);
+    float** pcm = nullptr;
+    int section = 0;
+    for (long n; (n = ov_read_float(&vf, &pcm, 999, &section)) > 0;) {
+      refLeft.insert(refLeft.end(), pcm[0], pcm[0] + n);
+      refRight.insert(refRight.end(), pcm[1], pcm[1] + n);
+    }
+    ov_clear(&vf);
+    eOggFile file;
+    file.loadFromMemory("music\\stereo.ogg", ogg.data(), int32_t(ogg.size()));
+    std::vector<int16_t> gotLeft, gotRight;
+    decodeAll(file, gain, &gotLeft, &gotRight);
+    ASSERT_LE(gotLeft.size(), refLeft.size());
+    ASSERT_GE(gotLeft.size() + 64, refLeft.size());
+    constexpr float S = eVorbisPlayer::SAMPLE_SCALE;
+    const float scale = S * gain;
+    int differ = 0;
+    for (size_t i = 0; i < gotLeft.size(); ++i) {
+      differ += gotLeft[i] != int16_t(std::clamp(refLeft[i] * scale, -S, S));
+      differ += gotRight[i] != int16_t(std::clamp(refRight[i] * scale, -S, S));
+    }
+    EXPECT_EQ(differ, 0) << "gain " << gain;
+  }
 }
 
 TEST_F(Music, DamagedStreamsAreFatalNamingTheFile) {

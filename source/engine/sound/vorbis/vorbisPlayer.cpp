@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "core/io/FS.h"
 #include "core/platform/Log.h"
@@ -130,7 +133,17 @@ void eVorbisPlayer::restart() {
 namespace {
 // Scaled samples clamped to the 16-bit range, truncated.
 void convertSamples(const float* in, int16_t* out, int count, float scale) {
-  for (int i = 0; i < count; ++i) out[i] = int16_t(std::clamp(in[i] * scale, -eVorbisPlayer::SAMPLE_SCALE, eVorbisPlayer::SAMPLE_SCALE));
+  constexpr float S = eVorbisPlayer::SAMPLE_SCALE;
+  int i = 0;
+#ifdef __SSE2__
+  const __m128 k = _mm_set1_ps(scale), hi = _mm_set1_ps(S), lo = _mm_set1_ps(-S);
+  for (; i + 8 <= count; i += 8) {
+    const __m128 a = _mm_max_ps(_mm_min_ps(_mm_mul_ps(_mm_loadu_ps(in + i), k), hi), lo);
+    const __m128 b = _mm_max_ps(_mm_min_ps(_mm_mul_ps(_mm_loadu_ps(in + i + 4), k), hi), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(_mm_cvttps_epi32(a), _mm_cvttps_epi32(b)));
+  }
+#endif
+  for (; i < count; ++i) out[i] = int16_t(std::clamp(in[i] * scale, -S, S));
 }
 }  // namespace
 
@@ -141,6 +154,18 @@ void eVorbisPlayer::writePackets(ePacketsBox& ring, float** pcm, int count) {
   const bool stereo = m_info.channels > 1;
   const float scale = SAMPLE_SCALE * m_gain;
   for (int i = 0; i < count;) {
+    if (m_carried == 0 && count - i >= packetSize) {
+      // A whole packet goes straight to the ring.
+      ePacketsBox::Packet& p = ring.currentWritePacket();
+      convertSamples(pcm[0] + i, p.left.data(), packetSize, scale);
+      if (stereo)
+        convertSamples(pcm[1] + i, p.right.data(), packetSize, scale);
+      else
+        memcpy(p.right.data(), p.left.data(), size_t(packetSize) * sizeof(int16_t));
+      ring.advanceWrite();
+      i += packetSize;
+      continue;
+    }
     const int run = std::min(count - i, packetSize - m_carried);
     convertSamples(pcm[0] + i, m_carryLeft + m_carried, run, scale);
     if (stereo)

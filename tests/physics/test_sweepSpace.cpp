@@ -32,7 +32,8 @@ void recordGeoms(void* data, dGeomID a, dBodyID bodyA, dGeomID b, dBodyID bodyB)
 }
 
 // Random spheres, boxes, capsules and cylinders, some on shared bodies, some disabled, zero-sized or off the
-// category bits, one at NaN, a plane, and an inner space of a few boxes, one zero-sized and one disabled.
+// category bits, one at NaN along x and one along z, a plane, and an inner space of a few boxes, one zero-sized and
+// one disabled.
 TEST(SweepSpace, GivesTheLibrarysPairsInItsOrder) {
   dInitODE2(0);
   size_t pairs = 0;
@@ -71,10 +72,14 @@ TEST(SweepSpace, GivesTheLibrarysPairsInItsOrder) {
         dGeomSetBody(g, bodies.back());
       }
       put(g, i == count - 1 ? NAN : place());
+      if (i == count - 2) {
+        const dReal y = place(), z = place();
+        dGeomSetPosition(g, NAN, y, z);
+      }
       if (pick() == 0) dGeomDisable(g);
       if (pick() == 0) dGeomSetCategoryBits(g, 2), dGeomSetCollideBits(g, 4);
     }
-    // With the NaN, then without it, then with every geometry moved a little, then again unmoved.
+    // With both NaNs, then without the one along z, then with every geometry moved a little, then again unmoved.
     std::normal_distribution<dReal> nudgeDist(0, 3);
     for (int round = 0; round < 4; ++round) {
       if (round == 1) dGeomSetPosition(dSpaceGetGeom(space, 0), 0, 0, 0);

@@ -31,12 +31,14 @@ struct Pair {
 enum class Read { Skip, Take, Unknown };
 
 // Fills the entry of a geometry; Skip when the library's collision leaves it out (zero-sized or disabled),
-// Unknown for a class not known here.
+// Unknown for a class not known here. A sphere whose box has a width along x has a radius.
 [[gnu::always_inline]] inline Read readEntry(dGeomID g, Entry& e) {
+  const int geomClass = dGeomGetClass(g);
   e.space = false;
-  switch (dGeomGetClass(g)) {
+  switch (geomClass) {
     case dSphereClass:
-      if (dGeomSphereGetRadius(g) == 0) return Read::Skip;
+      dGeomGetAABB(g, e.box);
+      if (!(e.box[0] < e.box[1]) && dGeomSphereGetRadius(g) == 0) return Read::Skip;
       break;
     case dBoxClass: {
       dVector3 l;
@@ -75,12 +77,13 @@ enum class Read { Skip, Take, Unknown };
   e.body = e.space ? nullptr : dGeomGetBody(g);
   e.category = dGeomGetCategoryBits(g);
   e.collide = dGeomGetCollideBits(g);
-  dGeomGetAABB(g, e.box);
+  if (geomClass != dSphereClass) dGeomGetAABB(g, e.box);
   return Read::Take;
 }
 
-// False for a box with a NaN (and for an inverted box, which the library never makes).
-bool isOrdered(const dReal* box) { return box[0] <= box[1] && box[2] <= box[3] && box[4] <= box[5]; }
+// False for a box with a NaN along x (and for an inverted one, which the library never makes): the sweep orders
+// boxes along x, and the tests across it are the library's own, for which a NaN is apart from none.
+bool isOrdered(const dReal* box) { return box[0] <= box[1]; }
 
 // The library's tests before the callback for two boxes that overlap along x: boxes not apart along y and z
 // (boxes that touch overlap; a box with a NaN is apart from none), not on one body, category and collide bits.
@@ -114,25 +117,28 @@ struct Scratch {
 // Reads the space's geometries into the entries, sorting out the unordered ones; false when one is of a class not
 // known here.
 bool readSpace(dSpaceID space, dSpaceID inner, Scratch& s) {
-  const size_t n = size_t(dSpaceGetNumGeoms(space));
-  if (s.entries.size() < n) s.entries.resize(n);
-  s.byX.clear();
+  const int n = dSpaceGetNumGeoms(space);
+  if (s.entries.size() < size_t(n)) s.entries.resize(size_t(n));
+  s.byX.resize(size_t(n));
   s.nans.clear();
   s.innerEntry = -1;
+  Entry* e = s.entries.data();
+  int32_t* byX = s.byX.data();
   int32_t count = 0;
-  for (size_t i = 0; i < n; ++i) {
-    Entry& e = s.entries[size_t(count)];
-    const Read read = readEntry(dSpaceGetGeom(space, int(i)), e);
+  for (int i = 0; i < n; ++i) {
+    const Read read = readEntry(dSpaceGetGeom(space, i), *e);
     if (read == Read::Unknown) return false;
     if (read == Read::Skip) continue;
-    if (e.geom == dGeomID(inner)) s.innerEntry = count;
-    if (isOrdered(e.box))
-      s.byX.push_back(count);
+    if (e->geom == dGeomID(inner)) s.innerEntry = count;
+    if (isOrdered(e->box))
+      *byX++ = count;
     else
       s.nans.push_back(count);
     ++count;
+    ++e;
   }
   s.count = size_t(count);
+  s.byX.resize(size_t(byX - s.byX.data()));
   return true;
 }
 

@@ -222,6 +222,22 @@ int recvAvailable(Handle h, void* data, int n) {
   return r < 0 ? fail() : int(r);
 }
 
+int recvAvailable(Handle h, const Piece* pieces, int count) {
+  if (count < 0 || count > MAX_RECEIVE_PIECES) {
+    t_lastErrno = EINVAL;
+    return SOCKET_ERROR;
+  }
+  iovec runs[MAX_RECEIVE_PIECES];
+  for (int i = 0; i < count; ++i) runs[i] = {pieces[i].data, size_t(pieces[i].bytes)};
+  msghdr message{};
+  message.msg_iov = runs;
+  message.msg_iovlen = size_t(count);
+  ssize_t r;
+  do r = recvmsg(h, &message, MSG_DONTWAIT);
+  while (r < 0 && errno == EINTR);
+  return r < 0 ? fail() : int(r);
+}
+
 bool waitReadable(Handle h) {
   pollfd p{h, POLLIN, 0};
   int r;

@@ -212,11 +212,14 @@ E_CRC32_AVX2_TARGET inline __m256i loadLane(const void* p) {
   return _mm256_loadu_si256(static_cast<const __m256i*>(p));
 }
 
-// out[i] := word i at w, XORed with f[i - SPARSE_GAPS[g]] for g from FIRST to LAST - 1.
-template <int FIRST, int LAST>
+// out[i] := word i at w, XORed with f[i - SPARSE_GAPS[g]] for g from FIRST to LAST - 1; the words STREAM_AHEAD
+// bytes on are asked for as it goes when they come from memory.
+constexpr int STREAM_AHEAD = 1024;
+template <int FIRST, int LAST, bool STREAMING = false>
 E_CRC32_AVX2_TARGET inline void pullWords(uint32_t* out, const uint8_t* w, const uint32_t* f, int count) {
   int i = 0;
   for (; i + SPARSE_LANE_WORDS <= count; i += SPARSE_LANE_WORDS) {
+    if constexpr (STREAMING) _mm_prefetch(reinterpret_cast<const char*>(w + 4 * i) + STREAM_AHEAD, _MM_HINT_T0);
     __m256i v = loadLane(w + 4 * i);
 #pragma GCC unroll 4
     for (int g = FIRST; g < LAST; ++g) v = _mm256_xor_si256(v, loadLane(f + i - SPARSE_GAPS[g]));
@@ -230,39 +233,41 @@ E_CRC32_AVX2_TARGET inline void pullWords(uint32_t* out, const uint8_t* w, const
 }
 
 // The words from SPARSE_GAPS[G - 1] (0 for the first) up to `end` of f, pulled from the gaps below G + 1.
-template <int G>
+template <int G, bool STREAMING>
 E_CRC32_AVX2_TARGET inline void pullHead(uint32_t* f, const uint8_t* p, int end) {
   const int from = G == 0 ? 0 : SPARSE_GAPS[G - 1];
-  pullWords<0, G>(f + from, p + 4 * from, f + from, end - from);
+  pullWords<0, G, STREAMING>(f + from, p + 4 * from, f + from, end - from);
 }
 
 // The remainder's words from SPARSE_GAPS[G - 1] (0 for the first) up to SPARSE_GAPS[G], each pulled from the gaps
 // that reach back before the remainder.
-template <int G>
+template <int G, bool STREAMING>
 E_CRC32_AVX2_TARGET inline void pullRemainder(uint32_t* out, const uint8_t* w, const uint32_t* f) {
   const int from = G == 0 ? 0 : SPARSE_GAPS[G - 1];
-  pullWords<G, SPARSE_GAP_COUNT>(out + from, w + 4 * from, f + from, SPARSE_GAPS[G] - from);
+  pullWords<G, SPARSE_GAP_COUNT, STREAMING>(out + from, w + 4 * from, f + from, SPARSE_GAPS[G] - from);
 }
 
-// The register after the n words at p (SPARSE_MIN_WORDS to SPARSE_CHUNK_WORDS), the first XORed with lead.
+// The register after the n words at p (SPARSE_MIN_WORDS to SPARSE_CHUNK_WORDS), the first XORed with lead; a part
+// of a stream that goes on past it is STREAMING, and asks for the words ahead, into the next part.
+template <bool STREAMING>
 E_CRC32_AVX2_TARGET uint32_t sparseRegisterAfter(uint32_t lead, const uint8_t* p, int n) {
   // The words as they stand once all before them have moved theirs in. A gap reaches back only from the words
   // after it: the first SPARSE_GAPS[0] words stand as they are, and the later ones of the head take more gaps.
   alignas(4 * SPARSE_LANE_WORDS) uint32_t f[SPARSE_CHUNK_WORDS];
   memcpy(f, p, sizeof(uint32_t) * SPARSE_GAPS[0]);
   f[0] ^= lead;
-  pullHead<1>(f, p, SPARSE_GAPS[1]);
-  pullHead<2>(f, p, SPARSE_GAPS[2]);
-  pullHead<3>(f, p, SPARSE_GAPS[3]);
+  pullHead<1, STREAMING>(f, p, SPARSE_GAPS[1]);
+  pullHead<2, STREAMING>(f, p, SPARSE_GAPS[2]);
+  pullHead<3, STREAMING>(f, p, SPARSE_GAPS[3]);
   const int movers = n - SPARSE_DEGREE;
-  pullHead<4>(f, p, movers);
+  pullHead<4, STREAMING>(f, p, movers);
   // The last words move nothing: each takes only the gaps that reach back past them.
   uint32_t remainder[SPARSE_DEGREE];
   const uint8_t* last = p + 4 * movers;
-  pullRemainder<0>(remainder, last, f + movers);
-  pullRemainder<1>(remainder, last, f + movers);
-  pullRemainder<2>(remainder, last, f + movers);
-  pullRemainder<3>(remainder, last, f + movers);
+  pullRemainder<0, STREAMING>(remainder, last, f + movers);
+  pullRemainder<1, STREAMING>(remainder, last, f + movers);
+  pullRemainder<2, STREAMING>(remainder, last, f + movers);
+  pullRemainder<3, STREAMING>(remainder, last, f + movers);
   const uint8_t* r = reinterpret_cast<const uint8_t*>(remainder);
   return foldRegisterAfter(0, r, r + sizeof remainder);
 }
@@ -272,7 +277,7 @@ uint32_t registerAfter(uint32_t lead, const uint8_t* p, const uint8_t* end) {
 #ifdef E_CRC32_CLMUL
   while (s_haveAvx2 && (end - p) / 4 >= SPARSE_MIN_WORDS) {
     const int n = int(std::min<ptrdiff_t>((end - p) / 4, SPARSE_CHUNK_WORDS));
-    const uint32_t c = sparseRegisterAfter(lead, p, n);
+    const uint32_t c = (end - p) / 4 > n ? sparseRegisterAfter<true>(lead, p, n) : sparseRegisterAfter<false>(lead, p, n);
     p += 4 * n;
     if (p == end) return c;
     lead = ahead(0, c);

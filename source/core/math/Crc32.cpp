@@ -215,7 +215,7 @@ E_CRC32_AVX2_TARGET inline __m256i loadLane(const void* p) {
 // out[i] := word i at w, XORed with f[i - SPARSE_GAPS[g]] for g from FIRST to LAST - 1; the words STREAM_AHEAD
 // bytes on are asked for as it goes when they come from memory.
 constexpr int STREAM_AHEAD = 1024;
-template <int FIRST, int LAST, bool STREAMING = false>
+template <int FIRST, int LAST, bool STREAMING>
 E_CRC32_AVX2_TARGET inline void pullWords(uint32_t* out, const uint8_t* w, const uint32_t* f, int count) {
   int i = 0;
   for (; i + SPARSE_LANE_WORDS <= count; i += SPARSE_LANE_WORDS) {
@@ -232,10 +232,12 @@ E_CRC32_AVX2_TARGET inline void pullWords(uint32_t* out, const uint8_t* w, const
   }
 }
 
-// The words from SPARSE_GAPS[G - 1] (0 for the first) up to `end` of f, pulled from the gaps below G + 1.
+// The head's words from SPARSE_GAPS[G - 1] up to `end` of f, each pulled through the first G gaps, the ones that
+// reach back no further than the first word.
 template <int G, bool STREAMING>
 E_CRC32_AVX2_TARGET inline void pullHead(uint32_t* f, const uint8_t* p, int end) {
-  const int from = G == 0 ? 0 : SPARSE_GAPS[G - 1];
+  static_assert(G >= 1);
+  const int from = SPARSE_GAPS[G - 1];
   pullWords<0, G, STREAMING>(f + from, p + 4 * from, f + from, end - from);
 }
 
@@ -277,7 +279,8 @@ uint32_t registerAfter(uint32_t lead, const uint8_t* p, const uint8_t* end) {
 #ifdef E_CRC32_CLMUL
   while (s_haveAvx2 && (end - p) / 4 >= SPARSE_MIN_WORDS) {
     const int n = int(std::min<ptrdiff_t>((end - p) / 4, SPARSE_CHUNK_WORDS));
-    const uint32_t c = (end - p) / 4 > n ? sparseRegisterAfter<true>(lead, p, n) : sparseRegisterAfter<false>(lead, p, n);
+    const bool streaming = (end - p) / 4 > n;
+    const uint32_t c = streaming ? sparseRegisterAfter<true>(lead, p, n) : sparseRegisterAfter<false>(lead, p, n);
     p += 4 * n;
     if (p == end) return c;
     lead = ahead(0, c);

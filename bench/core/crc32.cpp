@@ -1,4 +1,4 @@
-// CRC-32 block form against zlib's crc32 and a plain memcpy over the same 1 MiB buffer.
+// CRC-32 block form against zlib's crc32 and a plain memcpy over the same buffer, from a message's size to 1 MiB.
 // The two CRCs differ (ours runs over 32-bit words with a byte-reversed table): this compares speed only.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -10,34 +10,30 @@
 #include "core/math/Crc32.h"
 
 namespace {
-constexpr size_t BUFFER_SIZE = 1 << 20;
-
-std::vector<uint8_t> makeBuffer() {
-  std::vector<uint8_t> b(BUFFER_SIZE);
+std::vector<uint8_t> makeBuffer(size_t n) {
+  std::vector<uint8_t> b(n);
   uint32_t seed = 12345;
   for (uint8_t& v : b) v = uint8_t((seed = seed * 214013 + 2531011) >> 16);
   return b;
 }
 
-void setBytes(benchmark::State& state) { state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(BUFFER_SIZE)); }
+void setBytes(benchmark::State& state) { state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0)); }
 
 void BM_crc32Block(benchmark::State& state) {
   eCrc32::initTable();
-  std::vector<uint8_t> buffer = makeBuffer();
+  std::vector<uint8_t> buffer = makeBuffer(size_t(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(eCrc32::computeBlock(buffer.data(), int32_t(buffer.size())));
   setBytes(state);
 }
-BENCHMARK(BM_crc32Block);
 
 void BM_zlibCrc32(benchmark::State& state) {
-  std::vector<uint8_t> buffer = makeBuffer();
+  std::vector<uint8_t> buffer = makeBuffer(size_t(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(crc32(0, buffer.data(), uInt(buffer.size())));
   setBytes(state);
 }
-BENCHMARK(BM_zlibCrc32);
 
 void BM_memcpy(benchmark::State& state) {
-  std::vector<uint8_t> buffer = makeBuffer();
+  std::vector<uint8_t> buffer = makeBuffer(size_t(state.range(0)));
   std::vector<uint8_t> copy(buffer.size());
   for (auto _ : state) {
     memcpy(copy.data(), buffer.data(), buffer.size());
@@ -45,7 +41,14 @@ void BM_memcpy(benchmark::State& state) {
   }
   setBytes(state);
 }
-BENCHMARK(BM_memcpy);
+
+// A small message, the sizes around where long streams are cut down with XORs, the largest message, 1 MiB.
+void sizes(benchmark::internal::Benchmark* b) {
+  for (const int n : {1024, 2048, 4096, 16400, 1 << 20}) b->Arg(n);
+}
+BENCHMARK(BM_crc32Block)->Apply(sizes);
+BENCHMARK(BM_zlibCrc32)->Apply(sizes);
+BENCHMARK(BM_memcpy)->Apply(sizes);
 
 BENCH_RATIO(BM_crc32Block, BM_zlibCrc32)
 BENCH_RATIO(BM_crc32Block, BM_memcpy)

@@ -90,9 +90,12 @@ TEST_F(Crc32, FastBlockFormMatchesTheDefinition) {
   EXPECT_EQ(eCrc32::computeWords(big.data(), int32_t(big.size())), definition(big.data(), int32_t(big.size())));
   std::vector<int32_t> lengths;
   for (int32_t n = 0; n <= 640; ++n) lengths.push_back(n);
-  // Where long streams start to be cut down with XORs (5120 bytes), and where a cut-down part ends (16384).
-  for (const int32_t around : {5120, 16384, 2 * 16384 + 5120})
+  // Where long streams start to be cut down with XORs (2400 bytes), where the head's gaps end (580 to 1200 bytes
+  // into a part), and where a cut-down part ends (16384).
+  for (const int32_t around : {2400, 2400 + 580, 2400 + 732, 2400 + 844, 3600, 16384, 2 * 16384 + 2400})
     for (int32_t n = around - 9; n <= around + 9; ++n) lengths.push_back(n);
+  uint32_t seed = 23;
+  for (int i = 0; i < 300; ++i) lengths.push_back(int32_t(2400 + (seed = seed * 1103515245u + 12345u) % 40000));
   for (const int32_t n : lengths) {
     std::vector<uint8_t> b = randomBytes(size_t(n) + 4, uint32_t(n));
     uint32_t got = eCrc32::computeBlock(b.data(), n);

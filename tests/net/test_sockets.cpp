@@ -2,6 +2,7 @@
 // responder and discovery on loopback, with probe sockets sending what a peer should not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <iterator>
@@ -309,6 +310,91 @@ TEST_F(NetTest, MessagesBackToBackInOneWriteArriveIntact) {
   server->checkConnections(&notes);
   EXPECT_TRUE(notes.lost.empty());
   ePortNet::closeHandle(probe);
+}
+
+// The main thread reads a connection's bytes into the caller's buffer while its mailbox is empty: whatever the
+// bytes are, each receive answers what filing them and taking the mailbox would have. Two probe peers write
+// whole runs of messages; a receive answers the first connection with a message.
+TEST_F(NetTest, ReceiveAnswersAsTheMailboxWouldWhateverArrives) {
+  auto server = startedServer();
+  const uint16_t port = server->gameSocket()->boundPort();
+  const ePortNet::Handle first = rawConnect(port), second = rawConnect(port);
+  ASSERT_NE(first, ePortNet::INVALID_HANDLE);
+  ASSERT_NE(second, ePortNet::INVALID_HANDLE);
+  Notes notes;
+  ASSERT_TRUE(waitFor([&] {
+    server->checkConnections(&notes);
+    return notes.connected.size() == 2;
+  }));
+  auto sealed = [](uint32_t value, int body) {
+    auto m = dataMessage(value, body, uint8_t(value));
+    m->seal();
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(m.get());
+    return std::vector<uint8_t>(bytes, bytes + m->size);
+  };
+  auto joined = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct Answer {
+    int32_t from;
+    uint32_t value;
+    int length;
+  };
+  constexpr int BUFFER_BYTES = 4096;
+  std::vector<uint8_t> buffer(BUFFER_BYTES);
+  auto receiveOne = [&](Answer* a) {
+    return waitFor([&] { return (a->length = server->receive(&a->from, &a->value, buffer.data(), BUFFER_BYTES)) > 0; });
+  };
+  int32_t from = 0;
+  uint32_t value = 0;
+  server->receive(&from, &value, buffer.data(), BUFFER_BYTES);
+
+  const struct Case {
+    const char* what;
+    std::vector<uint8_t> firstBytes, secondBytes;
+    int messages;
+    std::vector<Answer> answers;
+  } cases[] = {
+      {"a lone message", sealed(1, 300), {}, 1, {{2, 1, 300}}},
+      {"a newer message after an older one", joined(sealed(7, 30), sealed(5, 40)), {}, 2, {{2, 7, 30}}},
+      {"an older message after a newer one", joined(sealed(5, 40), sealed(7, 30)), {}, 2, {{2, 7, 30}}},
+      {"a body longer than the buffer", sealed(40, eClientMessage::MAX_BODY), {}, 1, {{2, 40, BUFFER_BYTES}}},
+      {"messages on both connections", sealed(9, 12), sealed(8, 20), 2, {{2, 9, 12}, {3, 8, 20}}},
+      {"a message on the second connection only", {}, sealed(3, 64), 1, {{3, 3, 64}}},
+  };
+  for (const Case& c : cases) {
+    const int events = server->gameSocket()->packetsReceived();
+    if (!c.secondBytes.empty()) sendRaw(second, c.secondBytes.data(), int(c.secondBytes.size()));
+    if (!c.firstBytes.empty()) sendRaw(first, c.firstBytes.data(), int(c.firstBytes.size()));
+    for (const Answer& expected : c.answers) {
+      Answer got{};
+      ASSERT_TRUE(receiveOne(&got)) << c.what;
+      EXPECT_EQ(got.from, expected.from) << c.what;
+      EXPECT_EQ(got.value, expected.value) << c.what;
+      ASSERT_EQ(got.length, expected.length) << c.what;
+      EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + got.length),
+                std::vector<uint8_t>(size_t(got.length), uint8_t(expected.value)))
+          << c.what;
+    }
+    EXPECT_EQ(server->receive(&from, &value, buffer.data(), BUFFER_BYTES), 0) << c.what;
+    EXPECT_EQ(server->gameSocket()->packetsReceived(), events + c.messages) << c.what << ": one event per message";
+  }
+
+  // A message cut in two writes is answered once it is whole.
+  const std::vector<uint8_t> cut = sealed(11, 1000);
+  sendRaw(first, cut.data(), 600);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(server->receive(&from, &value, buffer.data(), BUFFER_BYTES), 0);
+  sendRaw(first, cut.data() + 600, int(cut.size()) - 600);
+  Answer got{};
+  ASSERT_TRUE(receiveOne(&got));
+  EXPECT_EQ(got.value, 11u);
+  EXPECT_EQ(got.length, 1000);
+  EXPECT_EQ(std::count(buffer.begin(), buffer.begin() + 1000, uint8_t(11)), 1000);
+  server->checkConnections(&notes);
+  EXPECT_TRUE(notes.lost.empty());
+  ePortNet::closeHandle(first);
+  ePortNet::closeHandle(second);
 }
 
 TEST_F(NetTest, ClientSeesAnUnknownTypeAsABreak) {

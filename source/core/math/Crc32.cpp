@@ -198,13 +198,13 @@ uint32_t foldRegisterAfter(uint32_t lead, const uint8_t* p, const uint8_t* end) 
 // each word gathering what those before it moved in.
 constexpr int SPARSE_DEGREE = 300;
 constexpr int SPARSE_GAPS[] = {145, 183, 211, 300};
-// Shorter streams fold at once, the XORs saving less than the remainder's fold costs; longer ones are cut down
+// Shorter streams fold at once: the head's gaps must all reach back within the movers. Longer ones are cut down
 // this many words at a time, on the stack.
-constexpr int SPARSE_MIN_WORDS = 1280;
+constexpr int SPARSE_MIN_WORDS = 2 * SPARSE_DEGREE;
 constexpr int SPARSE_CHUNK_WORDS = 4096;
 constexpr int SPARSE_LANE_WORDS = 8;
-static_assert(std::size(SPARSE_GAPS) == 4 && SPARSE_GAPS[0] >= SPARSE_LANE_WORDS &&
-              SPARSE_MIN_WORDS - SPARSE_DEGREE >= SPARSE_LANE_WORDS);
+constexpr int SPARSE_GAP_COUNT = int(std::size(SPARSE_GAPS));
+static_assert(SPARSE_GAPS[0] >= SPARSE_LANE_WORDS && SPARSE_MIN_WORDS >= 2 * SPARSE_DEGREE);
 
 #define E_CRC32_AVX2_TARGET __attribute__((target("avx2")))
 
@@ -212,41 +212,64 @@ E_CRC32_AVX2_TARGET inline __m256i loadLane(const void* p) {
   return _mm256_loadu_si256(static_cast<const __m256i*>(p));
 }
 
-// out[i] := word i at w, XORed with f[i - g] for every gap g.
+// out[i] := word i at w, XORed with f[i - SPARSE_GAPS[g]] for g from FIRST to LAST - 1; the words STREAM_AHEAD
+// bytes on are asked for as it goes when they come from memory.
+constexpr int STREAM_AHEAD = 1024;
+template <int FIRST, int LAST, bool STREAMING>
 E_CRC32_AVX2_TARGET inline void pullWords(uint32_t* out, const uint8_t* w, const uint32_t* f, int count) {
   int i = 0;
   for (; i + SPARSE_LANE_WORDS <= count; i += SPARSE_LANE_WORDS) {
-    const uint32_t* from = f + i;
-    const __m256i v = _mm256_xor_si256(loadLane(w + 4 * i), loadLane(from - SPARSE_GAPS[0]));
-    const __m256i u = _mm256_xor_si256(loadLane(from - SPARSE_GAPS[1]), loadLane(from - SPARSE_GAPS[2]));
-    const __m256i t = _mm256_xor_si256(u, loadLane(from - SPARSE_GAPS[3]));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_xor_si256(v, t));
+    if constexpr (STREAMING) _mm_prefetch(reinterpret_cast<const char*>(w + 4 * i) + STREAM_AHEAD, _MM_HINT_T0);
+    __m256i v = loadLane(w + 4 * i);
+#pragma GCC unroll 4
+    for (int g = FIRST; g < LAST; ++g) v = _mm256_xor_si256(v, loadLane(f + i - SPARSE_GAPS[g]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v);
   }
   for (; i < count; ++i) {
     uint32_t v = loadWord(w + 4 * i);
-    for (const int g : SPARSE_GAPS) v ^= f[i - g];
+    for (int g = FIRST; g < LAST; ++g) v ^= f[i - SPARSE_GAPS[g]];
     out[i] = v;
   }
 }
 
-// The register after the n words at p (SPARSE_MIN_WORDS to SPARSE_CHUNK_WORDS), the first XORed with lead.
+// The head's words from SPARSE_GAPS[G - 1] up to `end` of f, each pulled through the first G gaps, the ones that
+// reach back no further than the first word.
+template <int G, bool STREAMING>
+E_CRC32_AVX2_TARGET inline void pullHead(uint32_t* f, const uint8_t* p, int end) {
+  static_assert(G >= 1);
+  const int from = SPARSE_GAPS[G - 1];
+  pullWords<0, G, STREAMING>(f + from, p + 4 * from, f + from, end - from);
+}
+
+// The remainder's words from SPARSE_GAPS[G - 1] (0 for the first) up to SPARSE_GAPS[G], each pulled from the gaps
+// that reach back before the remainder.
+template <int G, bool STREAMING>
+E_CRC32_AVX2_TARGET inline void pullRemainder(uint32_t* out, const uint8_t* w, const uint32_t* f) {
+  const int from = G == 0 ? 0 : SPARSE_GAPS[G - 1];
+  pullWords<G, SPARSE_GAP_COUNT, STREAMING>(out + from, w + 4 * from, f + from, SPARSE_GAPS[G] - from);
+}
+
+// The register after the n words at p (SPARSE_MIN_WORDS to SPARSE_CHUNK_WORDS), the first XORed with lead; a part
+// of a stream that goes on past it is STREAMING, and asks for the words ahead, into the next part.
+template <bool STREAMING>
 E_CRC32_AVX2_TARGET uint32_t sparseRegisterAfter(uint32_t lead, const uint8_t* p, int n) {
-  // The words as they stand once all before them have moved theirs in, after zeros, each lane of them aligned.
-  constexpr int LEAD_ZEROS = (SPARSE_DEGREE + SPARSE_LANE_WORDS - 1) / SPARSE_LANE_WORDS * SPARSE_LANE_WORDS;
-  alignas(4 * SPARSE_LANE_WORDS) uint32_t scratch[LEAD_ZEROS + SPARSE_CHUNK_WORDS];
-  uint32_t* f = scratch + LEAD_ZEROS;
-  memset(scratch, 0, sizeof(uint32_t) * LEAD_ZEROS);
+  // The words as they stand once all before them have moved theirs in. A gap reaches back only from the words
+  // after it: the first SPARSE_GAPS[0] words stand as they are, and the later ones of the head take more gaps.
+  alignas(4 * SPARSE_LANE_WORDS) uint32_t f[SPARSE_CHUNK_WORDS];
+  memcpy(f, p, sizeof(uint32_t) * SPARSE_GAPS[0]);
+  f[0] ^= lead;
+  pullHead<1, STREAMING>(f, p, SPARSE_GAPS[1]);
+  pullHead<2, STREAMING>(f, p, SPARSE_GAPS[2]);
+  pullHead<3, STREAMING>(f, p, SPARSE_GAPS[3]);
   const int movers = n - SPARSE_DEGREE;
-  uint8_t first[4 * SPARSE_LANE_WORDS];
-  memcpy(first, p, sizeof first);
-  const uint32_t firstWord = lead ^ loadWord(first);
-  memcpy(first, &firstWord, 4);
-  pullWords(f, first, f, SPARSE_LANE_WORDS);
-  pullWords(f + SPARSE_LANE_WORDS, p + sizeof first, f + SPARSE_LANE_WORDS, movers - SPARSE_LANE_WORDS);
-  // The last words move nothing.
-  memset(f + movers, 0, sizeof(uint32_t) * SPARSE_DEGREE);
+  pullHead<4, STREAMING>(f, p, movers);
+  // The last words move nothing: each takes only the gaps that reach back past them.
   uint32_t remainder[SPARSE_DEGREE];
-  pullWords(remainder, p + 4 * movers, f + movers, SPARSE_DEGREE);
+  const uint8_t* last = p + 4 * movers;
+  pullRemainder<0, STREAMING>(remainder, last, f + movers);
+  pullRemainder<1, STREAMING>(remainder, last, f + movers);
+  pullRemainder<2, STREAMING>(remainder, last, f + movers);
+  pullRemainder<3, STREAMING>(remainder, last, f + movers);
   const uint8_t* r = reinterpret_cast<const uint8_t*>(remainder);
   return foldRegisterAfter(0, r, r + sizeof remainder);
 }
@@ -256,7 +279,8 @@ uint32_t registerAfter(uint32_t lead, const uint8_t* p, const uint8_t* end) {
 #ifdef E_CRC32_CLMUL
   while (s_haveAvx2 && (end - p) / 4 >= SPARSE_MIN_WORDS) {
     const int n = int(std::min<ptrdiff_t>((end - p) / 4, SPARSE_CHUNK_WORDS));
-    const uint32_t c = sparseRegisterAfter(lead, p, n);
+    const bool streaming = (end - p) / 4 > n;
+    const uint32_t c = streaming ? sparseRegisterAfter<true>(lead, p, n) : sparseRegisterAfter<false>(lead, p, n);
     p += 4 * n;
     if (p == end) return c;
     lead = ahead(0, c);

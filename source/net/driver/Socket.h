@@ -147,6 +147,8 @@ class eSocket {
     m_packetsReceived = 0;
   }
   void setClientCount(int n) { m_clientCount = n; }
+  // Counts an event handled without handleEvent.
+  void countEvent() { ++m_packetsReceived; }
   eSocket* owner() const { return m_owner; }
   void setOwner(eSocket* owner) { m_owner = owner; }
   // The message of the last protocol break seen on this connection; empty when none.

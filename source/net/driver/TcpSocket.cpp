@@ -1,8 +1,10 @@
 #include "net/driver/TcpSocket.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "core/platform/Log.h"
 
@@ -122,12 +124,28 @@ void eTcpSocket::removeClientAt(int index) {
 
 int eTcpSocket::receiveAny(int32_t* outClientId, uint32_t* outValue, void* buffer, int bufferSize) {
   std::lock_guard<std::recursive_mutex> lock(m_connectionsMutex);
-  if (!m_isServer)
-    readIfFree();
-  else
-    for (auto& c : m_connections)
-      if (c->state() != NO_CONNECTION && c->state() != LOST) c->readIfFree();
-  return eSocket::receiveAny(outClientId, outValue, buffer, bufferSize);
+  DirectRead direct{outValue, buffer, bufferSize};
+  if (!m_isServer) {
+    if (readIfFree(&direct) > 0) {
+      *outClientId = m_id;
+      return direct.length;
+    }
+    return eSocket::receiveAny(outClientId, outValue, buffer, bufferSize);
+  }
+  // The lowest connection with a message answers: one reads into the buffer only while none before it waits.
+  bool waiting = false;
+  for (auto& c : m_connections) {
+    if (c->state() != NO_CONNECTION && c->state() != LOST) {
+      if (waiting || direct.delivered) {
+        c->readIfFree();
+      } else if (c->readIfFree(&direct) > 0) {
+        *outClientId = c->id();
+        continue;
+      }
+    }
+    waiting = waiting || (!direct.delivered && c->mailboxFull());
+  }
+  return direct.delivered ? direct.length : eSocket::receiveAny(outClientId, outValue, buffer, bufferSize);
 }
 
 eTcpSocket* eTcpSocket::acceptClient() {
@@ -216,7 +234,7 @@ bool eTcpSocket::waitForTheThreadsTurn() {
   std::unique_lock<std::mutex> lock(m_turnMutex);
   for (;;) {
     if (m_closing || m_readEnded) return false;
-    const int64_t wait = m_mainReadTicks + MAIN_READ_HANDOVER_US - netTimerTicks();
+    const int64_t wait = m_mainReadTicks + MAIN_READ_HANDOVER_US - ePortNet::coarseMicroseconds();
     if (m_mainReadTicks == 0 || wait <= 0) return true;
     m_turnWake.wait_for(lock, std::chrono::microseconds(wait));
   }
@@ -227,15 +245,44 @@ void eTcpSocket::wakeTheThread() {
   m_turnWake.notify_all();
 }
 
-void eTcpSocket::readIfFree() {
-  if (m_readEnded || !m_readMutex.try_lock()) return;
-  m_mainReadTicks = netTimerTicks();
-  const bool open = readAvailable();
+int eTcpSocket::readIfFree(DirectRead* direct) {
+  if (m_readEnded || !m_readMutex.try_lock()) return 0;
+  m_mainReadTicks = ePortNet::coarseMicroseconds();
+  // Only this connection's reader fills its mailbox, and that is now this thread.
+  if (direct && mailboxFull()) direct = nullptr;
+  const bool open = readAvailable(direct);
   m_readMutex.unlock();
   if (!open) wakeTheThread();
+  return direct && direct->delivered ? direct->length : 0;
 }
 
-bool eTcpSocket::readAvailable() {
+int eTcpSocket::receiveDirect(DirectRead& direct) {
+  constexpr int HEAD = eClientMessage::HEADER_SIZE;
+  uint8_t* const inbox = reinterpret_cast<uint8_t*>(m_inbox.get());
+  const int room = std::min(direct.bufferSize, eClientMessage::MAX_BODY);
+  if (room <= 0) return ePortNet::recvAvailable(m_handle, inbox, INBOX_BYTES);
+  const ePortNet::Piece pieces[] = {{inbox, HEAD}, {direct.buffer, room}, {inbox + HEAD, INBOX_BYTES - HEAD - room}};
+  const int n = ePortNet::recvAvailable(m_handle, pieces, int(std::size(pieces)));
+  if (n <= HEAD) return n;
+  eClientMessageHeader header;
+  memcpy(&header, inbox, HEAD);
+  if (n == header.size && n - HEAD <= room && header.type == eClientMessage::DATA &&
+      header.computeCrc(direct.buffer) == header.crc) {
+    // Filed, it would have been an event of the socket that handles this connection's, found alone in the
+    // mailbox and taken whole; with no mailbox to wait for, there is no delivery to time.
+    (m_owner ? m_owner : this)->countEvent();
+    *direct.outValue = header.value;
+    direct.length = n - HEAD;
+    direct.delivered = true;
+    return n;
+  }
+  const int inBuffer = std::min(n - HEAD, room);
+  memmove(inbox + HEAD + inBuffer, inbox + HEAD, size_t(n - HEAD - inBuffer));
+  memcpy(inbox + HEAD, direct.buffer, size_t(inBuffer));
+  return n;
+}
+
+bool eTcpSocket::readAvailable(DirectRead* direct) {
   if (m_readEnded) return false;
   if (!m_inbox) {
     m_inbox = std::make_unique<eClientMessage[]>(INBOX_MESSAGES);
@@ -245,7 +292,9 @@ bool eTcpSocket::readAvailable() {
   for (;;) {
     const int space = INBOX_BYTES - m_readLength;
     uint8_t* const into = reinterpret_cast<uint8_t*>(m_inbox.get()) + m_readLength;
-    const int n = ePortNet::recvAvailable(m_handle, into, space);
+    const int n = direct && m_readLength == 0 ? receiveDirect(*direct) : ePortNet::recvAvailable(m_handle, into, space);
+    if (direct && direct->delivered) return true;
+    direct = nullptr;
     if (n == 0) {
       open = false;
     } else if (n < 0) {

@@ -60,11 +60,25 @@ class eTcpSocket : public eSocket {
   eTcpSocket* acceptClient();
   // The connection's thread: waits for bytes and reads them until the connection ends.
   void readUntilTheEnd();
+  // A caller's buffer that a message may go straight into instead of through the mailbox.
+  struct DirectRead {
+    uint32_t* outValue;
+    void* buffer;
+    int bufferSize;
+    int length = 0;
+    bool delivered = false;
+  };
   // Reads what the system holds, without waiting, and files every whole message; false once the connection
-  // ended or broke the protocol (it is then cut off). Called with the read lock held.
-  bool readAvailable();
-  // The main thread's share: reads unless the connection's thread is at it.
-  void readIfFree();
+  // ended or broke the protocol (it is then cut off). Called with the read lock held. With a direct read and
+  // nothing pending, a lone whole data message that fits the buffer goes there as filing and taking it would
+  // have put it; the rest of the buffer may be overwritten.
+  bool readAvailable(DirectRead* direct = nullptr);
+  // One receive into the inbox around the direct read's buffer: answers the bytes received, or delivers the lone
+  // message they are; any other bytes end up in the inbox in order.
+  int receiveDirect(DirectRead& direct);
+  // The main thread's share: reads unless the connection's thread is at it, straight into the caller's buffer
+  // while the mailbox is empty; answers the body length delivered so.
+  int readIfFree(DirectRead* direct = nullptr);
   // The thread's wait while the main thread reads for itself; false once the connection closes or ended.
   bool waitForTheThreadsTurn();
   // Ends that wait at once.
@@ -84,7 +98,7 @@ class eTcpSocket : public eSocket {
   // Where a message that shares the inbox with other bytes is checked and filed from.
   std::unique_ptr<eClientMessage> m_readMessage;
   std::atomic<bool> m_readEnded{false};
-  // When the main thread last looked (netTimerTicks), 0 before it ever did.
+  // When the main thread last looked (ePortNet::coarseMicroseconds), 0 before it ever did.
   std::atomic<int64_t> m_mainReadTicks{0};
   std::mutex m_turnMutex;
   std::condition_variable m_turnWake;

@@ -14,6 +14,7 @@
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace ePortNet {
@@ -222,6 +223,22 @@ int recvAvailable(Handle h, void* data, int n) {
   return r < 0 ? fail() : int(r);
 }
 
+int recvAvailable(Handle h, const Piece* pieces, int count) {
+  if (count < 0 || count > MAX_RECEIVE_PIECES) {
+    t_lastErrno = EINVAL;
+    return SOCKET_ERROR;
+  }
+  iovec runs[MAX_RECEIVE_PIECES];
+  for (int i = 0; i < count; ++i) runs[i] = {pieces[i].data, size_t(pieces[i].bytes)};
+  msghdr message{};
+  message.msg_iov = runs;
+  message.msg_iovlen = size_t(count);
+  ssize_t r;
+  do r = recvmsg(h, &message, MSG_DONTWAIT);
+  while (r < 0 && errno == EINTR);
+  return r < 0 ? fail() : int(r);
+}
+
 bool waitReadable(Handle h) {
   pollfd p{h, POLLIN, 0};
   int r;
@@ -322,6 +339,12 @@ std::vector<uint32_t> localAddresses() {
       found.push_back(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
   freeifaddrs(list);
   return found;
+}
+
+int64_t coarseMicroseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
 int64_t currentThreadId() { return int64_t(syscall(SYS_gettid)); }

@@ -102,6 +102,14 @@ int recvBytes(Handle h, void* data, int n);
 // Receives what is there without waiting: the bytes read, 0 at the end of the stream, or SOCKET_ERROR
 // (E_WOULDBLOCK when nothing is waiting).
 int recvAvailable(Handle h, void* data, int n);
+// A run of bytes a receive fills in its turn.
+struct Piece {
+  void* data;
+  int bytes;
+};
+constexpr int MAX_RECEIVE_PIECES = 4;
+// The same into the pieces one after the other; more than MAX_RECEIVE_PIECES fail with E_INVAL.
+int recvAvailable(Handle h, const Piece* pieces, int count);
 // Waits until the handle has something to read, its end, or an error (also after a shutdown); false when the
 // wait itself fails.
 bool waitReadable(Handle h);
@@ -136,6 +144,8 @@ std::vector<uint32_t> localAddresses();
 }  // namespace ePortNet
 
 namespace ePortNet {
+// A steady clock in microseconds, cheaper to read than the precise one and true to a few milliseconds.
+int64_t coarseMicroseconds();
 // The calling thread's system id.
 int64_t currentThreadId();
 // Win32-scale priority (-2 lowest .. 15 time-critical) as a nice value for one thread; false when refused.

@@ -234,7 +234,7 @@ bool eTcpSocket::waitForTheThreadsTurn() {
   std::unique_lock<std::mutex> lock(m_turnMutex);
   for (;;) {
     if (m_closing || m_readEnded) return false;
-    const int64_t wait = m_mainReadTicks + MAIN_READ_HANDOVER_US - ePortNet::coarseMicroseconds();
+    const int64_t wait = m_mainReadTicks + MAIN_READ_HANDOVER_US - netTimerTicks();
     if (m_mainReadTicks == 0 || wait <= 0) return true;
     m_turnWake.wait_for(lock, std::chrono::microseconds(wait));
   }
@@ -247,7 +247,7 @@ void eTcpSocket::wakeTheThread() {
 
 int eTcpSocket::readIfFree(DirectRead* direct) {
   if (m_readEnded || !m_readMutex.try_lock()) return 0;
-  m_mainReadTicks = ePortNet::coarseMicroseconds();
+  m_mainReadTicks = netTimerTicks();
   // Only this connection's reader fills its mailbox, and that is now this thread.
   if (direct && mailboxFull()) direct = nullptr;
   const bool open = readAvailable(direct);

@@ -98,7 +98,7 @@ class eTcpSocket : public eSocket {
   // Where a message that shares the inbox with other bytes is checked and filed from.
   std::unique_ptr<eClientMessage> m_readMessage;
   std::atomic<bool> m_readEnded{false};
-  // When the main thread last looked (ePortNet::coarseMicroseconds), 0 before it ever did.
+  // When the main thread last looked (netTimerTicks), 0 before it ever did.
   std::atomic<int64_t> m_mainReadTicks{0};
   std::mutex m_turnMutex;
   std::condition_variable m_turnWake;

@@ -14,7 +14,6 @@
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/uio.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace ePortNet {
@@ -339,12 +338,6 @@ std::vector<uint32_t> localAddresses() {
       found.push_back(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
   freeifaddrs(list);
   return found;
-}
-
-int64_t coarseMicroseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-  return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
 int64_t currentThreadId() { return int64_t(syscall(SYS_gettid)); }

@@ -144,8 +144,6 @@ std::vector<uint32_t> localAddresses();
 }  // namespace ePortNet
 
 namespace ePortNet {
-// A steady clock in microseconds, cheaper to read than the precise one and true to a few milliseconds.
-int64_t coarseMicroseconds();
 // The calling thread's system id.
 int64_t currentThreadId();
 // Win32-scale priority (-2 lowest .. 15 time-critical) as a nice value for one thread; false when refused.

@@ -121,6 +121,7 @@ void eTriStripifier::buildAdjacency() {
     m_buffers.sentinelCapacity = size_t(vertices) + 1;
   }
   Edge** const sentinels = m_sentinels = m_buffers.sentinels.get();
+  m_tableVertices = vertices;
   // Entry v + 1 is where v's list is filled until it reaches v's sentinel.
   Edge* place = sentinels[0] = m_buffers.edges.get();
   int32_t longest = 0;
@@ -209,7 +210,14 @@ void eTriStripifier::growPhase(Strip& strip, int from, int to) {
     replaced = e->third;
     return true;
   };
-  while (take(FRONT ? from : to) && take(FRONT ? to : from)) {
+  // Each turn moves from once. A walk that steps over more than the next vertex, as one across the rows of a
+  // regular surface does, fetches ahead the list two turns on at the same step and the table entry three turns on.
+  const uint32_t tableEnd = uint32_t(m_tableVertices);
+  for (int last = from; take(FRONT ? from : to) && take(FRONT ? to : from); last = from) {
+    const int stride = from - last;
+    if (uint32_t(stride + 1) <= 2) continue;
+    if (const uint32_t ahead = uint32_t(from + 3 * stride); ahead < tableEnd) __builtin_prefetch(sentinels + ahead);
+    if (const uint32_t next = uint32_t(from + 2 * stride); next < tableEnd) __builtin_prefetch(sentinels[next]);
   }
   store();
 }

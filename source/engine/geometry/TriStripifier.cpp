@@ -14,6 +14,8 @@ constexpr ptrdiff_t SHORT_EDGE_LIST = 16;
 // What a thread keeps of a finished run's memory for the next one.
 constexpr size_t KEPT_EDGES = size_t(1) << 20;
 constexpr size_t KEPT_STRIPS = 2048;
+// Walks over the short lists of at least this many vertices fetch ahead; fewer fit the second-level cache.
+constexpr int32_t FETCHED_AHEAD_VERTICES = 16384;
 
 // The highest of n vertex numbers; -1 when there are none.
 int32_t highestIndex(const uint16_t* v, size_t n) {
@@ -168,7 +170,7 @@ const eTriStripifier::Edge* eTriStripifier::checkNext(Strip& strip, int n, const
 // the part of from's list with the right second vertex: all of a short list, the sorted run of a long one; the
 // triangles come in increasing order. The strip's counts are held in locals and stored when the phase ends or
 // the validator or a full strip is asked.
-template <bool FRONT, bool LONG_LISTS>
+template <bool FRONT, bool LONG_LISTS, bool AHEAD>
 void eTriStripifier::growPhase(Strip& strip, int from, int to) {
   const char* const fullText =
       FRONT ? "eTriStripifier::main(): max strip vertices (bkw) " : "eTriStripifier::main(): max strip vertices (fwd) ";
@@ -210,12 +212,13 @@ void eTriStripifier::growPhase(Strip& strip, int from, int to) {
     replaced = e->third;
     return true;
   };
-  // Each turn moves from once. A walk that steps over more than the next vertex, as one across the rows of a
-  // regular surface does, fetches ahead the list two turns on at the same step and the table entry three turns on.
+  // Each turn moves from once. With AHEAD, a walk that steps over more than the next vertex, as one across the rows
+  // of a regular surface does, fetches ahead the list two turns on at the same step and the table entry three
+  // turns on.
   const uint32_t tableEnd = uint32_t(m_tableVertices);
   for (int last = from; take(FRONT ? from : to) && take(FRONT ? to : from); last = from) {
     const int stride = from - last;
-    if (uint32_t(stride + 1) <= 2) continue;
+    if (!AHEAD || uint32_t(stride + 1) <= 2) continue;
     if (const uint32_t ahead = uint32_t(from + 3 * stride); ahead < tableEnd) __builtin_prefetch(sentinels + ahead);
     if (const uint32_t next = uint32_t(from + 2 * stride); next < tableEnd) __builtin_prefetch(sentinels[next]);
   }
@@ -245,11 +248,14 @@ void eTriStripifier::grow(Strip& strip, int t, int r) {
   if (m_validator) m_validator->start(strip, t);
   // Forwards, then in front across the first two vertices reversed, before anything is added there.
   if (m_longLists) {
-    growPhase<false, true>(strip, strip.ring[2], strip.ring[1]);
-    growPhase<true, true>(strip, strip.vertex(1), strip.vertex(0));
+    growPhase<false, true, false>(strip, strip.ring[2], strip.ring[1]);
+    growPhase<true, true, false>(strip, strip.vertex(1), strip.vertex(0));
+  } else if (m_tableVertices >= FETCHED_AHEAD_VERTICES) {
+    growPhase<false, false, true>(strip, strip.ring[2], strip.ring[1]);
+    growPhase<true, false, true>(strip, strip.vertex(1), strip.vertex(0));
   } else {
-    growPhase<false, false>(strip, strip.ring[2], strip.ring[1]);
-    growPhase<true, false>(strip, strip.vertex(1), strip.vertex(0));
+    growPhase<false, false, false>(strip, strip.ring[2], strip.ring[1]);
+    growPhase<true, false, false>(strip, strip.vertex(1), strip.vertex(0));
   }
   if (strip.frontCount & 1) {
     --strip.frontCount;

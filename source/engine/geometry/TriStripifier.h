@@ -90,7 +90,7 @@ class eTriStripifier {
                                           const char* fullText) const;
   void grow(Strip& strip, int t, int r);
   // Grows the strip at its end (forwards) or in front of its first vertex across the directed edge from -> to.
-  template <bool FRONT, bool LONG_LISTS>
+  template <bool FRONT, bool LONG_LISTS, bool AHEAD>
   void growPhase(Strip& strip, int from, int to);
 
   StripValidator* m_validator;

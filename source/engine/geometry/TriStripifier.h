@@ -107,6 +107,7 @@ class eTriStripifier {
   // Entry v + 1 is the sentinel of v's list, entry 0 an edge just before the first list: v's list runs from just
   // after entry v to entry v + 1.
   Edge** m_sentinels = nullptr;
+  // The vertices that the table lists.
   int32_t m_tableVertices = 0;
   bool m_longLists = false;
   eArray<Strip*> m_strips;

@@ -168,8 +168,7 @@ const eTriStripifier::Edge* eTriStripifier::checkNext(Strip& strip, int n, const
 // the edge's end (after an odd triangle count the edge runs from the third-last vertex to the second-last, after
 // an even one from the last to the second-last); in front it becomes the edge's start. The edges to search are
 // the part of from's list with the right second vertex: all of a short list, the sorted run of a long one; the
-// triangles come in increasing order. The strip's counts are held in locals and stored when the phase ends or
-// the validator or a full strip is asked.
+// triangles come in increasing order.
 template <bool FRONT, bool LONG_LISTS, bool AHEAD>
 void eTriStripifier::growPhase(Strip& strip, int from, int to) {
   const char* const fullText =
@@ -177,13 +176,19 @@ void eTriStripifier::growPhase(Strip& strip, int from, int to) {
   Edge* const* const sentinels = m_sentinels;
   uint16_t* const marks = m_marks.data();
   const uint16_t stamp = m_stamp;
-  // From this many vertices on, checkNext has a say in every triangle taken.
-  const int32_t checked = m_validator ? 0 : MAX_STRIP_VERTICES;
-  int32_t vertices = strip.vertexCount, front = strip.frontCount, triangles = strip.triangleCount;
+  // The strip's counts all grow by one with each triangle taken, so the phase keeps only where the next vertex and
+  // triangle go, and works out the counts when the phase ends or the validator or a full strip is asked.
+  const int32_t vertices = strip.vertexCount, front = strip.frontCount, triangles = strip.triangleCount;
+  uint16_t* ring = strip.ring + (FRONT ? MAX_STRIP_VERTICES - 1 - front : vertices);
+  int32_t* const firstTaken = strip.triangles + triangles;
+  int32_t* taken = firstTaken;
+  // From here on checkNext has a say in every triangle taken.
+  int32_t* const checked = firstTaken + (m_validator ? 0 : std::max(MAX_STRIP_VERTICES - vertices, 0));
   auto store = [&]() __attribute__((always_inline)) {
-    strip.vertexCount = vertices;
-    strip.frontCount = front;
-    strip.triangleCount = triangles;
+    const int32_t n = int32_t(taken - firstTaken);
+    strip.vertexCount = vertices + n;
+    strip.frontCount = front + (FRONT ? n : 0);
+    strip.triangleCount = triangles + n;
   };
   // The triangle that continues the strip across from -> to entered, its third vertex in replaced; false: none.
   auto take = [&](int& replaced) __attribute__((always_inline)) {
@@ -201,14 +206,14 @@ void eTriStripifier::growPhase(Strip& strip, int from, int to) {
       while (e->to != to || marks[e->triangle] >= stamp) ++e;
     }
     if (e == end) return false;
-    if (vertices >= checked) {
+    if (taken >= checked) {
       store();
-      if ((e = checkNext(strip, vertices, e, end, to, fullText)) == end) return false;
+      if ((e = checkNext(strip, strip.vertexCount, e, end, to, fullText)) == end) return false;
     }
     marks[e->triangle] = stamp;
-    strip.ring[FRONT ? MAX_STRIP_VERTICES - 1 - front++ : vertices] = e->third;
-    ++vertices;
-    strip.triangles[triangles++] = e->triangle;
+    *ring = e->third;
+    ring += FRONT ? -1 : 1;
+    *taken++ = e->triangle;
     replaced = e->third;
     return true;
   };

@@ -14,8 +14,9 @@ constexpr ptrdiff_t SHORT_EDGE_LIST = 16;
 // What a thread keeps of a finished run's memory for the next one.
 constexpr size_t KEPT_EDGES = size_t(1) << 20;
 constexpr size_t KEPT_STRIPS = 2048;
-// Walks over the short lists of at least this many vertices fetch ahead; fewer fit the second-level cache.
-constexpr int32_t FETCHED_AHEAD_VERTICES = 16384;
+// Walks over the short lists of at least this many vertices fetch ahead; the lists of fewer (some 56 bytes a
+// vertex on a regular surface) fit the second-level cache.
+constexpr int32_t FETCHED_AHEAD_VERTICES = 8192;
 
 // The highest of n vertex numbers; -1 when there are none.
 int32_t highestIndex(const uint16_t* v, size_t n) {

@@ -290,7 +290,8 @@ TEST(TriStripifier, RandomMeshesGiveTheStripsAndLogLinesOfTheFirstAlgorithm) {
       for (int v : t) mesh.push_back(uint16_t(v));
     meshes.push_back(mesh);
   }
-  for (auto [w, h] : {std::pair{150, 2}, std::pair{40, 30}, std::pair{9, 60}}) {
+  // The last grid has enough vertices for the walks to fetch lists ahead.
+  for (auto [w, h] : {std::pair{150, 2}, std::pair{40, 30}, std::pair{9, 60}, std::pair{140, 120}}) {
     std::vector<int> grid = gridIndices(w, h);
     std::vector<Triangle> triangles;
     for (size_t i = 0; i < grid.size(); i += 3) triangles.push_back({grid[i], grid[i + 1], grid[i + 2]});

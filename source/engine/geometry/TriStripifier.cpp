@@ -14,6 +14,9 @@ constexpr ptrdiff_t SHORT_EDGE_LIST = 16;
 // What a thread keeps of a finished run's memory for the next one.
 constexpr size_t KEPT_EDGES = size_t(1) << 20;
 constexpr size_t KEPT_STRIPS = 2048;
+// Walks over the short lists of at least this many vertices fetch ahead; the lists of fewer (some 56 bytes a
+// vertex on a regular surface) fit the second-level cache.
+constexpr int32_t FETCHED_AHEAD_VERTICES = 8192;
 
 // The highest of n vertex numbers; -1 when there are none.
 int32_t highestIndex(const uint16_t* v, size_t n) {
@@ -121,6 +124,7 @@ void eTriStripifier::buildAdjacency() {
     m_buffers.sentinelCapacity = size_t(vertices) + 1;
   }
   Edge** const sentinels = m_sentinels = m_buffers.sentinels.get();
+  m_tableVertices = vertices;
   // Entry v + 1 is where v's list is filled until it reaches v's sentinel.
   Edge* place = sentinels[0] = m_buffers.edges.get();
   int32_t longest = 0;
@@ -165,22 +169,27 @@ const eTriStripifier::Edge* eTriStripifier::checkNext(Strip& strip, int n, const
 // the edge's end (after an odd triangle count the edge runs from the third-last vertex to the second-last, after
 // an even one from the last to the second-last); in front it becomes the edge's start. The edges to search are
 // the part of from's list with the right second vertex: all of a short list, the sorted run of a long one; the
-// triangles come in increasing order. The strip's counts are held in locals and stored when the phase ends or
-// the validator or a full strip is asked.
-template <bool FRONT, bool LONG_LISTS>
+// triangles come in increasing order.
+template <bool FRONT, bool LONG_LISTS, bool AHEAD>
 void eTriStripifier::growPhase(Strip& strip, int from, int to) {
   const char* const fullText =
       FRONT ? "eTriStripifier::main(): max strip vertices (bkw) " : "eTriStripifier::main(): max strip vertices (fwd) ";
   Edge* const* const sentinels = m_sentinels;
   uint16_t* const marks = m_marks.data();
   const uint16_t stamp = m_stamp;
-  // From this many vertices on, checkNext has a say in every triangle taken.
-  const int32_t checked = m_validator ? 0 : MAX_STRIP_VERTICES;
-  int32_t vertices = strip.vertexCount, front = strip.frontCount, triangles = strip.triangleCount;
+  // The strip's counts all grow by one with each triangle taken, so the phase keeps only where the next vertex and
+  // triangle go, and works out the counts when the phase ends or the validator or a full strip is asked.
+  const int32_t vertices = strip.vertexCount, front = strip.frontCount, triangles = strip.triangleCount;
+  uint16_t* ring = strip.ring + (FRONT ? MAX_STRIP_VERTICES - 1 - front : vertices);
+  int32_t* const firstTaken = strip.triangles + triangles;
+  int32_t* taken = firstTaken;
+  // From here on checkNext has a say in every triangle taken.
+  int32_t* const checked = firstTaken + (m_validator ? 0 : std::max(MAX_STRIP_VERTICES - vertices, 0));
   auto store = [&]() __attribute__((always_inline)) {
-    strip.vertexCount = vertices;
-    strip.frontCount = front;
-    strip.triangleCount = triangles;
+    const int32_t n = int32_t(taken - firstTaken);
+    strip.vertexCount = vertices + n;
+    strip.frontCount = front + (FRONT ? n : 0);
+    strip.triangleCount = triangles + n;
   };
   // The triangle that continues the strip across from -> to entered, its third vertex in replaced; false: none.
   auto take = [&](int& replaced) __attribute__((always_inline)) {
@@ -198,18 +207,26 @@ void eTriStripifier::growPhase(Strip& strip, int from, int to) {
       while (e->to != to || marks[e->triangle] >= stamp) ++e;
     }
     if (e == end) return false;
-    if (vertices >= checked) {
+    if (taken >= checked) {
       store();
-      if ((e = checkNext(strip, vertices, e, end, to, fullText)) == end) return false;
+      if ((e = checkNext(strip, strip.vertexCount, e, end, to, fullText)) == end) return false;
     }
     marks[e->triangle] = stamp;
-    strip.ring[FRONT ? MAX_STRIP_VERTICES - 1 - front++ : vertices] = e->third;
-    ++vertices;
-    strip.triangles[triangles++] = e->triangle;
+    *ring = e->third;
+    ring += FRONT ? -1 : 1;
+    *taken++ = e->triangle;
     replaced = e->third;
     return true;
   };
-  while (take(FRONT ? from : to) && take(FRONT ? to : from)) {
+  // Each turn moves from once. With AHEAD, a walk that steps over more than the next vertex, as one across the rows
+  // of a regular surface does, fetches ahead the list two turns on at the same step and the table entry three
+  // turns on.
+  const uint32_t tableEnd = uint32_t(m_tableVertices);
+  for (int last = from; take(FRONT ? from : to) && take(FRONT ? to : from); last = from) {
+    const int stride = from - last;
+    if (!AHEAD || uint32_t(stride + 1) <= 2) continue;
+    if (const uint32_t ahead = uint32_t(from + 3 * stride); ahead < tableEnd) __builtin_prefetch(sentinels + ahead);
+    if (const uint32_t next = uint32_t(from + 2 * stride); next < tableEnd) __builtin_prefetch(sentinels[next]);
   }
   store();
 }
@@ -237,11 +254,14 @@ void eTriStripifier::grow(Strip& strip, int t, int r) {
   if (m_validator) m_validator->start(strip, t);
   // Forwards, then in front across the first two vertices reversed, before anything is added there.
   if (m_longLists) {
-    growPhase<false, true>(strip, strip.ring[2], strip.ring[1]);
-    growPhase<true, true>(strip, strip.vertex(1), strip.vertex(0));
+    growPhase<false, true, false>(strip, strip.ring[2], strip.ring[1]);
+    growPhase<true, true, false>(strip, strip.vertex(1), strip.vertex(0));
+  } else if (m_tableVertices >= FETCHED_AHEAD_VERTICES) {
+    growPhase<false, false, true>(strip, strip.ring[2], strip.ring[1]);
+    growPhase<true, false, true>(strip, strip.vertex(1), strip.vertex(0));
   } else {
-    growPhase<false, false>(strip, strip.ring[2], strip.ring[1]);
-    growPhase<true, false>(strip, strip.vertex(1), strip.vertex(0));
+    growPhase<false, false, false>(strip, strip.ring[2], strip.ring[1]);
+    growPhase<true, false, false>(strip, strip.vertex(1), strip.vertex(0));
   }
   if (strip.frontCount & 1) {
     --strip.frontCount;

@@ -90,7 +90,7 @@ class eTriStripifier {
                                           const char* fullText) const;
   void grow(Strip& strip, int t, int r);
   // Grows the strip at its end (forwards) or in front of its first vertex across the directed edge from -> to.
-  template <bool FRONT, bool LONG_LISTS>
+  template <bool FRONT, bool LONG_LISTS, bool AHEAD>
   void growPhase(Strip& strip, int from, int to);
 
   StripValidator* m_validator;
@@ -107,6 +107,8 @@ class eTriStripifier {
   // Entry v + 1 is the sentinel of v's list, entry 0 an edge just before the first list: v's list runs from just
   // after entry v to entry v + 1.
   Edge** m_sentinels = nullptr;
+  // The vertices that the table lists.
+  int32_t m_tableVertices = 0;
   bool m_longLists = false;
   eArray<Strip*> m_strips;
   int32_t m_totalVertices = 0;

@@ -129,14 +129,15 @@ template <int AXIS>
 inline bool eALBox::moveAxisEnds(eCollisionMgr& mgr, AxisList& list, const AxisList::Look* l, int32_t high,
                                  const float* c) {
   const AxisList::Look& min = l[2 * AXIS];
-  int moved = list.moveListed(mgr, min, c[2 * AXIS]);
+  int moved = list.moveListed<0>(mgr, min, c[2 * AXIS]);
   m_coords.v[AXIS] = c[2 * AXIS];
   if (moved == 2) {
     moveEndsFrom(2 * AXIS + 1, c);
     return true;
   }
   const AxisList::Look& max = l[2 * AXIS + 1];
-  moved = list.moveListed(mgr, AxisList::stillHolds(moved, max, min) ? max : list.lookListed(high), c[2 * AXIS + 1]);
+  moved = list.moveListed<1>(mgr, AxisList::stillHolds(moved, max, min) ? max : list.lookListed(high),
+                             c[2 * AXIS + 1]);
   m_coords.v[AXIS + 3] = c[2 * AXIS + 1];
   if (moved == 2) {
     moveEndsFrom(2 * AXIS + 2, c);
@@ -165,7 +166,7 @@ void eALBox::moveEndsFrom(int from, const float* c) {
         called = mgr.listedZ().move(mgr, end, c[i]);
       } else {
         AxisList& list = mgr.listedAxis(axis);
-        called = list.moveLooked(mgr, list.look(end), c[i]) == 2;
+        called = list.moveLooked(mgr, end, list.look(end), c[i]);
       }
       if (called) scene = m_scene;
     }

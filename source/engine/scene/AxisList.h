@@ -142,7 +142,7 @@ class AxisList {
   template <int STEP, int KIND>
   [[gnu::always_inline]] bool walk(eCollisionMgr& mgr, int32_t p, float x);
   // The rest of a walk of the end e, now at p, after a pass that may begin or end an overlap.
-  template <int STEP>
+  template <int STEP, int KIND>
   void walkOnCounting(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
   // The callbacks of the walking entry e at p passing an end of the other kind of box other, when that begins
   // or ends an overlap on all axes; its position afterwards.
@@ -193,7 +193,7 @@ inline bool AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
     if (int(passed & 1) != KIND && ((other[1] - min) ^ (other[0] - max)) < 0) {
       p = int32_t(i);
       frameCounters.boxCoordSwaps += uint32_t(STEP > 0 ? p - start : start - p);
-      walkOnCounting<STEP>(mgr, p, e, x);
+      walkOnCounting<STEP, KIND>(mgr, p, e, x);
       return true;
     }
     q = a[i + STEP];

@@ -237,29 +237,39 @@ TEST_F(BroadPhase, CoordinatesAreClampedInsideTheGuards) {
 }
 
 TEST_F(BroadPhase, RandomMovesKeepPairsAndCollidersExact) {
-  std::mt19937 random(7);
-  std::uniform_real_distribution<float> place(-20, 20), step(-3, 3), size(0.5f, 4);
-  std::vector<eALBox*> boxes;
-  for (int i = 0; i < 40; ++i) {
-    float h = size(random);
-    eALBoxCoords c = cube(place(random), place(random), place(random), h);
-    eNode* n = i % 3 ? static_cast<eNode*>(actor("a", c)) : passive("p", c);
-    boxes.push_back(n->getALBox());
-  }
-  expectConsistent(mgr);
-  for (int round = 0; round < 150; ++round) {
-    for (eALBox* b : boxes) {
-      eALBoxCoords c = b->getBox();
-      if (round % 10 == 9) {
-        float h = size(random);
-        b->setBox(cube(place(random), place(random), place(random), h));  // a jump
-      } else {
-        b->setCenter((c.v[0] + c.v[3]) / 2 + step(random), (c.v[1] + c.v[4]) / 2 + step(random),
-                     (c.v[2] + c.v[5]) / 2 + step(random));
-      }
+  // spread: boxes overlap a few others; column: crowded on x and y and spread along z, so that every box overlaps
+  // most others on x and y and their lists of such boxes are long.
+  struct Layout {
+    const char* name;
+    float xy, z;  // half the width of the area across x and y, and along z
+  };
+  for (const Layout& l : {Layout{"spread", 20, 20}, Layout{"column", 3, 40}}) {
+    SCOPED_TRACE(l.name);
+    mgr.reset();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> placeXY(-l.xy, l.xy), placeZ(-l.z, l.z), step(-3, 3), size(0.5f, 4);
+    std::vector<eALBox*> boxes;
+    for (int i = 0; i < 40; ++i) {
+      float h = size(random);
+      eALBoxCoords c = cube(placeXY(random), placeXY(random), placeZ(random), h);
+      eNode* n = i % 3 ? static_cast<eNode*>(actor("a", c)) : passive("p", c);
+      boxes.push_back(n->getALBox());
     }
     expectConsistent(mgr);
-    if (HasFatalFailure()) return;
+    for (int round = 0; round < 150; ++round) {
+      for (eALBox* b : boxes) {
+        eALBoxCoords c = b->getBox();
+        if (round % 10 == 9) {
+          float h = size(random);
+          b->setBox(cube(placeXY(random), placeXY(random), placeZ(random), h));  // a jump
+        } else {
+          b->setCenter((c.v[0] + c.v[3]) / 2 + step(random), (c.v[1] + c.v[4]) / 2 + step(random),
+                       (c.v[2] + c.v[5]) / 2 + step(random));
+        }
+      }
+      expectConsistent(mgr);
+      if (HasFatalFailure()) return;
+    }
   }
 }
 

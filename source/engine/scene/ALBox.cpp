@@ -92,9 +92,9 @@ void eALBox::setCenter(float x, float y, float z) {
   moveEnds(AxisList::clampCoords(centre - half), AxisList::clampCoords(centre + half));
 }
 
-// Each axis's minimum end moves first, then its maximum end. Every x and y end's place and neighbours are read
-// before the first one moves, so that the tests of the moves do not wait on those reads; a maximum end looks
-// again when its minimum end walked. After overlap callbacks the remaining ends look everything up again.
+// Each axis's minimum end moves first, then its maximum end. Both ends of an axis read their places and
+// neighbours before the first of them moves, so that the tests of the moves do not wait on those reads; a maximum
+// end looks again when its minimum end walked. After overlap callbacks the remaining ends look everything up again.
 inline void eALBox::moveEnds(Float4 lo, Float4 hi) {
   const float c[6] = {lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]};
   eScene* const scene = m_scene;
@@ -112,9 +112,10 @@ inline void eALBox::moveEnds(Float4 lo, Float4 hi) {
     moveEndsFrom(0, c);
     return;
   }
-  const AxisList::Look l[4] = {xs.lookListed(low), xs.lookListed(high), ys.lookListed(low), ys.lookListed(high)};
-  if (moveAxisEnds<0>(mgr, xs, l, high, c)) return;
-  if (moveAxisEnds<1>(mgr, ys, l, high, c)) return;
+  const AxisList::Look lx[2] = {xs.lookListed(low), xs.lookListed(high)};
+  if (moveAxisEnds<0>(mgr, xs, lx, high, c)) return;
+  const AxisList::Look ly[2] = {ys.lookListed(low), ys.lookListed(high)};
+  if (moveAxisEnds<1>(mgr, ys, ly, high, c)) return;
   if (!mgr.listedZ().moveBoth(low, c[4], c[5])) {
     moveEndsFrom(4, c);
     return;
@@ -123,20 +124,21 @@ inline void eALBox::moveEnds(Float4 lo, Float4 hi) {
   m_coords.v[5] = c[5];
 }
 
-// The moves of an axis's two ends, with the looks of all six; true when overlap callbacks ran, after which the
-// remaining ends have been moved too.
+// The moves of an axis's two ends, with their looks; true when overlap callbacks ran, after which the remaining
+// ends have been moved too.
 template <int AXIS>
 inline bool eALBox::moveAxisEnds(eCollisionMgr& mgr, AxisList& list, const AxisList::Look* l, int32_t high,
                                  const float* c) {
-  const AxisList::Look& min = l[2 * AXIS];
-  int moved = list.moveListed(mgr, min, c[2 * AXIS]);
+  const AxisList::Look& min = l[0];
+  int moved = list.moveListed<0>(mgr, min, c[2 * AXIS]);
   m_coords.v[AXIS] = c[2 * AXIS];
   if (moved == 2) {
     moveEndsFrom(2 * AXIS + 1, c);
     return true;
   }
-  const AxisList::Look& max = l[2 * AXIS + 1];
-  moved = list.moveListed(mgr, AxisList::stillHolds(moved, max, min) ? max : list.lookListed(high), c[2 * AXIS + 1]);
+  const AxisList::Look& max = l[1];
+  moved = list.moveListed<1>(mgr, AxisList::stillHolds(moved, max, min) ? max : list.lookListed(high),
+                             c[2 * AXIS + 1]);
   m_coords.v[AXIS + 3] = c[2 * AXIS + 1];
   if (moved == 2) {
     moveEndsFrom(2 * AXIS + 2, c);
@@ -165,7 +167,7 @@ void eALBox::moveEndsFrom(int from, const float* c) {
         called = mgr.listedZ().move(mgr, end, c[i]);
       } else {
         AxisList& list = mgr.listedAxis(axis);
-        called = list.moveLooked(mgr, list.look(end), c[i]) == 2;
+        called = list.moveLooked(mgr, end, list.look(end), c[i]);
       }
       if (called) scene = m_scene;
     }

@@ -14,33 +14,44 @@ void AxisList::cover(int32_t count) {
   if (m_at.size() < size_t(endOf(count, 0))) m_at.resize(size_t(endOf(count, 0)), UNLINKED);
 }
 
-template <int STEP>
+// After each pass that counts, the callbacks; between them the entries are passed as walk passes them.
+template <int STEP, int KIND>
 void AxisList::walkOnCounting(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x) {
-  const int32_t id = boxOf(e.end);
-  const int32_t start = p;
+  const uint32_t end = uint32_t(e.end);
+  const ptrdiff_t start = p;
+  ptrdiff_t i = p;
   for (;;) {
-    p = passOtherKind(mgr, p, e, boxOf(m_ends[size_t(p - STEP)].end));
-    if (p == UNLINKED) return;
-    const int32_t* first = m_firstList->m_at.data();
-    const int32_t min = first[endOf(id, 0)], max = first[endOf(id, 1)];
+    const int32_t now = passOtherKind(mgr, int32_t(i), e, boxOf(m_ends[size_t(i - STEP)].end));
+    if (now == UNLINKED) return;
+    i = now;
+    AxisEnd* const a = m_ends.data();
+    int32_t* const at = m_at.data();
+    const int32_t* const first = m_firstList->m_at.data();
+    const int32_t min = first[end & ~1u], max = first[end | 1u];
     bool counts = false;
-    while (!counts && (STEP > 0 ? m_ends[size_t(p + 1)].value < x : !(m_ends[size_t(p - 1)].value < x))) {
-      const AxisEnd q = m_ends[size_t(p + STEP)];
-      m_ends[size_t(p)] = q;
-      m_at[size_t(q.end)] = p;
-      p += STEP;
-      const int32_t* other = first + (q.end & ~1);
-      counts = ((q.end ^ e.end) & 1) && interleave(min, max, other[0], other[1]);
+    while (STEP > 0 ? a[i + 1].value < x : !(a[i - 1].value < x)) {
+      const AxisEnd q = a[i + STEP];
+      const uint32_t passed = uint32_t(q.end);
+      a[i] = q;
+      at[passed] = int32_t(i);
+      i += STEP;
+      const int32_t* other = first + (passed & ~1u);
+      if (int(passed & 1) != KIND && ((other[1] - min) ^ (other[0] - max)) < 0) {
+        counts = true;
+        break;
+      }
     }
     if (!counts) break;
   }
-  m_ends[size_t(p)] = AxisEnd{x, e.end};
-  m_at[size_t(e.end)] = p;
-  frameCounters.boxCoordSwaps += uint32_t(std::abs(p - start));
+  m_ends[size_t(i)] = AxisEnd{x, e.end};
+  m_at[size_t(end)] = int32_t(i);
+  frameCounters.boxCoordSwaps += uint32_t(std::abs(i - start));
 }
 
-template void AxisList::walkOnCounting<1>(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
-template void AxisList::walkOnCounting<-1>(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
+template void AxisList::walkOnCounting<1, 0>(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
+template void AxisList::walkOnCounting<1, 1>(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
+template void AxisList::walkOnCounting<-1, 0>(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
+template void AxisList::walkOnCounting<-1, 1>(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
 
 // The walking entry e at p has passed an end of the other kind of a box that overlaps it on the first axis.
 // The entry is stored where it has got to before the callbacks, as the overlap messages may move boxes; it

@@ -112,15 +112,18 @@ class AxisList {
   // True when the end of a box of the table is in the list.
   bool lists(int32_t end) const { return m_at[size_t(end)] > 0; }
   // Moves an end point of a listed box to x, passing the entries on the way; l is the end's look. The end
-  // stays where it is unless x is below the previous entry's value or above the next one's. 0 when the end
-  // stayed where it was, 1 when it walked, 2 when overlap callbacks ran.
-  [[gnu::always_inline]] int moveLooked(eCollisionMgr& mgr, const Look& l, float x) {
-    return l.p == UNLINKED ? 0 : moveListed(mgr, l, x);
+  // stays where it is unless x is below the previous entry's value or above the next one's. True when overlap
+  // callbacks ran.
+  bool moveLooked(eCollisionMgr& mgr, int32_t end, const Look& l, float x) {
+    if (l.p == UNLINKED) return false;
+    return (isMaxOf(end) ? moveListed<1>(mgr, l, x) : moveListed<0>(mgr, l, x)) == 2;
   }
-  // moveLooked for the look of an end that is in the list.
+  // moveLooked for the look of a minimum (KIND 0) or a maximum (1) that is in the list: 0 when the end stayed
+  // where it was, 1 when it walked, 2 when overlap callbacks ran.
+  template <int KIND>
   [[gnu::always_inline]] int moveListed(eCollisionMgr& mgr, const Look& l, float x) {
-    if (l.next < x) return 1 + int(walk<1>(mgr, l.p, x));
-    if (x < l.prev) return 1 + int(walk<-1>(mgr, l.p, x));
+    if (l.next < x) return 1 + int(walk<1, KIND>(mgr, l.p, x));
+    if (x < l.prev) return 1 + int(walk<-1, KIND>(mgr, l.p, x));
     m_ends[size_t(l.p)].value = x;
     return 0;
   }
@@ -134,11 +137,12 @@ class AxisList {
   bool isConsistent(int n) const;
 
  private:
-  // The walk of the end at p to x, one entry at a time towards the end of the list (STEP 1) or its head (-1).
-  template <int STEP>
+  // The walk of the end of kind KIND at p to x, one entry at a time towards the end of the list (STEP 1) or its
+  // head (-1).
+  template <int STEP, int KIND>
   [[gnu::always_inline]] bool walk(eCollisionMgr& mgr, int32_t p, float x);
   // The rest of a walk of the end e, now at p, after a pass that may begin or end an overlap.
-  template <int STEP>
+  template <int STEP, int KIND>
   void walkOnCounting(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
   // The callbacks of the walking entry e at p passing an end of the other kind of box other, when that begins
   // or ends an overlap on all axes; its position afterwards.
@@ -166,7 +170,7 @@ class AxisList {
 // above x, forwards past those below x. Passing an end of the other kind of a box that overlaps on the other
 // two axes begins or ends their overlap. Levels spread widest across x and y, so the pass is tested against
 // one of those first: rarely does it need the other axis too, and the walk hands over to one that calls back.
-template <int STEP>
+template <int STEP, int KIND>
 inline bool AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
   AxisEnd* const a = m_ends.data();
   int32_t* const at = m_at.data();
@@ -186,10 +190,10 @@ inline bool AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
     // Only an end of the other kind counts, when the two boxes interleave on the first axis: in the sign bit
     // (interleave on positions, which are far below 2^30).
     const int32_t* other = first + (passed & ~1u);
-    if (((passed ^ end) & 1) && ((other[1] - min) ^ (other[0] - max)) < 0) {
+    if (int(passed & 1) != KIND && ((other[1] - min) ^ (other[0] - max)) < 0) {
       p = int32_t(i);
       frameCounters.boxCoordSwaps += uint32_t(STEP > 0 ? p - start : start - p);
-      walkOnCounting<STEP>(mgr, p, e, x);
+      walkOnCounting<STEP, KIND>(mgr, p, e, x);
       return true;
     }
     q = a[i + STEP];

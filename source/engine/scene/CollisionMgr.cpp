@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/io/Archive.h"
 #include "core/lang/ClassTable.h"
@@ -406,16 +409,32 @@ void eCollisionMgr::catchUpPairs(eALBox* box) {
     if (takesDeparture(d, box)) applyDeparture(d, box);
 }
 
+// The first place of an id in a list of n ids; n when it is not there.
+static size_t findId(const int32_t* list, size_t n, int32_t id) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Four at a time: dense scenes give boxes long lists.
+  constexpr size_t LANES = 4;
+  const __m128i want = _mm_set1_epi32(id);
+  for (; i + LANES <= n; i += LANES) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + i));
+    if (const int hits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, want))))
+      return i + size_t(__builtin_ctz(unsigned(hits)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (list[i] == id) return i;
+  return n;
+}
+
 void eCollisionMgr::setPlaneOverlap(int32_t a, int32_t b, bool overlap) {
   std::vector<int32_t>& ofA = m_planeOverlaps[size_t(a)];
   std::vector<int32_t>& ofB = m_planeOverlaps[size_t(b)];
   auto drop = [](std::vector<int32_t>& list, int32_t id) {
-    for (int32_t& other : list) {
-      if (other != id) continue;
-      other = list.back();
-      list.pop_back();
-      return;
-    }
+    const size_t i = findId(list.data(), list.size(), id);
+    if (i == list.size()) return;
+    list[i] = list.back();
+    list.pop_back();
   };
   if (overlap) {
     ofA.push_back(b);

@@ -2,7 +2,6 @@
 // AxisList: the end points of the collision boxes along x or y, sorted in one array between two guards.
 // The list order alone says which pairs overlap on the axis (AxisList::overlaps), so a move only shifts
 // entries and looks for the passes that change an overlap on all three axes.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -123,9 +122,8 @@ class AxisList {
   // where it was, 1 when it walked, 2 when overlap callbacks ran.
   template <int KIND>
   [[gnu::always_inline]] int moveListed(eCollisionMgr& mgr, const Look& l, float x) {
-    const bool ahead = m_ends.size() > FETCHED_AHEAD_ENDS;
-    if (l.next < x) return 1 + int(ahead ? walk<1, KIND, true>(mgr, l.p, x) : walk<1, KIND, false>(mgr, l.p, x));
-    if (x < l.prev) return 1 + int(ahead ? walk<-1, KIND, true>(mgr, l.p, x) : walk<-1, KIND, false>(mgr, l.p, x));
+    if (l.next < x) return 1 + int(walk<1, KIND>(mgr, l.p, x));
+    if (x < l.prev) return 1 + int(walk<-1, KIND>(mgr, l.p, x));
     m_ends[size_t(l.p)].value = x;
     return 0;
   }
@@ -139,12 +137,9 @@ class AxisList {
   bool isConsistent(int n) const;
 
  private:
-  // Past this many entries the positions a walk looks up outgrow the second-level cache, and the walk fetches
-  // those of the entry after next ahead.
-  static constexpr size_t FETCHED_AHEAD_ENDS = size_t(1) << 15;
   // The walk of the end of kind KIND at p to x, one entry at a time towards the end of the list (STEP 1) or its
   // head (-1).
-  template <int STEP, int KIND, bool AHEAD>
+  template <int STEP, int KIND>
   [[gnu::always_inline]] bool walk(eCollisionMgr& mgr, int32_t p, float x);
   // The rest of a walk of the end e, now at p, after a pass that may begin or end an overlap.
   template <int STEP, int KIND>
@@ -175,7 +170,7 @@ class AxisList {
 // above x, forwards past those below x. Passing an end of the other kind of a box that overlaps on the other
 // two axes begins or ends their overlap. Levels spread widest across x and y, so the pass is tested against
 // one of those first: rarely does it need the other axis too, and the walk hands over to one that calls back.
-template <int STEP, int KIND, bool AHEAD>
+template <int STEP, int KIND>
 inline bool AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
   AxisEnd* const a = m_ends.data();
   int32_t* const at = m_at.data();
@@ -187,14 +182,7 @@ inline bool AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
   const int32_t start = p;
   ptrdiff_t i = p;  // the walk's index, of the pointer's width
   AxisEnd q = a[i + STEP];
-  const ptrdiff_t last = ptrdiff_t(m_ends.size()) - 1;
   for (;;) {
-    if constexpr (AHEAD) {
-      // A guard's end, or the entry clamped to, names no box: a fetch of what it would name is harmless.
-      const uint32_t next = uint32_t(a[STEP > 0 ? std::min(i + 2, last) : std::max(i - 2, ptrdiff_t(0))].end);
-      __builtin_prefetch(first + (next & ~1u));
-      __builtin_prefetch(at + next, 1);
-    }
     const uint32_t passed = uint32_t(q.end);
     a[i] = q;
     at[passed] = int32_t(i);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need; silent when all are present.
+# Installs the Debian packages the build and the tests need, the outside programs the tests run among them
+# (file, ffprobe, identify, sox, python3, Xvfb); silent when all are present.
 set -euo pipefail
 
 packages=(
@@ -17,6 +18,7 @@ packages=(
   liblua5.4-dev
   bison
   imagemagick
+  file python3
   clang libclang-rt-dev
 )
 

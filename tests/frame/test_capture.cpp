@@ -16,6 +16,7 @@
 #include "engine/app/GlutDriver.h"
 #include "engine/render/capture.h"
 #include "port/registry/Registry.h"
+#include "OutsideProgram.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -71,6 +72,7 @@ void recordBox(eMessageBoxKind kind, const char* title, const char* text) { g_bo
 }  // namespace
 
 TEST_F(CaptureTest, AnAbsolutePicturesFolderFromTheRegistryFileReceivesTheScreenshot) {
+  REQUIRE_OUTSIDE_PROGRAM("identify");
   const fs::path pictures = folders.root() / "my pictures";
   fs::create_directories(pictures);
   setenv(PICTURES_VARIABLE, pictures.c_str(), 1);

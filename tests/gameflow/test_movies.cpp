@@ -15,6 +15,7 @@
 #include "engine/movie/MovieList.h"
 #include "engine/app/Application.h"
 #include "engine/movie/mpegPlayback.h"
+#include "OutsideProgram.h"
 
 eApplication* createGameApplication() { return nullptr; }
 
@@ -63,6 +64,7 @@ std::string ffprobe(const std::string& file) {
 }  // namespace
 
 TEST_F(MovieTest, TheDemoMoviesAreReadByFfprobe) {
+  REQUIRE_OUTSIDE_PROGRAM("ffprobe");
   for (const char* movie : DEMO_MOVIES)
     EXPECT_EQ(ffprobe(std::string(PAMMARO_MEDIA_DIR) + "/" + movie + ".bik"), "ffv1,640,480,45\n") << movie;
 }

@@ -30,6 +30,7 @@
 #include "engine/app/GlutDriver.h"
 #include "port/display/Display.h"
 #include "port/display/InstanceLock.h"
+#include "OutsideProgram.h"
 
 extern "C" char** environ;
 
@@ -242,7 +243,7 @@ XScreenSaverInfo screenSaver(Display* d) {
 class WindowSystem : public testing::Test {
  protected:
   void SetUp() override {
-    if (system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+    REQUIRE_OUTSIDE_PROGRAM("Xvfb");
     fs::remove_all(m_folder);
     fs::create_directories(m_folder);
   }

@@ -19,6 +19,7 @@
 
 #include "PeerProbe.h"
 #include "GameProcess.h"
+#include "OutsideProgram.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -122,6 +123,7 @@ class BadPeersTest : public ::testing::Test {
 // A dedicated server has two slots: the stalled peer takes one and a reading client the other; once the stalled
 // peer is cut off, a silent connection and then the game are offered its slot, and the game takes it.
 TEST_F(BadPeersTest, AStalledASilentAndAFloodingPeerStopNobodyElse) {
+  REQUIRE_OUTSIDE_PROGRAM("python3");
   Game server(home("server"), m_base, 0), client(home("client"), m_base, 1);
   ASSERT_TRUE(server.start({"-net", "-dedicated", LEVEL}));
   ASSERT_TRUE(server.waitFor(LEVEL_READY)) << server.output();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "GameProcess.h"
+#include "OutsideProgram.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -89,6 +90,7 @@ TEST_F(NetGameTest, ServeJoinRefuseAndSeeAKilledClientGo) {
 }
 
 TEST_F(NetGameTest, ARecordedDemoPlaysBackWithoutTheNetwork) {
+  REQUIRE_OUTSIDE_PROGRAM("ffprobe");
   Game server(home("server"), m_base, 0), client(home("client"), m_base, 1);
   ASSERT_TRUE(server.start({"-net", LEVEL}));
   ASSERT_TRUE(server.waitFor(LEVEL_READY)) << server.output();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "LanSession.h"
+#include "OutsideProgram.h"
 
 using namespace play;
 
@@ -29,7 +30,7 @@ bool run(const std::string& command, std::string* out = nullptr) {
 }  // namespace
 
 TEST(DemoMovie, ARecordedSessionPlaysBackIntoAnAviOfVisibleFrames) {
-  if (!run("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null")) GTEST_SKIP() << "no ffmpeg here";
+  REQUIRE_OUTSIDE_PROGRAM("ffprobe");
   LanSession session;
   ASSERT_TRUE(session.start({}, {"-record"}));
   ASSERT_TRUE(session.chooseAvatars());

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "PlayGame.h"
+#include "OutsideProgram.h"
 
 using namespace play;
 
@@ -291,6 +292,8 @@ TEST(PlayMinigame, TheGunCursorScriptCompiles) {
 
 // What the builder wrote for the music box, as outside readers see it.
 TEST(PlayMinigame, TheSongAndSamplesAreRealFiles) {
+  REQUIRE_OUTSIDE_PROGRAM("file");
+  REQUIRE_OUTSIDE_PROGRAM("ffprobe");
   const fs::path media = fs::path(PAMMARO_GAME_PROGRAM).parent_path() / "media";
   EXPECT_EQ(command("file -b '" + (media / "music/MusicGamesScore/demoSong1.mid").string() + "'"),
             "Standard MIDI data (format 0) using 1 track at 1/480\n");

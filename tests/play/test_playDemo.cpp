@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "OutsideProgram.h"
 
 extern "C" char** environ;
 
@@ -169,6 +170,7 @@ TEST(PlayDemo, TheFirstFrameShowsTheLitDemoScene) {
 
 TEST(PlayDemo, AnAbsolutePicturesFolderFromTheRegistryFileReceivesTheScreenshots) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  REQUIRE_OUTSIDE_PROGRAM("identify");
   const fs::path pictures = fs::temp_directory_path() / ("play_tests.pictures." + std::to_string(getpid()));
   fs::create_directories(pictures);
   {

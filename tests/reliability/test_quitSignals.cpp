@@ -25,6 +25,7 @@
 
 #include "net/GameProcess.h"
 #include "port/display/InstanceLock.h"
+#include "OutsideProgram.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -128,7 +129,7 @@ bool claimHeld(const fs::path& writableRoot, const std::string& display) {
 class QuitSignals : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+    REQUIRE_OUTSIDE_PROGRAM("Xvfb");
     ASSERT_NE(m_x.display(), nullptr);
     m_oldDisplay = getenv("DISPLAY") ? getenv("DISPLAY") : "";
     setenv("DISPLAY", m_x.name().c_str(), 1);

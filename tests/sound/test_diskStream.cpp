@@ -16,6 +16,7 @@
 #include "engine/sound/vorbis/mixer.h"
 #include "engine/sound/vorbis/vorbisPlayer.h"
 #include "synthSound.h"
+#include "OutsideProgram.h"
 
 namespace {
 constexpr int RATE = 44100;
@@ -78,7 +79,7 @@ TEST(DiskStream, OggTrackPlaysWithoutSilenceOrAGapAtItsLoopPoint) {
     mixer.removePlayer(&player);
   }
   // An outside reader sees a stereo 16-bit stream at the level the track was made with.
-  if (system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
+  REQUIRE_OUTSIDE_PROGRAM("sox");
   const std::string stat =
       run("sox -t raw -r 44100 -e signed -b 16 -c 2 '" + output + "' -n trim 0.5 1 stat 2>&1");
   const size_t at = stat.find("RMS     amplitude:");

@@ -8,6 +8,7 @@
 #include "core/TestFiles.h"
 #include "engine/sound/waves.h"
 #include "synthSound.h"
+#include "OutsideProgram.h"
 
 namespace {
 using Waves = SoundTest;
@@ -124,7 +125,7 @@ TEST_F(Waves, TheCacheSharesOneSamplePerKeyAndLoadsOnlyWhileALevelLoads) {
 
 // The written image reads back in an outside reader with the rate, channels and length it was made with.
 TEST_F(Waves, SynthesisedWavesReadInSox) {
-  if (system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
+  REQUIRE_OUTSIDE_PROGRAM("sox");
   TestFiles files;
   const auto path = files.write("stereo.wav", [] {
     const std::vector<uint8_t> image = makeWave(ramp(22050, 2), 2, 22050, 0, 11025);

@@ -81,7 +81,8 @@ void Configure::loadConfig() {
   windowed_ = false;
   shadows_ = hqt_ = hqae_ = hgd_ = true;
 
-  std::string file = writableRoot() + USER_INI;
+  const std::string root = writableRoot();
+  std::string file = root.empty() ? root : root + USER_INI;
   if (!fileExists(file) && !launcher_.installFolder().empty())
     file = resolveName(launcher_.installFolder(), "Media/user.ini");
   if (fileExists(file)) {
@@ -140,7 +141,7 @@ std::string Configure::langIniText(bool defaultHeader) const {
 void Configure::saveConfig(bool defaultHeader) {
   if (launcher_.installFolder().empty()) return;
   std::string folder = writableRoot();
-  if (!makeFolders(folder)) return;
+  if (folder.empty() || !makeFolders(folder)) return;
   if (const ModeEntry* entry = selectedEntry()) {
     savedWidth_ = entry->width;
     savedHeight_ = entry->height;

@@ -15,7 +15,7 @@ InstanceLock::~InstanceLock() {
 }
 
 bool InstanceLock::acquire(const std::string& folder) {
-  if (fd_ >= 0) return true;
+  if (fd_ >= 0 || folder.empty()) return true;
   makeFolders(folder);
   int fd = open((folder + "launcher.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return true;

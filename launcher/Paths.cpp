@@ -25,12 +25,16 @@ constexpr mode_t PERMISSION_BITS = 07777;
 // that either program removes what a killed writer of the other left.
 constexpr char TEMPORARY_MARK[] = ".tmp";
 
+// The game's rule: an absolute XDG variable, else below HOME; without HOME there is no such folder (empty).
 std::string xdgHome(const char* variable, const char* fallback) {
   const char* value = std::getenv(variable);
   if (value && value[0] == '/') return value;
   const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/" + fallback;
+  if (!home || !home[0]) return std::string();
+  return std::string(home) + "/" + fallback;
 }
+
+std::string productFolder(const std::string& base) { return base.empty() ? base : base + "/Pammaro/"; }
 
 std::string findCaseless(const std::string& folder, const std::string& part) {
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
@@ -85,8 +89,8 @@ std::string programFolder() {
   return folderOf(std::string(buffer, static_cast<size_t>(n)));
 }
 
-std::string userSettingsFolder() { return xdgHome("XDG_CONFIG_HOME", ".config") + "/Pammaro/"; }
-std::string writableRoot() { return xdgHome("XDG_DATA_HOME", ".local/share") + "/Pammaro/"; }
+std::string userSettingsFolder() { return productFolder(xdgHome("XDG_CONFIG_HOME", ".config")); }
+std::string writableRoot() { return productFolder(xdgHome("XDG_DATA_HOME", ".local/share")); }
 
 bool fileExists(const std::string& path) {
   struct stat st;

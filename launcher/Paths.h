@@ -10,9 +10,10 @@ namespace launcher {
 // The folder of the running program, with a trailing '/'.
 std::string programFolder();
 
-// $XDG_CONFIG_HOME/Pammaro/ (default ~/.config/Pammaro/): the per-user settings.
+// $XDG_CONFIG_HOME/Pammaro/ (default ~/.config/Pammaro/): the per-user settings; empty without a home folder.
 std::string userSettingsFolder();
-// $XDG_DATA_HOME/Pammaro/ (default ~/.local/share/Pammaro/): the writable root the game reads.
+// $XDG_DATA_HOME/Pammaro/ (default ~/.local/share/Pammaro/): the writable root the game reads; empty without a home
+// folder, as the game then has none.
 std::string writableRoot();
 
 bool fileExists(const std::string& path);

@@ -5,7 +5,9 @@
 
 namespace launcher {
 
-Settings::Settings() : path_(userSettingsFolder() + "registry.ini") {}
+Settings::Settings() : path_(userSettingsFolder()) {
+  if (!path_.empty()) path_ += "registry.ini";
+}
 
 Settings::Settings(std::string path) : path_(std::move(path)) {}
 
@@ -17,7 +19,7 @@ std::optional<std::string> Settings::read(std::string_view key, std::string_view
 
 bool Settings::write(std::string_view key, std::string_view name, std::string_view value) {
   IniFile ini;
-  if (!ini.load(path_) && fileExists(path_)) return false;
+  if (path_.empty() || (!ini.load(path_) && fileExists(path_))) return false;
   if (ini.hasKey(key, name) && ini.readString(key, name, "") == value) return true;
   ini.writeString(key, name, value);
   return makeFolders(folderOf(path_)) && writeFileAtomically(path_, ini.text());

@@ -4,6 +4,7 @@
 #include "CompilerTestUtil.h"
 #include "engine/script/compiler/createActor.h"
 #include "engine/script/runtime/Actor.h"
+#include "engine/script/vm/Script.h"
 
 namespace {
 constexpr const char* DOOR_CLASS = R"(actor Door {
@@ -68,4 +69,45 @@ TEST(ActorRun, APrototypeInUseIsHandedOutAsAClone) {
   ASSERT_TRUE(first && second);
   EXPECT_NE(first.get(), second.get());
   EXPECT_EQ(first->script(), second->script());
+}
+
+TEST(ActorRun, ARemoteCopyRunsNoStateCodeUnlessItsClassIsSimulated) {
+  struct Case {
+    const char* modifier;
+    bool remoteCopy;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"", true, ""},
+      {"", false, "update\nstate code\nupdate\n"},
+      {"simulated ", true, "update\nstate code\nupdate\n"},
+  };
+  CompilerFiles files;
+  int fileNumber = 0;
+  for (const Case& c : cases) {
+    const std::string file = "scripts/copy" + std::to_string(fileNumber++) + ".def";
+    files.write(file, std::string(c.modifier) + R"(actor Copy {
+  default state idle {
+    update {
+      println("update")
+    }
+    println("state code")
+  }
+}
+)");
+    eRefPtr<eNode> node = createActor(file.c_str());
+    ASSERT_TRUE(node && node->isKindOf<Actor>());
+    Actor* copy = static_cast<Actor*>(node.get());
+    static bool remoteCopy;
+    remoteCopy = c.remoteCopy;
+    isRemoteCopyHook = [](const Actor*) { return remoteCopy; };
+    copy->begin();
+    copy->startScript();
+    testing::internal::CaptureStdout();
+    copy->onAnimTime(1);
+    copy->onAnimTime(1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.modifier << c.remoteCopy;
+    isRemoteCopyHook = nullptr;
+    copy->end();
+  }
 }

@@ -74,7 +74,7 @@ TEST_F(World, ScratchGrowsPastItsBufferRewindsAcrossBlocksAndNamesTheLimit) {
   EXPECT_EQ(odeScratchCapacity(), size_t(5 * ODE_MEM_BUFFER_SIZE));
   EXPECT_GE(odeScratchHighWater(), size_t(5 * ODE_MEM_BUFFER_SIZE));
   EXPECT_EQ(fatalMessageOf([] { odeScratchAlloc(size_t(ODE_MEM_MAX_SIZE)); }),
-            "OdeMem: buffer overrun... ODE_MEM_BUFFER_SIZE=1048576, sz=1073741824, ODE_MEM_MAX_SIZE=1073741824.");
+            "OdeMem: buffer overrun... ODE_MEM_BUFFER_SIZE=1048576, sz=1073741824.");
   odeScratchEnd();
   odeScratchRelease();
   EXPECT_EQ(odeScratchCapacity(), size_t(ODE_MEM_BUFFER_SIZE));

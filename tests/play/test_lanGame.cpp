@@ -1,6 +1,6 @@
 // A LAN duel on 127.0.0.1 through two running programs: the client's keys walk the client's hero on both machines,
 // each player's view finds the other's hero, a chat line typed on one side is drawn on the other, and a dedicated
-// server reads no keys of its own.
+// server reads no keys of its own; a hero's state code runs on the host and on its own player's machine only.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -164,4 +164,25 @@ TEST(LanGame, ADedicatedServerReadsNoKeysOfItsOwn) {
     EXPECT_FALSE(game->says("Error[")) << game->output();
     EXPECT_TRUE(game->running());
   }
+}
+
+TEST(LanGame, EachHerosStateCodeRunsOnTheHostAndOnTheMachineOfItsOwnPlayerOnly) {
+  LanSession session;
+  ASSERT_TRUE(session.start());
+  ASSERT_TRUE(session.chooseAvatars());
+  Game& server = *session.server;
+  Game& client = *session.client;
+  const std::string serverHero = std::string(SERVER_HERO) + ": walking\n";
+  const std::string clientHero = std::string(CLIENT_HERO) + ": walking\n";
+  ASSERT_TRUE(server.waitFor(serverHero) && server.waitFor(clientHero))
+      << "the host runs both heroes' state code\n" << server.output();
+  ASSERT_TRUE(client.waitFor(clientHero)) << client.output();
+
+  auto before = settledPlacements(server);
+  client.press(XK_Up, WALK);
+  ASSERT_TRUE(waitUntil([&] {
+    auto now = dumpPlacements(server);
+    return now.count(CLIENT_HERO) && distance(before[CLIENT_HERO], now[CLIENT_HERO]) > MOVED;
+  }, std::chrono::seconds(10))) << "the client's hero walks on the host";
+  EXPECT_FALSE(client.says(serverHero)) << "the host's hero is a copy on the client\n" << client.output();
 }

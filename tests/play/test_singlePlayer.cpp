@@ -381,3 +381,32 @@ TEST_F(SinglePlayer, ASaveThatCannotBeWrittenAsksTheQuestionAndSkippingGoesOnToT
   game.press(XK_q);
   EXPECT_EQ(game.waitForExit(), 0);
 }
+
+TEST_F(SinglePlayer, AMovieHoldsItsPictureWhileTheWindowHasNoFocusAndGoesOnWhenItReturns) {
+  // A movie frame is a gradient of many colours; the legal pictures between the movies are plain.
+  constexpr size_t MOVIE_COLOURS = 64;
+  // Longer than the rest of a demo logo movie, which plays 45 frames at 30 a second.
+  constexpr auto HELD = std::chrono::seconds(3);
+  Game game(display);
+  ASSERT_TRUE(game.start({}));
+  ASSERT_TRUE(game.waitForWindow());
+  Picture shown;
+  ASSERT_TRUE(waitUntil([&] {
+    shown = game.capture();
+    return !shown.empty() && shown.distinctColours() > MOVIE_COLOURS;
+  })) << "a movie plays\n" << game.output();
+  XSetInputFocus(display.display(), None, RevertToNone, CurrentTime);
+  XSync(display.display(), False);
+  Picture held;
+  ASSERT_TRUE(waitUntil([&] {
+    const Picture before = game.capture();
+    held = game.capture();
+    return before.rgb == held.rgb;
+  })) << "the movie stops";
+  EXPECT_GT(held.distinctColours(), MOVIE_COLOURS) << "on a frame of its own";
+  for (const auto start = Clock::now(); Clock::now() - start < HELD;)
+    ASSERT_EQ(game.capture().rgb, held.rgb) << "the movie holds its frame without the focus";
+  display.focus(game.window());
+  EXPECT_TRUE(waitUntil([&] { return game.capture().rgb != held.rgb; })) << "the movie goes on with the focus";
+  EXPECT_TRUE(game.running());
+}

@@ -347,7 +347,7 @@ bool eApplication::drawWaitScreen() {
   if (waitScreenTimer <= WAIT_SCREEN_DELAY || !m_drawContext || !builtInFont) return true;
   m_drawContext->beginFrame(getObserver());
   pushOrtho2D(0, virtualScreenWidth(), virtualScreenHeight(), 0);
-  m_drawContext->setMaterial(nullptr, 0);
+  m_drawContext->setMaterial(builtInFont.get(), 0);
   m_waitDotTimer += scaledFrameTime;
   if (m_waitDotTimer > WAIT_DOT_SECONDS) {
     m_waitDotTimer = 0;

@@ -183,6 +183,7 @@ void activationCallback(int state) {
     s_desktopRampUnsaved = false;
     if (!portGetGammaRamp(s_desktopRamp)) buildGammaRamp(1, 0, s_desktopRamp);
   }
+  if (movieFocusHook) movieFocusHook(s_active);
   s_gamma = std::fmin(std::fmax(s_gamma, MIN_GAMMA), MAX_GAMMA);
   s_brightness = s_brightness < MIN_BRIGHTNESS ? MIN_BRIGHTNESS : s_brightness > MAX_BRIGHTNESS ? MAX_BRIGHTNESS : s_brightness;
   applyGammaRamp();
@@ -248,6 +249,11 @@ void pollFocus() {
   if (focused != s_active) activationCallback(focused ? 1 : 0);
 }
 
+}  // namespace
+
+void glutAppPollFocus() { guarded(pollFocus); }
+
+namespace {
 // SIGTERM or SIGINT quits as the 'q' key does.
 void takeQuitSignal() {
   if (s_quitting || !portQuitSignal()) return;

@@ -97,6 +97,11 @@ using eOverlayDrawHook = void (*)();
 void setOverlayDrawHook(eOverlayDrawHook hook);
 void callOverlayDrawHook();
 void setFocusListener(eFocusCallback* listener);
+// The movie player's part of a focus change: it holds the open movie while the window has no focus. The movie
+// layer fills it in.
+inline void (*movieFocusHook)(bool active) = nullptr;
+// Takes the focus changes the window system reported since the last poll; loops that run inside a frame call it.
+void glutAppPollFocus();
 void setContinuousRedraw(bool on);
 // A developer's tool window is open: the frames go on while the game window is hidden, yielding 1 ms each.
 void setToolWindowOpen(bool open);

@@ -88,6 +88,18 @@ void addOption(int& count, char* text, bool copy) {
   }
 }
 
+namespace {
+// The launcher writes the included argument files on its first save: until then the game starts without them.
+void readIncludedFile(int& count, const char* fileName) {
+  try {
+    readOptionFile(count, fileName);
+  } catch (const eFileNotFoundException& missing) {
+    if (!missing.fileName().equals(fileName)) throw;
+    printf("option file '%s' not found, skipped\n", fileName);
+  }
+}
+}  // namespace
+
 void readOptionFile(int& count, const char* fileName) {
   FileDepth depth(fileName);
   const LoadedText file{eFS::loadFile(fileName, nullptr, true)};
@@ -111,7 +123,7 @@ void readOptionFile(int& count, const char* fileName) {
       char* close = *p == '"' ? strchr(name, '"') : nullptr;
       if (!close) eFatal("Bad #include \"xxx\" format: ('%s').", p);
       *close = 0;
-      readOptionFile(count, name);
+      readIncludedFile(count, name);
       p = close + 1;
     } else {
       char* option = p;

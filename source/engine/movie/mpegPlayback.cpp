@@ -108,6 +108,38 @@ const bool s_pollFilterInstalled = (padRecordPollHook = &filterHeldMovieSkipButt
 
 bool isOpen() { return s_movie.file != nullptr; }
 
+// The window's focus as the frame last reported it, and whether the loss of it holds the open movie: a movie that a
+// menu paused stays paused when the focus returns.
+bool s_windowActive = true;
+bool s_heldForFocus = false;
+
+void setPaused(bool on) {
+  if (!isOpen() || s_movie.paused == on) return;
+  s_movie.paused = on;
+  if (on) {
+    s_movie.pausedAt = Clock::now();
+  } else {
+    s_movie.pausedFor += Clock::now() - s_movie.pausedAt;
+  }
+  if (s_movie.voice) s_movie.voice->setOn(!on);
+}
+
+void holdForFocus(bool active) {
+  s_windowActive = active;
+  if (!active && isOpen() && !s_movie.paused) {
+    setPaused(true);
+    s_heldForFocus = true;
+  } else if (active && s_heldForFocus) {
+    s_heldForFocus = false;
+    setPaused(false);
+  }
+}
+
+const bool s_focusHookSet = [] {
+  movieFocusHook = &holdForFocus;
+  return true;
+}();
+
 void fatalMovie(const char* what, const eString& path, const std::string& error) {
   eFatal("%s: %s\nMovie: '%s'\nBink Last error: %s\n", "mpegPlaybackBegin", what, path.c_str(), error.c_str());
 }
@@ -131,6 +163,7 @@ void decodeOneFrame() {
 void pumpWindowMessages() {
   const int callerErrno = errno;
   if (hasGameWindow()) glutMainLoopEvent();
+  glutAppPollFocus();
   errno = callerErrno;
 }
 }  // namespace
@@ -176,6 +209,8 @@ void mpegPlaybackBegin(const char* name, int32_t width, int32_t height) {
   s_movie.paused = false;
   s_movie.pausedFor = {};
   s_movie.started = Clock::now();
+  s_heldForFocus = false;
+  if (!s_windowActive) holdForFocus(false);
 }
 
 bool mpegPlaybackIsPlaying() {
@@ -246,14 +281,8 @@ bool mpegPlaybackEnd() {
 }
 
 void mpegPlaybackPause(bool on) {
-  if (!isOpen() || s_movie.paused == on) return;
-  s_movie.paused = on;
-  if (on) {
-    s_movie.pausedAt = Clock::now();
-  } else {
-    s_movie.pausedFor += Clock::now() - s_movie.pausedAt;
-  }
-  if (s_movie.voice) s_movie.voice->setOn(!on);
+  s_heldForFocus = false;
+  setPaused(on);
 }
 
 void mpegPlaybackResume(bool on) { mpegPlaybackPause(!on); }

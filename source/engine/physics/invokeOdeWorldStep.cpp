@@ -31,8 +31,7 @@ size_t capacity() { return s_blocks.back().before + s_blocks.back().size; }
 
 [[noreturn]] void overrun(size_t rounded) {
   eLogf_SetLocation("invokeOdeWorldStep", __LINE__);
-  eLogf_Error("OdeMem: buffer overrun... ODE_MEM_BUFFER_SIZE=%i, sz=%i, ODE_MEM_MAX_SIZE=%lld.", ODE_MEM_BUFFER_SIZE,
-              int(rounded), (long long)ODE_MEM_MAX_SIZE);
+  eLogf_Error("OdeMem: buffer overrun... ODE_MEM_BUFFER_SIZE=%i, sz=%i.", ODE_MEM_BUFFER_SIZE, int(rounded));
 }
 
 // Moves the bump pointer to the first later block that holds the request, adding one twice the scratch's size

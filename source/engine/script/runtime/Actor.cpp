@@ -338,7 +338,7 @@ void Actor::onAnimTime(float dt) {
   {
     const eFrameTimer timer(seconds);
     m_script->update(this);
-    if (runFlags & RUN_STATE_CODE_PENDING) runStateCode(this);
+    if ((runFlags & RUN_STATE_CODE_PENDING) && m_script->runsStateCode(this)) runStateCode(this);
   }
   frameCounters.actorSeconds += seconds;
   if (this == currentHero()) frameCounters.heroSeconds += seconds;

@@ -32,7 +32,15 @@ Script::Script(const Script* source, Cloner& cloner)
     m_stateTable.append(s == source ? this : static_cast<State*>(cloner.findClone(s)));
 }
 
-bool Script::update(Actor* actor) { return State::update(actor); }
+bool Script::runsStateCode(const Actor* actor) const {
+  return (flags() & FLAG_SIMULATED) || !isRemoteCopyHook || !isRemoteCopyHook(actor);
+}
+
+bool Script::update(Actor* actor) {
+  if (runsStateCode(actor)) return State::update(actor);
+  updateGadgetsOfChain(actor, true);
+  return false;
+}
 
 bool Script::isKindOf(const char* className) const {
   for (const Script* s = this; s; s = s->m_extends.get())

@@ -5,6 +5,10 @@
 #include "engine/script/runtime/Signal.h"
 #include "engine/script/vm/State.h"
 
+// The running network session's answer whether the actor is another machine's copy here: not the local player's
+// hero while this machine joins a session it does not host. Unset, no actor is.
+inline bool (*isRemoteCopyHook)(const Actor* actor) = nullptr;
+
 class Script : public State {
   E_DECLARE_CLASS(Script)
  public:
@@ -34,7 +38,10 @@ class Script : public State {
   Script(const Script* source, Cloner& cloner);
   eObject* clone(Cloner& cloner) override { return new Script(this, cloner); }
 
+  // The full update runs the state chain; a remote copy of a class that is not simulated updates only the root's
+  // gadgets that update when remote, and runs no state code.
   bool update(Actor* actor) override;
+  bool runsStateCode(const Actor* actor) const;
   bool isKindOf(const char* className) const;
   bool isKindOf(const Script* script) const;
   using eObject::isKindOf;

@@ -93,11 +93,13 @@ void State::notifyGadgetsOfChain(void (Gadget::*operation)(State*), Actor* actor
       (actor->gadgets[decl.slot].get()->*operation)(subject);
 }
 
-void State::updateGadgetsOfChain(Actor* actor) {
-  if (m_extendsBase) m_extendsBase->updateGadgetsOfChain(actor);
-  for (const GadgetDecl& decl : m_gadgetDecls)
-    if (decl.slot >= 0 && decl.slot < actor->gadgets.count() && actor->gadgets[decl.slot])
-      actor->gadgets[decl.slot]->update(&actor->anim());
+void State::updateGadgetsOfChain(Actor* actor, bool remoteCopy) {
+  if (m_extendsBase) m_extendsBase->updateGadgetsOfChain(actor, remoteCopy);
+  for (const GadgetDecl& decl : m_gadgetDecls) {
+    if (decl.slot < 0 || decl.slot >= actor->gadgets.count() || !actor->gadgets[decl.slot]) continue;
+    Gadget* gadget = actor->gadgets[decl.slot].get();
+    if (!remoteCopy || gadget->updatesWhenRemote()) gadget->update(&actor->anim());
+  }
 }
 
 bool State::enter(Actor* actor) {

@@ -155,10 +155,14 @@ class State : public eRefCounter {
   uint8_t level() const { return m_level; }
   void setLevel(uint8_t level) { m_level = level; }
 
+ protected:
+  // Updates the gadgets declared by the state and its extends bases, the farthest base first; on a remote copy only
+  // those that update there.
+  void updateGadgetsOfChain(Actor* actor, bool remoteCopy = false);
+
  private:
   // The gadgets declared by the state and its extends bases, the farthest base first.
   void notifyGadgetsOfChain(void (Gadget::*operation)(State*), Actor* actor, State* subject);
-  void updateGadgetsOfChain(Actor* actor);
   // Enters the ancestors strictly between the common ancestor and this state, the outermost first.
   bool enterAncestorsBelow(Actor* actor, const State* commonAncestor);
 

@@ -50,6 +50,8 @@ constexpr ePoint3 BOBBER_POSITION{-650, -100, 40};
 constexpr ePoint3 PACER_POSITION{600, -150, 0};
 constexpr ePoint3 STARTER_POSITION{-600, -450, 0};
 constexpr ePoint3 POND_POSITION{700, -500, 0};
+// Behind the hero's start (north of it): coming by shows the intro movie.
+constexpr ePoint3 MOVIE_POST_POSITION{-200, -120, 0};
 // Scenery placed through proxies and the well placed twice through one external reference.
 constexpr ePoint3 TREE_POSITIONS[] = {{-900, 600, 0}, {-600, 900, 0}, {800, 800, 0}};
 constexpr ePoint3 ROCK_POSITION{950, 200, 0};
@@ -315,6 +317,7 @@ eRefPtr<eScene> buildDemoLevel() {
   daylight->className = "scripts/demo/Daylight.def";
   addScriptedBox(env, "starter", "scripts/demo/Starter.def", bricks.get(), STARTER_POSITION, {40, 40, 40});
   (new Actor("hud", env))->className = "scripts/demo/Hud.def";
+  addScriptedBox(env, "moviePost", "scripts/demo/MoviePost.def", bricks.get(), MOVIE_POST_POSITION, {20, 20, 80});
   auto* pond = new Actor("pond", env);
   pond->className = "scripts/demo/Pond.def";
   pond->setPositionXYZ(POND_POSITION.x, POND_POSITION.y, POND_POSITION.z);

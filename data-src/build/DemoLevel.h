@@ -78,6 +78,8 @@ void removeDuelEnemies(class eGroup* environment);
 void addDemoNaviSources(class eGroup* parent);
 // The talking head that speaks the HUD's dialogue line, below the group.
 void addDemoHudActors(class eGroup* parent);
+// The start level's checkpoint pad and movie post, north of the hero's start, after its start points.
+void addGardenShellActors(class eGroup* parent);
 // The pillar's camera deflector, the path camera with its rail, the snow slope and the camera zone, below the group.
 void addDemoCameras(class eGroup* parent);
 inline constexpr char DEMO_PATH_CAMERA[] = "pathCam";

@@ -52,6 +52,8 @@ constexpr ePoint3 STARTER_POSITION{-600, -450, 0};
 constexpr ePoint3 POND_POSITION{700, -500, 0};
 // Behind the hero's start (north of it): coming by shows the intro movie.
 constexpr ePoint3 MOVIE_POST_POSITION{-200, -120, 0};
+// On the way there: a checkpoint pad.
+constexpr ePoint3 CHECKPOINT_POSITION{-200, -220, 0};
 // Scenery placed through proxies and the well placed twice through one external reference.
 constexpr ePoint3 TREE_POSITIONS[] = {{-900, 600, 0}, {-600, 900, 0}, {800, 800, 0}};
 constexpr ePoint3 ROCK_POSITION{950, 200, 0};
@@ -317,7 +319,6 @@ eRefPtr<eScene> buildDemoLevel() {
   daylight->className = "scripts/demo/Daylight.def";
   addScriptedBox(env, "starter", "scripts/demo/Starter.def", bricks.get(), STARTER_POSITION, {40, 40, 40});
   (new Actor("hud", env))->className = "scripts/demo/Hud.def";
-  addScriptedBox(env, "moviePost", "scripts/demo/MoviePost.def", bricks.get(), MOVIE_POST_POSITION, {20, 20, 80});
   auto* pond = new Actor("pond", env);
   pond->className = "scripts/demo/Pond.def";
   pond->setPositionXYZ(POND_POSITION.x, POND_POSITION.y, POND_POSITION.z);
@@ -343,6 +344,12 @@ eRefPtr<eScene> buildDemoLevel() {
 
   addObserver(scene.get(), OBSERVER_POSITION, OBSERVER_TARGET);
   return scene;
+}
+
+void addGardenShellActors(eGroup* parent) {
+  eRefPtr<eMaterial> bricks = litMaterial("bricks", brickBitmap().get());
+  addScriptedBox(parent, "checkpoint1", "scripts/demo/Checkpoint.def", bricks.get(), CHECKPOINT_POSITION, {40, 40, 2});
+  addScriptedBox(parent, "moviePost", "scripts/demo/MoviePost.def", bricks.get(), MOVIE_POST_POSITION, {20, 20, 80});
 }
 
 void writeDemoLevel() {

@@ -78,6 +78,10 @@ void removeDuelEnemies(class eGroup* environment);
 void addDemoNaviSources(class eGroup* parent);
 // The talking head that speaks the HUD's dialogue line, below the group.
 void addDemoHudActors(class eGroup* parent);
+// The start level's own actors, after its start points: the first well's water (an actor "wellWater" whose box
+// emitter is DEMO_WELL_WATER_EMITTER), and north of the hero's start a checkpoint pad and the movie post.
+inline constexpr char DEMO_WELL_WATER_EMITTER[] = "wellEcho";
+void addGardenShellActors(class eGroup* parent);
 // The pillar's camera deflector, the path camera with its rail, the snow slope and the camera zone, below the group.
 void addDemoCameras(class eGroup* parent);
 inline constexpr char DEMO_PATH_CAMERA[] = "pathCam";

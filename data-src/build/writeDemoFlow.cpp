@@ -163,6 +163,12 @@ eRefPtr<eScene> buildStartLevel() {
   return scene;
 }
 
+eRefPtr<eScene> buildGarden() {
+  eRefPtr<eScene> scene = buildStartLevel();
+  addGardenShellActors(globalEnvironment(scene.get()));
+  return scene;
+}
+
 struct Encoder {
   AVFormatContext* format = nullptr;
   AVCodecContext* video = nullptr;
@@ -287,7 +293,7 @@ void writeDemoFlow() {
   for (const char* level : DEMO_FLOW_LEVELS) {
     const bool frontEnd = strcmp(level, DEMO_FRONT_END_LEVEL) == 0;
     eRefPtr<eScene> scene = frontEnd                               ? buildFrontEnd()
-                            : strcmp(level, DEMO_START_LEVEL) == 0 ? buildStartLevel()
+                            : strcmp(level, DEMO_START_LEVEL) == 0 ? buildGarden()
                                                                    : buildGameLevel();
     if (frontEnd)
       addWorldMap(scene.get(), false);
@@ -296,7 +302,7 @@ void writeDemoFlow() {
     writeLevelFiles(level, scene.get(), frontEnd ? "" : DEMO_HERO_LEVEL_INI);
     // The source the offline compile ("-rebuildlevel") reads, built again: a written scene is not written twice.
     if (strcmp(level, DEMO_START_LEVEL) == 0) {
-      eRefPtr<eScene> source = buildStartLevel();
+      eRefPtr<eScene> source = buildGarden();
       addLevelGoal(source.get());
       writeArchiveFile((std::string("build/levels/") + level + ".ar").c_str(), source.get());
     }

@@ -19,6 +19,7 @@
 #include "engine/scene/XRef.h"
 #include "engine/scene/Zone.h"
 #include "engine/script/runtime/Actor.h"
+#include "engine/sound/SpatialEmiters.h"
 
 void addFaceNormals(eGeoSet* set) {
   set->addArrays(eGeoSet::HAS_NORMALS);
@@ -50,6 +51,13 @@ constexpr ePoint3 BOBBER_POSITION{-650, -100, 40};
 constexpr ePoint3 PACER_POSITION{600, -150, 0};
 constexpr ePoint3 STARTER_POSITION{-600, -450, 0};
 constexpr ePoint3 POND_POSITION{700, -500, 0};
+// Behind the hero's start (north of it): coming by shows the intro movie.
+constexpr ePoint3 MOVIE_POST_POSITION{-200, -120, 0};
+// On the way there: a checkpoint pad.
+constexpr ePoint3 CHECKPOINT_POSITION{-200, -220, 0};
+// The first well's water: full inside the inner box round the well, silent outside the outer one.
+constexpr ePoint3 WELL_WATER_INNER{90, 90, 200};
+constexpr ePoint3 WELL_WATER_OUTER{400, 400, 400};
 // Scenery placed through proxies and the well placed twice through one external reference.
 constexpr ePoint3 TREE_POSITIONS[] = {{-900, 600, 0}, {-600, 900, 0}, {800, 800, 0}};
 constexpr ePoint3 ROCK_POSITION{950, 200, 0};
@@ -340,6 +348,19 @@ eRefPtr<eScene> buildDemoLevel() {
 
   addObserver(scene.get(), OBSERVER_POSITION, OBSERVER_TARGET);
   return scene;
+}
+
+void addGardenShellActors(eGroup* parent) {
+  auto* water = new Actor("wellWater", parent);
+  water->className = "scripts/demo/WellWater.def";
+  water->setPositionXYZ(WELL_POSITIONS[0].x, WELL_POSITIONS[0].y, WELL_POSITIONS[0].z);
+  auto* echo = new eSndEmiterBox(WELL_WATER_INNER.x, WELL_WATER_INNER.y, WELL_WATER_INNER.z, WELL_WATER_OUTER.x,
+                                 WELL_WATER_OUTER.y, WELL_WATER_OUTER.z);
+  echo->setName(DEMO_WELL_WATER_EMITTER);
+  water->attachChild(echo);
+  eRefPtr<eMaterial> bricks = litMaterial("bricks", brickBitmap().get());
+  addScriptedBox(parent, "checkpoint1", "scripts/demo/Checkpoint.def", bricks.get(), CHECKPOINT_POSITION, {40, 40, 2});
+  addScriptedBox(parent, "moviePost", "scripts/demo/MoviePost.def", bricks.get(), MOVIE_POST_POSITION, {20, 20, 80});
 }
 
 void writeDemoLevel() {

@@ -1,5 +1,5 @@
 // The demo's sounds: footstep and landing waves for every surface kind of the translation table, looping
-// ambient waves (a hum and the rain), the start countdown's beeps, and the music tracks the music manager
+// ambient waves (a hum, the rain and the well's water), the start countdown's beeps, and the music tracks the music manager
 // loads (44.1 kHz stereo Ogg Vorbis).
 #include <cmath>
 #include <cstdint>
@@ -114,6 +114,14 @@ void writeSoundFiles() {
     v = int16_t(std::lround(low * 7000));
   }
   writeWave("sound/demo/crateScrape.wav", makeWave(scrape, 1, EFFECT_RATE, 0, uint32_t(scrape.size())));
+  // The well's water: a low murmur of slow noise, looped.
+  std::vector<int16_t> well(size_t(RAIN_SECONDS * EFFECT_RATE));
+  for (int16_t& v : well) {
+    state = state * 1664525u + 1013904223u;
+    low += 0.05f * (float(int32_t(state >> 8) - (1 << 23)) / float(1 << 23) - low);
+    v = int16_t(std::lround(low * 30000));
+  }
+  writeWave("sound/demo/wellWater.wav", makeWave(well, 1, EFFECT_RATE, 0, uint32_t(well.size())));
   // The start countdown: two low beeps and a high one.
   const struct {
     const char* name;

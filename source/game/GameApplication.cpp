@@ -421,6 +421,11 @@ void eGameApplication::requestCommit() {
   if (m_pendingRequest == REQUEST_NONE) m_pendingRequest = REQUEST_COMMIT;
 }
 
+void eGameApplication::commitCheckpoint(Actor* checkpoint) {
+  setActiveCheckpoint(checkpoint);
+  requestCommit();
+}
+
 void eGameApplication::updateFrame(float dt) {
   const int request = m_pendingRequest;
   m_pendingRequest = REQUEST_NONE;

@@ -60,6 +60,7 @@ class eGameApplication : public eApplication {
   void createGameCamera();
   void selectCheckpointStart();
   void scheduleRestart() override;
+  void commitCheckpoint(Actor* checkpoint) override;
   void requestCommit();
   void setActiveCheckpoint(Actor* checkpoint);
   eNode* findStartPoint(const char* name) const;

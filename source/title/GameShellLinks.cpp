@@ -5,6 +5,7 @@
 
 #include "framework/menu/AskPage.h"
 #include "framework/menu/MemoryCard.h"
+#include "framework/menu/Menu.h"
 #include "session/Autosaver.h"
 #include "session/HOF.h"
 #include "session/LevelList.h"
@@ -129,6 +130,12 @@ void eSessionCheatCode::onCheatChanged() {
   if (SoundServer* server = soundServer()) server->playCheatSound();
 }
 
+void eShellMovieHost::enablePersistentBool(int id) { theGame().setPersistentBool(id, true); }
+
+void eShellMovieHost::setMenuStartBlocked(bool blocked) {
+  if (eMenu* menu = eMenu::current()) menu->setStartBlocked(blocked);
+}
+
 void linkGameShell() {
   static eSessionCheatCode s_cheats;
   theGame().cheats().setListener(&s_cheats);
@@ -140,4 +147,6 @@ void linkGameShell() {
   setSaveStore(&s_store);
   setSaveHost(&s_saveHost);
   theAutosaver().setAskCallback(&theAskPage());
+  static eShellMovieHost s_movieHost;
+  setMovieHost(&s_movieHost);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The title's links between the game shell and the framework: the level list "theGame" as the framework's game
-// session, the memory card as the store of save images, and the save panel's profile saves.
+// session, the memory card as the store of save images, the save panel's profile saves and the movies' host.
 #include "framework/GameSession.h"
 #include "framework/menu/CheatCode.h"
+#include "engine/movie/MovieList.h"
 #include "framework/menu/SavePanel.h"
 #include "session/CheatCodes.h"
 #include "session/SaveStore.h"
@@ -68,5 +69,12 @@ class eSessionCheatCode : public eCheatCode, public eCheatListener {
   void onCheatChanged() override;
 };
 
-// Installs the four for the run.
+// The movies' persistent "seen" bools in theGame and the START block of the menu on screen.
+class eShellMovieHost : public eMovieHost {
+ public:
+  void enablePersistentBool(int id) override;
+  void setMenuStartBlocked(bool blocked) override;
+};
+
+// Installs the five for the run.
 void linkGameShell();

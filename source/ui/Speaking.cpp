@@ -17,6 +17,7 @@
 #include "engine/sound/SndEmiter.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundDevice.h"
+#include "engine/sound/musicManager.h"
 #include "ui/TextWriterEx.h"
 
 E_IMPLEMENT_TABLE_CLASS(eSpeaking, eSpeaking, &eSpeaking::classHandler)
@@ -40,6 +41,9 @@ constexpr float BASE_SPEEDS[eSpeaking::BONES] = {0.425f, 0.415f};
 constexpr float SPEED_PER_TEMPO = 0.025f;
 constexpr float RESTART_SPEED = 1;
 constexpr float VOICE_START_VOLUME = 0.9f;
+// The music's level while a voice plays, and after it.
+constexpr float MUSIC_UNDER_VOICE = 0.25f;
+constexpr float MUSIC_FULL = 1.0f;
 constexpr float ENVELOPE_ENTRIES_PER_UNIT = 2;
 
 struct BonePropertyNames {
@@ -177,6 +181,7 @@ void eSpeaking::speak(const eString& tag) {
       m_callback->current = VOICE_START_VOLUME;
     }
     if (m_emitter) m_emitter->playSampleWithCallback(m_sample.get(), m_callback.get());
+    theMusicManager()->setDuckTarget(MUSIC_UNDER_VOICE);
     m_speaking = true;
   }
   m_position = 0;
@@ -189,7 +194,9 @@ void eSpeaking::stopSpeaking() {
   m_speaking = false;
   restBones();
   m_stopTime = STOP_FADE_TIME;
-  if (!soundOff && m_callback) m_callback->target = 0;
+  if (soundOff) return;
+  if (m_callback) m_callback->target = 0;
+  theMusicManager()->setDuckTarget(MUSIC_FULL);
 }
 
 bool eSpeaking::isSpeaking() const {
@@ -241,6 +248,7 @@ void eSpeaking::update(eAnimate*) {
     restBones();
     m_speaking = false;
     if (m_callback) m_callback->target = 0;
+    if (!soundOff) theMusicManager()->setDuckTarget(MUSIC_FULL);
     return;
   }
   const uint16_t x = uint16_t(m_sample->envelope(i));

@@ -57,7 +57,6 @@ const LeftOut MADE_BY_THE_GAME[] = {
     {"eSkinManager", "the skin manager singleton"},
     {"eGameCamera", "each player's game camera, made by the level start"},
     {"eNaviMesh", "read from the level's navigation file"},
-    {"eMovie", "an entry of the movie list"},
 };
 
 struct Row {

@@ -195,7 +195,7 @@ TEST(HeadlessRuns, GameLevelsLoadTheHeroAtTheFirstStartPointAndTheFrontEndNone) 
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
   GameRun run = runGame({"-nosound", "-automatic", "-quit", "demo_garden"});
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_EQ(missingInOrder(run.output, {"* loading 'levels/psp/demo_garden.ar'", "startPts: 'quib01' 'quib02' \n",
+  EXPECT_EQ(missingInOrder(run.output, {"* loading 'levels/psp/demo_garden.ar'", "startPts: 'quib01' 'checkpoint1' 'quib02' \n",
                                         ".restart.", ".launch.", "Orvalind: ready\n", "the End.\n"}),
             "")
       << run.output;

@@ -16,6 +16,8 @@
 #include "engine/app/Application.h"
 #include "engine/movie/mpegPlayback.h"
 #include "OutsideProgram.h"
+#include "session/LevelList.h"
+#include "title/GameShellLinks.h"
 
 eApplication* createGameApplication() { return nullptr; }
 
@@ -203,4 +205,20 @@ TEST_F(CueTest, MovieIndicesOutsideTheListAreRefused) {
     }
   }
   setAvailableMovie(1);
+}
+
+TEST_F(CueTest, TheGameShellMarksAMoviePlayedByIndexAsSeen) {
+  write("movies/movieList.txt", "movies/a\nmovies/b\n");
+  write("movies/a.txt", "0:0 -1\n");
+  write("movies/b.txt", "0:0 -1\n");
+  loadMovieList();
+  eShellMovieHost host;
+  setMovieHost(&host);
+  theGame().setPersistentBool(FIRST_MOVIE_BOOL, false);
+  theGame().setPersistentBool(FIRST_MOVIE_BOOL + 1, false);
+  setAvailableMovie(1);
+  EXPECT_FALSE(theGame().getPersistentBool(FIRST_MOVIE_BOOL));
+  EXPECT_TRUE(theGame().getPersistentBool(FIRST_MOVIE_BOOL + 1));
+  theGame().setPersistentBool(FIRST_MOVIE_BOOL + 1, false);
+  setMovieHost(nullptr);
 }

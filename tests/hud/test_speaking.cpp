@@ -18,6 +18,7 @@
 #include "engine/sound/SndEmiter.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundDevice.h"
+#include "engine/sound/musicManager.h"
 #include "synthSound.h"
 #include "ui/Speaking.h"
 
@@ -257,6 +258,25 @@ TEST_F(Speaking, StoppingFadesTheVoiceAndRestsTheBones) {
   step();
   EXPECT_EQ(speaker->sample(), nullptr);
   EXPECT_EQ(speaker->position(), 0);
+}
+
+TEST_F(Speaking, TheMusicDropsToAQuarterWhileAVoicePlaysAndComesBackAfterIt) {
+  writeVoice("0012", 2, 20000);
+  speaker->begin(actor.get(), nullptr);
+  struct Case {
+    const char* ending;
+    bool stopped;
+  } cases[] = {{"the voice's end", false}, {"stopSpeaking", true}};
+  for (const Case& c : cases) {
+    theMusicManager()->setDuckTarget(1);
+    speaker->speak("12");
+    EXPECT_FLOAT_EQ(theMusicManager()->duckTarget(), 0.25f) << c.ending;
+    for (int i = 0; i < 20; ++i) step();
+    EXPECT_FLOAT_EQ(theMusicManager()->duckTarget(), 0.25f) << c.ending;
+    if (c.stopped) speaker->stopSpeaking();
+    for (int i = 0; i < 130 && speaker->sample(); ++i) step();
+    EXPECT_FLOAT_EQ(theMusicManager()->duckTarget(), 1) << c.ending;
+  }
 }
 
 TEST_F(Speaking, EnableBoneHoldsABoneAtRestUntilDisableBoneAndRestart) {

@@ -27,6 +27,8 @@ class eGadgetHost {
   // The game application's script interface; -1 while no game application runs.
   virtual int sendToGameApplication(eMsg*) { return -1; }
   virtual void scheduleRestart() {}
+  // A checkpoint the hero reached: it becomes the active checkpoint and is committed at the next frame.
+  virtual void commitCheckpoint(Actor*) {}
   virtual void setHero(Actor*) {}
   virtual void setGameFreeze(bool) {}
   // The blend factor of the menu panel, while one is built.

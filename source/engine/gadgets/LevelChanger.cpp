@@ -96,6 +96,7 @@ int eLevelChanger::classHandler(eObject* object, eMsg* msg) {
     e->enumMessage("nextLevel", nullptr);
     e->enumMessage("activateNextWorldAndBackToHub", nullptr);
     e->enumMessage("restartScene", nullptr);
+    e->enumMessage("commitCheckpoint", Actor::staticTypeInfo());
     e->enumMessage("activateLevelByIdx", eFloat::staticTypeInfo());
     e->enumMessage("setHero", Actor::staticTypeInfo());
     e->enumMessage("setBackToHubItem", eFloat::staticTypeInfo());
@@ -138,6 +139,12 @@ int eLevelChanger::classHandler(eObject* object, eMsg* msg) {
   }
   if (msg->is("setBackToHubItem") && floatArgument(msg, &value)) {
     changer->sendInt("setBackToHubItem", int(value));
+    return 1;
+  }
+  if (msg->is("commitCheckpoint")) {
+    auto* ref = dynamic_cast<eRefMsg*>(msg);
+    if (ref && ref->value && ref->value->isKindOf<Actor>())
+      theGadgetHost().commitCheckpoint(static_cast<Actor*>(ref->value.get()));
     return 1;
   }
   if (msg->is("setHero")) {

@@ -69,6 +69,7 @@ class eMusicManager : public Gadget, public ePostUpdateCallback, public eCommita
   float trackRamp() const { return m_trackRamp; }
   float unmuteFade() const { return m_unmuteFade; }
   float duckLevel() const { return m_duckLevel; }
+  float duckTarget() const { return m_duckTarget; }
   float tempo() const { return m_tempo; }
   eMusicMixer* mixer() const { return m_mixer; }
   eVorbisPlayer* player(int i) const { return m_players[i]; }

@@ -1,0 +1,92 @@
+// The game shell in the garden as a player meets it: the checkpoint pad behind the start becomes the level's active
+// checkpoint, which a restart starts from; the post behind it shows the intro movie, after which a START still held
+// from skipping it does not open the pause menu.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <cmath>
+#include <thread>
+
+#include "SceneDump.h"
+
+using namespace play;
+
+namespace {
+constexpr const char* LEVEL = "demo_garden";
+constexpr auto WALK_LIMIT = std::chrono::seconds(30);
+constexpr auto HELD_AFTER = std::chrono::seconds(2);
+constexpr int FRESH_PRESSES = 4;
+constexpr double CHECKPOINT[2] = {-200, -220};
+// A hero placed at the checkpoint stands on it; one walked away is further than this.
+constexpr double AT_CHECKPOINT = 40;
+constexpr double AWAY = 150;
+constexpr const char* HERO = "$hero";
+
+double fromCheckpoint(const Placement& p) { return std::hypot(p.pos[0] - CHECKPOINT[0], p.pos[1] - CHECKPOINT[1]); }
+
+size_t yellowPixels(const Picture& p) {
+  size_t n = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const uint8_t* c = p.at(x, y);
+      n += c[0] > 200 && c[1] > 180 && c[2] < 100;
+    }
+  return n;
+}
+}  // namespace
+
+TEST(GardenShell, TheCheckpointBehindTheStartIsCommittedAndARestartStartsThere) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-edx", LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Starter: run ")) << game.output();
+  {
+    HeldKeys back(display, game.window(), {XK_Down});
+    ASSERT_TRUE(game.waitFor("--------------------.commit: 'checkpoint1'.-----", 1, WALK_LIMIT)) << game.output();
+  }
+  ASSERT_TRUE(game.waitFor("Checkpoint: active")) << game.output();
+  {
+    HeldKeys ahead(display, game.window(), {XK_Up});
+    ASSERT_TRUE(waitUntil([&] {
+      auto now = dumpPlacements(game);
+      return now.count(HERO) && fromCheckpoint(now[HERO]) > AWAY;
+    }, WALK_LIMIT)) << "the hero walks away from the checkpoint";
+  }
+  const size_t mark = game.mark();
+  game.press('e', TYPING_HOLD);
+  ASSERT_TRUE(game.waitForAfter(mark, ".restart.")) << game.output().substr(mark);
+  auto now = dumpPlacements(game);
+  ASSERT_TRUE(now.count(HERO));
+  EXPECT_LT(fromCheckpoint(now[HERO]), AT_CHECKPOINT) << now[HERO].pos[0] << ", " << now[HERO].pos[1];
+}
+
+TEST(GardenShell, ThePostBehindTheStartShowsTheIntroAndAHeldStartOpensNoMenu) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Starter: run ")) << game.output();
+  const size_t playing = yellowPixels(game.capture());
+  {
+    HeldKeys back(display, game.window(), {XK_Down});
+    ASSERT_TRUE(game.waitFor("MoviePost: the intro movie", 1, WALK_LIMIT)) << game.output();
+  }
+  {
+    // Escape is START: it skips the movie and is still held when the level plays on.
+    HeldKeys start(display, game.window(), {XK_Escape});
+    ASSERT_TRUE(game.waitFor("MoviePost: movie over")) << game.output();
+    std::this_thread::sleep_for(HELD_AFTER);
+    EXPECT_LT(yellowPixels(game.capture()), playing + 1000) << "the held START opened the menu";
+  }
+  // Once the game has seen START released a press opens the menu; a press may come before that frame.
+  bool opened = false;
+  for (int i = 0; i < FRESH_PRESSES && !opened; ++i) {
+    game.press(XK_Escape);
+    opened = waitUntil([&] { return yellowPixels(game.capture()) > playing + 1000; }, std::chrono::seconds(5));
+  }
+  EXPECT_TRUE(opened) << "a fresh START opens the pause menu";
+}

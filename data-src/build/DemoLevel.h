@@ -84,6 +84,10 @@ inline constexpr char DEMO_WELL_WATER_EMITTER[] = "wellEcho";
 void addGardenShellActors(class eGroup* parent);
 // The pillar's camera deflector, the path camera with its rail, the snow slope and the camera zone, below the group.
 void addDemoCameras(class eGroup* parent);
+// The hero's binocular overlay, an archive of that name with ".ar" among the objects (the name its binoculars gadget
+// is given; a macro, so that the hero's script text can hold it).
+#define DEMO_BINOCULARS_NAME "misc/binoculars"
+void writeBinocularsOverlay();
 inline constexpr char DEMO_PATH_CAMERA[] = "pathCam";
 inline constexpr char DEMO_PATH_CAMERA_RAIL[] = "pathCamRail";
 inline constexpr char DEMO_SNOW_SLOPE[] = "snowSlope";

@@ -1,17 +1,24 @@
 // The demo level's camera pieces: the pillar's camera deflector, a path camera over the ground's south edge, whose
 // named camera runs on a rail and which the hero blends to while it walks below the rail, a snow slope in the
 // east, over which the hero's snow camera takes over, and a camera zone south-east of the start that turns the
-// follow camera to look north.
+// follow camera to look north; and the hero's binocular overlay.
 #include "DemoLevel.h"
 #include "MediaFiles.h"
 #include "camera/Camera.h"
 #include "camera/CameraZonePacket.h"
 #include "camera/PathCameraCtrl.h"
+#include "engine/anim/LeafCtrl.h"
 #include "engine/anim/SRPCombineCtrl.h"
+#include "engine/anim/Track.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/material/Bitmap.h"
+#include "engine/input/FrameState.h"
 #include "engine/material/Material.h"
+#include "engine/material/MaterialState.h"
 #include "engine/scene/Group.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 #include "engine/scene/Zone.h"
 #include "engine/script/events/EventSys.h"
 #include "engine/script/runtime/Actor.h"
@@ -93,7 +100,60 @@ eBezierSplineNode* addRail(eGroup* parent) {
   rail->addSpline(spline.get());
   return rail;
 }
+// The binocular overlay: a black mask with two round holes over the whole screen, growing from the screen's middle
+// over its one track.
+constexpr int32_t MASK_WIDTH = 64, MASK_HEIGHT = 32;
+constexpr float MASK_HOLE_RADIUS = 15;
+constexpr float MASK_HOLE_X[] = {18, 46};
+constexpr float OVERLAY_OPEN_TICKS = 8;
+constexpr float OVERLAY_CLOSED_SCALE = 0.2f;
+
+eRefPtr<eMaterial> binocularsMaterial() {
+  eRefPtr<eBitmap> bitmap = new eBitmap(MASK_WIDTH, MASK_HEIGHT, eBitmap::RGBA8);
+  for (int32_t y = 0; y < MASK_HEIGHT; ++y)
+    for (int32_t x = 0; x < MASK_WIDTH; ++x) {
+      bool hole = false;
+      for (float cx : MASK_HOLE_X) {
+        const float dx = float(x) + 0.5f - cx, dy = float(y) + 0.5f - MASK_HEIGHT / 2.0f;
+        hole = hole || dx * dx + dy * dy < MASK_HOLE_RADIUS * MASK_HOLE_RADIUS;
+      }
+      bitmap->setPixel(x, y, hole ? 0x00000000u : 0xFF000000u);
+    }
+  eRefPtr<eMaterial> m = new eMaterial(bitmap.get());
+  m->setName("binoculars_mask");
+  auto* state = new eMaterialState;
+  state->setLit(false);
+  state->emissive = {1, 1, 1, 1};
+  m->setState(state);
+  m->setFlags(uint8_t((m->flags() & ~eMaterial::BLEND_MASK) | eMaterial::TM_BLEND << eMaterial::BLEND_SHIFT));
+  return m;
+}
 }  // namespace
+
+void writeBinocularsOverlay() {
+  eRefPtr<eScene> holder = new eScene;
+  holder->setName("binoculars");
+  auto* pivot = new ePivot("binoculars", holder.get());
+  pivot->anim().addTrack(new eTrack("open", 0, OVERLAY_OPEN_TICKS, LOOP_SINGLE));
+  auto* middle = new eTransform("binoculars_middle", pivot);
+  const float width = virtualScreenWidthUnits, height = virtualScreenHeightUnits;
+  eRefPtr<eFloatLeafCtrl> grow = new eFloatLeafCtrl;
+  eRefPtr<ePoint3LeafCtrl> place = new ePoint3LeafCtrl;
+  for (float t : {0.0f, OVERLAY_OPEN_TICKS}) {
+    eFloatKey size;
+    size.time = t;
+    size.value = t > 0 ? 1.0f : OVERLAY_CLOSED_SCALE;
+    grow->addKey(size);
+    ePoint3Key at;
+    at.time = t;
+    at.value = {width / 2, height / 2, 0};
+    place->addKey(at);
+  }
+  middle->setCtrl(new eSRPCombineCtrl(grow.get(), nullptr, place.get()));
+  eRefPtr<eMaterial> mask = binocularsMaterial();
+  new egeo::Plane("binoculars_mask", middle, mask.get(), width / 2, height / 2, false, 1, egeo::Plane::FACING_Z);
+  writeArchiveFile((eString(DEMO_OBJECT_FOLDER) + DEMO_BINOCULARS_NAME + ".ar").c_str(), holder.get());
+}
 
 void addDemoCameras(eGroup* parent) {
   auto* deflected = new Actor("pillarDeflector", parent);

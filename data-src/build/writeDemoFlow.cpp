@@ -82,11 +82,15 @@ void writeBarTexture() {
 // DEMO_HERO_ACTOR_PATH, with the follow camera, and the path and snow cameras on parts of the course.
 constexpr char HERO_SCRIPT[] = R"(; The player's hero: the duel's hero, placed at the level's start point and walked from there with the arrow
 ; keys or a pad's left stick. South of the path camera's line the path camera takes over, east of the snow line
-; the snow camera; elsewhere the follow camera is behind the hero.
+; the snow camera; elsewhere the follow camera is behind the hero. Holding the look button (right Ctrl, pad
+; action 13) takes the follow camera into the hero's head behind the binoculars.
 actor Orvalind extends scripts.demo.DuelHero {
   prop misc.mesh = ")" DEMO_HERO_MESH R"("
   prop misc.sphere.radius = 40.0
+  gadget eBinoculars glasses
+  prop glasses.name = ")" DEMO_BINOCULARS_NAME R"("
   gadget eFollowCameraCtrl camera
+  prop camera.svBinoculars = glasses
   gadget eSnowCameraCtrl snowCamera
   node eCamera pathCam("/global_env/pathCam")
   float _onRail
@@ -95,6 +99,7 @@ actor Orvalind extends scripts.demo.DuelHero {
   enter {
     super
     camera.makeCurrent()
+    camera.enableSubjectiveView()
     println("Orvalind: ready")
   }
   update {
@@ -321,6 +326,7 @@ void writeDemoFlow() {
   writeDemoHeroActor(DEMO_HERO_ACTOR_PATH);
   writeMediaFile(DEMO_HERO_SCRIPT_FILE, HERO_SCRIPT, int32_t(strlen(HERO_SCRIPT)));
   writeMediaFile(DEMO_SECOND_HERO_SCRIPT_FILE, SECOND_HERO_SCRIPT, int32_t(strlen(SECOND_HERO_SCRIPT)));
+  writeBinocularsOverlay();
   writePicture("levels/loading.bmp", WIDE_PICTURE_WIDTH, WIDE_PICTURE_HEIGHT, 64);
   uint8_t tint = 96;
   for (const char* level : DEMO_FLOW_LEVELS) {

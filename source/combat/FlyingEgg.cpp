@@ -176,6 +176,7 @@ void eFlyingEgg::step(float dt) {
   Actor* a = owner();
   if (!a) return;
   lastStep = dt;
+  worldCollision = false;
   if (flightState == WAITING && (!target || !target->eggTarget)) flightState = FLYING;
   switch (flightState) {
     case RELEASE: {
@@ -228,9 +229,8 @@ void eFlyingEgg::testCollision() {
   sphere.setIgnoredNode(thrower);
   sphere.setHitListener(owner());
   sphere.traverseColliders(*collisionBox);
-  if (!sphere.hasHit()) return;
-  worldCollision = true;
-  if (target) target->setEggTarget(false);
+  worldCollision = sphere.hasHit();
+  if (worldCollision && target) target->setEggTarget(false);
 }
 
 bool eFlyingEgg::status(const eString& name, eRefCounter* argument) {

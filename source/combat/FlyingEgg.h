@@ -59,7 +59,7 @@ class eFlyingEgg : public Gadget, public eTargetWatcher {
   ePoint3 motion{0, 0, 0};
   bool autoTargeting = false;
   float maxDistance = 10000;
-  bool worldCollision = false;
+  bool worldCollision = false;  // this step's sphere test hit something
   Actor* thrower = nullptr;  // not counted
   eALBox* collisionBox = nullptr;
 

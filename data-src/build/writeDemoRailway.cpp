@@ -324,7 +324,7 @@ actor Wagonik {
   update {
     if (_rolling < 1.0 && ride.getLocVelocityY() > 8.0) {
       _rolling = 1.0
-      println("Wagonik: rolling")
+      println("Wagonik: rolling, lean ", ride.getLean())
     }
     if (_back < 1.0 && ride.getLocVelocityY() < -8.0) {
       _back = 1.0

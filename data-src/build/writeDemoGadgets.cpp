@@ -1,6 +1,7 @@
 // The gadget garden: a lawn with the hero's start in its middle and, around it, one coloured pad per theme with the
 // actor whose script shows that theme's gadgets: values and timers, camera shakes, full-screen washes, the
-// controller's rumble, the cinema curtains, a lookout that turns the camera and rings a bell, and gems that fly to the hero.
+// controller's rumble, the cinema curtains, a lookout that turns the camera and rings a bell, gems that fly to the hero,
+// and a crossbow that the hero takes up on its pad.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -52,7 +53,11 @@ constexpr eDemoArea AREAS[] = {
     {"gem_south", "scripts/gadgets/MagnetGem.def", {0, -800, 60}, 80, 230, 230},
     {"gem_east", "scripts/gadgets/MagnetGem.def", {800, 0, 60}, 80, 230, 230},
     {"gem_west", "scripts/gadgets/MagnetGem.def", {-800, 0, 60}, 80, 230, 230},
+    {"crossbow", "scripts/demo/Crossbow.def", {0, 420, 0}, 140, 100, 60},
 };
+// The crossbow that the gun cursor hangs before the camera: a stock and a bow in the weapon's orange.
+constexpr char CROSSBOW_ARCHIVE[] = "crossBow.ar";
+constexpr uint8_t CROSSBOW_RGB[3] = {240, 110, 10};
 
 void addArea(eGroup* env, const eDemoArea& area) {
   eRefPtr<eMaterial> colour = addAreaPad(env, area, "gadgets_");
@@ -75,6 +80,15 @@ eRefPtr<eScene> buildGadgetGarden() {
   addObserver(scene.get(), {0, -1200, 700}, HERO_START);
   return scene;
 }
+void writeCrossbow() {
+  eRefPtr<eScene> weapon = new eScene;
+  weapon->setName("crossBow");
+  eRefPtr<eMaterial> wood = solidMaterial("crossbow_wood", CROSSBOW_RGB[0], CROSSBOW_RGB[1], CROSSBOW_RGB[2]);
+  addBoxMesh(weapon.get(), "crossbow_stock", wood.get(), eBox3{{-8, -8, -90}, {8, 8, 30}});
+  addBoxMesh(weapon.get(), "crossbow_bow", wood.get(), eBox3{{-70, -6, -90}, {70, 6, -76}});
+  writeArchiveFile((std::string(DEMO_OBJECT_FOLDER) + CROSSBOW_ARCHIVE).c_str(), weapon.get());
+}
+
 // A clock face whose hand points to a quarter per frame.
 void writeAlarmClock() {
   std::string list;
@@ -107,6 +121,7 @@ void writeBeep(const char* path, float hertz, float seconds) {
 void writeDemoGadgets() {
   writeLevelFiles(DEMO_GADGETS_LEVEL, buildGadgetGarden().get(), DEMO_HERO_LEVEL_INI);
   writeAlarmClock();
+  writeCrossbow();
   writeBeep("sound/menu/timer/timeout.wav", 880, 0.15f);
   writeBeep("sound/menu/timer/timeoutFail.wav", 220, 0.6f);
 }

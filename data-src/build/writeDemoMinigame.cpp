@@ -392,10 +392,10 @@ eRefPtr<eScene> buildMusicLevel() {
 }
 
 constexpr char MUSIC_HERO_SCRIPT[] = R"(; The music box minigame's hero: the minigame frame shows the tutorial page, whose play button starts the
-; piano song; the left arrow plays the left hand's notes and the right arrow the right hand's. When the song ends the
-; frame shows the result with the dog's act, then the statistics and the high scores; Space plays again. In a
-; multiplayer sequence ("-mpseq=") the players take turns, each after the next-player screen, and the statistics
-; show them all. The scores button shows the high scores in place of the description and the back button takes
+; piano song; the left arrow plays the left hand's notes and the right arrow the right hand's, each hit rising as a
+; points bubble over the hero. When the song ends the frame shows the result with the dog's act, then the
+; statistics and the high scores; Space plays again. In a multiplayer sequence ("-mpseq=") the players take turns,
+; each after the next-player screen, and the statistics show them all. The scores button shows the high scores in place of the description and the back button takes
 ; them away; without them, the back button fades out to the front end.
 actor MusicHero {
   prop misc.mesh = ")" DEMO_HERO_MESH R"("
@@ -456,10 +456,12 @@ actor MusicHero {
       bar.enableInterface(true)
       box.setEndTime()" DEMO_SONG_END_TEXT R"()
       box.startGame()
+      theGamePointsManager.rotateBillboard(true)
       println("MusicHero: song of ", box.getNumNotes(), " notes")
     }
     when box.hitted() {
       println("MusicHero: hit, rating ", box.getRate())
+      theGamePointsManager.showPoints(me, box.getRate() * 50 + 50, 45.0, 1.0)
     }
     when box.perfect() {
       stats.incrementValue("statistic_num_perfect", 1.0)

@@ -290,9 +290,9 @@ eRefPtr<eScene> buildRailwayLevel() {
 }
 
 constexpr char CART_SCRIPT[] = R"(; The player's mine cart on the demo railway: the up arrow (a pad's left stick pushed forward) drives it, the down
-; arrow brakes it and rolls it back; the left or right arrow held at a switch takes the track on that side. A cart
-; off the rails for a moment is put back at the last checkpoint; a lap ends the race against the kestle brothers,
-; and the level starts again.
+; arrow brakes it and rolls it back, the jump key (right Shift) jumps it; the left or right arrow held at a switch
+; takes the track on that side. A cart off the rails for a moment is put back at the last checkpoint; a lap ends the
+; race against the kestle brothers, and the level starts again.
 actor Wagonik {
   prop misc.mesh = ")" DEMO_RAILWAY_CART_MESH R"("
   gadget eHistory history
@@ -324,7 +324,7 @@ actor Wagonik {
   update {
     if (_rolling < 1.0 && ride.getLocVelocityY() > 8.0) {
       _rolling = 1.0
-      println("Wagonik: rolling")
+      println("Wagonik: rolling, lean ", ride.getLean())
     }
     if (_back < 1.0 && ride.getLocVelocityY() < -8.0) {
       _back = 1.0
@@ -350,6 +350,12 @@ actor Wagonik {
       _branch = 0.0
       println("Wagonik: back on the main line")
     }
+  }
+  when pad.jump() {
+    ride.enterJump()
+  }
+  when ride.succesTruckJump() {
+    println("Wagonik: jumps")
   }
   when ride.startSelfJump() {
     println("Wagonik: takes off over the crest")

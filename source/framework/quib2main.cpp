@@ -361,10 +361,8 @@ bool eQuib2Gamelet::start() {
   loadSettings();
   eGameApplication::start();
   theMC.setupCardMessages();
-  if (m_userLevelName.isEmpty() && serverLevel() != NO_LEVEL) {
-    m_startLevel = serverLevel();
-    m_showIntro = false;
-  }
+  // A client's join has named the server's level (setUserLevelName): it plays that level at once.
+  if (theNetMgr().isSessionOn() && !theNetMgr().isServer()) m_showIntro = false;
   loadMovieList();
   game.resetProgress();
   m_multiplayer = game.isMPMode();
@@ -391,12 +389,12 @@ void eQuib2Gamelet::computeStartLevel() {
   if (m_userLevelName.isEmpty()) return;
   eGameSession& game = theGameSession();
   if (!m_noNetMultiplayerMenu) game.setMPMode(m_userLevelName.startsWith("mp"));
-  const int index = game.findLevel(m_userLevelName.c_str());
-  if (index < 0) {
+  const int level = levelFromNetworkName(m_userLevelName.c_str());
+  if (level == NO_LEVEL) {
     m_startLevel = USER_LEVEL;
   } else {
-    m_startLevel = index + 1;
-    m_loadTestCounter = index;
+    m_startLevel = level;
+    m_loadTestCounter = level - 1;
   }
   if (m_loadedLevel != NO_LEVEL) m_pendingCommand = m_startLevel;
 }
@@ -843,8 +841,8 @@ void eQuib2Gamelet::handleCommand(int command) {
       sessionFailed();
       command = 0;
     } else {
-      if (serverLevel() != NO_LEVEL) m_startLevel = serverLevel();
-      command = m_startLevel;
+      // The join named the server's level (setUserLevelName), which the pending command starts.
+      command = 0;
     }
   }
   if (command == CMD_CHANGE_MAP) m_changeMap = true;
@@ -947,7 +945,7 @@ void eQuib2Gamelet::handleCommand(int command) {
       return;
     case CMD_NEW_MATCH:
       m.multiplayer.setMatchRows(false);
-      net.restartMatch();
+      net.sendStartMatch();
       return;
     case CMD_LEAVE_GAME:
       theMusicManager()->mute();
@@ -1052,12 +1050,6 @@ void eQuib2Gamelet::checkCheatFlags() {
 void eQuib2Gamelet::openAllLevels() {
   eGameSession& game = theGameSession();
   for (int i = 0; i < game.levelCount(); ++i) game.setLevelOpen(i, true);
-}
-
-int eQuib2Gamelet::serverLevel() const {
-  const eNetMgr& net = theNetMgr();
-  if (!net.isSessionOn() || net.isServer()) return NO_LEVEL;
-  return levelFromNetworkName(net.hostInfo().game.levelName);
 }
 
 void eQuib2Gamelet::checkNetworkLoss() {

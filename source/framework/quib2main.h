@@ -178,7 +178,6 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener, public eOve
   // After the network poll: a lost network game ends, and the front end starts.
   void checkNetworkLoss();
   // A client that joined a server plays the server's level: its level number, or NO_LEVEL.
-  int serverLevel() const;
   int fragLimit() const { return m_fragLimit; }
   int timeLimit() const { return m_timeLimit; }
   int gameType() const { return m_gameType; }

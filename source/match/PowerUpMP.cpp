@@ -491,7 +491,7 @@ void ePowerUpManagerMP::update(eAnimate* anim) {
 }
 
 void ePowerUpManagerMP::tickChariot(uint8_t& active, float& timer, int weapon, const char* inactivated, float step) {
-  if (!active || isNetworkClient()) return;
+  if (!active || !isNetworkServer()) return;
   timer -= step;
   if (timer > 0) return;
   if (ammo[weapon] > 0) --ammo[weapon];
@@ -532,8 +532,9 @@ void ePowerUpManagerMP::tickMP(float step) {
       sendToOwner("mushroomStopWork");
     }
   }
-  // Fuel and chariot units run out on the machine that decides: the server, or a game without a network.
-  const bool decides = !isNetworkClient();
+  // Fuel and chariot units run out only on the network server; its ammunition block carries the counts to the
+  // clients. Without a network session they are not consumed.
+  const bool decides = isNetworkServer();
   if (fireFlamerActive && decides) {
     flamerFuelTimer -= step;
     if (flamerFuelTimer < 0) {

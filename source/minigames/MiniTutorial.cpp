@@ -220,12 +220,11 @@ void eMiniTutorial::restart() {
   m_titleOffset = virtualScreenHeight() - m_titlePos.y;
   m_backgroundScale = 1;
   m_resultTimer = 0;
-  for (const eRefPtr<eUIButton>& b : m_buttons)
-    if (b) {
-      b->resetState();
-      b->show();
-      b->enableInput();
-    }
+  eUIButton::forEachLiveButton([](eUIButton& b) {
+    b.resetState();
+    b.show();
+    b.enableInput();
+  });
   placeModels();
 }
 
@@ -247,14 +246,14 @@ void eMiniTutorial::forEachButton(void (*action)(eUIButton&)) {
 }
 
 void eMiniTutorial::showAllButtons() {
-  forEachButton([](eUIButton& b) {
+  eUIButton::forEachLiveButton([](eUIButton& b) {
     b.show();
     b.enableInput();
   });
 }
 
 void eMiniTutorial::stopButtonInput() {
-  forEachButton([](eUIButton& b) { b.disableInput(); });
+  eUIButton::forEachLiveButton([](eUIButton& b) { b.disableInput(); });
 }
 
 void eMiniTutorial::activateCursor() {
@@ -326,7 +325,7 @@ void eMiniTutorial::hide() {
     m_timer = FOREVER;
     m_animTime = 0;
   }
-  forEachButton([](eUIButton& b) { b.hide(); });
+  eUIButton::forEachLiveButton([](eUIButton& b) { b.hide(); });
 }
 
 void eMiniTutorial::commonShow(float startTime) {
@@ -446,9 +445,10 @@ void eMiniTutorial::runFrame(float step) {
       if (m_resultTimer >= m_lightAppearStartTime) m_lightPhase = true;
     }
   }
-  if (m_state != HIDDEN)
-    for (const eRefPtr<eUIButton>& b : m_buttons)
-      if (b) b->setOffset(m_boxOffset, 0);
+  if (m_state != HIDDEN) {
+    const float offset = m_boxOffset;
+    eUIButton::forEachLiveButton([offset](eUIButton& b) { b.setOffset(offset, 0); });
+  }
   if (isMenuOpen() || theOverlayFaders().isAnyOverlayShown()) return;
   playSounds(step);
   if (m_state != SHOWN) return;

@@ -13,6 +13,7 @@
 #include "core/platform/Log.h"
 #include "engine/app/Application.h"
 #include "engine/app/GlutDriver.h"
+#include "engine/scene/Observer.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/Gadget.h"
 #include "engine/script/vm/Script.h"
@@ -267,6 +268,7 @@ bool eNetMgr::receiveJoinPacket() {
   theMPGame().setViewPlayer(p.slot);
   theMPGame().setServer(false);
   theMPGame().setPlayersInGame(p.maxPlayers);
+  sendLevelName(p.game.levelName);
   return true;
 }
 
@@ -464,25 +466,23 @@ void eNetMgr::assignColor(int i) {
 }
 
 void eNetMgr::preUpdate(float dt) {
-  if (!m_sessionOn) return;
+  if (!m_sessionOn || !framesReady()) return;
   const int64_t t0 = netTimerTicks();
   const float ticks = dt * eApplication::TICKS_PER_SECOND;
   m_lastTicks = ticks;
-  if (framesReady()) {
-    updateRestart(ticks);
-    if (m_isServer) {
-      gatherPublicNetData(m_netDataSnapshot);
-      for (int i = m_serverHasLocalPlayer ? 1 : 0; i < MAX_NET_PLAYERS; ++i) {
-        eBaseNetInfo& c = m_cl[i];
-        if (!c.netId) continue;
-        c.sendTimer += dt;
-        if (c.sendTimer >= SEND_INTERVAL && c.remoteFrameID >= 0) sendPacketToClient(i);
-      }
-    } else if (m_sv.netId) {
-      m_sv.sendTimer += dt;
-      if (m_sv.sendTimer >= SEND_INTERVAL) sendPacketToServer();
-      printProf("eNetMgr_preUpdate_sendPacketToServer", t0);
+  updateRestart(ticks);
+  if (m_isServer) {
+    gatherPublicNetData(m_netDataSnapshot);
+    for (int i = m_serverHasLocalPlayer ? 1 : 0; i < MAX_NET_PLAYERS; ++i) {
+      eBaseNetInfo& c = m_cl[i];
+      if (!c.netId) continue;
+      c.sendTimer += dt;
+      if (c.sendTimer >= SEND_INTERVAL && c.remoteFrameID >= 0) sendPacketToClient(i);
     }
+  } else if (m_sv.netId) {
+    m_sv.sendTimer += dt;
+    if (m_sv.sendTimer >= SEND_INTERVAL) sendPacketToServer();
+    printProf("eNetMgr_preUpdate_sendPacketToServer", t0);
   }
   ++m_frameID;
   m_stats.sessionSeconds += dt;
@@ -498,7 +498,6 @@ void eNetMgr::preUpdate(float dt) {
     endSessionWith(broke ? broke : "[NET] connection to the server lost.");
     return;
   }
-  if (!framesReady()) return;
   const int64_t t2 = netTimerTicks();
   if (m_isServer) {
     recvPacketsFromClients();
@@ -598,6 +597,8 @@ void eNetMgr::collectActors() {
   m_enabledMask = 0;
   bool used[eMPGame::MAX_LOCAL_PLAYERS] = {};
   for (int i = 0; i < players && i < MAX_NET_PLAYERS; ++i) {
+    if (i < theMPGame().actorCount())
+      if (eObserver* view = theMPGame().entry(i).observer.get()) view->clearFlags(eNode::UPDATABLE);
     const eNetPlayerRecord& r = m_hostInfo.players[i];
     if (!(m_hostInfo.playersMask & (1 << i)) || !r.isComplete() || r.avatar >= eMPGame::MAX_LOCAL_PLAYERS) continue;
     used[r.avatar] = true;
@@ -607,6 +608,8 @@ void eNetMgr::collectActors() {
   }
   for (int i = 0; i < players && i < eMPGame::MAX_LOCAL_PLAYERS; ++i)
     if (!used[i]) sendEnable(i, false);
+  if (m_isServer && m_serverHasLocalPlayer && theMPGame().actorCount() > 0)
+    if (eObserver* view = theMPGame().entry(0).observer.get()) view->setFlags(eNode::UPDATABLE);
   if (framesReady()) {
     eNetFrame& base = m_frames[FRAME_RING];
     captureFrame(base);
@@ -736,6 +739,7 @@ void eNetMgr::publishServerInfo(const char* levelName) {
   if (!m_isServer) return;
   m_hostInfo.maxPlayers = uint8_t(theMPGame().playersInGame());
   snprintf(m_hostInfo.game.levelName, sizeof m_hostInfo.game.levelName, "%s", levelName);
+  snprintf(m_currentGame.levelName, sizeof m_currentGame.levelName, "%s", levelName);
   updateServerInfo();
 }
 

@@ -144,6 +144,8 @@ struct eBaseNetInfo {
   int32_t pendingTextLength = 0;
   float frameTimes[FRAME_RING] = {};
   float lastValue = -1;
+  // The client's end: the server's frame time (microseconds) of the packet that synchronised the level.
+  int64_t syncFrameTime = 0;
   uint8_t weapon = 0;
   // publicNetData as the peer confirmed it, and as the block in flight carries it (server side).
   uint8_t ackedNetData[MAX_NET_DATA] = {};
@@ -252,6 +254,7 @@ class eNetMgr : public eNetConnectNotify {
   void sendToPlayer(int netIndex, const char* text);
   void processTextBlock(const char* block, int length, int netIndex);
   void restartMatch();
+  void sendStartMatch() { sendCommand("/startMatch"); }
   void scheduleRestart();
   void sendLevelCommand(const char* level, int tl, int fl, int gt, int wt);
   bool isReliablePending() const;
@@ -263,6 +266,7 @@ class eNetMgr : public eNetConnectNotify {
   bool isRestartPending() const { return m_restartPending; }
   bool isLevelSwitchPending() const { return m_pendingGame.levelName[0] && m_levelSwitchTimer >= 0; }
   bool isClientJoined() const { return m_sessionOn && !m_isServer && m_sv.netId != 0; }
+  const eBaseNetInfo& serverEnd() const { return m_sv; }
   // Tests hold a session without a driver's connect.
   void startTestSession(bool server, int localIndex);
 

@@ -685,6 +685,7 @@ bool eNetMgr::applyFramePacket(const uint8_t* packet, int length, uint32_t value
     }
     if (m_needSync) {
       m_sv.lastValue = sceneTime;
+      m_sv.syncFrameTime = serverFrameTime;
       m_needSync = false;
     } else {
       skip = isLevelChangePending();

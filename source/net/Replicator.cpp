@@ -339,6 +339,25 @@ const char* objectName(uint16_t index) {
   if (const eNode* node = dynamic_cast<const eNode*>(theObjects::at(index))) return node->name().c_str();
   return theObjects::at(index)->getTypeInfo()->name;
 }
+// A node parameter as the dump names it: the sending actor itself, a gadget of that actor or of another one, a
+// node, or any other object by its class.
+void describeObject(char* out, size_t size, uint16_t index, uint16_t actorIndex) {
+  const eObject* object = index < theObjects::count() ? theObjects::at(index) : nullptr;
+  const Actor* sender = actorIndex < theActors.count() ? theActors[actorIndex] : nullptr;
+  if (object && object == sender) {
+    snprintf(out, size, "me");
+  } else if (const auto* gadget = dynamic_cast<const Gadget*>(object)) {
+    const Actor* owner = gadget->owner();
+    if (owner && owner != sender)
+      snprintf(out, size, "actor/gadget %s/%s", owner->name().c_str(), gadget->name().c_str());
+    else
+      snprintf(out, size, "gadget %s", gadget->name().c_str());
+  } else if (dynamic_cast<const eNode*>(object)) {
+    snprintf(out, size, "node %s", objectName(index));
+  } else {
+    snprintf(out, size, "object %s", objectName(index));
+  }
+}
 }  // namespace
 
 bool eRplReader::dumpFrame(FILE* stream, const uint8_t* frameEnd) {
@@ -353,7 +372,7 @@ bool eRplReader::dumpFrame(FILE* stream, const uint8_t* frameEnd) {
     char parameter[96] = "<null>";
     switch (m.type) {
       case RPL_PARAM_OBJECT:
-        snprintf(parameter, sizeof parameter, "object %s", objectName(m.objectIndex));
+        describeObject(parameter, sizeof parameter, m.objectIndex, actorIndex);
         break;
       case RPL_PARAM_STRING:
         snprintf(parameter, sizeof parameter, "string '%.*s'", m.textLength, reinterpret_cast<const char*>(m.text));

@@ -327,6 +327,10 @@ void eUIButton::resetAllUIButtons() {
   for (eUIButton* b : s_buttons) b->resetState();
 }
 
+void eUIButton::forEachLiveButton(const std::function<void(eUIButton&)>& action) {
+  for (eUIButton* b : s_buttons) action(*b);
+}
+
 eUIButton* eUIButton::getFirstUIButton() { return s_buttons.empty() ? nullptr : s_buttons.front(); }
 eUIButton* eUIButton::getLastUIButton() { return s_buttons.empty() ? nullptr : s_buttons.back(); }
 int eUIButton::liveButtonCount() { return int(s_buttons.size()); }

@@ -4,6 +4,7 @@
 // pointer's side, a tooltip panel at the bottom of the screen, and clicks that repeat at a rate or come on
 // release. Drawn through a draw proxy; every live button is in one list.
 #include <cstdint>
+#include <functional>
 
 #include "core/lang/Array.h"
 #include "core/lang/Object.h"
@@ -81,6 +82,7 @@ class eUIButton : public eDrawProxyTarget, public eRefCounter {
   float clock() const { return m_clock; }
 
   static void resetAllUIButtons();
+  static void forEachLiveButton(const std::function<void(eUIButton&)>& action);
   static eUIButton* getFirstUIButton();
   static eUIButton* getLastUIButton();
   static int liveButtonCount();

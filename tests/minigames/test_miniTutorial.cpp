@@ -54,6 +54,19 @@ TEST_F(Frame, SlidesInAndOut) {
   EXPECT_FLOAT_EQ(frame->boxOffset(), 0);
 }
 
+// The frame hides and shows every live button, not only its own five.
+TEST_F(Frame, AnotherButtonOfTheLevelGoesAndComesWithTheFrame) {
+  start();
+  eRefPtr<eUIButton> other(new eUIButton(frame.get(), 40, 40, 0, eString(eMiniTutorial::COMMON_FOLDER), eString(),
+                                         1, 1, true, nullptr));
+  other->show();
+  frame->hide();
+  EXPECT_FALSE(other->isVisible());
+  run(7);
+  frame->showAgain();
+  EXPECT_TRUE(other->isVisible());
+}
+
 TEST_F(Frame, WithoutTutorialsThePageNeverShows) {
   ui.setTutorialsOff(true);
   start();

@@ -11,15 +11,19 @@
 #include "core/lang/Message.h"
 #include "core/lang/wildcardMatch.h"
 #include "core/math/Crc32.h"
+#include "engine/app/Application.h"
 #include "engine/scene/Group.h"
+#include "engine/scene/Observer.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/Script.h"
+#include "IdleNetDrv.h"
 #include "net/ConvertPurePivotsToActors.h"
 #include "net/InputHistory.h"
 #include "net/NetDump.h"
 #include "net/NetFrame.h"
 #include "net/NetMgr.h"
 #include "net/Replicator.h"
+#include "net/splitscreen/theMPGame.h"
 
 namespace {
 class NetMgrTest : public ::testing::Test {
@@ -159,6 +163,25 @@ TEST_F(NetMgrTest, AFramePacketRoundTrips) {
   ASSERT_GE(packet.size(), 24u);
   EXPECT_EQ(memcmp(packet.data(), "frm!", 4), 0);
   EXPECT_TRUE(p.client.applyFramePacket(packet.data(), int(packet.size()), 0)) << p.client.packetError();
+}
+
+TEST_F(NetMgrTest, TheFirstCheckedFramePacketSynchronisesTheClientsLevel) {
+  theMPGame().setViewPlayer(1);
+  frameStartTime = 123456789012;  // the frame's start, as the application's frame sets it
+  {
+    Pair p;
+    const std::vector<uint8_t> packet = framePacket(p.server, 1);
+    ASSERT_TRUE(p.client.applyFramePacket(packet.data(), int(packet.size()), 0)) << p.client.packetError();
+    // Its scene time and the server's frame time (microseconds) are kept.
+    int64_t frameTime;
+    float sceneTime;
+    memcpy(&frameTime, packet.data() + 8, 8);
+    memcpy(&sceneTime, packet.data() + 16, 4);
+    EXPECT_EQ(frameTime, 123456789012);
+    EXPECT_EQ(p.client.serverEnd().syncFrameTime, frameTime);
+    EXPECT_EQ(p.client.serverEnd().lastValue, sceneTime);
+  }
+  theMPGame().setViewPlayer(eMPGame::ALL_VIEWS);
 }
 
 TEST_F(NetMgrTest, BrokenFramePacketsAreRefused) {
@@ -463,6 +486,29 @@ TEST_F(NetMgrTest, PacketDumpsDecodeRecordsMessagesAndNetData) {
   EXPECT_NE(rpl.find("rpl frame #0"), std::string::npos) << rpl;
   EXPECT_NE(rpl.find("[box]/lamp.hello(float 1.50)"), std::string::npos) << rpl;
 
+  // Object parameters name what they are: the sender itself, a gadget of it or of another actor, a node.
+  eRefPtr<Actor> other(new Actor);
+  other->setName("crate");
+  eRefPtr<Gadget> own(new Gadget), foreign(new Gadget);
+  own->setName("lid");
+  own->Gadget::begin(actor.get(), nullptr);
+  foreign->setName("hinge");
+  foreign->Gadget::begin(other.get(), nullptr);
+  eRefCounter* objects[] = {actor.get(), own.get(), foreign.get()};
+  for (eRefCounter* o : objects) theObjects::registerObject(o);
+  const std::pair<eRefCounter*, const char*> parameters[] = {
+      {actor.get(), "(me)"}, {own.get(), "(gadget lid)"}, {foreign.get(), "(actor/gadget crate/hinge)"},
+      {target.get(), "(node lamp)"}};
+  for (const auto& [object, shown] : parameters) {
+    eRplBuffer objectFrame;
+    theRplWriter().begin(&objectFrame);
+    eRplBuffer::putMsg(actor.get(), target.get(), hello, object, false);
+    theRplWriter().end();
+    const std::string text = captured([&](FILE* f) { dumpRplFrames(f, objectFrame.data(), objectFrame.length(), 1); });
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << " in " << text;
+  }
+  for (eRefCounter* o : objects) theObjects::unregisterObject(o);
+
   // The publicNetData entries print at the sizes this machine attached.
   Pair p;
   uint32_t value32 = 0x11223344, mirror = 0;
@@ -481,4 +527,58 @@ TEST_F(NetMgrTest, PacketDumpsDecodeRecordsMessagesAndNetData) {
 
 TEST_F(NetMgrTest, WorldHandlersAreFoundInTheFirstHerosScript) {
   EXPECT_EQ(theNetMgr().findWorldHandler("anything"), 0);  // no hero
+}
+
+TEST_F(NetMgrTest, AtEachSceneStartOnlyTheServersOwnViewUpdates) {
+  eRefPtr<Actor> heroes[2] = {new Actor, new Actor};
+  eRefPtr<eObserver> views[2] = {new eObserver, new eObserver};
+  for (int i = 0; i < 2; ++i) theMPGame().addPlayer(heroes[i].get(), views[i].get());
+  theMPGame().setPlayersInGame(2);
+  theMPGame().setViewPlayer(0);
+  const auto updates = [&](int i) { return views[i]->hasFlags(eNode::UPDATABLE); };
+  for (bool server : {false, true}) {
+    for (auto& v : views) v->setFlags(eNode::UPDATABLE);
+    eNetMgr manager;
+    manager.startTestSession(server, server ? 0 : 1);
+    manager.collectActors();
+    EXPECT_EQ(updates(0), server) << (server ? "server" : "client");
+    EXPECT_FALSE(updates(1)) << (server ? "server" : "client");
+  }
+  theMPGame().removeAllPlayers();
+  theMPGame().setPlayersInGame(1);
+  theMPGame().setViewPlayer(eMPGame::ALL_VIEWS);
+}
+
+namespace {
+struct CountingDriver : IdleNetDrv {
+  int calls = 0;
+  void checkConnections(eNetConnectNotify*) override { ++calls; }
+  int receive(int32_t*, uint32_t*, void*, int) override { return ++calls, 0; }
+};
+}  // namespace
+
+TEST_F(NetMgrTest, BeforeTheLevelsFramesExistAFrameOfTheSessionDoesNothing) {
+  for (bool server : {true, false}) {
+    eNetMgr manager;
+    auto* driver = new CountingDriver;
+    manager.setDriver(driver);
+    manager.startTestSession(server, server ? 0 : 1);
+    manager.preUpdate(1.0f / 30);
+    EXPECT_EQ(manager.frameId(), 0);
+    EXPECT_EQ(driver->calls, 0);
+    EXPECT_TRUE(manager.isSessionOn()) << "a client without frames does not look for its server yet";
+    if (!server) continue;
+    manager.allocateFrames();
+    manager.preUpdate(1.0f / 30);
+    EXPECT_EQ(manager.frameId(), 1);
+    EXPECT_GT(driver->calls, 0);
+  }
+}
+
+TEST_F(NetMgrTest, TheServersLevelNamesTheRunningGame) {
+  eNetMgr manager;
+  manager.startTestSession(true, 0);
+  manager.publishServerInfo("mp_garden");
+  EXPECT_STREQ(manager.hostInfo().game.levelName, "mp_garden");
+  EXPECT_STREQ(manager.currentGame().levelName, "mp_garden");
 }

@@ -123,10 +123,18 @@ TEST_F(PowerUpTest, TheMagnetBurnsOneUnitPerFiftyTicksUntilItStops) {
   m.ammo[ePowerUpManagerMP::MAGNET] = 3;
   for (int t = 0; t < 200; ++t) m.tickMP(1);
   EXPECT_EQ(m.ammo[ePowerUpManagerMP::MAGNET], 3);
-  // Split screen decides on this machine: the units run out there too.
+  // Without a network session (split screen) a held magnet keeps its units, and a chariot power-up stays active.
   theMPGame().setViewPlayer(eMPGame::ALL_VIEWS);
-  for (int t = 0; t < 51; ++t) m.tickMP(1);
-  EXPECT_EQ(m.ammo[ePowerUpManagerMP::MAGNET], 2);
+  theMPGame().setServer(true);
+  for (int t = 0; t < 200; ++t) m.tickMP(1);
+  EXPECT_EQ(m.ammo[ePowerUpManagerMP::MAGNET], 3);
+  m.ammo[ePowerUpManagerMP::CHARIOT_WHEELS] = 2;
+  m.selectWeapon(ePowerUpManagerMP::CHARIOT_WHEELS, true);
+  m.useWeapon(true);
+  EXPECT_TRUE(sent("chariotWheelsActivated"));
+  for (int t = 0; t < 200; ++t) m.tickMP(1);
+  EXPECT_EQ(m.ammo[ePowerUpManagerMP::CHARIOT_WHEELS], 2);
+  EXPECT_FALSE(sent("chariotWheelsInactivated"));
 }
 
 TEST_F(PowerUpTest, ADynamiteIsThrownOnReleaseAndDetonatedOnTheNext) {

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "core/lang/Object.h"
+#include "core/FatalMessage.h"
 #include "core/math/Crc32.h"
 #include "core/platform/Log.h"
 #include "net/NetTestUtil.h"
 #include "net/driver/TcpNetDrv.h"
+#include "net/driver/Thread.h"
 
 namespace {
 class NetTest : public ::testing::Test {
@@ -543,4 +545,28 @@ TEST_F(NetTest, DatagramConnectionsWelcomeCarryDataAndSayGoodbye) {
     first.recvDataFromAny(*buffer);
     return first.saidGoodbye();
   }));
+}
+
+TEST(Thread, ExitEndsTheRoutineWithExitCodeZeroAndOnlyFromItsOwnThread) {
+  struct Run {
+    eThread thread;
+    bool pastExit = false;
+  } run;
+  run.thread.init([](void* p) {
+    auto* r = static_cast<Run*>(p);
+    r->thread.exit();
+    r->pastExit = true;
+    return 7;
+  }, &run);
+  run.thread.start();
+  run.thread.join();
+  EXPECT_EQ(run.thread.exitCode(), 0);
+  EXPECT_FALSE(run.pastExit);
+
+  eThread idle;
+  idle.init([](void*) { return 3; }, nullptr);
+  idle.start();
+  idle.join();
+  EXPECT_EQ(idle.exitCode(), 3);
+  EXPECT_EQ(fatalMessageOf([&] { idle.exit(); }), "[thread] ExitThread failed.");
 }

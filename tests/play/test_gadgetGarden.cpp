@@ -1,7 +1,8 @@
 // The gadget garden as a player sees it: the areas by the start show their effects on their own (the hopping post,
 // the camera shake, the full-screen red wash over the picture, the countdown on the HUD), and walking forward from
 // the start reaches the areas that answer the hero (the rumble pad, the cinema curtains' black bars, the lookout's
-// camera turn and bell, a flying gem).
+// camera turn and bell, a flying gem); walking back from the start reaches the crossbow's pad, where the hero takes
+// the crossbow up and its weapon is drawn over the scene.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -47,6 +48,9 @@ bool showsCinemaBars(const Picture& p) {
   return shareOfRows(p, 0, BAR_ROWS, isBar) > MOST && shareOfRows(p, p.height - BAR_ROWS, BAR_ROWS, isBar) > MOST;
 }
 bool isWashed(const Picture& p) { return shareOfRows(p, 0, p.height, isWashedRed) > MOST; }
+// The crossbow's orange, lit or in shade.
+bool isCrossbow(const uint8_t* c) { return c[0] > 120 && c[1] > c[2] + 30 && c[0] > c[1] + 60 && c[2] < 40; }
+constexpr double WEAPON_SHARE = 0.002;
 }  // namespace
 
 TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
@@ -85,5 +89,26 @@ TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
   EXPECT_TRUE(game.says("Rumble: vibrating")) << game.output();
   EXPECT_TRUE(game.says("Lookout: camera turned, bell rung")) << game.output();
   EXPECT_TRUE(game.waitFor("MagnetGem: reached the hero")) << game.output();
+  EXPECT_TRUE(game.running());
+}
+
+TEST(GadgetGarden, OnItsPadTheHeroTakesUpTheCrossbowWhoseWeaponIsDrawnOverTheScene) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Stopwatch: counting down")) << game.output();
+  const Picture before = game.capture();
+  EXPECT_LT(shareOfRows(before, 0, before.height, isCrossbow), WEAPON_SHARE) << before.save(game.home() / "before.ppm");
+  game.hold(XK_Down, true);
+  const bool taken = game.waitFor("Crossbow: ready", 1, WALK);
+  game.hold(XK_Down, false);
+  ASSERT_TRUE(taken) << game.output();
+  EXPECT_TRUE(waitUntil([&] {
+    const Picture p = game.capture();
+    return shareOfRows(p, 0, p.height, isCrossbow) > WEAPON_SHARE;
+  }, std::chrono::seconds(5))) << game.capture().save(game.home() / "crossbow.ppm");
+  EXPECT_FALSE(game.says("Error[")) << game.output();
   EXPECT_TRUE(game.running());
 }

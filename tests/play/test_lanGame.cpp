@@ -1,6 +1,7 @@
 // A LAN duel on 127.0.0.1 through two running programs: the client's keys walk the client's hero on both machines,
-// each player's view finds the other's hero, a chat line typed on one side is drawn on the other, and a dedicated
-// server reads no keys of its own; a hero's state code runs on the host and on its own player's machine only.
+// each player's view finds the other's hero, a chat line typed on one side is drawn on the other, a dedicated
+// server reads no keys of its own, a hero's state code runs on the host and on its own player's machine only,
+// and the host's new match restarts the level in ready-steady-go on both.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -53,6 +54,18 @@ size_t chatLinePixels(const Picture& p) {
     }
   return yellow > 10 && black > 200 ? black + yellow : 0;
 }
+
+// The menus' yellow rows.
+size_t yellowPixels(const Picture& p) {
+  size_t n = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const uint8_t* c = p.at(x, y);
+      n += c[0] > 200 && c[1] > 180 && c[2] < 80;
+    }
+  return n;
+}
+constexpr size_t MENU_SHOWN = 1000;
 }  // namespace
 
 TEST(LanGame, TheClientsHeroWalksOnBothMachinesAndEachViewFindsTheOtherHero) {
@@ -185,4 +198,27 @@ TEST(LanGame, EachHerosStateCodeRunsOnTheHostAndOnTheMachineOfItsOwnPlayerOnly) 
     return now.count(CLIENT_HERO) && distance(before[CLIENT_HERO], now[CLIENT_HERO]) > MOVED;
   }, std::chrono::seconds(10))) << "the client's hero walks on the host";
   EXPECT_FALSE(client.says(serverHero)) << "the host's hero is a copy on the client\n" << client.output();
+}
+
+TEST(LanGame, TheHostsNewMatchRestartsTheLevelInReadySteadyGoOnBothMachines) {
+  LanSession session;
+  ASSERT_TRUE(session.start());
+  ASSERT_TRUE(session.chooseAvatars());
+  Game& server = *session.server;
+  Game& client = *session.client;
+  const size_t serverMark = server.mark(), clientMark = client.mark();
+  // The host's menu opens on the multiplayer page, its first row "mp_new_match".
+  const size_t playing = yellowPixels(server.capture());
+  server.press(XK_Escape);
+  ASSERT_TRUE(waitUntil([&] { return yellowPixels(server.capture()) > playing + MENU_SHOWN; }, std::chrono::seconds(10)))
+      << "the host's menu opens";
+  server.press(XK_Return);
+  ASSERT_TRUE(server.waitForAfter(serverMark, "[server]/cl=0: '/startMatch'")) << server.output().substr(serverMark);
+  EXPECT_TRUE(client.waitForAfter(clientMark, "[client]/cl=-1: '/startMatch'")) << client.output().substr(clientMark);
+  EXPECT_TRUE(server.waitForAfter(serverMark, "setReadySteadyGoMode")) << server.output().substr(serverMark);
+  EXPECT_TRUE(client.waitForAfter(clientMark, "setReadySteadyGoMode")) << client.output().substr(clientMark);
+  for (Game* game : {&server, &client}) {
+    EXPECT_FALSE(game->says("Error[")) << game->output();
+    EXPECT_TRUE(game->running());
+  }
 }

@@ -30,6 +30,8 @@ constexpr float SCORES_AT[2] = {394, 71};
 constexpr float BACK_AT[2] = {268, 65};
 // The song: 16 notes a beat apart from two beats in, the right hand first; 120 beats a minute.
 constexpr int NOTES = 16;
+// More white than the bar's picture before the first hit: the bubbles and their numbers.
+constexpr size_t BUBBLE_PIXELS = 100;
 constexpr auto BEAT = std::chrono::milliseconds(500);
 constexpr auto LEAD_IN = std::chrono::milliseconds(1000);
 // A miss is told this share of a beat after its note was due (the judging window of 300/33 frames).
@@ -191,6 +193,11 @@ TEST(PlayMinigame, TheMusicBoxFromTutorialToResults) {
   const int top = halfway.height / 4, bottom = 3 * halfway.height / 4;
   EXPECT_GT(countPixels(halfway, top, bottom, lampRed), 200u) << halfway.save(game.home() / "halfway.ppm");
   EXPECT_EQ(countPixels(halfway, top, bottom, lampBlue), 0u) << halfway.save(game.home() / "halfway.ppm");
+  // Each hit rises as a white points bubble over the hero, above the bar.
+  const auto bubbleWhite = [](const uint8_t* c) { return c[0] > 238 && c[1] > 238 && c[2] > 238; };
+  EXPECT_GT(countPixels(halfway, 0, halfway.height * 2 / 3, bubbleWhite),
+            countPixels(bar, 0, bar.height * 2 / 3, bubbleWhite) + BUBBLE_PIXELS)
+      << halfway.save(game.home() / "halfway.ppm") << bar.save(game.home() / "bar.ppm");
 
   // The song over, the result darkens the screen; then come the statistics.
   ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: finished, score ")) << game.output().substr(mark);

@@ -1,8 +1,8 @@
 // The railway ride as a player rides it on the demo's railway level: the up arrow drives the mine cart round the
-// main line and over its crest while the kestle cart races it, the right arrow held at the switch takes the spur to
-// its buffer stop, where the cart comes off the rails and is put back at its checkpoint; a level maker's railway
-// without its track or its carts' body transforms stops the game; the rides are chosen on the world map as levels of
-// the first world.
+// main line and over its crest while the kestle cart races it, the jump key lifts it off the rails, the right arrow
+// held at the switch takes the spur to its buffer stop, where the cart comes off the rails and is put back at its
+// checkpoint; a level maker's railway without its track or its carts' body transforms stops the game; the rides are
+// chosen on the world map as levels of the first world.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -20,6 +20,9 @@ using namespace play;
 namespace {
 constexpr const char* LEVEL = "demo_railway";
 constexpr auto RIDE_LIMIT = std::chrono::seconds(150);
+// The jump key held until the cart answers; a cart tilted on a curve may refuse a press.
+constexpr int JUMP_ATTEMPTS = 10;
+constexpr auto JUMP_ANSWER = std::chrono::seconds(3);
 
 // Pixels of the hint arrows' amber in the square about the hint list's place, (300, 80) of the 448-unit-high overlay.
 size_t hintPixels(const Picture& p) {
@@ -79,6 +82,30 @@ TEST(PlayRailway, TheUpArrowDrivesTheCartRoundTheMainLineOverTheCrestRacingTheKe
   EXPECT_FALSE(game.says("back at the checkpoint")) << game.output();
   EXPECT_NE(bandMean(game.capture()), bandMean(before)) << "the ride camera follows the cart";
   EXPECT_TRUE(game.running());
+}
+
+TEST(PlayRailway, TheJumpKeyLiftsTheRollingCartOffTheRailsBeforeTheCrest) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({LEVEL}));
+  ASSERT_TRUE(game.waitFor("Wagonik: ready")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  HeldKeys up(display, game.window(), {XK_Up});
+  ASSERT_TRUE(game.waitFor("Wagonik: rolling")) << game.output();
+  const size_t mark = game.mark();
+  bool jumped = false;
+  for (int attempt = 0; attempt < JUMP_ATTEMPTS && !jumped && game.running(); ++attempt) {
+    display.hold(XK_Shift_R, true);
+    jumped = game.waitForAfter(mark, "Wagonik: jumps", JUMP_ANSWER);
+    display.hold(XK_Shift_R, false);
+  }
+  ASSERT_TRUE(jumped) << game.output().substr(mark);
+  ASSERT_TRUE(game.waitForAfter(mark, "Wagonik: in the air")) << game.output().substr(mark);
+  EXPECT_TRUE(game.waitForAfter(mark, "Wagonik: back on the rails")) << game.output().substr(mark);
+  const std::string out = game.output().substr(mark);
+  EXPECT_LT(out.find("Wagonik: in the air"), out.find("Wagonik: takes off over the crest"))
+      << "the jump comes before the crest\n" << out;
 }
 
 TEST(PlayRailway, TheRightArrowAtTheSwitchTakesTheSpurToItsBufferWhereTheCartIsPutBackOnTheRails) {

@@ -88,6 +88,8 @@ TEST(PlayRides, ThePlayersChariotStandsAndDrivesWithoutASolverFault) {
   // From the level start's placement at rest through the ride, its crash and the respawn at rest on the course.
   const std::string output = game.output();
   EXPECT_GE(countOf(output, "Chariot: crashed, back on the course"), 1u) << output;
+  EXPECT_NE(output.find("Horse: pulling at "), std::string::npos) << "the horses see the team's speed\n" << output;
+  EXPECT_LT(output.find("Horse: standing"), output.find("Horse: pulling at ")) << output;
   EXPECT_EQ(countOf(output, SOLVER_FAULT), 0u) << output;
   EXPECT_EQ(output.find("not a player"), std::string::npos) << output;
   EXPECT_NE(bandMean(game.capture()), bandMean(before)) << "the camera follows the chariot";

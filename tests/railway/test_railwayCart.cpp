@@ -21,6 +21,7 @@
 #include "hero/History.h"
 #include "rides/railway/RailwayTrackCameraCtrl.h"
 #include "rides/railway/RailwayTrackPhysics.h"
+#include "rides/railway/railMaths.h"
 
 namespace {
 using testing::HasSubstr;
@@ -391,4 +392,24 @@ TEST_F(Cart, AFrobselCartWithoutShakingStaysAtRestAndNeverRollsBack) {
   frames(1);
   EXPECT_GE(ride->getLocVelocityY(), 0) << "it does not roll back";
   EXPECT_LE(position().x, start.x + 0.01f);
+}
+
+TEST_F(Cart, AJumpAtSpeedFortyLeavesWithSixtyUpAndTheLeanFollowsTheHeading) {
+  layTrack();
+  makeCart();
+  setStick(0, 1);
+  frames(10);
+  ASSERT_TRUE(ride->onRails);
+  ASSERT_FALSE(ride->inJump);
+  ePoint3& v = ride->history->motionV;
+  v = ride->railTangent * 40;
+  ride->enterJump();
+  EXPECT_TRUE(ride->inJump);
+  EXPECT_NEAR(v.z, 60, 0.01f) << "the lift is the forward speed raised to 60";
+
+  // The lean is the cart's heading in degrees, over 35 for a mining truck.
+  eSRP srp = actor->local();
+  srp.rot = rotationAbout(ePoint3{0, 0, 1}, 35 * E_DEG_TO_RAD);
+  actor->setSRP(srp);
+  EXPECT_NEAR(ride->getLean(), 1, 0.01f);
 }

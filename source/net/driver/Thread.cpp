@@ -5,6 +5,11 @@
 #include "core/platform/Log.h"
 #include "port/net/NetSocket.h"
 
+namespace {
+// Thrown by eThread::exit through the routine's frames; the thread's own frame takes it.
+struct ThreadExit {};
+}  // namespace
+
 eThread::~eThread() { join(); }
 
 void eThread::init(Routine routine, void* parameter, uint32_t, uint32_t, bool) {
@@ -16,7 +21,11 @@ void eThread::start() {
   try {
     m_thread = std::thread([this] {
       m_systemId = ePortNet::currentThreadId();
-      m_exitCode = m_routine(m_parameter);
+      try {
+        m_exitCode = m_routine(m_parameter);
+      } catch (const ThreadExit&) {
+        m_exitCode = 0;
+      }
     });
   } catch (const std::system_error&) {
     eFatal("[thread] CreateThread() failed.");
@@ -31,4 +40,9 @@ bool eThread::setPriority(int priority) {
 
 void eThread::join() {
   if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
+}
+
+void eThread::exit() {
+  if (!isStarted() || m_thread.get_id() != std::this_thread::get_id()) eFatal("[thread] ExitThread failed.");
+  throw ThreadExit{};
 }

@@ -27,6 +27,9 @@ struct eThread {
   // Answers whether the system took the priority; the thread runs either way.
   bool setPriority(int priority);
   void join();
+  // Ends the calling thread, which must be this one, with exit code 0; fatal "[thread] ExitThread failed." when
+  // called from another thread.
+  [[noreturn]] void exit();
   bool isStarted() const { return m_thread.joinable(); }
   int exitCode() const { return m_exitCode; }
 

@@ -413,7 +413,7 @@ float eRailwayTrackPhysics::getLocVelocityY() const {
 }
 
 float eRailwayTrackPhysics::getLean() const {
-  const float degrees = eulerAnglesFromQuat(owner() ? owner()->local().rot : newSRP.rot).e1 * RADIANS_TO_DEGREES;
+  const float degrees = eulerAnglesFromQuat(owner() ? owner()->local().rot : newSRP.rot).e3 * RADIANS_TO_DEGREES;
   return degrees / (isMiningTruck ? MINING_TRUCK_LEAN_SCALE : CART_LEAN_SCALE);
 }
 

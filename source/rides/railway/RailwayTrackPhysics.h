@@ -268,9 +268,8 @@ class eRailwayTrackPhysics : public eWalkingPhysics {
   float rollAccumulator = 0;
   float pitchAccumulator = 0;
   ePoint3 savedRates{0, 0, 0};  // pitch, roll, yaw
-  // The lift of the last on-rails sub-step (the tilted body raised off the rail) and the ride's own clock.
+  // The lift of the last on-rails sub-step (the tilted body raised off the rail).
   ePoint3 tiltLift{0, 0, 0};
-  float rideClock = 0;
 
  private:
   static int onTrackTouch(eObject* receiver, eMsg* msg);

@@ -190,7 +190,7 @@ void eRailwayTrackPhysics::leanTipping() {
       ePoint3 ceilPoint, ceilNormal, groundPoint, groundNormal;
       history->traceGroundAndCeiling(ceilType, ceilPoint, ceilNormal, groundType, groundPoint, groundNormal, wheel,
                                      nullptr);
-      const bool gap = groundType == eHistory::NO_GROUND || groundPoint.z < railPoint.z - GAP_DEPTH;
+      const bool gap = groundType == eHistory::NO_GROUND && groundPoint.z < railPoint.z - GAP_DEPTH;
       if (!gap || tippedLeft || tippedRight || protectedSide) continue;
       (side < 0 ? tippedRight : tippedLeft) = true;
       onRails = false;
@@ -268,10 +268,13 @@ void eRailwayTrackPhysics::tippedStep(float dt) {
     bounceOff(up);
     contactPush(up, dt);
     hardHit = true;
-  } else if (length < SIDE_PUSH_LIMIT && roll < SIDE_ROLL_LIMIT && side.length() > SIDE_PUSH_LIMIT) {
-    pos += side;
-    bounceOff(side);
-    contactPush(side, dt);
+  } else {
+    if (length < SIDE_PUSH_LIMIT && roll < SIDE_ROLL_LIMIT && side.length() > SIDE_PUSH_LIMIT) {
+      pos += side;
+      bounceOff(side);
+      contactPush(side, dt);
+    }
+    // The body's push-out holds a tipped cart out of the floor.
     pos += bodyPush;
     bounceOff(bodyPush);
     contactPush(bodyPush, dt);

@@ -4,6 +4,7 @@
 
 #include "engine/input/PadGadget.h"
 #include "engine/render/Noise.h"
+#include "engine/scene/Scene.h"
 #include "hero/History.h"
 #include "rides/railway/RailwayTrackPhysics.h"
 #include "rides/railway/railMaths.h"
@@ -59,7 +60,6 @@ void eRailwayTrackPhysics::playerSubStep(float dt) {
     coast(dt);
     return;
   }
-  rideClock += dt;
   ePoint3& v = history->motionV;
   if (manhole) {
     manholeTime -= dt;
@@ -167,7 +167,9 @@ void eRailwayTrackPhysics::playerSubStep(float dt) {
   pos += v * dt;
   contactsAndFollowing(dt, drive);
 
-  const float r = noise1(rideClock / ROLL_NOISE_PERIOD) * s / std::fmax(topSpeed(), 1);
+  const eScene* scene = eScene::current();
+  const float sceneTime = scene ? scene->anim().outerTime() : 0;
+  const float r = noise1(sceneTime / ROLL_NOISE_PERIOD) * s / std::fmax(topSpeed(), 1);
   lastRotation = newSRP.rot;
   if (isRollNoise && onRails && !inJump) newSRP.rot = rotationAbout(ePoint3{0, 1, 0}, r) * newSRP.rot;
   savedRates = rates();

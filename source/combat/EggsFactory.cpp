@@ -15,6 +15,7 @@
 #include "engine/scene/CollisionMgr.h"
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/TraverseAction2.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/Property.h"
 #include "engine/script/vm/State.h"
@@ -83,7 +84,10 @@ int eEggsFactory::handleClassMsg(eObject* object, eMsg* msg) {
     return 1;
   }
   if (msg->is("traverse")) {
-    for (int i = 0; i < f->m_pool.count(); ++i) f->m_pool[i]->receiveMsg(msg);
+    // Lent or free, every egg takes the walk.
+    if (msg->isKindOf<eTraverseMsg>())
+      if (eTraverseAction* action = static_cast<eTraverseMsg*>(msg)->action)
+        for (int i = 0; i < f->m_pool.count(); ++i) f->m_pool[i]->accept(*action);
     return 1;
   }
   return defaultClassHandler(object, msg);

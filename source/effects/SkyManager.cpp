@@ -10,6 +10,7 @@
 #include "effects/shadowRoutines.h"
 #include "engine/app/Application.h"
 #include "engine/geometry/TriMesh.h"
+#include "engine/levelcompile/ReloadTextures.h"
 #include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
 #include "engine/material/Texture.h"
@@ -42,17 +43,6 @@ eNode* findNamed(eNode* node, const char* name) {
   for (int i = 0; i < group->childCount(); ++i)
     if (eNode* found = findNamed(group->child(i), name)) return found;
   return nullptr;
-}
-
-// A named picture whose pixels were dropped (a stream that held only its record) is read again from its file.
-void reloadMissingPixels(eMaterial* material) {
-  for (int i = 0; i < material->layerCount(); ++i) {
-    eTexture* texture = material->layer(i);
-    eBitmap* bitmap = texture ? texture->bitmap() : nullptr;
-    if (!bitmap || bitmap->name().isEmpty() || (bitmap->width() > 0 && bitmap->height() > 0)) continue;
-    bitmap->releaseTexture();
-    if (eRefPtr<eBitmap> loaded = eBitmap::load(bitmap->name())) bitmap->copy(*loaded);
-  }
 }
 
 struct PrepareSky : eTraverseAction {
@@ -101,7 +91,7 @@ void prepareSkyNode(eNode* node) {
       Cloner cloner;
       eMaterial* own = cloner.cloneAs(material);
       geometry->setMaterial(own);
-      reloadMissingPixels(own);
+      reloadTextures(geometry);
       own->uploadTextures();
     }
   }

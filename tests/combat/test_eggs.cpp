@@ -7,6 +7,7 @@
 #include "core/lang/Cloner.h"
 #include "core/lang/Message.h"
 #include "engine/scene/Transform.h"
+#include "engine/scene/TraverseAction2.h"
 #include "game/GameTestUtil.h"
 
 namespace {
@@ -73,6 +74,26 @@ TEST_F(Eggs, ThePoolLendsItsEggsAndTakesBackTheHiddenOnes) {
   EXPECT_EQ(f->countFreeEggs(), 1);
   EXPECT_NE(fatalText([&] { f->markEggAsFreeChecked(a, eEggsFactory::EGG_FREE); }).find("not found in factory"),
             std::string::npos);
+}
+
+TEST_F(Eggs, AWalkThatEntersTheActorsStatesVisitsEveryEggLentOrFree) {
+  Actor* a = addThrower("eEggsFactory", 2);
+  eEggsFactory* f = factory(a);
+  ASSERT_TRUE(f->takeFreeEgg());
+  struct Seen : eTraverseAction2 {
+    eArray<eNode*> nodes;
+    int visit(eNode* node) override {
+      nodes.append(node);
+      walkActorStates(node);
+      return CONTINUE;
+    }
+  } seen;
+  a->accept(seen);
+  for (int i = 0; i < f->eggCount(); ++i) {
+    bool visited = false;
+    for (eNode* n : seen.nodes) visited = visited || n == f->egg(i);
+    EXPECT_TRUE(visited) << "egg " << i;
+  }
 }
 
 TEST_F(Eggs, AnEmptyPoolAnswersLikeOne) {

@@ -9,6 +9,7 @@
 #include "engine/material/Material.h"
 #include "engine/material/Texture.h"
 #include "engine/render/DrawContext.h"
+#include "engine/scene/TraverseAction2.h"
 
 namespace {
 eRefPtr<eMaterial> materialOf(std::initializer_list<const char*> images) {
@@ -91,6 +92,26 @@ TEST_F(GadgetTest, SkinsNameTheirFilesAndMeshesThatShareAMaterialShareItsSkins) 
   EXPECT_EQ(skins->skinFileName("a.tga", 1), "a2.tga");
   EXPECT_EQ(skins->skinFileName("a.b.tga", 1), "a2.b.tga");
   EXPECT_EQ(fatalMessageOf([&] { skins->skinFileName("noext", 1); }), "<noext> is invalid bitmap name.");
+}
+
+TEST_F(GadgetTest, AWalkSentToTheSkinsSeesEachMeshInEverySkinAndLeavesTheShownOne) {
+  eRefPtr<eMaterial> body = materialOf({"chars\\skin1\\body.tga"});
+  eTriMesh* mesh = texturedMesh("a", body.get(), m_actor);
+  auto* skins = add<eSkinManager>();
+  skins->numSkinsProperty = 3;
+  skins->begin(m_actor, nullptr);
+  skins->changeMaterials(1);
+  struct Seen : eTraverseAction2 {
+    std::vector<eMaterial*> materials;
+    int visit(eNode* node) override {
+      if (node->isKindOf<eTriMesh>()) materials.push_back(static_cast<eTriMesh*>(node)->material());
+      return CONTINUE;
+    }
+  } seen;
+  skins->receiveMsg(&seen.message());
+  ASSERT_EQ(seen.materials.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(seen.materials[size_t(i)], skins->entry(0).materials[i].get()) << i;
+  EXPECT_EQ(mesh->material(), skins->entry(0).materials[1].get());
 }
 
 TEST_F(GadgetTest, SkinErrorsHaveTheirTexts) {

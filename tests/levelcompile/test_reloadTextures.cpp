@@ -46,4 +46,19 @@ TEST(ReloadTextures, NamedBitmapsWithoutPixelsAreReadOnceAndActorsWaitForTheVeri
   EXPECT_EQ(kept->width(), 4);
   eScene::setCurrent(previous);
 }
+
+TEST(ReloadTextures, TheSubtreePassReadsTheActorsOfItsNodeOnly) {
+  TestFiles files;
+  eRefPtr<eBitmap> picture(new eBitmap(4, 2, 4));
+  bmpSave("sky.bmp", *picture);
+  eRefPtr<eGroup> root(new eGroup), other(new eGroup);
+  eRefPtr<eBitmap> inActor(new eBitmap), outside(new eBitmap);
+  for (eBitmap* b : {inActor.get(), outside.get()}) b->setName("sky.bmp");
+  meshWith(new Actor("dome", root.get()), inActor.get());
+  meshWith(other.get(), outside.get());
+
+  reloadTextures(root.get());
+  EXPECT_EQ(inActor->width(), 4) << "actors are entered";
+  EXPECT_EQ(outside->width(), 0) << "nothing outside the node is read";
+}
 }  // namespace

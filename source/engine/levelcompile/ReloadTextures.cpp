@@ -56,3 +56,8 @@ void reloadSceneTextures(bool skipActors) {
   if (remapCachedModelMaterials) remapCachedModelMaterials(reload);
   if (eMeshInstanceMgr* instances = theMeshInstanceMgr()) instances->remapMaterials(reload);
 }
+
+void reloadTextures(eNode* node) {
+  eReloadTextures reload(false);
+  node->accept(reload);
+}

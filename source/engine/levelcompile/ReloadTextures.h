@@ -21,5 +21,7 @@ class eReloadTextures : public eTraverseAction2, public eMaterialProcessor {
 
 // The pass over the current scene, the model cache and the mesh instances.
 void reloadSceneTextures(bool skipActors);
+// The pass over one node and its subtree, actors included; the model cache and the mesh instances stay as they are.
+void reloadTextures(eNode* node);
 // Reads the bitmap's image file into it; without force only a bitmap without pixels. True when it was read.
 bool reloadBitmap(eBitmap* bitmap, bool force);

@@ -312,10 +312,12 @@ void writeDemoFlow() {
     eRefPtr<eScene> scene = frontEnd                               ? buildFrontEnd()
                             : strcmp(level, DEMO_START_LEVEL) == 0 ? buildStartLevel()
                                                                    : buildGameLevel();
-    if (frontEnd)
+    if (frontEnd) {
       addWorldMap(scene.get(), false);
-    else
+    } else {
       addLevelGoal(scene.get());
+      if (strcmp(level, DEMO_START_LEVEL) != 0) addFirstHeroStart(globalEnvironment(scene.get()));
+    }
     writeLevelFiles(level, scene.get(), frontEnd ? "" : DEMO_HERO_LEVEL_INI);
     // The source the offline compile ("-rebuildlevel") reads, built again: a written scene is not written twice.
     if (strcmp(level, DEMO_START_LEVEL) == 0) {

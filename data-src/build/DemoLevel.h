@@ -50,6 +50,9 @@ inline constexpr char DEMO_DEGRADATION_TEXT[] =
 // The language blocks of the stream, one per language of the demo data; the level start opens no language files.
 inline constexpr const char* DEMO_STREAM_LANGUAGES[] = {"pl", "en", "de", "es", "it", "fr", "nl"};
 
+// The half size of the demo level's square ground.
+inline constexpr float DEMO_GROUND_HALF_SIZE = 1500;
+
 // A textured ground with boxes on it, two of them moved by script classes, the hero on its course, trees and
 // a rock through geoproxies and two wells through one external reference, under an environment with a sun, a sky and a lamp, and an observer.
 eRefPtr<eScene> buildDemoLevel();

@@ -89,6 +89,10 @@ inline void addHeroStart(eGroup* parent, const char* name, const ePoint3& at) {
   parent->attachChild(proxy);
 }
 
+// The first hero's start marker where the level start puts a hero it has no start for: the hero stands where it
+// did, and the level start finds its start.
+inline void addFirstHeroStart(eGroup* parent) { addHeroStart(parent, "quib01", {0, 0, 0}); }
+
 // Both heroes' start markers, "quib01" and "quib02", at the one place.
 inline void addHeroStarts(eGroup* parent, const ePoint3& at) {
   for (const char* name : {"quib01", "quib02"}) addHeroStart(parent, name, at);

@@ -34,11 +34,13 @@ class HeroLevelApplication : public eGameApplication {
     m_scene->attachChild(m_overlay.get());
     eHeroOptions options;
     options.noHero = !heroes;
+    options.noSecondHero = eQuib2Level::isRaceLevel(levelName);
     eQuib2Level::loadHeroes(*this, options);
   }
   // Starts a level as the game does: the language's texts, the level start and the launch.
   void startGameLevel(const char* levelName, bool multiplayer = false) {
     theLang.load();
+    this->levelName = levelName;
     eQuib2Level::start(*this, levelName, "en", multiplayer);
     launch();
   }
@@ -48,6 +50,8 @@ class HeroLevelApplication : public eGameApplication {
     eQuib2Level::end(m_scene);
   }
   bool heroes = true;
+  // The level being started: a race level's start loads no second hero.
+  eString levelName;
 
  private:
   eRefPtr<eOrtho2D> m_overlay;

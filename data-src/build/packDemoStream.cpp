@@ -41,6 +41,7 @@ constexpr char NAVI_MODE[] = "-navi";
 // with the duel's heroes, into the stream of its "_mp" group.
 void packLevel(HeroLevelApplication& app, const char* level, bool multiplayer = false) {
   theGame().setMPMode(multiplayer);
+  app.levelName = level;
   eFS::startRecording();
   eQuib2Level::start(app, level, DEMO_STREAM_LANGUAGES[0], multiplayer, "", eQuib2Level::menuFileSteps(multiplayer));
   app.endLevel();

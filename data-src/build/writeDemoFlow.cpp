@@ -174,6 +174,29 @@ eRefPtr<eScene> buildGarden() {
   return scene;
 }
 
+// The duel arena's walls along the ground's four edges: no hero walks or is knocked off it.
+constexpr float ARENA_WALL_THICKNESS = 60;
+constexpr float ARENA_WALL_HEIGHT = 250;
+
+void addArenaWalls(eGroup* environment) {
+  eRefPtr<eMaterial> stone = solidMaterial("arena_wall", 150, 140, 120);
+  const float h = DEMO_GROUND_HALF_SIZE, t = ARENA_WALL_THICKNESS, z = ARENA_WALL_HEIGHT;
+  const eBox3 walls[] = {{{-h - t, -h - t, 0}, {h + t, -h, z}},
+                         {{-h - t, h, 0}, {h + t, h + t, z}},
+                         {{-h - t, -h, 0}, {-h, h, z}},
+                         {{h, -h, 0}, {h + t, h, z}}};
+  const char* names[] = {"arena_wall_south", "arena_wall_north", "arena_wall_west", "arena_wall_east"};
+  for (size_t i = 0; i < std::size(walls); ++i) {
+    auto* holder = new eTransform(names[i], environment);
+    eTriMesh* mesh = addBoxMesh(holder, std::string(names[i]) + "_mesh", stone.get(), walls[i]);
+    mesh->geoSet()->buildAABBTree();
+    mesh->setCollisionMask(0);
+    holder->setCollisionMask(0);
+    holder->setALBox(new eALBox(holder, eALBoxCoords{{walls[i].min.x, walls[i].min.y, walls[i].min.z, walls[i].max.x,
+                                                      walls[i].max.y, walls[i].max.z}}));
+  }
+}
+
 struct Encoder {
   AVFormatContext* format = nullptr;
   AVCodecContext* video = nullptr;
@@ -300,10 +323,12 @@ void writeDemoFlow() {
     eRefPtr<eScene> scene = frontEnd                               ? buildFrontEnd()
                             : strcmp(level, DEMO_START_LEVEL) == 0 ? buildGarden()
                                                                    : buildGameLevel();
-    if (frontEnd)
+    if (frontEnd) {
       addWorldMap(scene.get(), false);
-    else
+    } else {
       addLevelGoal(scene.get());
+      if (strcmp(level, DEMO_START_LEVEL) != 0) addFirstHeroStart(globalEnvironment(scene.get()));
+    }
     writeLevelFiles(level, scene.get(), frontEnd ? "" : DEMO_HERO_LEVEL_INI);
     // The source the offline compile ("-rebuildlevel") reads, built again: a written scene is not written twice.
     if (strcmp(level, DEMO_START_LEVEL) == 0) {
@@ -320,6 +345,7 @@ void writeDemoFlow() {
     else {
       addDuelPickups(globalEnvironment(scene.get()));
       removeDuelEnemies(globalEnvironment(scene.get()));
+      addArenaWalls(globalEnvironment(scene.get()));
     }
     writeLevelFiles(level, scene.get(), "");
   }

@@ -34,7 +34,6 @@ void addFaceNormals(eGeoSet* set) {
 }
 
 namespace {
-constexpr float GROUND_HALF_SIZE = 1500;
 constexpr int32_t GROUND_TEXTURE_SIZE = 128;
 constexpr int32_t GROUND_TILE = 16;
 constexpr int32_t BRICK_TEXTURE_SIZE = 64;
@@ -311,7 +310,7 @@ eRefPtr<eScene> buildDemoLevel() {
   addLights(env);
 
   eRefPtr<eMaterial> ground = litMaterial("ground", groundBitmap().get());
-  new egeo::Plane("ground", env, ground.get(), GROUND_HALF_SIZE, GROUND_HALF_SIZE, false, 1, egeo::Plane::FACING_Z);
+  new egeo::Plane("ground", env, ground.get(), DEMO_GROUND_HALF_SIZE, DEMO_GROUND_HALF_SIZE, false, 1, egeo::Plane::FACING_Z);
   eRefPtr<eMaterial> bricks = litMaterial("bricks", brickBitmap().get());
   addBox(env, "crate", bricks.get(), {-350, 150, 0}, 20, {150, 150, 150});
   addBox(env, "pillar", bricks.get(), {300, 350, 0}, 0, {70, 70, 220});

@@ -353,6 +353,7 @@ eRefPtr<eScene> buildMusicLevel() {
   scene->setAmbientColor(0.2f, 0.2f, 0.2f, 1);
   auto* env = new eEnvironment("global_env");
   scene->attachChild(env);
+  addFirstHeroStart(env);
   auto* sun = new eDirectionalLight("sun", env);
   sun->direction = ePoint3{0.3f, 0.6f, 0.75f}.normalized();
   const float diffuse[4] = {1, 0.95f, 0.85f, 1}, ambient[4] = {0.35f, 0.35f, 0.4f, 1};

@@ -222,6 +222,7 @@ void writeHintIcon(int index) {
 eRefPtr<eScene> buildRailwayLevel() {
   eRefPtr<eScene> scene;
   eEnvironment* env = newSunlitScene(scene, DEMO_RAILWAY_LEVEL, SKY);
+  addFirstHeroStart(env);
 
   eRefPtr<eMaterial> grass = coloured("railway_grass", 90, 140, 70);
   eRefPtr<eMaterial> gravel = coloured("railway_bed", 130, 115, 95, SWAMP_FLOOR);

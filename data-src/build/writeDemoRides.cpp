@@ -103,6 +103,7 @@ eRefPtr<eScene> buildDogCartLevel() {
   eRefPtr<eScene> scene;
   eRefPtr<eMaterial> grass = coloured("dogcart_grass", 110, 150, 80);
   eGroup* env = newLevel(scene, DEMO_DOGCART_LEVEL, grass.get());
+  addFirstHeroStart(env);
   // The dog's spline walk takes the spline of its parent group: a group named as the track's prefix.
   auto* course = new eGroup(DEMO_DOGCART_TRACK, env);
   auto* track = new eBezierSplineNode(DEMO_DOGCART_TRACK, course);
@@ -177,6 +178,7 @@ eRefPtr<eScene> buildHorseLevel() {
   eRefPtr<eScene> scene;
   eRefPtr<eMaterial> grass = coloured("horse_grass", 120, 160, 70);
   eGroup* env = newLevel(scene, DEMO_HORSE_LEVEL, grass.get());
+  addFirstHeroStart(env);
   auto* finish = new eTransform(DEMO_HORSE_FINISH, env);
   finish->setPosition(HORSE_FINISH);
   eRefPtr<eMaterial> flag = coloured("horse_finish", 240, 240, 240);

@@ -1,6 +1,7 @@
 #include "framework/LevelStart.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/io/FS.h"
 #include "core/platform/Log.h"
@@ -86,6 +87,10 @@ void addLocalPlayers(eApplication& app, eScene* scene) {
 }  // namespace
 
 namespace eQuib2Level {
+
+bool isRaceLevel(const eString& levelName) {
+  return levelName.startsWith("mp_race") || strstr(levelName.c_str(), "chariot") != nullptr;
+}
 
 eString heroScriptPath(const char* name, const eString& scriptsPrefix, const eString& scriptOverride) {
   const eString script = scriptOverride.isEmpty() ? eString(name) : scriptOverride;

@@ -47,6 +47,8 @@ constexpr const char* SECOND_HERO_NAME = "$hero-2";
 constexpr const char* SECOND_HERO_SCRIPT = "characters/quib/scripts/Talmir.def";
 
 
+// Whether the level is a race or chariot level, whose start loads no second hero.
+bool isRaceLevel(const eString& levelName);
 // The hero script's path without ".def": a name beginning with a slash is the path itself, any other lies below
 // HERO_FOLDER in the prefix's scripts folder; the override replaces the name when given.
 eString heroScriptPath(const char* name, const eString& scriptsPrefix, const eString& scriptOverride);

@@ -610,7 +610,7 @@ void eQuib2Gamelet::startLevel(int level) {
     m_loadingScreen->begin(name.c_str(), level == USER_LEVEL ? -1 : level - 1);
     m_loadingScreen->draw(0, false, 1, 1, false);
   }
-  m_raceLevel = name.startsWith("mp_race") || strstr(name.c_str(), "chariot");
+  m_raceLevel = eQuib2Level::isRaceLevel(name);
   if (m_rebuildLevel) compileLevelOffline(name.c_str());
   eQuib2Level::eLevelStartSteps steps;
   steps.readLevelIni = level != USER_LEVEL || m_levelIniForUserLevels;

@@ -220,6 +220,19 @@ TEST_F(KeyBindingTest, AKeyBoundToAnotherActionMovesToTheNewOne) {
   EXPECT_FALSE(rows[0]->isCapturing());
 }
 
+TEST_F(KeyBindingTest, ANewKeyLeavesThePadAndMouseBindingsItSharesWithOtherRows) {
+  for (const auto& row : rows) row->pad = 1, row->mouse = 0;  // the same pad and mouse button on every row
+  rows[0]->key = 54;
+  rows[1]->key = 57;
+  capture(0, [] { keyDownTable[44] = 1; });
+  EXPECT_EQ(rows[0]->key, 44);
+  EXPECT_EQ(rows[1]->key, 57);
+  for (const auto& row : rows) {
+    EXPECT_EQ(row->pad, 1) << "action " << row->action << " keeps \"pad2\"";
+    EXPECT_EQ(row->mouse, 0) << "action " << row->action;
+  }
+}
+
 TEST_F(KeyBindingTest, EscapeEndsTheCaptureAndKeepsTheOldBinding) {
   rows[0]->key = 30;
   capture(0, [] { keyDownTable[eKeyConfigMenuGroup::KEY_ESCAPE] = 1; });

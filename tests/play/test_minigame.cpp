@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -37,8 +38,8 @@ constexpr auto LEAD_IN = std::chrono::milliseconds(1000);
 // A miss is told this share of a beat after its note was due (the judging window of 300/33 frames).
 constexpr double MISS_DELAY_BEATS = 0.606;
 constexpr auto STRIKE_HOLD = std::chrono::milliseconds(80);
-constexpr auto POINTER_SETTLE = std::chrono::milliseconds(400);
-constexpr auto CLICK_HOLD = std::chrono::milliseconds(200);
+// Long enough for a slow frame to see the button down; the captioned buttons click on the release.
+constexpr auto CLICK_HOLD = std::chrono::seconds(1);
 
 std::string command(const std::string& line) {
   std::string out;
@@ -56,8 +57,17 @@ constexpr float CURSOR_UNITS = 1024;
 constexpr float UNITS_PER_PIXEL = 2;
 constexpr int POINTER_STEP = 150;
 constexpr int PIN_STEPS = 10;
-constexpr auto STEP_WAIT = std::chrono::milliseconds(120);
+constexpr auto WARP_LIMIT = std::chrono::seconds(30);
 
+bool pointerAt(Display* d, Window window, int x, int y) {
+  Window root = 0, child = 0;
+  int rootX = 0, rootY = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  return XQueryPointer(d, window, &root, &child, &rootX, &rootY, &wx, &wy, &mask) && wx == x && wy == y;
+}
+
+// One step of the cursor; the next waits until the game has taken this one and put the pointer back, so that no
+// step is lost to a slow frame.
 void movePointer(Display* d, Window window, int dx, int dy) {
   XWindowAttributes a;
   XGetWindowAttributes(d, window, &a);
@@ -66,7 +76,8 @@ void movePointer(Display* d, Window window, int dx, int dy) {
   XTranslateCoordinates(d, window, DefaultRootWindow(d), a.width / 2 + dx, a.height / 2 + dy, &x, &y, &child);
   XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
   XSync(d, False);
-  std::this_thread::sleep_for(STEP_WAIT);
+  EXPECT_TRUE(waitUntil([&] { return pointerAt(d, window, a.width / 2, a.height / 2); }, WARP_LIMIT))
+      << "the game did not take the pointer's move";
 }
 
 // Puts the game's cursor at the overlay position: first into the top-left corner, then step by step across.
@@ -81,7 +92,6 @@ void pointAt(const PrivateDisplay& display, Window window, const float at[2]) {
     movePointer(d, window, sx, sy);
     dx -= sx, dy -= sy;
   }
-  std::this_thread::sleep_for(POINTER_SETTLE);
 }
 
 // Clicks the left mouse button with the cursor at the overlay position.
@@ -93,13 +103,30 @@ void clickAt(const PrivateDisplay& display, Window window, const float at[2]) {
   std::this_thread::sleep_for(CLICK_HOLD);
   XTestFakeButtonEvent(d, 1, False, CurrentTime);
   XSync(d, False);
-  std::this_thread::sleep_for(POINTER_SETTLE);
 }
 
 double brightness(const Picture& p) {
   double mean[3];
   p.mean(mean, p.width / 4, p.height / 4, 3 * p.width / 4, 3 * p.height / 4);
   return (mean[0] + mean[1] + mean[2]) / 3;
+}
+
+// The window's pictures until one passes the check (the page has slid in or out); answers the last one.
+Picture captureWhen(const Game& game, const std::function<bool(const Picture&)>& check) {
+  Picture p;
+  waitUntil([&] {
+    p = game.capture();
+    return !p.empty() && check(p);
+  });
+  return p;
+}
+
+// Holds Space until the game tells the text after the mark: the key counts only once the page has slid in.
+bool confirmUntil(Game& game, size_t mark, const std::string& text) {
+  game.hold(XK_space, true);
+  const bool told = game.waitForAfter(mark, text);
+  game.hold(XK_space, false);
+  return told;
 }
 
 size_t countPixels(const Picture& p, int y0, int y1, bool (*match)(const uint8_t*)) {
@@ -153,23 +180,23 @@ TEST(PlayMinigame, TheMusicBoxFromTutorialToResults) {
   ASSERT_TRUE(game.waitFor("MusicStage: lamps split, 3 places")) << game.output();
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor(" Loaded mid = music\\MusicGamesScore\\demoSong1.mid")) << game.output();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const Picture page = game.capture();
-  ASSERT_FALSE(page.empty());
   // The page's pale text box fills the middle of the window.
-  EXPECT_GT(brightness(page), 150) << page.save(game.home() / "page.ppm");
+  const auto pale = [](const Picture& p) { return brightness(p) > 150; };
+  const Picture page = captureWhen(game, pale);
+  ASSERT_TRUE(pale(page)) << page.save(game.home() / "page.ppm");
 
   // The scores button puts the high-score table in place of the description, the back button takes it away.
   size_t mark = game.mark();
   clickAt(display, game.window(), SCORES_AT);
   ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: scores shown")) << game.output().substr(mark);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const Picture scores = game.capture();
   // The table's dark panel replaces the pale description.
-  EXPECT_LT(brightness(scores), brightness(page) - 20) << scores.save(game.home() / "scores.ppm");
+  const auto darker = [&](const Picture& p) { return brightness(p) < brightness(page) - 20; };
+  const Picture scores = captureWhen(game, darker);
+  EXPECT_TRUE(darker(scores)) << scores.save(game.home() / "scores.ppm");
   clickAt(display, game.window(), BACK_AT);
   ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: scores hidden")) << game.output().substr(mark);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const Picture description = captureWhen(game, pale);
+  ASSERT_TRUE(pale(description)) << description.save(game.home() / "description.ppm");
 
   // The play button slides the page out and starts the song.
   mark = game.mark();
@@ -178,11 +205,13 @@ TEST(PlayMinigame, TheMusicBoxFromTutorialToResults) {
   ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: song of 16 notes")) << game.output().substr(mark);
   mark = game.mark();
   // The bar runs along the foot of the screen, the notes' red and green rings on it.
-  const Picture bar = game.capture();
   const auto red = [](const uint8_t* c) { return c[0] > 180 && c[1] < 120 && c[2] < 120; };
   const auto green = [](const uint8_t* c) { return c[1] > 160 && c[0] < 120 && c[2] < 130; };
-  EXPECT_GT(countPixels(bar, bar.height / 2, bar.height, red) + countPixels(bar, bar.height / 2, bar.height, green), 30u)
-      << bar.save(game.home() / "bar.ppm");
+  const auto rings = [&](const Picture& p) {
+    return countPixels(p, p.height / 2, p.height, red) + countPixels(p, p.height / 2, p.height, green) > 30;
+  };
+  const Picture bar = captureWhen(game, rings);
+  EXPECT_TRUE(rings(bar)) << bar.save(game.home() / "bar.ppm");
   Picture halfway;
   const int hits = playSong(game, display, mark, halfway);
   EXPECT_GE(hits, NOTES / 2) << game.output().substr(mark);
@@ -206,27 +235,26 @@ TEST(PlayMinigame, TheMusicBoxFromTutorialToResults) {
   const int score = atoi(out.c_str() + scoreAt + strlen("MusicHero: finished, score "));
   EXPECT_GT(score, 0);
   printf("the song: %d of %d notes hit, score %d\n", hits, NOTES, score);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  const Picture result = game.capture();
-  EXPECT_LT(brightness(result), brightness(page) - 40) << result.save(game.home() / "result.ppm");
+  const auto dark = [&](const Picture& p) { return brightness(p) < brightness(page) - 40; };
+  const Picture result = captureWhen(game, dark);
+  EXPECT_TRUE(dark(result)) << result.save(game.home() / "result.ppm");
   EXPECT_TRUE(game.waitForAfter(mark, score >= 800 ? "frobselTutorial: succes" : "frobselTutorial: lose"))
       << game.output().substr(mark);
   ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: statistics")) << game.output().substr(mark);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
 
   // Space plays again: the tutorial page comes back.
   mark = game.mark();
-  game.press(XK_space);
-  ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: again")) << game.output().substr(mark);
+  ASSERT_TRUE(confirmUntil(game, mark, "MusicHero: again")) << game.output().substr(mark);
   ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: tutorial")) << game.output().substr(mark);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const Picture again = captureWhen(game, pale);
+  ASSERT_TRUE(pale(again)) << again.save(game.home() / "again.ppm");
 
   // The back button fades to black and loads the front end once, however many frames ask for it.
   mark = game.mark();
   clickAt(display, game.window(), BACK_AT);
   ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: back")) << game.output().substr(mark);
   ASSERT_TRUE(game.waitForAfter(mark, "loading 'levels/psp/demo_menu.ar'")) << game.output().substr(mark);
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_TRUE(game.waitForAfter(mark, "TIMEINFO:")) << game.output().substr(mark);
   EXPECT_EQ(countOf(game.output().substr(mark), "loading 'levels/psp/demo_menu.ar'"), 1u);
   EXPECT_TRUE(game.running());
 }
@@ -240,7 +268,8 @@ TEST(PlayMinigame, ASequenceOfTwoPlayersTakesTurns) {
   ASSERT_TRUE(game.start({"-mpseq=2", "demo_music"}));
   ASSERT_TRUE(game.waitFor("MusicHero: tutorial")) << game.output();
   ASSERT_TRUE(game.waitForWindow());
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const Picture page = captureWhen(game, [](const Picture& p) { return brightness(p) > 150; });
+  ASSERT_GT(brightness(page), 150) << page.save(game.home() / "page.ppm");
   size_t mark = game.mark();
   clickAt(display, game.window(), PLAY_AT);
   ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: song of 16 notes")) << game.output().substr(mark);
@@ -255,19 +284,21 @@ TEST(PlayMinigame, ASequenceOfTwoPlayersTakesTurns) {
   EXPECT_GT(countPixels(next, next.height * 26 / 100, next.height * 38 / 100, white), 200u)
       << next.save(game.home() / "next.ppm");
   mark = game.mark();
-  game.press(XK_space);
-  ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: song of 16 notes")) << game.output().substr(mark);
+  ASSERT_TRUE(confirmUntil(game, mark, "MusicHero: song of 16 notes")) << game.output().substr(mark);
   ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: finished, score 0")) << game.output().substr(mark);
   ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: statistics")) << game.output().substr(mark);
   EXPECT_EQ(countOf(game.output().substr(mark), "MusicHero: next player"), 0u);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const Picture statistics = game.capture();
   // The medals stand above the players' columns: gold (230, 190, 40) and silver (200, 200, 210).
-  const int top = statistics.height * 26 / 100, bottom = statistics.height * 40 / 100;
   const auto gold = [](const uint8_t* c) { return c[0] > 180 && c[1] > 140 && c[1] < 220 && c[2] < 90; };
   const auto silver = [](const uint8_t* c) {
     return c[0] > 180 && c[0] < 220 && c[1] > 180 && c[1] < 220 && c[2] > 190 && c[2] < 230;
   };
+  const auto medals = [&](const Picture& p) {
+    const int top = p.height * 26 / 100, bottom = p.height * 40 / 100;
+    return countPixels(p, top, bottom, gold) > 20 && countPixels(p, top, bottom, silver) > 20;
+  };
+  const Picture statistics = captureWhen(game, medals);
+  const int top = statistics.height * 26 / 100, bottom = statistics.height * 40 / 100;
   EXPECT_GT(countPixels(statistics, top, bottom, gold), 20u) << statistics.save(game.home() / "stats.ppm");
   EXPECT_GT(countPixels(statistics, top, bottom, silver), 20u) << statistics.save(game.home() / "stats.ppm");
 }

@@ -4,6 +4,9 @@
 
 #include <X11/keysym.h>
 
+#include <cmath>
+#include <thread>
+
 #include "PlayGame.h"
 #include "SceneDump.h"
 
@@ -62,4 +65,47 @@ TEST(SplitScreen, EachPlayersKeysWalkTheirOwnHeroInTheirOwnView) {
   EXPECT_TRUE(groundAtBottom(later, middle, later.height));
   EXPECT_FALSE(game.says("Error[")) << game.output();
   EXPECT_TRUE(game.running());
+}
+
+namespace {
+// The duel arena: the ground's half size, the walls' thickness along its edges.
+constexpr double ARENA_HALF_SIZE = 1500;
+constexpr double ARENA_WALL = 60;
+// A hero whose walk moves it less than this between two prints stands at a wall.
+constexpr double BLOCKED = 5;
+constexpr auto PRINT_EVERY = std::chrono::seconds(2);
+constexpr auto WALK_LIMIT = std::chrono::seconds(90);
+
+bool onTheGround(const Placement& p) {
+  return p.pos[2] > -ARENA_WALL && std::fabs(p.pos[0]) < ARENA_HALF_SIZE && std::fabs(p.pos[1]) < ARENA_HALF_SIZE;
+}
+}  // namespace
+
+// A hero that walks on, away from its camera or towards it, stops at the arena's wall and stays on its ground.
+TEST(SplitScreen, TheArenaWallsKeepTheHeroesOnTheGround) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable());
+  Game game(display);
+  ASSERT_TRUE(game.start({"-edx", "-np=2", "mp_garden"}));
+  ASSERT_TRUE(game.waitForWindow());
+  game.press(XK_Control_L, TYPING_HOLD);
+  ASSERT_TRUE(game.waitFor("Starter: ready")) << game.output();
+  auto last = settledPlacements(game);
+  ASSERT_TRUE(last.count("$hero")) << readFile(game.writableRoot() / "scene_dump.esd");
+  for (KeySym key : {XK_Down, XK_Up}) {
+    HeldKeys walk(display, game.window(), {key});
+    bool blocked = false;
+    waitUntil([&] {
+      std::this_thread::sleep_for(PRINT_EVERY);
+      auto now = dumpPlacements(game);
+      if (!now.count("$hero")) return false;
+      blocked = distance(now["$hero"], last["$hero"]) < BLOCKED;
+      last = now;
+      return blocked || !onTheGround(now["$hero"]);
+    }, WALK_LIMIT);
+    const Placement& hero = last["$hero"];
+    EXPECT_TRUE(blocked) << "walking with key " << key << " the hero stops at a wall";
+    EXPECT_TRUE(onTheGround(hero)) << "walking with key " << key << " the hero ends at (" << hero.pos[0] << ", "
+                                   << hero.pos[1] << ", " << hero.pos[2] << ")";
+  }
 }

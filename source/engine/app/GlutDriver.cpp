@@ -273,6 +273,8 @@ void displayCallback() {
     FrameMark() { s_inFrame = true; }
     ~FrameMark() { s_inFrame = false; }
   } mark;
+  // The window system's reads between frames end on drained queues: their error numbers are no failure of a frame.
+  errno = 0;
   takeQuitSignal();
   if (s_quitting) {
     s_application->shutdown();

@@ -36,6 +36,9 @@ bool isAxisCode(int32_t code) {
 eKeyConfigMenuGroup::eKeyConfigMenuGroup() { selected = -1; }
 
 void eKeyConfigMenuGroup::onEnter() {
+  m_before[0] = key;
+  m_before[1] = pad;
+  m_before[2] = mouse;
   m_capturing = 1;
   m_gotInput = 0;
   m_waitRelease = 1;
@@ -137,7 +140,8 @@ void eConfigMenuGroup::dropBinding(eKeyConfigMenuGroup* keep, int32_t key, int32
 void eConfigMenuGroup::finishCapture() {
   if (!m_editing) return;
   printf("selectionChanged00()\n");
-  if (m_editing->isAcceptPressed()) dropBinding(m_editing, m_editing->key, m_editing->pad, m_editing->mouse);
+  if (m_editing->isAcceptPressed())
+    dropBinding(m_editing, m_editing->newKey(), m_editing->newPad(), m_editing->newMouse());
   m_editing->onLeave();
   if (bindingRow(selected)) item(selected)->scale = BINDING_ROW_SCALE;
   m_editing = nullptr;

@@ -46,6 +46,10 @@ class eKeyConfigMenuGroup : public eMenuItemGroup {
   int32_t action = 0;
   eConfigMenuGroup* page = nullptr;
   bool isCapturing() const { return m_capturing != 0; }
+  // The bindings the last capture changed, -1 for each it left as it was: only these leave the other rows.
+  int32_t newKey() const { return key != m_before[0] ? key : -1; }
+  int32_t newPad() const { return pad != m_before[1] ? pad : -1; }
+  int32_t newMouse() const { return mouse != m_before[2] ? mouse : -1; }
 
  private:
   int32_t capturePad();
@@ -53,6 +57,7 @@ class eKeyConfigMenuGroup : public eMenuItemGroup {
   uint8_t m_waitRelease = 0;
   uint8_t m_gotInput = 0;
   uint8_t m_capturing = 0;
+  int32_t m_before[3] = {-1, -1, -1};  // key, pad and mouse when the capture began
 };
 
 class eConfigMenuGroup : public eMenuItemGroup {

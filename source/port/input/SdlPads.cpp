@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -141,8 +142,11 @@ bool portPads::open() {
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   // SIGTERM and SIGINT are the game's own (port/display/QuitSignals.h).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) return false;
-  SDL_InitSubSystem(SDL_INIT_HAPTIC);  // pads rumble without it when they can
+  const bool ready = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
+  if (ready) SDL_InitSubSystem(SDL_INIT_HAPTIC);  // pads rumble without it when they can
+  // SDL answers through its results; the error numbers its probing of the devices leaves are no failure.
+  errno = 0;
+  if (!ready) return false;
   s_open = true;
   for (int i = 0; i < SDL_NumJoysticks(); ++i) addPad(i);
   return true;

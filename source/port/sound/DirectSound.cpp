@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -36,7 +37,10 @@ bool acquireSdlAudio() {
   std::lock_guard<std::mutex> guard(s_sdlMutex);
   // SIGTERM and SIGINT are the game's own (port/display/QuitSignals.h).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (s_sdlUsers == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  const bool ready = s_sdlUsers > 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  // SDL answers through its result; the error numbers its probing of the sound systems leaves are no failure.
+  errno = 0;
+  if (!ready) return false;
   ++s_sdlUsers;
   return true;
 }
@@ -338,6 +342,7 @@ Result createDevice(int index, Device** out) {
     want.callback = &audioCallback;
     want.userdata = device.get();
     device->m_sdlDevice = SDL_OpenAudioDevice(name, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    errno = 0;  // the result tells; the probing's error numbers are SDL's
     if (!device->m_sdlDevice) {
       releaseSdlAudio();
       return ERR_NODRIVER;

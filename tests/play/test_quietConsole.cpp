@@ -1,0 +1,58 @@
+// Every level of the demo's level list, started and ended unattended with music and sound on, leaves a quiet
+// console: its packed stream holds the files in the order the level opens them, its hero finds a start point,
+// and nothing is reported as failed.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "PlayGame.h"
+
+using namespace play;
+
+namespace {
+constexpr const char* LEVEL_LIST = "levels_demo.ini";
+// The game's own window options, without the quiet options' switches that leave music files in the stream unread.
+const std::vector<std::string> WINDOW_OPTIONS = {"-nopcf", "-w=640", "-h=480", "-x=0", "-y=0"};
+// What a quiet level start prints none of.
+constexpr const char* NOISES[] = {"please rebuild", "playerStart not found", "because:", "Error[", "Warning"};
+
+std::vector<std::string> listedLevels() {
+  std::ifstream list(fs::path(PAMMARO_GAME_PROGRAM).parent_path() / "media" / LEVEL_LIST);
+  std::vector<std::string> levels;
+  for (std::string line; std::getline(list, line);) {
+    if (line.empty() || line[0] == ';') continue;
+    levels.push_back(line.substr(0, line.find(' ')));
+  }
+  return levels;
+}
+}  // namespace
+
+TEST(QuietConsole, EveryListedLevelStartsAndEndsWithoutWarnings) {
+  const std::vector<std::string> levels = listedLevels();
+  ASSERT_GT(levels.size(), 10u) << "the demo's level list";
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable());
+  for (const std::string& level : levels) {
+    Game game(display, level);
+    std::vector<std::string> options = WINDOW_OPTIONS;
+    options.insert(options.end(), {"-automatic", "-quit", level});
+    ASSERT_TRUE(game.start(options, false));
+    EXPECT_EQ(game.waitForExit(), 0) << level << ":\n" << game.output();
+    const std::string out = game.output();
+    EXPECT_NE(out.find("TIMEINFO:"), std::string::npos) << level << " started:\n" << out;
+    for (const char* noise : NOISES) EXPECT_EQ(out.find(noise), std::string::npos) << level << ": " << noise << "\n" << out;
+  }
+}
+
+// A fatal error that no library call caused names no cause of a call that failed long before.
+TEST(QuietConsole, AnErrorOfTheOptionsNamesNoStaleCause) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable());
+  Game game(display);
+  ASSERT_TRUE(game.start({"-mpseq=5", "demo_music"}, false));
+  EXPECT_EQ(game.waitForExit(), 1) << game.output();
+  EXPECT_TRUE(game.says("invalid numPlayers for '-mpseq=numPlayers'")) << game.output();
+  EXPECT_FALSE(game.says("because:")) << game.output();
+}

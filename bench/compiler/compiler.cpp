@@ -9,6 +9,7 @@
 
 #include <lua.hpp>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -226,6 +227,12 @@ void runBrul(benchmark::State& state, const char* file, const std::string& sourc
   setBenchResult(state, floatResult ? double(cellToFloat(cell)) : double(cellToInt(cell)));
 }
 
+// An integer answer is compared as the script machine's 32-bit int, which wraps where Lua's 64-bit one does not.
+double luaResult(lua_State* L) {
+  if (!lua_isinteger(L, -1)) return lua_tonumber(L, -1);
+  return double(int32_t(uint32_t(uint64_t(lua_tointeger(L, -1)))));
+}
+
 void runLua(benchmark::State& state, const char* source) {
   lua_State* L = luaL_newstate();
   luaL_openlibs(L);
@@ -242,7 +249,7 @@ void runLua(benchmark::State& state, const char* source) {
   }
   lua_getglobal(L, "run");
   lua_call(L, 0, 1);
-  setBenchResult(state, lua_tonumber(L, -1));
+  setBenchResult(state, luaResult(L));
   lua_close(L);
 }
 

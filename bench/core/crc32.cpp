@@ -1,9 +1,11 @@
 // CRC-32 block form against zlib's crc32 and a plain memcpy over the same buffer, from a message's size to 1 MiB.
-// The two CRCs differ (ours runs over 32-bit words with a byte-reversed table): this compares speed only.
+// The two CRCs differ (ours runs over 32-bit words with a byte-reversed table): this compares speed only. The zlib
+// is the system's shared library (Debian's zlib1g), whose version the report's label names.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "BenchRatio.h"
@@ -30,6 +32,7 @@ void BM_zlibCrc32(benchmark::State& state) {
   std::vector<uint8_t> buffer = makeBuffer(size_t(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(crc32(0, buffer.data(), uInt(buffer.size())));
   setBytes(state);
+  state.SetLabel(std::string("zlib ") + zlibVersion());
 }
 
 void BM_memcpy(benchmark::State& state) {

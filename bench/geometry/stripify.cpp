@@ -3,7 +3,8 @@
 // wider than 255 quads is stripified in square pieces of its own vertex numbering, as a level holds such a surface
 // in several meshes: 500 x 500 as four pieces of 250 x 250. Counters: indices sent and strips drawn over the pieces
 // (meshoptimizer's strips are separated by restart indices, which are not counted as sent); the result is the
-// number of triangles the strips draw, degenerate ones apart, which must be the grid's.
+// number of triangles the strips draw, degenerate ones apart, which must be the grid's. meshoptimizer gets the
+// shuffled grids in the order of its vertex-cache optimizer, as its stripifier asks, made before the timing.
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
 
@@ -107,6 +108,9 @@ void stripifyMeshopt(benchmark::State& state, bool shuffled) {
   std::vector<int> vertices;
   for (const Piece& p : gridPieces(int(state.range(0)), shuffled)) {
     inputs.emplace_back(p.indices.begin(), p.indices.end());
+    // meshoptimizer's own order for its stripifier: the triangles sorted for the vertex cache first.
+    if (shuffled)
+      meshopt_optimizeVertexCache(inputs.back().data(), inputs.back().data(), inputs.back().size(), size_t(p.vertices));
     outputs.emplace_back(meshopt_stripifyBound(p.indices.size()));
     vertices.push_back(p.vertices);
   }

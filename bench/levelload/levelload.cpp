@@ -32,6 +32,7 @@ void BM_LevelStartThroughStream(benchmark::State& state) {
     eQuib2Level::start(app, DEMO_LEVEL_NAME, "en");
     benchmark::DoNotOptimize(app.getScene());
     eQuib2Level::end(app.sceneReference());
+    eQuib2Level::releaseLevelClasses();
   }
 }
 BENCHMARK(BM_LevelStartThroughStream)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
 // 30, 100 and 1,000 balls dropped onto a ground plane and stepped for 5 s of game time (two sub-steps of 1/60 s a
 // frame of 1/30 s), once through the engine's world with its scratch memory and contact handling, once through
-// plain ODE calls with the same world parameters and contacts (a simple space tested pair by pair). The result is
-// the balls' mean final height: resting balls end one radius above the ground.
+// plain ODE calls with the same world parameters and contacts, in a simple space tested pair by pair and in
+// ODE's sweep-and-prune space. The result is the balls' mean final height: resting balls end one radius above the
+// ground.
 #include <benchmark/benchmark.h>
 #include <ode/ode.h>
 
@@ -74,12 +75,12 @@ void plainNear(void* data, dGeomID o1, dGeomID o2) {
   }
 }
 
-void BM_PlainOde(benchmark::State& state) {
+void plainOde(benchmark::State& state, dSpaceID (*createSpace)()) {
   double height = 0;
   for (auto _ : state) {
     dInitODE2(0);
     Plain plain{dWorldCreate(), dJointGroupCreate(0)};
-    dSpaceID space = dSimpleSpaceCreate(nullptr);
+    dSpaceID space = createSpace();
     dWorldSetGravity(plain.world, 0, 0, dReal(-981.00006f));
     dWorldSetERP(plain.world, dReal(0.986f));
     dWorldSetCFM(plain.world, dReal(0.000103f));
@@ -99,8 +100,17 @@ void BM_PlainOde(benchmark::State& state) {
   }
   setBenchResult(state, height);
 }
+
+dSpaceID simpleSpace() { return dSimpleSpaceCreate(nullptr); }
+// ODE's fastest space for many moving bodies.
+dSpaceID sweepAndPruneSpace() { return dSweepAndPruneSpaceCreate(nullptr, dSAP_AXES_XYZ); }
+
+void BM_PlainOde(benchmark::State& state) { plainOde(state, &simpleSpace); }
+void BM_PlainOdeSweepAndPrune(benchmark::State& state) { plainOde(state, &sweepAndPruneSpace); }
 }  // namespace
 
 BENCHMARK(BM_EngineWorld)->Arg(30)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainOde)->Arg(30)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainOdeSweepAndPrune)->Arg(30)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCH_RATIO(BM_EngineWorld, BM_PlainOde)
+BENCH_RATIO(BM_EngineWorld, BM_PlainOdeSweepAndPrune)

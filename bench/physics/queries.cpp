@@ -1,6 +1,7 @@
 // A segment trace and a sphere query against a 20,000-triangle level mesh (a 100 x 100 grid of hilly quads),
 // beside ODE's ray and sphere collisions against a dTriMesh of the same triangles. Each pass runs the same 256
-// queries; the counters are the hits (segments) and the contacts found (spheres).
+// queries; the result is the number of queries that hit the mesh, which both sides must agree on, and the counters
+// add the contacts found (spheres).
 #include <benchmark/benchmark.h>
 #include <ode/ode.h>
 
@@ -99,7 +100,7 @@ void traceOurs(benchmark::State& state) {
     for (int i = 0; i < QUERIES; ++i) hits += tracer.traceHitInNode(mesh.get(), level().starts[size_t(i)], level().ends[size_t(i)]) ? 0 : 1;
     benchmark::DoNotOptimize(hits);
   }
-  state.counters["hits"] = double(hits);
+  setBenchResult(state, double(hits));
   const double traced = double(state.iterations()) * QUERIES;
   state.counters["nodes/trace"] = double(tracer.treeNodeCount()) / traced;
   state.counters["tris/trace"] = double(tracer.triangleCount()) / traced;
@@ -123,40 +124,45 @@ void traceOde(benchmark::State& state) {
     benchmark::DoNotOptimize(hits);
   }
   dGeomDestroy(ray);
-  state.counters["hits"] = double(hits);
+  setBenchResult(state, double(hits));
 }
 
 void sphereOurs(benchmark::State& state) {
   eRefPtr<eTriMesh> mesh = level().mesh();
   eSphereResponseIA query;
-  int64_t contacts = 0;
+  int64_t contacts = 0, touching = 0;
   for (auto _ : state) {
-    contacts = 0;
+    contacts = touching = 0;
     for (const ePoint3& c : level().centres) {
       query.beginQuery(SPHERE_RADIUS, c.x, c.y, c.z);
       mesh->acceptIsect(query);
       contacts += query.contactCount();
+      touching += query.contactCount() > 0;
     }
     benchmark::DoNotOptimize(contacts);
   }
   state.counters["contacts"] = double(contacts);
+  setBenchResult(state, double(touching));
 }
 
 void sphereOde(benchmark::State& state) {
   OdeLevel ode;
   dGeomID sphere = dCreateSphere(nullptr, SPHERE_RADIUS);
   dContactGeom contacts[MAX_ODE_CONTACTS];
-  int64_t found = 0;
+  int64_t found = 0, touching = 0;
   for (auto _ : state) {
-    found = 0;
+    found = touching = 0;
     for (const ePoint3& c : level().centres) {
       dGeomSetPosition(sphere, c.x, c.y, c.z);
-      found += dCollide(sphere, ode.mesh, MAX_ODE_CONTACTS, contacts, sizeof(dContactGeom));
+      const int n = dCollide(sphere, ode.mesh, MAX_ODE_CONTACTS, contacts, sizeof(dContactGeom));
+      found += n;
+      touching += n > 0;
     }
     benchmark::DoNotOptimize(found);
   }
   dGeomDestroy(sphere);
   state.counters["contacts"] = double(found);
+  setBenchResult(state, double(touching));
 }
 }  // namespace
 

@@ -157,6 +157,7 @@ bool eGroup::attachChild(eNode* node, int index) {
   if (index >= 0)
     for (int k = m_children.count() - 1; k > index; --k) std::swap(m_children[k], m_children[k - 1]);
   node->setParent(this);
+  countChild(node);
   if (eScene* scene = findSceneOf(this)) {
     eAttachToScene action(scene);
     node->accept(action);
@@ -178,15 +179,71 @@ void eGroup::detachChild(eNode* node) {
     node->accept(action);
   }
   node->setParent(nullptr);
-  m_children.removeOrdered(i);
+  uncountChild(node);
+  if (i == m_children.count() - 1) m_children.pop();
+  else m_children.removeOrdered(i);
   invalidateBound();
   updateDrawPassFlags();
   updateCollisionMask();
 }
 
+void eGroup::detachAllChildren() {
+  while (!m_children.isEmpty()) {
+    // Children that a leaving one's callbacks attach are detached in the next round.
+    eArray<eRefPtr<eNode>> leaving;
+    leaving.swap(m_children);
+    for (eRefPtr<eNode>& slot : leaving) {
+      eRefPtr<eNode> node = std::move(slot);
+      if (node->parent() != this) continue;
+      if (eScene* scene = findSceneOf(this)) {
+        eDetachFromScene action(scene);
+        node->accept(action);
+      }
+      node->setParent(nullptr);
+      uncountChild(node.get());
+    }
+  }
+  invalidateBound();
+  updateDrawPassFlags();
+  updateCollisionMask();
+}
+
+void eGroup::countChild(eNode* child) {
+  child->m_countedPassBits = uint8_t((child->flags() & DRAW_PASS_BITS) >> PASS_SHIFT);
+  child->m_countedMask = uint8_t(child->collisionMask());
+  for (int b = 0; b < PASS_BITS; ++b) m_passCounts[b] += (child->m_countedPassBits >> b) & 1;
+  for (int b = 0; b < MASK_BITS; ++b) m_clearMaskCounts[b] += (~child->m_countedMask >> b) & 1;
+}
+
+void eGroup::uncountChild(const eNode* child) {
+  for (int b = 0; b < PASS_BITS; ++b) m_passCounts[b] -= (child->m_countedPassBits >> b) & 1;
+  for (int b = 0; b < MASK_BITS; ++b) m_clearMaskCounts[b] -= (~child->m_countedMask >> b) & 1;
+}
+
+void eGroup::recountChildren() {
+  for (int32_t& n : m_passCounts) n = 0;
+  for (int32_t& n : m_clearMaskCounts) n = 0;
+  for (eRefPtr<eNode>& c : m_children) countChild(c.get());
+}
+
+void eGroup::childPassBitsChanged(eNode* child) {
+  uncountChild(child);
+  countChild(child);
+  updateDrawPassFlags();
+}
+
+void eGroup::childMaskChanged(eNode* child) {
+  uncountChild(child);
+  countChild(child);
+  updateCollisionMask();
+}
+
+// Looks from both ends at once: a list emptied from either end finds each child at once.
 int eGroup::indexOfChild(const eNode* node) const {
-  for (int i = 0; i < m_children.count(); ++i)
+  for (int i = 0, j = m_children.count() - 1; i <= j; ++i, --j) {
     if (m_children[i].get() == node) return i;
+    if (m_children[j].get() == node) return j;
+  }
   return -1;
 }
 
@@ -218,16 +275,17 @@ void eGroup::reattach(int index) {
 
 uint32_t eGroup::collectDrawPassFlags() const {
   uint32_t bits = 0;
-  for (const eRefPtr<eNode>& c : m_children) bits |= c->flags();
-  return bits & DRAW_PASS_BITS;
+  for (int b = 0; b < PASS_BITS; ++b)
+    if (m_passCounts[b] > 0) bits |= 1u << (b + PASS_SHIFT);
+  return bits;
 }
 
 void eGroup::updateDrawPassFlags() { setDrawPassFlags(collectDrawPassFlags()); }
 
 uint8_t eGroup::computeCollisionMask() {
-  if (m_children.isEmpty()) return 0xFF;
   uint8_t mask = 0xFF;
-  for (const eRefPtr<eNode>& c : m_children) mask &= uint8_t(c->collisionMask());
+  for (int b = 0; b < MASK_BITS; ++b)
+    if (m_clearMaskCounts[b] > 0) mask &= uint8_t(~(1u << b));
   return mask;
 }
 
@@ -235,7 +293,7 @@ void eGroup::updateCollisionMask() {
   uint8_t old = uint8_t(collisionMask());
   uint8_t low = computeCollisionMask();
   setNoCollideLowByte(low);
-  if (parent() && low != old) parent()->updateCollisionMask();
+  if (parent() && low != old) parent()->childMaskChanged(this);
 }
 
 void eGroup::childHook() {
@@ -434,6 +492,7 @@ void eGroup::serialize(Archive& ar) {
     checkLoadedSubtree(ar.name(), children);
     m_children = std::move(children);
     for (eRefPtr<eNode>& c : m_children) c->setParent(this);
+    recountChildren();
     if (ar.version() < VERSION_DRAW_PASS_DA && (collectDrawPassFlags() & (DRAW_PASS_D1 | DRAW_PASS_D2)))
       setFlags(DRAW_PASS_DA);
   }

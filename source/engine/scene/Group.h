@@ -31,9 +31,14 @@ class eGroup : public eNode {
   virtual bool attachChild(eNode* node, int index = -1);
   // Nothing for a node that is not a direct child.
   virtual void detachChild(eNode* node);
+  // Detaches every child, first to last, as detachChild does one; the list is not shifted for each.
+  void detachAllChildren();
   virtual void updateDrawPassFlags();
   virtual void updateCollisionMask();
   virtual uint8_t computeCollisionMask();
+  // A child's draw-pass bits or collision mask changed: its share of the group's is counted again.
+  void childPassBitsChanged(eNode* child);
+  void childMaskChanged(eNode* child);
 
   static int handleGroupMsg(eGroup* group, eMsg* msg);
   static int classHandler(eObject* object, eMsg* msg);
@@ -48,6 +53,7 @@ class eGroup : public eNode {
   // Depth first, this group included.
   eNode* findByName(const eString& name);
   eNode* findByType(const eTypeInfo* type);
+  // The draw-pass bits of the children together.
   uint32_t collectDrawPassFlags() const;
 
   static int liveCount() { return s_liveCount; }
@@ -65,6 +71,17 @@ class eGroup : public eNode {
   eArray<eRefPtr<eNode>> m_children;
 
  private:
+  static constexpr int PASS_BITS = 3;   // D1, D2, D3
+  static constexpr int PASS_SHIFT = 28;  // of D1
+  static constexpr int MASK_BITS = 8;   // the collision mask's low byte
+  // The children's bits are kept as counts, so that a child coming or going costs the same at any list length:
+  // each child holds what was counted of it, which is what leaves the counts with it.
+  void countChild(eNode* child);
+  void uncountChild(const eNode* child);
+  void recountChildren();
+
+  int32_t m_passCounts[PASS_BITS] = {};     // children drawn in each pass
+  int32_t m_clearMaskCounts[MASK_BITS] = {};  // children whose collision mask lacks each bit
   static inline int s_liveCount = 0;
 };
 

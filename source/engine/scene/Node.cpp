@@ -169,7 +169,7 @@ eString getRelativeNodePath(const eNode* node, const eNode* ancestor) {
 
 void eNode::setCollisionMask(uint16_t mask) {
   m_noCollideMask = mask;
-  if (m_parent) m_parent->updateCollisionMask();
+  if (m_parent) m_parent->childMaskChanged(this);
 }
 
 void eNode::setALBox(eALBox* box) { m_box = box; }
@@ -204,7 +204,7 @@ void eNode::setDrawPassFlags(uint32_t bits) {
   if (bits & (DRAW_PASS_D1 | DRAW_PASS_D2)) bits |= DRAW_PASS_DA;
   uint32_t old = m_flags & DRAW_PASS_ALL;
   m_flags = (m_flags & ~DRAW_PASS_ALL) | bits;
-  if (m_parent && old != bits) m_parent->updateDrawPassFlags();
+  if (m_parent && old != bits) m_parent->childPassBitsChanged(this);
 }
 
 // ---- walks ----

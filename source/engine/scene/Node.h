@@ -145,6 +145,7 @@ class eNode : public eRefCounter {
   void setBoundSphere(const eSphere& sphere) { m_bound = sphere; }
 
  private:
+  friend class eGroup;
   eTransform* m_cachedTransform = nullptr;  // not counted
   uint32_t m_colorMask = DEFAULT_COLOR_MASK;
   eGroup* m_parent = nullptr;  // not counted: the parent's child array holds the reference
@@ -153,6 +154,9 @@ class eNode : public eRefCounter {
   uint32_t m_flags = DEFAULT_FLAGS;
   eSphere m_bound{{0, 0, 0}, -1};
   uint16_t m_noCollideMask = DEFAULT_NO_COLLIDE_MASK;
+  // What the parent counted of this node's draw-pass bits and collision mask (eGroup's child counts).
+  uint8_t m_countedPassBits = 0;
+  uint8_t m_countedMask = 0xFF;
   uint32_t m_visMask = 0xFFFFFFFF;
   eRefPtr<eFloatCtrl> m_visCtrl;
   float m_alpha = 1;

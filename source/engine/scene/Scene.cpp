@@ -81,7 +81,7 @@ void eScene::clear() {
   m_visNodes.freeStorage();
   m_visNodeRecords.freeStorage();
   m_visGroupRecords.freeStorage();
-  while (childCount() > 0) detachChild(child(0));
+  detachAllChildren();
   m_collisionMgr.reset();
 }
 

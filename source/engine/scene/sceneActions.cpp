@@ -172,7 +172,7 @@ void validatePassMasks(eNode* node) {
       auto* geometry = static_cast<eGeometry*>(n);
       geometry->setMaterial(geometry->material());
     } else if (n->parent()) {
-      n->parent()->updateDrawPassFlags();
+      n->parent()->childPassBitsChanged(n);
     }
   });
 }

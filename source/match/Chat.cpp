@@ -219,7 +219,8 @@ void eVote::drawMatchText(eDrawContext& ctx) {
   const float alpha = std::sqrt(GREY + GREY * std::sin(PULSE_RATE * ctx.currentTime));
   for (int i = 0; i < MATCH_TEXT_LINES && !text.isEmpty(); ++i) {
     eWString line;
-    builtInFont->getLine(line, text, LINE_MARGIN, LINE_MARGIN, TEXT_SCALE, false, nullptr);
+    bool hardBreak = false;
+    builtInFont->getLine(line, text, LINE_MARGIN, LINE_MARGIN, TEXT_SCALE, false, &hardBreak);
     if (line.isEmpty()) break;
     builtInFont->drawText(line.c_str(), TEXT_X, top + LINE_HEIGHT * i, TEXT_SCALE, false, WHITE, alpha, false, false, true);
   }

@@ -29,7 +29,7 @@ endfunction()
 # build's options included (the programs a test starts inherit them).
 function(pammaro_test_environment name)
   cmake_parse_arguments(ARG "ALLOCATION_FAILURES" "" "" ${ARGN})
-  set(environment "CI=1")
+  set(environment "CI=1" "PAMMARO_NO_MESSAGE_BOX=1")
   if(PAMMARO_SANITIZE)
     set(asan_options "detect_leaks=1")
     if(ARG_ALLOCATION_FAILURES)

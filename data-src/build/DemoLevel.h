@@ -74,6 +74,8 @@ void addDemoPhysics(class eGroup* parent);
 void addDemoCombat(class eGroup* parent);
 // The duel level's weapon pick-ups (writeDemoMatch.cpp).
 void addDuelPickups(class eGroup* parent);
+// mp_garden's two flags, each shown green to its own player and red to the other.
+void addViewFlags(class eGroup* parent);
 // Takes the enemies out of a duel level's environment.
 void removeDuelEnemies(class eGroup* environment);
 // A group of the walkable ground as a navigation source mesh and the enemies that walk over it, below the level's

@@ -24,6 +24,7 @@
 #include "engine/material/Texture.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Environment.h"
+#include "engine/scene/LightControl.h"
 #include "engine/scene/Pivot.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
@@ -322,7 +323,11 @@ void writeFlipbookList() {
 eRefPtr<eScene> buildEffectsGarden() {
   eRefPtr<eScene> scene;
   eEnvironment* env = newSunlitScene(scene, DEMO_EFFECTS_LEVEL, SKY);
-  addGround(env, "effects_lawn", LAWN_HALF_SIZE, solidMaterial("effects_lawn", 70, 150, 80).get());
+  // The lawn keeps its own colours: the light control's scene-wide added light and fog blend pass it by.
+  auto* ownLight = new eGlobalLightCtrl;
+  ownLight->setName("effects_lawn_own_light");
+  env->attachChild(ownLight);
+  addGround(ownLight, "effects_lawn", LAWN_HALF_SIZE, solidMaterial("effects_lawn", 70, 150, 80).get());
   addCollisionFloor(env, "effects_floor", FLOOR_HALF_SIZE, solidMaterial("effects_floor", 0, 0, 0).get());
 
   Actor* actors[std::size(AREAS)];

@@ -344,10 +344,12 @@ void writeDemoFlow() {
       addWorldMap(scene.get(), true);
     else {
       addDuelPickups(globalEnvironment(scene.get()));
+      addViewFlags(globalEnvironment(scene.get()));
       removeDuelEnemies(globalEnvironment(scene.get()));
       addArenaWalls(globalEnvironment(scene.get()));
     }
-    writeLevelFiles(level, scene.get(), "");
+    // The duel arena switches the multiplayer power-up manager's "zovudUdador" on.
+    writeLevelFiles(level, scene.get(), frontEnd ? "" : "zovudUdador = 1\n");
   }
   writeDemoHeroActor(DEMO_HERO_ACTOR_PATH);
   writeMediaFile(DEMO_HERO_SCRIPT_FILE, HERO_SCRIPT, int32_t(strlen(HERO_SCRIPT)));

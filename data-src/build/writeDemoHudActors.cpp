@@ -1,5 +1,5 @@
 // The talking head of the demo level: an actor with a skull and a jaw bone, whose script speaks the HUD's
-// dialogue line.
+// dialogue line, and eyes whose lid blinks (a morphed mesh of two targets: open and shut).
 #include <cstdint>
 
 #include "DemoLevel.h"
@@ -7,6 +7,7 @@
 #include "engine/geometry/Primitives.h"
 #include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
+#include "engine/model/Morph.h"
 #include "engine/scene/Transform.h"
 #include "engine/script/runtime/Actor.h"
 
@@ -16,6 +17,11 @@ constexpr ePoint3 HEAD_POSITION{250, 250, 0};
 constexpr float HEAD_HALF = 70;
 constexpr float JAW_HALF_HEIGHT = 12;
 constexpr int32_t SKIN_SIZE = 4;
+// The eyes on the face towards the camera (y = -HEAD_HALF), and the lid in front of them: shut it covers them,
+// open it is a thin strip above them.
+constexpr eBox3 EYES{{-50, -HEAD_HALF - 4, 100}, {50, -HEAD_HALF, 120}};
+constexpr eBox3 SHUT_LID{{-55, -HEAD_HALF - 8, 96}, {55, -HEAD_HALF - 4, 124}};
+constexpr float OPEN_LID_BOTTOM = 122;
 
 eRefPtr<eMaterial> plainMaterial(uint32_t r, uint32_t g, uint32_t b) {
   eRefPtr<eBitmap> bitmap = new eBitmap(SKIN_SIZE, SKIN_SIZE, eBitmap::RGBA8);
@@ -27,6 +33,25 @@ eRefPtr<eMaterial> plainMaterial(uint32_t r, uint32_t g, uint32_t b) {
   state->diffuse = {0.9f, 0.9f, 0.9f, 1};
   m->setState(state);
   return m;
+}
+// Target 0 the open lid (its lower vertices raised to the strip), target 1 the shut lid as built.
+void addBlinkingLid(eGroup* parent, eMaterial* skin) {
+  auto* lid = new egeo::Box("eyelidMesh", parent, skin, SHUT_LID);
+  addFaceNormals(lid->geoSet());
+  eGeoSet* set = lid->geoSet();
+  const int32_t n = set->vertexCount();
+  eRefPtr<e3fXArray> shut = new e3fXArray(n), open = new e3fXArray(n), normals = new e3fXArray(n);
+  for (int32_t v = 0; v < n; ++v) {
+    ePoint4 p = (*set->positions())[v];
+    shut->set(v, p);
+    if (p.z < SHUT_LID.max.z) p.z = OPEN_LID_BOTTOM;
+    open->set(v, p);
+    normals->set(v, (*set->normals())[v]);
+  }
+  eRefPtr<eMorpherMod> blink = new eMorpherMod;
+  blink->addTarget(new eMorpherTarget(open.get(), normals.get(), "open"));
+  blink->addTarget(new eMorpherTarget(shut.get(), normals.get(), "shut"));
+  lid->setModifier(blink.get());
 }
 }  // namespace
 
@@ -40,6 +65,8 @@ void addDemoHudActors(eGroup* parent) {
   auto* skullMesh = new egeo::Box("skullMesh", skull, skin.get(),
                                   eBox3{{-HEAD_HALF, -HEAD_HALF, 2 * JAW_HALF_HEIGHT}, {HEAD_HALF, HEAD_HALF, 2 * HEAD_HALF}});
   addFaceNormals(skullMesh->geoSet());
+  addFaceNormals((new egeo::Box("eyesMesh", skull, plainMaterial(250, 250, 250).get(), EYES))->geoSet());
+  addBlinkingLid(skull, skin.get());
   // The jaw turns about its hinge at the back of the head.
   auto* jaw = new eTransform("jaw", head);
   jaw->setPositionXYZ(0, HEAD_HALF, 2 * JAW_HALF_HEIGHT);

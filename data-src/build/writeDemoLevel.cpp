@@ -8,6 +8,7 @@
 #include "MediaFiles.h"
 #include "core/io/Archive.h"
 #include "engine/anim/LeafCtrl.h"
+#include "engine/geometry/Billboard.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/levelcompile/ProxyConversions.h"
 #include "engine/material/Material.h"
@@ -74,6 +75,13 @@ constexpr struct {
 constexpr ePoint3 WELL_POSITIONS[] = {{-250, -550, 0}, {450, -650, 0}};
 constexpr float WELL_YAWS[] = {0, 45};
 constexpr ePoint3 WALKER_POSITION{-150, -750, 0};
+// Two lanterns of one script class that shows its mesh through an external reference.
+constexpr const char* LANTERN_SCRIPT = "scripts/demo/Lantern.def";
+constexpr const char* LANTERN_ACTOR_PATH = "build/actors/lantern.ar";
+constexpr ePoint3 LANTERN_POSITIONS[] = {{-450, -250, 0}, {50, -250, 0}};
+// A thin yellow sign on a billboard: it turns about the vertical towards the camera.
+constexpr ePoint3 SIGNBOARD_POSITION{0, 500, 0};
+constexpr ePoint3 SIGNBOARD_HALF_SIZE{90, 3, 70};
 // The visibility switch: the start zone round the hero's start lists the layer, the switch in the far north-east
 // corner disables it when walked through northwards and enables it southwards. The layer is an empty group, so
 // the switch changes nothing that is drawn.
@@ -134,6 +142,13 @@ void addScriptedBox(eGroup* parent, const char* name, const char* scriptClass, e
   addBox(actor, (eString(name) + "_box").c_str(), material, {0, 0, 0}, 0, halfSize);
 }
 
+void addSignboard(eGroup* parent, eMaterial* material) {
+  auto* billboard = new eBillboard("signboard");
+  parent->attachChild(billboard);
+  billboard->setPositionXYZ(SIGNBOARD_POSITION.x, SIGNBOARD_POSITION.y, SIGNBOARD_POSITION.z);
+  addBox(billboard, "signboard_panel", material, {0, 0, 0}, 0, SIGNBOARD_HALF_SIZE);
+}
+
 eRefPtr<eBitmap> solidBitmap(int r, int g, int b) {
   constexpr int32_t SIZE = 8;
   eRefPtr<eBitmap> bitmap = new eBitmap(SIZE, SIZE, eBitmap::RGBA8);
@@ -182,6 +197,13 @@ eRefPtr<eScene> buildBush() {
   eRefPtr<eScene> scene = objectScene("bush");
   eRefPtr<eMaterial> leaves = litMaterial("bushleaves", solidBitmap(40, 100, 40).get());
   addBox(scene.get(), "bush", leaves.get(), {0, 0, 0}, 20, {45, 45, 40});
+  return scene;
+}
+
+eRefPtr<eScene> buildLantern() {
+  eRefPtr<eScene> scene = objectScene("lantern");
+  addBox(scene.get(), "post", solidMaterial("lanternpost", 60, 60, 60).get(), {0, 0, 0}, 0, {6, 6, 60});
+  addBox(scene.get(), "lamp", solidMaterial("lanternlamp", 255, 220, 120).get(), {0, 0, 120}, 45, {18, 18, 18});
   return scene;
 }
 
@@ -315,6 +337,7 @@ eRefPtr<eScene> buildDemoLevel() {
   addBox(env, "crate", bricks.get(), {-350, 150, 0}, 20, {150, 150, 150});
   addBox(env, "pillar", bricks.get(), {300, 350, 0}, 0, {70, 70, 220});
   addBox(env, "step", bricks.get(), {150, -250, 0}, -35, {220, 90, 50});
+  addSignboard(env, solidMaterial("signboard", 240, 210, 40).get());
   addScriptedBox(env, "bobber", "scripts/demo/Bobber.def", bricks.get(), BOBBER_POSITION, {60, 60, 60});
   addScriptedBox(env, "pacer", "scripts/demo/Pacer.def", bricks.get(), PACER_POSITION, {50, 50, 50});
   addDemoHero(env, bricks.get());
@@ -335,6 +358,9 @@ eRefPtr<eScene> buildDemoLevel() {
   for (size_t i = 0; i < std::size(BUSHES); ++i)
     addProxy(env, BUSHES[i].name, DEMO_BUSH_OBJECT, eProxy::CATEGORY_GEOPROXY, BUSHES[i].position);
   addProxy(env, "walker1", DEMO_CHARACTER_SCRIPT, eProxy::CATEGORY_FLUFF, WALKER_POSITION);
+  for (size_t i = 0; i < std::size(LANTERN_POSITIONS); ++i)
+    addProxy(env, (eString("lantern") + char('1' + i)).c_str(), LANTERN_SCRIPT, eProxy::CATEGORY_FLUFF,
+             LANTERN_POSITIONS[i]);
   addWells(scene.get(), env);
   addDemoEffects(env);
   addDemoPhysics(env);
@@ -369,6 +395,7 @@ void writeDemoLevel() {
   writeSceneFile((eString(DEMO_OBJECT_FOLDER) + DEMO_GRASS_OBJECT).c_str(), buildGrass().get());
   writeSceneFile((eString(DEMO_OBJECT_FOLDER) + DEMO_BUSH_OBJECT).c_str(), buildBush().get());
   writeSceneFile(DEMO_WELL_PATH, buildWell().get());
+  writeSceneFile(LANTERN_ACTOR_PATH, buildLantern().get());
   writeDemoEffectObjects();
   writeDemoFxObjects();
   writeMediaFile(DEMO_MISC_INI, DEMO_MISC_INI_TEXT, int32_t(strlen(DEMO_MISC_INI_TEXT)));

@@ -132,6 +132,27 @@ void addDuelPickups(eGroup* parent) {
   }
 }
 
+// A flag beside each player's start, each under a view switch: green in its own player's view, red in the other's.
+void addViewFlags(eGroup* parent) {
+  constexpr struct {
+    const char* name;
+    ePoint3 position;
+  } FLAGS[] = {{"viewFlag1", {-300, -250, 0}}, {"viewFlag2", {250, -550, 0}}};
+  constexpr eBox3 CLOTH{{-30, -2, 100}, {30, 2, 140}};
+  constexpr eBox3 POLE{{-3, -3, 0}, {3, 3, 140}};
+  eRefPtr<eMaterial> own = solidMaterial("viewflag_own", 40, 220, 40);
+  eRefPtr<eMaterial> other = solidMaterial("viewflag_other", 220, 40, 40);
+  eRefPtr<eMaterial> pole = solidMaterial("viewflag_pole", 90, 70, 50);
+  for (const auto& f : FLAGS) {
+    auto* actor = new Actor(f.name, parent);
+    actor->className = "scripts/demo/ViewFlag.def";
+    actor->setPositionXYZ(f.position.x, f.position.y, f.position.z);
+    addFaceNormals((new egeo::Box("pole", actor, pole.get(), POLE))->geoSet());
+    addFaceNormals((new egeo::Box("own_cloth", actor, own.get(), CLOTH))->geoSet());
+    addFaceNormals((new egeo::Box("other_cloth", actor, other.get(), CLOTH))->geoSet());
+  }
+}
+
 // The garden's enemies walk to the heroes and hop at them; in a duel the players fight each other alone.
 void removeDuelEnemies(eGroup* environment) {
   constexpr const char* ENEMY_SCRIPT = "scripts/demo/Enemy.def";

@@ -7,7 +7,7 @@
 #include "core/lang/ClassTable.h"
 #include "core/lang/EnumMsg.h"
 #include "engine/anim/Animate.h"
-#include "engine/app/Application.h"
+#include "session/LevelList.h"
 #include "engine/input/FrameState.h"
 #include "engine/render/BendOSM.h"
 #include "engine/render/DrawContext.h"
@@ -34,7 +34,7 @@ constexpr int DEBUG_LINE_Y = 200;
 
 using eFloatCurve = eLeafCtrl<eFloatKey>;
 
-float scenePlayTime() { return theApplication ? theApplication->simulatedTime() : 0; }
+float scenePlayTime() { return theGame().playTime(); }
 }  // namespace
 
 void resetDaylightValues() {

@@ -435,7 +435,8 @@ void eQuib2Gamelet::updateFrame(float dt) {
   if (m_padFreeze) setGameFreeze(isPadButtonDown(L1_ACTION));
   eGameApplication::updateFrame(dt);
   if (ePadDevice* pad = getPadDevice(-1)) {
-    const uint8_t shot = pad->current.actions[SCREENSHOT_ACTION_BYTE % PAD_ACTION_BYTES];
+    const uint8_t shot = pad->current.actions[PAD_SCREENSHOT_BYTE];
+    if (shot && !m_previousScreenshotByte) requestScreenshot();
     m_previousScreenshotByte = shot;
   }
   if (isAltF4Pressed()) postCommand(CMD_EXIT_TO_OS);

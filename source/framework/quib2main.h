@@ -42,7 +42,6 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener, public eOve
   static constexpr int JUMP_ACTION = 7;
   static constexpr int L1_ACTION = 14;
   static constexpr int START_ACTION = 17;
-  static constexpr int SCREENSHOT_ACTION_BYTE = 67;
   static constexpr const char* KEY_INI = "key.ini";
   static constexpr const char* LEVEL_FOLDER = "levels/psp/";
   static constexpr const char* REBUILD_FOLDER = "build/levels/psp/";

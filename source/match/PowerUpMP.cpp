@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "combat/EggsFactory.h"
@@ -10,6 +11,9 @@
 #include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
+#include "core/text/MiscIni.h"
+#include "engine/model/ModelCache.h"
+#include "engine/model/ModelSet.h"
 #include "engine/input/PadGadget.h"
 #include "engine/physics/TraceVariants.h"
 #include "engine/scene/Scene.h"
@@ -30,6 +34,7 @@ E_IMPLEMENT_TABLE_CLASS(ePowerUpManagerMP, ePowerUpManagerMP, &ePowerUpManagerMP
 
 namespace {
 using M = ePowerUpManagerMP;
+constexpr const char* ZOVUD_UDADOR_KEY = "zovudUdador";
 constexpr const char* INCREMENT_PROPS[M::MAX_FACTORY_ITEMS] = {
     "weaponIncrementCount01", "weaponIncrementCount02", "weaponIncrementCount03", "weaponIncrementCount04",
     "weaponIncrementCount05", "weaponIncrementCount06", "weaponIncrementCount07", "weaponIncrementCount08",
@@ -196,6 +201,7 @@ void ePowerUpManagerMP::begin(Actor* actor, State* state) {
   if (!m_history) error("eHistory required.");
   m_history->addReplicationItem(this);
   canChangeWeapon = 1;
+  zovudUdador = atoi(eMiscIni::getString(ZOVUD_UDADOR_KEY, "0")) != 0;
   if (Actor* coin = coinThrower ? coinThrower->attachedEgg.get() : nullptr) {
     if (!coin->findGadget(&eClassTable::record(eClassRow::eSphereBasedPhysics))) error("no eSphereBasedPhysics");
     if (!coin->findGadget(&eClassTable::record(eClassRow::ePowerUp))) error("no ePowerUp gadget in coin.");
@@ -205,7 +211,9 @@ void ePowerUpManagerMP::begin(Actor* actor, State* state) {
   while (factoryItemCount < MAX_FACTORY_ITEMS && factory->factories[factoryItemCount]) ++factoryItemCount;
   eNode* emitter = findNodeByNameAndType(actor, SOUND_EMITTER, eSndEmiter::staticTypeInfo());
   soundEmitter = static_cast<eSndEmiter*>(emitter);
-  if (!soundEmitter) {
+  if (!soundEmitter && getModelCache(actor)) {
+    checkModelSoundEmitters(actor, this);
+  } else if (!soundEmitter) {
     eRefPtr<eSndEmiterOmni> omni(new eSndEmiterOmni);
     omni->setRadii(EMITTER_INNER_RADIUS, EMITTER_OUTER_RADIUS);
     actor->attachChild(omni.get(), -1);

@@ -115,6 +115,8 @@ class ePowerUpManagerMP : public ePowerUpManager, public eNetDataMutator, public
   int32_t giveCount = 0;
   int32_t playerIndex = -1;
   uint8_t canChangeWeapon = 1;
+  // The level's "zovudUdador" switch of misc.ini, read at begin.
+  bool zovudUdador = false;
   int32_t factoryItemCount = 0;
   int32_t cursor = 0;
   uint32_t spareNetData = 0;

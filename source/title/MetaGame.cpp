@@ -1,5 +1,7 @@
 #include "title/MetaGame.h"
 
+#include "engine/scene/LightControl.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -104,6 +106,7 @@ void eMetaGame::beginStart(const char* banner, bool multiplayer) {
   m_duel = false;
   if (unlockAllLevels) theGame().unlockAll();
   m_multiplayer = multiplayer;
+  multiplayerGameFlag = multiplayer ? 1 : 0;
 }
 
 void eMetaGame::startSingleplayer() {

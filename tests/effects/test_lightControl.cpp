@@ -9,6 +9,7 @@
 #include "engine/render/DrawContext.h"
 #include "engine/render/Light.h"
 #include "engine/scene/LightControl.h"
+#include "session/LevelList.h"
 
 namespace {
 eRefPtr<eLeafCtrl<eFloatKey>> curve(std::initializer_list<std::pair<float, float>> keys) {
@@ -118,4 +119,21 @@ TEST_F(LightControlTest, MasterMultipliersMustBeNegativeKeyCurves) {
             "negative multiplier required at the begining of animation in object masterProxyAmb (got 0.50).");
   EXPECT_EQ(offerOptionTo(eLightControl::staticTypeInfo(), "-day"), 1);
   EXPECT_TRUE(forceMidday);
+}
+
+TEST_F(LightControlTest, TheDayRunsOnThePlayTimeOfTheGameNotOnTheTimeOfThisRun) {
+  eOmniLight* master = light("master", 1);
+  master->ambient[0] = 1;
+  master->setVisibilityCtrl(curve({{0, -1}, {1000, -0.25f}}).get());
+  m_gadget->slotNames[eLightControl::MASTER_AMBIENT] = "master";
+  m_gadget->targetPeriod = 300;  // ten seconds a day
+  m_gadget->begin(m_actor, nullptr);
+  theGame().resetProgress();
+  EXPECT_FLOAT_EQ(m_gadget->dayTime(), 500) << "play time 0 is midday";
+  theGame().addPlayTime(2.5f);  // a quarter of a day later
+  EXPECT_FLOAT_EQ(m_gadget->dayTime(), 750);
+  m_gadget->update(nullptr);
+  EXPECT_FLOAT_EQ(m_gadget->slotMultiplier(eLightControl::MASTER_AMBIENT),
+                  curve({{0, -1}, {1000, -0.25f}})->evaluate(750));
+  theGame().resetProgress();
 }

@@ -190,12 +190,16 @@ TEST(Font, SetGlyphsMakesABlendedClampedFontAndRefusesTooMany) {
 
   std::vector<eGlyph> many(eFont::MAX_GLYPHS + 1, eGlyph{});
   eRefPtr<eBitmap> bitmap = new eBitmap(8, 8, eBitmap::RGBA8);
+  testing::internal::CaptureStdout();
   try {
     font->setGlyphs(bitmap.get(), many.data(), int(many.size()));
     FAIL() << "no error";
   } catch (const eErrorfException& e) {
     EXPECT_STREQ(e.getMessage().c_str(), "Too many chracters in font ");
   }
+  fflush(stdout);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Error[fonts(132)]: Too many chracters in font "),
+            std::string::npos);
 }
 
 TEST(Font, ACloneIsAFontWithTheSameGlyphs) {

@@ -14,6 +14,7 @@
 #include "engine/app/GlutDriver.h"
 #include "engine/app/runGame.h"
 #include "engine/render/capture.h"
+#include "port/display/AviFile.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/DumpMgr.h"
@@ -237,7 +238,9 @@ TEST_F(WindowTest, MoviesAreNumberedAfterTheLevelAndHoldUncompressedFrames) {
   TestFiles::writeAt(folders.gameDirectory() / CAPTURE_FOLDER / "demo.ar_001.avi", "taken");
   lastLoadedLevelName = "levels\\demo/demo.ar";
   clearFrame(0.25f, 0.5f, 0.75f);
+  setCaptureCodec(portAviFile::FULL_FRAMES);
   ASSERT_TRUE(startAVICapture());
+  setCaptureCodec(DEFAULT_CAPTURE_CODEC);
   EXPECT_EQ(std::string(currentCaptureFile().c_str()), "demo.ar_002.avi");
   testing::internal::CaptureStdout();
   for (int i = 0; i < 3; ++i) captureAVIFrame();
@@ -277,6 +280,75 @@ TEST_F(WindowTest, MoviesAreNumberedAfterTheLevelAndHoldUncompressedFrames) {
   testing::internal::GetCapturedStdout();
   EXPECT_FALSE(app.isCapturing());
   EXPECT_TRUE(std::filesystem::exists(folders.gameDirectory() / CAPTURE_FOLDER / "demo.ar_003.avi"));
+  lastLoadedLevelName = eString();
+}
+
+namespace {
+std::vector<std::string> g_aviBoxes;
+void recordAviBox(eMessageBoxKind, const char* title, const char* text) {
+  g_aviBoxes.push_back(std::string(title) + ": " + text);
+}
+
+std::string commandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+}  // namespace
+
+TEST_F(WindowTest, TheChosenCompressorWritesAMovieThatPlayersReadAndAnUnknownOneStartsNoCapture) {
+  FrameFolders folders;
+  lastLoadedLevelName = "levels/demo.ar";
+  clearFrame(0.25f, 0.5f, 0.75f);
+  eLogf_SetMessageBoxHook(&recordAviBox);
+  const struct {
+    const char* codec;
+    const char* probed;  // the stream's codec as ffprobe names it; null: the capture does not start
+    const char* box;
+  } cases[] = {{DEFAULT_CAPTURE_CODEC, "ffv1", ""},
+               {"mjpeg", "mjpeg", ""},
+               {portAviFile::FULL_FRAMES, "rawvideo", ""},
+               {"", nullptr, "avi writter: Codec error !"},
+               {"h265-of-our-own", nullptr, "avi writter: Codec error !"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codec);
+    g_aviBoxes.clear();
+    setCaptureCodec(c.codec);
+    const bool started = startAVICapture();
+    const std::filesystem::path file = folders.gameDirectory() / CAPTURE_FOLDER / currentCaptureFile().c_str();
+    if (!c.probed) {
+      EXPECT_FALSE(started);
+      EXPECT_FALSE(isAVICaptureOpen());
+      EXPECT_EQ(g_aviBoxes, std::vector<std::string>{c.box});
+      EXPECT_FALSE(std::filesystem::exists(file));
+      continue;
+    }
+    ASSERT_TRUE(started);
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i) captureAVIFrame();
+    testing::internal::GetCapturedStdout();
+    stopAVICapture();
+    EXPECT_TRUE(g_aviBoxes.empty());
+    const std::string quoted = "'" + file.string() + "'";
+    EXPECT_EQ(commandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                            "stream=codec_name,width,height,nb_read_frames -of csv=p=0 " + quoted),
+              std::string(c.probed) + ",201,150,3\n");
+    // The first frame, decoded, is the cleared screen.
+    const std::string rgb =
+        commandOutput("ffmpeg -v error -i " + quoted + " -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+    ASSERT_EQ(rgb.size(), 201u * 150u * 3u);
+    for (size_t at : {size_t(0), size_t((75 * 201 + 100) * 3), rgb.size() - 3}) {
+      EXPECT_NEAR(uint8_t(rgb[at]), 64, 4) << at;
+      EXPECT_NEAR(uint8_t(rgb[at + 1]), 128, 4) << at;
+      EXPECT_NEAR(uint8_t(rgb[at + 2]), 191, 4) << at;
+    }
+  }
+  eLogf_SetMessageBoxHook(nullptr);
+  setCaptureCodec(DEFAULT_CAPTURE_CODEC);
   lastLoadedLevelName = eString();
 }
 

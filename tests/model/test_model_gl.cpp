@@ -258,3 +258,4 @@ TEST_F(ModelDrawing, BlinkRisesAndFallsOncePerDrawnFrameOfMovingTime) {
 }
 
 }  // namespace
+

@@ -358,7 +358,11 @@ bool Game::start(const std::vector<std::string>& options, bool quiet) {
   args.insert(args.end(), options.begin(), options.end());
   std::vector<std::string> replaced = {"DISPLAY=" + m_display.name(), "XDG_DATA_HOME=" + (m_home / "data").string(),
                                        "XDG_CONFIG_HOME=" + (m_home / "config").string(), "SDL_AUDIODRIVER=dummy",
+                                       "PAMMARO_NO_MESSAGE_BOX=1",
                                        "LP_NUM_THREADS=" + std::string(RENDER_THREADS)};
+  // The test's own variables take the place of the defaults of the same name.
+  for (const std::string& v : m_variables)
+    std::erase_if(replaced, [&](const std::string& r) { return r.substr(0, r.find('=')) == v.substr(0, v.find('=')); });
   replaced.insert(replaced.end(), m_variables.begin(), m_variables.end());
   m_exitCode = -1;
   m_pid = spawn(args, environmentWith(replaced), m_home / "output.txt");

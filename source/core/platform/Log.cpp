@@ -174,8 +174,17 @@ std::ostream& streamColor(std::ostream& os, int attribute) {
 }
 }  // namespace
 
-std::ostream& colorLightRed(std::ostream& os) { return streamColor(os, CONSOLE_LIGHT_RED); }
+std::ostream& colorBlue(std::ostream& os) { return streamColor(os, CONSOLE_BLUE); }
+std::ostream& colorGreen(std::ostream& os) { return streamColor(os, CONSOLE_GREEN); }
+std::ostream& colorCyan(std::ostream& os) { return streamColor(os, CONSOLE_CYAN); }
+std::ostream& colorRed(std::ostream& os) { return streamColor(os, CONSOLE_RED); }
+std::ostream& colorMagenta(std::ostream& os) { return streamColor(os, CONSOLE_MAGENTA); }
+std::ostream& colorYellow(std::ostream& os) { return streamColor(os, CONSOLE_YELLOW); }
+std::ostream& colorLightBlue(std::ostream& os) { return streamColor(os, CONSOLE_LIGHT_BLUE); }
 std::ostream& colorLightGreen(std::ostream& os) { return streamColor(os, CONSOLE_LIGHT_GREEN); }
+std::ostream& colorLightCyan(std::ostream& os) { return streamColor(os, CONSOLE_LIGHT_CYAN); }
+std::ostream& colorLightRed(std::ostream& os) { return streamColor(os, CONSOLE_LIGHT_RED); }
+std::ostream& colorLightMagenta(std::ostream& os) { return streamColor(os, CONSOLE_LIGHT_MAGENTA); }
 std::ostream& colorLightYellow(std::ostream& os) { return streamColor(os, CONSOLE_LIGHT_YELLOW); }
 std::ostream& colorWhite(std::ostream& os) { return streamColor(os, CONSOLE_WHITE); }
 std::ostream& endlDefaultColor(std::ostream& os) {

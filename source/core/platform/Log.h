@@ -91,13 +91,31 @@ enum eConsoleColor {
 };
 void setConsoleColor(int attribute);
 void restoreConsoleColor();
-inline void consoleColorLightRed() { setConsoleColor(CONSOLE_LIGHT_RED); }
+inline void consoleColorBlue() { setConsoleColor(CONSOLE_BLUE); }
+inline void consoleColorGreen() { setConsoleColor(CONSOLE_GREEN); }
+inline void consoleColorCyan() { setConsoleColor(CONSOLE_CYAN); }
+inline void consoleColorRed() { setConsoleColor(CONSOLE_RED); }
+inline void consoleColorMagenta() { setConsoleColor(CONSOLE_MAGENTA); }
+inline void consoleColorYellow() { setConsoleColor(CONSOLE_YELLOW); }
+inline void consoleColorLightBlue() { setConsoleColor(CONSOLE_LIGHT_BLUE); }
 inline void consoleColorLightGreen() { setConsoleColor(CONSOLE_LIGHT_GREEN); }
+inline void consoleColorLightCyan() { setConsoleColor(CONSOLE_LIGHT_CYAN); }
+inline void consoleColorLightRed() { setConsoleColor(CONSOLE_LIGHT_RED); }
+inline void consoleColorLightMagenta() { setConsoleColor(CONSOLE_LIGHT_MAGENTA); }
 inline void consoleColorLightYellow() { setConsoleColor(CONSOLE_LIGHT_YELLOW); }
 inline void consoleColorWhite() { setConsoleColor(CONSOLE_WHITE); }
 inline void consoleColorDefault() { restoreConsoleColor(); }
-std::ostream& colorLightRed(std::ostream& os);
+std::ostream& colorBlue(std::ostream& os);
+std::ostream& colorGreen(std::ostream& os);
+std::ostream& colorCyan(std::ostream& os);
+std::ostream& colorRed(std::ostream& os);
+std::ostream& colorMagenta(std::ostream& os);
+std::ostream& colorYellow(std::ostream& os);
+std::ostream& colorLightBlue(std::ostream& os);
 std::ostream& colorLightGreen(std::ostream& os);
+std::ostream& colorLightCyan(std::ostream& os);
+std::ostream& colorLightRed(std::ostream& os);
+std::ostream& colorLightMagenta(std::ostream& os);
 std::ostream& colorLightYellow(std::ostream& os);
 std::ostream& colorWhite(std::ostream& os);
 std::ostream& endlDefaultColor(std::ostream& os);

@@ -202,6 +202,10 @@ bool eApplication::parseOption(const char* text) {
     return true;
   }
   if (is("-write")) return m_capturing = true;
+  if (begins("-write=")) {
+    setCaptureCodec(text + strlen("-write="));
+    return m_capturing = true;
+  }
   if (begins("-z") || begins("-Z")) {
     for (const char* p = text + 2; *p; ++p) {
       if (*p >= '0' && *p <= '9')
@@ -387,8 +391,9 @@ void eApplication::endFrame() {
     saveScreenshot();
     m_screenshotRequest = false;
   }
+  // A movie that cannot be opened switches capture off: its box shows once.
+  if (m_capturing && !isAVICaptureOpen() && !startAVICapture()) m_capturing = false;
   if (m_capturing) {
-    if (!isAVICaptureOpen()) startAVICapture();
     if (netFrameHooks.isClientJoined && netFrameHooks.isClientJoined()) {
       captureAVIFrame();
     } else {

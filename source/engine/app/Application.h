@@ -160,6 +160,8 @@ class eApplication : public eObject, public eGadgetHost {
   int lastSubStepCount() const { return m_lastSubStepCount; }
   float fixedFrameTime() const { return m_fixedFrameTime; }
   bool isCapturing() const { return m_capturing; }
+  // The picture of this frame is saved at its end.
+  void requestScreenshot() { m_screenshotRequest = true; }
   int freezeFlags() const { return m_freezeFlags; }
   int postDrawCallbackCount() const { return m_postDrawCallbacks.count(); }
 

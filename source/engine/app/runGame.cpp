@@ -8,6 +8,13 @@
 #include "engine/app/GlutDriver.h"
 #include "engine/app/Startup.h"
 #include "engine/app/builtInFonts.h"
+#include "port/display/MessageBox.h"
+
+namespace {
+void showMessageBox(eMessageBoxKind kind, const char* title, const char* text) {
+  portMessageBox(kind == eMessageBoxKind::Error ? portMessageBoxIcon::Error : portMessageBoxIcon::None, title, text);
+}
+}  // namespace
 
 int runGame(int argc, char** argv) {
   printStartBanner();
@@ -16,6 +23,7 @@ int runGame(int argc, char** argv) {
     initEngineOnce();
     parseConfigFile(argc, argv);
     glutAppInit(argc, argv);
+    eLogf_SetMessageBoxHook(&showMessageBox);
     echoOptions(argc, argv);
     loadBuiltInFonts(false);
     eApplication* application = createGameApplication();

@@ -25,12 +25,13 @@ class eBillboard : public eTransform {
   bool isFull() const { return m_full != 0; }
   void setFull(bool on) { m_full = on ? 1 : 0; }
 
-  // The observer the application draws with; billboards turn towards it.
-  static eObserver* camera() { return s_camera; }
+  // The observer the application draws with; billboards turn towards it. Held, so that a level's end leaves no
+  // billboard turning towards a deleted observer.
+  static eObserver* camera() { return s_camera.get(); }
   static void setCamera(eObserver* observer) { s_camera = observer; }
 
  private:
   uint8_t m_full = 0;
 
-  static inline eObserver* s_camera = nullptr;
+  static inline eRefPtr<eObserver> s_camera;
 };

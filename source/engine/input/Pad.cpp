@@ -28,6 +28,7 @@ constexpr int SC_RSHIFT = 54;
 constexpr int SC_LALT = 56;
 constexpr int SC_SPACE = 57;
 constexpr int SC_F4 = 62;
+constexpr int SC_SYSRQ = 183;
 constexpr int SC_UP = 200;
 constexpr int SC_LEFT = 203;
 constexpr int SC_RIGHT = 205;
@@ -157,6 +158,7 @@ void readKeyboard() {
     return;
   }
   ePadValues& r = record();
+  r.actions[PAD_SCREENSHOT_BYTE] |= keyDownTable[SC_SYSRQ];
   if (s_input.currentPad == 2) {
     r.leftX += float(keyDown(SC_D)) - float(keyDown(SC_A));
     r.leftY += float(keyDown(SC_W)) - float(keyDown(SC_S));
@@ -384,6 +386,7 @@ void pollInput() {
         merged.motionB[i] += r.motionB[i];
       }
       for (int a = 0; a < MERGED_ACTIONS; ++a) merged.actions[a] |= r.actions[a];
+      merged.actions[PAD_SCREENSHOT_BYTE] |= r.actions[PAD_SCREENSHOT_BYTE];
       merged.present |= r.present;
       if (s_input.menuMode) {
         const float cx = r.cursorX, cy = r.cursorY;

@@ -13,6 +13,8 @@ class portMouse;
 class eWiimote;
 
 constexpr int PAD_ACTION_BYTES = 36;
+// The byte past the bound actions that the screenshot button (the keyboard's Print Screen) fills.
+constexpr int PAD_SCREENSHOT_BYTE = 34;
 constexpr int PAD_RECORD_COUNT = 11;
 // Records 1 and 2 are the local players; Wii remote i writes record i + 1.
 constexpr int MAX_FED_WIIMOTES = 10;

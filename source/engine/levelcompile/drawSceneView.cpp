@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/geometry/Billboard.h"
 #include "engine/input/FrameState.h"
 #include "engine/levelcompile/arCompileScene.h"
 #include "engine/render/DrawContext.h"
@@ -55,6 +56,7 @@ void drawScenePasses(eDrawContext& ctx, eScene* scene) {
 
 void drawSceneView(eDrawContext& ctx, eScene* scene, eObserver* observer) {
   ctx.scene = scene;
+  eBillboard::setCamera(observer);
   ctx.setAmbientColor(scene->ambientColor());
   ctx.beginFrame(observer);
   if (theLevelCompileHooks.visibleCellMask) frameVisMask = theLevelCompileHooks.visibleCellMask(scene, ctx);

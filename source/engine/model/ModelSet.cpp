@@ -12,6 +12,7 @@
 #include "engine/model/ModelProxy.h"
 #include "engine/model/Skin.h"
 #include "engine/script/runtime/Actor.h"
+#include "engine/script/runtime/Gadget.h"
 #include "engine/script/vm/Script.h"
 
 E_IMPLEMENT_TABLE_CLASS(eModelSet, eModelSet, &defaultClassHandler)
@@ -187,4 +188,14 @@ void eModelSetArray::remapObjects(eMaterialProcessor& mapper) {
 
 namespace {
 const bool s_remapHookInstalled = (remapCachedModelMaterials = &eModelSetArray::remapObjects, true);
+}
+
+void checkModelSoundEmitters(const Actor* actor, Gadget* gadget) {
+  const eModelSet* set = actor ? eModelSetArray::getModelSetOf(actor) : nullptr;
+  for (int i = 0; set && i < set->modelCount(); ++i) {
+    const eModel* model = set->getModel(i);
+    if (!model || model->soundEmitter()) continue;
+    if (gadget) gadget->error("no sound emiter in model '%s'.", model->name().c_str());
+    eFatal("no sound emiter in model '%s'.", model->name().c_str());
+  }
 }

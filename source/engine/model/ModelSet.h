@@ -62,3 +62,8 @@ extern eModelSetArray theModelSets;
 
 // The script class field that names an actor class's models.
 constexpr const char* MODELS_CLASS_FIELD = "models";
+
+class Gadget;
+// Reports the first model of the actor's set without a sound emitter: the gadget's error, or a fatal error
+// without a gadget.
+void checkModelSoundEmitters(const Actor* actor, Gadget* gadget);

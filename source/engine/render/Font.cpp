@@ -18,6 +18,8 @@ constexpr float ITALIC_SLANT = 0.75f;
 constexpr float BOLD_SHIFT = 0.1f;
 constexpr char16_t ACUTE_I = 0xED;
 constexpr char16_t HARD_BREAK = u'|';
+constexpr const char* FONT_SOURCE_FILE = "fonts";
+constexpr int TOO_MANY_GLYPHS_LINE = 132;
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 }  // namespace
@@ -334,7 +336,10 @@ void eFont::drawTextOutlined(const char16_t* text, float x, float y, float scale
 }
 
 void eFont::setGlyphs(eBitmap* bitmap, const eGlyph* glyphs, int count) {
-  if (count > MAX_GLYPHS) eFatal("Too many chracters in font ");
+  if (count > MAX_GLYPHS) {
+    eLogf_SetLocation(FONT_SOURCE_FILE, TOO_MANY_GLYPHS_LINE);
+    eLogf_Error("Too many chracters in font ");
+  }
   bitmap->convertTo(eBitmap::PAL8_RGBA8);
   eTexture* texture = new eTexture(bitmap);
   texture->setFlags(texture->flags() | eTexture::CLAMP_S | eTexture::CLAMP_T);

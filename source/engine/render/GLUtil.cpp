@@ -207,8 +207,7 @@ void drawTextBox(int x, int y, const char* text) {
   glDisable(GL_CULL_FACE);
 
   int baseline = getViewportHeight() - y - 1;
-  const int width = isGlutInitialized() ? glutBitmapLength(s_bitmapFont, reinterpret_cast<const unsigned char*>(text))
-                                        : TEXT_BOX_CHAR_WIDTH * int(std::strlen(text));
+  const int width = TEXT_BOX_CHAR_WIDTH * int(std::strlen(text));
   int right = x + width + TEXT_BOX_RIGHT_MARGIN;
   int left = x - TEXT_BOX_LEFT_MARGIN;
   glColor3f(0, 0, 0);

@@ -28,6 +28,7 @@ int32_t s_captureCounter = 0;
 int32_t s_blinkCounter = 0;
 portAviFile s_movie;
 eString s_movieName;
+eString s_codec = DEFAULT_CAPTURE_CODEC;
 
 bool showAVIError(const char* text) {
   eLogf_ShowMessageBox(AVI_ERROR_TITLE, text);
@@ -112,13 +113,23 @@ bool startAVICapture() {
     path = eString(CAPTURE_FOLDER) + getCaptureFileName();
   } while (fileExists(path));
   s_movieName = getCaptureFileName();
-  switch (s_movie.open(path.c_str(), getViewportWidth(), getViewportHeight(), CAPTURE_FRAMES_PER_SECOND)) {
+  switch (s_movie.open(path.c_str(), getViewportWidth(), getViewportHeight(), CAPTURE_FRAMES_PER_SECOND,
+                       s_codec.c_str())) {
     case portAviFile::OK:
       return true;
     case portAviFile::OPEN_FAILED:
       return showAVIError(eString::format("AVI Engine failed to initialize. Check filename %s.", path.c_str()).c_str());
     case portAviFile::STREAM_FAILED:
       return showAVIError("AVI Stream creation failed. Check Bitmap info.");
+    case portAviFile::NO_CODEC_CHOSEN:
+      return showAVIError("Codec error !");
+    case portAviFile::UNSUPPORTED:
+      return showAVIError("Compression is not supported for this type of data. This error might be returned if you "
+                          "try to compress data that is not audio or video.");
+    case portAviFile::NO_MEMORY:
+      return showAVIError(" There is not enough memory to complete the operation.");
+    case portAviFile::NO_COMPRESSOR:
+      return showAVIError(" A suitable compressor cannot be found.");
     case portAviFile::FORMAT_FAILED:
       break;
   }
@@ -146,6 +157,8 @@ void captureAVIFrame() {
 }
 
 void stopAVICapture() { s_movie.close(); }
+void setCaptureCodec(const eString& name) { s_codec = name; }
+const eString& captureCodec() { return s_codec; }
 bool isAVICaptureOpen() { return s_movie.isOpen(); }
 int32_t capturedAVIFrames() { return s_movie.frameCount(); }
 const eString& currentCaptureFile() { return s_movieName; }

@@ -33,6 +33,10 @@ inline eString lastLoadedLevelName;
 
 // "<level base name>_%03i.avi" with the capture counter.
 eString getCaptureFileName();
+// The compressor of the movies: "raw" (full frames), "ffv1" (lossless) or "mjpeg"; picked with "-write=NAME".
+constexpr const char* DEFAULT_CAPTURE_CODEC = "ffv1";
+void setCaptureCodec(const eString& name);
+const eString& captureCodec();
 // Opens "screens/" + the first free capture name for frames of the viewport's size; false (after
 // showing why) when no frame can be written.
 bool startAVICapture();

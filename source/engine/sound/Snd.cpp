@@ -207,6 +207,7 @@ void eSnd::begin(Actor* actor, State* state) {
   if (!found) {
     m_modelLink = getModelCache(actor);
     if (!m_modelLink) error("Cannot find sound emiter %s.", m_emitterName.c_str());
+    checkModelSoundEmitters(actor, this);
     return;
   }
   m_emitter = asEmitter(found);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/io/Paths.h"
+#include "core/lang/ClassTable.h"
 #include "core/platform/Log.h"
 #include "engine/anim/Track.h"
 #include "engine/material/ResourceStorage.h"
@@ -11,6 +12,7 @@
 #include "engine/scene/Environment.h"
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/XRef.h"
 #include "engine/scene/sceneActions.h"
 #include "engine/script/compiler/compileScriptClass.h"
 #include "engine/script/runtime/Actor.h"
@@ -122,8 +124,11 @@ eRefPtr<eNode> createActor(const eString& name) {
       actor->anim().addTrack(new eTrack("default", 0, 0, LOOP_QUARTZ));
       actor->anim().playTrack(0, 0, 0, 0);
     } else {
-      eRefPtr<eNode> ref = eScene::loadXref(actorsPath(mesh, ".ar").c_str());
-      if (!ref) actorFatal("%s / %s: actor not found", name.c_str(), actorsPath(mesh, ".ar").c_str());
+      // One target per file: every actor of the class shows the same loaded scene.
+      eRefPtr<eXRefProxy> ref = createXRefProxy(actorsPath(mesh, ".ar"));
+      if (!ref || !ref->target()) actorFatal("%s / %s: actor not found", name.c_str(), actorsPath(mesh, ".ar").c_str());
+      if (findNodeOfType(ref->target()->root(), &eClassTable::record(eClassRow::eAnimBillboardProxy)))
+        eFatal("misc.xref not allowed with eAnimBillboardProxy.\nPlease remove 'misc.xref'\nScript: %s.", name.c_str());
       actor->attachChild(ref.get());
       actor->anim().playEndless(0, 0);
     }

@@ -23,6 +23,8 @@ constexpr float GEM_HALF = 12;
 constexpr ePoint3 CANNON_POSITION{-700, 300, 0};
 constexpr float CANNON_HALF = 35;
 constexpr ePoint3 MUZZLE_OFFSET{0, -40, 60};
+// The second cannon throws rigid stones at the same targets.
+constexpr ePoint3 STONE_CANNON_POSITION{-550, 300, 0};
 constexpr ePoint3 TARGET_POSITIONS[] = {{-700, -200, 0}, {-550, -250, 0}};
 constexpr float TARGET_HALF = 30;
 // Room around a body's box, so that its overlaps are known before it touches.
@@ -45,8 +47,12 @@ void addDemoCombat(eGroup* level) {
   for (const ePoint3& p : GEM_POSITIONS)
     addActorBox(parent, (eString("gem") + char('1' + i++)).c_str(), "scripts/demo/Gem.def", gold.get(), p, GEM_HALF);
   Actor* cannon = addActorBox(parent, "cannon", "scripts/demo/Cannon.def", iron.get(), CANNON_POSITION, CANNON_HALF);
-  auto* muzzle = new eTransform("muzzle", cannon);
-  muzzle->setPositionXYZ(MUZZLE_OFFSET.x, MUZZLE_OFFSET.y, MUZZLE_OFFSET.z);
+  Actor* stoneCannon = addActorBox(parent, "stone_cannon", "scripts/demo/StoneCannon.def", iron.get(),
+                                   STONE_CANNON_POSITION, CANNON_HALF);
+  for (Actor* thrower : {cannon, stoneCannon}) {
+    auto* muzzle = new eTransform("muzzle", thrower);
+    muzzle->setPositionXYZ(MUZZLE_OFFSET.x, MUZZLE_OFFSET.y, MUZZLE_OFFSET.z);
+  }
   i = 0;
   for (const ePoint3& p : TARGET_POSITIONS)
     addActorBox(parent, (eString("egg_target") + char('1' + i++)).c_str(), "scripts/demo/EggTarget.def", white.get(), p,

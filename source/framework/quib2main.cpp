@@ -642,6 +642,7 @@ void eQuib2Gamelet::startLevel(int level) {
   syncCurrentLevel();
   m_menus->debugMenu.restoreViewer(m_observer.get());
   dumpSceneScriptsDefault();
+  theDumpMgr.restartDumpers();
   launch();
   m_menus->mainMenu.startCheck();
   theOverlayFaders().setOverlay(0, &m_menus->noPadMenu);

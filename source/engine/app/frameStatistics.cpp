@@ -264,7 +264,7 @@ void eApplication::drawStatisticsOverlays() {
     printfAt(10, h - 50, "          # vertices:%4i,%03i", v / 1000, v % 1000);
     printfAt(10, h - 70, "           # indices:%4i,%03i", i / 1000, i % 1000);
     printfAt(10, h - 90, "           # objects:%4i", o);
-    printfAt(10, h - 110, "     # texture binds:%4i", ctx.stats.bindRequests);
+    printfAt(10, h - 110, "     # texture binds:%4i", eBitmap::bindCount());
     const float ratio = float(std::max(v, i)) / float(t);
     printfAt(10, h - 140, "stripification (i:t):%7.2f %s", double(ratio), speedQuality(ratio));
     printfAt(10, h - 170, "triangles per object:%7.2f", o ? double(t) / o : 0.0);

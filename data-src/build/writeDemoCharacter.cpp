@@ -1,5 +1,7 @@
-// The demo's character model: an actor whose body box is skinned to two bones, the upper one swaying in a loop.
+// The demo's character model: an actor whose body box is skinned to two bones, the upper one swaying in a loop, and
+// whose sound emitter steps twice a sway with the walk track's footstep track.
 #include <cstdint>
+#include <iterator>
 
 #include "DemoLevel.h"
 #include "MediaFiles.h"
@@ -12,6 +14,8 @@
 #include "engine/model/Skin.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
+#include "engine/sound/SoundCtrl.h"
+#include "engine/sound/SpatialEmiters.h"
 
 namespace {
 constexpr float BODY_HALF_WIDTH = 25;
@@ -22,6 +26,10 @@ constexpr float SWAY_DEGREES = 25;
 constexpr float WALK_TICKS = 30;
 constexpr float DEGREES_TO_ANGLE16 = 65536.0f / 360.0f;
 constexpr int TEXTURE_SIZE = 8;
+// Heard within the inner radius at full volume, fading out to the outer one (in the omni law's doubled distance).
+constexpr float STEPS_INNER = 600;
+constexpr float STEPS_OUTER = 2400;
+constexpr const char* STEP_WAVES[] = {"quib\\stepSoft1.wav", "quib\\stepSoft2.wav"};
 
 eQuat swayRotation(float degrees) {
   eQuat q;
@@ -36,6 +44,20 @@ eRefPtr<eRotationLeafCtrl> swayCtrl() {
     eRotationKey key;
     key.time = WALK_TICKS * float(i) / 2;
     key.value = key.inT = key.outT = swayRotation(angles[i]);
+    ctrl->addKey(key);
+  }
+  return ctrl;
+}
+
+// A footstep at the start and one halfway through each sway, looping with the walk track.
+eRefPtr<eSoundCtrl> footsteps() {
+  eRefPtr<eSoundCtrl> ctrl = new eSoundCtrl;
+  ctrl->setRange(eSoundCtrl::OORT_LOOP, eSoundCtrl::OORT_LOOP, 0, WALK_TICKS);
+  for (size_t i = 0; i < std::size(STEP_WAVES); ++i) {
+    eSoundKey key;
+    key.time = WALK_TICKS * float(i) / 2;
+    key.sampleName = STEP_WAVES[i];
+    key.random = true;
     ctrl->addKey(key);
   }
   return ctrl;
@@ -67,6 +89,10 @@ eRefPtr<eScene> buildCharacter() {
   scene->setName(DEMO_CHARACTER_MODEL);
   auto* actor = new Actor(DEMO_CHARACTER_MODEL, scene.get());
   actor->anim().addTrack(new eTrack("walk", 0, WALK_TICKS, LOOP_REPEAT));
+  auto* feet = new eSndEmiterOmni(STEPS_INNER, STEPS_OUTER);
+  feet->setName("feet");
+  feet->tracks().append(footsteps());
+  actor->attachChild(feet);
   auto* hip = new eTransform("hip", actor);
   auto* chest = new eTransform("chest", hip);
   eSRP waist = eSRP::identity();

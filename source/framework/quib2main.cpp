@@ -1171,6 +1171,9 @@ void eQuib2Gamelet::loadSettings() {
     theMusicManager()->setMusicVolume(m_keySettings.musicVolume);
     theMusicManager()->setEffectsVolume(m_keySettings.sfxVolume);
   }
+  eNetMgr& net = theNetMgr();
+  net.setPlayerName(m_keySettings.nick.c_str());
+  net.setPlayerModel(uint8_t(m_keySettings.model));
   if (m_keySettings.replaced) saveIniFile();
 }
 

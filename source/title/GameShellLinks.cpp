@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/sound/Snd.h"
 #include "framework/menu/AskPage.h"
 #include "framework/menu/MemoryCard.h"
 #include "framework/menu/Menu.h"
@@ -149,4 +150,5 @@ void linkGameShell() {
   theAutosaver().setAskCallback(&theAskPage());
   static eShellMovieHost s_movieHost;
   setMovieHost(&s_movieHost);
+  eSnd::persistentFloat = [](int cell) { return theGame().getPersistentFloat(cell); };
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The title's links between the game shell and the framework: the level list "theGame" as the framework's game
-// session, the memory card as the store of save images, the save panel's profile saves and the movies' host.
+// session, the memory card as the store of save images, the save panel's profile saves, the movies' host and the
+// persistent cells that decide whether a speech gadget's line needs its sound.
 #include "framework/GameSession.h"
 #include "framework/menu/CheatCode.h"
 #include "engine/movie/MovieList.h"
@@ -76,5 +77,5 @@ class eShellMovieHost : public eMovieHost {
   void setMenuStartBlocked(bool blocked) override;
 };
 
-// Installs the five for the run.
+// Installs them for the run.
 void linkGameShell();

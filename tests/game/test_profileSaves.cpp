@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/TestFiles.h"
+#include "engine/sound/Snd.h"
 #include "game/GameTestUtil.h"
 #include "session/LevelList.h"
 #include "title/GameShellLinks.h"
@@ -45,4 +46,13 @@ TEST(ProfileSaves, ANewGameSavedAndContinuedThroughTheCardKeepsItsProgress) {
   setGameSession(nullptr);
   setSaveStore(nullptr);
   setSaveHost(nullptr);
+}
+
+TEST(ProfileSaves, SpeechGadgetsReadTheSessionsPersistentCells) {
+  linkGameShell();
+  ASSERT_NE(eSnd::persistentFloat, nullptr);
+  theGame().setPersistentFloat(5, 3.0f);
+  EXPECT_EQ(eSnd::persistentFloat(5), 3.0f);
+  theGame().setPersistentFloat(5, 0);
+  EXPECT_EQ(eSnd::persistentFloat(5), 0);
 }

@@ -161,6 +161,20 @@ class CueTest : public MovieTest {
 };
 }  // namespace
 
+TEST_F(CueTest, AMovieEndsWhenItsDecoderDrainsBeforeTheFramesItsHeaderPromised) {
+  // The demo intro cut in half: its header still counts every frame.
+  const fs::path whole = fs::path(PAMMARO_MEDIA_DIR) / (std::string(INTRO) + ".bik");
+  const fs::path cut = m_folder / "movies" / "cut.bik";
+  fs::copy_file(whole, cut);
+  fs::resize_file(cut, fs::file_size(whole) / 2);
+  mpegPlaybackBegin("movies/cut", MOVIE_BITMAP_WIDTH, MOVIE_BITMAP_HEIGHT);
+  int frames = 0, steps = 0;
+  while (mpegPlaybackIsPlaying() && steps++ < 4 * DEMO_MOVIE_FRAMES) frames += mpegPlaybackStepFrame() ? 1 : 0;
+  EXPECT_FALSE(mpegPlaybackIsPlaying()) << "still playing after " << frames << " frames";
+  EXPECT_GT(frames, 0);
+  EXPECT_LT(frames, DEMO_MOVIE_FRAMES);
+}
+
 TEST_F(CueTest, CueTimesAreTicksAndMustGrow) {
   write("movies/a.txt", "0:15 -1\n1:0 -1\n");
   eRefPtr<eMovieText> text = readMovieCues("movies/a");

@@ -24,7 +24,7 @@ class VirtualPad : public FakeInput {
     start(true);
     SDL_VirtualJoystickDesc d{};
     d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    d.type = kind();
     d.naxes = SDL_CONTROLLER_AXIS_MAX;
     d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
     d.Rumble = [](void*, Uint16 low, Uint16) {
@@ -44,11 +44,19 @@ class VirtualPad : public FakeInput {
     if (deviceIndexOf(m_id) >= 0) SDL_JoystickDetachVirtual(deviceIndexOf(m_id));
     FakeInput::TearDown();
   }
+  virtual SDL_JoystickType kind() const { return SDL_JOYSTICK_TYPE_GAMECONTROLLER; }
   void axis(SDL_GameControllerAxis a, float v) { SDL_JoystickSetVirtualAxis(m_joystick, a, Sint16(v * 32767)); }
   void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(m_joystick, b, down); }
 
   SDL_Joystick* m_joystick = nullptr;
   SDL_JoystickID m_id = -1;
+};
+
+// A plain joystick, read axis by axis in its own order (X, Y, Z, RX, ...).
+class PlainJoystick : public VirtualPad {
+ protected:
+  SDL_JoystickType kind() const override { return SDL_JOYSTICK_TYPE_UNKNOWN; }
+  void rawAxis(int a, Sint16 v) { SDL_JoystickSetVirtualAxis(m_joystick, a, v); }
 };
 
 }  // namespace
@@ -124,6 +132,29 @@ TEST_F(VirtualPad, APulledPadIsForgotten) {
   SDL_JoystickDetachVirtual(deviceIndexOf(m_id));
   pollInput();
   EXPECT_EQ(portPads::count(), 0);
+}
+
+TEST_F(PlainJoystick, AnAxisRestingPushedWhenThePadComesIsIgnoredUntilThePadComesAgain) {
+  constexpr int Z = 2, RX = 3;
+  rawAxis(Z, -32768);  // a throttle at its stop
+  pollInput();
+  ASSERT_EQ(getJoystickCount(), 1);
+  EXPECT_EQ(rawJoystickIndex, 0);
+  EXPECT_EQ(rawJoystickAxes[Z], -1000);
+  EXPECT_TRUE(rawJoystickAxisIgnored[Z]);
+  EXPECT_FALSE(rawJoystickAxisIgnored[RX]);
+  rawAxis(RX, -32767);
+  rawAxis(Z, 0);
+  pollInput();
+  EXPECT_EQ(rawJoystickAxes[RX], -1000);
+  EXPECT_FALSE(rawJoystickAxisIgnored[RX]) << "pushed after the pad came";
+  EXPECT_TRUE(rawJoystickAxisIgnored[Z]) << "the flag stays while the pad stays";
+  setJoystickCount(0);
+  pollInput();
+  setJoystickCount(1);
+  rawAxis(RX, 0);
+  pollInput();
+  EXPECT_FALSE(rawJoystickAxisIgnored[Z]) << "the pad came again with the axis at rest";
 }
 
 TEST(PadAxes, TheDeadZoneCoversFortyPercentAndTheRestIsRescaled) {

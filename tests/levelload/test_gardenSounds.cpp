@@ -1,5 +1,6 @@
-// The garden's positional sounds as the built level holds them: the first well's water is a looping sound on a box
-// emitter that is silent away from the well, fades in between its boxes and is full and centred beside the well.
+// The garden's sounds as the built data holds them: the first well's water is a looping sound on a box emitter that
+// is silent away from the well, fades in between its boxes and is full and centred beside the well; the walker's
+// model steps with its walk track through the model's sound emitter.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,6 +12,8 @@
 #include "core/io/Paths.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
+#include "engine/anim/Track.h"
+#include "engine/sound/SoundCtrl.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SpatialEmiters.h"
 
@@ -20,6 +23,24 @@ constexpr const char* WELL_WATER = "wellWater";
 
 eTransform* s_listener = nullptr;
 
+eObject* loadMedia(const char* path) {
+  const eString gameDirectory = getGameDirectoryCopy();
+  setGameDirectory(PAMMARO_MEDIA_DIR "/");
+  eObject* loaded = loadArchive(Archive::Source::file(path), Archive::SCENE_MIN_VERSION, Archive::SCENE_VERSION);
+  setGameDirectory(gameDirectory);
+  return loaded;
+}
+
+template <typename T>
+T* firstOfType(eNode* node) {
+  if (node->isKindOf<T>()) return static_cast<T*>(node);
+  if (!node->isKindOf<eGroup>()) return nullptr;
+  auto* group = static_cast<eGroup*>(node);
+  for (int i = 0; i < group->childCount(); ++i)
+    if (T* found = firstOfType<T>(group->child(i))) return found;
+  return nullptr;
+}
+
 std::string mediaText(const std::string& name) {
   std::ifstream in(std::string(PAMMARO_MEDIA_DIR) + "/" + name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -27,10 +48,7 @@ std::string mediaText(const std::string& name) {
 }  // namespace
 
 TEST(GardenSounds, TheWellsWaterIsHeardOnlyNearTheWell) {
-  const eString gameDirectory = getGameDirectoryCopy();
-  setGameDirectory(PAMMARO_MEDIA_DIR "/");
-  eObject* loaded = loadArchive(Archive::Source::file(GARDEN), Archive::SCENE_MIN_VERSION, Archive::SCENE_VERSION);
-  setGameDirectory(gameDirectory);
+  eObject* loaded = loadMedia(GARDEN);
   ASSERT_TRUE(loaded && loaded->isKindOf<eScene>());
   eRefPtr<eScene> root(static_cast<eScene*>(loaded));
   eNode* found = root->findByName(WELL_WATER);
@@ -72,4 +90,33 @@ TEST(GardenSounds, TheWellsWaterIsHeardOnlyNearTheWell) {
   }
   theSoundListener.observer = nullptr;
   s_listener = nullptr;
+}
+
+TEST(GardenSounds, TheWalkerStepsTwiceASwayOfItsWalkTrack) {
+  eObject* loaded = loadMedia(DEMO_CHARACTER_PATH);
+  ASSERT_TRUE(loaded && loaded->isKindOf<eScene>());
+  eRefPtr<eScene> root(static_cast<eScene*>(loaded));
+  Actor* walker = firstOfType<Actor>(root.get());
+  ASSERT_NE(walker, nullptr);
+  eSndEmiter* feet = firstOfType<eSndEmiter>(walker);
+  ASSERT_NE(feet, nullptr) << "the model's sound emitter";
+  const int walk = walker->anim().findTrack("walk");
+  ASSERT_GE(walk, 0);
+  ASSERT_GT(feet->tracks().count(), walk) << "a sound track for the walk track";
+  const eSoundCtrl* steps = feet->tracks()[walk].get();
+  ASSERT_NE(steps, nullptr);
+  const eTrack* track = walker->anim().tracks()[walk].get();
+  EXPECT_EQ(steps->afterType(), eSoundCtrl::OORT_LOOP) << "the steps go on while the walk loops";
+  EXPECT_FLOAT_EQ(steps->intervalStart(), track->start);
+  EXPECT_FLOAT_EQ(steps->intervalEnd(), track->end);
+  ASSERT_EQ(steps->keys().count(), 2);
+  for (const eSoundKey& key : steps->keys()) {
+    EXPECT_GE(key.time, track->start);
+    EXPECT_LT(key.time, track->end);
+    std::string file = key.sampleName.c_str();
+    for (char& c : file)
+      if (c == '\\') c = '/';
+    EXPECT_NE(mediaText("sound/" + file).find("WAVE"), std::string::npos) << file;
+  }
+  EXPECT_NE(steps->keys()[0].time, steps->keys()[1].time);
 }

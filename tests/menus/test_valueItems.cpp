@@ -259,6 +259,29 @@ TEST_F(KeyBindingTest, PushingTheRightStickAxisLeftOnRLeftBindsBothDirections) {
   EXPECT_EQ(rows[1]->pad, -1);
 }
 
+TEST_F(KeyBindingTest, AxesRestingPushedAreSkippedAndAnIgnoredZShowsZero) {
+  // A throttle (Z) and a trigger (RY, after RX) rest at their stops; the player pushes RX left.
+  constexpr int Z = 2, RX = 3, RY = 4;
+  rawJoystickAxisIgnored[Z] = rawJoystickAxisIgnored[RY] = true;
+  testing::internal::CaptureStdout();
+  capture(2, [] { rawJoystickAxes[Z] = rawJoystickAxes[RX] = rawJoystickAxes[RY] = -1000; });
+  fflush(stdout);
+  const std::string out = testing::internal::GetCapturedStdout();
+  rawJoystickAxisIgnored[Z] = rawJoystickAxisIgnored[RY] = false;
+  EXPECT_EQ(eKeyConfigMenuGroup::padText(rows[2]->pad).toString(), eString("-axisRX"));
+  EXPECT_EQ(eKeyConfigMenuGroup::padText(rows[3]->pad).toString(), eString("axisRX"));
+  EXPECT_NE(out.find("eim::getDIlZ() = 0\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("eim::getDIlZ() = -1000"), std::string::npos) << out;
+}
+
+TEST_F(KeyBindingTest, ButtonsComeFromTheJoystickReadLast) {
+  rawJoystickIndex = 1;
+  capture(0, [] { joystickButtonStates[1][3] = 1; });
+  joystickButtonStates[1][3] = 0;
+  rawJoystickIndex = 0;
+  EXPECT_EQ(rows[0]->pad, 3);
+}
+
 TEST_F(KeyBindingTest, PadCodesShowAsButtonsAxesOrUnknown) {
   const struct {
     int32_t code;

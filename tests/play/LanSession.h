@@ -7,6 +7,7 @@
 
 #include <X11/keysym.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ constexpr auto AVATAR_ANSWER = std::chrono::seconds(3);
 struct LanSession {
   PrivateDisplay serverDisplay, clientDisplay;
   std::unique_ptr<Game> server, client;
+  // When not empty, the server's key.ini before it starts.
+  std::string serverKeyIni;
 
   // Starts both games and waits until they play; false (with the test's failure) when one does not.
   bool start(const std::vector<std::string>& serverOptions = {}, const std::vector<std::string>& clientOptions = {}) {
@@ -46,6 +49,10 @@ struct LanSession {
     c.insert(c.end(), clientOptions.begin(), clientOptions.end());
     s.insert(s.end(), {"-net", DUEL_LEVEL});
     c.insert(c.end(), {"-net=127.0.0.1", DUEL_LEVEL});
+    if (!serverKeyIni.empty()) {
+      fs::create_directories(server->writableRoot());
+      std::ofstream(server->writableRoot() / "key.ini") << serverKeyIni;
+    }
     if (!server->start(s) || !server->waitForWindow()) return fail(*server, "the server did not open its window");
     server->press(XK_Control_L, TYPING_HOLD);
     if (!server->waitFor("Starter: ready")) return fail(*server, "the server did not start its level");

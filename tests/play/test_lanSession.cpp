@@ -65,3 +65,10 @@ TEST(LanSession, FiveMinutesOfScriptedPlayEndWithoutAFatalError) {
     EXPECT_TRUE((i % 2 ? client : server).says("/cmd:" + std::string(i % 2 ? "0" : "1") + ":line" + std::to_string(i)))
         << "chat line " << i << " reached the other side";
 }
+
+TEST(LanSession, TheServersNickAndModelFromItsKeyIniReachTheClient) {
+  LanSession session;
+  session.serverKeyIni = "[mp]\nnick = \"Zorba\"\nmodel = 1\n";
+  ASSERT_TRUE(session.start());
+  EXPECT_TRUE(session.client->waitFor("player#0: Zorba, mdl=1,")) << session.client->output();
+}

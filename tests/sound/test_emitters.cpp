@@ -6,6 +6,7 @@
 #include "SoundTestUtil.h"
 #include "core/FatalMessage.h"
 #include "core/TestFiles.h"
+#include "engine/input/FrameState.h"
 #include "engine/sound/SndEmiter.h"
 #include "engine/sound/SoundCtrl.h"
 #include "engine/sound/VirtualSound.h"
@@ -82,6 +83,25 @@ TEST_F(Emitters, OmniLawFadesBetweenTheRadiiAndPansToTheSide) {
   omni->computeVolumeAndPan(out, 1, nullptr);
   EXPECT_EQ(out.pan, 0);
   monoOutput = false;
+}
+
+TEST_F(Emitters, OnItsGraphPageAnOmniSoundPlotsItsPanAroundTheMiddleLine) {
+  TestListener listener;
+  eRefPtr<eSndEmiterOmni> omni = new eSndEmiterOmni(512, 2048);
+  omni->setWorldSRP(eSRP{eQuat::identity(), ePoint3{256, 0, 0}, 1});
+  eEmitterOutput out;
+  setDebugGraphChannel(0, nullptr, -1);
+  omni->computeVolumeAndPan(out, 1, nullptr);
+  EXPECT_EQ(statisticsProbeLabels[0], nullptr) << "nothing plotted on another page";
+  setKeyPressCount(DEBUG_GRAPH_KEY, eSndEmiterOmni::PAN_GRAPH_PAGE + DEBUG_GRAPH_PAGES);
+  omni->computeVolumeAndPan(out, 1, nullptr);
+  clearKeyPressCount(DEBUG_GRAPH_KEY);
+  ASSERT_NE(statisticsProbeLabels[0], nullptr);
+  EXPECT_STREQ(statisticsProbeLabels[0], "p->pan * 50.0f + 50.0f");
+  EXPECT_FLOAT_EQ(statisticsProbeValues[0], -0.3f * 50 + 50);
+  EXPECT_STREQ(statisticsProbeLabels[1], "50.0f");
+  EXPECT_FLOAT_EQ(statisticsProbeValues[1], 50);
+  for (int c = 0; c < 2; ++c) setDebugGraphChannel(c, nullptr, -1);
 }
 
 TEST_F(Emitters, BoxLawFadesBetweenTheBoxes) {

@@ -76,6 +76,9 @@ struct InputLayer {
   float cursorPos[2] = {STICK_CURSOR_START, STICK_CURSOR_START};
   float cursorRest[2] = {STICK_CURSOR_START, STICK_CURSOR_START};
   float cursorSpeed[2] = {0, 0};
+  // Per joystick slot: whether its first read since it came has been taken, and which axes rested pushed then.
+  bool restChecked[MAX_JOYSTICKS] = {};
+  bool restingPushed[MAX_JOYSTICKS][JOYSTICK_AXIS_COUNT] = {};
 } s_input;
 
 ePadDevice s_pads[PAD_RECORD_COUNT];
@@ -126,12 +129,22 @@ float computeBoundAxis(const portJoystickState& s, int32_t positive, int32_t neg
 
 void readJoystick(int j) {
   portJoystickState s;
-  if (!s_input.padsOpen || j >= effectiveJoystickCount() || !portPads::read(j, s)) return;
+  if (!s_input.padsOpen || j >= effectiveJoystickCount() || !portPads::read(j, s)) {
+    if (j < MAX_JOYSTICKS) s_input.restChecked[j] = false;
+    return;
+  }
   ePadValues& r = record();
   r.present = 1;
+  const bool opened = j < MAX_JOYSTICKS && !s_input.restChecked[j];
   for (int a = 0; a < JOYSTICK_AXIS_COUNT; ++a) {
     rawJoystickAxisWasPushed[a] = std::abs(rawJoystickAxes[a]) > RAW_AXIS_PUSHED;
     rawJoystickAxes[a] = s.axes[a];
+    if (opened) s_input.restingPushed[j][a] = std::abs(s.axes[a]) > RAW_AXIS_PUSHED;
+    rawJoystickAxisIgnored[a] = j < MAX_JOYSTICKS && s_input.restingPushed[j][a];
+  }
+  if (j < MAX_JOYSTICKS) {
+    s_input.restChecked[j] = true;
+    rawJoystickIndex = j;
   }
   r.leftX = float(s.axes[0]) / JOYSTICK_AXIS_RANGE;
   r.leftY = -float(s.axes[1]) / JOYSTICK_AXIS_RANGE;
@@ -262,6 +275,8 @@ uint8_t mouseButtonStates[8];
 uint8_t joystickButtonStates[MAX_JOYSTICKS][JOYSTICK_RAW_BUTTONS];
 int32_t rawJoystickAxes[8];
 bool rawJoystickAxisWasPushed[8];
+bool rawJoystickAxisIgnored[8];
+int rawJoystickIndex = 0;
 float joystickLeftStick[2];
 float mouseX = MOUSE_START;
 float mouseY = MOUSE_START;
@@ -282,6 +297,7 @@ void initInputDevices(eInputDevices devices) {
   s_input.keyboard = std::move(devices.keyboard);
   s_input.mouse = std::move(devices.mouse);
   s_input.padsOpen = devices.openPads && portPads::open();
+  for (bool& checked : s_input.restChecked) checked = false;
   if (s_input.mouse) {
     const bool debugger = portDebuggerPresent();
     if (debugger) printf("Debugger is present ");

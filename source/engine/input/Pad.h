@@ -137,6 +137,10 @@ extern uint8_t mouseButtonStates[8];
 extern uint8_t joystickButtonStates[MAX_JOYSTICKS][JOYSTICK_RAW_BUTTONS];
 extern int32_t rawJoystickAxes[8];
 extern bool rawJoystickAxisWasPushed[8];
+// The axes that rested pushed past RAW_AXIS_PUSHED when the joystick came (a throttle, a trigger): the capture
+// skips them. The raw buttons, axes and flags above are those of the joystick rawJoystickIndex, read last.
+extern bool rawJoystickAxisIgnored[8];
+extern int rawJoystickIndex;
 extern float joystickLeftStick[2];
 // In 1/1024 of the window.
 extern float mouseX;

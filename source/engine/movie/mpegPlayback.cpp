@@ -217,7 +217,7 @@ bool mpegPlaybackIsPlaying() {
   if (!isOpen()) return false;
   const int32_t frame = s_movie.file->frameNumber();
   if (s_frameLimit && frame >= MOVIE_FRAME_LIMIT) return false;
-  if (frame >= s_movie.file->frameCount() && frame > 0) return false;
+  if ((frame >= s_movie.file->frameCount() && frame > 0) || s_movie.file->drained()) return false;
   const bool skip = isPadButtonDown(MOVIE_SKIP_ACTION);
   if (s_skipLatch) {
     s_skipLatch = skip;

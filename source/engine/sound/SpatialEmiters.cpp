@@ -75,6 +75,10 @@ bool eSndEmiterOmni::computeVolumeAndPan(eEmitterOutput& out, float, eNode* posi
   if (g < NEAR_DISTANCE) pan = pan * g / NEAR_DISTANCE;
   out.volume = std::clamp(out.volume, 0.0f, 1.0f);
   out.pan = std::clamp(pan, -1.0f, 1.0f);
+  if (debugGraphPage() == PAN_GRAPH_PAGE) {
+    setDebugGraphChannel(0, "p->pan * 50.0f + 50.0f", out.pan * 50.0f + 50.0f);
+    setDebugGraphChannel(1, "50.0f", 50.0f);
+  }
   return true;
 }
 

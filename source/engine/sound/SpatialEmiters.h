@@ -24,6 +24,8 @@ class eSndEmiterOmni : public eSndEmiter {
   static constexpr float PAN_SCALE = 0.3f;
   static constexpr float NEAR_DISTANCE = 512;
   static constexpr int KEY_DRAW_RADII = 47;
+  // The debug graph's page on which every omni sound plots its pan.
+  static constexpr int PAN_GRAPH_PAGE = 7;
 
   eSndEmiterOmni() = default;
   eSndEmiterOmni(float inner, float outer) : m_inner(inner), m_outer(outer) {}

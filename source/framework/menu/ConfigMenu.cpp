@@ -54,9 +54,10 @@ int32_t eKeyConfigMenuGroup::capturePad() {
   int32_t found = -1;
   if (action >= PAD_BUTTON_ACTIONS || getJoystickCount() <= 0) return found;
   for (int b = 0; b < PAD_BUTTONS; ++b)
-    if (joystickButtonStates[0][b]) found = b;
+    if (joystickButtonStates[rawJoystickIndex][b]) found = b;
   if (!isRightStickAction(action)) return found;
   for (int i = 0; i < AXES; ++i) {
+    if (rawJoystickAxisIgnored[FIRST_BOUND_RAW_AXIS + i]) continue;
     const int32_t v = rawJoystickAxes[FIRST_BOUND_RAW_AXIS + i];
     int32_t code = -1;
     if (v > RAW_PUSHED) code = AXIS_POSITIVE + i;
@@ -76,7 +77,8 @@ int32_t eKeyConfigMenuGroup::capturePad() {
     }
   }
   printf("Pad = %i\n", found);
-  printf("eim::getDIlZ() = %i\n", rawJoystickAxes[FIRST_BOUND_RAW_AXIS]);
+  printf("eim::getDIlZ() = %i\n",
+         rawJoystickAxisIgnored[FIRST_BOUND_RAW_AXIS] ? 0 : rawJoystickAxes[FIRST_BOUND_RAW_AXIS]);
   return found;
 }
 

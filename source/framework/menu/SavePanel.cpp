@@ -533,6 +533,7 @@ void eSavePanelSet::setupSavePanels(eMenuItemGroup* mainMenu, eMenuItemGroup* ni
     titleRows[i].scale = TITLE_SCALE;
     titleRows[i].spacing = TITLE_SPACING;
     titleRows[i].enabled = 0;
+    titleRows[i].kind = eMenuItem::RETURNS;
   }
   newProfilePanel.addItem(&titleRows[0]);
   loadPanel.addItem(&titleRows[1]);

@@ -166,6 +166,8 @@ bool portMovieFile::readPacket() {
   }
 }
 
+bool portMovieFile::drained() const { return m_impl->videoDrained; }
+
 bool portMovieFile::decodeFrame(uint8_t* rgb, int32_t pitch, int32_t maxWidth, int32_t maxHeight) {
   Impl& d = *m_impl;
   if (d.videoDrained) return false;

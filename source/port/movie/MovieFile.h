@@ -25,6 +25,8 @@ class portMovieFile {
   int32_t frameCount() const { return m_frameCount; }
   // Frames decoded so far.
   int32_t frameNumber() const { return m_frameNumber; }
+  // The decoder has given its last frame (however many frameCount promised).
+  bool drained() const;
   double framesPerSecond() const { return m_framesPerSecond; }
   bool hasAudio() const { return m_audioRate > 0; }
   int32_t audioRate() const { return m_audioRate; }

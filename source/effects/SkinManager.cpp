@@ -15,6 +15,7 @@
 #include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
 #include "engine/material/Texture.h"
+#include "engine/scene/TraverseAction2.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/ScriptType.h"
 #include "net/splitscreen/theMPGame.h"
@@ -40,8 +41,12 @@ void eSkinManagerBase::clearEntries() {
 }
 
 int eSkinManagerBase::classHandler(eObject* object, eMsg* msg) {
-  if (!object && msg->is("traverse")) return 1;
-  return -1;
+  if (!msg->is("traverse")) return -1;
+  if (object && object->isKindOf<eSkinManagerBase>() && msg->isKindOf<eTraverseMsg>()) {
+    if (eTraverseAction* action = static_cast<eTraverseMsg*>(msg)->action)
+      static_cast<eSkinManagerBase*>(object)->traverseSkins(*action);
+  }
+  return 1;
 }
 
 void eSkinManagerBase::begin(Actor* actor, State* state) {

@@ -9,6 +9,7 @@
 #include "engine/material/Material.h"
 #include "engine/material/Texture.h"
 #include "engine/render/DrawContext.h"
+#include "engine/scene/TraverseAction2.h"
 
 namespace {
 eRefPtr<eMaterial> materialOf(std::initializer_list<const char*> images) {
@@ -91,6 +92,32 @@ TEST_F(GadgetTest, SkinsNameTheirFilesAndMeshesThatShareAMaterialShareItsSkins) 
   EXPECT_EQ(skins->skinFileName("a.tga", 1), "a2.tga");
   EXPECT_EQ(skins->skinFileName("a.b.tga", 1), "a2.b.tga");
   EXPECT_EQ(fatalMessageOf([&] { skins->skinFileName("noext", 1); }), "<noext> is invalid bitmap name.");
+}
+
+// Notes the material of every mesh a walk visits.
+class MaterialTrace : public eTraverseAction {
+ public:
+  int visit(eNode* node) override {
+    if (node->isKindOf<eTriMesh>()) seen.push_back(static_cast<eTriMesh*>(node)->material());
+    return CONTINUE;
+  }
+  std::vector<eMaterial*> seen;
+};
+
+TEST_F(GadgetTest, ATraverseMessageShowsTheWalkEverySkinAndPutsTheShownOneBack) {
+  eRefPtr<eMaterial> body = materialOf({"chars\\skin1\\body.tga"});
+  eTriMesh* mesh = texturedMesh("a", body.get(), m_actor);
+  auto* skins = add<eSkinManager>();
+  skins->numSkinsProperty = 3;
+  skins->begin(m_actor, nullptr);
+  skins->changeMaterials(2);
+  MaterialTrace trace;
+  eTraverseMsg traverse;
+  traverse.action = &trace;
+  EXPECT_EQ(skins->receiveMsg(&traverse), 1);
+  const auto& e = skins->entry(0);
+  EXPECT_EQ(trace.seen, (std::vector<eMaterial*>{e.materials[0].get(), e.materials[1].get(), e.materials[2].get()}));
+  EXPECT_EQ(mesh->material(), e.materials[2].get());
 }
 
 TEST_F(GadgetTest, SkinErrorsHaveTheirTexts) {

@@ -11,7 +11,7 @@ class eScene;
 class eTraverseMsg : public eMsg {
   E_DECLARE_CLASS(eTraverseMsg)
  public:
-  eTraverseMsg() = default;
+  eTraverseMsg() : eMsg("traverse") {}
   // The walk that carries the message, so that a receiver can let its own nodes take it.
   eTraverseAction* action = nullptr;
 };

@@ -87,6 +87,7 @@ constexpr char HERO_SCRIPT[] = R"(; The player's hero: the duel's hero, placed a
 actor Orvalind extends scripts.demo.DuelHero {
   prop misc.mesh = ")" DEMO_HERO_MESH R"("
   prop misc.sphere.radius = 40.0
+  gadget eSkinManager skins
   gadget eBinoculars glasses
   prop glasses.name = ")" DEMO_BINOCULARS_NAME R"("
   gadget eFollowCameraCtrl camera
@@ -129,6 +130,7 @@ constexpr char SECOND_HERO_SCRIPT[] = R"(; The second hero: the duel's hero, pla
 actor Talmir extends scripts.demo.DuelHero {
   prop misc.mesh = ")" DEMO_HERO_MESH R"("
   prop misc.sphere.radius = 40.0
+  gadget eSkinManager skins
   gadget eFollowCameraCtrl camera
   enter {
     super

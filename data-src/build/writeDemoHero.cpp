@@ -1,6 +1,8 @@
 // The demo hero on the movement gadgets, with root motion for its jump and its ear walk, and the course it walks: a
 // collision ground, slopes, a swamp floor, ledges, a whip point and an ear-walk ceiling.
 #include <cstdint>
+#include <iterator>
+#include <string>
 
 #include "DemoLevel.h"
 #include "MediaFiles.h"
@@ -12,7 +14,9 @@
 #include "engine/anim/Track.h"
 #include "engine/geometry/GeoEdge.h"
 #include "engine/geometry/Primitives.h"
+#include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
+#include "engine/material/Texture.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
@@ -20,6 +24,9 @@
 
 namespace {
 constexpr int TEXTURE_SIZE = 8;
+// The hero's skins: orange (its own), red, green and yellow, one picture each in the folder of its skin's number.
+constexpr uint32_t HERO_SKIN_COLOURS[] = {0xFF3070C0u, 0xFF2020E0u, 0xFF20C020u, 0xFF20E0E0u};
+constexpr char HERO_SKIN_FILE[] = "characters\\quib\\skin%i\\orvalind.tga";
 constexpr float HERO_HALF_WIDTH = 30;
 constexpr float HERO_HEIGHT = 110;
 // The hero's collision box: the probes and the collision action visit the colliders it overlaps.
@@ -158,9 +165,19 @@ void addHeroHandAndReach(Actor* hero) {
 
 void writeDemoHeroActor(const char* path) {
   eRefPtr<eScene> scene = new eScene;
-  eRefPtr<eMaterial> skin = surfaceMaterial("hero_skin", 0, 0xFF3070C0u);
+  eRefPtr<eMaterial> skin = surfaceMaterial("hero_skin", 0, HERO_SKIN_COLOURS[0]);
+  skin->layer(0)->bitmap()->setName(eString::format(HERO_SKIN_FILE, 1));
   newHeroActor(DEMO_HERO_NAME, scene.get(), skin.get());
   writeArchiveFile(path, scene.get());
+  // The skin images that a skin manager gives the hero's skins 1 to 4 (the first one the archived picture's).
+  for (int i = 0; i < int(std::size(HERO_SKIN_COLOURS)); ++i) {
+    const uint32_t abgr = HERO_SKIN_COLOURS[i];
+    const uint32_t bgra = (abgr & 0xFF00FF00u) | (abgr & 0xFFu) << 16 | (abgr >> 16 & 0xFFu);
+    std::string file = eString::format(HERO_SKIN_FILE, i + 1).c_str();
+    for (char& c : file)
+      if (c == '\\') c = '/';
+    writeSquareTga(file, TEXTURE_SIZE, [bgra](int32_t, int32_t) { return bgra; });
+  }
 }
 
 void addDemoHero(eGroup* parent, eMaterial* material) {

@@ -62,9 +62,9 @@ void eFSOp::end() {
   if (isPostDrawEnabled()) {
     if (theApplication && m_application == theApplication)
       theApplication->removePostDrawCallback(this);
-    else if (m_application)
+    else if (theApplication && m_application)
       printf("eFSOp::end() PostDrawCallback registered in other application.\n");
-    else
+    else if (theApplication)
       printf("eFSOp::end() PostDrawCallback already unregistered.\n");
     m_application = nullptr;
   }

@@ -91,6 +91,7 @@ void eFSSprite::postDraw(eDrawContext& ctx) {
   if (noFullScreenSprites || m_disabled || !(renderSwitches & RENDER_SWITCH)) return;
   const float a = alpha().getValue();
   if (a <= 0) return;
+  if (debugGraphPage() == GRAPH_PAGE) setDebugGraphChannel(0, "alpha * 50.f + 10.f", a * 50 + 10);
   glDepthFunc(GL_ALWAYS);
   pushOrtho2D(0, 1, 0, 1);
   ctx.setMaterial(m_material.get(), 0);

@@ -11,9 +11,8 @@ class eFSSprite : public eFSOp {
   E_DECLARE_CLASS(eFSSprite)
  public:
   static constexpr const char* GADGET_NAME = "fsSprite";
-  // Debug key 92 presses modulo this count select the sprite's readout at 1.
-  static constexpr int GRAPH_KEY = 92;
-  static constexpr int GRAPH_KEY_MODULUS = 13;
+  // The debug graph's page on which the sprite plots its alpha.
+  static constexpr int GRAPH_PAGE = 1;
   // renderSwitches bit of the particle geometry and the sprite.
   static constexpr uint32_t RENDER_SWITCH = 1u << 5;
 

@@ -42,11 +42,11 @@ void eSkinManagerBase::clearEntries() {
 
 int eSkinManagerBase::classHandler(eObject* object, eMsg* msg) {
   if (!msg->is("traverse")) return -1;
-  if (!object) return 1;
-  if (object->isKindOf<eSkinManagerBase>() && msg->isKindOf<eTraverseMsg>())
+  if (object && object->isKindOf<eSkinManagerBase>() && msg->isKindOf<eTraverseMsg>()) {
     if (eTraverseAction* action = static_cast<eTraverseMsg*>(msg)->action)
       static_cast<eSkinManagerBase*>(object)->traverseSkins(*action);
-  return -1;
+  }
+  return 1;
 }
 
 void eSkinManagerBase::begin(Actor* actor, State* state) {

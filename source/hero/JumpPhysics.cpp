@@ -8,6 +8,7 @@
 #include "core/lang/ClassTable.h"
 #include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
+#include "core/platform/Log.h"
 #include "engine/anim/Animate.h"
 #include "engine/input/PadGadget.h"
 #include "engine/physics/TraceVariants.h"
@@ -135,7 +136,9 @@ void eJumpPhysics::startHit() {
   eNode* sender = powerUpManager ? powerUpManager->hitSender() : nullptr;
   if (!sender || !sender->isKindOf<eTransform>()) {
     hitSource = nullptr;
+    consoleColorLightRed();
     printf("getAlignActorFromBackSender: <null>\n");
+    restoreConsoleColor();
     return;
   }
   hitSource = sender;

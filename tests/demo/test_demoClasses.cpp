@@ -54,7 +54,6 @@ const LeftOut MADE_BY_THE_GAME[] = {
     {"eLevelList", "the level list singleton"},
     {"eMPGame", "the split-screen game singleton"},
     {"eParticleManager", "the particle manager singleton"},
-    {"eSkinManager", "the skin manager singleton"},
     {"eGameCamera", "each player's game camera, made by the level start"},
     {"eNaviMesh", "read from the level's navigation file"},
 };

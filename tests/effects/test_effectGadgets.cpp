@@ -114,6 +114,32 @@ TEST_F(GadgetTest, AWalkSentToTheSkinsSeesEachMeshInEverySkinAndLeavesTheShownOn
   EXPECT_EQ(mesh->material(), skins->entry(0).materials[1].get());
 }
 
+// Notes the material of every mesh a walk visits.
+class MaterialTrace : public eTraverseAction {
+ public:
+  int visit(eNode* node) override {
+    if (node->isKindOf<eTriMesh>()) seen.push_back(static_cast<eTriMesh*>(node)->material());
+    return CONTINUE;
+  }
+  std::vector<eMaterial*> seen;
+};
+
+TEST_F(GadgetTest, ATraverseMessageShowsTheWalkEverySkinAndPutsTheShownOneBack) {
+  eRefPtr<eMaterial> body = materialOf({"chars\\skin1\\body.tga"});
+  eTriMesh* mesh = texturedMesh("a", body.get(), m_actor);
+  auto* skins = add<eSkinManager>();
+  skins->numSkinsProperty = 3;
+  skins->begin(m_actor, nullptr);
+  skins->changeMaterials(2);
+  MaterialTrace trace;
+  eTraverseMsg traverse;
+  traverse.action = &trace;
+  EXPECT_EQ(skins->receiveMsg(&traverse), 1);
+  const auto& e = skins->entry(0);
+  EXPECT_EQ(trace.seen, (std::vector<eMaterial*>{e.materials[0].get(), e.materials[1].get(), e.materials[2].get()}));
+  EXPECT_EQ(mesh->material(), e.materials[2].get());
+}
+
 TEST_F(GadgetTest, SkinErrorsHaveTheirTexts) {
   auto* many = add<eSkinManager>();
   many->numSkinsProperty = 5;

@@ -3,6 +3,7 @@
 #include "EffectsTestUtil.h"
 #include "effects/FSSprite.h"
 #include "engine/app/Application.h"
+#include "engine/input/FrameState.h"
 #include "engine/material/Material.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/fullScreenEffects.h"
@@ -100,4 +101,26 @@ TEST_F(FSSpriteTest, RegistrationIsReportedOnceEachWay) {
   op->receiveMsg(wrong.get());
   EXPECT_FLOAT_EQ(op->colour()[0], 1);
   theApplication = nullptr;
+  // After the application has stopped an effect ends silently and forgets it.
+  op->begin(nullptr, nullptr);
+  EXPECT_EQ(capturedStdout([&] { op->end(); }), "");
+}
+
+TEST_F(FSSpriteTest, TheAlphaIsPlottedOnlyOnItsDebugGraphPage) {
+  m_sprite->begin(nullptr, nullptr);
+  m_sprite->alpha().set(0.7f);
+  for (int page : {0, eFSSprite::GRAPH_PAGE, eFSSprite::GRAPH_PAGE + DEBUG_GRAPH_PAGES, 2}) {
+    statisticsProbeLabels[0] = nullptr;
+    statisticsProbeValues[0] = 0;
+    setKeyPressCount(DEBUG_GRAPH_KEY, page);
+    frame();
+    const bool shown = debugGraphPage() == eFSSprite::GRAPH_PAGE;
+    EXPECT_EQ(statisticsProbeLabels[0] != nullptr, shown) << page;
+    if (shown) {
+      EXPECT_STREQ(statisticsProbeLabels[0], "alpha * 50.f + 10.f");
+      EXPECT_FLOAT_EQ(statisticsProbeValues[0], 45);
+    }
+  }
+  clearKeyPressCount(DEBUG_GRAPH_KEY);
+  statisticsProbeLabels[0] = nullptr;
 }

@@ -1,8 +1,11 @@
 // The garden's fights and looks as a player meets them: the cannon's eggs, each throw of its small pool flying until
-// it hits; the look button's binoculars, the view from the hero's head behind a black mask with two round holes.
+// it hits; the look button's binoculars, the view from the hero's head behind a black mask with two round holes; and
+// the split-screen duel's heroes, each in the skin of its player.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
+
+#include <cstdlib>
 
 #include "PlayGame.h"
 
@@ -30,6 +33,18 @@ double blackCornerShare(const Picture& p) {
         }
   return all ? double(black) / double(all) : 0;
 }
+
+// The lit green of the third skin, which neither the lawn nor the orange first skin comes near.
+size_t greenSkinPixels(const Picture& p) {
+  size_t n = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const int r = p.at(x, y)[0], g = p.at(x, y)[1], b = p.at(x, y)[2];
+      n += g > 2 * r && g > 2 * b && std::abs(r - b) < 25 && g > 60 && g < 170;
+    }
+  return n;
+}
+constexpr size_t MIN_SKIN_PIXELS = 5000;
 
 // The lines of the output that begin with the prefix, in order.
 std::vector<std::string> linesOf(const std::string& out, const std::string& prefix) {
@@ -67,4 +82,16 @@ TEST(GardenFights, HoldingTheLookButtonRaisesTheBinocularsAndLettingGoLowersThem
     ASSERT_TRUE(waitUntil([&] { return blackCornerShare(game.capture()) > MOST; })) << game.output();
   }
   EXPECT_TRUE(waitUntil([&] { return blackCornerShare(game.capture()) < MOST; })) << game.output();
+}
+
+TEST(GardenFights, TheSplitScreenDuelsHeroesWearTheirPlayersSkins) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-np=2", "mp_garden"}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Talmir: ready")) << game.output();
+  size_t seen = 0;
+  EXPECT_TRUE(waitUntil([&] { return (seen = greenSkinPixels(game.capture())) > MIN_SKIN_PIXELS; })) << seen;
+  EXPECT_FALSE(game.says("skin texture not found")) << game.output();
 }

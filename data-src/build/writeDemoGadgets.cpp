@@ -53,7 +53,7 @@ constexpr eDemoArea AREAS[] = {
     {"gem_south", "scripts/gadgets/MagnetGem.def", {0, -800, 60}, 80, 230, 230},
     {"gem_east", "scripts/gadgets/MagnetGem.def", {800, 0, 60}, 80, 230, 230},
     {"gem_west", "scripts/gadgets/MagnetGem.def", {-800, 0, 60}, 80, 230, 230},
-    {"crossbow", "scripts/demo/Crossbow.def", {0, 420, 0}, 140, 100, 60},
+    {"crossbow", "scripts/demo/Crossbow.def", {450, 150, 0}, 140, 100, 60},
 };
 // The crossbow that the gun cursor hangs before the camera: a stock and a bow in the weapon's orange.
 constexpr char CROSSBOW_ARCHIVE[] = "crossBow.ar";
@@ -84,8 +84,11 @@ void writeCrossbow() {
   eRefPtr<eScene> weapon = new eScene;
   weapon->setName("crossBow");
   eRefPtr<eMaterial> wood = solidMaterial("crossbow_wood", CROSSBOW_RGB[0], CROSSBOW_RGB[1], CROSSBOW_RGB[2]);
-  addBoxMesh(weapon.get(), "crossbow_stock", wood.get(), eBox3{{-8, -8, -90}, {8, 8, 30}});
-  addBoxMesh(weapon.get(), "crossbow_bow", wood.get(), eBox3{{-70, -6, -90}, {70, 6, -76}});
+  // Drawn only: the weapon hangs before the camera and must not touch the level.
+  addBoxMesh(weapon.get(), "crossbow_stock", wood.get(), eBox3{{-12, -12, -140}, {12, 12, -80}})
+      ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+  addBoxMesh(weapon.get(), "crossbow_bow", wood.get(), eBox3{{-12, -140, -12}, {12, -80, 12}})
+      ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
   writeArchiveFile((std::string(DEMO_OBJECT_FOLDER) + CROSSBOW_ARCHIVE).c_str(), weapon.get());
 }
 

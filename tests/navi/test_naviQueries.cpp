@@ -82,6 +82,29 @@ TEST(NaviQueries, PointsOnTheMeshDropOntoItAndPointsBesideItMoveInsideTheBoundar
   EXPECT_EQ(theNaviWorld().moveToBoundary(hidden, 1, false).mesh, nullptr) << "a mesh of mask 0 takes no part";
 }
 
+TEST(NaviQueries, AMeshsOwnBoundaryMoveFallsBackToTheLinearSearchOutsideItsTree) {
+  NaviTestLevel level;
+  level.addGrid("naviMesh_square", 1, 1000);
+  level.generate();
+  const eNaviMesh& mesh = *theNaviWorld().meshes[0];
+  ePoint3 above{400, 300, 50};
+  EXPECT_GE(mesh.moveToBoundary(above, 1, false), 0);
+  EXPECT_FLOAT_EQ(above.z, 0);
+  EXPECT_FLOAT_EQ(above.x, 400);
+  // Far outside the tree's range the linear search still finds the nearest boundary, told once in the run.
+  for (int round = 0; round < 2; ++round) {
+    ePoint3 far{500, 50000, 0};
+    testing::internal::CaptureStdout();
+    const int32_t tri = mesh.moveToBoundary(far, 1, false);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_GE(tri, 0);
+    EXPECT_LT(far.y, 900);
+    EXPECT_EQ(out.find("E_ONCE: NM::moveToBoundary(): point outside tree - using linear version (in @ (500, 50000, 0))."),
+              round == 0 ? 0u : std::string::npos)
+        << out;
+  }
+}
+
 TEST(NaviQueries, PassageMasksFollowTheForcedTableAfterARestart) {
   NaviTestLevel level;
   eNaviWorld& world = theNaviWorld();

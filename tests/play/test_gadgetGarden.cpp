@@ -1,7 +1,7 @@
 // The gadget garden as a player sees it: the areas by the start show their effects on their own (the hopping post,
 // the camera shake, the full-screen red wash over the picture, the countdown on the HUD), and walking forward from
 // the start reaches the areas that answer the hero (the rumble pad, the cinema curtains' black bars, the lookout's
-// camera turn and bell, a flying gem); walking back from the start reaches the crossbow's pad, where the hero takes
+// camera turn and bell, a flying gem); walking east from the start passes the crossbow's pad, where the hero takes
 // the crossbow up and its weapon is drawn over the scene.
 #include <gtest/gtest.h>
 
@@ -48,9 +48,9 @@ bool showsCinemaBars(const Picture& p) {
   return shareOfRows(p, 0, BAR_ROWS, isBar) > MOST && shareOfRows(p, p.height - BAR_ROWS, BAR_ROWS, isBar) > MOST;
 }
 bool isWashed(const Picture& p) { return shareOfRows(p, 0, p.height, isWashedRed) > MOST; }
-// The crossbow's orange, lit or in shade.
-bool isCrossbow(const uint8_t* c) { return c[0] > 120 && c[1] > c[2] + 30 && c[0] > c[1] + 60 && c[2] < 40; }
-constexpr double WEAPON_SHARE = 0.002;
+// The crossbow before the camera, which the level's lights do not reach, is dark; nothing else of the lawn is.
+bool isCrossbow(const uint8_t* c) { return c[0] < 24 && c[1] < 24 && c[2] < 24; }
+constexpr double WEAPON_SHARE = 0.02;
 }  // namespace
 
 TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
@@ -99,11 +99,14 @@ TEST(GadgetGarden, OnItsPadTheHeroTakesUpTheCrossbowWhoseWeaponIsDrawnOverTheSce
   ASSERT_TRUE(game.start({LEVEL}));
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor("Stopwatch: counting down")) << game.output();
-  const Picture before = game.capture();
-  EXPECT_LT(shareOfRows(before, 0, before.height, isCrossbow), WEAPON_SHARE) << before.save(game.home() / "before.ppm");
-  game.hold(XK_Down, true);
+  // Once the lawn is drawn nothing dark covers it.
+  ASSERT_TRUE(waitUntil([&] {
+    const Picture p = game.capture();
+    return !p.empty() && shareOfRows(p, 0, p.height, isCrossbow) < WEAPON_SHARE;
+  }, std::chrono::seconds(10))) << game.capture().save(game.home() / "before.ppm");
+  game.hold(XK_Left, true);
   const bool taken = game.waitFor("Crossbow: ready", 1, WALK);
-  game.hold(XK_Down, false);
+  game.hold(XK_Left, false);
   ASSERT_TRUE(taken) << game.output();
   EXPECT_TRUE(waitUntil([&] {
     const Picture p = game.capture();

@@ -363,6 +363,24 @@ void eNaviMesh::evalTriangle(const ePoint3& p, int32_t t, int32_t mask, bool onS
   }
 }
 
+int32_t eNaviMesh::moveToBoundary(ePoint3& p, int32_t bits, bool onSegment) const {
+  const eNaviWorld& world = theNaviWorld();
+  const int32_t mask = world.tableIndex(bits, world.moveToBoundaryBits);
+  Search best;
+  moveToBoundaryTree(p, mask, onSegment, best);
+  if (best.tri < 0) {
+    static bool s_reported = false;
+    if (!s_reported) {
+      s_reported = true;
+      printf("E_ONCE: NM::moveToBoundary(): point outside tree - using linear version (in @ (%g, %g, %g)).\n",
+             double(p.x), double(p.y), double(p.z));
+    }
+    moveToBoundaryLinear(p, mask, onSegment, best);
+  }
+  if (best.tri >= 0) p = best.point;
+  return best.tri;
+}
+
 void eNaviMesh::moveToBoundaryLinear(const ePoint3& p, int32_t mask, bool onSegment, Search& best) const {
   for (int32_t t = 0; t < numTris; ++t) evalTriangle(p, t, mask, onSegment, best);
 }

@@ -186,6 +186,9 @@ class eNaviMesh : public eNode {
   void evalTriangle(const ePoint3& p, int32_t t, int32_t mask, bool onSegment, Search& best) const;
   void moveToBoundaryTree(const ePoint3& p, int32_t mask, bool onSegment, Search& best) const;
   void moveToBoundaryLinear(const ePoint3& p, int32_t mask, bool onSegment, Search& best) const;
+  // Moves the point to this mesh's best triangle for the world's table of bits and the boundary-move bits: the
+  // tree first, the linear search for a point outside the tree. Answers the triangle, -1 (point kept) when none.
+  int32_t moveToBoundary(ePoint3& p, int32_t bits, bool onSegment) const;
   bool moveBoundaryTo(int32_t b, const ePoint3& p, bool onSegment, ePoint3& out) const;
 
   // Generation: the boundary corner moves and the side lines.

@@ -244,9 +244,13 @@ actor DogCart {
   prop ride.collision = false
   prop ride.isDogCart = true
   gadget eLevelChanger level
+  gadget eFollowCameraCtrl camera
+  prop camera.defaultOptimalR = 700.0
+  prop camera.defaultOptimalH = 350.0
   float _rolling
   float _wait
   enter {
+    camera.makeCurrent()
     println("DogCart: ready")
   }
   update {
@@ -308,7 +312,11 @@ actor Rumak {
   float _ring
   float _wait
   pt3f _p
+  gadget eFollowCameraCtrl camera
+  prop camera.defaultOptimalR = 900.0
+  prop camera.defaultOptimalH = 450.0
   enter {
+    camera.makeCurrent()
     println("Rumak: ready")
   }
   update {

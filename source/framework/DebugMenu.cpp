@@ -15,6 +15,7 @@
 #include "engine/geometry/Modifier.h"
 #include "engine/geometry/TriMesh.h"
 #include "engine/input/FrameState.h"
+#include "engine/input/Pad.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/Font.h"
 #include "engine/render/GLUtil.h"
@@ -327,6 +328,7 @@ void showDisplayOptions() {
   if (!options->window.open(DISPLAY_OPTIONS_CAPTION, rows, DISPLAY_OPTION_ROWS, events)) return;
   options->window.startTimer(SYNC_TIMER, SYNC_DELAY_SECONDS);
   setToolWindowOpen(true);
+  setPointerFree(true);
   s_displayOptions = std::move(record);
 }
 
@@ -334,6 +336,7 @@ void closeDisplayOptions() {
   if (!s_displayOptions) return;
   s_displayOptions->window.close();
   setToolWindowOpen(false);
+  setPointerFree(false);
   s_displayOptions.reset();
 }
 

@@ -68,13 +68,16 @@ class MapPointer {
   const Game& m_game;
 };
 
-// From the map's chapters: the first world's tile, its play-chapter button, then play on the level it highlights.
-inline void playFirstWorldsLevel(const MapPointer& pointer) {
+// From the map's chapters: the first world's tile, then its play-chapter button and play on the level it
+// highlights (both under the one place), clicked until the map tells the level chosen: the board's strips slide
+// between the two, for as many frames as a busy machine takes.
+inline bool playFirstWorldsLevel(const MapPointer& pointer, const Game& game) {
+  const size_t mark = game.mark();
   pointer.click(pointer.stripX(), pointer.rowY(1));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  pointer.click(PLAY_CHAPTER_X, BUTTON_Y);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  pointer.click(PLAY_X, BUTTON_Y);
+  return waitUntil([&] {
+    pointer.click(PLAY_X, BUTTON_Y);
+    return game.output().find("WorldMap: level", mark) != std::string::npos;
+  });
 }
 
 // Walks the hero ahead, down the garden to the goal flag south of its start.

@@ -4,9 +4,11 @@
 // behind it.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <thread>
+#include <utility>
 
 #include "PlayGame.h"
 
@@ -155,4 +157,61 @@ TEST(DisplayOptions, TheWalkRowsOutlineTheDoorwayAndPrintTheCellBehindIt) {
       },
       std::chrono::seconds(10)))
       << "the doorway's outlines are drawn";
+}
+
+namespace {
+// The pointer's place in the window's pixels.
+std::pair<int, int> pointerIn(Display* d, Window w) {
+  Window root = 0, child = 0;
+  int rootX = 0, rootY = 0, x = -1, y = -1;
+  unsigned mask = 0;
+  XQueryPointer(d, w, &root, &child, &rootX, &rootY, &x, &y, &mask);
+  return {x, y};
+}
+
+// Whether another client holds the pointer: the test's own grab is refused then.
+bool pointerHeldByOthers(Display* d) {
+  const int result = XGrabPointer(d, DefaultRootWindow(d), False, 0, GrabModeAsync, GrabModeAsync, None, None,
+                                  CurrentTime);
+  if (result == GrabSuccess) XUngrabPointer(d, CurrentTime);
+  XSync(d, False);
+  return result != GrabSuccess;
+}
+
+constexpr int OFF_CENTRE = 100;
+constexpr auto WATCHED_FOR = std::chrono::seconds(3);
+}  // namespace
+
+// The game holds the pointer in the middle of its window; while the tool window is open, it lets go, so that the
+// window's rows can be clicked even with the game's window focused, and takes it again once the window is closed.
+TEST(DisplayOptions, WhileTheWindowIsOpenTheGameLeavesThePointerAlone) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable());
+  Game game(display);
+  ASSERT_TRUE(game.start({"-debugmenu", LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Stopwatch: counting down")) << game.output();
+  Display* d = display.display();
+  const Picture size = game.capture();
+  const std::pair<int, int> middle{size.width / 2, size.height / 2};
+  display.focus(game.window());
+  game.pointTo(OFF_CENTRE, OFF_CENTRE);
+  EXPECT_TRUE(waitUntil([&] { return pointerIn(d, game.window()) == middle; })) << "the game takes the pointer";
+  EXPECT_TRUE(pointerHeldByOthers(d));
+
+  game.press(XK_F11);
+  ASSERT_TRUE(display.waitForWindow(WINDOW_TITLE, std::chrono::seconds(10))) << game.output();
+  display.focus(game.window());
+  EXPECT_TRUE(waitUntil([&] { return !pointerHeldByOthers(d); })) << "the game lets the pointer go";
+  game.pointTo(OFF_CENTRE, OFF_CENTRE);
+  const auto start = Clock::now();
+  bool stayed = true;
+  while (stayed && Clock::now() - start < WATCHED_FOR) stayed = pointerIn(d, game.window()) == std::make_pair(OFF_CENTRE, OFF_CENTRE);
+  EXPECT_TRUE(stayed) << "the pointer stays where it was put";
+
+  game.press(XK_Escape);
+  EXPECT_TRUE(waitUntil([&] { return display.findWindow(WINDOW_TITLE) == 0; })) << "Escape closes the window";
+  display.focus(game.window());
+  game.pointTo(OFF_CENTRE, OFF_CENTRE);
+  EXPECT_TRUE(waitUntil([&] { return pointerIn(d, game.window()) == middle; })) << "the game takes the pointer back";
 }

@@ -75,7 +75,7 @@ TEST(PlayTitle, ANewGameLeadsThroughTheProfileToTheWorldMapAndALevel) {
   // The menu fades out before the map takes the pointer.
   std::this_thread::sleep_for(std::chrono::seconds(2));
   const size_t beforeLevel = game.mark();
-  playFirstWorldsLevel(pointer);
+  ASSERT_TRUE(playFirstWorldsLevel(pointer, game)) << game.output();
   ASSERT_TRUE(game.waitForAfter(beforeLevel, "WorldMap: level 1")) << game.output();
   ASSERT_TRUE(game.waitForAfter(beforeLevel, "loading 'levels/psp/demo_garden.ar'")) << game.output();
 }

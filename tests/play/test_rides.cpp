@@ -143,3 +143,46 @@ TEST(PlayRides, InASplitScreenEachPlayersDriveKeyPullsTheirOwnChariot) {
   EXPECT_EQ(output.find("not a player"), std::string::npos) << output;
   EXPECT_TRUE(game.running());
 }
+
+namespace {
+struct FollowedRide {
+  const char* level;
+  const char* moving;  // what the ride says once it moves
+};
+constexpr auto RIDDEN_FOR = std::chrono::seconds(10);
+// The ride's body covers at least this share of the picture's middle (the middle half of its width and height).
+constexpr double LARGE_SHARE = 0.05;
+
+// The share of the picture's middle that is neither the sky nor the grass.
+double middleShare(const Picture& p) {
+  size_t n = 0, all = 0;
+  for (int y = p.height / 4; y < 3 * p.height / 4; ++y)
+    for (int x = p.width / 4; x < 3 * p.width / 4; ++x, ++all) {
+      const int r = p.at(x, y)[0], g = p.at(x, y)[1], b = p.at(x, y)[2];
+      const bool sky = b > r + 30 && b >= g, grass = g > r + 20 && g > b + 10;
+      n += !sky && !grass;
+    }
+  return all ? double(n) / double(all) : 0;
+}
+
+class FollowCamera : public testing::TestWithParam<FollowedRide> {};
+}  // namespace
+
+// The camera follows the ride from behind: after ten seconds at full speed the ride still fills the screen's middle.
+TEST_P(FollowCamera, TheRideStaysLargeInTheMiddleOfTheScreen) {
+  const FollowedRide& ride = GetParam();
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable());
+  Game game(display);
+  ASSERT_TRUE(game.start({ride.level}));
+  ASSERT_TRUE(game.waitForWindow());
+  HeldKeys up(display, game.window(), {XK_Up});
+  ASSERT_TRUE(game.waitFor(ride.moving, 1, RIDE_LIMIT)) << game.output();
+  std::this_thread::sleep_for(RIDDEN_FOR);
+  const Picture p = game.capture();
+  EXPECT_GT(middleShare(p), LARGE_SHARE) << p.save(game.home() / "ride.ppm");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rides, FollowCamera,
+                         testing::Values(FollowedRide{"demo_horse", "Rumak: gallops"},
+                                         FollowedRide{"demo_dogcart", "DogCart: rolling"}));

@@ -174,7 +174,7 @@ class SinglePlayer : public ::testing::Test {
 TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsItBackWithItsSettings) {
   Game game(display);
   startOn(game, FRONT_END);
-  ASSERT_GT(yellowPixels(game.capture()), 1000u) << "the front end opens with its main menu";
+  ASSERT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) > 1000; })) << "the front end opens with its main menu";
 
   // Options (below new game, load game, multiplayer and the party game): vibration off, the picture three steps
   // right, apply.
@@ -225,7 +225,7 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
   const MapPointer pointer(display, game);
   std::this_thread::sleep_for(std::chrono::seconds(2));
   mark = game.mark();
-  playFirstWorldsLevel(pointer);
+  ASSERT_TRUE(playFirstWorldsLevel(pointer, game)) << game.output();
   ASSERT_TRUE(game.waitForAfter(mark, "WorldMap: level 1")) << game.output();
   ASSERT_TRUE(game.waitForAfter(mark, timeInfo(GARDEN))) << game.output();
   ASSERT_TRUE(game.waitForAfter(mark, "Orvalind: ready")) << game.output();

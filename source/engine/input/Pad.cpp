@@ -61,6 +61,7 @@ struct InputLayer {
   bool joystickCountOverridden = false;
   bool acquired = false;
   bool mouseExclusive = false;
+  bool pointerFree = false;  // a tool window is open: the pointer is the user's, exclusive use or not
   bool singleJoystickForSecond = false;
   int localPlayers = 1;
   bool menuMode = false;
@@ -200,7 +201,7 @@ void readMouse() {
   portMouseState m;
   if (!s_input.mouse->readState(m)) return;
   ePadValues& r = record();
-  if (s_input.mouseExclusive) {
+  if (s_input.mouseExclusive && !s_input.pointerFree) {
     mouseX += MOUSE_MOTION_SCALE * float(m.dx);
     mouseY += MOUSE_MOTION_SCALE * float(m.dy);
   } else if (m.moved && m.windowWidth > 0 && m.windowHeight > 0) {
@@ -343,8 +344,17 @@ void onInputActivated() { acquireInputDevices(); }
 void setMouseExclusive(bool on) {
   if (on == s_input.mouseExclusive || !s_input.mouse) return;
   const bool exclusive = on && !portDebuggerPresent();
-  if (!s_input.mouse->setExclusive(exclusive)) inputFailure(__LINE__, "Set Cooperative Level Mouse");
+  if (!s_input.pointerFree && !s_input.mouse->setExclusive(exclusive))
+    inputFailure(__LINE__, "Set Cooperative Level Mouse");
   s_input.mouseExclusive = exclusive;
+}
+
+void setPointerFree(bool free) {
+  if (free == s_input.pointerFree) return;
+  s_input.pointerFree = free;
+  if (!s_input.mouse || !s_input.mouseExclusive) return;
+  // Letting go never fails; a pointer that cannot be taken back stays shared, as beside a debugger.
+  if (!s_input.mouse->setExclusive(!free)) s_input.mouseExclusive = false;
 }
 
 bool isMouseExclusive() { return s_input.mouseExclusive; }

@@ -79,6 +79,9 @@ void acquireInputDevices();
 void unacquireInputDevices();
 void setMouseExclusive(bool on);
 bool isMouseExclusive();
+// While set (a tool window beside the game is open) the game neither grabs nor warps the pointer, whatever use
+// setMouseExclusive asked for; that use comes back when it is cleared.
+void setPointerFree(bool free);
 void pollInput();
 // The game window's focus came back: every device is acquired again.
 void onInputActivated();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "FuzzFolder.h"
 #include "core/io/Paths.h"
@@ -25,6 +26,7 @@ constexpr float STEP = 1;
 class HeroApplication : public eGameApplication {
  public:
   HeroApplication() {
+    m_quickSaveRoot = eString(s_folder.path().c_str());
     m_scene = new eScene;
     eScene::setCurrent(m_scene.get());
     loadHero(eString(HERO), true);
@@ -39,6 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   eLogf_SetNoMessageBox();
   eLogf_SetThrowExceptions(true);
   if (!freopen("/dev/null", "w", stdout)) abort();
+  std::filesystem::create_directories(s_folder / "build");
   s_app = new HeroApplication;
   if (!s_app->getHero() || !s_app->getObserver()) abort();
   s_app->saveObserver();

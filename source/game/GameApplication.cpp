@@ -476,6 +476,18 @@ void eGameApplication::saveObserver() {
   if (!quickSaveActive()) return eApplication::saveObserver();
   const eString path = quickSavePath();
   Archive ar;
+  saveHeroAndObserver(ar);
+  if (writeFileOrWarn(path.c_str(), ar.buffer(), ar.length(), quickSaveRoot().c_str()))
+    printf("archive '%s' saved.\n", path.c_str());
+  else
+    printf("archive '%s' could not be written.\n", path.c_str());
+}
+
+eString eGameApplication::quickSaveRoot() const {
+  return m_quickSaveRoot.isEmpty() ? getRemoteCommonPath() : m_quickSaveRoot;
+}
+
+void eGameApplication::saveHeroAndObserver(Archive& ar) {
   ar.SaveOpen(QUICK_SAVE_VERSION, true);
   eObject* observer = m_observer.get();
   eObject* hero = m_hero.get();
@@ -484,10 +496,19 @@ void eGameApplication::saveObserver() {
   observer->serialize(ar);
   hero->serialize(ar);
   ar.SaveClose();
-  if (ar.WriteFileOrWarn(path.c_str()))
-    std::clog << "archive '" << path.c_str() << "' saved.\n" << std::flush;
-  else
-    std::clog << "archive '" << path.c_str() << "' could not be written.\n" << std::flush;
+}
+
+void eGameApplication::loadHeroAndObserver(Archive& ar) {
+  const eString heroClass = m_hero->className;
+  ar.LoadOpen(QUICK_SAVE_MIN_VERSION, QUICK_SAVE_VERSION, true);
+  ar.AddReference(m_observer.get());
+  ar.AddReference(m_hero.get());
+  m_observer->serialize(ar);
+  m_hero->serialize(ar);
+  ar.LoadClose();
+  // The state is the hero's own: another class's would restart it into states whose gadgets never began.
+  if (!m_hero->className.equals(heroClass.c_str()))
+    eFatal("the hero's class is '%s', not '%s'", m_hero->className.c_str(), heroClass.c_str());
 }
 
 void eGameApplication::loadObserver() {
@@ -497,15 +518,23 @@ void eGameApplication::loadObserver() {
   try {
     if (!ar.Open(Archive::Source::file(path.c_str()))) throw eFileNotFoundException(path);
   } catch (const eFileNotFoundException&) {
-    std::clog << "archive '" << path.c_str() << "' not found.\n" << std::flush;
+    printf("archive '%s' not found.\n", path.c_str());
     return;
   }
-  ar.LoadOpen(QUICK_SAVE_MIN_VERSION, QUICK_SAVE_VERSION, true);
-  ar.AddReference(m_observer.get());
-  ar.AddReference(m_hero.get());
-  m_observer->serialize(ar);
-  m_hero->serialize(ar);
-  ar.LoadClose();
+  // A damaged quick save is read over the state as it was, which comes back whole.
+  Archive before;
+  saveHeroAndObserver(before);
+  try {
+    eQuietErrors quiet;
+    loadHeroAndObserver(ar);
+  } catch (const eException& e) {
+    Archive back;
+    back.Open(Archive::Source::memory(before.buffer(), before.length()));
+    loadHeroAndObserver(back);
+    printf("WARNING: the quick save '%s' is damaged (%s): skipped.\n", path.c_str(), e.getMessage().c_str());
+    fflush(stdout);
+    return;
+  }
   m_hero->setWorldSRP(m_hero->local());
   m_hero->setInitialSRP(m_hero->local());
   m_hero->restart(nullptr);
@@ -513,7 +542,7 @@ void eGameApplication::loadObserver() {
   sendMsgByName(m_hero.get(), "enablePlayer");
   sendMsgByName(m_hero.get(), "quickLoadNotification");
   if (m_observer->isKindOf<eGameCamera>()) static_cast<eGameCamera*>(m_observer.get())->cutBackOnQuickLoad();
-  std::clog << "archive '" << path.c_str() << "' loaded.\n" << std::flush;
+  printf("archive '%s' loaded.\n", path.c_str());
 }
 
 // ---- developer keys ----

@@ -9,6 +9,8 @@
 #include "core/lang/String.h"
 #include "engine/app/Application.h"
 
+class Archive;
+
 class Actor;
 class eNode;
 
@@ -76,8 +78,10 @@ class eGameApplication : public eApplication {
   Actor* activeCheckpoint() const override { return m_activeCheckpoint.get(); }
   eNode* listedStartPoint(const char* name) const override;
   int pendingRequest() const { return m_pendingRequest; }
-  // The quick-save archive of the current level.
+  // The quick-save archive of the current level, below quickSaveRoot().
   eString quickSavePath() const;
+  // The game's data folder, beside the level archives; a test's application sets a folder of its own.
+  eString quickSaveRoot() const;
 
   static bool singleMPScript() { return s_singleMPScript != 0; }
   static int32_t mpCharacterChoice() { return s_mpCharacterChoice; }
@@ -88,12 +92,15 @@ class eGameApplication : public eApplication {
 
  protected:
   bool quickSaveActive() const;
+  void saveHeroAndObserver(Archive& ar);
+  void loadHeroAndObserver(Archive& ar);
   void restartAt(int start);
   // Off for an application that draws the cursors itself, over what it draws after the scene.
   void drawCursorsAfterScene(bool on) { m_cursorsAfterScene = on; }
 
   eRefPtr<Actor> m_hero;
   eString m_levelName;
+  eString m_quickSaveRoot;
   eString m_startName;
   eArray<eString> m_startNames;
   eString m_spareText;

@@ -235,6 +235,8 @@ bool eBasePhysics::status(const eString& name, eRefCounter* argument) {
 }
 
 void eBasePhysics::update(eAnimate* anim) {
+  // Until it has begun (or once it has ended) the gadget has no actor to move.
+  if (!owner()) return;
   dt = anim ? anim->lastStep() : 0;
   if ((getKeyPressCount(START_POSITION_KEY) + 1) % 3 == 0) {
     const ePoint3& p = owner()->local().pos;

@@ -211,17 +211,22 @@ bool eNetMgr::beginSession(bool retry) {
     theMPGame().setServer(true);
     return true;
   }
-  if (!m_driver->connect(m_serverAddress.c_str(), retry)) {
-    endSession();
-    return false;
+  for (int tries = 1;; ++tries) {
+    if (!m_driver->connect(m_serverAddress.c_str(), retry)) {
+      endSession();
+      return false;
+    }
+    m_serverTimeOffset = m_driver->getServerTimeOffset();
+    m_driver->checkConnections(this);
+    setWindowTitle("quib2mp - client");
+    if (receiveJoinPacket(tries == JOIN_TRIES)) return true;
+    printf("[NET] the server closed the connection before the join packet: connecting again (%i of %i).\n", tries + 1,
+           JOIN_TRIES);
+    fflush(stdout);
   }
-  m_serverTimeOffset = m_driver->getServerTimeOffset();
-  m_driver->checkConnections(this);
-  setWindowTitle("quib2mp - client");
-  return receiveJoinPacket();
 }
 
-bool eNetMgr::receiveJoinPacket() {
+bool eNetMgr::receiveJoinPacket(bool lastTry) {
   int32_t from = 0;
   uint32_t value = 0;
   uint8_t buffer[sizeof(eJoinPkt) + 1];
@@ -229,6 +234,7 @@ bool eNetMgr::receiveJoinPacket() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(JOIN_WAIT_MS);
   while ((length = m_driver->receive(&from, &value, buffer, sizeof buffer)) == 0) {
     m_driver->checkConnections(this);
+    if (m_sv.netId == 0 && !lastTry) return false;
     if (m_sv.netId == 0 || std::chrono::steady_clock::now() > deadline) {
       endSession();
       eFatal("%s", m_sv.netId == 0 ? "Lost the server while waiting for eJoinPkt." : "Timed out waiting for eJoinPkt.");
@@ -476,6 +482,13 @@ void eNetMgr::preUpdate(float dt) {
     for (int i = m_serverHasLocalPlayer ? 1 : 0; i < MAX_NET_PLAYERS; ++i) {
       eBaseNetInfo& c = m_cl[i];
       if (!c.netId) continue;
+      c.silentSeconds += dt;
+      if (c.silentSeconds >= SILENT_PLAYER_SECONDS && c.silentSeconds - dt < SILENT_PLAYER_SECONDS) {
+        printf("[NET] netID %i (player %i, %s) sent nothing for %.1f s: dropped.\n", int(c.netId), i,
+               narrowName(m_hostInfo.players[i].name).c_str(), double(c.silentSeconds));
+        fflush(stdout);
+        m_driver->dropClient(c.netId);
+      }
       c.sendTimer += dt;
       if (c.sendTimer >= SEND_INTERVAL && c.remoteFrameID >= 0) sendPacketToClient(i);
     }
@@ -586,6 +599,7 @@ void eNetMgr::collectActors() {
   if (!m_isServer) m_sv.remoteFrameID = -1;
   for (eBaseNetInfo& c : m_cl) {
     c.remoteFrameID = -1;
+    c.silentSeconds = 0;
     memset(c.ackedNetData, 0, sizeof c.ackedNetData);
     memset(c.inFlightNetData, 0, sizeof c.inFlightNetData);
   }

@@ -146,6 +146,8 @@ struct eBaseNetInfo {
   float lastValue = -1;
   // The client's end: the server's frame time (microseconds) of the packet that synchronised the level.
   int64_t syncFrameTime = 0;
+  // Game seconds since the peer's last valid packet (server side).
+  float silentSeconds = 0;
   uint8_t weapon = 0;
   // publicNetData as the peer confirmed it, and as the block in flight carries it (server side).
   uint8_t ackedNetData[MAX_NET_DATA] = {};
@@ -170,6 +172,9 @@ class eNetMgr : public eNetConnectNotify {
   static constexpr int MAX_NODE_REFS = 33;
   // A client gives up waiting for the join packet after this long.
   static constexpr int JOIN_WAIT_MS = 30000;
+  // A client connects this many times while the server closes its connection before the join packet (a server
+  // under a flood of connections may take it for a silent one).
+  static constexpr int JOIN_TRIES = 3;
   static constexpr const char* DEFAULT_SERVER = "127.0.0.1";
   static constexpr const char* DEFAULT_NAME = "player";
   static constexpr float SEND_INTERVAL = 1.0f / 60;
@@ -205,6 +210,9 @@ class eNetMgr : public eNetConnectNotify {
   // Connections that wait for a slot at once; one more closes the one that waited longest, so that silent
   // connections never fill the TCP driver's ten beside four players.
   static constexpr int MAX_PENDING_JOINS = 5;
+  // A joined player that sends no valid packet for this long while the game runs (a client sends every frame) is
+  // dropped and its slot freed.
+  static constexpr float SILENT_PLAYER_SECONDS = 8;
 
   // Level hooks.
   void printActors();
@@ -367,7 +375,9 @@ class eNetMgr : public eNetConnectNotify {
   void extrapolateActors();
   void updateClientView(float ticks);
   void initHostInfo(int localPlayers);
-  bool receiveJoinPacket();
+  // Waits for the server's join packet; false when the server closed the connection first, unless it is the last
+  // try, which is fatal then.
+  bool receiveJoinPacket(bool lastTry);
   void sendHostInfo(int32_t clientId);
   void endSessionWith(const char* message);
   int findClientIndex(int32_t netId) const;

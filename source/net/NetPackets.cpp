@@ -494,7 +494,10 @@ void eNetMgr::recvPacketsFromClients() {
     m_stats.bytesReceived += uint32_t(n);
     addToNetGraph(GRAPH_SV_BYTES, float(n));
     addToNetGraph(GRAPH_SV_PACKETS, 1);
-    if (!applyInputPacket(i, buffer, n, value)) m_driver->dropClient(from);
+    if (applyInputPacket(i, buffer, n, value))
+      m_cl[i].silentSeconds = 0;
+    else
+      m_driver->dropClient(from);
   }
 }
 

@@ -114,7 +114,14 @@ bool eHOF::loadImage(const void* bytes, int32_t n) {
 void eHOF::load() {
   eSaveStore* store = theSaveStore();
   const int32_t n = store ? store->fileSize(FILE_NAME) : -1;
-  if (n <= 0 || n > eSaveGame::MAX_SIZE || !store->readFile(FILE_NAME, theSaveGameStream().image(), n)) {
+  eSaveGame& stream = theSaveGameStream();
+  stream.setLoadSource(FILE_NAME, eSaveGame::HALL_OF_FAME_KIND);
+  // An empty or oversized file is named as a torn one is, and the table starts anew.
+  if (n == 0) stream.printLoadWarning("invalid %s: empty: replaced by the defaults.", eSaveGame::HALL_OF_FAME_KIND);
+  if (n > eSaveGame::MAX_SIZE)
+    stream.printLoadWarning("invalid %s: %i bytes, larger than a save (%i): replaced by the defaults.",
+                            eSaveGame::HALL_OF_FAME_KIND, int(n), int(eSaveGame::MAX_SIZE));
+  if (n <= 0 || n > eSaveGame::MAX_SIZE || !store->readFile(FILE_NAME, stream.image(), n)) {
     clear();
     return;
   }

@@ -134,13 +134,15 @@ TEST(GameApplication, AQuickSaveBringsTheHeroAndTheCameraBack) {
   eSRP start = eSRP::identity();
   start.pos = ePoint3{100, 200, 0};
   startProxy(scene.get(), "quib01")->setSRP(start);
-  std::filesystem::create_directories(files.gameDirectory() / "build");
+  // The quick save lies in the game's data folder, beside the level archives.
+  std::filesystem::create_directories(files.remoteDirectory() / "build");
   capturedStdout([&] { app.onLevelLoaded("garden"); });
   EXPECT_FLOAT_EQ(hero->local().pos.x, 100) << "placed at the start point";
   app.getObserver()->setPosition(ePoint3{5, 6, 7});
 
   app.saveObserver();
-  EXPECT_TRUE(std::filesystem::exists(files.gameDirectory() / "build" / "garden.qs"));
+  EXPECT_TRUE(std::filesystem::exists(files.remoteDirectory() / "build" / "garden.qs"));
+  EXPECT_FALSE(std::filesystem::exists(files.gameDirectory() / "build"));
 
   hero->setPosition(ePoint3{-1, -1, -1});
   app.getObserver()->setPosition(ePoint3{0, 0, 0});
@@ -151,9 +153,9 @@ TEST(GameApplication, AQuickSaveBringsTheHeroAndTheCameraBack) {
 
   // While the free camera key's count is 3 modulo 4 the base saves the observer alone.
   setKeyPressCount('*', 3);
-  std::filesystem::remove(files.gameDirectory() / "build" / "garden.qs");
+  std::filesystem::remove(files.remoteDirectory() / "build" / "garden.qs");
   app.saveObserver();
-  EXPECT_FALSE(std::filesystem::exists(files.gameDirectory() / "build" / "garden.qs"));
+  EXPECT_FALSE(std::filesystem::exists(files.remoteDirectory() / "build" / "garden.qs"));
   setKeyPressCount('*', 0);
   hero->setPosition(ePoint3{1, 2, 3});
   app.loadObserver();

@@ -84,7 +84,9 @@ TEST_F(HofFixture, TheFileLoadsBackAndABadOneClearsTheTable) {
   };
   for (const Case& c : cases) {
     file = c.bytes;
-    capturedStdout([&] { other.load(); });
+    const std::string out = capturedStdout([&] { other.load(); });
+    EXPECT_NE(out.find(std::string("WARNING: ") + eHOF::FILE_NAME + ": invalid hall of fame: "), std::string::npos)
+        << c.what << " is named: " << out;
     EXPECT_EQ(other.levelBlock(2)->records[0].kind, eHOF::KIND_EMPTY) << c.what;
     EXPECT_EQ(other.levelBlock(3)->mark, 0) << c.what;
     capturedStdout([&] { EXPECT_TRUE(other.loadImage(whole.data(), int32_t(whole.size()))); });

@@ -273,6 +273,45 @@ TEST_F(MenuNodeTest, AQuestionsHeldAnswerActionWaitsForANewPress) {
   EXPECT_EQ(current(), &page);
 }
 
+// Return (or a click, which the bindings make ACCEPT) and Escape answer every question: Escape with its last answer,
+// ACCEPT with the row chosen, or with the last answer where no row is shown (the failed load's lone hidden answer).
+TEST_F(MenuNodeTest, EveryQuestionAnswersAcceptAndCancel) {
+  const struct {
+    const char* question;
+    uint32_t first, second;
+    int key;
+    uint32_t answer;
+  } cases[] = {
+      {"the failed load, Return", answerWord(ANSWER_SKIP_LOADING, KF_JUMP), NO_ANSWERS, KF_ACCEPT, ANSWER_SKIP_LOADING},
+      {"the failed load, Escape", answerWord(ANSWER_SKIP_LOADING, KF_JUMP), NO_ANSWERS, KF_CANCEL, ANSWER_SKIP_LOADING},
+      {"retry or skip, Return", answerWord(ANSWER_RETRY, KF_THROW), answerWord(ANSWER_SKIP_SAVING, KF_JUMP), KF_ACCEPT,
+       ANSWER_SKIP_SAVING},
+      {"yes or no, Return on the default no", answerWord(ANSWER_YES, ANSWER_NO_ACTION),
+       answerWord(ANSWER_NO, ANSWER_NO_ACTION), KF_ACCEPT, ANSWER_NO},
+      {"yes or no, Escape", answerWord(ANSWER_YES, ANSWER_NO_ACTION), answerWord(ANSWER_NO, ANSWER_NO_ACTION),
+       KF_CANCEL, ANSWER_NO},
+  };
+  for (const auto& c : cases) {
+    AskingPage page;
+    eMenuItem row;
+    row.setText(eWString(u"Ask"), 0, nullptr);
+    page.addItem(&row);
+    setupQuestion(&page.question, &page, eWString(u"?"), 0, c.first, c.second, NO_ANSWERS);
+    menu->setContextRoot(0, &page, false, false);
+    open();
+    page.asking = true;
+    frame();
+    settle();
+    ASSERT_EQ(current(), &page.question) << c.question;
+    press(c.key);
+    EXPECT_EQ(page.answers, (std::vector<uint32_t>{c.answer})) << c.question;
+    settle();
+    EXPECT_EQ(current(), &page) << c.question;
+    press(KF_START);
+    settle();
+  }
+}
+
 TEST_F(MenuNodeTest, AVolumeBarShowsItsValueInOrangeAndTheRestInBlack) {
   open();
   root.selectIndex(1);

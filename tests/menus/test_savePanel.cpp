@@ -184,8 +184,12 @@ TEST_F(SavePanelTest, AFailedWriteIsReportedAndTheSlotKeepsWhatItHad) {
   setRef().startCreatingProfile();
   for (int i = 0; i < 4; ++i) setRef().profilePanel.update(1);
   EXPECT_EQ(setRef().profilePanel.panelState(), eSavePanel::SAVE_FAILED);
-  EXPECT_EQ(setRef().profilePanel.getQuestion(), &setRef().profilePanel.questionNoSave);
+  ASSERT_EQ(setRef().profilePanel.getQuestion(), &setRef().profilePanel.saveFailedQuestion);
+  EXPECT_EQ(caption(*setRef().profilePanel.saveFailedQuestion.item(0)), "skip_saving");
+  EXPECT_EQ(std::string(setRef().profilePanel.saveFailedQuestion.caption.toString().c_str()), "pc_save_failed")
+      << "the page says that saving failed";
   EXPECT_EQ(caption(setRef().saveRows[5]), "empty_slot");
+  EXPECT_EQ(caption(setRef().saveRows[4]), " 30%  'Old'") << "the other saves are shown as they are on disk";
 }
 
 TEST_F(SavePanelTest, AProfileSlotOutsideTheSixIsRefusedNeverWritten) {

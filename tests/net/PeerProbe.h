@@ -20,13 +20,16 @@ constexpr int JOIN_SLOT_OFFSET = 3;
 
 class Connection {
  public:
-  // A receive buffer of that many bytes (0: the system's) makes a peer that stops reading fill up soon.
-  Connection(int port, int receiveBuffer = 0) {
+  enum Greeting { GREETS, SILENT };
+  // A receive buffer of that many bytes (0: the system's) makes a peer that stops reading fill up soon. A peer
+  // that greets sends the client's first message at once, as the game does; the server holds a silent one apart.
+  Connection(int port, int receiveBuffer = 0, Greeting greeting = GREETS, int receiveTimeoutMs = RECEIVE_TIMEOUT_MS) {
     eCrc32::initTable();
     m_handle = ePortNet::openStream();
     if (receiveBuffer) ePortNet::setRecvBufferSize(m_handle, receiveBuffer);
-    ePortNet::setRecvTimeoutMs(m_handle, RECEIVE_TIMEOUT_MS);
+    ePortNet::setRecvTimeoutMs(m_handle, receiveTimeoutMs);
     m_connected = ePortNet::connectTo(m_handle, ePortNet::makeAddress(LOOPBACK, uint16_t(port))) == 0;
+    if (m_connected && greeting == GREETS) sendData(0, eClientMessage::GREETING, int(sizeof eClientMessage::GREETING));
   }
   ~Connection() { ePortNet::closeHandle(m_handle); }
   Connection(const Connection&) = delete;
@@ -48,13 +51,19 @@ class Connection {
   }
   // A valid input packet: no frame acknowledged, no buttons, no record.
   bool sendInput(uint32_t frame) {
-    auto m = std::make_unique<eClientMessage>();
-    memset(m.get(), 0, eClientMessage::HEADER_SIZE + INPUT_PACKET_BYTES);
+    uint8_t input[INPUT_PACKET_BYTES] = {};
     const int32_t noAck = -1;
-    memcpy(m->body, &noAck, 4);
-    m->size = uint16_t(eClientMessage::HEADER_SIZE + INPUT_PACKET_BYTES);
+    memcpy(input, &noAck, 4);
+    return sendData(frame, input, INPUT_PACKET_BYTES);
+  }
+  // A data message with its CRC.
+  bool sendData(uint32_t value, const void* body, int length) {
+    auto m = std::make_unique<eClientMessage>();
+    memset(m.get(), 0, eClientMessage::HEADER_SIZE);
+    memcpy(m->body, body, size_t(length));
+    m->size = uint16_t(eClientMessage::HEADER_SIZE + length);
     m->type = eClientMessage::DATA;
-    m->value = frame;
+    m->value = value;
     m->seal();
     return ePortNet::sendBytes(m_handle, m.get(), m->size) == m->size;
   }

@@ -131,7 +131,19 @@ TEST_F(BadPeersTest, AStalledASilentAndAFloodingPeerStopNobodyElse) {
 
   peerprobe::Connection stalled(m_base, STALLED_RECEIVE_BUFFER);
   ASSERT_EQ(stalled.readJoinSlot(), 0);
-  ASSERT_TRUE(stalled.sendInput(0));  // joins, then reads nothing more
+  // It joins and sends its input as a game does, but reads nothing more.
+  std::atomic<bool> stopSending{false};
+  std::thread sender([&] {
+    for (uint32_t frame = 0; !stopSending && stalled.sendInput(frame); ++frame) std::this_thread::sleep_for(INPUT_INTERVAL);
+  });
+  struct StopSending {
+    std::atomic<bool>& stop;
+    std::thread& sender;
+    ~StopSending() {
+      stop = true;
+      sender.join();
+    }
+  } stopAtTheEnd{stopSending, sender};
   ReadingClient reader(m_base);
   ASSERT_EQ(reader.slot(), 1) << server.output();
   ASSERT_TRUE(waitUntil([&] { return reader.messages() > 10; }, 20s)) << server.output();

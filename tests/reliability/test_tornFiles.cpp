@@ -79,6 +79,8 @@ TEST(TornSettings, JunkInKeyIniNamesTheFileAndTheFault) {
       {"bad number", "[music]\nmusicVolume = loud\n", "invalid float: musicVolume = loud"},
       {"open text", "[mp]\nnick = \"Zo", "("},
       {"twice", "[mp]\nmodel = 1\nmodel = 2\n", "key model already defined."},
+      {"NUL bytes", std::string(64, '\0'), "it holds NUL bytes"},
+      {"a NUL in a value", std::string("[mp]\nnick = \"Zo\0e\"\n", 19), "it holds NUL bytes"},
   };
   for (const auto& c : cases) {
     files.write("key.ini", c.bytes);

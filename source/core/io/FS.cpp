@@ -190,10 +190,11 @@ bool replaceFile(const char* hostPath, const void* data, int64_t n) {
 }
 
 namespace {
-// The host path of a file to write under the game directory; empty when the path is refused.
-std::string writablePath(const char* path) {
+// The host path of a file to write under the root folder (the game directory unless given); empty when the path
+// is refused.
+std::string writablePath(const char* path, const char* root = nullptr) {
   std::string hostPath;
-  if (!path || portResolvePath(getGameDirectory().c_str(), path, true, &hostPath) != portPathStatus::Found)
+  if (!path || portResolvePath(root ? root : getGameDirectory().c_str(), path, true, &hostPath) != portPathStatus::Found)
     return std::string();
   return hostPath;
 }
@@ -207,9 +208,9 @@ bool writeFile(const char* path, const void* data, int32_t n) {
   return true;
 }
 
-bool writeFileOrWarn(const char* path, const void* data, int32_t n) {
+bool writeFileOrWarn(const char* path, const void* data, int32_t n, const char* root) {
   errno = 0;
-  const std::string hostPath = writablePath(path);
+  const std::string hostPath = writablePath(path, root);
   if (n > 0 && !hostPath.empty() && replaceFile(hostPath.c_str(), data, n)) return true;
   const int error = errno;
   printf("WARNING: cannot save file '%s'%s%s.\n", path ? path : "", error ? ": " : "", error ? strerror(error) : "");

@@ -69,8 +69,8 @@ void refillStream();
 // Writes a whole buffer: the old file stays intact unless the new one is complete. A failure is fatal.
 bool writeFile(const char* path, const void* data, int32_t n);
 // The same for files the game can do without (dumps, quick saves): a failure is a warning naming the file and
-// the system's reason, answered false.
-bool writeFileOrWarn(const char* path, const void* data, int32_t n);
+// the system's reason, answered false. The path is taken below the root folder given, the game directory unless.
+bool writeFileOrWarn(const char* path, const void* data, int32_t n, const char* root = nullptr);
 // Replaces the file at a host path whole (a temporary beside it, synced, then renamed over it); false, with the
 // old file intact, when that fails.
 bool replaceFile(const char* hostPath, const void* data, int64_t n);

@@ -146,6 +146,12 @@ eKeyIniSettings loadKeyIni() {
   eKeyIniSettings s;
   try {
     const eQuietErrors quiet;
+    // A text file holds no NUL byte: one that does is torn, not a file of no settings.
+    int32_t size = 0;
+    uint8_t* raw = eFS::loadFile(KEY_INI, &size, false);
+    const bool torn = raw && size > 0 && memchr(raw, 0, size_t(size)) != nullptr;
+    eFS::freeBuffer(raw);
+    if (torn) eFatal("it holds NUL bytes");
     const eIniFile ini(KEY_INI);
     s.hasMusic = ini.hasSection("music");
     if (s.hasMusic) {

@@ -137,6 +137,13 @@ void eMenuContext::discardQuestion() {
 }
 
 namespace {
+// Whether a page shows a row that can be chosen.
+bool showsAChoice(eMenuItemGroup& page) {
+  for (int i = 0; i < page.itemCount(); ++i)
+    if (page.item(i)->visible && page.item(i)->enabled) return true;
+  return false;
+}
+
 const bool s_matchMenuHooksInstalled = [] {
   matchMenuHooks.menuTime = [] { return eMenu::current() ? eMenu::current()->menuTime() : 0.0f; };
   matchMenuHooks.blockStart = [] {
@@ -500,6 +507,7 @@ void eMenu::update(eAnimate* anim, float step, float time, const eSRP* parentWor
       eMenuItemGroup* q = asking->getQuestion();
       if (q && !ctx->suspended) {
         latchHeldAnswerActions(q);
+        m_questionCancelLatch = isPadButtonDown(KF_CANCEL);
         printf("ATTACHING question\n");
         ctx->suspended = ctx->previous = ctx->current;
         ctx->current = q;
@@ -631,13 +639,22 @@ void eMenu::update(eAnimate* anim, float step, float time, const eSRP* parentWor
   }
   if (!punch) m_punchLatch = 0;
 
-  if (!acceptOn || m_animState != ANIM_NONE) return;
-  eMenuItem* row = cur->getSelectedItem();
-  if (!row || !row->visible || !row->enabled) return;
+  // A question takes CANCEL as its last answer (no, skip), and ACCEPT too while it shows no row to choose.
+  const bool questionCancel = ctx->suspended && isPadButtonDown(KF_CANCEL) && !ignoreCancelForThrow;
+  const bool questionCancelOn = questionCancel && !m_questionCancelLatch && !m_panelAnim.isMoving();
+  m_questionCancelLatch = questionCancel;
+  if ((!acceptOn && !questionCancelOn) || m_animState != ANIM_NONE) return;
   if (!ctx->suspended) {
-    activateSelected(*ctx);
+    eMenuItem* row = cur->getSelectedItem();
+    if (row && row->visible && row->enabled) activateSelected(*ctx);
     return;
   }
+  eMenuItem* row = cur->getSelectedItem();
+  if (questionCancelOn || !showsAChoice(*cur))
+    row = cur->itemCount() > 0 ? cur->item(cur->itemCount() - 1) : nullptr;
+  else if (row && (!row->visible || !row->enabled))
+    row = nullptr;
+  if (!row) return;
   playSound(SND_ENTER);
   eMenuItemGroup* asking = ctx->suspended;
   const eMenuResult r = asking->answer(uint32_t(row->command) & ANSWER_CODE_MASK);

@@ -183,6 +183,8 @@ class eMenu : public eGroup, public eCheatCode::SoundServer {
   uint8_t m_acceptLatch = 0;
   uint8_t m_backLatch = 0;
   uint8_t m_punchLatch = 0;
+  // CANCEL held on a question: its next push answers it.
+  uint8_t m_questionCancelLatch = 0;
   int m_repeat = 0;
   float m_menuBlend = 1;
   uint8_t m_startBlocked = 0;

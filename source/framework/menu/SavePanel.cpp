@@ -7,6 +7,7 @@
 
 #include "core/platform/Log.h"
 #include "engine/app/theLang.h"
+#include "engine/input/ActionBinding.h"
 #include "engine/input/Vibrate.h"
 #include "engine/sound/musicManager.h"
 #include "framework/menu/MemoryCard.h"
@@ -89,6 +90,8 @@ void eSavePanel::buildQuestions(bool) {
   setupQuestion(&loadFailedQuestion, this, cardMessages.loadFailed, 0, answerWord(ANSWER_SKIP_LOADING, 7), NO_ANSWERS,
                 NO_ANSWERS);
   setupQuestion(&savedQuestion, this, eWString(), 0, answerWord(ANSWER_SKIP_SAVING, 7), NO_ANSWERS, NO_ANSWERS);
+  setupQuestion(&saveFailedQuestion, this, cardMessages.saveFailed, 0, answerWord(ANSWER_SKIP_SAVING, KF_JUMP),
+                NO_ANSWERS, NO_ANSWERS);
 }
 
 bool eSavePanel::allowsNavigation() {
@@ -107,7 +110,7 @@ eMenuItemGroup* eSavePanel::getQuestion() {
   if (m_busy) return nullptr;
   switch (m_panelState) {
     case LOAD_FAILED: return &loadFailedQuestion;
-    case SAVE_FAILED: return &questionNoSave;
+    case SAVE_FAILED: return &saveFailedQuestion;
     case ASKING: return m_mode == 1 ? &overwriteQuestion : &loadQuestion;
     case FORMAT_QUESTION: return &questionFormat;
     case MESSAGE: return m_messageText.isEmpty() ? &savedQuestion : nullptr;
@@ -313,8 +316,11 @@ eMenuResult eSavePanel::update(float dt) {
           m_savedOK = 1;
           updateSlot(m_chosen, true);
         } else {
+          // The saves on disk are as they were (a write replaces a save whole or not at all): the slots show them
+          // so, and the page says that saving failed.
           m_panelState = SAVE_FAILED;
-          updateSlot(m_chosen, isFilled(m_chosen));
+          theMC.scan("savegame");
+          refreshSlots();
         }
       } else if (loadGame(m_chosen)) {
         // A loaded profile has no level session yet: it is chosen as the first level, where its progress leads.

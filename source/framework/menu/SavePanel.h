@@ -101,7 +101,7 @@ class eSavePanel : public eBootMenu, public eNickValidator {
   const eWString& messageText() const { return m_messageText; }
   float messageTimer() const { return m_messageTimer; }
 
-  eMenuItemGroup overwriteQuestion, loadQuestion, loadFailedQuestion, savedQuestion;
+  eMenuItemGroup overwriteQuestion, loadQuestion, loadFailedQuestion, savedQuestion, saveFailedQuestion;
 
  private:
   void restoreSettings();

@@ -35,6 +35,9 @@ struct eClientMessage : eClientMessageHeader {
   static constexpr int BUFFER_SIZE = HEADER_SIZE + MAX_BODY;
 
   enum Type : uint16_t { GOODBYE = 0, WELCOME = 1, CLIENT_COUNT = 2, DATA = 3, CONNECT_REQUEST = 4 };
+  // The body of a client's first data message, which it sends as it connects: the server's connection takes it
+  // as a sign of a game and passes it on to no one.
+  static constexpr char GREETING[4] = {'h', 'e', 'l', 'o'};
 
   uint8_t body[MAX_BODY];
 

@@ -19,6 +19,7 @@ constexpr const char PONG[4] = {'p', 'o', 'n', 'g'};
 constexpr int CLOCK_RECEIVE_BUFFER = 256 * 1024;
 constexpr int WAIT_STEP_MS = 10;
 
+
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // Longer than a clock datagram, so that a longer datagram is seen as one.
@@ -49,16 +50,20 @@ void eTcpNetDrv::checkConnections(eNetConnectNotify* notify) {
   if (!socket) return;
   if (socket->isServer()) {
     std::lock_guard<std::recursive_mutex> lock(socket->connectionsMutex());
+    socket->closeSilentConnections();
     for (int n = socket->getNumClients() - 1; n >= 0; --n) {
-      eSocket* connection = socket->getClientAt(n);
+      eTcpSocket* connection = socket->connectionAt(n);
       const int32_t state = connection->state();
       const int32_t id = connection->id();
       if (state == eSocket::LOST) {
         connection->setState(eSocket::NO_CONNECTION);
-        notify->disconnection(id);
+        // A connection that never spoke was never told.
+        if (connection->wasReported()) notify->disconnection(id);
         socket->removeClientAt(n);
       } else if (state == eSocket::NEW) {
         connection->setState(eSocket::REPORTED);
+        connection->setReported();
+        printf("[NET] new connection, clientIP: %s\n", ePortNet::dotted(connection->localAddress()).c_str());
         notify->connection(id, socket->getClientHostNameAt(n).c_str());
       } else if (const float stalled = cutOffWhenStalled(*connection)) {
         printf("[NET] netID %i (%s:%i) read nothing for %.1f s: dropped.\n", int(id),
@@ -150,6 +155,7 @@ bool eTcpNetDrv::connect(const char* host, bool retry) {
     m_gameSocket->close();
     m_gameSocket->open();
   }
+  sendGreeting();
   int64_t offset = 0, roundTrip = 0;
   bool measured = pingServer(&offset, &roundTrip, m_gameSocket.get());
   for (int tries = 1; !measured && (retry || tries < CLOCK_SYNC_TRIES); ++tries) {
@@ -172,6 +178,15 @@ bool eTcpNetDrv::connectSocket(const char* address) {
   if (m_gameSocket->connect(address)) return true;
   printf("[NET] FAILED \n");
   return false;
+}
+
+void eTcpNetDrv::sendGreeting() {
+  eClientMessageHeader header;
+  header.size = uint16_t(eClientMessage::HEADER_SIZE + sizeof eClientMessage::GREETING);
+  header.type = eClientMessage::DATA;
+  header.value = 0;
+  header.senderId = 0;
+  m_gameSocket->sendWithBody(header, eClientMessage::GREETING);
 }
 
 void eTcpNetDrv::disconnect() {

@@ -88,6 +88,8 @@ class eTcpNetDrv : public eNetDrv {
   uint16_t clockPort() const { return m_clockSocket.boundPort(); }
 
  private:
+  // A connection speaks at once, so that the server tells it from the silent ones it closes.
+  void sendGreeting();
   void startPingResponder();
   void stopPingResponder();
   // Passes the connection's queued bytes on; cuts it off when its queue has refused messages for

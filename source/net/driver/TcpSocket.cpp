@@ -182,27 +182,121 @@ int eTcpSocket::listenThread(void* parameter) {
     eTcpSocket* admitted = connection.get();
     {
       std::lock_guard<std::recursive_mutex> lock(server->m_connectionsMutex);
-      if (int(server->m_connections.size()) >= MAX_CONNECTIONS) {
-        printf("[NET] connection refused: %i connections already (MAX_CONNECTIONS)\n", MAX_CONNECTIONS);
+      const uint32_t ip = ePortNet::ipOf(admitted->localAddress());
+      if (!server->makeRoomFor(ip)) {
+        server->noteRefusal(ip);
         continue;  // the connection closes as it goes
       }
       admitted->setId(server->m_nextId++);
+      admitted->m_acceptedAt = t0;
+      // The game hears of it once it has spoken.
+      admitted->setState(CONNECTED);
       server->m_connections.push_back(std::move(connection));
+      admitted->start();
     }
-    admitted->setState(NEW);  // before its thread runs, which may see the end at once
-    admitted->start();
-    eClientMessage event;
-    event.size = eClientMessage::HEADER_SIZE;
-    event.type = eClientMessage::WELCOME;
-    event.senderId = admitted->id();
+    eClientMessage welcome;
+    welcome.size = eClientMessage::HEADER_SIZE;
+    welcome.type = eClientMessage::WELCOME;
+    welcome.value = 0;
+    welcome.senderId = admitted->id();
     {
       // The main thread may report the connection lost meanwhile; it is not removed while the welcome goes.
       std::lock_guard<std::recursive_mutex> lock(server->m_connectionsMutex);
-      server->handleEvent(EVENT_NEW, event);
+      server->sendTo(welcome.senderId, welcome);
     }
     printNetProf("eTcpSocket_serverThread_acceptClient", netSecondsSince(t0));
   }
   return 0;
+}
+
+bool eTcpSocket::makeRoomFor(uint32_t ip) {
+  for (;;) {
+    int spoken = 0, pending = 0, fromAddress = 0;
+    eTcpSocket* oldest = nullptr;
+    eTcpSocket* oldestFromAddress = nullptr;
+    for (auto& c : m_connections) {
+      if (c->m_refused || c->m_readEnded || c->state() == LOST || c->state() == NO_CONNECTION) continue;
+      if (c->m_spoke) {
+        ++spoken;
+        continue;
+      }
+      ++pending;
+      if (!oldest || c->m_acceptedAt < oldest->m_acceptedAt) oldest = c.get();
+      if (ePortNet::ipOf(c->localAddress()) != ip) continue;
+      ++fromAddress;
+      if (!oldestFromAddress || c->m_acceptedAt < oldestFromAddress->m_acceptedAt) oldestFromAddress = c.get();
+    }
+    if (spoken >= MAX_CONNECTIONS) return false;
+    eTcpSocket* closed = fromAddress >= MAX_PENDING_PER_ADDRESS ? oldestFromAddress
+                         : pending >= MAX_PENDING_CONNECTIONS   ? oldest
+                                                                : nullptr;
+    if (!closed) return true;
+    // One that has spoken meanwhile stays, and the count is taken again.
+    if (!closed->speaksAtLast()) refuse(*closed);
+  }
+}
+
+bool eTcpSocket::speaksAtLast() {
+  if (!m_readMutex.try_lock()) return true;
+  readAvailable();
+  m_readMutex.unlock();
+  return m_spoke;
+}
+
+void eTcpSocket::refuse(eTcpSocket& connection) {
+  connection.m_refused = true;
+  connection.cutOff();
+  noteRefusal(ePortNet::ipOf(connection.localAddress()));
+}
+
+void eTcpSocket::closeSilentConnections() {
+  std::lock_guard<std::recursive_mutex> lock(m_connectionsMutex);
+  const int64_t now = netTimerTicks();
+  for (auto& c : m_connections)
+    if (!c->m_spoke && !c->m_refused && float(now - c->m_acceptedAt) * 1e-6f >= PENDING_CONNECTION_SECONDS)
+      refuse(*c);
+  writeRefusals();
+}
+
+void eTcpSocket::noteRefusal(uint32_t ip) {
+  RefusalCount* entry = nullptr;
+  for (RefusalCount& r : m_refusals)
+    if (r.ip == ip && r.loggedAt) entry = &r;
+  if (!entry) {
+    // A new address takes the entry written longest ago, whose count is written first.
+    entry = &m_refusals[0];
+    for (RefusalCount& r : m_refusals)
+      if (r.loggedAt < entry->loggedAt) entry = &r;
+    if (entry->count) writeRefusal(*entry);
+    *entry = RefusalCount{ip, 0, 0};
+  }
+  ++entry->count;
+  if (!entry->loggedAt) writeRefusal(*entry);
+}
+
+void eTcpSocket::writeRefusal(RefusalCount& r) {
+  const int64_t now = netTimerTicks();
+  const std::string address = ePortNet::dottedIp(r.ip);
+  if (r.loggedAt)
+    printf("[NET] %s: %i more connections refused or closed unheard in %.0f s.\n", address.c_str(), r.count,
+           double(float(now - r.loggedAt) * 1e-6f));
+  else
+    printf("[NET] %s: a connection refused or closed unheard (the next are counted for %.0f s).\n", address.c_str(),
+           double(REFUSAL_LOG_SECONDS));
+  fflush(stdout);
+  r.count = 0;
+  r.loggedAt = now;
+}
+
+void eTcpSocket::writeRefusals() {
+  const int64_t now = netTimerTicks();
+  for (RefusalCount& r : m_refusals)
+    if (r.count && float(now - r.loggedAt) * 1e-6f >= REFUSAL_LOG_SECONDS) writeRefusal(r);
+}
+
+eTcpSocket* eTcpSocket::connectionAt(int index) {
+  std::lock_guard<std::recursive_mutex> lock(m_connectionsMutex);
+  return index >= 0 && index < int(m_connections.size()) ? m_connections[size_t(index)].get() : nullptr;
 }
 
 int eTcpSocket::connectionThread(void* parameter) {
@@ -248,8 +342,9 @@ void eTcpSocket::wakeTheThread() {
 int eTcpSocket::readIfFree(DirectRead* direct) {
   if (m_readEnded || !m_readMutex.try_lock()) return 0;
   m_mainReadTicks = netTimerTicks();
-  // Only this connection's reader fills its mailbox, and that is now this thread.
-  if (direct && mailboxFull()) direct = nullptr;
+  // Only this connection's reader fills its mailbox, and that is now this thread. A server's connection files
+  // its first message, which tells whether it has spoken.
+  if (direct && (mailboxFull() || (m_owner && !m_spoke))) direct = nullptr;
   const bool open = readAvailable(direct);
   m_readMutex.unlock();
   if (!open) wakeTheThread();
@@ -356,6 +451,13 @@ bool eTcpSocket::fileMessage(eClientMessage& message) {
     }
     const int64_t t0 = netTimerTicks();
     message.senderId = m_id;
+    if (!m_spoke.exchange(true)) {
+      int32_t waiting = CONNECTED;
+      m_state.compare_exchange_strong(waiting, NEW);
+      if (message.size == eClientMessage::HEADER_SIZE + sizeof eClientMessage::GREETING &&
+          memcmp(message.body, eClientMessage::GREETING, sizeof eClientMessage::GREETING) == 0)
+        return true;
+    }
     m_owner->handleEvent(EVENT_MESSAGE, message);
     printNetProf("eTcpSocket_clientHandleThread_recieveMessage", netSecondsSince(t0));
     return true;

@@ -17,9 +17,18 @@
 class eTcpSocket : public eSocket {
  public:
   static constexpr uint16_t GAME_PORT = 29752;
-  // A server admits this many connections at once; later ones are closed as they come.
+  // A server accepts no connection while this many that have spoken (sent a valid data message) are open.
   static constexpr int MAX_CONNECTIONS = 10;
-  static constexpr int LISTEN_BACKLOG = 5;
+  // Connections that have not spoken yet are held apart, this many from one address and in all: one more closes
+  // the one of them that waited longest. One that stays silent for PENDING_CONNECTION_SECONDS is closed.
+  static constexpr int MAX_PENDING_PER_ADDRESS = 16;
+  static constexpr int MAX_PENDING_CONNECTIONS = 48;
+  static constexpr float PENDING_CONNECTION_SECONDS = 3;
+  // Connections closed before they spoke or refused are logged once in this interval per address, with a count.
+  static constexpr float REFUSAL_LOG_SECONDS = 10;
+  static constexpr int REFUSAL_LOG_ADDRESSES = 16;
+  // Room for a burst of connections to wait for the listen thread.
+  static constexpr int LISTEN_BACKLOG = 64;
   static constexpr int FIRST_CLIENT_ID = 2;
   static constexpr int SERVER_ID = 1;
 
@@ -52,6 +61,17 @@ class eTcpSocket : public eSocket {
   // A connection's thread waits for bytes only once the main thread has not looked into it for this long (a few
   // frames), and so keeps a peer's sends flowing while the main thread is busy.
   static constexpr int64_t MAIN_READ_HANDOVER_US = 100000;
+
+  // A server's connection at index, or null.
+  eTcpSocket* connectionAt(int index);
+  // The connection has sent a valid data message, which announces it to the game (its state turns NEW then).
+  bool hasSpoken() const { return m_spoke; }
+  // The game was told of the connection; its loss is then told too.
+  bool wasReported() const { return m_reported; }
+  void setReported() { m_reported = true; }
+  // A server's walk of the main thread: closes the connections that stayed silent too long and writes the
+  // refusal counts whose interval is over.
+  void closeSilentConnections();
 
   // Serialises the main thread's walks of the connection list with the listen thread's appends.
   std::recursive_mutex& connectionsMutex() { return m_connectionsMutex; }
@@ -86,7 +106,30 @@ class eTcpSocket : public eSocket {
   // Files one message by the rules of the connection's side; false when it ends the connection.
   bool fileMessage(eClientMessage& message);
 
+  // Under the connections lock: makes room among the connections that have not spoken for one more from that
+  // address, closing the longest waiting; false when all the spoken ones' slots are taken.
+  bool makeRoomFor(uint32_t ip);
+  // A last read of a connection about to be closed unheard; true when it has spoken meanwhile or is being read.
+  bool speaksAtLast();
+  void refuse(eTcpSocket& connection);
+  // Counts a refusal of that address and writes the count once its interval is over (or at the first).
+  void noteRefusal(uint32_t ip);
+  struct RefusalCount {
+    uint32_t ip = 0;
+    int count = 0;
+    int64_t loggedAt = 0;
+  };
+  void writeRefusal(RefusalCount& entry);
+  // Writes the counts whose interval is over.
+  void writeRefusals();
+
   std::vector<std::unique_ptr<eTcpSocket>> m_connections;
+  RefusalCount m_refusals[REFUSAL_LOG_ADDRESSES];
+  // A connection's: when it was accepted, whether it spoke, was closed unheard, and was told to the game.
+  int64_t m_acceptedAt = 0;
+  std::atomic<bool> m_spoke{false};
+  std::atomic<bool> m_refused{false};
+  std::atomic<bool> m_reported{false};
   std::recursive_mutex m_connectionsMutex;
   std::unique_ptr<eThread> m_thread;
   std::atomic<bool> m_closing{false};

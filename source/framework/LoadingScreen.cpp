@@ -17,6 +17,7 @@
 #include "engine/render/DrawContext.h"
 #include "engine/render/GLUtil.h"
 #include "framework/GameSession.h"
+#include "net/NetMgr.h"
 #include "port/gl/GL.h"
 #include "port/gl/GLUT.h"
 
@@ -175,6 +176,8 @@ void eLoadingScreen::drawProgress(eDrawContext& ctx, float fraction, float brigh
 }
 
 void eLoadingScreen::draw(float fraction, bool runHook, float brightness, int, bool wholePicture) {
+  // Peers joining or waiting meanwhile are answered, not dropped, during a long load.
+  theNetMgr().pollConnections();
   eDrawContext* ctx = eDrawContext::global();
   if (!ctx || !hasGameWindow()) return;
   const float grey = fraction < 0 ? brightness : 0;

@@ -1,16 +1,52 @@
 // The loading screen's geometry and progress: the background's place, the bar's black cover, the fractions that
-// file opens and stream progress draw, and the listeners it registers.
+// file opens and stream progress draw, the listeners it registers, and the network peers it answers while it draws.
 #include <gtest/gtest.h>
 
 #include "core/io/FS.h"
 #include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
 #include "framework/LoadingScreen.h"
+#include "net/NetMgr.h"
+#include "net/driver/NetDrv.h"
 
 namespace {
 constexpr float W = 448.0f * 4 / 3;
 constexpr float H = 448;
+
+// A network driver that only counts the polls of its connections.
+class CountingDriver : public eNetDrv {
+ public:
+  explicit CountingDriver(int* polls) : m_polls(polls) {}
+  void init() override {}
+  void releaseSocket() override {}
+  void checkConnections(eNetConnectNotify*) override { ++*m_polls; }
+  void checkDiscovery(eNetDiscoverNotify*) override {}
+  bool startServerSearch() override { return false; }
+  void stopServerSearch() override {}
+  int64_t getServerTimeOffset() override { return 0; }
+  bool startServer() override { return false; }
+  bool connect(const char*, bool) override { return false; }
+  void disconnect() override {}
+  void setServerInfo(const void*, int) override {}
+  void send(int32_t, uint32_t, const void*, int) override {}
+  int receive(int32_t*, uint32_t*, void*, int) override { return 0; }
+  void waitForClient() override {}
+  void resetStats() override {}
+
+ private:
+  int* m_polls;
+};
 }  // namespace
+
+TEST(LoadingScreen, EveryDrawnFramePollsTheNetworksConnections) {
+  int polls = 0;
+  theNetMgr().setDriver(new CountingDriver(&polls));
+  eRefPtr<eLoadingScreen> screen(new eLoadingScreen);
+  screen->draw(0.5f, false, 1.0f, 1, false);
+  screen->draw(-1, false, 0.5f, 1, true);
+  theNetMgr().setDriver(nullptr);
+  EXPECT_EQ(polls, 2);
+}
 
 TEST(LoadingScreen, TheBackgroundSitsByItsSize) {
   const eScreenRect full = eLoadingScreen::backgroundRect(512, 256, W, H, true, false);

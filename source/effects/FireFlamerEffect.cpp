@@ -58,7 +58,8 @@ eRefPtr<eNode> cloneEmitter(const char* path) {
   }
   Cloner cloner;
   eRefPtr<eNode> copy(cloner.cloneAs(static_cast<eNode*>(loaded.get())));
-  copy->begin();
+  beginScene(copy.get());
+  prepareSceneForDrawing(copy.get());
   return copy;
 }
 

@@ -164,7 +164,7 @@ bool isShownAndEnabled(const eNode* node) { return node->hasFlags(eNode::SHOWN |
 void hideShadowMesh(eTriMesh* mesh) {
   mesh->clearFlags(eNode::SHOWN);
   mesh->setDrawPassFlags(0);
-  if (mesh->geoSet()) mesh->geoSet()->setFlags(eShadowCaster::SHADOW_SOURCE);
+  if (mesh->geoSet()) markShadowCaster(mesh->geoSet());
 }
 
 // The model volume data built so far, one per shadow mesh of a model.

@@ -122,8 +122,6 @@ class eShadowCaster : public Gadget {
   static constexpr const char* MODEL_MESH = "model";
   static constexpr const char* SIMPLE_SHADOW_NAME = "$simpleShadow";
   static constexpr const char* CLONE_NAME = "#shadow caster";
-  // The geoset flag of a shadow source.
-  static constexpr uint32_t SHADOW_SOURCE = 0x4000;
 
   eShadowCaster();
   ~eShadowCaster() override;

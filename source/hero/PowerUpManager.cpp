@@ -13,6 +13,7 @@
 #include "engine/input/FrameState.h"
 #include "engine/physics/ThrowableObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/render/GLUtil.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/State.h"
 #include "hero/History.h"
@@ -278,7 +279,10 @@ void ePowerUpManager::tick(float dt) {
   immortalElapsed += dt;
   throwLockTimer -= dt;
   if (unlimitedEnergy() && energy() != CHEAT_ENERGY) setEnergy(CHEAT_ENERGY);
-  if (isKeyToggled(IMMORTAL_KEY)) setEnergy(int32_t(initialEnergyCount));
+  if (isKeyToggled(IMMORTAL_KEY)) {
+    setEnergy(int32_t(initialEnergyCount));
+    printfAt(0, 0, "immortal.");
+  }
 }
 
 int ePowerUpManager::onDeathType(eObject* receiver, eMsg* msg) {

@@ -53,7 +53,6 @@ const LeftOut MADE_BY_THE_GAME[] = {
     {"eHOF", "the start-up static gadget of the hall of fame"},
     {"eLevelList", "the level list singleton"},
     {"eMPGame", "the split-screen game singleton"},
-    {"eParticleManager", "the particle manager singleton"},
     {"eGameCamera", "each player's game camera, made by the level start"},
     {"eNaviMesh", "read from the level's navigation file"},
 };

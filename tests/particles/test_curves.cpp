@@ -128,3 +128,33 @@ TEST(Curves, AOneShotGlobalClockFinishesAtItsPeriod) {
   global.rewind();
   EXPECT_FALSE(global.isFinished());
 }
+
+// A table baked into bytes (or packed) holds no floats; the archive keeps the curve and no table.
+TEST(Curves, AByteBakedCurveSavesNoTableAndReloadsEqual) {
+  eLinearCtrl curve = curveOf({{0, 0}, {1, 4}});
+  curve.bake(16, 0, 1);
+  e3fCtrl colour;
+  colour.addKey(0, 0, 0, 0);
+  colour.addKey(1, 1, 1, 1);
+  colour.bake(16, 1);
+  Archive ar;
+  ar.SaveOpen(Archive::SCENE_VERSION);
+  curve.serialize(ar);
+  colour.serialize(ar);
+  ar.SaveClose();
+  const std::vector<uint8_t> bytes(ar.buffer(), ar.buffer() + ar.length());
+  Archive in;
+  in.Open(Archive::Source::memory(bytes.data(), int32_t(bytes.size())));
+  in.LoadOpen(0, Archive::SCENE_VERSION);
+  eLinearCtrl loaded;
+  loaded.serialize(in);
+  e3fCtrl loadedColour;
+  loadedColour.serialize(in);
+  in.LoadClose();
+  EXPECT_EQ(loaded.bakedCount(), 0);
+  EXPECT_EQ(loadedColour.bakedCount(), 0);
+  for (float x : {0.0f, 0.25f, 1.0f}) {
+    EXPECT_FLOAT_EQ(loaded.evaluate(x), curve.evaluate(x)) << x;
+    EXPECT_FLOAT_EQ(loadedColour.evaluate(x).y, colour.evaluate(x).y) << x;
+  }
+}

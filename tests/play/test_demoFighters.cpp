@@ -85,6 +85,11 @@ TEST(DemoFighters, TheHeroShootsRingsTakesTheCharmAndPunchesTheDummy) {
     EXPECT_TRUE(game.waitFor("Fighter: strafing")) << game.output();
     HeldKeys left(display, game.window(), {XK_Left});
     EXPECT_TRUE(game.waitFor("Fighter: sidestepping left")) << game.output();
+    // The jump button jumps out of the strafe, which takes over again on landing.
+    game.press(XK_Shift_R);
+    EXPECT_TRUE(game.waitFor("Fighter: strafe jump")) << game.output();
+    EXPECT_TRUE(game.waitFor("Fighter: landed from the strafe jump")) << game.output();
+    EXPECT_TRUE(game.waitFor("Fighter: strafing", 2)) << game.output();
   }
   // Each shot takes a drop off the counter; the last one leaves "reload", which the right mouse button answers.
   // Held, the shoot button charges the glowing arrow ahead of the hero, which shows beside it.

@@ -215,6 +215,12 @@ void eLinearCtrl::serialize(Archive& ar) {
     addKey(0, 1);
     addKey(1, 1);
   }
+  // A byte-baked table keeps no floats: it is saved as no table.
+  if (!ar.isLoading() && int32_t(m_floats.size()) < m_bakedCount) {
+    int32_t none = 0;
+    ar.serializeCount(none, 4);
+    return;
+  }
   ar.serializeCount(m_bakedCount, 4);
   if (ar.isLoading()) {
     m_tableStamp = nextCurveTableStamp();
@@ -345,6 +351,12 @@ void e3fCtrl::serialize(Archive& ar) {
   for (Segment& s : m_segments) ar.SerializeBytes(&s, int32_t(sizeof(Segment)));
   ar.serializeInt(m_keyCount);
   ar.serializeByte(m_constant);
+  // A packed table keeps no floats: it is saved as no table.
+  if (!ar.isLoading() && int32_t(m_floats.size()) < m_bakedCount) {
+    int32_t none = 0;
+    ar.serializeCount(none, int32_t(sizeof(ePoint4)));
+    return;
+  }
   ar.serializeCount(m_bakedCount, int32_t(sizeof(ePoint4)));
   if (ar.isLoading()) {
     m_keyCount = std::min(m_keyCount, m_keys.count());

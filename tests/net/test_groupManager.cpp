@@ -150,3 +150,34 @@ TEST_F(GroupManagerTest, EnemiesJoinThePlayerOnTheirMeshAndLoseItWhenThePlayerLe
   EXPECT_EQ(gm.players[0].key, nullptr);
   EXPECT_EQ(gm.players[0].tri, -1);
 }
+
+TEST_F(GroupManagerTest, AZonesTurnedBoxHoldsThePointsInsideItAndAnEnemysZoneIsItsCreator) {
+  eRefPtr<Actor> zone(new Actor("zone", nullptr));
+  eSRP srp = zone->local();
+  srp.pos = ePoint3{1000, 0, 0};
+  srp.rot.setAxisAngleVec(ePoint3{0, 0, 1}, float(M_PI) / 2);  // its width runs along the world's y
+  zone->setSRP(srp);
+  zone->computeWorldSRP();
+  zone->setExtent(ePoint3{400, 100, 200});
+  struct Case {
+    ePoint3 point;
+    bool held;
+  } cases[] = {
+      {{1000, 0, 0}, true},     // the centre
+      {{1000, 190, 90}, true},  // within half the width (turned onto y) and half the height
+      {{1190, 0, 0}, false},    // past half the depth, which the turn laid along x
+      {{1000, 0, 110}, false},  // above the box
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(eGroupManager::zoneHolds(zone.get(), c.point), c.held) << c.point.x << " " << c.point.y << " " << c.point.z;
+  for (const ePoint3& flat : {ePoint3{0, 100, 200}, ePoint3{400, -1, 200}}) {
+    zone->setExtent(flat);
+    EXPECT_TRUE(eGroupManager::zoneHolds(zone.get(), ePoint3{50000, 0, 0})) << "no box: every point";
+  }
+  EXPECT_TRUE(eGroupManager::zoneHolds(nullptr, ePoint3{0, 0, 0}));
+
+  Enemy enemy("thrown", {0, 0, 0}, 0);
+  EXPECT_EQ(eGroupManager::zoneOf(enemy.ctrl.get()), nullptr);
+  enemy.actor->setOwner(zone.get());
+  EXPECT_EQ(eGroupManager::zoneOf(enemy.ctrl.get()), zone.get());
+}

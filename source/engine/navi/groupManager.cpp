@@ -1,5 +1,6 @@
 #include "engine/navi/groupManager.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "core/lang/ClassTable.h"
@@ -24,11 +25,6 @@ bool validGroup(int32_t g) { return g >= 0 && g < eGroupManager::MAX_GROUPS; }
 
 ePoint3 positionOf(const Actor* actor) { return actor->world().pos; }
 
-// The zone of an enemy holds every point while the engine keeps no creator links for spawned actors.
-const Actor* zoneOf(const eGroupCtrl*) { return nullptr; }
-
-// An actor whose first or second size is 0 or less (and no actor) has no box and holds every point.
-bool zoneHolds(const Actor* zone, const Actor*) { return zone == nullptr; }
 
 const eString2* stringArgument(eRefCounter* argument) {
   return argument && argument->isKindOf<eString2>() ? static_cast<eString2*>(argument) : nullptr;
@@ -186,18 +182,33 @@ void eGroupManager::removeMember(int32_t g, eGroupCtrl* c) {
   if (i >= 0) players[g].members.removeOrdered(i);
 }
 
+const Actor* eGroupManager::zoneOf(const eGroupCtrl* ctrl) {
+  const Actor* enemy = ctrl ? ctrl->owner() : nullptr;
+  return enemy ? enemy->owner() : nullptr;
+}
+
+bool eGroupManager::zoneHolds(const Actor* zone, const ePoint3& point) {
+  if (!zone) return true;
+  const ePoint3& size = zone->extent();
+  if (size.x <= 0 || size.y <= 0) return true;
+  const eSRP& at = zone->world();
+  const ePoint3 local = quatConjugate(at.rot).rotateVector(point - at.pos);
+  return std::fabs(local.x) <= size.x / 2 && std::fabs(local.y) <= size.y / 2 && std::fabs(local.z) <= size.z / 2;
+}
+
 void eGroupManager::refreshPlayerZones(int32_t i) {
   PlayerGroup& p = players[i];
   const Actor* player = playerActor(i);
+  const ePoint3 at = player ? positionOf(player) : ePoint3{0, 0, 0};
   for (int32_t k = 0; k < p.members.count();) {
-    if (zoneHolds(zoneOf(p.members[k]), player))
+    if (zoneHolds(zoneOf(p.members[k]), at))
       ++k;
     else
       p.members.removeOrdered(k);
   }
   p.zones.clear();
   for (Actor* zone : zoneActors)
-    if (zoneHolds(zone, player)) p.zones.append(zone);
+    if (zoneHolds(zone, at)) p.zones.append(zone);
 }
 
 int32_t eGroupManager::shared(int32_t r, int32_t s) const {

@@ -63,6 +63,11 @@ class eGroupManager : public Gadget {
   void updatePlayersNaviPosition();
   void updatePlayersNaviPositionIfAuthority();
   void refreshPlayerZones(int32_t player);
+  // An enemy's zone: the actor that spawned or threw it (its creator link); null for none.
+  static const Actor* zoneOf(const eGroupCtrl* ctrl);
+  // Whether the zone actor's box (its extent about its position, in its frame) holds the point; an actor whose
+  // width or depth is 0 or less, and no actor, holds every point.
+  static bool zoneHolds(const Actor* zone, const ePoint3& point);
   int32_t shared(int32_t r, int32_t s) const;
   int32_t findLeastLoadedPlayer(const eNaviMesh* key, int32_t j) const;
   void moveNearestMember(int32_t chosen, int32_t j);

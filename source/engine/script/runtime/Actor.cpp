@@ -106,7 +106,8 @@ Actor::Actor(const Actor* source, Cloner& cloner)
       stackTop(stack),
       frameTop(frames),
       m_script(source->m_script),
-      m_powerUpScale(source->m_powerUpScale) {
+      m_powerUpScale(source->m_powerUpScale),
+      m_extent(source->m_extent) {
   ++s_liveCount;
   gadgets.setCapacity(source->gadgets.count());
   for (const eRefPtr<Gadget>& g : source->gadgets) gadgets.append(cloner.cloneAs(g.get()));

@@ -159,6 +159,9 @@ class Actor : public ePivot {
   void setMovementController(eActorMovementController* controller) { m_movementController = controller; }
   Actor* owner() const { return m_owner; }
   void setOwner(Actor* owner) { m_owner = owner; }
+  // The extent record: width, depth and height of the actor's box.
+  const ePoint3& extent() const { return m_extent; }
+  void setExtent(const ePoint3& extent) { m_extent = extent; }
   int16_t throwerIndex() const { return m_throwerIndex; }
   void setThrowerIndex(int16_t index) { m_throwerIndex = index; }
   float powerUpScale() const { return m_powerUpScale; }
@@ -214,6 +217,7 @@ class Actor : public ePivot {
   eArray<Actor*> m_signalEmitters;     // the actors whose sources hold this one
   eArray<Actor*> m_signalReceiversOf;  // the actors this one's sources hold
   float m_powerUpScale = 1;
+  ePoint3 m_extent{0, 0, 0};
   float m_degradationDist = 0;
 
   static inline int s_liveCount = 0;

@@ -390,8 +390,9 @@ const LanguageText FLOW_TEXTS[] = {
     {"exit_level", 0, {u"Opu\u015b\u0107 poziom", u"Leave the level", u"Level verlassen", u"Salir del nivel", u"Esci dal livello", u"Quitter le niveau", u"Level verlaten"}},
     {"new_game", 0, {u"Nowa gra", u"New game", u"Neues Spiel", u"Nueva partida", u"Nuova partita", u"Nouvelle partie", u"Nieuw spel"}},
     {"options", 0, {u"Opcje", u"Options", u"Optionen", u"Opciones", u"Opzioni", u"Options", u"Opties"}},
-    {"sound_volume", 0, {u"G\u0142o\u015bno\u015b\u0107 d\u017awi\u0119ku", u"Sound volume", u"Lautst\u00e4rke", u"Volumen", u"Volume effetti", u"Volume des sons", u"Geluidsvolume"}},
-    {"music_volume", 0, {u"G\u0142o\u015bno\u015b\u0107 muzyki", u"Music volume", u"Musik", u"M\u00fasica", u"Volume musica", u"Volume de la musique", u"Muziekvolume"}},
+    // The volume rows' labels end before the value column, where their bars begin.
+    {"sound_volume", 0, {u"D\u017awi\u0119k", u"Sound", u"Ton", u"Sonido", u"Effetti", u"Sons", u"Geluid"}},
+    {"music_volume", 0, {u"Muzyka", u"Music", u"Musik", u"M\u00fasica", u"Musica", u"Musique", u"Muziek"}},
     {"stereo_mode", 0, {u"D\u017awi\u0119k", u"Sound", u"Ton", u"Sonido", u"Suono", u"Son", u"Geluid"}},
     {"menu_cam_ctrl", 0, {u"Kamera", u"Camera", u"Kamera", u"C\u00e1mara", u"Telecamera", u"Cam\u00e9ra", u"Camera"}},
     {"default_settings", 0, {u"Domy\u015blne", u"Default settings", u"Standard", u"Predeterminado", u"Predefinite", u"Par d\u00e9faut", u"Standaard"}},

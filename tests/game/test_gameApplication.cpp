@@ -88,6 +88,27 @@ TEST(GameApplication, StartPointsSortWithQuib01First) {
   app.setScene(nullptr);
 }
 
+// A single player's hero goes to the current start point; without one it stays where it was loaded.
+TEST(GameApplication, AHeroWithoutAStartPointStaysWhereItIs) {
+  TestGameApp app;
+  eRefPtr<eScene> scene(new eScene);
+  app.setScene(scene.get());
+  eRefPtr<Actor> hero(new Actor);
+  hero->setPositionXYZ(100, 0, 0);
+  app.setHero(hero.get());
+  app.enumStartPoints();
+  EXPECT_EQ(capturedStdout([&] { app.putHeroAtHeroProxy(); }), "playerStart not found...\n");
+  EXPECT_EQ(hero->local().pos.x, 100);
+  startProxy(scene.get(), "quib01")->setPosition({30, 40, 0});
+  app.enumStartPoints();
+  EXPECT_EQ(capturedStdout([&] { app.putHeroAtHeroProxy(); }), "");
+  EXPECT_EQ(hero->local().pos.x, 30);
+  EXPECT_EQ(hero->local().pos.y, 40);
+  app.setHero(nullptr);
+  app.clearLevelData();
+  app.setScene(nullptr);
+}
+
 TEST(GameApplication, TheFirstRequestWinsUntilTheNextFrame) {
   TestGameApp app;
   app.scheduleRestart();

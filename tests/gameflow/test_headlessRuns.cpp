@@ -204,7 +204,8 @@ TEST(HeadlessRuns, GameLevelsLoadTheHeroAtTheFirstStartPointAndTheFrontEndNone) 
 
   run = runGame({"-nosound", "-automatic", "-quit", "-ql", "-lqt", "demo_well"});
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("playerStart not found...\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("startPts: 'quib01' \n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("playerStart not found"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("HACK: scaleTextures\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Orvalind: ready"), std::string::npos);
 

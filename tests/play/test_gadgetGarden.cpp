@@ -21,14 +21,21 @@ constexpr size_t MIN_CLOCK_PIXELS = 200;
 constexpr int BAR_ROWS = 16;
 constexpr double MOST = 0.9;
 
+bool isClockFace(const uint8_t* c) { return c[0] > 220 && c[1] > 200 && c[2] > 160 && c[2] < 215; }
+
 size_t clockFacePixels(const Picture& p) {
   size_t n = 0;
   for (int y = 0; y < CLOCK_BOTTOM; ++y)
-    for (int x = CLOCK_LEFT; x < p.width; ++x) {
-      const uint8_t* c = p.at(x, y);
-      n += c[0] > 220 && c[1] > 200 && c[2] > 160 && c[2] < 215;
-    }
+    for (int x = CLOCK_LEFT; x < p.width; ++x) n += isClockFace(p.at(x, y));
   return n;
+}
+
+// The highest row of the corner that shows the clock's face, -1 for none.
+int clockTop(const Picture& p) {
+  for (int y = 0; y < CLOCK_BOTTOM; ++y)
+    for (int x = CLOCK_LEFT; x < p.width; ++x)
+      if (isClockFace(p.at(x, y))) return y;
+  return -1;
 }
 // The share of the pixels in the rows whose colour passes the test.
 template <typename Test>
@@ -61,7 +68,12 @@ TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor("Stopwatch: counting down")) << game.output();
   // The countdown's clock is on the HUD.
-  EXPECT_TRUE(waitUntil([&] { return clockFacePixels(game.capture()) > MIN_CLOCK_PIXELS; }, std::chrono::seconds(10)));
+  Picture clock;
+  EXPECT_TRUE(waitUntil([&] {
+    clock = game.capture();
+    return clockFacePixels(clock) > MIN_CLOCK_PIXELS;
+  }, std::chrono::seconds(10)));
+  EXPECT_GT(clockTop(clock), 0) << "the whole clock lies inside the screen" << clock.save(game.home() / "clock.ppm");
 
   // The values post hops, counted by its gadgets.
   EXPECT_TRUE(game.waitFor("Values: hop 3 height")) << game.output();

@@ -85,12 +85,14 @@ size_t settledRows(Game& game) {
 }
 
 // One push on the menu: the highlighted row moves (or the page changes), so its yellow changes; a push the menu
-// did not take yet is pushed again.
+// did not take is pushed again. The key is held for a few frames and the answer waited for long enough that a slow
+// frame's push is not taken for a lost one and pushed twice.
+constexpr auto PUSH_ANSWER = std::chrono::seconds(15);
 bool step(Game& game, KeySym key) {
   const size_t before = settledRows(game);
   for (int attempt = 0; attempt < MENU_ATTEMPTS; ++attempt) {
-    game.press(key, TYPING_HOLD);
-    if (waitUntil([&] { return yellowRows(game.capture()) != before; }, std::chrono::seconds(3))) return true;
+    game.press(key);
+    if (waitUntil([&] { return yellowRows(game.capture()) != before; }, PUSH_ANSWER)) return true;
   }
   return false;
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "PlayGame.h"
@@ -55,8 +56,28 @@ size_t countPixels(const Picture& p, bool (*test)(const uint8_t*), int x0 = 0, i
   return n;
 }
 
-size_t yellowPixels(const Picture& p) {
-  return countPixels(p, [](const uint8_t* c) { return c[0] > 200 && c[1] > 180 && c[2] < 100; });
+bool isYellow(const uint8_t* c) { return c[0] > 200 && c[1] > 180 && c[2] < 100; }
+
+size_t yellowPixels(const Picture& p) { return countPixels(p, isYellow); }
+
+// The options page's volume rows: in each row of pixels that shows a bar's orange, the label's yellow ends this far
+// left of the bar at least (the bar's frame alone is narrower).
+constexpr int LABEL_GAP = 16;
+bool isBarOrange(const uint8_t* c) { return c[0] > 230 && c[1] > 110 && c[1] < 190 && c[2] < 60; }
+// The number of pixel rows with a bar, and whether each one's label ends clear of it.
+std::pair<int, bool> labelsClearOfBars(const Picture& p) {
+  int rows = 0;
+  bool clear = true;
+  for (int y = 0; y < p.height; ++y) {
+    int bar = -1;
+    for (int x = 0; x < p.width && bar < 0; ++x)
+      if (isBarOrange(p.at(x, y))) bar = x;
+    if (bar < 0) continue;
+    ++rows;
+    for (int x = bar - LABEL_GAP; x < bar; ++x)
+      if (x >= 0 && isYellow(p.at(x, y))) clear = false;
+  }
+  return {rows, clear};
 }
 
 // A glyph drawn in white: its box.
@@ -182,6 +203,13 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
   press(game, {XK_Down, XK_Down, XK_Down, XK_Down, XK_Return});
   ASSERT_TRUE(game.waitForAfter(mark, "MC_CONFIG_ENTER")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
+  // The sound and music volume bars stand clear of their rows' labels.
+  Picture options;
+  EXPECT_TRUE(waitUntil([&] {
+    options = game.capture();
+    return labelsClearOfBars(options).first > 0;
+  })) << options.save(game.home() / "options.ppm");
+  EXPECT_TRUE(labelsClearOfBars(options).second) << options.save(game.home() / "options.ppm");
   press(game, {XK_Down, XK_Down, XK_Right, XK_Down, XK_Return});
   ASSERT_TRUE(game.waitForAfter(mark, "backupValue: 0 0")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);

@@ -14,10 +14,22 @@ namespace {
 const FuzzFolder s_folder("keyini");
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   setGameDirectory(s_folder.path().c_str());
   eLogf_SetNoMessageBox();
   if (!freopen("/dev/null", "w", stdout)) abort();
+  // The corpus starts from the key.ini the game writes: its defaults, and settings of every kind.
+  eKeyIniSettings s;
+  if (!saveKeyIni(s)) abort();
+  s_folder.seedCorpus(*argc, *argv, "key.ini", "defaults.ini");
+  s.hasMusic = true;
+  s.musicVolume = 0.25f;
+  s.sfxVolume = 1;
+  s.nick = "Zoe";
+  s.model = 3;
+  s.autoSwitch = false;
+  if (!saveKeyIni(s)) abort();
+  s_folder.seedCorpus(*argc, *argv, "key.ini", "settings.ini");
   return 0;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // Loopback helpers of the network tests: bounded waits and raw probe sockets.
 #include <chrono>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <thread>
 
+#include "net/driver/Socket.h"
 #include "port/net/NetSocket.h"
 
 constexpr uint32_t LOOPBACK = 0x7F000001u;
@@ -27,6 +30,23 @@ inline ePortNet::Handle rawConnect(uint16_t port) {
     return ePortNet::INVALID_HANDLE;
   }
   ePortNet::setRecvTimeoutMs(h, WAIT_LIMIT_MS);
+  return h;
+}
+
+// A connection that greets as the game's client does, so that the server tells the game of it.
+inline ePortNet::Handle greetedConnect(uint16_t port) {
+  const ePortNet::Handle h = rawConnect(port);
+  if (h == ePortNet::INVALID_HANDLE) return h;
+  auto greeting = std::make_unique<eClientMessage>();
+  memset(greeting.get(), 0, eClientMessage::HEADER_SIZE);
+  greeting->size = uint16_t(eClientMessage::HEADER_SIZE + sizeof eClientMessage::GREETING);
+  greeting->type = eClientMessage::DATA;
+  memcpy(greeting->body, eClientMessage::GREETING, sizeof eClientMessage::GREETING);
+  greeting->seal();
+  if (ePortNet::sendBytes(h, greeting.get(), greeting->size) != greeting->size) {
+    ePortNet::closeHandle(h);
+    return ePortNet::INVALID_HANDLE;
+  }
   return h;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -37,8 +38,18 @@ TEST(SendQueue, APeerThatStopsReadingNeitherStallsTheSenderNorGetsBrokenMessages
   ePortNet::setRecvBufferSize(peer, 4096);
   ePortNet::setRecvTimeoutMs(peer, 20000);
   ASSERT_EQ(ePortNet::connectTo(peer, ePortNet::makeAddress(0x7F000001u, server.gameSocket()->boundPort())), 0);
+  // The peer greets as the game's client does, and the server tells of it.
+  auto greeting = std::make_unique<eClientMessage>();
+  memset(greeting.get(), 0, eClientMessage::HEADER_SIZE);
+  greeting->size = uint16_t(eClientMessage::HEADER_SIZE + sizeof eClientMessage::GREETING);
+  greeting->type = eClientMessage::DATA;
+  memcpy(greeting->body, eClientMessage::GREETING, sizeof eClientMessage::GREETING);
+  greeting->seal();
+  ASSERT_EQ(ePortNet::sendBytes(peer, greeting.get(), greeting->size), greeting->size);
   Notes notes;
-  while (notes.connected.empty()) server.checkConnections(&notes);
+  const Clock::time_point greeted = Clock::now();
+  while (notes.connected.empty() && Clock::now() - greeted < std::chrono::seconds(20)) server.checkConnections(&notes);
+  ASSERT_FALSE(notes.connected.empty());
 
   std::vector<uint8_t> body(BODY, 0x5A);
   const Clock::time_point t0 = Clock::now();

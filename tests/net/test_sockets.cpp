@@ -220,8 +220,12 @@ TEST_F(NetTest, ConnectionsPastTheTenthAreClosed) {
   auto server = startedServer();
   const uint16_t port = server->gameSocket()->boundPort();
   std::vector<ePortNet::Handle> peers;
-  for (int i = 0; i < eTcpSocket::MAX_CONNECTIONS; ++i) peers.push_back(rawConnect(port));
-  ASSERT_TRUE(waitFor([&] { return server->gameSocket()->getNumClients() == eTcpSocket::MAX_CONNECTIONS; }));
+  for (int i = 0; i < eTcpSocket::MAX_CONNECTIONS; ++i) peers.push_back(greetedConnect(port));
+  Notes notes;
+  ASSERT_TRUE(waitFor([&] {
+    server->checkConnections(&notes);
+    return int(notes.connected.size()) == eTcpSocket::MAX_CONNECTIONS;
+  }));
   const ePortNet::Handle extra = rawConnect(port);
   ASSERT_NE(extra, ePortNet::INVALID_HANDLE);
   eClientMessage header;
@@ -258,9 +262,19 @@ TEST_F(NetTest, ProtocolBreaksDropOnlyThatConnection) {
     tooLong->size = 0xFFFF;
     breaks.emplace_back(reinterpret_cast<uint8_t*>(tooLong.get()), reinterpret_cast<uint8_t*>(tooLong.get()) + 16);
   }
+  ASSERT_TRUE(waitFor([&] {
+    server->checkConnections(&notes);
+    return notes.connected.size() == 1;
+  }));
   for (const std::vector<uint8_t>& bytes : breaks) {
-    const ePortNet::Handle probe = rawConnect(port);
+    const ePortNet::Handle probe = greetedConnect(port);
     ASSERT_NE(probe, ePortNet::INVALID_HANDLE);
+    // The game hears of the probe before it breaks the protocol, and then of its loss.
+    const size_t known = notes.connected.size();
+    ASSERT_TRUE(waitFor([&] {
+      server->checkConnections(&notes);
+      return notes.connected.size() > known;
+    }));
     sendRaw(probe, bytes.data(), int(bytes.size()));
     EXPECT_TRUE(peerClosed(probe));
     ePortNet::closeHandle(probe);
@@ -281,7 +295,7 @@ TEST_F(NetTest, ProtocolBreaksDropOnlyThatConnection) {
 // in the connection's buffer or where it is copied to, and none loses a byte of the next.
 TEST_F(NetTest, MessagesBackToBackInOneWriteArriveIntact) {
   auto server = startedServer();
-  const ePortNet::Handle probe = rawConnect(server->gameSocket()->boundPort());
+  const ePortNet::Handle probe = greetedConnect(server->gameSocket()->boundPort());
   ASSERT_NE(probe, ePortNet::INVALID_HANDLE);
   Notes notes;
   ASSERT_TRUE(waitFor([&] {
@@ -320,7 +334,7 @@ TEST_F(NetTest, MessagesBackToBackInOneWriteArriveIntact) {
 TEST_F(NetTest, ReceiveAnswersAsTheMailboxWouldWhateverArrives) {
   auto server = startedServer();
   const uint16_t port = server->gameSocket()->boundPort();
-  const ePortNet::Handle first = rawConnect(port), second = rawConnect(port);
+  const ePortNet::Handle first = greetedConnect(port), second = greetedConnect(port);
   ASSERT_NE(first, ePortNet::INVALID_HANDLE);
   ASSERT_NE(second, ePortNet::INVALID_HANDLE);
   Notes notes;

@@ -48,19 +48,23 @@ int eBaseUDPSocket::receivePacket(eClientMessage& buffer, ePortNet::Address* out
       if (code == ePortNet::E_WOULDBLOCK || code == ePortNet::E_CONNRESET) continue;
       return RECEIVE_ENDED;
     }
-    if (n < eClientMessage::HEADER_SIZE || buffer.size != n) {
-      char line[96];
-      snprintf(line, sizeof line, "packet has been fragmented (packetSize = %i, bufferSize = %i)",
-               n >= 2 ? int(buffer.size) : n, MAX_DATAGRAM);
-      reportJunk(line);
-      continue;
-    }
-    if (!buffer.checkCrc()) {
-      reportJunk("[NET] wrong CRC !");
-      continue;
-    }
-    return n;
+    if (checkPacket(buffer, n)) return n;
   }
+}
+
+bool eBaseUDPSocket::checkPacket(eClientMessage& buffer, int n) {
+  if (n < eClientMessage::HEADER_SIZE || buffer.size != n) {
+    char line[96];
+    snprintf(line, sizeof line, "packet has been fragmented (packetSize = %i, bufferSize = %i)",
+             n >= 2 ? int(buffer.size) : n, MAX_DATAGRAM);
+    reportJunk(line);
+    return false;
+  }
+  if (!buffer.checkCrc()) {
+    reportJunk("[NET] wrong CRC !");
+    return false;
+  }
+  return true;
 }
 
 void eBaseUDPSocket::reportJunk(const char* line) {
@@ -327,24 +331,24 @@ int eDiscoveryServer::answerThread(void* parameter) {
   ePortNet::Address source;
   while (server->receivePacket(*message, &source) != RECEIVE_ENDED) {
     const int64_t t0 = netTimerTicks();
-    const int bodyLength = message->size - eClientMessage::HEADER_SIZE;
-    if (bodyLength < int(strlen(REQUEST)) || memcmp(message->body, REQUEST, strlen(REQUEST)) != 0) continue;
-    if (!server->admitReply(ePortNet::ipOf(source), t0)) continue;
-    if (server->m_ignoreOwnHost && resolveHostName(ePortNet::ipOf(source)) == server->m_ownHostName) continue;
-    int length;
-    {
-      std::lock_guard<std::mutex> lock(server->m_infoMutex);
-      length = server->m_infoLength;
-      if (length >= 0) {
-        memset(reply.get(), 0, eClientMessage::HEADER_SIZE);
-        reply->size = uint16_t(length + eClientMessage::HEADER_SIZE);
-        memcpy(reply->body, server->m_info, size_t(length));
-      }
-    }
-    if (length >= 0) server->sendPacket(*reply, source);
+    if (server->answerRequest(*message, ePortNet::ipOf(source), t0, *reply)) server->sendPacket(*reply, source);
     printNetProf("eDiscoveryServer_handler_sendServerInfo", netSecondsSince(t0));
   }
   return 0;
+}
+
+bool eDiscoveryServer::answerRequest(const eClientMessage& request, uint32_t sourceIp, int64_t nowTicks,
+                                     eClientMessage& reply) {
+  const int bodyLength = request.size - eClientMessage::HEADER_SIZE;
+  if (bodyLength < int(strlen(REQUEST)) || memcmp(request.body, REQUEST, strlen(REQUEST)) != 0) return false;
+  if (!admitReply(sourceIp, nowTicks)) return false;
+  if (m_ignoreOwnHost && resolveHostName(sourceIp) == m_ownHostName) return false;
+  std::lock_guard<std::mutex> lock(m_infoMutex);
+  if (m_infoLength < 0) return false;
+  memset(&reply, 0, eClientMessage::HEADER_SIZE);
+  reply.size = uint16_t(m_infoLength + eClientMessage::HEADER_SIZE);
+  memcpy(reply.body, m_info, size_t(m_infoLength));
+  return true;
 }
 
 bool eDiscoveryServer::admitReply(uint32_t sourceIp, int64_t now) {
@@ -407,13 +411,17 @@ int eDiscoveryClient::serverCount() {
   return int(m_servers.size());
 }
 
+void eDiscoveryClient::makeRequest(eClientMessage& request) {
+  memset(&request, 0, eDiscoveryServer::REQUEST_SIZE);
+  request.size = eDiscoveryServer::REQUEST_SIZE;
+  memcpy(request.body, eDiscoveryServer::REQUEST, strlen(eDiscoveryServer::REQUEST) + 1);
+}
+
 void eDiscoveryClient::broadcastDiscover() {
   setBroadcast(true);
   m_lastBroadcast = netTimerTicks();
   eClientMessage request;
-  memset(&request, 0, eDiscoveryServer::REQUEST_SIZE);
-  request.size = eDiscoveryServer::REQUEST_SIZE;
-  memcpy(request.body, eDiscoveryServer::REQUEST, strlen(eDiscoveryServer::REQUEST) + 1);
+  makeRequest(request);
   if (sendPacket(request, m_requestAddress) < 0) printf("cannot send data\n");
   setBroadcast(false);
 }

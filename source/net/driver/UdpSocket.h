@@ -22,6 +22,8 @@ class eBaseUDPSocket : public eSocket {
   // The next valid message and its source; RECEIVE_ENDED once the socket is closed. A datagram that is not one
   // whole message with a right size and CRC is dropped with its line.
   int receivePacket(eClientMessage& buffer, ePortNet::Address* outAddress);
+  // The checks of a received datagram of n bytes: whole, and with its CRC; a failed one is reported as junk.
+  bool checkPacket(eClientMessage& buffer, int n);
   int sendPacket(eClientMessage& message, const ePortNet::Address& address);
   bool setBroadcast(bool on);
   bool setReuseAddress(bool on);
@@ -110,6 +112,9 @@ class eDiscoveryServer : public eBaseUDPSocket {
   static constexpr int RECENT_SOURCES = 16;
   // Whether a request from this network-order IPv4 address is answered now; counts the answer.
   bool admitReply(uint32_t sourceIp, int64_t nowTicks);
+  // The reply to one checked request from that network-order source now, written to reply; false when it gets
+  // none (no request, a source answered too recently, the own host, no info set).
+  bool answerRequest(const eClientMessage& request, uint32_t sourceIp, int64_t nowTicks, eClientMessage& reply);
 
  private:
   struct RecentSource {
@@ -153,6 +158,8 @@ class eDiscoveryClient : public eBaseUDPSocket {
   void clearServers();
   void poll(eNetDiscoverNotify* notify);
   void broadcastDiscover();
+  // The request a broadcast sends, before its CRC.
+  static void makeRequest(eClientMessage& request);
   // Keeps the first reply of each host; answers whether the record was added.
   bool addServer(const ServerRecord& record);
   // Where requests go (the broadcast address and the discovery port unless set).

@@ -47,14 +47,19 @@ bool portClaimDisplay(const char* folder, const char* title, std::string* holder
     close(fd);
     return true;
   }
-  char text[MAX_TITLE_BYTES + 1] = {};
+  char text[MAX_TITLE_BYTES] = {};
   const ssize_t n = pread(fd, text, MAX_TITLE_BYTES, 0);
-  size_t length = 0;  // up to the first control character, so the title prints as one plain line
-  while (n > 0 && length < size_t(n) && static_cast<unsigned char>(text[length]) >= ' ' && text[length] != 0x7F)
-    ++length;
-  holderTitle->assign(text, length);
+  *holderTitle = portClaimTitleOf(text, n > 0 ? size_t(n) : 0);
   close(fd);
   return false;
+}
+
+std::string portClaimTitleOf(const char* bytes, size_t n) {
+  size_t length = 0;  // up to the first control character, so the title prints as one plain line
+  while (length < n && length < MAX_TITLE_BYTES && static_cast<unsigned char>(bytes[length]) >= ' ' &&
+         bytes[length] != 0x7F)
+    ++length;
+  return std::string(bytes, length);
 }
 
 void portRecordClaimTitle(const char* title) {

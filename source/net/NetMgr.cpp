@@ -13,6 +13,7 @@
 #include "core/platform/Log.h"
 #include "engine/app/Application.h"
 #include "engine/app/GlutDriver.h"
+#include "engine/gadgets/LevelChanger.h"
 #include "engine/scene/Observer.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/Gadget.h"
@@ -93,6 +94,7 @@ struct NetFrameHookBinder {
     netFrameHooks.isClientJoined = [] { return theNetMgr().isClientJoined(); };
     netFrameHooks.isSessionOn = [] { return theNetMgr().isSessionOn(); };
     clientWaitingForServer = [] { return theNetMgr().isWaitingForSync(); };
+    eLevelChanger::currentGameType = [] { return int(theNetMgr().currentGame().gameType); };
   }
 } s_netFrameHookBinder;
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/script/runtime/Actor.h"
+#include "net/NetMgr.h"
 #include "framework/quib2main.h"
 
 namespace {
@@ -88,9 +89,11 @@ TEST_F(LevelChangerTest, StatusesAnswerWithoutFailing) {
   EXPECT_FALSE(m_changer->status(eString("isNumCristalsGE"), count.get()));
   EXPECT_FALSE(m_changer->status(eString("isNumMedalGE"), count.get()));
   EXPECT_FALSE(m_changer->status(eString("isChickenMode"), nullptr));
-  eLevelChanger::publishedGameType = eLevelChanger::CHICKEN_GAME_TYPE;
+  const eNetGameBlock before = theNetMgr().currentGame();
+  theNetMgr().setMatchSettings(before.timeLimit, before.fragLimit, eLevelChanger::CHICKEN_GAME_TYPE, before.wt);
   EXPECT_TRUE(m_changer->status(eString("isChickenMode"), nullptr));
-  eLevelChanger::publishedGameType = 0;
+  theNetMgr().setMatchSettings(before.timeLimit, before.fragLimit, before.gameType, before.wt);
+  EXPECT_FALSE(m_changer->status(eString("isChickenMode"), nullptr));
   // No level is loaded: level -1 is no record of the list.
   EXPECT_FALSE(m_changer->status(eString("isNextLevelAccessible"), nullptr));
 }

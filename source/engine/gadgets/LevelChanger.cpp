@@ -86,7 +86,7 @@ bool eLevelChanger::status(const eString& name, eRefCounter* argument) {
   if (name.equals("isNextLevelAccessible")) return nextLevelAccessible && nextLevelAccessible(currentLevel());
   // No crystal or medal counts exist for these to compare with: they answer false.
   if (name.equals("isNumCristalsGE") || name.equals("isNumMedalGE")) return false;
-  if (name.equals("isChickenMode")) return publishedGameType == CHICKEN_GAME_TYPE;
+  if (name.equals("isChickenMode")) return currentGameType && currentGameType() == CHICKEN_GAME_TYPE;
   return Gadget::status(name, argument);
 }
 

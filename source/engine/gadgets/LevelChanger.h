@@ -23,8 +23,9 @@ class eLevelChanger : public Gadget {
   static inline bool (*nextLevelAccessible)(int level) = nullptr;
   // Selects the multiplayer or single-player level list; the game application installs it.
   static inline void (*setMultiplayerList)(bool on) = nullptr;
-  // The match game type published to the network; "isChickenMode" asks whether it is CHICKEN_GAME_TYPE.
-  static inline int publishedGameType = 0;
+  // The game type of the network manager's current match; the network layer installs it. "isChickenMode" asks
+  // whether it is CHICKEN_GAME_TYPE.
+  static inline int (*currentGameType)() = nullptr;
   static constexpr int CHICKEN_GAME_TYPE = 3;
   // The session mode the level start reads: 1 single player, 2 a hosted game.
   static inline int sessionMode = 1;

@@ -80,7 +80,7 @@ constexpr const char* LANTERN_SCRIPT = "scripts/demo/Lantern.def";
 constexpr const char* LANTERN_ACTOR_PATH = "build/actors/lantern.ar";
 constexpr ePoint3 LANTERN_POSITIONS[] = {{-450, -250, 0}, {50, -250, 0}};
 // A thin yellow sign on a billboard: it turns about the vertical towards the camera.
-constexpr ePoint3 SIGNBOARD_POSITION{0, 500, 0};
+constexpr ePoint3 SIGNBOARD_POSITION{-750, 300, 0};
 constexpr ePoint3 SIGNBOARD_HALF_SIZE{90, 3, 70};
 // The visibility switch: the start zone round the hero's start lists the layer, the switch in the far north-east
 // corner disables it when walked through northwards and enables it southwards. The layer is an empty group, so

@@ -9,6 +9,7 @@
 #include "core/lang/Message.h"
 #include "core/platform/Log.h"
 #include "effects/FireFlamerEffectGeometry.h"
+#include "effects/isWithinReach.h"
 #include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
 #include "engine/material/ResourceStorage.h"
@@ -17,7 +18,6 @@
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
-#include "engine/scene/isInViewCone.h"
 #include "engine/scene/sceneActions.h"
 #include "engine/script/runtime/Actor.h"
 #include "match/PowerUpMP.h"
@@ -27,11 +27,6 @@ E_IMPLEMENT_TABLE_CLASS(eFireFlamerEffect, eFireFlamerEffect, &eFireFlamerEffect
 
 namespace {
 constexpr const char* DISARMED_CLASSES[] = {"Mine", "Skorpion", "AutoMissile", "BombaRzucana", "PowerGlove"};
-constexpr float CENTRE_HEIGHT = 64;
-constexpr float HEIGHT_LIMIT = 90;
-constexpr float CONE_DEGREES = 16;
-constexpr float CONE_REACH = 800;
-constexpr float CONE_BASE = 0.5f;
 constexpr float BOUND_RADIUS = 1024;
 constexpr int32_t GUN_TURN = 0xC000;  // -90 degrees about x in 1/65536 turns
 constexpr float SPLASH_LIFT = 16, BLOCKED_SPLASH_DROP = 32;
@@ -73,20 +68,9 @@ eRefPtr<eMaterial> streamMaterial(const char* file, int blend) {
 eALBox* ownBox(const Actor* actor) { return actor ? actor->getALBox() : nullptr; }
 }  // namespace
 
-bool flameHits(const Actor* source, const Actor* target, float reach) {
-  const ePoint3 from = source->world().pos + ePoint3{0, 0, CENTRE_HEIGHT};
-  const ePoint3 to = target->world().pos + ePoint3{0, 0, target->hasScriptClass(eString("Hero")) ? CENTRE_HEIGHT : 0};
-  const float h = std::sqrt((from.x - to.x) * (from.x - to.x) + (from.y - to.y) * (from.y - to.y));
-  const float dz = from.z - to.z;
-  const float r = reach + CENTRE_HEIGHT;
-  if (!(r > h && dz > -HEIGHT_LIMIT && dz <= HEIGHT_LIMIT)) return false;
-  const float cone = CONE_DEGREES * std::min(1.0f, r / CONE_REACH + CONE_BASE);
-  return isInViewCone(source, target, cone, nullptr, 0);
-}
-
 int eFireFlamerEffectIA::rejectActor(Actor* actor) {
   if (const int common = eSphereIsectAction::rejectActor(actor)) return common;
-  if (!flameHits(m_owner, actor, m_reach)) return 1;
+  if (!isWithinReach(m_owner, actor, m_reach)) return 1;
   for (const char* kind : DISARMED_CLASSES)
     if (actor->hasScriptClass(eString(kind))) {
       eMsg msg("dissarm");
@@ -246,7 +230,7 @@ void eFireFlamerEffect::hitTargets(float r) {
     Actor* target = theMPGame().entry(i).actor.get();
     ePowerUpManagerMP* m = managers[i];
     if (!target || target == owner() || !m || m->isImmortal() || m->energyDecreaseDisabled) continue;
-    if (!flameHits(owner(), target, r)) continue;
+    if (!isWithinReach(owner(), target, r)) continue;
     m->setLastAttacker(owner());
     eMsg touch("fireFlamerTouch");
     touch.ref();

@@ -13,9 +13,6 @@ class eNode;
 class ePowerUpManagerMP;
 class eTransform;
 
-// Whether a flame from source reaches target: within reach + 64 across, 90 above or below, and in the source's yaw
-// cone, which narrows with the reach.
-bool flameHits(const Actor* source, const Actor* target, float reach);
 
 class eFireFlamerEffectIA : public eSphereIsectAction {
  public:

@@ -84,19 +84,16 @@ void eFilmStrip::reset(int32_t tileCount, float left) {
   upAlpha = downAlpha = 0;
   scrollOffset = 0;
   x = left;
-  slideFrom = slideTo = 0;
-  slideTimer = 0;
+  slide.snapTo(0);
 }
 
 void eFilmStrip::slideBetween(float from, float to) {
-  slideFrom = from;
-  slideTo = to;
-  slideTimer = SLIDE_FRAMES;
+  slide.start = from;
+  slide.setTarget(to);
 }
 
 void eFilmStrip::placeAt(float offset) {
-  slideFrom = slideTo = offset;
-  slideTimer = 0;
+  slide.snapTo(offset);
 }
 
 int eFilmStrip::hitTest(float cursorX, float cursorY, float screenHeight) const {
@@ -118,9 +115,7 @@ void eFilmStrip::scrollByArrows() {
 }
 
 float eFilmStrip::drawnX() {
-  if (slideTimer <= 0) slideFrom = slideTo;
-  const float k = 1 - std::cos(slideTimer / SLIDE_FRAMES * float(M_PI) / 2);
-  return x + (1 - k) * slideTo + k * slideFrom;
+  return x + computeCosineEase(slide);
 }
 
 float eFilmStrip::drawnScroll(float dt) {
@@ -450,7 +445,7 @@ void eWorldMap::update(eAnimate* anim) {
   m_frameStep += dt;
   if (!m_moviePlaying) m_sceneTime += dt;
   const bool pressed = actionPressed(isPadButtonDown(ACTION_BUTTON));
-  auto runDown = [dt](eFilmStrip& s) { s.slideTimer = std::max(0.0f, s.slideTimer - dt); };
+  auto runDown = [dt](eFilmStrip& s) { s.slide.advance(dt); };
   runDown(m_chapterStrip);
   for (eFilmStrip& s : m_levelStrips) runDown(s);
   auto clicked = [this](int b) { return m_buttons[b] && m_buttons[b]->wasClicked(); };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/lang/Object.h"
+#include "core/math/Maths.h"
 #include "engine/material/ImageFileList.h"
 #include "engine/material/Material.h"
 #include "engine/script/runtime/Gadget.h"
@@ -19,7 +20,6 @@ struct eFilmStrip {
   static constexpr float TILE = 128;
   static constexpr float ARROW_HEIGHT = 64;
   static constexpr int32_t SCROLL_FRAMES = 10;
-  static constexpr float SLIDE_FRAMES = 20;
   // The arrows scroll while more than this many tiles lie below the top one.
   static constexpr int32_t VISIBLE_TILES = 4;
 
@@ -30,8 +30,8 @@ struct eFilmStrip {
   float upAlpha = 0, downAlpha = 0;
   float scrollOffset = 0;
   float x = 0;
-  float slideFrom = 0, slideTo = 0;
-  float slideTimer = 0;
+  // The slide from one horizontal offset to another, eased by a quarter cosine over 20 frames.
+  eCosineEase slide{0, 0, 0};
   std::vector<eRefPtr<eMaterial>> tiles;
 
   // Back to the top, timers and fades cleared.

@@ -110,8 +110,8 @@ void eWorldMapMP::setMode(int) {
   m_chosenLevel = 0;
   m_mode = LEVEL_MODE;
   updateButtons(1);
-  m_chapterStrip.slideBetween(m_chapterStrip.slideTo, STRIP_OUT);
-  m_levelStrips[0].slideBetween(m_levelStrips[0].slideTo, 0);
+  m_chapterStrip.slideBetween(m_chapterStrip.slide.target, STRIP_OUT);
+  m_levelStrips[0].slideBetween(m_levelStrips[0].slide.target, 0);
 }
 
 void eWorldMapMP::loadWorldTextures() {

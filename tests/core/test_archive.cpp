@@ -26,6 +26,19 @@ class Item : public eRefCounter {
   eRefPtr<Item> first, second;
 };
 
+// Two class references, stored by uid.
+class ClassPair : public eRefCounter {
+  E_DECLARE_LOCAL_CLASS(ClassPair, "TestArchiveClassPair", 0x7E57A002u, eRefCounter)
+
+ public:
+  void serialize(Archive& ar) override {
+    serializeTypeInfo(ar, some);
+    serializeTypeInfo(ar, none);
+  }
+  const eTypeInfo* some = nullptr;
+  const eTypeInfo* none = nullptr;
+};
+
 std::vector<uint8_t> save(eObject* root, int32_t version = Archive::SCENE_VERSION) {
   Archive ar;
   ar.SaveOpen(version);
@@ -245,4 +258,19 @@ TEST(Archive, NestingDeeperThanTheLimitIsFatalNotAStackOverflow) {
   }
   put(1);
   EXPECT_NE(fatalMessageOf([&] { load(bytes); }).find("MAX_OBJECT_NESTING"), std::string::npos);
+}
+
+TEST(Archive, AClassReferenceIsItsUidAndNoneIsZero) {
+  eRefPtr<ClassPair> stored = new ClassPair;
+  stored->some = Item::staticTypeInfo();
+  const std::vector<uint8_t> bytes = save(stored.get());
+  bool sawUid = false;
+  for (size_t at = 0; at + 8 <= bytes.size(); ++at)
+    sawUid = sawUid || (uint32_t(wordAt(bytes, at)) == 0x7E57A001u && wordAt(bytes, at + 4) == 0);
+  EXPECT_TRUE(sawUid) << "the uid, then 0 for the missing class";
+  eRefPtr<eRefCounter> loaded(static_cast<eRefCounter*>(load(bytes)));
+  auto* back = dynamic_cast<ClassPair*>(loaded.get());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->some, Item::staticTypeInfo());
+  EXPECT_EQ(back->none, nullptr);
 }

@@ -5,6 +5,8 @@
 #include "core/lang/Cloner.h"
 #include "engine/render/BendOSM.h"
 #include "engine/render/DrawContext.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Trash.h"
 
 namespace {
 constexpr float QUARTER_PI = std::numbers::pi_v<float> / 4;
@@ -39,6 +41,26 @@ TEST(Bend, TheEmulatedTiltStaysInsideTheGroup) {
   bend->outerDraw(*ctx);
   const eMatrix4 after = ctx->matrixStack.top().matrix;
   for (int i = 0; i < 16; ++i) EXPECT_EQ(after.m[i], before.m[i]) << i;
+}
+
+TEST(Bend, WithDebugShapesOnTheGroupAddsItsLightDirectionLineEndingAtItsParent) {
+  eRefPtr<eDrawContext> ctx = new eDrawContext;
+  eRefPtr<eTransform> parent = new eTransform("tree", nullptr);
+  parent->setPositionXYZ(100, 200, 0);
+  parent->update(nullptr, 0, 0, nullptr, true);
+  eRefPtr<eBendOSM> bend = new eBendOSM;
+  parent->attachChild(bend.get());
+  theTrash.disableAllCategories();
+  theTrash.endFrame();
+  bend->outerDraw(*ctx);
+  EXPECT_EQ(theTrash.frameShapeCount(), 0) << "no line while no debug shapes are shown";
+  theTrash.enableCategory(0);
+  theTrash.endFrame();
+  bend->outerDraw(*ctx);
+  ASSERT_EQ(theTrash.frameShapeCount(), 1);
+  theTrash.disableAllCategories();
+  theTrash.endFrame();
+  theTrash.clear();
 }
 
 TEST(Bend, TheHeightIsTheFurthestMeshExtentAlongZ) {

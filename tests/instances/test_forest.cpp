@@ -127,7 +127,8 @@ TEST_F(ForestTest, RebuildMakesTheCollisionCylinderAndDetachesActors) {
   auto* model = new eTransform("palm", nullptr);
   model->attachChild(trunk.get());
   model->attachChild(new Actor("bird", nullptr));
-  trunk->setBoxBound(eBox3{{-5, -5, 0}, {5, 5, 40}});
+  // The trunk's own vertices reach 40 up: the trees' height is that of their meshes' geometry.
+  for (int32_t v = 0; v < quad->vertexCount(); v += 2) quad->positions()->set(v, {0, 0, 40, 0});
   forest->attachChild(model);
   forest->setNumTrees(3);
   for (int i = 0; i < 3; ++i) forest->getTree(i).position = {float(100 * i), 0, 0};

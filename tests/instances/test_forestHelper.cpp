@@ -23,7 +23,8 @@ class ForestHelperTest : public InstancesTest {
     eRefPtr<eMaterial> material(new eMaterial);
     eRefPtr<eGeoSet> quad = createQuadGeoSet(4, 4, {0, 0, 0, 0}, false);
     eRefPtr<eTriMesh> trunk = createTriMeshNode(material.get(), "trunk", quad.get());
-    trunk->setBoxBound(eBox3{{-2, -2, 0}, {2, 2, 30}});
+    // The trunk's own vertices reach 30 up: the height of the model's geometry.
+    for (int32_t v = 0; v < quad->vertexCount(); v += 2) quad->positions()->set(v, {0, 0, 30, 0});
     palm->attachChild(trunk.get());
     saveScene((getBuildDirectory() + "objects/palm.ar").c_str(), palm.get());
     scene = new eScene;

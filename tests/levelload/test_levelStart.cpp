@@ -143,9 +143,12 @@ TEST_F(LevelStartTest, TheDemoLevelLoadsThroughItsStreamInTheRecordedOrder) {
   }
   eXRefManager* manager = eXRefManager::current();
   ASSERT_NE(manager, nullptr);
-  ASSERT_EQ(manager->targetCount(), 1) << "both wells share one target";
+  // Both wells share one target, and both lanterns (an actor class whose mesh is an external reference) another.
+  ASSERT_EQ(manager->targetCount(), 2);
   EXPECT_EQ(manager->target(0)->proxyCount(), 2);
   EXPECT_TRUE(manager->target(0)->name().equals(DEMO_WELL_PATH));
+  EXPECT_EQ(manager->target(1)->proxyCount(), 2);
+  EXPECT_NE(manager->target(1)->name().findString(eString("lantern")), -1) << manager->target(1)->name().c_str();
 
   eNode* walker = scene->findByName("walker1");
   ASSERT_NE(walker, nullptr) << "the character's proxy is replaced by its actor";

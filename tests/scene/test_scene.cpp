@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "SceneTestUtil.h"
+#include "core/FatalMessage.h"
 #include "core/TestFiles.h"
 #include "engine/anim/LeafCtrl.h"
 #include "engine/anim/MultiCtrl.h"
@@ -13,6 +14,7 @@
 #include "engine/scene/Observer.h"
 #include "engine/scene/PostUpdateCallback.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/VisRecords.h"
 #include "engine/scene/Zone.h"
 
 namespace {
@@ -192,6 +194,17 @@ TEST(Scene, VisibilityNodeFlagsAndTheirLimit) {
   EXPECT_EQ(fatalMessageOf([&] { scene->addVisNode(filler.get()); }),
             "Too many visibility nodes/groups - 513. (max 512).");
   scene->clear();  // the list refers to the scene itself
+}
+
+TEST(Scene, APortalsMaskTakesBitsZeroToSixtyThreeAndRefusesOthers) {
+  eVisNode node;
+  node.setMaskBit(0);
+  node.setMaskBit(63);
+  EXPECT_EQ(node.mask, (uint64_t(1) << 63) | 1u);
+  for (int n : {-1, 64, 200})
+    EXPECT_EQ(fatalMessageOf([&] { node.setMaskBit(n); }),
+              "eVisNode::setMaskBit(): bit " + std::to_string(n) + " is outside 0..63 (MASK_BITS).");
+  EXPECT_EQ(node.mask, (uint64_t(1) << 63) | 1u);
 }
 
 TEST(Scene, ABuiltLevelSurvivesTheArchiveByteForByte) {

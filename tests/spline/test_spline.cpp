@@ -57,12 +57,11 @@ class RecordingContext : public eDrawContext {
  public:
   void setLighting(bool on) override { lighting.push_back(on); }
   void setColor(float r, float g, float b) override { colors.push_back(ePoint3{r, g, b}); }
-  // The curve's segments are short; the tangent arrows are 50 long.
-  void drawDebugLine(const ePoint3& from, const ePoint3& to) override {
-    if (std::fabs((to - from).length() - 50) < 1e-3f)
-      arrows.push_back(to - from);
-    else
-      ++lines;
+  void drawDebugLine(const ePoint3&, const ePoint3&) override { ++lines; }
+  // The tangent arrows are 50 long.
+  void drawDebugArrow(const ePoint3& from, const ePoint3& to) override {
+    EXPECT_NEAR((to - from).length(), 50, 1e-3f);
+    arrows.push_back(to - from);
   }
   void drawBitmapText(const ePoint3&, const char* text) override { texts.push_back(text); }
   void drawDebugSphere(const ePoint3&, float radius, bool solid) override {

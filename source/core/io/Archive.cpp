@@ -426,3 +426,9 @@ eObject* loadArchive(const Archive::Source& source, int32_t minVersion, int32_t 
   ar.LoadClose();
   return root;
 }
+
+void serializeTypeInfo(Archive& ar, const eTypeInfo*& record) {
+  int32_t uid = record ? int32_t(record->uid) : 0;
+  ar.serializeInt(uid);
+  if (ar.isLoading()) record = uid == 0 ? nullptr : eTypeInfo::getTypeInfo(uint32_t(uid));
+}

@@ -10,6 +10,7 @@
 #include "core/math/Random.h"
 #include "engine/anim/Animate.h"
 #include "engine/geometry/Forest.h"
+#include "engine/render/BendOSM.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/sceneActions.h"
 
@@ -64,7 +65,7 @@ void eForestHelper::build() {
   if (model) m_forest->attachChild(model.get());
   const int n = m_n < MAX_TREES ? m_n : MAX_TREES;
   // Trunks keep apart by their scaled model height.
-  const float spacing = forestModelHeight(model.get());
+  const float spacing = eBendOSM::computeHeight(model.get());
   for (int i = 0; i < n; ++i) {
     eForestTree& tree = m_forest->getTree(i);
     float heading = 0;

@@ -31,22 +31,7 @@ constexpr float BEND_STIFFNESS = 0.1f;  // 1 / 10
 // The vector in the tree's frame: turned by the inverse of its rotation.
 ePoint3 intoTreeFrame(const eForestTree& tree, const ePoint3& v) { return tree.rotation.inverse().rotateVector(v); }
 
-float maxGeometryTop(eNode* node, float top) {
-  if (node->isKindOf<eGeometry>()) {
-    auto* g = static_cast<eGeometry*>(node);
-    eBox3 box = eBox3::empty();
-    g->getBoxBound(box);
-    if (!box.isEmpty() && box.max.z > top) top = box.max.z;
-  }
-  if (node->isKindOf<eGroup>()) {
-    auto* group = static_cast<eGroup*>(node);
-    for (int i = 0; i < group->childCount(); ++i) top = maxGeometryTop(group->child(i), top);
-  }
-  return top;
-}
 }  // namespace
-
-float forestModelHeight(eNode* model) { return model ? std::fmax(0.0f, maxGeometryTop(model, 0)) : 0; }
 
 eRefPtr<eNode> loadForestModel(const eString& name) {
   eRefPtr<eRefCounter> object = eResourceStorage::instance().getObject(name, &loadObjectsResource);
@@ -219,7 +204,7 @@ void eForest::restart(eAnimate* anim) {
 }
 
 void eForest::rebuild(bool skipFlattening) {
-  m_height = forestModelHeight(this);
+  m_height = eBendOSM::computeHeight(this);
   if (!skipFlattening) {
     if (eNode* actor = findNodeOfType(this, &eClassTable::record(eClassRow::Actor)); actor && actor != this)
       actor->detach();

@@ -95,7 +95,5 @@ class eForest : public eGroup {
   bool m_bendChecked = false;
 };
 
-// The height of a model: the top of the boxes of its geometry above its origin.
-float forestModelHeight(eNode* model);
 // A tree model by its object name, through the resource storage's get-or-clone.
 eRefPtr<eNode> loadForestModel(const eString& name);

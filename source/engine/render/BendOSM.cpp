@@ -11,6 +11,8 @@
 #include "engine/geometry/TriMesh.h"
 #include "engine/input/FrameState.h"
 #include "engine/render/DrawContext.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Trash.h"
 #include "port/gl/Extensions.h"
 #include "port/gl/GL.h"
 
@@ -22,6 +24,9 @@ namespace {
 constexpr float PI = std::numbers::pi_v<float>;
 constexpr const char* REQUIRED_EXTENSIONS = "GL_ARB_vertex_program";
 constexpr int ERROR_LINE_CHARS = 123;
+// The light-direction line of a bend group, drawn with the debug shapes of this category.
+constexpr float LIGHT_LINE_LENGTH = 2000;
+constexpr int LIGHT_LINE_CATEGORY = 0;
 constexpr uint32_t BEND_RANDOM_MULTIPLIER = 214013;
 constexpr uint32_t BEND_RANDOM_INCREMENT = 2531011;
 constexpr int UNPLUGGED_KEY = 'R';
@@ -321,4 +326,10 @@ void eBendOSM::outerDraw(eDrawContext& ctx) {
   unbindBendProgram();
   ctx.matrixStack.pop();
   ctx.invalidateLoadedTransform();
+  if (theTrash.isMaskSet()) {
+    const eTransform* parent = getParentTransform();
+    const ePoint3 at = parent ? parent->world().pos : ePoint3{0, 0, 0};
+    theTrash.add(new eTrashLine(at - defaultForestLightDirection() * LIGHT_LINE_LENGTH, at, 1, 1, 1,
+                                LIGHT_LINE_CATEGORY));
+  }
 }

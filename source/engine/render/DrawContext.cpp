@@ -524,6 +524,7 @@ void eDrawContext::dumpMultiXformBuffer() {
 void eDrawContext::setColor(float r, float g, float b) { glColor3f(r, g, b); }
 void eDrawContext::setLineWidth(float width) { glLineWidth(width); }
 void eDrawContext::drawDebugLine(const ePoint3& from, const ePoint3& to) { ::drawDebugLine(from, to); }
+void eDrawContext::drawDebugArrow(const ePoint3& from, const ePoint3& to) { ::drawDebugArrow(from, to); }
 void eDrawContext::drawDebugBox(const eBox3& box, bool solid) { ::drawDebugBox(box, solid); }
 void eDrawContext::drawDebugSphere(const ePoint3& centre, float radius, bool solid) {
   ::drawDebugSphere(centre, radius, solid);

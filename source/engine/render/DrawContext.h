@@ -165,6 +165,7 @@ class eDrawContext : public eRefCounter, public eMaterialContext {
   virtual void setColor(float r, float g, float b);
   virtual void setLineWidth(float width);
   virtual void drawDebugLine(const ePoint3& from, const ePoint3& to);
+  virtual void drawDebugArrow(const ePoint3& from, const ePoint3& to);
   virtual void drawDebugBox(const eBox3& box, bool solid);
   virtual void drawDebugSphere(const ePoint3& centre, float radius, bool solid);
   virtual void drawDebugAxes(float length);

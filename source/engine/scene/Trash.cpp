@@ -5,6 +5,7 @@
 #include "core/lang/ClassTable.h"
 #include "engine/input/FrameState.h"
 #include "engine/render/DrawContext.h"
+#include "engine/render/GLUtil.h"
 
 E_IMPLEMENT_TABLE_ABSTRACT(eTrashShape, eTrashShape, &defaultClassHandler)
 
@@ -55,8 +56,6 @@ void eTrash::draw(eDrawContext& ctx) {
   if (isKeyToggled(STATUS_KEY)) {
     char status[11];
     statusCharacters(status);
-    char text[32];
-    snprintf(text, sizeof text, "theTrash: [%s]", status);
-    ctx.drawBitmapText(ePoint3{0, 0, 0}, text);
+    printfAt(0, 0, "theTrash: [%s]", status);
   }
 }

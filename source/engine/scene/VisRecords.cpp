@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/io/Archive.h"
+#include "core/platform/Log.h"
 #include "engine/render/DrawContext.h"
 #include "port/gl/GL.h"
 
@@ -156,6 +157,11 @@ eBox2 eConvexVolumeSet::computeBounds2D() const {
 void eConvexVolumeSet::debugDraw(eDrawContext& ctx, bool filled) const {
   bool highlighted = filled && ctx.observer && containsPoint(ctx.observer->local().pos);
   for (const eConvexVolume& v : volumes) v.draw2D(ctx, filled, highlighted);
+}
+
+void eVisNode::setMaskBit(int n) {
+  if (n < 0 || n >= MASK_BITS) eFatal("eVisNode::setMaskBit(): bit %i is outside 0..%i (MASK_BITS).", n, MASK_BITS - 1);
+  mask |= uint64_t(1) << n;
 }
 
 ePoint3 eVisNode::centre() const {

@@ -44,7 +44,9 @@ struct eVisNode {
   ePoint3 corners[4] = {};
   eString name;
   void serialize(Archive& ar);
-  void setMaskBit(int n) { mask |= uint64_t(1) << n; }
+  static constexpr int MASK_BITS = 64;
+  // Bit n (0..MASK_BITS - 1) of the mask; any other n is a fatal error.
+  void setMaskBit(int n);
   ePoint3 centre() const;
   void debugDraw(eDrawContext& ctx) const;
 };

@@ -45,9 +45,9 @@ void eALZoneSensor::forgetNode(eNode* node) {
 
 void eALZoneSensor::serialize(Archive& ar) {
   eALBox::serialize(ar);
+  // The class of the tracked nodes is always Actor; a stored one is read and not kept.
   const eTypeInfo* actorClass = &eClassTable::record(eClassRow::Actor);
-  uint32_t uid = actorClass->uid;
-  ar.serializeUInt(uid);
+  serializeTypeInfo(ar, actorClass);
   int32_t colliders = 0;
   ar.serializeInt(colliders);
   if (colliders != 0) eFatal("eALZoneSensor: nonzero number of colliders in stream.");

@@ -143,7 +143,7 @@ void eSpline3D::draw(eDrawContext& ctx) const {
     }
     ctx.setColor(1, 1, 1);
     ePoint3 p = getPointAt(t);
-    ctx.drawDebugLine(p, p + tangent.normalized() * DRAW_ARROW_LENGTH);
+    ctx.drawDebugArrow(p, p + tangent.normalized() * DRAW_ARROW_LENGTH);
   }
 
   for (int i = 0; i < n; ++i) {

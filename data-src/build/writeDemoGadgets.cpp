@@ -1,6 +1,7 @@
 // The gadget garden: a lawn with the hero's start in its middle and, around it, one coloured pad per theme with the
 // actor whose script shows that theme's gadgets: values and timers, camera shakes, full-screen washes, the
-// controller's rumble, the cinema curtains, a lookout that turns the camera and rings a bell, and gems that fly to the hero.
+// controller's rumble, the cinema curtains, a lookout that turns the camera and rings a bell, gems that fly to the
+// hero, and two switches the hero passes whose signals open a door.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -52,6 +53,9 @@ constexpr eDemoArea AREAS[] = {
     {"gem_south", "scripts/gadgets/MagnetGem.def", {0, -800, 60}, 80, 230, 230},
     {"gem_east", "scripts/gadgets/MagnetGem.def", {800, 0, 60}, 80, 230, 230},
     {"gem_west", "scripts/gadgets/MagnetGem.def", {-800, 0, 60}, 80, 230, 230},
+    {"switch_west", "scripts/gadgets/Switch.def", {-70, -120, 0}, 200, 200, 200},
+    {"switch_east", "scripts/gadgets/Switch.def", {70, -260, 0}, 200, 200, 200},
+    {"door", "scripts/gadgets/Door.def", {300, -190, 0}, 140, 90, 40},
 };
 
 void addArea(eGroup* env, const eDemoArea& area) {

@@ -1,7 +1,7 @@
 // The gadget garden as a player sees it: the areas by the start show their effects on their own (the hopping post,
 // the camera shake, the full-screen red wash over the picture, the countdown on the HUD), and walking forward from
-// the start reaches the areas that answer the hero (the rumble pad, the cinema curtains' black bars, the lookout's
-// camera turn and bell, a flying gem).
+// the start reaches the areas that answer the hero (the rumble pad, the cinema curtains' black bars, the two
+// switches that open a door, the lookout's camera turn and bell, a flying gem).
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -75,6 +75,9 @@ TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
   const bool curtains = game.waitFor("Curtains: down", 1, WALK);
   game.hold(XK_Up, false);
   ASSERT_TRUE(curtains) << game.output();
+  // The two switches beside the way signal the door, which opens on the second.
+  EXPECT_TRUE(game.says("/door/0: 1 of 2")) << game.output();
+  EXPECT_TRUE(game.says("/door/0: 2 of 2")) << game.output();
   EXPECT_TRUE(waitUntil([&] { return showsCinemaBars(game.capture()); }, std::chrono::seconds(3)));
   EXPECT_TRUE(game.waitFor("Curtains: up")) << game.output();
   EXPECT_TRUE(waitUntil([&] { return !showsCinemaBars(game.capture()); }, std::chrono::seconds(3)));
@@ -85,5 +88,6 @@ TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
   EXPECT_TRUE(game.says("Rumble: vibrating")) << game.output();
   EXPECT_TRUE(game.says("Lookout: camera turned, bell rung")) << game.output();
   EXPECT_TRUE(game.waitFor("MagnetGem: reached the hero")) << game.output();
+  EXPECT_TRUE(game.says("Door: open")) << game.output();
   EXPECT_TRUE(game.running());
 }

@@ -55,7 +55,7 @@ constexpr eDemoArea AREAS[] = {
     {"gem_west", "scripts/gadgets/MagnetGem.def", {-800, 0, 60}, 80, 230, 230},
     {"switch_west", "scripts/gadgets/Switch.def", {-70, -120, 0}, 200, 200, 200},
     {"switch_east", "scripts/gadgets/Switch.def", {70, -260, 0}, 200, 200, 200},
-    {"door", "scripts/gadgets/Door.def", {300, -190, 0}, 140, 90, 40},
+    {"door", "scripts/gadgets/Door.def", {300, -190, 40}, 140, 90, 40},
 };
 
 void addArea(eGroup* env, const eDemoArea& area) {

@@ -1,7 +1,7 @@
 // The gadget garden: a lawn with the hero's start in its middle and, around it, one coloured pad per theme with the
 // actor whose script shows that theme's gadgets: values and timers, camera shakes, full-screen washes, the
-// controller's rumble, the cinema curtains, a lookout that turns the camera and rings a bell, gems that fly to the hero,
-// and a crossbow that the hero takes up on its pad.
+// controller's rumble, the cinema curtains, a lookout that turns the camera and rings a bell, gems that fly to the
+// hero, two switches the hero passes whose signals open a door, and a crossbow that the hero takes up on its pad.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -54,6 +54,9 @@ constexpr eDemoArea AREAS[] = {
     {"gem_east", "scripts/gadgets/MagnetGem.def", {800, 0, 60}, 80, 230, 230},
     {"gem_west", "scripts/gadgets/MagnetGem.def", {-800, 0, 60}, 80, 230, 230},
     {"crossbow", "scripts/demo/Crossbow.def", {450, 150, 0}, 140, 100, 60},
+    {"switch_west", "scripts/gadgets/Switch.def", {-70, -120, 0}, 200, 200, 200},
+    {"switch_east", "scripts/gadgets/Switch.def", {70, -260, 0}, 200, 200, 200},
+    {"door", "scripts/gadgets/Door.def", {300, -190, 40}, 140, 90, 40},
 };
 // The crossbow that the gun cursor hangs before the camera: a stock and a bow in the weapon's orange.
 constexpr char CROSSBOW_ARCHIVE[] = "crossBow.ar";

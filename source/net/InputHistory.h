@@ -1,12 +1,10 @@
 #pragma once
 // eInputHistory: the client's recent inputs with their session times and steps, replayed on top of the server's
 // state of the local hero to predict where it stands now.
+#include "engine/input/FrameState.h"
 #include "net/NetMgr.h"
 
 class Actor;
-
-// Set while a recorded input is replayed, so that movement code can tell a replayed move from a live one.
-inline bool isReplayingInput = false;
 
 class eInputHistory {
  public:

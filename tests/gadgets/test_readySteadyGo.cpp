@@ -144,3 +144,17 @@ TEST(ReadySteadyGo, WordsGrowCentredOnTheOverlayWithTheirSounds) {
   a->end();
   EXPECT_EQ(overlay->childCount(), 0) << "the fields leave the overlay with the gadget";
 }
+
+TEST(ReadySteadyGo, ReplayedStepsOfAReplicatedStateDoNotAdvanceTheCountdown) {
+  ScriptedScene s;
+  Actor* a = starter(s, "");
+  ASSERT_TRUE(a);
+  ScriptedScene::start(a);
+  auto* rsg = static_cast<eReadySteadyGo*>(a->findGadget(eReadySteadyGo::staticTypeInfo()));
+  isReplayingInput = true;
+  const std::string replayed = events(s.scene.get(), rsg, 100);
+  isReplayingInput = false;
+  EXPECT_EQ(replayed, "");
+  EXPECT_TRUE(rsg->isRunning());
+  EXPECT_EQ(events(s.scene.get(), rsg, 61), "1:ready\n61:go\n");
+}

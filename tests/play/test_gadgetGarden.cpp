@@ -1,8 +1,8 @@
 // The gadget garden as a player sees it: the areas by the start show their effects on their own (the hopping post,
 // the camera shake, the full-screen red wash over the picture, the countdown on the HUD), and walking forward from
-// the start reaches the areas that answer the hero (the rumble pad, the cinema curtains' black bars, the lookout's
-// camera turn and bell, a flying gem); walking east from the start passes the crossbow's pad, where the hero takes
-// the crossbow up and its weapon is drawn over the scene.
+// the start reaches the areas that answer the hero (the rumble pad, the cinema curtains' black bars, the two
+// switches that open a door, the lookout's camera turn and bell, a flying gem); walking east from the start passes
+// the crossbow's pad, where the hero takes the crossbow up and its weapon is drawn over the scene.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -91,6 +91,9 @@ TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
   const bool curtains = game.waitFor("Curtains: down", 1, WALK);
   game.hold(XK_Up, false);
   ASSERT_TRUE(curtains) << game.output();
+  // The two switches beside the way signal the door, which opens on the second.
+  EXPECT_TRUE(game.says("/door/0: 1 of 2")) << game.output();
+  EXPECT_TRUE(game.says("/door/0: 2 of 2")) << game.output();
   EXPECT_TRUE(waitUntil([&] { return showsCinemaBars(game.capture()); }, std::chrono::seconds(3)));
   EXPECT_TRUE(game.waitFor("Curtains: up")) << game.output();
   EXPECT_TRUE(waitUntil([&] { return !showsCinemaBars(game.capture()); }, std::chrono::seconds(3)));
@@ -101,6 +104,10 @@ TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
   EXPECT_TRUE(game.says("Rumble: vibrating")) << game.output();
   EXPECT_TRUE(game.says("Lookout: camera turned, bell rung")) << game.output();
   EXPECT_TRUE(game.waitFor("MagnetGem: reached the hero")) << game.output();
+  EXPECT_TRUE(game.says("Door: open")) << game.output();
+  // The door tells the lookout, whose reply gadget reads the caller's height and answers it.
+  EXPECT_TRUE(game.says("Lookout: the door at height 40")) << game.output();
+  EXPECT_TRUE(game.says("Door: the lookout answered")) << game.output();
   EXPECT_TRUE(game.running());
 }
 

@@ -35,6 +35,10 @@ inline float virtualScreenHeightUnits = VIRTUAL_SCREEN_UNITS_HIGH;
 constexpr int KEY_DOWN_TABLE_SIZE = 256;
 inline uint8_t keyDownTable[KEY_DOWN_TABLE_SIZE] = {};
 
+// Set while the network manager applies a replicated state of the local hero and replays its recorded inputs on
+// top, so that movement and countdown code can tell a replayed step from a live one.
+inline bool isReplayingInput = false;
+
 // The last frame's measured time times the time scale, in seconds.
 inline float scaledFrameTime = 0;
 

@@ -94,7 +94,7 @@ void eReadySteadyGo::restart() {
 }
 
 void eReadySteadyGo::update(eAnimate*) {
-  if (!m_running) return;
+  if (!m_running || isReplayingInput) return;
   eScene* scene = eScene::current();
   m_elapsed += scene ? scene->anim().lastStep() : 0;
   runStage(0, m_elapsed);

@@ -31,8 +31,6 @@ constexpr float SCORES_AT[2] = {394, 71};
 constexpr float BACK_AT[2] = {268, 65};
 // The song: 16 notes a beat apart from two beats in, the right hand first; 120 beats a minute.
 constexpr int NOTES = 16;
-// More white than the bar's picture before the first hit: the bubbles and their numbers.
-constexpr size_t BUBBLE_PIXELS = 100;
 constexpr auto BEAT = std::chrono::milliseconds(500);
 constexpr auto LEAD_IN = std::chrono::milliseconds(1000);
 // A miss is told this share of a beat after its note was due (the judging window of 300/33 frames).

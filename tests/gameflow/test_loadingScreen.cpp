@@ -7,6 +7,7 @@
 #include "engine/material/Material.h"
 #include "framework/LoadingScreen.h"
 #include "net/NetMgr.h"
+#include "net/IdleNetDrv.h"
 #include "net/driver/NetDrv.h"
 
 namespace {
@@ -14,24 +15,10 @@ constexpr float W = 448.0f * 4 / 3;
 constexpr float H = 448;
 
 // A network driver that only counts the polls of its connections.
-class CountingDriver : public eNetDrv {
+class CountingDriver : public IdleNetDrv {
  public:
   explicit CountingDriver(int* polls) : m_polls(polls) {}
-  void init() override {}
-  void releaseSocket() override {}
   void checkConnections(eNetConnectNotify*) override { ++*m_polls; }
-  void checkDiscovery(eNetDiscoverNotify*) override {}
-  bool startServerSearch() override { return false; }
-  void stopServerSearch() override {}
-  int64_t getServerTimeOffset() override { return 0; }
-  bool startServer() override { return false; }
-  bool connect(const char*, bool) override { return false; }
-  void disconnect() override {}
-  void setServerInfo(const void*, int) override {}
-  void send(int32_t, uint32_t, const void*, int) override {}
-  int receive(int32_t*, uint32_t*, void*, int) override { return 0; }
-  void waitForClient() override {}
-  void resetStats() override {}
 
  private:
   int* m_polls;

@@ -33,17 +33,22 @@ inline ePortNet::Handle rawConnect(uint16_t port) {
   return h;
 }
 
-// A connection that greets as the game's client does, so that the server tells the game of it.
-inline ePortNet::Handle greetedConnect(uint16_t port) {
-  const ePortNet::Handle h = rawConnect(port);
-  if (h == ePortNet::INVALID_HANDLE) return h;
+// Sends the greeting of the game's client on a connection; false when it could not be sent whole.
+inline bool sendGreeting(ePortNet::Handle h) {
   auto greeting = std::make_unique<eClientMessage>();
   memset(greeting.get(), 0, eClientMessage::HEADER_SIZE);
   greeting->size = uint16_t(eClientMessage::HEADER_SIZE + sizeof eClientMessage::GREETING);
   greeting->type = eClientMessage::DATA;
   memcpy(greeting->body, eClientMessage::GREETING, sizeof eClientMessage::GREETING);
   greeting->seal();
-  if (ePortNet::sendBytes(h, greeting.get(), greeting->size) != greeting->size) {
+  return ePortNet::sendBytes(h, greeting.get(), greeting->size) == greeting->size;
+}
+
+// A connection that greets as the game's client does, so that the server tells the game of it.
+inline ePortNet::Handle greetedConnect(uint16_t port) {
+  const ePortNet::Handle h = rawConnect(port);
+  if (h == ePortNet::INVALID_HANDLE) return h;
+  if (!sendGreeting(h)) {
     ePortNet::closeHandle(h);
     return ePortNet::INVALID_HANDLE;
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/math/Crc32.h"
+#include "net/NetTestUtil.h"
 #include "net/driver/TcpNetDrv.h"
 
 namespace {
@@ -39,13 +40,7 @@ TEST(SendQueue, APeerThatStopsReadingNeitherStallsTheSenderNorGetsBrokenMessages
   ePortNet::setRecvTimeoutMs(peer, 20000);
   ASSERT_EQ(ePortNet::connectTo(peer, ePortNet::makeAddress(0x7F000001u, server.gameSocket()->boundPort())), 0);
   // The peer greets as the game's client does, and the server tells of it.
-  auto greeting = std::make_unique<eClientMessage>();
-  memset(greeting.get(), 0, eClientMessage::HEADER_SIZE);
-  greeting->size = uint16_t(eClientMessage::HEADER_SIZE + sizeof eClientMessage::GREETING);
-  greeting->type = eClientMessage::DATA;
-  memcpy(greeting->body, eClientMessage::GREETING, sizeof eClientMessage::GREETING);
-  greeting->seal();
-  ASSERT_EQ(ePortNet::sendBytes(peer, greeting.get(), greeting->size), greeting->size);
+  ASSERT_TRUE(sendGreeting(peer));
   Notes notes;
   const Clock::time_point greeted = Clock::now();
   while (notes.connected.empty() && Clock::now() - greeted < std::chrono::seconds(20)) server.checkConnections(&notes);

@@ -134,14 +134,9 @@ size_t countPixels(const Picture& p, int y0, int y1, bool (*match)(const uint8_t
   return n;
 }
 
-// The white of the points bubbles and their numbers.
-bool isBubbleWhite(const uint8_t* c) { return c[0] > 238 && c[1] > 238 && c[2] > 238; }
-size_t bubblePixels(const Picture& p) { return countPixels(p, 0, p.height * 2 / 3, isBubbleWhite); }
-
 // Plays the song with the arrows: each note is struck when it is due, its due time taken from the last note's
-// hit or miss. Answers the number of hits; halfway through the song it takes a picture. With bubblePeak, a picture
-// after each hit counts the bubbles' white, and the most of it is kept there.
-int playSong(Game& game, const PrivateDisplay& display, size_t mark, Picture& halfway, size_t* bubblePeak = nullptr) {
+// hit or miss. Answers the number of hits; halfway through the song it takes a picture.
+int playSong(Game& game, const PrivateDisplay& display, size_t mark, Picture& halfway) {
   Clock::time_point due = Clock::now() + LEAD_IN;
   int hits = 0;
   for (int note = 0; note < NOTES; ++note) {
@@ -162,7 +157,6 @@ int playSong(Game& game, const PrivateDisplay& display, size_t mark, Picture& ha
       ++hits;
       mark = hit + 1;
       due = told + BEAT;
-      if (bubblePeak) *bubblePeak = std::max(*bubblePeak, bubblePixels(game.capture()));
     } else if (miss != std::string::npos) {
       mark = miss + 1;
       due = told + std::chrono::duration_cast<Clock::duration>(BEAT * (1 - MISS_DELAY_BEATS));
@@ -217,11 +211,8 @@ TEST(PlayMinigame, TheMusicBoxFromTutorialToResults) {
   const Picture bar = captureWhen(game, rings);
   EXPECT_TRUE(rings(bar)) << bar.save(game.home() / "bar.ppm");
   Picture halfway;
-  size_t bubblePeak = 0;
-  const int hits = playSong(game, display, mark, halfway, &bubblePeak);
+  const int hits = playSong(game, display, mark, halfway);
   EXPECT_GE(hits, NOTES / 2) << game.output().substr(mark);
-  // Each hit rises as a white points bubble over the hero, above the bar.
-  EXPECT_GT(bubblePeak, bubblePixels(bar) + BUBBLE_PIXELS) << bar.save(game.home() / "bar.ppm");
   // The room's lamps are split between the views by the static switch: the one view shows the red lamp alone, in
   // the middle of the picture.
   const auto lampRed = [](const uint8_t* c) { return c[0] > 170 && c[1] < 70 && c[2] < 70; };

@@ -314,13 +314,27 @@ TEST_F(ModelSetFiles, ActorsTakeTheModelsInTurnAndTracksFollowTheFirstModel) {
   EXPECT_EQ(getModelCache(actors[2].get())->model()->name(), eString("a"));
   const eModel* b = set->findModel("b");
   ASSERT_EQ(b->tracks().count(), 2);
-  EXPECT_EQ(b->tracks()[0]->name, eString("walk"));
-  EXPECT_EQ(b->tracks()[1]->name, eString("run"));
+  EXPECT_EQ(b->tracks()[0]->name, eString()) << "b lacks walk: the empty track";
+  EXPECT_EQ(b->tracks()[0]->end, 0);
+  EXPECT_EQ(b->tracks()[0]->loopType, 2);
+  EXPECT_EQ(b->tracks()[1].get(), set->model(0)->tracks()[1].get()) << "run is the first model's run";
   EXPECT_EQ(actors[1]->anim().trackCount(), 2);
   EXPECT_EQ(actors[1]->getCtrl(), set->model(0)->xform(0).srpCtrl.get());
   eNode* proxy = actors[0]->child(actors[0]->childCount() - 1);
   ASSERT_TRUE(proxy->isKindOf<eModelProxy>());
   EXPECT_EQ(proxy->flags() & eModelProxy::PROXY_DRAW_PASSES, eModelProxy::PROXY_DRAW_PASSES);
+}
+
+TEST_F(ModelSetFiles, TheTracksAModelLacksShareOneEmptyTrack) {
+  writeModel("c", {"jump"});
+  testing::internal::CaptureStdout();
+  eRefPtr<Actor> first = eModelSetArray::instantiate("a c", nullptr);
+  eRefPtr<Actor> second = eModelSetArray::instantiate("a c", nullptr);
+  testing::internal::GetCapturedStdout();
+  const eModel* c = eModelSetArray::findModelSet("a c")->findModel("c");
+  ASSERT_EQ(c->tracks().count(), 2);
+  EXPECT_EQ(c->tracks()[0].get(), c->tracks()[1].get());
+  EXPECT_EQ(c->tracks()[0]->name, eString());
 }
 
 TEST_F(ModelSetFiles, SetModelByNameSwitchesVariantsOrWarns) {

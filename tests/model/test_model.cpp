@@ -20,6 +20,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/sceneActions.h"
 #include "engine/script/runtime/Actor.h"
+#include "engine/sound/SoundCtrl.h"
+#include "engine/sound/SpatialEmiters.h"
 #include "core/ArchiveBytes.h"
 
 namespace {
@@ -285,12 +287,23 @@ class ModelSetFiles : public testing::Test {
   }
   void TearDown() override { eModelSetArray::clear(); }
 
-  // An actor scene with one quad and the named tracks.
-  void writeModel(const char* name, std::initializer_list<const char*> tracks) {
+  // An actor scene with one quad and the named tracks; with sounds, an emitter whose sound of each track plays a
+  // sample named after the track.
+  void writeModel(const char* name, std::initializer_list<const char*> tracks, bool sounds = false) {
     eRefPtr<eScene> scene = new eScene;
     auto* actor = new Actor(name, scene.get());
     addQuad(actor, "q");
-    for (const char* t : tracks) actor->anim().addTrack(new eTrack(t, 0, 10, 0));
+    auto* emitter = sounds ? new eSndEmiterOmni(1, 2) : nullptr;
+    if (emitter) actor->attachChild(emitter);
+    for (const char* t : tracks) {
+      actor->anim().addTrack(new eTrack(t, 0, 10, 0));
+      if (!emitter) continue;
+      eSoundKey key;
+      key.sampleName = t;
+      eRefPtr<eSoundCtrl> sound = new eSoundCtrl;
+      sound->addKey(key);
+      emitter->tracks().append(sound);
+    }
     std::filesystem::create_directories(files.gameDirectory() / "actors");
     saveArchive(("actors/" + std::string(name) + ".ar").c_str(), scene.get(), Archive::SCENE_VERSION);
   }
@@ -335,6 +348,20 @@ TEST_F(ModelSetFiles, TheTracksAModelLacksShareOneEmptyTrack) {
   ASSERT_EQ(c->tracks().count(), 2);
   EXPECT_EQ(c->tracks()[0].get(), c->tracks()[1].get());
   EXPECT_EQ(c->tracks()[0]->name, eString());
+}
+
+TEST_F(ModelSetFiles, TheSoundsOfAVariantFollowItsSortedTracks) {
+  writeModel("d", {"run", "walk"}, true);
+  testing::internal::CaptureStdout();
+  eRefPtr<Actor> first = eModelSetArray::instantiate("a d", nullptr);
+  eRefPtr<Actor> second = eModelSetArray::instantiate("a d", nullptr);
+  testing::internal::GetCapturedStdout();
+  const eModel* d = eModelSetArray::findModelSet("a d")->findModel("d");
+  ASSERT_TRUE(d->soundEmitter() && d->soundEmitter()->isKindOf<eSndEmiter>());
+  auto* emitter = static_cast<eSndEmiter*>(d->soundEmitter());
+  ASSERT_EQ(emitter->tracks().count(), 2);
+  EXPECT_EQ(emitter->tracks()[0]->keys()[0].sampleName, eString("walk"));
+  EXPECT_EQ(emitter->tracks()[1]->keys()[0].sampleName, eString("run"));
 }
 
 TEST_F(ModelSetFiles, SetModelByNameSwitchesVariantsOrWarns) {

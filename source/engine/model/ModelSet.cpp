@@ -12,6 +12,8 @@
 #include "engine/model/ModelProxy.h"
 #include "engine/model/Skin.h"
 #include "engine/script/runtime/Actor.h"
+#include "engine/sound/SndEmiter.h"
+#include "engine/sound/SoundCtrl.h"
 #include "engine/script/vm/Script.h"
 
 E_IMPLEMENT_TABLE_CLASS(eModelSet, eModelSet, &defaultClassHandler)
@@ -68,6 +70,15 @@ void sortTracksInModel(eModel* model, const eModel* reference) {
     reorderOnce<float>(model->xform(x).alphaCtrl.get(), map, n, done);
   }
   for (int m = 0; m < model->meshCount(); ++m) reorderOnce<float>(model->mesh(m).alphaCtrl.get(), map, n, done);
+  if (!model->soundEmitter() || !model->soundEmitter()->isKindOf<eSndEmiter>()) return;
+  auto* emitter = static_cast<eSndEmiter*>(model->soundEmitter());
+  reorderOnce<eSRP>(emitter->getCtrl(), map, n, done);
+  reorderOnce<float>(emitter->visibilityCtrl(), map, n, done);
+  eArray<eRefPtr<eSoundCtrl>>& sounds = emitter->tracks();
+  if (sounds.isEmpty()) return;
+  eArray<eRefPtr<eSoundCtrl>> old = sounds;
+  sounds.clear();
+  for (int i = 0; i < n; ++i) sounds.append(map[i] >= 0 && map[i] < old.count() ? old[map[i]] : old[0]);
 }
 
 const char* scriptName(const Script* script) { return script ? script->name().c_str() : ""; }

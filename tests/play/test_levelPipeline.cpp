@@ -159,6 +159,9 @@ TEST_F(LevelPipeline, RebuildingALevelAppendsItsCompileToTheHistory) {
 }  // namespace
 
 namespace {
+// The Scene Viewer's dump option boxes, in its pixels: the first box's top left corner, rows 25 apart.
+constexpr int CHECK_X = 612, CHECK_TOP = 186, CHECK_SIDE = 12, PASS_ACTIONS_ROW = 4;
+
 TEST_F(LevelPipeline, TheDeveloperDialogsKeepTheirHistoriesInTheRegistryFile) {
   // The dialogs' windows may close between finding and focusing them.
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
@@ -171,6 +174,17 @@ TEST_F(LevelPipeline, TheDeveloperDialogsKeepTheirHistoriesInTheRegistryFile) {
   game.press(XK_F9);
   ASSERT_TRUE(display.waitForWindow("Scene Viewer")) << game.output();
   const Window viewer = display.findWindow("Scene Viewer");
+  // "Pass Actions" opens undetermined, a dash in its box; unticked "Pass Disabled" above shows an empty box.
+  const auto boxMarks = [&](int row) {
+    Picture p;
+    waitUntil([&] { return !(p = display.capture(viewer)).empty() && p.width > CHECK_X + CHECK_SIDE; });
+    size_t dark = 0;
+    for (int y = CHECK_TOP + 25 * row + 3; y < CHECK_TOP + 25 * row + CHECK_SIDE - 3 && y < p.height; ++y)
+      for (int x = CHECK_X + 3; x < CHECK_X + CHECK_SIDE - 3 && x < p.width; ++x) dark += p.at(x, y)[0] < 100;
+    return dark;
+  };
+  EXPECT_TRUE(waitUntil([&] { return boxMarks(PASS_ACTIONS_ROW) > 0; })) << "the undetermined dash";
+  EXPECT_EQ(boxMarks(0), 0u) << "an unticked box is empty";
   // Alt+S reaches the search box; a text no node line holds is not found.
   display.hold(XK_Alt_L, true);
   display.press(viewer, XK_s);

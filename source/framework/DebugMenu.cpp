@@ -172,11 +172,9 @@ bool eDebugMenu::onCommand(int32_t code) {
       setKeyPressCount(PLOT_KEY, 0);
       setKeyPressCount(PLOT_SIZE_KEY, 0);
       return true;
-    case CODE_UNLOCK_ALL: {
-      eGameSession& game = theGameSession();
-      for (int i = 0; i < game.levelCount(); ++i) game.setLevelOpen(i, true);
+    case CODE_UNLOCK_ALL:
+      theGameSession().unlockAll();
       return true;
-    }
     default:
       break;
   }
@@ -192,13 +190,7 @@ bool eDebugMenu::onCommand(int32_t code) {
 }
 
 void eDebugMenu::refreshToggles() {
-  eCheatCode& cheats = currentCheatCode();
-  for (eCheatCodeEnabled* t : {&heroPosToggle, &immortalityToggle, &easyKillingToggle}) {
-    if (!t->value())
-      cheats.clearFlag(t->flag());
-    else if (!cheats.isSet(t->flag()))
-      cheats.activateFlag(t->flag());
-  }
+  for (eCheatCodeEnabled* t : {&heroPosToggle, &immortalityToggle, &easyKillingToggle}) t->applyFlag();
 }
 
 void eDebugMenu::keepViewer(const eObserver* viewer) {

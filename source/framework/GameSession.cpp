@@ -68,6 +68,10 @@ void ePlainLevelList::setLevelOpen(int index, bool open) {
   if (index >= 0 && index < levelCount()) list()[index].open = open;
 }
 
+void ePlainLevelList::unlockAll() {
+  for (int i = 0; i < levelCount(); ++i) list()[i].open = true;
+}
+
 int ePlainLevelList::findLevel(const char* name) const {
   for (int i = 0; i < levelCount(); ++i)
     if (strcasecmp(list()[i].name.c_str(), name) == 0) return i;

@@ -23,6 +23,8 @@ class eGameSession {
   virtual eWString displayName(int index) const = 0;
   virtual bool isLevelOpen(int index) const = 0;
   virtual void setLevelOpen(int index, bool open) = 0;
+  // Every level of the current list is open.
+  virtual void unlockAll() = 0;
   // -1 when the list holds no such name.
   virtual int findLevel(const char* name) const = 0;
   virtual float getLevelParam(int index, const char* key, float fallback) const = 0;
@@ -64,6 +66,7 @@ class ePlainLevelList : public eGameSession {
   eWString displayName(int index) const override;
   bool isLevelOpen(int index) const override;
   void setLevelOpen(int index, bool open) override;
+  void unlockAll() override;
   int findLevel(const char* name) const override;
   float getLevelParam(int, const char*, float fallback) const override { return fallback; }
   void setCurrentLevel(int index) override { m_currentLevel = index; }

@@ -58,6 +58,8 @@ void eLevelListSession::setLevelOpen(int index, bool open) {
   if (eLevelDesc* level = theGame().getLevel(index)) level->progress.available = open ? 1 : 0;
 }
 
+void eLevelListSession::unlockAll() { theGame().unlockAll(); }
+
 int eLevelListSession::findLevel(const char* name) const { return theGame().findLevel(name); }
 float eLevelListSession::getLevelParam(int index, const char* key, float fallback) const {
   return theGame().getLevelParam(index, key, fallback);

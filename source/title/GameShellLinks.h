@@ -21,6 +21,7 @@ class eLevelListSession : public eGameSession {
   eWString displayName(int index) const override;
   bool isLevelOpen(int index) const override;
   void setLevelOpen(int index, bool open) override;
+  void unlockAll() override;
   int findLevel(const char* name) const override;
   float getLevelParam(int index, const char* key, float fallback) const override;
   void setCurrentLevel(int index) override;

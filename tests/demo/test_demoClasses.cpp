@@ -35,7 +35,6 @@ struct LeftOut {
   const char* reason;
 };
 const LeftOut TOOLS_ONLY[] = {
-    {"PropDumper", "a developer's tool: prints an actor's properties to the console"},
     {"eBugFinder", "a developer's tool: reports nodes of a scene that break its rules"},
     {"eCameraTarget", "the base of the follow and snow cameras: the game camera drives only a camera controller, so a "
                       "target of its own is never read; every demo hero's follow camera is one"},

@@ -145,7 +145,9 @@ TEST_F(ProxyPasses, TreeProxiesBecomeAForestLitByItsEnvironment) {
   scene->attachChild(env);
   auto* sun = new eDirectionalLight("sun", env);
   sun->direction = ePoint3{0, 0, -2};
-  sun->ambient[0] = sun->ambient[1] = sun->ambient[2] = 0.25f;
+  sun->ambient[0] = sun->ambient[1] = sun->ambient[2] = 0.5f;
+  sun->diffuse[0] = 0.8f;
+  sun->setAlpha(0.5f);  // the light's multiplier
   env->addLight(sun);
   scene->setAmbientColor(0.5f, 0.5f, 0.5f, 1);
   proxy(env, "t1", "tree.ar", {0, 0, 0});
@@ -159,7 +161,8 @@ TEST_F(ProxyPasses, TreeProxiesBecomeAForestLitByItsEnvironment) {
   EXPECT_EQ(forest->getTree(1).diffuse[0], 40);
   EXPECT_EQ(forest->getTree(1).diffuse[3], 255);
   const eBendLighting& light = forest->bendLighting();
-  EXPECT_FLOAT_EQ(light.ambient[0], 0.75f) << "the light's ambient and the scene's";
+  EXPECT_FLOAT_EQ(light.ambient[0], 0.75f) << "half the light's ambient and the scene's";
+  EXPECT_FLOAT_EQ(light.colours[0][0], 0.4f) << "half the light's diffuse";
   EXPECT_FLOAT_EQ(light.ambient[3], 1);
   EXPECT_FLOAT_EQ(light.directions[0][2], -1) << "the normalised direction of the light";
 

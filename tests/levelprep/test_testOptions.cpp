@@ -13,6 +13,7 @@
 #include "engine/app/Application.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/material/Material.h"
+#include "engine/material/MaterialState.h"
 #include "engine/render/Light.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/Observer.h"
@@ -74,6 +75,8 @@ TEST_F(TestScene, PlaneSlabAndBackgroundsJoinTheGlobalEnvironment) {
   EXPECT_STREQ(box->name().c_str(), "Tri01");
   EXPECT_TRUE(box->material()->isTwoSided());
   EXPECT_NE(box->geoSet()->colours(), nullptr) << "a per-vertex colour";
+  for (eNode* checker : {env->child(0), slab->child(0)})
+    EXPECT_FALSE(static_cast<eTriMesh*>(checker)->material()->state()->isLit()) << checker->name().c_str();
 }
 
 TEST_F(TestScene, TheEyespaceLightJoinsAnEnvironmentOfFewerThanThreeLights) {
@@ -101,6 +104,11 @@ TEST_F(TestScene, TheA3DScopeDissolvesEnvironmentsIntoOne) {
   auto* inner = new eEnvironment("inner");
   env->attachChild(new eGroup("a", nullptr));
   env->attachChild(inner);
+  eRefPtr<eMaterialState> unlit(new eMaterialState);
+  unlit->setLit(false);
+  unlit->emissive = ePoint4{1, 1, 1, 1};
+  auto* mesh = new egeo::Box("lamp", inner, new eMaterial, eBox3{{0, 0, 0}, {1, 1, 1}});
+  mesh->material()->setState(unlit.get());
   new eGroup("b", inner);
   new eGroup("c", env);
   scene->attachChild(new eObserver(ePoint3{0, 0, 0}, 0, 0));
@@ -114,8 +122,10 @@ TEST_F(TestScene, TheA3DScopeDissolvesEnvironmentsIntoOne) {
   auto* group = static_cast<eEnvironment*>(main);
   std::string names;
   for (int i = 0; i < group->childCount(); ++i) names += std::string(group->child(i)->name().c_str()) + " ";
-  EXPECT_EQ(names, "a b c worldspace light #1 worldspace light #2 ");
+  EXPECT_EQ(names, "a lamp b c worldspace light #1 worldspace light #2 ");
   EXPECT_EQ(group->lightCount(), 3);
+  EXPECT_TRUE(unlit->isLit()) << "every mesh's state is lit";
+  EXPECT_FLOAT_EQ(unlit->emissive.x, 0);
 }
 
 TEST_F(TestScene, ABenchmarkOfLooseMeshesGridsANewGroup) {

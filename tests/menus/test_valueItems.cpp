@@ -131,7 +131,15 @@ TEST_F(ValueItemTest, CheatRowsSwitchTheirFlagsAndTheCheatSoundMarksEachActivati
   eCheatCodeEnabled heroPos(eCheatCode::SHOW_HERO_POS);
   heroPos.setValue(false);
   heroPos.increase();
-  EXPECT_FALSE(theCheatCode.isSet(eCheatCode::SHOW_HERO_POS)) << "a toggle flag inverts";
+  EXPECT_TRUE(theCheatCode.isSet(eCheatCode::SHOW_HERO_POS)) << "a row switched on keeps a typed cheat on";
+  heroPos.rememberValue();
+  heroPos.decrease();
+  EXPECT_FALSE(theCheatCode.isSet(eCheatCode::SHOW_HERO_POS));
+  theCheatCode.activateFlag(eCheatCode::SHOW_HERO_POS);
+  heroPos.restoreValue();
+  EXPECT_TRUE(theCheatCode.isSet(eCheatCode::SHOW_HERO_POS)) << "returning to on keeps the flag on";
+  theCheatCode.activateFlag(eCheatCode::SHOW_HERO_POS);
+  EXPECT_FALSE(theCheatCode.isSet(eCheatCode::SHOW_HERO_POS)) << "the cheat code itself still inverts";
 
   theCheatCode.activateFlag(eCheatCode::MP_STRAFE_MODE);
   theCheatCode.activateFlag(eCheatCode::UNLIMITED_ENERGY);

@@ -20,6 +20,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/sceneActions.h"
 #include "engine/script/runtime/Actor.h"
+#include "engine/sound/SoundCtrl.h"
+#include "engine/sound/SpatialEmiters.h"
 #include "core/ArchiveBytes.h"
 
 namespace {
@@ -285,12 +287,23 @@ class ModelSetFiles : public testing::Test {
   }
   void TearDown() override { eModelSetArray::clear(); }
 
-  // An actor scene with one quad and the named tracks.
-  void writeModel(const char* name, std::initializer_list<const char*> tracks) {
+  // An actor scene with one quad and the named tracks; with sounds, an emitter whose sound of each track plays a
+  // sample named after the track.
+  void writeModel(const char* name, std::initializer_list<const char*> tracks, bool sounds = false) {
     eRefPtr<eScene> scene = new eScene;
     auto* actor = new Actor(name, scene.get());
     addQuad(actor, "q");
-    for (const char* t : tracks) actor->anim().addTrack(new eTrack(t, 0, 10, 0));
+    auto* emitter = sounds ? new eSndEmiterOmni(1, 2) : nullptr;
+    if (emitter) actor->attachChild(emitter);
+    for (const char* t : tracks) {
+      actor->anim().addTrack(new eTrack(t, 0, 10, 0));
+      if (!emitter) continue;
+      eSoundKey key;
+      key.sampleName = t;
+      eRefPtr<eSoundCtrl> sound = new eSoundCtrl;
+      sound->addKey(key);
+      emitter->tracks().append(sound);
+    }
     std::filesystem::create_directories(files.gameDirectory() / "actors");
     saveArchive(("actors/" + std::string(name) + ".ar").c_str(), scene.get(), Archive::SCENE_VERSION);
   }
@@ -314,13 +327,41 @@ TEST_F(ModelSetFiles, ActorsTakeTheModelsInTurnAndTracksFollowTheFirstModel) {
   EXPECT_EQ(getModelCache(actors[2].get())->model()->name(), eString("a"));
   const eModel* b = set->findModel("b");
   ASSERT_EQ(b->tracks().count(), 2);
-  EXPECT_EQ(b->tracks()[0]->name, eString("walk"));
-  EXPECT_EQ(b->tracks()[1]->name, eString("run"));
+  EXPECT_EQ(b->tracks()[0]->name, eString()) << "b lacks walk: the empty track";
+  EXPECT_EQ(b->tracks()[0]->end, 0);
+  EXPECT_EQ(b->tracks()[0]->loopType, 2);
+  EXPECT_EQ(b->tracks()[1].get(), set->model(0)->tracks()[1].get()) << "run is the first model's run";
   EXPECT_EQ(actors[1]->anim().trackCount(), 2);
   EXPECT_EQ(actors[1]->getCtrl(), set->model(0)->xform(0).srpCtrl.get());
   eNode* proxy = actors[0]->child(actors[0]->childCount() - 1);
   ASSERT_TRUE(proxy->isKindOf<eModelProxy>());
   EXPECT_EQ(proxy->flags() & eModelProxy::PROXY_DRAW_PASSES, eModelProxy::PROXY_DRAW_PASSES);
+}
+
+TEST_F(ModelSetFiles, TheTracksAModelLacksShareOneEmptyTrack) {
+  writeModel("c", {"jump"});
+  testing::internal::CaptureStdout();
+  eRefPtr<Actor> first = eModelSetArray::instantiate("a c", nullptr);
+  eRefPtr<Actor> second = eModelSetArray::instantiate("a c", nullptr);
+  testing::internal::GetCapturedStdout();
+  const eModel* c = eModelSetArray::findModelSet("a c")->findModel("c");
+  ASSERT_EQ(c->tracks().count(), 2);
+  EXPECT_EQ(c->tracks()[0].get(), c->tracks()[1].get());
+  EXPECT_EQ(c->tracks()[0]->name, eString());
+}
+
+TEST_F(ModelSetFiles, TheSoundsOfAVariantFollowItsSortedTracks) {
+  writeModel("d", {"run", "walk"}, true);
+  testing::internal::CaptureStdout();
+  eRefPtr<Actor> first = eModelSetArray::instantiate("a d", nullptr);
+  eRefPtr<Actor> second = eModelSetArray::instantiate("a d", nullptr);
+  testing::internal::GetCapturedStdout();
+  const eModel* d = eModelSetArray::findModelSet("a d")->findModel("d");
+  ASSERT_TRUE(d->soundEmitter() && d->soundEmitter()->isKindOf<eSndEmiter>());
+  auto* emitter = static_cast<eSndEmiter*>(d->soundEmitter());
+  ASSERT_EQ(emitter->tracks().count(), 2);
+  EXPECT_EQ(emitter->tracks()[0]->keys()[0].sampleName, eString("walk"));
+  EXPECT_EQ(emitter->tracks()[1]->keys()[0].sampleName, eString("run"));
 }
 
 TEST_F(ModelSetFiles, SetModelByNameSwitchesVariantsOrWarns) {

@@ -67,6 +67,9 @@ TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
   ASSERT_TRUE(game.start({LEVEL}));
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor("Stopwatch: counting down")) << game.output();
+  // The lookout's property dumper lists its camera target's settings, the script's range among them.
+  EXPECT_TRUE(game.says("dumping props for eSecondCameraTarget look\n")) << game.output();
+  EXPECT_TRUE(game.says(" float maxRange = 600\n")) << game.output();
   // The countdown's clock is on the HUD.
   Picture clock;
   EXPECT_TRUE(waitUntil([&] {

@@ -4,6 +4,7 @@
 
 #include <X11/keysym.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,62 @@ TEST_F(LevelPipeline, TheKeyJWritesTheSceneDumpWithTheConvertedProxies) {
   EXPECT_NE(text.find("eBoxZone \"DSW:orchard\""), std::string::npos);
 }
 
+namespace {
+// The material-state lines ("MS: ") of a scene print, each with its lighting mark.
+std::vector<std::string> stateLines(const std::string& print) {
+  std::vector<std::string> lines;
+  for (size_t at = print.find("MS: "); at != std::string::npos; at = print.find("MS: ", at + 1))
+    lines.push_back(print.substr(at, print.find('\n', at) - at));
+  return lines;
+}
+}  // namespace
+
+TEST_F(LevelPipeline, TheCheckerPlaneIsUnlitAndTheA3DScopeLightsEveryMesh) {
+  Game plane(display, "plane");
+  ASSERT_TRUE(plane.start({"-automatic", "-quit", "-plane", "-d", "-kA", "demo_garden"}));
+  ASSERT_EQ(plane.waitForExit(), 0) << plane.output();
+  const std::string out = plane.output();
+  const size_t at = out.find("\"Plane01\"");
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::vector<std::string> planeStates = stateLines(out.substr(at));
+  ASSERT_FALSE(planeStates.empty());
+  EXPECT_NE(planeStates[0].find("[---]"), std::string::npos) << planeStates[0];
+
+  Game scope(display, "scope");
+  ASSERT_TRUE(scope.start({"-debugmenu", "-plane", "-a3dtest", "-kA", "demo_garden"}));
+  ASSERT_TRUE(scope.waitFor("TIMEINFO:")) << scope.output();
+  ASSERT_TRUE(scope.waitForWindow());
+  const size_t mark = scope.mark();
+  scope.press(XK_u);
+  // The scene dump that the next key writes comes after the whole print.
+  scope.press(XK_j);
+  const fs::path dump = scope.writableRoot() / "scene_dump.esd";
+  ASSERT_TRUE(waitUntil([&] { return readFile(dump).find("kinds\n") != std::string::npos; })) << scope.output();
+  ASSERT_NE(scope.output().find("\"Plane01\"", mark), std::string::npos) << scope.output().substr(mark);
+  const std::vector<std::string> states = stateLines(scope.output().substr(mark));
+  ASSERT_FALSE(states.empty());
+  for (const std::string& line : states) EXPECT_NE(line.find("[A3D]"), std::string::npos) << line;
+}
+
+TEST_F(LevelPipeline, ABrokenNodePathDumpsTheSceneBeforeTheFatalLink) {
+  const std::string stream = readFile(fs::path(PAMMARO_GAME_PROGRAM).parent_path() / "media" / "demo_effects.PAK");
+  const std::string path = "conveyor_frame/conveyor_belt";
+  const size_t at = stream.find(path);
+  ASSERT_NE(at, std::string::npos);
+  std::string broken = stream;
+  broken.replace(at + path.size() - 4, 4, "bolt");
+  Game game(display);
+  fs::create_directories(game.writableRoot());
+  std::ofstream(game.writableRoot() / "demo_effects.PAK", std::ios::binary) << broken;
+  ASSERT_TRUE(game.start({"-automatic", "demo_effects"}));
+  EXPECT_EQ(game.waitForExit(), 1) << game.output();
+  EXPECT_EQ(missingInOrder(game.output(), {".esd.\n", "options:", "  total: ", "     DA: ",
+                                           "Actor \"conveyor\"", "eTriMesh \"conveyor_belt\"",
+                                           "Failed to link: eTriMesh belt(\"conveyor_frame/conveyor_bolt\")."}),
+            "")
+      << game.output();
+}
+
 TEST_F(LevelPipeline, RebuildingALevelAppendsItsCompileToTheHistory) {
   Game game(display);
   ASSERT_TRUE(game.start({"-automatic", "-quit=2", "-rebuildlevel", "demo_garden"}));
@@ -102,6 +159,9 @@ TEST_F(LevelPipeline, RebuildingALevelAppendsItsCompileToTheHistory) {
 }  // namespace
 
 namespace {
+// The Scene Viewer's dump option boxes, in its pixels: the first box's top left corner, rows 25 apart.
+constexpr int CHECK_X = 612, CHECK_TOP = 186, CHECK_SIDE = 12, PASS_ACTIONS_ROW = 4;
+
 TEST_F(LevelPipeline, TheDeveloperDialogsKeepTheirHistoriesInTheRegistryFile) {
   // The dialogs' windows may close between finding and focusing them.
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
@@ -114,6 +174,17 @@ TEST_F(LevelPipeline, TheDeveloperDialogsKeepTheirHistoriesInTheRegistryFile) {
   game.press(XK_F9);
   ASSERT_TRUE(display.waitForWindow("Scene Viewer")) << game.output();
   const Window viewer = display.findWindow("Scene Viewer");
+  // "Pass Actions" opens undetermined, a dash in its box; unticked "Pass Disabled" above shows an empty box.
+  const auto boxMarks = [&](int row) {
+    Picture p;
+    waitUntil([&] { return !(p = display.capture(viewer)).empty() && p.width > CHECK_X + CHECK_SIDE; });
+    size_t dark = 0;
+    for (int y = CHECK_TOP + 25 * row + 3; y < CHECK_TOP + 25 * row + CHECK_SIDE - 3 && y < p.height; ++y)
+      for (int x = CHECK_X + 3; x < CHECK_X + CHECK_SIDE - 3 && x < p.width; ++x) dark += p.at(x, y)[0] < 100;
+    return dark;
+  };
+  EXPECT_TRUE(waitUntil([&] { return boxMarks(PASS_ACTIONS_ROW) > 0; })) << "the undetermined dash";
+  EXPECT_EQ(boxMarks(0), 0u) << "an unticked box is empty";
   // Alt+S reaches the search box; a text no node line holds is not found.
   display.hold(XK_Alt_L, true);
   display.press(viewer, XK_s);

@@ -7,6 +7,7 @@
 #include "TitleTestUtil.h"
 #include "core/lang/Message.h"
 #include "engine/gadgets/DebugGadgets.h"
+#include "engine/gadgets/AddNode.h"
 #include "engine/gadgets/PropDumper.h"
 #include "engine/gadgets/PropertyDocs.h"
 #include "engine/geometry/Primitives.h"
@@ -78,6 +79,23 @@ TEST(PropertyDocs, ThePropDumperPrintsThePropertiesThatHaveFields) {
   EXPECT_NE(printed.find("ePlayerStatisticGadget"), std::string::npos);
   EXPECT_NE(printed.find(" stats"), std::string::npos);
   EXPECT_NE(printed.find("  bool force2ndPlayer = true\n"), std::string::npos);
+}
+
+TEST(PropertyDocs, APropertyWithoutAFieldIsOnThePageButNotInTheDump) {
+  eLogf_SetThrowExceptions(true);
+  std::ostringstream page;
+  printedBy([&] { generateHtmlDocumentation(page); });
+  const std::string html = page.str();
+  const size_t section = html.find("<A NAME=\"eAddNode\"></A>");
+  ASSERT_NE(section, std::string::npos);
+  EXPECT_NE(html.find("<B>nodeName</B>", section), std::string::npos);
+
+  eRefPtr<eAddNode> target(new eAddNode);
+  eRefPtr<PropDumper> dumper(new PropDumper);
+  eRefPtr<eRefMsg> msg(new eRefMsg("dumpProps", target.get()));
+  const std::string printed = printedBy([&] { dumper->receiveMsg(msg.get()); });
+  EXPECT_NE(printed.find("  bool createXformForParticle = false\n"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("nodeName"), std::string::npos) << printed;
 }
 
 namespace {

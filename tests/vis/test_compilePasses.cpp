@@ -6,7 +6,11 @@
 
 #include "core/FatalMessage.h"
 #include "engine/geometry/Forest.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/anim/SRPCombineCtrl.h"
+#include "engine/geometry/Modifier.h"
 #include "engine/geometry/Primitives.h"
+#include "engine/render/DrawContext.h"
 #include "engine/material/Material.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/Proxy.h"
@@ -172,6 +176,31 @@ TEST(Optimize, MeshesOfOneMaterialMergeWithinTheSizeLimitAndTheGroupsDissolve) {
   limited.run(nullptr, wide.get());
   EXPECT_EQ(limited.meshesCombined(), 0) << "a joint box 1025 long is past the default limit of 1024";
   EXPECT_EQ(wide->childCount(), 2);
+}
+
+TEST(Optimize, KeylessControllersDoNotKeepAGroupAndAModifierIsNeverDroppedUnbaked) {
+  eRefPtr<eMaterial> stone(new eMaterial);
+  eRefPtr<eGroup> root(new eGroup("root", nullptr));
+  auto* still = new eTransform("still", root.get());
+  still->setCtrl(new eSRPCombineCtrl(nullptr, nullptr, nullptr));
+  still->setVisibilityCtrl(new eFloatLeafCtrl);
+  quadMesh(still, "a", 0, 100, stone.get());
+  eOptimize optimizer(false, -1, false, false);
+  optimizer.run(nullptr, root.get());
+  EXPECT_EQ(optimizer.groupsRemoved(), 1) << "controllers without keys animate nothing";
+  ASSERT_EQ(root->childCount(), 1);
+  EXPECT_EQ(root->child(0)->name(), eString("a"));
+
+  ASSERT_EQ(eDrawContext::global(), nullptr);
+  eRefPtr<eGroup> flat(new eGroup("flat", nullptr));
+  eTriMesh* tinted = quadMesh(new eGroup("holder", flat.get()), "tinted", 0, 100, stone.get());
+  struct Tint : eModifier {
+    void apply(eGeoSet*, eDrawContext&) override {}
+  };
+  tinted->setModifier(new Tint);
+  eOptimize flattenAll(false, -1, true, false);
+  flattenAll.run(nullptr, flat.get());
+  EXPECT_NE(tinted->modifier(), nullptr) << "with nothing to bake it in, the modifier stays";
 }
 }  // namespace
 

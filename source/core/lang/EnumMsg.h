@@ -76,6 +76,18 @@ class eEnumMsg : public eMsg {
   virtual void enumStackProc(const char* name, eStackProc proc, const eTypeInfo* ownerClass, uint32_t signature);
   virtual void enumListener(const char* name, int (*handler)(eObject* receiver, eMsg* msg),
                             const eTypeInfo* paramClass);
+
+  // The offset of a property that has no field of its own in the gadget.
+  static constexpr int NO_FIELD = -1;
+  // Properties without a field of their own: the script reads them from the state.
+  void enumBoolProp(const char* name, bool defaultValue) { enumBoolProp(name, NO_FIELD, defaultValue); }
+  void enumFloatProp(const char* name, float defaultValue) { enumFloatProp(name, NO_FIELD, defaultValue); }
+  void enumIntProp(const char* name, int32_t defaultValue) { enumIntProp(name, NO_FIELD, defaultValue); }
+  void enumStringProp(const char* name, const char* defaultValue) { enumStringProp(name, NO_FIELD, defaultValue); }
+  void enumNodeProp(const char* name, const eTypeInfo* requiredClass) { enumNodeProp(name, NO_FIELD, requiredClass); }
+  void enumGadgetProp(const char* name, const eTypeInfo* requiredClass) {
+    enumGadgetProp(name, NO_FIELD, requiredClass);
+  }
 };
 
 // The message as an enumeration request: named "enum" and an eEnumMsg; null otherwise.

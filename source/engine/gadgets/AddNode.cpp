@@ -114,9 +114,9 @@ void eAddNode::end() {
 
 int eAddNode::classHandler(eObject* object, eMsg* msg) {
   if (eEnumMsg* e = enumRequest(msg)) {
-    e->enumStringProp("nodeName", Property::APPLY_POLL, "");
-    e->enumStringProp("arName", Property::APPLY_POLL, "");
-    e->enumStringProp("sceneNodeName", Property::APPLY_POLL, "");
+    e->enumStringProp("nodeName", "");
+    e->enumStringProp("arName", "");
+    e->enumStringProp("sceneNodeName", "");
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     e->enumBoolProp("createXformForParticle", offsetof(eAddNode, m_createXformForParticle), false);

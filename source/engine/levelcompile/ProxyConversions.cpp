@@ -258,7 +258,8 @@ class ConvertProxyToPX_OCC : public ProxyScan {
 
 void addLight(eForest* forest, int& slots, eLight* light) {
   eBendLighting& lighting = forest->bendLighting();
-  for (int c = 0; c < 4; ++c) lighting.ambient[c] += light->ambient[c];
+  const float m = getStartAlpha(light);
+  for (int c = 0; c < 4; ++c) lighting.ambient[c] += m * light->ambient[c];
   if (slots >= MAX_FOREST_LIGHTS || !light->isKindOf<eDirectionalLight>()) return;
   auto* directional = static_cast<eDirectionalLight*>(light);
   if (directional->diffuse[0] == 0 && directional->diffuse[1] == 0 && directional->diffuse[2] == 0 &&
@@ -272,7 +273,7 @@ void addLight(eForest* forest, int& slots, eLight* light) {
   if (!(direction.dot(direction) > MIN_DIRECTION_LENGTH2)) return;
   float* d = lighting.directions[slots];
   d[0] = direction.x, d[1] = direction.y, d[2] = direction.z, d[3] = 0;
-  for (int c = 0; c < 4; ++c) lighting.colours[slots][c] = directional->diffuse[c];
+  for (int c = 0; c < 4; ++c) lighting.colours[slots][c] = m * directional->diffuse[c];
   ++slots;
 }
 

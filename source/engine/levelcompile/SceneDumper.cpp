@@ -20,6 +20,7 @@
 #include "engine/scene/Pivot.h"
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneDumpHook.h"
 #include "engine/scene/XRef.h"
 #include "engine/scene/Zone.h"
 #include "engine/script/runtime/Actor.h"
@@ -580,3 +581,11 @@ void dumpSceneToStream(eNode* root, std::ostream& os, time_t created) {
   eSceneDumper dumper(os, created);
   dumper.dumpScene(root);
 }
+
+namespace {
+void dumpNow(eNode* root, std::ostream& os) { dumpSceneToStream(root, os); }
+
+struct DumpHookInstaller {
+  DumpHookInstaller() { dumpSceneHook = &dumpNow; }
+} s_dumpHookInstaller;
+}  // namespace

@@ -19,6 +19,7 @@
 #include "engine/scene/Pivot.h"
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneDumpHook.h"
 #include "engine/scene/sceneActions.h"
 #include "engine/script/vm/Script.h"
 #include "engine/sound/SpatialEmiters.h"
@@ -70,12 +71,6 @@ eString trimmed(const char* begin, const char* end) {
   while (begin < end && (*begin == ' ' || *begin == '\t' || *begin == '\r' || *begin == '\n')) ++begin;
   while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r' || end[-1] == '\n')) --end;
   return eString(std::string(begin, end).c_str());
-}
-
-void dumpSubtree(eNode* root) {
-  std::ostringstream text;
-  root->print(text, 0);
-  std::fprintf(stderr, "%s", text.str().c_str());
 }
 }  // namespace
 
@@ -274,7 +269,11 @@ bool eModel::setMeshBits(eNode* root, const char* pattern, uint16_t bit, bool mu
       if (isBelow(m_meshNodes[i], m_xformNodes[x])) addMeshBit(i, bit);
   }
   if (!matched && mustMatch) {
-    dumpSubtree(root);
+    if (dumpSceneHook) {
+      std::ostringstream dump;
+      dumpSceneHook(root, dump);
+      std::fprintf(stderr, "%s", dump.str().c_str());
+    }
     modelFatal("Mesh '%s' not found in model '%s'.", pattern, m_name.c_str());
   }
   return matched;

@@ -13,6 +13,8 @@
 #include "engine/model/Skin.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/Gadget.h"
+#include "engine/sound/SndEmiter.h"
+#include "engine/sound/SoundCtrl.h"
 #include "engine/script/vm/Script.h"
 
 E_IMPLEMENT_TABLE_CLASS(eModelSet, eModelSet, &defaultClassHandler)
@@ -34,19 +36,33 @@ void reorderOnce(eCtrlBase* ctrl, const int16_t* map, int n, eArray<const eCtrlB
   static_cast<eMultiCtrl<T>*>(ctrl)->reorderSubCtrls(map, n);
 }
 
-// The model's tracks in the order of the reference's, by name; an empty track where the model lacks one; the
-// per-track controllers of the model follow.
+// The model's tracks become the reference's, by name, with one shared empty track where the model lacks one;
+// the per-track controllers of the model follow.
 void sortTracksInModel(eModel* model, const eModel* reference) {
   int n = reference->tracks().count();
   if (n > MAX_SORTED_TRACKS)
     modelFatal("sortAnimsInModel: using %s: %i is too many tracks (max %i)", reference->name().c_str(), n,
                MAX_SORTED_TRACKS);
   int16_t map[MAX_SORTED_TRACKS];
+  for (int i = 0; i < n; ++i) map[i] = int16_t(model->findTrack(reference->tracks()[i]->name.c_str()));
+  // A root visibility that misses the last tracks shows there as in the first.
+  if (model->xformCount() > 0) {
+    eCtrlBase* visibility = model->xform(0).alphaCtrl.get();
+    if (visibility && visibility->isKindOf(eMultiCtrl<float>::staticTypeInfo())) {
+      auto* multi = static_cast<eMultiCtrl<float>*>(visibility);
+      if (multi->subCtrls.count() > 0 && multi->subCtrls.count() < model->tracks().count())
+        multi->subCtrls.append(multi->subCtrls[0]);
+    }
+  }
   eTrackPtrArray sorted;
+  eRefPtr<eTrack> empty;
   for (int i = 0; i < n; ++i) {
-    int old = model->findTrack(reference->tracks()[i]->name.c_str());
-    map[i] = int16_t(old);
-    sorted.append(old >= 0 ? model->tracks()[old] : eRefPtr<eTrack>(new eTrack(reference->tracks()[i]->name, 0, 0, 0)));
+    if (map[i] >= 0) {
+      sorted.append(reference->tracks()[i]);
+      continue;
+    }
+    if (!empty) empty = new eTrack(eString(), 0, 0, LOOP_QUARTZ);
+    sorted.append(empty);
   }
   model->tracks() = sorted;
   eArray<const eCtrlBase*> done;
@@ -55,6 +71,15 @@ void sortTracksInModel(eModel* model, const eModel* reference) {
     reorderOnce<float>(model->xform(x).alphaCtrl.get(), map, n, done);
   }
   for (int m = 0; m < model->meshCount(); ++m) reorderOnce<float>(model->mesh(m).alphaCtrl.get(), map, n, done);
+  if (!model->soundEmitter() || !model->soundEmitter()->isKindOf<eSndEmiter>()) return;
+  auto* emitter = static_cast<eSndEmiter*>(model->soundEmitter());
+  reorderOnce<eSRP>(emitter->getCtrl(), map, n, done);
+  reorderOnce<float>(emitter->visibilityCtrl(), map, n, done);
+  eArray<eRefPtr<eSoundCtrl>>& sounds = emitter->tracks();
+  if (sounds.isEmpty()) return;
+  eArray<eRefPtr<eSoundCtrl>> old = sounds;
+  sounds.clear();
+  for (int i = 0; i < n; ++i) sounds.append(map[i] >= 0 && map[i] < old.count() ? old[map[i]] : old[0]);
 }
 
 const char* scriptName(const Script* script) { return script ? script->name().c_str() : ""; }

@@ -103,6 +103,10 @@ void eOptimize::run(eOptimize* parent, eNode* node) {
     node->print(std::cerr, 0);
   }
   combine(group);
+  if (m_verbose) {
+    std::cerr << "root->dump" << std::endl;
+    node->print(std::cerr, 0);
+  }
   group->detachChild(m_root.get());
   m_root = nullptr;
   if (m_verbose) {
@@ -165,7 +169,7 @@ bool eOptimize::canCollapse(eNode* node) const {
     if (m_verbose) std::cerr << name << " - rejected - not the group/xform." << std::endl;
     return false;
   }
-  if (node->visibilityCtrl()) {
+  if (node->visibilityCtrl() && node->visibilityCtrl()->isAnimated()) {
     if (m_verbose) std::cerr << name << " - rejected - vis track animated." << std::endl;
     return false;
   }
@@ -180,7 +184,8 @@ bool eOptimize::canCollapse(eNode* node) const {
   if (node->isKindOf<eTransform>()) {
     if (m_keepTransforms) return false;
     if (m_verbose) std::cerr << "asking xform: " << name << std::endl;
-    if (static_cast<eTransform*>(node)->getCtrl()) {
+    const eSRPCtrl* ctrl = static_cast<eTransform*>(node)->getCtrl();
+    if (ctrl && ctrl->isAnimated()) {
       if (m_verbose) std::cerr << name << " - ctrl has animation." << std::endl << name << " - rejected - ctrl animated" << std::endl;
       return false;
     }
@@ -193,8 +198,9 @@ bool eOptimize::canCollapse(eNode* node) const {
 
 bool eOptimize::processMesh(eTriMesh* mesh, const eSRP& transform) {
   if (mesh->modifier()) {
-    if (!m_flattenAll) return false;
-    if (mesh->geoSet() && eDrawContext::global()) mesh->modifier()->apply(mesh->geoSet(), *eDrawContext::global());
+    // Baking needs a draw context: without one the mesh keeps its modifier where it is.
+    if (!m_flattenAll || !eDrawContext::global()) return false;
+    if (mesh->geoSet()) mesh->modifier()->apply(mesh->geoSet(), *eDrawContext::global());
     mesh->setModifier(nullptr);
   }
   if (!transform.isIdentity() && mesh->geoSet()) {
@@ -251,7 +257,11 @@ void eOptimize::combine(eGroup* node) {
           ++i;
           continue;
         }
-        if (m_verbose) std::cerr << "combining " << f->name().c_str() << " and " << d->name().c_str() << std::endl;
+        if (m_verbose) {
+          std::cerr << "combining " << f->name().c_str() << " and " << d->name().c_str() << std::endl;
+          f->geoSet()->print(std::cerr, 0);
+          d->geoSet()->print(std::cerr, 0);
+        }
         if (d->geoSet()->refCount() > 1) {
           if (m_verbose) printf("clonning geoset\n");
           Cloner cloner;

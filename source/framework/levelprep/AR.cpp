@@ -1,7 +1,8 @@
 #include "framework/levelprep/AR.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <sstream>
 
 #include "engine/app/Application.h"
 #include "engine/geometry/Geometry.h"
@@ -38,7 +39,9 @@ eMaterial* checkerMaterial(int32_t format) {
   eRefPtr<eBitmap> bitmap(new eCheckerboard(CHECKER_SIZE, CHECKER_SIZE, CHECKER_CELL, CHECKER_CELL, format,
                                             CHECKER_WHITE, CHECKER_BLACK));
   auto* material = new eMaterial(new eTexture(bitmap.get()));
-  material->setState(new eMaterialState);
+  auto* state = new eMaterialState;
+  state->setLit(false);
+  material->setState(state);
   return material;
 }
 
@@ -94,7 +97,10 @@ class DisableEnvironments : public eTraverseAction {
       eMaterialState* state = mesh->material() ? mesh->material()->state() : nullptr;
       if (eGeoSet* set = mesh->geoSet(); set && set->colours())
         for (int i = 0; i < set->colours()->count(); ++i) (*set->colours())[i] = ePoint4{0, 0, 0, 1};
-      if (state) state->emissive = ePoint4{0, 0, 0, 1};
+      if (state) {
+        state->setLit(true);
+        state->emissive = ePoint4{0, 0, 0, 1};
+      }
     }
     return CONTINUE;
   }
@@ -150,7 +156,12 @@ void eAR::setupTestScene(const char* levelName) {
     env->attachChild(transform.get());
   }
   if (m_benchmarkCount > 0) buildBenchmarkScene(m_app, levelName, m_benchmarkCount);
-  if (m_printScene) scene->print(std::clog, 0);
+  if (m_printScene) {
+    // The log stream drops what it is given: the scene goes to the console.
+    std::ostringstream text;
+    scene->print(text, 0);
+    fputs(text.str().c_str(), stdout);
+  }
   if (m_sendKey && m_app) m_app->onKey(KEY_PRINT_SCRIPTS);
 }
 

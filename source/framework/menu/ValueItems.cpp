@@ -191,26 +191,27 @@ void eVibrationOnOff::onItemDeselected() {
   setPadVibration(VIBRATION_PAD, 0, 0, 0);
 }
 
-void eCheatCodeEnabled::syncFlag() {
-  if (m_value)
-    currentCheatCode().activateFlag(m_flag);
-  else
-    currentCheatCode().clearFlag(m_flag);
+void eCheatCodeEnabled::applyFlag() {
+  eCheatCode& cheats = currentCheatCode();
+  if (!m_value)
+    cheats.clearFlag(m_flag);
+  else if (!cheats.isSet(m_flag))
+    cheats.activateFlag(m_flag);
 }
 
 void eCheatCodeEnabled::increase() {
   eMIGOnOff::increase();
-  syncFlag();
+  applyFlag();
 }
 
 void eCheatCodeEnabled::decrease() {
   eMIGOnOff::decrease();
-  syncFlag();
+  applyFlag();
 }
 
 void eCheatCodeEnabled::restoreValue() {
   eMIGOnOff::restoreValue();
-  syncFlag();
+  applyFlag();
 }
 
 // ---- counters ----

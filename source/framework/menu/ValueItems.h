@@ -138,9 +138,10 @@ class eCheatCodeEnabled : public eMIGOnOff {
   void decrease() override;
   void restoreValue() override;
   int flag() const { return m_flag; }
+  // On: the cheat flag is switched on unless it already is; off: it is cleared.
+  void applyFlag();
 
  private:
-  void syncFlag();
   int32_t m_flag;
 };
 

@@ -11,6 +11,7 @@
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Tree.H>
 #include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include <algorithm>
@@ -19,7 +20,7 @@
 
 namespace {
 constexpr int MAX_TEXT = 1024;
-constexpr int DUMPER_WIDTH = 420;
+constexpr int DUMPER_WIDTH = 450;
 constexpr int DUMPER_HEIGHT = 200;
 constexpr int VIEWER_WIDTH = 900;
 constexpr int VIEWER_HEIGHT = 640;
@@ -90,6 +91,33 @@ class ViewerTree : public Fl_Tree {
   }
 };
 
+// A check box with a third, undetermined state drawn as a dash; a click steps unticked, ticked, undetermined.
+class ThreeStateCheck : public Fl_Check_Button {
+ public:
+  enum State { UNTICKED, TICKED, UNDETERMINED };
+  using Fl_Check_Button::Fl_Check_Button;
+  void state(State s) {
+    m_state = s;
+    value(s == TICKED ? 1 : 0);
+    redraw();
+  }
+  // Run first by the box's callback: the button has just flipped its value.
+  void step() { state(State((m_state + 1) % 3)); }
+  State state() const { return m_state; }
+
+ protected:
+  void draw() override {
+    Fl_Check_Button::draw();
+    if (m_state != UNDETERMINED) return;
+    const int side = labelsize(), inset = Fl::box_dx(box()) + 2;
+    fl_color(active_r() ? FL_FOREGROUND_COLOR : fl_inactive(FL_FOREGROUND_COLOR));
+    fl_rectf(x() + inset + side / 4, y() + h() / 2 - 1, side / 2, 3);
+  }
+
+ private:
+  State m_state = UNTICKED;
+};
+
 class SceneViewerWindow {
  public:
   SceneViewerWindow(portSceneViewerModel& model, const portViewerOptions& options)
@@ -114,6 +142,18 @@ class SceneViewerWindow {
                       &m_options.passProxies};
     m_options = options;
     for (int i = 0; i < 7; ++i) {
+      if (i == PASS_ACTIONS) {
+        m_passActions = new ThreeStateCheck(PANEL_X + 10, 180 + 25 * i, 200, ROW, labels[i]);
+        m_passActions->state(ThreeStateCheck::UNDETERMINED);
+        m_passActions->callback(
+            [](Fl_Widget* w, void* self) {
+              static_cast<ThreeStateCheck*>(w)->step();
+              static_cast<SceneViewerWindow*>(self)->optionsChanged();
+            },
+            this);
+        m_checks[i] = m_passActions;
+        continue;
+      }
       m_checks[i] = new Fl_Check_Button(PANEL_X + 10, 180 + 25 * i, 200, ROW, labels[i]);
       m_checks[i]->value(*values[i] ? 1 : 0);
       m_checks[i]->callback(
@@ -365,6 +405,9 @@ class SceneViewerWindow {
   Fl_Output* m_type;
   Fl_Check_Button* m_enabled;
   Fl_Check_Button* m_checks[7];
+  // Starts undetermined, which counts as off.
+  ThreeStateCheck* m_passActions = nullptr;
+  static constexpr int PASS_ACTIONS = 4;
   Fl_Button* m_debug;
   Fl_Output* m_srp[5];
   Fl_Button* m_removeMulti;
@@ -409,6 +452,12 @@ bool portDumperDialog(portCombo combos[PORT_DUMPER_COMBOS], const portDumperDial
           if (at != p->combo->items.end() && p->events->selected) p->events->selected(p->index, int(at - p->combo->items.begin()));
         },
         &picked[i]);
+  }
+  // Three boxes beside the filters that take no input.
+  std::unique_ptr<Fl_Check_Button> unused[PORT_DUMPER_COMBOS];
+  for (int i = 0; i < PORT_DUMPER_COMBOS; ++i) {
+    unused[i] = std::make_unique<Fl_Check_Button>(410, 15 + 35 * i, ROW, ROW);
+    unused[i]->deactivate();
   }
   Fl_Return_Button okButton(20, DUMPER_HEIGHT - 45, 80, ROW, "OK");
   Fl_Button cancel(110, DUMPER_HEIGHT - 45, 80, ROW, "Cancel");

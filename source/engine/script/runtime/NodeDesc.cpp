@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 
 #include "core/lang/ClassTable.h"
 #include "core/platform/Log.h"
 #include "engine/scene/Group.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneDumpHook.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/ScriptOptions.h"
 #include "engine/script/vm/Script.h"
@@ -73,6 +76,7 @@ int NodeRefLinker::classHandler(eObject* object, eMsg* msg) {
 
 eNode* NodeRefLinker::resolve(eNode* root, eNode* actor, const eString& declaredName, const eString& path,
                               const eTypeInfo* type) {
+  m_root = root;
   m_actor = actor;
   m_path = path;
   m_declaredName = declaredName;
@@ -194,7 +198,16 @@ void NodeRefLinker::reportFailure(const char* reason, const char* context) {
                                                                        : "");
   if (context) text += eString::format("\nlinker context: <%s>.", context);
   if (text.length() > MAX_REPORT_CHARS) text = text.left(MAX_REPORT_CHARS);
-  if (failMode == FAIL_FATAL) eFatal("%s", text.c_str());
+  if (failMode == FAIL_FATAL) {
+    // A level that is still loading is not the current scene yet: its root is the one searched.
+    eNode* scene = eScene::current() ? eScene::current() : m_root;
+    if (dumpSceneHook && scene) {
+      std::ostringstream dump;
+      dumpSceneHook(scene, dump);
+      printf("%s", dump.str().c_str());
+    }
+    eFatal("%s", text.c_str());
+  }
   printf(" ------------------------------------------------\nWARNING: %s\n ------------------------------------------------\n",
          text.c_str());
 }

@@ -63,6 +63,7 @@ class NodeRefLinker : public eObject {
   void reportFailure(const char* reason, const char* context);
   void reportSyntax(const char* reason, const char* context);
 
+  eNode* m_root = nullptr;
   eNode* m_actor = nullptr;
   eString m_path;
   eString m_declaredName;

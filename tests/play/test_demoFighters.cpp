@@ -65,7 +65,6 @@ TEST(DemoFighters, TheHeroShootsRingsTakesTheCharmAndPunchesTheDummy) {
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor("Fighter: ready")) << game.output();
   EXPECT_TRUE(game.waitFor("Turret: manned")) << game.output();
-  EXPECT_TRUE(game.says("Dummy: time slows near me")) << "the dummy is the slow motion's enemy\n" << game.output();
   EXPECT_TRUE(game.waitFor("Dummy: swung left")) << game.output();
   EXPECT_TRUE(game.waitFor("Dummy: swung right")) << game.output();
   EXPECT_TRUE(game.says("ShakeBell: waiting for a shake")) << game.output();

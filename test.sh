@@ -17,5 +17,7 @@ cd "$build"
 ctest --output-on-failure -j"$(nproc)" -LE gl
 if [ -n "$(ctest -N -L gl | grep 'Test *#')" ]; then
   # -noreset: the server would otherwise reset whenever its last client goes, failing a test that connects then.
-  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j"$(nproc)" -L gl
+  # At most eight at once: the play tests each drive a whole game, and more of them at a time starve their frames.
+  gl_jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j"$gl_jobs" -L gl
 fi

@@ -94,6 +94,7 @@ TEST_F(GadgetTest, SkinsNameTheirFilesAndMeshesThatShareAMaterialShareItsSkins) 
   EXPECT_EQ(fatalMessageOf([&] { skins->skinFileName("noext", 1); }), "<noext> is invalid bitmap name.");
 }
 
+// A walk's own message, sent to the skins, visits each mesh in every skin and puts the shown one back.
 TEST_F(GadgetTest, AWalkSentToTheSkinsSeesEachMeshInEverySkinAndLeavesTheShownOne) {
   eRefPtr<eMaterial> body = materialOf({"chars\\skin1\\body.tga"});
   eTriMesh* mesh = texturedMesh("a", body.get(), m_actor);
@@ -108,36 +109,10 @@ TEST_F(GadgetTest, AWalkSentToTheSkinsSeesEachMeshInEverySkinAndLeavesTheShownOn
       return CONTINUE;
     }
   } seen;
-  skins->receiveMsg(&seen.message());
-  ASSERT_EQ(seen.materials.size(), 3u);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(seen.materials[size_t(i)], skins->entry(0).materials[i].get()) << i;
-  EXPECT_EQ(mesh->material(), skins->entry(0).materials[1].get());
-}
-
-// Notes the material of every mesh a walk visits.
-class MaterialTrace : public eTraverseAction {
- public:
-  int visit(eNode* node) override {
-    if (node->isKindOf<eTriMesh>()) seen.push_back(static_cast<eTriMesh*>(node)->material());
-    return CONTINUE;
-  }
-  std::vector<eMaterial*> seen;
-};
-
-TEST_F(GadgetTest, ATraverseMessageShowsTheWalkEverySkinAndPutsTheShownOneBack) {
-  eRefPtr<eMaterial> body = materialOf({"chars\\skin1\\body.tga"});
-  eTriMesh* mesh = texturedMesh("a", body.get(), m_actor);
-  auto* skins = add<eSkinManager>();
-  skins->numSkinsProperty = 3;
-  skins->begin(m_actor, nullptr);
-  skins->changeMaterials(2);
-  MaterialTrace trace;
-  eTraverseMsg traverse;
-  traverse.action = &trace;
-  EXPECT_EQ(skins->receiveMsg(&traverse), 1);
+  EXPECT_EQ(skins->receiveMsg(&seen.message()), 1);
   const auto& e = skins->entry(0);
-  EXPECT_EQ(trace.seen, (std::vector<eMaterial*>{e.materials[0].get(), e.materials[1].get(), e.materials[2].get()}));
-  EXPECT_EQ(mesh->material(), e.materials[2].get());
+  EXPECT_EQ(seen.materials, (std::vector<eMaterial*>{e.materials[0].get(), e.materials[1].get(), e.materials[2].get()}));
+  EXPECT_EQ(mesh->material(), e.materials[1].get());
 }
 
 TEST_F(GadgetTest, SkinErrorsHaveTheirTexts) {

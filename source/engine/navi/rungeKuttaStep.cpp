@@ -1,4 +1,4 @@
-#include "core/math/rungeKuttaStep.h"
+#include "engine/navi/rungeKuttaStep.h"
 
 #include "core/platform/Log.h"
 

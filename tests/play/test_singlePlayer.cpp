@@ -415,6 +415,7 @@ TEST_F(SinglePlayer, AMovieHoldsItsPictureWhileTheWindowHasNoFocusAndGoesOnWhenI
   constexpr size_t MOVIE_COLOURS = 64;
   // Longer than the rest of a demo logo movie, which plays 45 frames at 30 a second.
   constexpr auto HELD = std::chrono::seconds(3);
+  constexpr auto STILL = std::chrono::seconds(1);
   Game game(display);
   ASSERT_TRUE(game.start({}));
   ASSERT_TRUE(game.waitForWindow());
@@ -426,10 +427,12 @@ TEST_F(SinglePlayer, AMovieHoldsItsPictureWhileTheWindowHasNoFocusAndGoesOnWhenI
   XSetInputFocus(display.display(), None, RevertToNone, CurrentTime);
   XSync(display.display(), False);
   Picture held;
+  // Still through a whole second of captures: a game that is only slow between frames changes within it.
   ASSERT_TRUE(waitUntil([&] {
-    const Picture before = game.capture();
     held = game.capture();
-    return before.rgb == held.rgb;
+    for (const auto since = Clock::now(); Clock::now() - since < STILL;)
+      if (game.capture().rgb != held.rgb) return false;
+    return true;
   })) << "the movie stops";
   EXPECT_GT(held.distinctColours(), MOVIE_COLOURS) << "on a frame of its own";
   for (const auto start = Clock::now(); Clock::now() - start < HELD;)

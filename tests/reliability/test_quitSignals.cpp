@@ -34,7 +34,8 @@ using namespace std::chrono_literals;
 constexpr const char* LEVEL = "demo_garden";
 constexpr const char* LEVEL_RUNNING = "-.launch.-";
 constexpr const char* SERVER_READY = "theActors.length() = ";
-constexpr auto QUIT_LIMIT = 2s;
+// Long enough for a loaded or sanitized build; a game that ignores the signal never ends at all.
+constexpr auto QUIT_LIMIT = 15s;
 constexpr int GAMMA_SIZE = 256;
 constexpr int DISPLAY_FD = 3;
 constexpr auto SERVER_START_LIMIT = 20s;

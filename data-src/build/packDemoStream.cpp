@@ -22,6 +22,7 @@
 #include "core/io/Paths.h"
 #include "core/platform/Log.h"
 #include "engine/app/Application.h"
+#include "engine/app/EngineModule.h"
 #include "engine/app/theLang.h"
 #include "engine/sound/Sample.h"
 #include "engine/sound/SoundDevice.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     setGameDirectory(argv[1]);
     setRemoteCommonPath(argv[1]);  // only the media folder, never a media/ below the working folder
     HeroLevelApplication app;
+    linkEngineModule();  // as the game does first: scripts reach the engine's static gadgets by name
     linkGameplayModule();  // the music manager's tracks belong to the stream
     linkUIModule();  // the heroes' power-up managers place their panels in the UI manager's player container
     linkEffectsModule();  // scripts reach the full-screen sprite and the motion blur by name

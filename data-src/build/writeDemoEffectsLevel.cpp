@@ -184,6 +184,21 @@ void addRibbon(Actor* actor) {
   });
 }
 
+// A mirror cube between the flip book and the television: its colours are looked up from its normals as the camera
+// sees them, so the reflection slides over it as the camera turns.
+constexpr ePoint3 MIRROR_POSITION{-480, -590, 0};
+constexpr float MIRROR_HALF_SIZE = 30;
+constexpr int32_t MIRROR_TILE = 4;
+
+void addMirror(eGroup* env) {
+  eRefPtr<eBitmap> tiles = checkeredBitmap(PICTURE_SIZE, MIRROR_TILE, 0xFFFFE0A0u, 0xFF402010u);
+  eRefPtr<eMaterial> m = litMaterial("effects_mirror", tiles.get());
+  eTransform* holder = placeAt(env, "mirror", MIRROR_POSITION);
+  const float h = MIRROR_HALF_SIZE;
+  eTriMesh* cube = addBoxMesh(holder, "mirror_cube", m.get(), eBox3{{-h, -h, 0}, {h, h, 2 * h}});
+  cube->geoSet()->setTexGenMode(0, eGeoSet::TEXGEN_ENVMAP);
+}
+
 // A coil on a post whose top the beams leave from.
 void addShaftCoil(Actor* actor) {
   eRefPtr<eMaterial> m = solidMaterial("effects_shaft_coil", 70, 70, 200);
@@ -340,6 +355,7 @@ eRefPtr<eScene> buildEffectsGarden() {
   addPuffSpot(actors[PUFF]);
   addShaftCoil(actors[SHAFT]);
   addWaterGun(actors[WATER_GUN]);
+  addMirror(env);
   addDemoCameras(env);
 
   addHeroStarts(env, HERO_START);

@@ -57,16 +57,27 @@ constexpr eDemoArea AREAS[] = {
     {"switch_west", "scripts/gadgets/Switch.def", {-70, -120, 0}, 200, 200, 200},
     {"switch_east", "scripts/gadgets/Switch.def", {70, -260, 0}, 200, 200, 200},
     {"door", "scripts/gadgets/Door.def", {300, -190, 40}, 140, 90, 40},
+    {"twin_near", "scripts/gadgets/Twin.def", {-550, 300, 0}, 230, 190, 60},
+    {"twin_far", "scripts/gadgets/Twin.def", {-700, 300, 0}, 230, 190, 60},
 };
 // The crossbow that the gun cursor hangs before the camera: a stock and a bow in the weapon's orange.
 constexpr char CROSSBOW_ARCHIVE[] = "crossBow.ar";
 constexpr uint8_t CROSSBOW_RGB[3] = {240, 110, 10};
+
+// The twins' scripts hang a shared copy of the charm's cube on this node over their markers.
+constexpr char TWIN_SCRIPT[] = "scripts/gadgets/Twin.def";
+constexpr char TWIN_PERCH[] = "twin_perch";
+constexpr float TWIN_PERCH_HEIGHT = MARKER_HEIGHT + 40;
 
 void addArea(eGroup* env, const eDemoArea& area) {
   eRefPtr<eMaterial> colour = addAreaPad(env, area, "gadgets_");
   Actor* actor = addScriptActor(env, area.name, area.script, area.at);
   addBoxMesh(actor, std::string(area.name) + "_marker", colour.get(),
              eBox3{{-MARKER_HALF, -MARKER_HALF, 0}, {MARKER_HALF, MARKER_HALF, MARKER_HEIGHT}});
+  if (strcmp(area.script, TWIN_SCRIPT) == 0) {
+    auto* perch = new eTransform(TWIN_PERCH, actor);
+    perch->setPositionXYZ(0, 0, TWIN_PERCH_HEIGHT);
+  }
 }
 
 eRefPtr<eScene> buildGadgetGarden() {

@@ -7,6 +7,8 @@
 #include "engine/geometry/Primitives.h"
 #include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
+#include "engine/anim/Track.h"
+#include "engine/model/BlockIndexCtrl.h"
 #include "engine/model/Morph.h"
 #include "engine/scene/Transform.h"
 #include "engine/script/runtime/Actor.h"
@@ -22,6 +24,15 @@ constexpr int32_t SKIN_SIZE = 4;
 constexpr eBox3 EYES{{-50, -HEAD_HALF - 4, 100}, {50, -HEAD_HALF, 120}};
 constexpr eBox3 SHUT_LID{{-55, -HEAD_HALF - 8, 96}, {55, -HEAD_HALF - 4, 124}};
 constexpr float OPEN_LID_BOTTOM = 122;
+// The lips above the jaw: shut a thin strip, open their lower edge drops. The head's looping "talk" track picks the
+// shape by time blocks, shut and open in turn, blending across the gaps between them.
+constexpr eBox3 SHUT_LIPS{{-35, -HEAD_HALF - 6, 40}, {35, -HEAD_HALF - 2, 46}};
+constexpr float OPEN_LIPS_BOTTOM = 28;
+constexpr char TALK_TRACK[] = "talk";
+constexpr float TALK_BLOCK_TICKS = 6;
+constexpr float TALK_GAP_TICKS = 4;
+constexpr int TALK_BLOCKS = 4;
+constexpr int LIPS_SHUT = 0, LIPS_OPEN = 1;
 
 eRefPtr<eMaterial> plainMaterial(uint32_t r, uint32_t g, uint32_t b) {
   eRefPtr<eBitmap> bitmap = new eBitmap(SKIN_SIZE, SKIN_SIZE, eBitmap::RGBA8);
@@ -53,6 +64,37 @@ void addBlinkingLid(eGroup* parent, eMaterial* skin) {
   blink->addTarget(new eMorpherTarget(shut.get(), normals.get(), "shut"));
   lid->setModifier(blink.get());
 }
+
+void addTalkingLips(Actor* head, eGroup* parent, eMaterial* lips) {
+  constexpr float period = TALK_BLOCKS * (TALK_BLOCK_TICKS + TALK_GAP_TICKS);
+  head->anim().addTrack(new eTrack(TALK_TRACK, 0, period, LOOP_REPEAT));
+  head->anim().setAutoplay(true);
+  auto* mesh = new egeo::Box("lipsMesh", parent, lips, SHUT_LIPS);
+  addFaceNormals(mesh->geoSet());
+  eGeoSet* set = mesh->geoSet();
+  const int32_t n = set->vertexCount();
+  eRefPtr<e3fXArray> shut = new e3fXArray(n), open = new e3fXArray(n), normals = new e3fXArray(n);
+  for (int32_t v = 0; v < n; ++v) {
+    ePoint4 p = (*set->positions())[v];
+    shut->set(v, p);
+    if (p.z < SHUT_LIPS.max.z) p.z = OPEN_LIPS_BOTTOM;
+    open->set(v, p);
+    normals->set(v, (*set->normals())[v]);
+  }
+  eRefPtr<eMorpherMod> morph = new eMorpherMod;
+  morph->addTarget(new eMorpherTarget(shut.get(), normals.get(), "shut"));
+  morph->addTarget(new eMorpherTarget(open.get(), normals.get(), "open"));
+  eRefPtr<eBlockIndexCtrl> blocks = new eBlockIndexCtrl;
+  for (int i = 0; i < TALK_BLOCKS; ++i) {
+    const float start = float(i) * (TALK_BLOCK_TICKS + TALK_GAP_TICKS);
+    blocks->addBlock(i % 2 ? LIPS_OPEN : LIPS_SHUT, start, start + TALK_BLOCK_TICKS);
+  }
+  eRefPtr<eMultiBlockIndexCtrl> byTrack = new eMultiBlockIndexCtrl;
+  byTrack->setNode(head);
+  byTrack->setTrackCtrl(head->anim().findTrack(TALK_TRACK), blocks.get());
+  morph->setWeightCtrl(byTrack.get());
+  mesh->setModifier(morph.get());
+}
 }  // namespace
 
 void addDemoHudActors(eGroup* parent) {
@@ -67,6 +109,7 @@ void addDemoHudActors(eGroup* parent) {
   addFaceNormals(skullMesh->geoSet());
   addFaceNormals((new egeo::Box("eyesMesh", skull, plainMaterial(250, 250, 250).get(), EYES))->geoSet());
   addBlinkingLid(skull, skin.get());
+  addTalkingLips(head, skull, plainMaterial(90, 20, 30).get());
   // The jaw turns about its hinge at the back of the head.
   auto* jaw = new eTransform("jaw", head);
   jaw->setPositionXYZ(0, HEAD_HALF, 2 * JAW_HALF_HEIGHT);

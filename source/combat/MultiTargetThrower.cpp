@@ -343,7 +343,11 @@ bool eMultiTargetThrower::linkEgg(Actor* given) {
   }
   if (egg->parent() != groupNode) {
     if (egg->parent()) egg->detach();
+    // The egg's static box registers as a copy of the entry's box, next to it in the lists.
+    eCollisionMgr* mgr = entry && entry->scene() ? &entry->scene()->collisionMgr() : nullptr;
+    if (mgr) mgr->setTemplateBox(entry);
     groupNode->attachChild(egg);
+    if (mgr) mgr->setTemplateBox(nullptr);
   }
   egg->setThrowerIndex(int16_t(throwerSlot));
   egg->setOwner(owner());

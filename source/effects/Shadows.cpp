@@ -264,7 +264,7 @@ void eShadowVolume::beginDraw(eDrawContext& ctx) {
     m_geoSet = nullptr;
     m_tris = nullptr;
     m_modifier = nullptr;
-    if (!m_cache->isCurrent(ctx)) m_cache->update(ctx);
+    if (!m_cache->isCurrent(ctx)) m_cache->updateWithActor(ctx);
     const eModel* model = m_cache->model();
     const int index = model ? model->shadowMeshIndex() : -1;
     if (index >= 0) {

@@ -1,7 +1,9 @@
 // The demo's talking head as the level start loads it: its lid is a morphed mesh of two targets whose blink the
-// drawing runs, open between blinks and shut at a blink's middle.
+// drawing runs, open between blinks and shut at a blink's middle; its lips are one whose shape the head's talk
+// track picks by time blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -12,8 +14,10 @@
 #include "engine/app/Application.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/TriMesh.h"
+#include "engine/model/BlockIndexCtrl.h"
 #include "engine/model/Morph.h"
 #include "engine/render/DrawContext.h"
+#include "engine/scene/Pivot.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/sceneActions.h"
 #include "engine/sound/SoundDevice.h"
@@ -29,7 +33,7 @@ class LevelApplication : public eApplication {
 };
 }  // namespace
 
-TEST(DemoMorph, TheTalkingHeadsLidRestsOpenAndShutsInTheMiddleOfItsFirstBlink) {
+TEST(DemoMorph, TheTalkingHeadsLidBlinksAndItsLipsFollowItsTalkTrack) {
   eCrc32::initTable();
   eFS::enableStreams();
   linkGameplayModule();
@@ -67,6 +71,38 @@ TEST(DemoMorph, TheTalkingHeadsLidRestsOpenAndShutsInTheMiddleOfItsFirstBlink) {
     }
   }
   EXPECT_TRUE(lidMatches(1)) << "shut at the middle of the blink";
+
+  // The lips follow the head's "talk" track through its time blocks: shut, then open, blended across the gap.
+  auto* lips = dynamic_cast<eTriMesh*>(findNode(scene, "lipsMesh"));
+  ASSERT_NE(lips, nullptr);
+  auto* talk = dynamic_cast<eMorpherMod*>(lips->modifier());
+  ASSERT_NE(talk, nullptr);
+  ASSERT_NE(talk->weightCtrl(), nullptr);
+  ePivot* head = talk->weightCtrl()->node();
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->name(), eString("talkingHead"));
+  head->anim().restart();  // as the level's first restart does: the autoplayed talk track starts
+  eGeoSet* mouth = lips->geoSet();
+  auto lowest = [&](const e3fXArray& positions) {
+    float z = 1e9f;
+    for (int32_t v = 0; v < mouth->vertexCount(); ++v) z = std::min(z, positions[v].z);
+    return z;
+  };
+  auto lowestLip = [&] { return lowest(*mouth->positions()); };
+  const float shutBottom = lowest(*talk->targets()[0]->positions());
+  const float openBottom = lowest(*talk->targets()[1]->positions());
+  ASSERT_LT(openBottom, shutBottom);
+  float bottoms[3];
+  const float times[3] = {2, 8, 12};  // inside the first shut block, halfway across the gap, inside the open block
+  for (int i = 0; i < 3; ++i) {
+    head->anim().setSlotTime(times[i]);
+    context.frameNumber = 100 + i;
+    talk->apply(mouth, context);
+    bottoms[i] = lowestLip();
+  }
+  EXPECT_FLOAT_EQ(bottoms[0], shutBottom);
+  EXPECT_FLOAT_EQ(bottoms[1], (shutBottom + openBottom) / 2);
+  EXPECT_FLOAT_EQ(bottoms[2], openBottom);
   eQuib2Level::end(app.sceneReference());
   setGameDirectory(gameDirectory);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/material/Material.h"
+#include "engine/render/DrawContext.h"
 #include "engine/render/fullScreenEffects.h"
 #include "port/gl/FrameBuffer.h"
 #include "port/gl/GLUT.h"
@@ -100,4 +102,22 @@ TEST_F(PixelBufferTest, AFullGlowAddsFourFullTapsOfTheWholeFrame) {
   glow.value = 0;
   frame(50 / 255.0f);
   EXPECT_NEAR(pixelAt(128, 128)[0], 50, 1);
+}
+
+// The glow leaves alpha testing on; the next material without it, a blended text's, draws untested.
+TEST_F(PixelBufferTest, AfterTheGlowAlphaTestingIsOnUntilAMaterialWithoutItIsBound) {
+  eRefPtr<eDrawContext> ctx(new eDrawContext);
+  initFSMB(true);
+  ASSERT_NE(currentPBuffer(), nullptr);
+  FixedCtrl glow(0.5f);
+  capturedStdout([&] { gleSetFSGlowFilterCtrl(&glow); });
+  eRefPtr<eMaterial> blended(new eMaterial);
+  blended->setFlags(uint8_t(1 << eMaterial::BLEND_SHIFT));
+  for (eMaterial* material : {static_cast<eMaterial*>(nullptr), blended.get()}) {
+    makePBufferCurrent();
+    drawFullScreenEffects();
+    EXPECT_TRUE(enabled(GL_ALPHA_TEST));
+    ctx->setMaterial(material, 0);
+    EXPECT_FALSE(enabled(GL_ALPHA_TEST)) << (material ? "blended" : "none");
+  }
 }

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "GeometryTestUtil.h"
 #include "engine/render/Noise.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/geometry/WaterTexGen.h"
+#include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
+#include "engine/material/Texture.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Group.h"
 
@@ -89,3 +92,40 @@ TEST(WaterTexGen, OnlyWaterMeshesWithoutAModifierGetOne) {
   EXPECT_EQ(shaded.y, 0);
 }
 }  // namespace
+
+TEST(WaterTexGen, LuminanceBecomesAlphaOfPixelsOrOfPaletteEntries) {
+  const uint8_t grey[4] = {100, 150, 200, 7};
+  const uint8_t want = uint8_t(int(0.257f * 100 + 0.504f * 150 + 0.098f * 200));
+  for (int32_t format : {int32_t(eBitmap::RGBA8), int32_t(eBitmap::PAL8_RGBX8)}) {
+    eRefPtr<eBitmap> bitmap(new eBitmap(2, 2, format));
+    if (format == eBitmap::RGBA8) {
+      for (int i = 0; i < 4; ++i) memcpy(bitmap->pixels() + 4 * i, grey, 4);
+    } else {
+      memset(bitmap->pixels(), 0, 4);
+      memcpy(bitmap->palette(), grey, 4);
+    }
+    setAlphaFromLuminance(bitmap.get());
+    const uint8_t* colour = format == eBitmap::RGBA8 ? bitmap->pixels() + 12 : bitmap->palette();
+    EXPECT_EQ(bitmap->format(), format == eBitmap::RGBA8 ? eBitmap::RGBA8 : eBitmap::PAL8_RGBA8);
+    EXPECT_EQ(colour[3], want) << format;
+  }
+}
+
+TEST(WaterTexGen, TheRippleLayerGetsItsOwnPictureWithRingsOfAlpha) {
+  eRefPtr<eBitmap> shared(new eBitmap(16, 16, eBitmap::RGBA8));
+  memset(shared->pixels(), 255, size_t(shared->getDataSize()));
+  eRefPtr<eMaterial> material(new eMaterial(new eBitmap(2, 2, eBitmap::RGBA8)));
+  material->appendTexture(new eTexture(shared.get()));
+  eRefPtr<egeo::Plane> plane = new egeo::Plane("water", nullptr, material.get(), 150, 150, false, 1,
+                                                egeo::Plane::FACING_Z);
+  setRippleAlpha(plane.get());
+  eBitmap* ripple = material->layer(1)->bitmap();
+  ASSERT_NE(ripple, shared.get());
+  EXPECT_EQ(shared->pixels()[3], 255) << "the shared picture is left as it was";
+  EXPECT_EQ(ripple->format(), eBitmap::PAL8_RGBA8);
+  ripple->convertTo(eBitmap::RGBA8);
+  // The centre (8, 8) is at distance 0: 32 + 64 / 2; (8, 13) at 5, near the ring's top: sin(5 / pi) is 0.9998.
+  auto alphaAt = [&](int i, int j) { return int(ripple->pixels()[j * ripple->rowSize() + 4 * i + 3]); };
+  EXPECT_NEAR(alphaAt(8, 8), 64, 1);
+  EXPECT_NEAR(alphaAt(8, 13), 95, 1);
+}

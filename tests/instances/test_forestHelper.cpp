@@ -12,6 +12,7 @@
 #include "engine/geometry/TriMesh.h"
 #include "engine/geometry/geometryBuilders.h"
 #include "engine/material/Material.h"
+#include "engine/scene/Trash.h"
 
 namespace {
 
@@ -70,6 +71,14 @@ TEST_F(ForestHelperTest, ALoneTreeStandsAtItsPlaceAndTheForestJoinsTheScene) {
   EXPECT_FLOAT_EQ(lighting.directions[0][2], 0.5f);
   EXPECT_FLOAT_EQ(lighting.colours[2][2], 1);
   EXPECT_FLOAT_EQ(lighting.colours[2][0], 0);
+  EXPECT_EQ(theTrash.frameShapeCount(), 0) << "no lines while debug shapes are off";
+
+  // With debug shapes on, each light adds its line.
+  theTrash.enableCategory(0);
+  helper->update(&anim);
+  EXPECT_EQ(theTrash.frameShapeCount(), 3);
+  theTrash.disableAllCategories();
+  theTrash.endFrame();
 }
 
 TEST_F(ForestHelperTest, RandomTreesKeepApartAndTheirCountIsLimited) {

@@ -11,6 +11,7 @@
 #include "engine/material/Material.h"
 #include "engine/render/Light.h"
 #include "engine/scene/Environment.h"
+#include "engine/scene/MultiTransform.h"
 #include "engine/scene/Pivot.h"
 #include "engine/scene/Zone.h"
 #include "engine/scene/sceneActions.h"
@@ -182,6 +183,30 @@ TEST_F(SceneActionsTest, SingleMaterialsAreFoundPerKind) {
     EXPECT_EQ(pair[0], c.opaque);
     EXPECT_EQ(pair[1], c.blended);
   }
+}
+
+TEST_F(SceneActionsTest, UploadingTexturesGivesEachMultiTransformItsSingleMaterials) {
+  eRefPtr<eMaterial> opaque(new eMaterial);
+  auto* multi = new eMultiTransform;
+  root->attachChild(multi);
+  multi->attachChild(createTriMeshNode(opaque.get(), "mesh", createQuadGeoSet(1, 1, {0, 0, 0, 0}, false).get()).get());
+  multi->singleMaterials[1] = opaque.get();
+  testing::internal::CaptureStdout();
+  uploadTextures(root.get());
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(multi->singleMaterials[0], opaque.get());
+  EXPECT_EQ(multi->singleMaterials[1], nullptr);
+}
+
+TEST_F(SceneActionsTest, GeometrySizeCountsASharedGeoSetOnce) {
+  eRefPtr<eMaterial> material(new eMaterial);
+  eRefPtr<eGeoSet> set = createQuadGeoSet(1, 1, {0, 0, 0, 0}, false);
+  for (int i = 0; i < 2; ++i) gamma->attachChild(createTriMeshNode(material.get(), "quad", set.get()).get());
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(computeGeometrySize(root.get(), true), set->getMemorySize());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "2 meshes, " + std::to_string(set->vertexCount()) + " verts, 2 faces, " +
+                std::to_string(set->getMemorySize()) + " bytes\n");
 }
 
 TEST_F(SceneActionsTest, ReloadScriptsReportsEachFailureAndGoesOn) {

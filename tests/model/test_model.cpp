@@ -14,6 +14,7 @@
 #include "engine/model/ModelCache.h"
 #include "engine/model/ModelProxy.h"
 #include "engine/model/ModelSet.h"
+#include "engine/render/DrawContext.h"
 #include "engine/model/BlockIndexCtrl.h"
 #include "engine/model/BoneCtrl.h"
 #include "engine/model/Morph.h"
@@ -129,6 +130,28 @@ TEST(ModelBuild, ACloneOfAModelActorGetsItsOwnCache) {
   EXPECT_EQ(cache->qualityMask(), eModelCache::QUALITY_LOW);
   EXPECT_EQ(cache->stamp(), -1);
   EXPECT_EQ(cache->actor(), copy.get());
+}
+
+// Evaluated outside the actor's transform, as a shadow does for an actor that was not drawn, the model stands
+// where its actor stands.
+TEST(ModelBuild, AnUpdateWithTheActorEvaluatesTheModelAtTheActorsPlace) {
+  testing::internal::CaptureStdout();
+  eRefPtr<ePivot> root = new ePivot("root", nullptr);
+  addQuad(addTransform(root.get(), "a"), "q");
+  eRefPtr<eModelSet> set = new eModelSet;
+  set->addModel(buildModel(root.get()).get());
+  eRefPtr<Actor> actor(set->createInstance());
+  testing::internal::GetCapturedStdout();
+  actor->setPositionXYZ(100, 20, -5);
+  eDrawContext ctx;
+  ctx.frameNumber = 1;
+  eModelCache* cache = getModelCache(actor.get());
+  cache->updateWithActor(ctx);
+  EXPECT_TRUE(cache->isCurrent(ctx));
+  EXPECT_FLOAT_EQ(cache->matrix(0).at(3, 0), 100);
+  EXPECT_FLOAT_EQ(cache->matrix(0).at(3, 1), 20);
+  EXPECT_FLOAT_EQ(cache->matrix(0).at(3, 2), -5);
+  EXPECT_FLOAT_EQ(ctx.matrixStack.top().matrix.at(3, 0), 0) << "the stack is left as it was";
 }
 
 // ---- limits and faults, with their texts ----

@@ -67,6 +67,8 @@ TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
   ASSERT_TRUE(game.start({LEVEL}));
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor("Stopwatch: counting down")) << game.output();
+  // Both twins hang the charm's cube, loaded once by the mesh instance manager.
+  EXPECT_TRUE(game.waitFor("Twin: the shared cube hangs over the marker", 2)) << game.output();
   // The lookout's property dumper lists its camera target's settings, the script's range among them.
   EXPECT_TRUE(game.says("dumping props for eSecondCameraTarget look\n")) << game.output();
   EXPECT_TRUE(game.says(" float maxRange = 600\n")) << game.output();

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/material/Material.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/GLInfo.h"
@@ -73,4 +74,16 @@ TEST(DebugDrawing, TranslucentBodyShapesDrawBlended) {
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   glDisable(GL_LIGHTING);
   glDisable(GL_LIGHT0);
+}
+
+TEST(DebugDrawing, ATriangleMeshDrawsWithNoMaterialBound) {
+  if (!portGlTestContext()) GTEST_SKIP() << "no display";
+  eRefPtr<eDrawContext> ctx(new eDrawContext);
+  eRefPtr<eMaterial> material(new eMaterial);
+  ctx->setMaterial(material.get(), 0);
+  const float positions[12] = {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1};
+  const int32_t triangles[3] = {0, 1, 2};
+  drawDebugTriMesh({positions, triangles, 1});
+  EXPECT_EQ(ctx->currentMaterial(), nullptr);
+  glDisable(GL_BLEND);
 }

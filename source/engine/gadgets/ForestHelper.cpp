@@ -12,6 +12,7 @@
 #include "engine/geometry/Forest.h"
 #include "engine/render/BendOSM.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Trash.h"
 #include "engine/scene/sceneActions.h"
 
 E_IMPLEMENT_TABLE_CLASS(eForestHelper, eForestHelper, &eForestHelper::classHandler)
@@ -28,6 +29,9 @@ constexpr int HEADING_STEPS = 65536;
 constexpr float LIGHT_TIME_SCALE = 1.0f / 64;
 constexpr float LIGHT_ELEVATION = 0.5f;
 constexpr float LIGHT_COLOURS[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+// The debug line of a light: from the origin along the light's direction, this long in the ground plane.
+constexpr float LIGHT_LINE_LENGTH = 100;
+constexpr int LIGHT_LINE_CATEGORY = 0;
 
 // Uniform in [-a, a).
 float uniform(float a) { return (2 * nextRandom() - 1) * a; }
@@ -110,6 +114,12 @@ void eForestHelper::update(eAnimate* anim) {
     lighting.directions[i][3] = 0;
     for (int c = 0; c < 3; ++c) lighting.colours[i][c] = LIGHT_COLOURS[i][c];
     lighting.colours[i][3] = 1;
+    if (theTrash.isMaskSet())
+      theTrash.add(new eTrashLine(ePoint3{0, 0, 0},
+                                  ePoint3{LIGHT_LINE_LENGTH * lighting.directions[i][0],
+                                          LIGHT_LINE_LENGTH * lighting.directions[i][1],
+                                          LIGHT_LINE_LENGTH * LIGHT_ELEVATION},
+                                  LIGHT_COLOURS[i][0], LIGHT_COLOURS[i][1], LIGHT_COLOURS[i][2], LIGHT_LINE_CATEGORY));
   }
 }
 

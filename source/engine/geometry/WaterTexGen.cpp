@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "core/lang/ClassTable.h"
 #include "core/lang/Cloner.h"
-#include "engine/render/Noise.h"
 #include "engine/geometry/TriMesh.h"
+#include "engine/material/Bitmap.h"
+#include "engine/material/Material.h"
+#include "engine/material/Texture.h"
+#include "engine/render/Noise.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Transform.h"
 
@@ -19,6 +23,12 @@ constexpr float HEIGHT_DIVISOR = 6;
 constexpr float NORMAL_KEEP = 0.6f;
 constexpr float NORMAL_BEND = 0.4f;
 constexpr float BRIGHTNESS_BASE = 0.4f;
+constexpr float LUMINANCE_RED = 0.257f;
+constexpr float LUMINANCE_GREEN = 0.504f;
+constexpr float LUMINANCE_BLUE = 0.098f;
+constexpr int RIPPLE_LAYER = 1;
+constexpr int RIPPLE_ALPHA_BASE = 32;
+constexpr float RIPPLE_ALPHA_RANGE = 64;
 
 template <typename A>
 void detachIfShared(eRefPtr<A>& ref) {
@@ -141,4 +151,49 @@ void attachWaterModifiers(eNode* root) {
   if (!root) return;
   AttachWaterModifiers action;
   root->accept(action);
+}
+
+namespace {
+uint8_t luminance(const uint8_t* rgb) {
+  return uint8_t(int(LUMINANCE_RED * rgb[0] + LUMINANCE_GREEN * rgb[1] + LUMINANCE_BLUE * rgb[2]));
+}
+}  // namespace
+
+void setAlphaFromLuminance(eBitmap* bitmap) {
+  if (bitmap->isPalettized()) {
+    bitmap->convertTo(eBitmap::PAL8_RGBA8);
+    uint8_t* entry = bitmap->palette();
+    for (int i = 0; i < eBitmap::PALETTE_ENTRIES; ++i, entry += 4) entry[3] = luminance(entry);
+    return;
+  }
+  bitmap->convertTo(eBitmap::RGBA8);
+  for (int32_t y = 0; y < bitmap->height(); ++y) {
+    uint8_t* pixel = bitmap->pixels() + y * bitmap->rowSize();
+    for (int32_t x = 0; x < bitmap->width(); ++x, pixel += 4) pixel[3] = luminance(pixel);
+  }
+}
+
+void setRippleAlpha(eTriMesh* mesh) {
+  eMaterial* material = mesh ? mesh->material() : nullptr;
+  eTexture* layer = material ? material->layer(RIPPLE_LAYER) : nullptr;
+  if (!layer || !layer->bitmap()) return;
+  eRefPtr<eBitmap> bitmap;
+  {
+    Cloner cloner;
+    bitmap = cloner.cloneAs(layer->bitmap());
+  }
+  bitmap->convertTo(eBitmap::RGBA8);
+  const int32_t cx = bitmap->width() / 2;
+  const int32_t cy = bitmap->height() / 2;
+  for (int32_t j = 0; j < bitmap->height(); ++j) {
+    uint8_t* pixel = bitmap->pixels() + j * bitmap->rowSize();
+    for (int32_t i = 0; i < bitmap->width(); ++i, pixel += 4) {
+      const float d = std::hypot(float(i - cx), float(j - cy));
+      const float wave = 0.5f + 0.5f * std::sin(d / std::numbers::pi_v<float>);
+      pixel[3] = uint8_t(RIPPLE_ALPHA_BASE + int(RIPPLE_ALPHA_RANGE * wave));
+    }
+  }
+  bitmap->convertTo(eBitmap::PAL8_RGBA8);
+  eRefPtr<eTexture> texture(new eTexture(bitmap.get()));
+  material->setLayer(RIPPLE_LAYER, texture.get());
 }

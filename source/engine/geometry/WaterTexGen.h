@@ -6,6 +6,7 @@
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/Modifier.h"
 
+class eBitmap;
 class eNode;
 class eTriMesh;
 
@@ -42,3 +43,8 @@ class eWaterTexGen : public eModifier {
 
 // Gives every water mesh of the subtree without a modifier its own generator.
 void attachWaterModifiers(eNode* root);
+// Every pixel's alpha, or every palette entry's for a palettised bitmap, becomes its colour's luminance.
+void setAlphaFromLuminance(eBitmap* bitmap);
+// The water mesh's second texture layer gets a private copy of its picture whose alpha rings out from the
+// picture's centre, quantised to PAL8_RGBA8.
+void setRippleAlpha(eTriMesh* mesh);

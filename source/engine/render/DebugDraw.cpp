@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/input/FrameState.h"
+#include "engine/render/DrawContext.h"
 #include "engine/render/GLUtil.h"
 #include "port/gl/GLUT.h"
 
@@ -251,6 +252,7 @@ void drawDebugSphereShaded(const float position[3], const float rotation[12], fl
 }
 
 void drawDebugTriMesh(const eDebugTriMesh& mesh) {
+  if (eDrawContext* ctx = eDrawContext::global()) ctx->unbindMaterial();
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   auto corner = [&mesh](int t, int k) { glVertex3fv(mesh.positions + 4 * mesh.triangles[3 * t + k]); };

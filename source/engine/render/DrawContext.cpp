@@ -176,6 +176,12 @@ void eDrawContext::setMaterial(eMaterial* material, int layer) {
 
 void eDrawContext::unbindMaterial() { setMaterial(nullptr, 0); }
 
+void eDrawContext::noteAlphaTestOn() {
+  m_appliedFlags |= ALPHA_TEST;
+  m_material = nullptr;
+  m_layer = -1;
+}
+
 void eDrawContext::applyBlendMode(uint32_t mode) {
   static const float black[3] = {0, 0, 0};
   if (mode == BLEND_ALPHA) {

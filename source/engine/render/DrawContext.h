@@ -124,6 +124,9 @@ class eDrawContext : public eRefCounter, public eMaterialContext {
   int32_t textureParams() const { return m_textureParams; }
   // After a texture was bound behind the context's back: the next textured bind applies its texture.
   void forgetTexture() { m_texture = nullptr; }
+  // After alpha testing was switched on behind the context's back: the next bind, of any material or none,
+  // sets it as that material needs.
+  void noteAlphaTestOn();
 
   // Transforms and culling.
   virtual void loadTransform();

@@ -271,6 +271,8 @@ void drawFSGlowFilter() {
   for (const auto& o : offsets) drawQuad2DUV(o[0], o[1], 1, 1, 0, 0, frameU() / 2, frameV() / 2);
   popOrtho2D();
   endQuads();
+  glEnable(GL_ALPHA_TEST);
+  if (eDrawContext* ctx = eDrawContext::global()) ctx->noteAlphaTestOn();
 }
 
 void drawFSMotionBlur() {

@@ -23,7 +23,9 @@
 #include "engine/scene/ALBox.h"
 #include "engine/scene/ActorHooks.h"
 #include "engine/scene/Environment.h"
+#include "engine/scene/MultiTransform.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/TraverseAction2.h"
 #include "engine/scene/XRef.h"
 #include "engine/scene/Zone.h"
 
@@ -33,6 +35,28 @@ namespace {
 
 constexpr const char* AMBIENT_EMITTER_NAME = "&SceneAmbSndEmtr";
 constexpr const char* GLOBAL_ENV_NAME = "global_env";
+
+// A walk that also enters the script states of scripted actors, so that their gadgets' meshes are visited.
+template <typename F>
+class StateWalk : public eTraverseAction2 {
+ public:
+  explicit StateWalk(F f) : m_f(f) {}
+  int visit(eNode* node) override {
+    if (isActor(node)) walkActorStates(node);
+    m_f(node);
+    return CONTINUE;
+  }
+
+ private:
+  F m_f;
+};
+
+template <typename F>
+void forEachNodeAndState(eNode* root, F f) {
+  if (!root) return;
+  StateWalk<F> walk(f);
+  root->accept(walk);
+}
 
 template <typename F>
 void forEachMesh(eNode* root, F f) {
@@ -119,6 +143,22 @@ int computeNumTrisInSubScene(eNode* node) {
     if (mesh->geoSet()) n += mesh->geoSet()->getNumTriangles();
   });
   return n;
+}
+
+int computeGeometrySize(eNode* group, bool verbose) {
+  std::vector<const eGeoSet*> seen;
+  int meshes = 0, vertices = 0, faces = 0, bytes = 0;
+  forEachMesh(group, [&](eTriMesh* mesh) {
+    ++meshes;
+    const eGeoSet* set = mesh->geoSet();
+    if (!set || std::find(seen.begin(), seen.end(), set) != seen.end()) return;
+    seen.push_back(set);
+    vertices += set->vertexCount();
+    faces += set->getNumTriangles();
+    bytes += set->getMemorySize();
+  });
+  if (verbose) printf("%i meshes, %i verts, %i faces, %i bytes\n", meshes, vertices, faces, bytes);
+  return bytes;
 }
 
 eNode* getGlobalEnvironment() {
@@ -298,13 +338,17 @@ void removeCompositeMaterialMaps(eNode* node, int maxMaps) {
 }
 
 void dlistScene(eNode* node) {
-  forEachNode(node, [](eNode* n) {
+  forEachNodeAndState(node, [](eNode* n) {
     if (n->isKindOf<eGeometry>()) static_cast<eGeometry*>(n)->createDisplayLists();
   });
 }
 
 void uploadTextures(eNode* node) {
-  forEachNode(node, [](eNode* n) {
+  forEachNodeAndState(node, [](eNode* n) {
+    if (n->isKindOf<eMultiTransform>()) {
+      auto* multi = static_cast<eMultiTransform*>(n);
+      findSingleMaterials(multi->singleMaterials, multi);
+    }
     if (!n->isKindOf<eGeometry>()) return;
     if (eMaterial* material = static_cast<eGeometry*>(n)->material()) material->uploadTextures();
   });
@@ -463,25 +507,53 @@ int totalTexturesSize(eNode* group, bool verbose) {
   return total;
 }
 
+namespace {
+// Runs a pass over the materials of the cached models, changing none of them.
+template <typename F>
+class MaterialVisit : public eMaterialProcessor {
+ public:
+  explicit MaterialVisit(F f) : m_f(f) {}
+  eMaterial* process(eMaterial* material) override {
+    if (material) m_f(material);
+    return material;
+  }
+
+ private:
+  F m_f;
+};
+}  // namespace
+
 int totalTexturesInfo(eNode* group, bool verbose) {
   int count = 0;
   int64_t rgba = 0, pal = 0, clampRgba = 0, clampPal = 0, halfRgba = 0, halfPal = 0, full = 0;
-  forEachBitmap(group, [&](eBitmap* bitmap, eMaterial*) {
-    const int64_t w = bitmap->width();
-    const int64_t h = bitmap->height();
-    const int64_t size = bitmap->getDataSize();
-    if (verbose) printf("%s %ix%i\n", bitmap->name().c_str(), int(w), int(h));
-    ++count;
-    rgba += size;
-    pal += std::min(size, w * h + PALETTE_OVERHEAD);
-    const int64_t clampPixels = std::min<int64_t>(w, CLAMP_WIDTH) * std::min<int64_t>(h, CLAMP_HEIGHT);
-    clampRgba += 4 * clampPixels;
-    clampPal += std::min(4 * clampPixels, clampPixels + PALETTE_OVERHEAD);
-    const int64_t halfPixels = std::max<int64_t>(w / 2, 1) * std::max<int64_t>(h / 2, 1);
-    halfRgba += 4 * halfPixels;
-    halfPal += std::min(4 * halfPixels, halfPixels + PALETTE_OVERHEAD);
-    full += size;
-  });
+  std::vector<const eBitmap*> seen;
+  auto addBitmaps = [&](eMaterial* material) {
+    for (int i = 0; i < material->layerCount(); ++i) {
+      eTexture* texture = material->layer(i);
+      eBitmap* bitmap = texture ? texture->bitmap() : nullptr;
+      if (!bitmap || std::find(seen.begin(), seen.end(), bitmap) != seen.end()) continue;
+      seen.push_back(bitmap);
+      const int64_t w = bitmap->width();
+      const int64_t h = bitmap->height();
+      const int64_t size = bitmap->getDataSize();
+      if (verbose) printf("%s %ix%i\n", bitmap->name().c_str(), int(w), int(h));
+      ++count;
+      rgba += size;
+      pal += std::min(size, w * h + PALETTE_OVERHEAD);
+      const int64_t clampPixels = std::min<int64_t>(w, CLAMP_WIDTH) * std::min<int64_t>(h, CLAMP_HEIGHT);
+      clampRgba += 4 * clampPixels;
+      clampPal += std::min(4 * clampPixels, clampPixels + PALETTE_OVERHEAD);
+      const int64_t halfPixels = std::max<int64_t>(w / 2, 1) * std::max<int64_t>(h / 2, 1);
+      halfRgba += 4 * halfPixels;
+      halfPal += std::min(4 * halfPixels, halfPixels + PALETTE_OVERHEAD);
+      full += size;
+    }
+  };
+  forEachMaterial(group, addBitmaps);
+  if (remapCachedModelMaterials) {
+    MaterialVisit cached(addBitmaps);
+    remapCachedModelMaterials(cached);
+  }
   printf("\n\n---= Textures stats: =--- \n");
   printSizes("      size:", rgba, pal);
   printSizes(" 128 clamp:", clampRgba, clampPal);
@@ -495,8 +567,10 @@ void countMaterialsWithTexTransform(eNode* node) {
   std::vector<const eMaterial*> seen;
   int materials = 0, transformed = 0, passes = 0;
   auto countIn = [&](eNode* root) {
-    forEachMaterial(root, [&](eMaterial* material) {
-      if (std::find(seen.begin(), seen.end(), material) != seen.end()) return;
+    forEachNodeAndState(root, [&](eNode* n) {
+      if (!n->isKindOf<eGeometry>()) return;
+      eMaterial* material = static_cast<eGeometry*>(n)->material();
+      if (!material || std::find(seen.begin(), seen.end(), material) != seen.end()) return;
       seen.push_back(material);
       ++materials;
       passes += material->layerCount();

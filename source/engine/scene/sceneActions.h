@@ -30,6 +30,8 @@ void collectNodesByNameStartsWith(eArray<eNode*>& nodes, eNode* node, const char
 eNode* findNodeByNameAndType(eNode* node, const eString& name, const eTypeInfo* type);
 int countNodes(eNode* group);
 int computeNumTrisInSubScene(eNode* node);
+// Bytes of the distinct geosets of the meshes; verbose prints the mesh, vertex, face and byte totals.
+int computeGeometrySize(eNode* group, bool verbose);
 // The current scene's direct child "global_env", or the scene itself.
 eNode* getGlobalEnvironment();
 // The subtree's "&SceneAmbSndEmtr", made as the current scene's first child when missing (null while the

@@ -2,7 +2,7 @@
 // water counter holds six drops, and the dummy ahead sways; the arrows pressed in turn ring the bell, the strafe key
 // turns the stick into a sidestep, the shoot button held shows the power arrow, the shots soak a target and empty
 // the counter until the right mouse button reloads, and walking ahead takes the charm on the way to the dummy, whom
-// a punch makes reel.
+// a punch makes reel in slow motion.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -19,6 +19,8 @@ constexpr auto SHORT_PRESS = std::chrono::milliseconds(120);
 constexpr auto WALK = std::chrono::seconds(10);
 constexpr auto WALK_ON = std::chrono::seconds(2);
 constexpr int SHOTS = 6;
+// The reel lasts two thirds of a second of game time; slowed to a fifth beside the hero it takes over three seconds.
+constexpr auto SLOW_REEL = std::chrono::seconds(2);
 // The sight in the middle of the 640 x 480 window, the water counter along its bottom.
 constexpr int SIGHT_HALF = 40;
 constexpr int COUNTER_TOP = 380;
@@ -125,8 +127,10 @@ TEST(DemoFighters, TheHeroShootsRingsTakesTheCharmAndPunchesTheDummy) {
     game.waitFor("Fighter: punch", size_t(i + 1), std::chrono::seconds(5));
   }
   EXPECT_TRUE(game.waitFor("Dummy: punched, reeling")) << game.output();
+  const auto reeling = Clock::now();
   EXPECT_TRUE(game.says("Fighter: the punch landed")) << game.output();
   EXPECT_TRUE(game.waitFor("Dummy: steady again")) << game.output();
+  EXPECT_GE(Clock::now() - reeling, SLOW_REEL) << "the clock runs slowly while the dummy reels";
 
   EXPECT_TRUE(game.running());
 }

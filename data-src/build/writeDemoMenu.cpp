@@ -80,6 +80,8 @@ const LanguageText MENU_TEXTS[] = {
      {u"Wpisz nazw\u0119 profilu", u"Enter the profile name", u"Profilnamen eingeben",
       u"Escribe el nombre del perfil", u"Inserisci il nome del profilo", u"Entrez le nom du profil",
       u"Voer de profielnaam in"}},
+    {"default_profile_name", 0,
+     {u"Gracz", u"Player", u"Spieler", u"Jugador", u"Utente", u"Joueur", u"Speler"}},
     {"vibrations_on", 0, {u"w\u0142.", u"on", u"an", u"s\u00ed", u"s\u00ec", u"oui", u"aan"}},
     {"vibrations_off", 0, {u"wy\u0142.", u"off", u"aus", u"no", u"no", u"non", u"uit"}},
     {"mono", 0, {u"mono", u"mono", u"mono", u"mono", u"mono", u"mono", u"mono"}},

@@ -13,6 +13,9 @@ class eGameSession {
   virtual ~eGameSession() = default;
   // Reads the level files; fatal "%s: No levels." when the current list is empty.
   virtual void load() = 0;
+  // The levels' display names and the profile's default name from the language table, once it is loaded; the
+  // plain list's names are its file names.
+  virtual void loadNames() {}
   virtual bool parseOption(const char* option) = 0;
   virtual void setMPMode(bool on) = 0;
   virtual bool isMPMode() const = 0;

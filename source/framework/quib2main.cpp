@@ -361,6 +361,7 @@ bool eQuib2Gamelet::start() {
   loadSettings();
   eGameApplication::start();
   theMC.setupCardMessages();
+  game.loadNames();
   // A client's join has named the server's level (setUserLevelName): it plays that level at once.
   if (theNetMgr().isSessionOn() && !theNetMgr().isServer()) m_showIntro = false;
   loadMovieList();

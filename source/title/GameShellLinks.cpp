@@ -20,10 +20,11 @@ constexpr int REPORT_RULE_WIDTH = 66;
 void eLevelListSession::load() {
   eLevelList& game = theGame();
   game.load();
-  game.loadDisplayNames();
   game.resetProgress();
   theHOF().load();
 }
+
+void eLevelListSession::loadNames() { theGame().loadDisplayNames(); }
 
 bool eLevelListSession::parseOption(const char* option) {
   if (strcmp(option, SAME_NAMES_OPTION) == 0) {

@@ -12,6 +12,7 @@
 class eLevelListSession : public eGameSession {
  public:
   void load() override;
+  void loadNames() override;
   bool parseOption(const char* option) override;
   void setMPMode(bool on) override;
   bool isMPMode() const override;

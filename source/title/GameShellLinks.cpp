@@ -7,6 +7,8 @@
 #include "framework/menu/AskPage.h"
 #include "framework/menu/MemoryCard.h"
 #include "framework/menu/Menu.h"
+#include "net/NetMgr.h"
+#include "net/Replicator.h"
 #include "session/Autosaver.h"
 #include "session/HOF.h"
 #include "session/LevelList.h"
@@ -154,4 +156,10 @@ void linkGameShell() {
   static eShellMovieHost s_movieHost;
   setMovieHost(&s_movieHost);
   eSnd::persistentFloat = [](int cell) { return theGame().getPersistentFloat(cell); };
+  // A client's own hero sounds when the host's events for it come back; the host replays nothing, so its own
+  // hero sounds as it plays.
+  eSnd::playsByReplication = [](const Actor* actor) {
+    const eNetMgr& net = theNetMgr();
+    return actor && actor == net.localHero() && !net.isServer() && !isReplayingNetMessages;
+  };
 }

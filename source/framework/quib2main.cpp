@@ -903,7 +903,10 @@ void eQuib2Gamelet::handleCommand(int command) {
     startLevel(level);
     return;
   }
-  if (command >= CMD_CHAPTER_FIRST && command < CMD_CHAPTER_FIRST + CMD_CHAPTER_COUNT) return;
+  if (command >= CMD_CHAPTER_FIRST && command < CMD_CHAPTER_FIRST + CMD_CHAPTER_COUNT) {
+    if (const int entry = game.enterChapter(command - CMD_CHAPTER_FIRST); entry >= 0) startLevel(entry + 1);
+    return;
+  }
   if ((command >= 1 && command <= count) || command == USER_LEVEL) {
     const bool noCardLevel = game.memoryCardLevel() < 0;
     startLevel(command);

@@ -81,6 +81,8 @@ void eLevelListSession::enablePersistentBool(int id) { theGame().setPersistentBo
 bool eLevelListSession::getPersistentBool(int id) const { return theGame().getPersistentBool(id); }
 void eLevelListSession::resetProgress() { theGame().resetProgress(); }
 
+int eLevelListSession::enterChapter(int c) { return theGame().enterChapter(c); }
+
 void eLevelListSession::clearLevelMarks() {
   for (int i = 0; i < eHOF::MAX_LEVELS; ++i) theHOF().levelBlock(i)->mark = 0;
 }

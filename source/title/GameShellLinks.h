@@ -34,6 +34,7 @@ class eLevelListSession : public eGameSession {
   bool getPersistentBool(int id) const override;
   void resetProgress() override;
   void clearLevelMarks() override;
+  int enterChapter(int c) override;
   void beginSession(eScene* scene) override;
   void endSession() override;
   void abandonGame() override;

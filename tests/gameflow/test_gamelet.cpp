@@ -98,6 +98,22 @@ TEST_F(GameletTest, LevelMenuCommandsStayInsideTheList) {
   EXPECT_EQ(eQuib2Gamelet::levelOfMenuCommand(20529, 50), 50);
 }
 
+// A chapter command starts a new game at its chapter; a list without chapters starts nothing.
+TEST_F(GameletTest, AChapterCommandEntersItsChapter) {
+  struct ChapterList : ePlainLevelList {
+    int entered = -1;
+    int enterChapter(int c) override {
+      entered = c;
+      return -1;
+    }
+  } list;
+  setGameSession(&list);
+  m_app->handleCommand(eQuib2Gamelet::CMD_CHAPTER_FIRST + 3);
+  EXPECT_EQ(list.entered, 3);
+  EXPECT_EQ(m_app->loadedLevel(), eQuib2Gamelet::NO_LEVEL);
+  setGameSession(nullptr);
+}
+
 TEST_F(GameletTest, ANetworkLevelNameIsALevelOfTheListOrNone) {
   ePlainLevelList list;
   for (const char* line : {"demo", "garden"}) list.addLevelLine(line);

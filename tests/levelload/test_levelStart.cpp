@@ -199,6 +199,10 @@ std::string smallLevelStream(const std::string& miscIni, const std::string& degr
                 {GRASS_LIST_FILE, "grass\n"},
                 {FOREST_LIST_FILE, "tree\n"},
                 {"build/naviMeshes/t.enw", std::string(EMPTY_NAVI_FILE, sizeof EMPTY_NAVI_FILE - 1)},
+                // A level naming no music track plays the silent one, with the fixed start and menu tracks.
+                {"music\\empty.ogg", mediaFile("music/empty.ogg")},
+                {"music\\sp_start.ogg", mediaFile("music/sp_start.ogg")},
+                {"music\\menu.ogg", mediaFile("music/menu.ogg")},
                 {eGamePointsManager::BUBBLE_MATERIAL, mediaFile("menu/UserInterface/shapeRecognition/dymek.tga")}};
   pak.langs = {{"en", {}}};
   return pak.build();

@@ -389,7 +389,7 @@ bool eQuib2Gamelet::start() {
 void eQuib2Gamelet::computeStartLevel() {
   if (m_userLevelName.isEmpty()) return;
   eGameSession& game = theGameSession();
-  if (!m_noNetMultiplayerMenu) game.setMPMode(m_userLevelName.startsWith("mp"));
+  if (!m_noNetMultiplayerMenu) game.setMPMode(m_userLevelName.startsWith("mp") || theNetMgr().isSessionOn());
   const int level = levelFromNetworkName(m_userLevelName.c_str());
   if (level == NO_LEVEL) {
     m_startLevel = USER_LEVEL;
@@ -526,6 +526,7 @@ void eQuib2Gamelet::launch() {
   game.setPersistentFloat(PERSISTENT_RESTART, REST_FLOAT_27);
   game.setPersistentFloat(PERSISTENT_PLAYER_CHOICE, -1.0f);
   chooseHero();
+  theDumpMgr.restartDumpers();
   eGameApplication::launch();
   if (m_quickLoadAfterRestart) loadObserver();
   if (m_menuPanel) prepareMenus(true);
@@ -616,6 +617,7 @@ void eQuib2Gamelet::startLevel(int level) {
   if (m_rebuildLevel) compileLevelOffline(name.c_str());
   eQuib2Level::eLevelStartSteps steps;
   steps.readLevelIni = level != USER_LEVEL || m_levelIniForUserLevels;
+  steps.saveNavi = level != USER_LEVEL;
   steps.afterLoad = [this, &name] {
     onLevelLoaded(name);
     // The UI manager finds the level overlay when the static gadgets begin.
@@ -639,11 +641,13 @@ void eQuib2Gamelet::startLevel(int level) {
   passes.testOptions = &m_ar;
   eQuib2Level::start(*this, name.c_str(), theLang.language().c_str(), m_multiplayer, levelArchivePath(name).c_str(),
                      steps, passes);
+  // The overlay draws over everything the passes added to the root.
+  m_scene->detachChild(m_levelOverlay.get());
+  m_scene->attachChild(m_levelOverlay.get());
   selectCheckpointStart();
   syncCurrentLevel();
   m_menus->debugMenu.restoreViewer(m_observer.get());
   dumpSceneScriptsDefault();
-  theDumpMgr.restartDumpers();
   launch();
   m_menus->mainMenu.startCheck();
   theOverlayFaders().setOverlay(0, &m_menus->noPadMenu);

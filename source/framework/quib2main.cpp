@@ -302,6 +302,7 @@ int eQuib2Gamelet::classHandler(eObject* object, eMsg* msg) {
   }
   if (msg->is("loadLevel")) {
     const int level = intPayload(msg, &ok);
+    theOverlayFaders().hideAll();
     app->postCommand(ok ? level : -1);
     return 0;
   }
@@ -446,10 +447,13 @@ void eQuib2Gamelet::updateFrame(float dt) {
     exitLevel.enabled = eCinemaMode::activeCount() == 0;
     const float c = exitLevel.enabled ? 1.0f : DISABLED_ROW_COLOUR;
     exitLevel.colour = eMenuColour{c, c, c};
-    m_menuPanel->update(nullptr, dt * TICKS_PER_SECOND, simulatedTime() * TICKS_PER_SECOND, nullptr, false);
+    // The menus follow the time-scale key; they stand still while the settings are being saved.
+    if (!m_menus->debugMenu.isSavingNoticeShown())
+      m_menuPanel->update(nullptr, scaledFrameTime * TICKS_PER_SECOND, simulatedTime() * TICKS_PER_SECOND, nullptr,
+                          false);
   }
   if (freezeFlags() == 0)
-    theGameSession().update(dt);
+    theGameSession().update(scaledFrameTime);
   else
     theMusicManager()->postUpdate();
   checkCheatFlags();

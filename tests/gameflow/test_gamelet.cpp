@@ -9,12 +9,14 @@
 #include <sstream>
 
 #include "core/io/Paths.h"
+#include "core/lang/Message.h"
 #include "core/platform/Log.h"
 #include "engine/input/ActionBinding.h"
 #include "engine/material/ImageFiles.h"
 #include "engine/sound/musicManager.h"
 #include "framework/GameSession.h"
 #include "framework/quib2main.h"
+#include "ui/UIManager.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -112,6 +114,29 @@ TEST_F(GameletTest, AChapterCommandEntersItsChapter) {
   EXPECT_EQ(list.entered, 3);
   EXPECT_EQ(m_app->loadedLevel(), eQuib2Gamelet::NO_LEVEL);
   setGameSession(nullptr);
+}
+
+// A script's "loadLevel" fades out the overlays on the screen and posts the level.
+TEST_F(GameletTest, LoadLevelFadesOutAShownOverlay) {
+  struct Panel : eOverlayPanel {
+    bool wantsToBeShown() override { return true; }
+    void draw(eDrawContext&, float) override {}
+  } panel;
+  struct Owner : eOverlayOwner {
+    void onOverlayShown(int) override {}
+    void onOverlayHidden(int) override {}
+  } owner;
+  eOverlayFaders& faders = theOverlayFaders();
+  faders.setOwner(&owner);
+  faders.setOverlay(1, &panel);
+  for (int frame = 0; frame < 100 && faders.state(1) != eOverlayFaders::SHOWN; ++frame) faders.updateOverlays(1);
+  ASSERT_EQ(faders.state(1), eOverlayFaders::SHOWN);
+  eIntMsg load("loadLevel", 3);
+  m_app->receiveMsg(&load);
+  EXPECT_EQ(faders.state(1), eOverlayFaders::FADING_OUT);
+  EXPECT_EQ(m_app->pendingCommand(), 3);
+  faders.setOverlay(1, nullptr);
+  faders.setOwner(nullptr);
 }
 
 TEST_F(GameletTest, ANetworkLevelNameIsALevelOfTheListOrNone) {

@@ -69,6 +69,14 @@ struct eAppMenus {
   eConfirmationPage exitPage;
   eConfirmationPage restartPage;
   eConfirmationPage exitLevelPage;
+  // The version page: three version lines and a notice, none selectable, then the way back; the debug page's
+  // version row opens it.
+  static constexpr int VERSION_ROWS = 3;
+  eMenuItemGroup versionPage;
+  eMenuItem versionRows[VERSION_ROWS];
+  eMenuItem noticeRow;
+  eMenuItem versionBack;
+  eMenuItem versionRow;
   eMenuItem nickRow;
   eNickMenuGroup nickGroup;
   eNoPadMenu noPadMenu;

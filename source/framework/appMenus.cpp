@@ -34,6 +34,11 @@ constexpr float DISABLED_COLOUR = 0.5f;
 constexpr float WIDE_VALUE_COLUMN = 320;
 constexpr const char* WIDE_COLUMN_LANGUAGES[] = {"en", "pl", "es", "fr", "it", "de", "nl"};
 constexpr int VOLUME_STEPS = 10;
+// The version page: the spacing before the version lines and before the notice, and before the way back.
+constexpr float VERSION_SPACING = 50;
+constexpr float VERSION_BACK_SPACING = 32;
+constexpr const char16_t NOTICE_TEXT[] = u"A demo of the Gantrell engine; not for sale.";
+constexpr const char* VERSION_ROW_TEXT = "Version";
 enum OptionCommand : int32_t {
   CMD_CONFIG_ENTER = 1440,
   CMD_CONFIG_ACCEPT = 1441,
@@ -134,6 +139,9 @@ void eQuib2Gamelet::setupMenus() {
   if (m_debugMenuShown) {
     m.debugMenu.debugGroup.addItem(&m.debugMenu.plotsRow);
     m.debugMenu.debugGroup.addItem(&m.debugMenu.quickSaveRow);
+    m.versionRow.setText(eWString::eWStringFromChars(VERSION_ROW_TEXT), 0, &m.versionPage);
+    m.versionRow.setKind(eMenuItem::PUSHES_CALLER);
+    m.debugMenu.debugGroup.addItem(&m.versionRow);
   }
   setRow(m.continueA, "continue", 0, nullptr);
   setRow(m.continueB, "continue", 0, nullptr);
@@ -151,6 +159,17 @@ void eQuib2Gamelet::setupMenus() {
   m.nickGroup.ownRow.setText(m.nickGroup.ownRow.caption, CMD_NEW_PROFILE, &m.savePanels.profilePanel);
   m.mainMenu.setScale(1.0f);
   m.restartPage.setup("restart", "are_you_sure_restart", CMD_RESTART);
+  for (int i = 0; i < eAppMenus::VERSION_ROWS; ++i)
+    setRow(m.versionRows[i], eString::format("game_version_%i", i + 1).c_str(), 0, nullptr);
+  m.noticeRow.setText(eWString(NOTICE_TEXT), 0, nullptr);
+  for (eMenuItem* row : {&m.versionRows[0], &m.versionRows[1], &m.versionRows[2], &m.noticeRow}) {
+    row->enabled = 0;
+    row->colour = MENU_WHITE;
+    row->scale = 1.0f;
+  }
+  setRow(m.versionBack, "back", 0, &m.mainMenu);
+  m.versionBack.spacing = VERSION_BACK_SPACING;
+  m.versionBack.setKind(eMenuItem::RETURNS);
   m.savePanels.setPanelListener(this);
   m.savePanels.setupSavePanels(&m.mainMenu, &m.nickGroup);
   m.mainMenu.buildQuestions(false);
@@ -180,6 +199,12 @@ void eQuib2Gamelet::fillMenus() {
   m.pausePage.addItem(&m.continueB);
   m.pausePage.addItem(&m.options.entry);
   m.pausePage.addItem(&m.leavePage.caption);
+  m.versionPage.clearItems();
+  for (eMenuItem& row : m.versionRows) m.versionPage.addItem(&row);
+  m.versionRows[0].spacing = VERSION_SPACING;
+  m.noticeRow.spacing = VERSION_SPACING;
+  m.versionPage.addItem(&m.noticeRow);
+  m.versionPage.addItem(&m.versionBack);
 }
 
 void eQuib2Gamelet::prepareMenus(bool installRoot) {

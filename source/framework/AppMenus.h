@@ -40,6 +40,8 @@ struct eOptionsMenu {
   eMenuItem saveNo;
   eMenuItem vibrationRow;
   eVibrationOnOff vibration;
+  // Shown in a network game only.
+  eMenuItem autoSwitchRow;
   eAutoSwitchWeapon autoSwitch;
   eSubtitlesOnOff subtitles{&subtitlesSetting};
   // The screen-position page: the stick moves the picture; apply keeps the offset, back restores it.

@@ -17,6 +17,7 @@
 #include "engine/sound/musicManager.h"
 #include "framework/AppMenus.h"
 #include "framework/GameSession.h"
+#include "framework/menu/MenuState.h"
 #include "framework/quib2main.h"
 #include "net/NetMgr.h"
 #include "net/splitscreen/theMPGame.h"
@@ -342,9 +343,12 @@ void eQuib2Gamelet::setupOptionsMenu(eMenuItemGroup* parent) {
   o.saveQuestion.addItem(&o.saveNo);
   valueRow(o.vibrationRow, o.vibration, "vibrations");
   o.vibrationRow.scale = VIBRATION_ROW_SCALE;
+  valueRow(o.autoSwitchRow, o.autoSwitch, "auto_switch_weapon");
+  o.autoSwitchRow.scale = VIBRATION_ROW_SCALE;
   setupScreenPage();
   setupControlsPage();
   o.page.addItem(&o.vibrationRow);
+  o.page.addItem(&o.autoSwitchRow);
   o.page.addItem(&o.screenRow);
   o.page.addItem(&o.controlsRow);
   o.page.addItem(&o.defaults);
@@ -432,15 +436,21 @@ void eQuib2Gamelet::handleOptionsCommand(int command) {
   switch (command) {
     case CMD_CONFIG_ENTER:
       printf(" MC_CONFIG_ENTER \n");
+      o.autoSwitchRow.visible = isNetworkGame();
       o.soundVolume.setValue(volumeSteps(theMusicManager()->getEffectsVolume()));
       o.musicVolume.setValue(volumeSteps(theMusicManager()->getMusicVolume()));
-      o.autoSwitch.setValue(m_keySettings.autoSwitch);
+      o.invertX.setValue(invertXAxis != 0);
+      o.invertY.setValue(invertYAxis != 0);
+      o.cameraControl.setValue(theMenuState.cameraAnalog != 0);
       o.vibration.setValue(eVibrate::vibrationEnabled);
+      o.autoSwitch.setValue(m_keySettings.autoSwitch);
+      o.subtitles.setValue(subtitlesSetting != 0);
       for (eInteractiveMIG* row : rows) row->rememberValue();
       return;
     case CMD_CONFIG_ACCEPT:
       printf("MC_CONFIG_ACCEPT forceMonoOutput: %i\n", o.soundMode.value() ? 1 : 0);
       m_keySettings.autoSwitch = o.autoSwitch.value();
+      theMPGame().setAutoSwitch(m_keySettings.autoSwitch);
       m_settingsChanged = true;
       return;
     case CMD_CONFIG_CANCEL:

@@ -80,6 +80,8 @@ eString currentLevelName;
 
 namespace {
 constexpr int HASH_RULE_WIDTH = 79;
+// The network name of a player whose key.ini names none.
+constexpr const char* DEFAULT_NICK = "player";
 constexpr int LOADTEST_RULE_WIDTH = 67;
 constexpr int REBUILD_RULE_WIDTH = 76;
 constexpr const char* QUIT_RULE = " ------------------------------------------------------------------ ";
@@ -1183,9 +1185,14 @@ void eQuib2Gamelet::loadSettings() {
     theMusicManager()->setMusicVolume(m_keySettings.musicVolume);
     theMusicManager()->setEffectsVolume(m_keySettings.sfxVolume);
   }
+  theMPGame().setAutoSwitch(m_keySettings.autoSwitch);
   eNetMgr& net = theNetMgr();
   net.setPlayerName(m_keySettings.nick.c_str());
   net.setPlayerModel(uint8_t(m_keySettings.model));
+  if (m_keySettings.nick.isEmpty()) {
+    m_keySettings.nick = DEFAULT_NICK;
+    net.setPlayerName(m_keySettings.nick.c_str());
+  }
   if (m_keySettings.replaced) saveIniFile();
 }
 

@@ -14,7 +14,9 @@
 #include "engine/input/ActionBinding.h"
 #include "engine/material/ImageFiles.h"
 #include "engine/sound/musicManager.h"
+#include "framework/AppMenus.h"
 #include "framework/GameSession.h"
+#include "framework/menu/MenuState.h"
 #include "framework/quib2main.h"
 #include "ui/UIManager.h"
 
@@ -183,6 +185,29 @@ TEST_F(GameletTest, KeyIniIsWrittenWithTheSettingsAfterTheBindings) {
   EXPECT_EQ(read("key.ini"), bindings.str() +
                                  "[music]\nmusicVolume = 0.7\nsfxVolume = 1\n[mp]\nnick = \"quib\"\nmodel = 2\n"
                                  "autoSwitch = 0\n");
+}
+
+// Entering the options shows the settings as they stand; the weapon switch is offered in a network game only.
+TEST_F(GameletTest, TheOptionsOpenWithTheStoredSettings) {
+  eOptionsMenu& o = m_app->menus().options;
+  for (const bool on : {true, false}) {
+    invertXAxis = on;
+    invertYAxis = !on;
+    theMenuState.cameraAnalog = on;
+    subtitlesSetting = !on;
+    m_app->keySettings().autoSwitch = on;
+    testing::internal::CaptureStdout();
+    m_app->handleCommand(1440);  // the options entry
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(o.invertX.value(), on);
+    EXPECT_EQ(o.invertY.value(), !on);
+    EXPECT_EQ(o.cameraControl.value(), on);
+    EXPECT_EQ(o.subtitles.value(), !on);
+    EXPECT_EQ(o.autoSwitch.value(), on);
+    EXPECT_FALSE(o.autoSwitchRow.visible);
+  }
+  subtitlesSetting = 1;
+  invertYAxis = 0;
 }
 
 TEST_F(GameletTest, KeyIniSettingsAreReadWithTheirDefaults) {

@@ -399,6 +399,8 @@ const LanguageText FLOW_TEXTS[] = {
     {"apply", 0, {u"Zastosuj", u"Apply", u"\u00dcbernehmen", u"Aplicar", u"Applica", u"Appliquer", u"Toepassen"}},
     {"cancel", 0, {u"Anuluj", u"Cancel", u"Abbrechen", u"Cancelar", u"Annulla", u"Annuler", u"Annuleren"}},
     {"menu_cfg_do_you_want_to_save_settings", 0, {u"Zapisa\u0107 ustawienia?", u"Save the settings?", u"Einstellungen speichern?", u"\u00bfGuardar los ajustes?", u"Salvare le impostazioni?", u"Enregistrer les r\u00e9glages ?", u"Instellingen opslaan?"}},
+    {"auto_switch_weapon", 0, {u"Zmiana broni", u"Weapon switch", u"Waffenwechsel", u"Cambio de arma", u"Cambio arma",
+                                u"Changement d'arme", u"Wapenwissel"}},
     {"vibrations", 0, {u"Wibracje", u"Vibration", u"Vibration", u"Vibraci\u00f3n", u"Vibrazione", u"Vibrations", u"Trillen"}},
     {"screen_position", 0, {u"Pozycja obrazu", u"Screen position", u"Bildposition", u"Posici\u00f3n de la imagen", u"Posizione dell'immagine", u"Position de l'image", u"Beeldpositie"}},
     {"controls", 0, {u"Sterowanie", u"Controls", u"Steuerung", u"Controles", u"Comandi", u"Commandes", u"Besturing"}},

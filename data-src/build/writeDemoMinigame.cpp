@@ -394,8 +394,8 @@ eRefPtr<eScene> buildMusicLevel() {
 
 constexpr char MUSIC_HERO_SCRIPT[] = R"(; The music box minigame's hero: the minigame frame shows the tutorial page, whose play button starts the
 ; piano song; the left arrow plays the left hand's notes and the right arrow the right hand's, each hit rising as a
-; points bubble over the hero. When the song ends the frame shows the result with the dog's act, then the
-; statistics and the high scores; Space plays again. In a multiplayer sequence ("-mpseq=") the players take turns,
+; points bubble over the hero. When the song ends its score goes into the hall of fame under the profile's name,
+; and the frame shows the result with the dog's act, then the statistics and the high scores; Space plays again. In a multiplayer sequence ("-mpseq=") the players take turns,
 ; each after the next-player screen, and the statistics show them all. The scores button shows the high scores in place of the description and the back button takes
 ; them away; without them, the back button fades out to the front end.
 actor MusicHero {
@@ -474,6 +474,7 @@ actor MusicHero {
     when box.gameFinished() {
       println("MusicHero: finished, score ", box.getScore())
       stats.setValue("statistic_points", box.getScore())
+      theHOF.saveRecordPoints(theGame.getProfileName(), box.getScore())
       shift result
     }
   }

@@ -40,6 +40,8 @@ struct eOptionsMenu {
   eMenuItem saveNo;
   eMenuItem vibrationRow;
   eVibrationOnOff vibration;
+  // Shown in a network game only.
+  eMenuItem autoSwitchRow;
   eAutoSwitchWeapon autoSwitch;
   eSubtitlesOnOff subtitles{&subtitlesSetting};
   // The screen-position page: the stick moves the picture; apply keeps the offset, back restores it.
@@ -69,6 +71,14 @@ struct eAppMenus {
   eConfirmationPage exitPage;
   eConfirmationPage restartPage;
   eConfirmationPage exitLevelPage;
+  // The version page: three version lines and a notice, none selectable, then the way back; the debug page's
+  // version row opens it.
+  static constexpr int VERSION_ROWS = 3;
+  eMenuItemGroup versionPage;
+  eMenuItem versionRows[VERSION_ROWS];
+  eMenuItem noticeRow;
+  eMenuItem versionBack;
+  eMenuItem versionRow;
   eMenuItem nickRow;
   eNickMenuGroup nickGroup;
   eNoPadMenu noPadMenu;

@@ -13,6 +13,9 @@ class eGameSession {
   virtual ~eGameSession() = default;
   // Reads the level files; fatal "%s: No levels." when the current list is empty.
   virtual void load() = 0;
+  // The levels' display names and the profile's default name from the language table, once it is loaded; the
+  // plain list's names are its file names.
+  virtual void loadNames() {}
   virtual bool parseOption(const char* option) = 0;
   virtual void setMPMode(bool on) = 0;
   virtual bool isMPMode() const = 0;
@@ -37,6 +40,9 @@ class eGameSession {
   virtual bool getPersistentBool(int id) const = 0;
   virtual void resetProgress() = 0;
   virtual void clearLevelMarks() = 0;
+  // Starts a new game at chapter c (0-based): answers the entry of the chapter's opening level, -1 for a list
+  // without chapters.
+  virtual int enterChapter(int c) = 0;
   virtual void beginSession(eScene* scene) = 0;
   virtual void endSession() = 0;
   virtual void abandonGame() = 0;
@@ -78,6 +84,7 @@ class ePlainLevelList : public eGameSession {
   bool getPersistentBool(int id) const override;
   void resetProgress() override;
   void clearLevelMarks() override {}
+  int enterChapter(int) override { return -1; }
   void beginSession(eScene*) override {}
   void endSession() override;
   void abandonGame() override;

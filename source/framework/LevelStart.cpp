@@ -177,7 +177,7 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
   if (!passes.noForest) convertProxiesToForest(scene);
   normalizeTexCoords(scene);
   if (eMiscIni::getBool("useWaterModifier", true)) attachWaterModifiers(scene);
-  generateNaviData(true, levelName);
+  generateNaviData(steps.saveNavi, levelName);
 
   printPhase("  -------------------------------.begin.-------------------------------");
   theStaticPool.beginGadgets();

@@ -68,6 +68,8 @@ eString groupName(const char* levelName, bool multiplayer);
 struct eLevelStartSteps {
   // Reads the level's settings file (every listed level; a user level only with "-miscini").
   bool readLevelIni = true;
+  // Writes the generated navigation file (every listed level; never a user level).
+  bool saveNavi = true;
   // After the scene has loaded, before ".compile.": the application's overlays, menus, proxies and observer.
   std::function<void()> afterLoad;
   // In ".begin.", once the scene has begun: the players' move into the level's environment.

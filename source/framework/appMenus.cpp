@@ -17,6 +17,7 @@
 #include "engine/sound/musicManager.h"
 #include "framework/AppMenus.h"
 #include "framework/GameSession.h"
+#include "framework/menu/MenuState.h"
 #include "framework/quib2main.h"
 #include "net/NetMgr.h"
 #include "net/splitscreen/theMPGame.h"
@@ -34,6 +35,11 @@ constexpr float DISABLED_COLOUR = 0.5f;
 constexpr float WIDE_VALUE_COLUMN = 320;
 constexpr const char* WIDE_COLUMN_LANGUAGES[] = {"en", "pl", "es", "fr", "it", "de", "nl"};
 constexpr int VOLUME_STEPS = 10;
+// The version page: the spacing before the version lines and before the notice, and before the way back.
+constexpr float VERSION_SPACING = 50;
+constexpr float VERSION_BACK_SPACING = 32;
+constexpr const char16_t NOTICE_TEXT[] = u"A demo of the Gantrell engine; not for sale.";
+constexpr const char* VERSION_ROW_TEXT = "Version";
 enum OptionCommand : int32_t {
   CMD_CONFIG_ENTER = 1440,
   CMD_CONFIG_ACCEPT = 1441,
@@ -134,6 +140,9 @@ void eQuib2Gamelet::setupMenus() {
   if (m_debugMenuShown) {
     m.debugMenu.debugGroup.addItem(&m.debugMenu.plotsRow);
     m.debugMenu.debugGroup.addItem(&m.debugMenu.quickSaveRow);
+    m.versionRow.setText(eWString::eWStringFromChars(VERSION_ROW_TEXT), 0, &m.versionPage);
+    m.versionRow.setKind(eMenuItem::PUSHES_CALLER);
+    m.debugMenu.debugGroup.addItem(&m.versionRow);
   }
   setRow(m.continueA, "continue", 0, nullptr);
   setRow(m.continueB, "continue", 0, nullptr);
@@ -151,6 +160,17 @@ void eQuib2Gamelet::setupMenus() {
   m.nickGroup.ownRow.setText(m.nickGroup.ownRow.caption, CMD_NEW_PROFILE, &m.savePanels.profilePanel);
   m.mainMenu.setScale(1.0f);
   m.restartPage.setup("restart", "are_you_sure_restart", CMD_RESTART);
+  for (int i = 0; i < eAppMenus::VERSION_ROWS; ++i)
+    setRow(m.versionRows[i], eString::format("game_version_%i", i + 1).c_str(), 0, nullptr);
+  m.noticeRow.setText(eWString(NOTICE_TEXT), 0, nullptr);
+  for (eMenuItem* row : {&m.versionRows[0], &m.versionRows[1], &m.versionRows[2], &m.noticeRow}) {
+    row->enabled = 0;
+    row->colour = MENU_WHITE;
+    row->scale = 1.0f;
+  }
+  setRow(m.versionBack, "back", 0, &m.mainMenu);
+  m.versionBack.spacing = VERSION_BACK_SPACING;
+  m.versionBack.setKind(eMenuItem::RETURNS);
   m.savePanels.setPanelListener(this);
   m.savePanels.setupSavePanels(&m.mainMenu, &m.nickGroup);
   m.mainMenu.buildQuestions(false);
@@ -180,6 +200,12 @@ void eQuib2Gamelet::fillMenus() {
   m.pausePage.addItem(&m.continueB);
   m.pausePage.addItem(&m.options.entry);
   m.pausePage.addItem(&m.leavePage.caption);
+  m.versionPage.clearItems();
+  for (eMenuItem& row : m.versionRows) m.versionPage.addItem(&row);
+  m.versionRows[0].spacing = VERSION_SPACING;
+  m.noticeRow.spacing = VERSION_SPACING;
+  m.versionPage.addItem(&m.noticeRow);
+  m.versionPage.addItem(&m.versionBack);
 }
 
 void eQuib2Gamelet::prepareMenus(bool installRoot) {
@@ -317,9 +343,12 @@ void eQuib2Gamelet::setupOptionsMenu(eMenuItemGroup* parent) {
   o.saveQuestion.addItem(&o.saveNo);
   valueRow(o.vibrationRow, o.vibration, "vibrations");
   o.vibrationRow.scale = VIBRATION_ROW_SCALE;
+  valueRow(o.autoSwitchRow, o.autoSwitch, "auto_switch_weapon");
+  o.autoSwitchRow.scale = VIBRATION_ROW_SCALE;
   setupScreenPage();
   setupControlsPage();
   o.page.addItem(&o.vibrationRow);
+  o.page.addItem(&o.autoSwitchRow);
   o.page.addItem(&o.screenRow);
   o.page.addItem(&o.controlsRow);
   o.page.addItem(&o.defaults);
@@ -407,15 +436,21 @@ void eQuib2Gamelet::handleOptionsCommand(int command) {
   switch (command) {
     case CMD_CONFIG_ENTER:
       printf(" MC_CONFIG_ENTER \n");
+      o.autoSwitchRow.visible = isNetworkGame();
       o.soundVolume.setValue(volumeSteps(theMusicManager()->getEffectsVolume()));
       o.musicVolume.setValue(volumeSteps(theMusicManager()->getMusicVolume()));
-      o.autoSwitch.setValue(m_keySettings.autoSwitch);
+      o.invertX.setValue(invertXAxis != 0);
+      o.invertY.setValue(invertYAxis != 0);
+      o.cameraControl.setValue(theMenuState.cameraAnalog != 0);
       o.vibration.setValue(eVibrate::vibrationEnabled);
+      o.autoSwitch.setValue(m_keySettings.autoSwitch);
+      o.subtitles.setValue(subtitlesSetting != 0);
       for (eInteractiveMIG* row : rows) row->rememberValue();
       return;
     case CMD_CONFIG_ACCEPT:
       printf("MC_CONFIG_ACCEPT forceMonoOutput: %i\n", o.soundMode.value() ? 1 : 0);
       m_keySettings.autoSwitch = o.autoSwitch.value();
+      theMPGame().setAutoSwitch(m_keySettings.autoSwitch);
       m_settingsChanged = true;
       return;
     case CMD_CONFIG_CANCEL:

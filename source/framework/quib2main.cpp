@@ -80,6 +80,8 @@ eString currentLevelName;
 
 namespace {
 constexpr int HASH_RULE_WIDTH = 79;
+// The network name of a player whose key.ini names none.
+constexpr const char* DEFAULT_NICK = "player";
 constexpr int LOADTEST_RULE_WIDTH = 67;
 constexpr int REBUILD_RULE_WIDTH = 76;
 constexpr const char* QUIT_RULE = " ------------------------------------------------------------------ ";
@@ -302,6 +304,7 @@ int eQuib2Gamelet::classHandler(eObject* object, eMsg* msg) {
   }
   if (msg->is("loadLevel")) {
     const int level = intPayload(msg, &ok);
+    theOverlayFaders().hideAll();
     app->postCommand(ok ? level : -1);
     return 0;
   }
@@ -361,6 +364,7 @@ bool eQuib2Gamelet::start() {
   loadSettings();
   eGameApplication::start();
   theMC.setupCardMessages();
+  game.loadNames();
   // A client's join has named the server's level (setUserLevelName): it plays that level at once.
   if (theNetMgr().isSessionOn() && !theNetMgr().isServer()) m_showIntro = false;
   loadMovieList();
@@ -388,7 +392,7 @@ bool eQuib2Gamelet::start() {
 void eQuib2Gamelet::computeStartLevel() {
   if (m_userLevelName.isEmpty()) return;
   eGameSession& game = theGameSession();
-  if (!m_noNetMultiplayerMenu) game.setMPMode(m_userLevelName.startsWith("mp"));
+  if (!m_noNetMultiplayerMenu) game.setMPMode(m_userLevelName.startsWith("mp") || theNetMgr().isSessionOn());
   const int level = levelFromNetworkName(m_userLevelName.c_str());
   if (level == NO_LEVEL) {
     m_startLevel = USER_LEVEL;
@@ -445,10 +449,13 @@ void eQuib2Gamelet::updateFrame(float dt) {
     exitLevel.enabled = eCinemaMode::activeCount() == 0;
     const float c = exitLevel.enabled ? 1.0f : DISABLED_ROW_COLOUR;
     exitLevel.colour = eMenuColour{c, c, c};
-    m_menuPanel->update(nullptr, dt * TICKS_PER_SECOND, simulatedTime() * TICKS_PER_SECOND, nullptr, false);
+    // The menus follow the time-scale key; they stand still while the settings are being saved.
+    if (!m_menus->debugMenu.isSavingNoticeShown())
+      m_menuPanel->update(nullptr, scaledFrameTime * TICKS_PER_SECOND, simulatedTime() * TICKS_PER_SECOND, nullptr,
+                          false);
   }
   if (freezeFlags() == 0)
-    theGameSession().update(dt);
+    theGameSession().update(scaledFrameTime);
   else
     theMusicManager()->postUpdate();
   checkCheatFlags();
@@ -525,6 +532,7 @@ void eQuib2Gamelet::launch() {
   game.setPersistentFloat(PERSISTENT_RESTART, REST_FLOAT_27);
   game.setPersistentFloat(PERSISTENT_PLAYER_CHOICE, -1.0f);
   chooseHero();
+  theDumpMgr.restartDumpers();
   eGameApplication::launch();
   if (m_quickLoadAfterRestart) loadObserver();
   if (m_menuPanel) prepareMenus(true);
@@ -615,6 +623,7 @@ void eQuib2Gamelet::startLevel(int level) {
   if (m_rebuildLevel) compileLevelOffline(name.c_str());
   eQuib2Level::eLevelStartSteps steps;
   steps.readLevelIni = level != USER_LEVEL || m_levelIniForUserLevels;
+  steps.saveNavi = level != USER_LEVEL;
   steps.afterLoad = [this, &name] {
     onLevelLoaded(name);
     // The UI manager finds the level overlay when the static gadgets begin.
@@ -638,11 +647,13 @@ void eQuib2Gamelet::startLevel(int level) {
   passes.testOptions = &m_ar;
   eQuib2Level::start(*this, name.c_str(), theLang.language().c_str(), m_multiplayer, levelArchivePath(name).c_str(),
                      steps, passes);
+  // The overlay draws over everything the passes added to the root.
+  m_scene->detachChild(m_levelOverlay.get());
+  m_scene->attachChild(m_levelOverlay.get());
   selectCheckpointStart();
   syncCurrentLevel();
   m_menus->debugMenu.restoreViewer(m_observer.get());
   dumpSceneScriptsDefault();
-  theDumpMgr.restartDumpers();
   launch();
   m_menus->mainMenu.startCheck();
   theOverlayFaders().setOverlay(0, &m_menus->noPadMenu);
@@ -902,7 +913,10 @@ void eQuib2Gamelet::handleCommand(int command) {
     startLevel(level);
     return;
   }
-  if (command >= CMD_CHAPTER_FIRST && command < CMD_CHAPTER_FIRST + CMD_CHAPTER_COUNT) return;
+  if (command >= CMD_CHAPTER_FIRST && command < CMD_CHAPTER_FIRST + CMD_CHAPTER_COUNT) {
+    if (const int entry = game.enterChapter(command - CMD_CHAPTER_FIRST); entry >= 0) startLevel(entry + 1);
+    return;
+  }
   if ((command >= 1 && command <= count) || command == USER_LEVEL) {
     const bool noCardLevel = game.memoryCardLevel() < 0;
     startLevel(command);
@@ -1171,9 +1185,14 @@ void eQuib2Gamelet::loadSettings() {
     theMusicManager()->setMusicVolume(m_keySettings.musicVolume);
     theMusicManager()->setEffectsVolume(m_keySettings.sfxVolume);
   }
+  theMPGame().setAutoSwitch(m_keySettings.autoSwitch);
   eNetMgr& net = theNetMgr();
   net.setPlayerName(m_keySettings.nick.c_str());
   net.setPlayerModel(uint8_t(m_keySettings.model));
+  if (m_keySettings.nick.isEmpty()) {
+    m_keySettings.nick = DEFAULT_NICK;
+    net.setPlayerName(m_keySettings.nick.c_str());
+  }
   if (m_keySettings.replaced) saveIniFile();
 }
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "core/lang/ClassTable.h"
 #include "core/lang/EnumMsg.h"
@@ -108,6 +110,13 @@ ScriptCell nativeSetNumCoins(eObject*, ScriptCell n) {
   printf("setNumCoins( %i )\n", cellToInt(n));
   consoleColorDefault();
   return 0;
+}
+// Cells hold no count on a wide text, so every name answered stays alive here.
+ScriptCell nativeGetProfileName(eObject* object, ScriptCell) {
+  static std::map<std::u16string, eWString> answered;
+  const char16_t* name = self(object)->profileName();
+  const eWString& kept = answered.try_emplace(std::u16string(name), eWString(name)).first->second;
+  return reinterpret_cast<ScriptCell>(kept.rawBuffer());
 }
 ScriptCell nativeIsMPMode(eObject* object, ScriptCell) { return cellFromInt(self(object)->isMPMode()); }
 ScriptCell nativeIsDirty(eObject* object, ScriptCell) { return cellFromInt(self(object)->isDirty()); }
@@ -642,6 +651,7 @@ int eLevelList::classHandler(eObject* object, eMsg* msg) {
     e->enumSimpleProc("clearCheckPointData", &nativeClearCheckPointData, type, nativeSignature(TYPE_VOID));
     e->enumSimpleProc("getNumCoins", &nativeGetNumCoins, type, nativeSignature(TYPE_INT));
     e->enumSimpleProc("setNumCoins", &nativeSetNumCoins, type, nativeSignature(TYPE_VOID, TYPE_INT));
+    e->enumSimpleProc("getProfileName", &nativeGetProfileName, type, nativeSignature(TYPE_WSTR));
     e->enumSimpleProc("isMPMode", &nativeIsMPMode, type, nativeSignature(TYPE_BOOL));
     e->enumSimpleProc("isDirty", &nativeIsDirty, type, nativeSignature(TYPE_BOOL));
     e->enumSimpleProc("markCurrentLevelAsFinished", &nativeMarkCurrentLevelAsFinished, type,

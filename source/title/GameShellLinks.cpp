@@ -7,6 +7,8 @@
 #include "framework/menu/AskPage.h"
 #include "framework/menu/MemoryCard.h"
 #include "framework/menu/Menu.h"
+#include "net/NetMgr.h"
+#include "net/Replicator.h"
 #include "session/Autosaver.h"
 #include "session/HOF.h"
 #include "session/LevelList.h"
@@ -20,10 +22,11 @@ constexpr int REPORT_RULE_WIDTH = 66;
 void eLevelListSession::load() {
   eLevelList& game = theGame();
   game.load();
-  game.loadDisplayNames();
   game.resetProgress();
   theHOF().load();
 }
+
+void eLevelListSession::loadNames() { theGame().loadDisplayNames(); }
 
 bool eLevelListSession::parseOption(const char* option) {
   if (strcmp(option, SAME_NAMES_OPTION) == 0) {
@@ -77,6 +80,8 @@ float eLevelListSession::getPersistentFloat(int id) const { return theGame().get
 void eLevelListSession::enablePersistentBool(int id) { theGame().setPersistentBool(id, true); }
 bool eLevelListSession::getPersistentBool(int id) const { return theGame().getPersistentBool(id); }
 void eLevelListSession::resetProgress() { theGame().resetProgress(); }
+
+int eLevelListSession::enterChapter(int c) { return theGame().enterChapter(c); }
 
 void eLevelListSession::clearLevelMarks() {
   for (int i = 0; i < eHOF::MAX_LEVELS; ++i) theHOF().levelBlock(i)->mark = 0;
@@ -153,4 +158,10 @@ void linkGameShell() {
   static eShellMovieHost s_movieHost;
   setMovieHost(&s_movieHost);
   eSnd::persistentFloat = [](int cell) { return theGame().getPersistentFloat(cell); };
+  // A client's own hero sounds when the host's events for it come back; the host replays nothing, so its own
+  // hero sounds as it plays.
+  eSnd::playsByReplication = [](const Actor* actor) {
+    const eNetMgr& net = theNetMgr();
+    return actor && actor == net.localHero() && !net.isServer() && !isReplayingNetMessages;
+  };
 }

@@ -12,6 +12,7 @@
 class eLevelListSession : public eGameSession {
  public:
   void load() override;
+  void loadNames() override;
   bool parseOption(const char* option) override;
   void setMPMode(bool on) override;
   bool isMPMode() const override;
@@ -33,6 +34,7 @@ class eLevelListSession : public eGameSession {
   bool getPersistentBool(int id) const override;
   void resetProgress() override;
   void clearLevelMarks() override;
+  int enterChapter(int c) override;
   void beginSession(eScene* scene) override;
   void endSession() override;
   void abandonGame() override;

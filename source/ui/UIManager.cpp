@@ -397,6 +397,14 @@ bool eOverlayFaders::updateOverlays(float dt) {
   return isAnyOverlayShown();
 }
 
+void eOverlayFaders::hideAll() {
+  for (Slot& s : m_slots)
+    if (s.panel && (s.state == FADING_IN || s.state == SHOWN)) {
+      s.fade.setTarget(0);
+      s.state = FADING_OUT;
+    }
+}
+
 void eOverlayFaders::drawOverlays(eDrawContext& ctx) {
   if (!m_owner) return;
   if (m_dim.output > 0) {

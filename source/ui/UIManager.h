@@ -132,6 +132,8 @@ class eOverlayFaders {
   void setOwner(eOverlayOwner* owner) { m_owner = owner; }
   void setOverlay(int slot, eOverlayPanel* panel);
   bool updateOverlays(float dt);
+  // Every overlay on the screen fades out; a panel that still wants to be shown comes back once it is hidden.
+  void hideAll();
   void drawOverlays(eDrawContext& ctx);
   bool isAnyOverlayShown() const;
   bool isAnyOverlayRequested() const;

@@ -4,7 +4,10 @@
 
 #include "core/TestFiles.h"
 #include "engine/sound/Snd.h"
+#include "engine/script/runtime/Actor.h"
 #include "game/GameTestUtil.h"
+#include "net/NetMgr.h"
+#include "net/Replicator.h"
 #include "session/LevelList.h"
 #include "title/GameShellLinks.h"
 
@@ -55,4 +58,32 @@ TEST(ProfileSaves, SpeechGadgetsReadTheSessionsPersistentCells) {
   EXPECT_EQ(eSnd::persistentFloat(5), 3.0f);
   theGame().setPersistentFloat(5, 0);
   EXPECT_EQ(eSnd::persistentFloat(5), 0);
+}
+
+// On a client its own hero's sounds wait for the host's events to come back; the host's own hero and every other
+// actor sound as they play.
+TEST(ProfileSaves, AClientsOwnHeroSoundsOnlyFromReplayedEvents) {
+  linkGameShell();
+  ASSERT_NE(eSnd::playsByReplication, nullptr);
+  eRefPtr<Actor> hero(new Actor), other(new Actor);
+  eNetMgr& net = theNetMgr();
+  net.setLocalHero(hero.get());
+  const struct {
+    bool server;
+    Actor* actor;
+    bool replaying, waits;
+  } cases[] = {
+      {false, hero.get(), false, true},
+      {false, hero.get(), true, false},
+      {false, other.get(), false, false},
+      {true, hero.get(), false, false},
+  };
+  for (const auto& c : cases) {
+    net.startTestSession(c.server, 0);
+    isReplayingNetMessages = c.replaying;
+    EXPECT_EQ(eSnd::playsByReplication(c.actor), c.waits) << c.server << c.replaying << (c.actor == hero.get());
+  }
+  isReplayingNetMessages = false;
+  net.setLocalHero(nullptr);
+  capturedStdout([&] { net.endSession(); });
 }

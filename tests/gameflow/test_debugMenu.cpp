@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/platform/Log.h"
+#include "engine/app/theLang.h"
 #include "engine/input/FrameState.h"
 #include "engine/scene/Observer.h"
 #include "framework/AppMenus.h"
@@ -108,8 +109,17 @@ TEST_F(DebugMenuTest, TheOptionPutsTheDeveloperPageOnTheMainMenuWithPlotsAndQuic
   ASSERT_GT(m.mainMenu.itemCount(), 0);
   EXPECT_EQ(m.mainMenu.item(m.mainMenu.itemCount() - 1), &m.debugMenu.rootRow);
   const int n = m.debugMenu.debugGroup.itemCount();
-  ASSERT_EQ(n, 10);
-  EXPECT_EQ(m.debugMenu.debugGroup.item(n - 2), &m.debugMenu.plotsRow);
-  EXPECT_EQ(m.debugMenu.debugGroup.item(n - 1)->command, eQuib2Gamelet::CMD_QUICK_SAVE);
+  ASSERT_EQ(n, 11);
+  EXPECT_EQ(m.debugMenu.debugGroup.item(n - 3), &m.debugMenu.plotsRow);
+  EXPECT_EQ(m.debugMenu.debugGroup.item(n - 2)->command, eQuib2Gamelet::CMD_QUICK_SAVE);
   EXPECT_EQ(m.newGame.subPanel, &m.savePanels.newProfilePanel) << "a new game starts with its profile";
+  // The last row opens the version page: three version lines and the notice, none selectable, then the way back.
+  const eMenuItemGroup* version = m.debugMenu.debugGroup.item(n - 1)->subPanel;
+  ASSERT_EQ(version, &m.versionPage);
+  ASSERT_EQ(version->itemCount(), 5);
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(version->item(i)->enabled) << i;
+  EXPECT_EQ(version->item(0)->caption, theLang.convertText("game_version_1"));
+  const eMenuItem* back = version->item(4);
+  EXPECT_EQ(back->subPanel, &m.mainMenu);
+  EXPECT_EQ(back->kind, eMenuItem::RETURNS);
 }

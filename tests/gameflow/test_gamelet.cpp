@@ -9,12 +9,16 @@
 #include <sstream>
 
 #include "core/io/Paths.h"
+#include "core/lang/Message.h"
 #include "core/platform/Log.h"
 #include "engine/input/ActionBinding.h"
 #include "engine/material/ImageFiles.h"
 #include "engine/sound/musicManager.h"
+#include "framework/AppMenus.h"
 #include "framework/GameSession.h"
+#include "framework/menu/MenuState.h"
 #include "framework/quib2main.h"
+#include "ui/UIManager.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -98,6 +102,45 @@ TEST_F(GameletTest, LevelMenuCommandsStayInsideTheList) {
   EXPECT_EQ(eQuib2Gamelet::levelOfMenuCommand(20529, 50), 50);
 }
 
+// A chapter command starts a new game at its chapter; a list without chapters starts nothing.
+TEST_F(GameletTest, AChapterCommandEntersItsChapter) {
+  struct ChapterList : ePlainLevelList {
+    int entered = -1;
+    int enterChapter(int c) override {
+      entered = c;
+      return -1;
+    }
+  } list;
+  setGameSession(&list);
+  m_app->handleCommand(eQuib2Gamelet::CMD_CHAPTER_FIRST + 3);
+  EXPECT_EQ(list.entered, 3);
+  EXPECT_EQ(m_app->loadedLevel(), eQuib2Gamelet::NO_LEVEL);
+  setGameSession(nullptr);
+}
+
+// A script's "loadLevel" fades out the overlays on the screen and posts the level.
+TEST_F(GameletTest, LoadLevelFadesOutAShownOverlay) {
+  struct Panel : eOverlayPanel {
+    bool wantsToBeShown() override { return true; }
+    void draw(eDrawContext&, float) override {}
+  } panel;
+  struct Owner : eOverlayOwner {
+    void onOverlayShown(int) override {}
+    void onOverlayHidden(int) override {}
+  } owner;
+  eOverlayFaders& faders = theOverlayFaders();
+  faders.setOwner(&owner);
+  faders.setOverlay(1, &panel);
+  for (int frame = 0; frame < 100 && faders.state(1) != eOverlayFaders::SHOWN; ++frame) faders.updateOverlays(1);
+  ASSERT_EQ(faders.state(1), eOverlayFaders::SHOWN);
+  eIntMsg load("loadLevel", 3);
+  m_app->receiveMsg(&load);
+  EXPECT_EQ(faders.state(1), eOverlayFaders::FADING_OUT);
+  EXPECT_EQ(m_app->pendingCommand(), 3);
+  faders.setOverlay(1, nullptr);
+  faders.setOwner(nullptr);
+}
+
 TEST_F(GameletTest, ANetworkLevelNameIsALevelOfTheListOrNone) {
   ePlainLevelList list;
   for (const char* line : {"demo", "garden"}) list.addLevelLine(line);
@@ -142,6 +185,29 @@ TEST_F(GameletTest, KeyIniIsWrittenWithTheSettingsAfterTheBindings) {
   EXPECT_EQ(read("key.ini"), bindings.str() +
                                  "[music]\nmusicVolume = 0.7\nsfxVolume = 1\n[mp]\nnick = \"quib\"\nmodel = 2\n"
                                  "autoSwitch = 0\n");
+}
+
+// Entering the options shows the settings as they stand; the weapon switch is offered in a network game only.
+TEST_F(GameletTest, TheOptionsOpenWithTheStoredSettings) {
+  eOptionsMenu& o = m_app->menus().options;
+  for (const bool on : {true, false}) {
+    invertXAxis = on;
+    invertYAxis = !on;
+    theMenuState.cameraAnalog = on;
+    subtitlesSetting = !on;
+    m_app->keySettings().autoSwitch = on;
+    testing::internal::CaptureStdout();
+    m_app->handleCommand(1440);  // the options entry
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(o.invertX.value(), on);
+    EXPECT_EQ(o.invertY.value(), !on);
+    EXPECT_EQ(o.cameraControl.value(), on);
+    EXPECT_EQ(o.subtitles.value(), !on);
+    EXPECT_EQ(o.autoSwitch.value(), on);
+    EXPECT_FALSE(o.autoSwitchRow.visible);
+  }
+  subtitlesSetting = 1;
+  invertYAxis = 0;
 }
 
 TEST_F(GameletTest, KeyIniSettingsAreReadWithTheirDefaults) {

@@ -114,11 +114,13 @@ TEST_F(LevelStartTest, TheDemoLevelLoadsThroughItsStreamInTheRecordedOrder) {
   } catch (const eException& e) {
     ADD_FAILURE() << e.getMessage().c_str();
   }
-  const std::vector<std::string> opened = eFS::stopRecording();
+  std::vector<std::string> opened = eFS::stopRecording();
   const std::string out = testing::internal::GetCapturedStdout();
   setGameDirectory(gameDirectory);
+  // The voices come from the language's part of the stream, whose order the reader checks itself.
+  std::erase_if(opened, [](const std::string& name) { return name.starts_with("sound/voices_"); });
   EXPECT_EQ(opened, commonItemNames(std::string(PAMMARO_MEDIA_DIR) + "/" + DEMO_STREAM_PATH))
-      << "the load opens every item of the stream, in stored order";
+      << "the load opens every common item of the stream, in stored order";
   EXPECT_FALSE(opened.empty());
   EXPECT_EQ(out.find("order of files has changed"), std::string::npos) << out;
   EXPECT_EQ(out.find("unreferenced key"), std::string::npos) << out;
@@ -197,6 +199,10 @@ std::string smallLevelStream(const std::string& miscIni, const std::string& degr
                 {GRASS_LIST_FILE, "grass\n"},
                 {FOREST_LIST_FILE, "tree\n"},
                 {"build/naviMeshes/t.enw", std::string(EMPTY_NAVI_FILE, sizeof EMPTY_NAVI_FILE - 1)},
+                // A level naming no music track plays the silent one, with the fixed start and menu tracks.
+                {"music\\empty.ogg", mediaFile("music/empty.ogg")},
+                {"music\\sp_start.ogg", mediaFile("music/sp_start.ogg")},
+                {"music\\menu.ogg", mediaFile("music/menu.ogg")},
                 {eGamePointsManager::BUBBLE_MATERIAL, mediaFile("menu/UserInterface/shapeRecognition/dymek.tga")}};
   pak.langs = {{"en", {}}};
   return pak.build();

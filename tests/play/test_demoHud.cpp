@@ -56,6 +56,8 @@ const Item ITEMS[] = {
      100, true},
     {"cooking bar's symbols", {0, 310, 640, 380}, [](int r, int g, int b) { return r > 200 && g < 160 && b < 80; },
      100, true},
+    // The red-to-green ramp of the extended bar, the top left, filling into its framed extension.
+    {"extended bar's fill", {40, 70, 320, 112}, [](int r, int g, int b) { return r + g > 150 && b < 80; }, 50, true},
     {"gun cursor", {280, 200, 360, 280}, [](int r, int g, int b) { return r > 200 && g < 80 && b > 200; }, 100,
      false},
 };

@@ -39,6 +39,16 @@ constexpr auto STRIKE_HOLD = std::chrono::milliseconds(80);
 // Long enough for a slow frame to see the button down; the captioned buttons click on the release.
 constexpr auto CLICK_HOLD = std::chrono::seconds(1);
 
+// The bytes a hall-of-fame points record starts with: its kind (1), the value as a float and the name's units.
+std::string pointsRecord(int points, const std::u16string& name) {
+  const int32_t kind = 1;
+  const float value = float(points);
+  std::string bytes(reinterpret_cast<const char*>(&kind), 4);
+  bytes.append(reinterpret_cast<const char*>(&value), 4);
+  bytes.append(reinterpret_cast<const char*>(name.data()), name.size() * 2);
+  return bytes;
+}
+
 std::string command(const std::string& line) {
   std::string out;
   if (FILE* pipe = popen(line.c_str(), "r")) {
@@ -228,6 +238,10 @@ TEST(PlayMinigame, TheMusicBoxFromTutorialToResults) {
   const int score = atoi(out.c_str() + scoreAt + strlen("MusicHero: finished, score "));
   EXPECT_GT(score, 0);
   printf("the song: %d of %d notes hit, score %d\n", hits, NOTES, score);
+  // The score goes into the hall of fame as a points record under the profile's default name.
+  const fs::path hallOfFame = game.home() / "data/Pammaro/savegames/Hall Of Fame.PammaroHighScores";
+  EXPECT_TRUE(waitUntil([&] { return readFile(hallOfFame).find(pointsRecord(score, u"Player")) != std::string::npos; }))
+      << game.output().substr(mark);
   const auto dark = [&](const Picture& p) { return brightness(p) < brightness(page) - 40; };
   const Picture result = captureWhen(game, dark);
   EXPECT_TRUE(dark(result)) << result.save(game.home() / "result.ppm");

@@ -241,6 +241,7 @@ void eSnd::uploadSpeech() {
 }
 
 void eSnd::play() {
+  if (playsByReplication && playsByReplication(owner())) return;
   eSndEmiter* emitter = emitterInUse();
   eSRP saved;
   const bool placed = m_modelLink && emitter;

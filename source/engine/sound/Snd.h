@@ -57,6 +57,9 @@ class eSnd : public Gadget, public eSpeechUploader {
   static inline const char* (*voiceLanguage)() = nullptr;
   // The value of a persistent float cell, installed by the game shell; without it every line is needed.
   static inline float (*persistentFloat)(int cell) = nullptr;
+  // Whether the actor's plays wait for the replicated events on this machine (the network hero played here),
+  // installed by the game shell; without it every play sounds.
+  static inline bool (*playsByReplication)(const Actor* actor) = nullptr;
 
   void play();
   void playAt(Actor* actor);

@@ -173,9 +173,7 @@ void eMusicManager::begin(Actor* actor, State* state) {
   eMiscIni::getString("soundFont", "levels");
   eMiscIni::getString("baseSpuAddr", "");
   if (soundOff) silent = true;
-  // A level whose settings name no track has no music, and its stream holds none.
-  const bool noTracks = !eMiscIni::findEntry(key("midi%i", FIRST_KEY));
-  if (silent || noTracks) {
+  if (silent) {
     for (int i = FIRST_KEY; i <= TRACK_COUNT && eMiscIni::getString(key("midi%i", i), nullptr); ++i) {
       eMiscIni::getString(key("midi%iVol", i), "1.0");
       eMiscIni::getString(key("midi%iRestartable", i), "0.0");

@@ -32,7 +32,7 @@ inline constexpr char DEMO_CHARACTER_PATH[] = "actors/walker.ar";
 inline constexpr char DEMO_CHARACTER_SCRIPT[] = "scripts/demo/Walker.def";
 // The actor the player steers, at the origin.
 inline constexpr char DEMO_HERO_NAME[] = "hero";
-inline constexpr char DEMO_HERO_SCRIPT[] = "scripts/demo/Hero.def";
+inline constexpr char DEMO_HERO_SCRIPT[] = "scripts/demo/SoloHero.def";
 // The scene that the level places twice through one external reference.
 inline constexpr char DEMO_WELL_PATH[] = "build/objects/demo_well.ar";
 

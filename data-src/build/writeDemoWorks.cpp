@@ -12,6 +12,8 @@
 #include "DemoScene.h"
 #include "DemoWorks.h"
 #include "MediaFiles.h"
+#include "engine/anim/Animate.h"
+#include "engine/anim/Track.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/PrimitiveNodes.h"
 #include "engine/geometry/Primitives.h"
@@ -38,6 +40,8 @@ constexpr char HERO_SCRIPT_NAME[] = "WorksHero";
 constexpr char FLAG_OBJECT[] = "build/objects/works_flag.ar";
 // Room around a moving actor's box, so that its overlaps are known before it touches.
 constexpr float BOX_MARGIN = 60;
+// The lift's riding track: the hero's stand, which the rider plays with the lift's timing.
+constexpr float LIFT_STAND_TICKS = 30;
 
 eTriMesh* addBlock(eGroup* parent, const std::string& name, eMaterial* material, const eBox3& box) {
   eTriMesh* mesh = addBoxMesh(parent, name, material, box);
@@ -83,6 +87,7 @@ void addBanner(eGroup* env) {
 void addLift(eGroup* env) {
   eRefPtr<eMaterial> steel = solidMaterial("works_lift", 120, 130, 150);
   Actor* lift = addScriptActor(env, "lift", "scripts/works/Lift.def", {0, -500, 0});
+  lift->anim().addTrack(new eTrack("stand", 0, LIFT_STAND_TICKS, LOOP_REPEAT));
   noCollision(addBlock(lift, "lift_mesh", steel.get(), eBox3{{-60, -60, -2}, {60, 60, 4}}));
   setBoxAround(lift, {0, -500, 100}, {120, 120, 200});
 }

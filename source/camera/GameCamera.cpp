@@ -59,6 +59,8 @@ HeldCameraCtrl& heldCameraCtrl() {
 struct SavedView {
   ePoint3 position{0, 0, 0};
   ePoint3 look{0, 1, 0};
+  ePoint3 up{0, 0, 1};
+  ePoint3 right{1, 0, 0};
 };
 struct CameraDebug {
   int depth = 0;
@@ -68,10 +70,10 @@ struct CameraDebug {
   SavedView debugView;
 } s_debug;
 
-SavedView takeView(const eObserver* o) { return SavedView{o->local().pos, o->look()}; }
+SavedView takeView(const eObserver* o) { return SavedView{o->local().pos, o->look(), o->up(), o->right()}; }
 void putView(eObserver* o, const SavedView& v) {
   o->setPosition(v.position);
-  o->setLookDirection(v.look);
+  o->setViewVectors(v.look, v.up, v.right);
 }
 
 float deadZone(float v) { return applyDeadZone(v, eGameCamera::STICK_DEAD_ZONE); }

@@ -13,6 +13,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Zone.h"
 #include "engine/script/runtime/Actor.h"
+#include "engine/script/vm/Script.h"
 #include "engine/script/vm/State.h"
 #include "hero/ParentListener.h"
 #include "hero/PowerUpManager.h"
@@ -178,17 +179,40 @@ void eHeroParent::end() {
   Gadget::end();
 }
 
+namespace {
+// Marks the tracks that the states of a script play.
+class RequiredTracks : public StateAction {
+ public:
+  RequiredTracks(Anim* anim, eArray<bool>* marks) : m_anim(anim), m_marks(marks) {}
+  void visitState(State* state) override {
+    const int i = m_anim->trackOfState(state);
+    if (i >= 0 && i < m_marks->count()) (*m_marks)[i] = true;
+  }
+
+ private:
+  Anim* m_anim;
+  eArray<bool>* m_marks;
+};
+}  // namespace
+
 void eHeroParent::buildAnimationMap() {
   animationMap.clear();
-  if (!child || !playAnims || !owner()) return;
+  if (!child || !playAnims || !owner() || !parentAnim) return;
   const eAnimate& mine = owner()->anim();
   const eAnimate& theirs = child->anim();
+  eArray<bool> required;
+  for (int i = 0; i < mine.trackCount(); ++i) required.append(false);
+  if (Script* script = owner()->script()) {
+    RequiredTracks mark(parentAnim, &required);
+    script->traverse(mark);
+  }
   eString missing;
   int missingCount = 0;
   for (int i = 0; i < mine.trackCount(); ++i) {
     const eTrack* t = mine.tracks()[i].get();
-    const int c = theirs.findTrack(t->name.c_str());
+    const int c = required[i] ? theirs.findTrack(t->name.c_str()) : -1;
     animationMap.append(c);
+    if (!required[i]) continue;
     if (c >= 0) {
       const eTrack* u = theirs.tracks()[c].get();
       if (checkRanges && t->length() != u->length())
@@ -218,7 +242,8 @@ void eHeroParent::enterState(State* state) {
   if (!playAnims || !m_listener || !parentAnim || !owner()) return;
   const int i = parentAnim->trackOfState(state);
   if (i < 0 || i >= animationMap.count() || animationMap[i] < 0) return;
-  const float values[4] = {};
+  float values[4];
+  parentAnim->lastTiming(values);
   m_listener->playParentAnim(animationMap[i], values);
 }
 

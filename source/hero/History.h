@@ -168,6 +168,9 @@ class eHistory : public Gadget, public eReplicationClient, public eActorMovement
   eNode* naviTarget() const { return m_naviTarget; }
 
   ePoint3 lastGroundPoint{0, 0, 0};
+  // Where the jump's climb-wall probe last met a climbing wall, and the heading that faces it.
+  ePoint3 climbWallPoint{0, 0, 0};
+  eQuat climbWallRotation = eQuat::identity();
   bool blocked = false;
   bool againstWall = false;
   ePoint3 savedPosition{0, 0, 0};

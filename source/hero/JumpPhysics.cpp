@@ -223,5 +223,7 @@ bool eJumpPhysics::checkClimbWall() {
   if (!probe.found()) return false;
   history->raiseEnvFlag(eHistory::CLIMB_WALL);
   newSRP.rot = probe.wallRotation();
+  history->climbWallPoint = probe.wallPoint();
+  history->climbWallRotation = probe.wallRotation();
   return true;
 }

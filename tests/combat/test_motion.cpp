@@ -6,6 +6,9 @@
 #include "combat/AttackSphere.h"
 #include "combat/FlyingEgg.h"
 #include "combat/WaterBullet.h"
+#include "engine/anim/Animate.h"
+#include "engine/anim/Track.h"
+#include "engine/gadgets/Anim.h"
 #include "hero/HeroParent.h"
 #include "hero/LookAt.h"
 #include "hero/ParentListener.h"
@@ -149,4 +152,31 @@ TEST(HeroParent, ALinkedHeroFollowsTheParentAndTakesItsTruncatedHurts) {
   CombatScene::send(horse, rider, detach);
   EXPECT_FALSE(listener->linked);
   EXPECT_FLOAT_EQ(listener->unlinkTimer, eParentListener::UNLINK_TIME);
+}
+
+TEST(HeroParent, TheRiderTakesTheParentsTrackWithItsTimingAndOnlyTheTracksItsScriptPlays) {
+  CombatScene s;
+  Actor* lift = s.add(
+      "?actor Lift {\n  gadget eHeroParent seat(linkBone = \"\")\n  prop anim.blendTime = 7.0\n"
+      "  prop anim.blendEaseFrom = 25.0\n  default state rest(\"rest\") {\n    update {\n      shift ride\n    }\n"
+      "  }\n  state ride(\"ride\") {\n  }\n}\n");
+  Actor* hero = s.add("?actor Hero {\n  gadget eParentListener listener\n}\n");
+  for (const char* track : {"rest", "ride", "spare"}) lift->anim().addTrack(new eTrack(track, 0, 10, LOOP_REPEAT));
+  for (const char* track : {"rest", "ride"}) hero->anim().addTrack(new eTrack(track, 0, 10, LOOP_REPEAT));
+  s.host.hero = hero;
+  CombatScene::start(hero);
+  // "spare" is no state's track: the rider need not have it.
+  EXPECT_EQ(CombatScene::start(lift).find("spare"), std::string::npos);
+  auto* seat = static_cast<eHeroParent*>(lift->findGadget(eHeroParent::staticTypeInfo()));
+  auto* listener = static_cast<eParentListener*>(hero->findGadget(eParentListener::staticTypeInfo()));
+  eMsg link("linkToMe");
+  CombatScene::send(lift, seat, link);
+  ASSERT_TRUE(listener->linked);
+  ScriptedScene::frames(lift, 1);
+  float parentTiming[4];
+  static_cast<Anim*>(lift->findGadget(Anim::staticTypeInfo()))->lastTiming(parentTiming);
+  EXPECT_EQ(listener->pending.index, hero->anim().findTrack("ride"));
+  EXPECT_FLOAT_EQ(parentTiming[0], 7);
+  EXPECT_FLOAT_EQ(parentTiming[2], 0.5f);
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(listener->pending.values[i], parentTiming[i]) << i;
 }

@@ -294,6 +294,19 @@ TEST_F(CameraFixture, TheDebugViewKeepsTheGameViewApart) {
   EXPECT_NE(camera->getCameraCtrl(), nullptr);
 }
 
+TEST_F(CameraFixture, ARolledGameViewKeepsItsRollThroughTheDebugSections) {
+  eGameCamera::setCameraDebug(true);
+  camera->beginCameraDebug();
+  camera->setAnglesWithRoll(10, 30, 0.6f, camera->look());  // the game's logic rolls its own view
+  const ePoint3 up = camera->up(), right = camera->right();
+  camera->endCameraDebug();
+  camera->beginCameraDebug();
+  EXPECT_NEAR((camera->up() - up).length(), 0, 1e-4f);
+  EXPECT_NEAR((camera->right() - right).length(), 0, 1e-4f);
+  camera->endCameraDebug();
+  eGameCamera::setCameraDebug(false);
+}
+
 TEST(Camera, DefaultsAndVerticalFieldOfView) {
   eRefPtr<eCamera> c(new eCamera);
   EXPECT_STREQ(c->name().c_str(), "observer");

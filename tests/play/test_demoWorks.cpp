@@ -62,6 +62,7 @@ TEST(DemoWorks, TheAreasBesideTheStartRunAndTheCorridorAnswersTheHero) {
   for (const char* stage : {"Lift: hero aboard", "Worker: riding the lift"})
     ASSERT_TRUE(walkUntil(game, XK_Up, stage)) << stage << "\n" << game.output();
   EXPECT_TRUE(game.waitFor("Lift: hero off", 1, STAGE)) << game.output();
+  EXPECT_FALSE(game.says("Inconsistent anim") || game.says("no animation ")) << "the rider has the lift's tracks";
   for (const char* stage : {"Raft: sinking", "Raft: floating up", "Worker: on the track", "Worker: off the track",
                             "Worker: wall on the", "attacking", "PushCrate: pushed"})
     EXPECT_TRUE(walkUntil(game, XK_Up, stage)) << stage << "\n" << game.output();

@@ -141,3 +141,20 @@ TEST(Observer, ArchiveDropsChildrenAndKeepsTheConstructorsClipDistances) {
   back->setClipPlanes(10, 5000);
   EXPECT_EQ(saveToBytes(back.get()), bytes);
 }
+
+TEST(Observer, AViewPutBackFromItsVectorsKeepsItsRoll) {
+  struct Case {
+    float pitch, yaw, roll;
+  } cases[] = {{0, 0, 0.5f}, {20, 135, -1.2f}, {-60, -30, 2.5f}, {10, 200, 0}};
+  for (const Case& c : cases) {
+    eRefPtr<eObserver> rolled(new eObserver), copy(new eObserver);
+    rolled->setAngles(c.pitch, c.yaw);
+    rolled->setAnglesWithRoll(c.pitch, c.yaw, c.roll, rolled->look());
+    copy->setViewVectors(rolled->look(), rolled->up(), rolled->right());
+    expectNear(copy->up(), rolled->up());
+    expectNear(copy->right(), rolled->right());
+    for (ePoint3 axis : {ePoint3{1, 0, 0}, ePoint3{0, 1, 0}, ePoint3{0, 0, -1}})
+      expectNear(copy->local().rot.rotateVector(axis), rolled->local().rot.rotateVector(axis));
+    EXPECT_NEAR(std::remainder(copy->yaw() - rolled->yaw(), 360.0f), 0, 0.01f) << c.yaw;  // 16-bit angles
+  }
+}

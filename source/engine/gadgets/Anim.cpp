@@ -291,6 +291,7 @@ void Anim::startTrack(int index, float blendTime, float offset, float easeFrom, 
   if (!anim || index < 0 || index >= anim->trackCount() || !anim->tracks()[index]) return;
   if (index == m_currentTrack && !m_dirty) return;
   m_lastBlendTime = blendTime;
+  m_lastOffset = offset;
   m_lastEaseFrom = easeFrom;
   m_lastEaseTo = easeTo;
   m_dirty = false;

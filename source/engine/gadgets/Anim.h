@@ -38,6 +38,13 @@ class Anim : public Gadget {
   void startTrack(int index, float blendTime, float offset, float easeFrom, float easeTo);
 
   int currentTrack() const { return m_currentTrack; }
+  // The blend time, offset and two ease factors the last track started with, in startTrack's order.
+  void lastTiming(float out[4]) const {
+    out[0] = m_lastBlendTime;
+    out[1] = m_lastOffset;
+    out[2] = m_lastEaseFrom;
+    out[3] = m_lastEaseTo;
+  }
   float latency() const { return m_latency; }
   bool isFinished() const { return m_finished; }
   const eString& prefix() const { return m_prefix; }
@@ -70,6 +77,7 @@ class Anim : public Gadget {
   eString m_prefix;
   eString m_altGeoPrefix;
   float m_lastBlendTime = 0;
+  float m_lastOffset = 0;
   float m_lastEaseFrom = 0;
   float m_lastEaseTo = 0;
   int32_t m_loopType = DEFAULT;

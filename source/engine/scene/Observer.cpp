@@ -151,6 +151,18 @@ void eObserver::setLookDirection(const ePoint3& v) {
   m_look = v;
 }
 
+void eObserver::setViewVectors(const ePoint3& look, const ePoint3& up, const ePoint3& right) {
+  lookAlong(look);
+  const float rows[9] = {right.x, right.y, right.z, look.x, look.y, look.z, up.x, up.y, up.z};
+  eQuat r = matrixToQuat(rows);
+  r.normalize();
+  m_look = look;
+  m_up = up;
+  m_right = right;
+  m_local.rot.setProduct(r, axisRotation(m_right, -QUARTER_TURN));
+  clearFlags(HEADING_CACHED | FACING_CACHED);
+}
+
 eQuat eObserver::getHeadingRotation() {
   if (!hasFlags(HEADING_CACHED)) {
     ePoint3 f = m_local.rot.rotateVector(ePoint3{1, 0, 0});

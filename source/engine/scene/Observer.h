@@ -52,6 +52,8 @@ class eObserver : public eTransform {
   void rotate(float dPitch, float dYaw);
   void lookAlong(const ePoint3& v);
   void setLookDirection(const ePoint3& v);
+  // Puts back a view taken as look(), up() and right(): its roll stays.
+  void setViewVectors(const ePoint3& look, const ePoint3& up, const ePoint3& right);
   eQuat getHeadingRotation();
   eQuat getFacingRotation();
   void prepareForDrawing(eDrawContext& ctx);

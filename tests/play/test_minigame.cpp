@@ -31,6 +31,8 @@ constexpr float SCORES_AT[2] = {394, 71};
 constexpr float BACK_AT[2] = {268, 65};
 // The song: 16 notes a beat apart from two beats in, the right hand first; 120 beats a minute.
 constexpr int NOTES = 16;
+// More white than the bar's picture before the first hit: a points bubble and its number.
+constexpr size_t BUBBLE_PIXELS = 100;
 constexpr auto BEAT = std::chrono::milliseconds(500);
 constexpr auto LEAD_IN = std::chrono::milliseconds(1000);
 // A miss is told this share of a beat after its note was due (the judging window of 300/33 frames).
@@ -134,9 +136,14 @@ size_t countPixels(const Picture& p, int y0, int y1, bool (*match)(const uint8_t
   return n;
 }
 
+// The white of the points bubbles and their numbers, over the bar.
+bool isBubbleWhite(const uint8_t* c) { return c[0] > 238 && c[1] > 238 && c[2] > 238; }
+size_t bubblePixels(const Picture& p) { return countPixels(p, 0, p.height * 2 / 3, isBubbleWhite); }
+
 // Plays the song with the arrows: each note is struck when it is due, its due time taken from the last note's
-// hit or miss. Answers the number of hits; halfway through the song it takes a picture.
-int playSong(Game& game, const PrivateDisplay& display, size_t mark, Picture& halfway) {
+// hit or miss. Answers the number of hits; halfway through the song it takes a picture. With bubblePeak, a picture
+// after each hit counts the bubbles' white, and the most of it is kept there.
+int playSong(Game& game, const PrivateDisplay& display, size_t mark, Picture& halfway, size_t* bubblePeak = nullptr) {
   Clock::time_point due = Clock::now() + LEAD_IN;
   int hits = 0;
   for (int note = 0; note < NOTES; ++note) {
@@ -157,6 +164,7 @@ int playSong(Game& game, const PrivateDisplay& display, size_t mark, Picture& ha
       ++hits;
       mark = hit + 1;
       due = told + BEAT;
+      if (bubblePeak) *bubblePeak = std::max(*bubblePeak, bubblePixels(game.capture()));
     } else if (miss != std::string::npos) {
       mark = miss + 1;
       due = told + std::chrono::duration_cast<Clock::duration>(BEAT * (1 - MISS_DELAY_BEATS));
@@ -211,8 +219,11 @@ TEST(PlayMinigame, TheMusicBoxFromTutorialToResults) {
   const Picture bar = captureWhen(game, rings);
   EXPECT_TRUE(rings(bar)) << bar.save(game.home() / "bar.ppm");
   Picture halfway;
-  const int hits = playSong(game, display, mark, halfway);
+  size_t bubblePeak = 0;
+  const int hits = playSong(game, display, mark, halfway, &bubblePeak);
   EXPECT_GE(hits, NOTES / 2) << game.output().substr(mark);
+  // Each hit rises as a white points bubble over the hero, above the bar.
+  EXPECT_GT(bubblePeak, bubblePixels(bar) + BUBBLE_PIXELS) << bar.save(game.home() / "bar.ppm");
   // The room's lamps are split between the views by the static switch: the one view shows the red lamp alone, in
   // the middle of the picture.
   const auto lampRed = [](const uint8_t* c) { return c[0] > 170 && c[1] < 70 && c[2] < 70; };

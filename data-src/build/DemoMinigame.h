@@ -5,6 +5,8 @@
 #include "LanguageTexts.h"
 
 inline constexpr char DEMO_MINIGAME_LEVEL[] = "demo_music";
+// Its line of the multiplayer list: the same level, offered for a duel ("mp:" puts it there).
+inline constexpr char DEMO_MINIGAME_MP_LINE[] = "mp:demo_music [duel]";
 // Its place in the single-player list, as its texts are tagged: "description_level_03", "level_4".
 inline constexpr int DEMO_MINIGAME_INDEX = 3;
 // The songs the piano loads ("demoSong" + number + ".mid", "mp.mid" in a duel).

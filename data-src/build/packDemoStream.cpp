@@ -14,6 +14,7 @@
 #include "DemoWorks.h"
 #include "DemoHudGarden.h"
 #include "DemoLevel.h"
+#include "DemoMinigame.h"
 #include "DemoRailway.h"
 #include "DemoVis.h"
 #include "DemoRides.h"
@@ -31,6 +32,7 @@
 #include "main/ModuleLink.h"
 #include "net/splitscreen/theMPGame.h"
 #include "session/LevelList.h"
+#include "title/MetaGame.h"
 
 // The level start needs no application factory; the class libraries linked whole refer to one.
 eApplication* createGameApplication() { return nullptr; }
@@ -111,6 +113,13 @@ int main(int argc, char** argv) {
     packLevel(app, DEMO_HUD_LEVEL);
     packLevel(app, DEMO_FIGHTERS_LEVEL);
     for (const char* level : DEMO_MP_LEVELS) packLevel(app, level, true);
+    // The music box's duel: the multiplayer start of the minigame level, with two players in a duel.
+    theMetaGame().startMultiplayer();
+    theMetaGame().addPlayer(eWString(u"PL1"));
+    theMetaGame().addPlayer(eWString(u"PL2"));
+    theMetaGame().setDuel(true);
+    packLevel(app, DEMO_MINIGAME_LEVEL, true);
+    theMetaGame().startSingleplayer();
   } catch (const eFileNotFoundException& e) {
     fprintf(stderr, "%s: %s\n", argv[1], e.getMessage().c_str());
     return 1;

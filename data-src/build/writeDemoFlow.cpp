@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DemoFlow.h"
+#include "DemoMinigame.h"
 #include "DemoEffectsLevel.h"
 #include "DemoFighters.h"
 #include "DemoGadgets.h"
@@ -319,6 +320,7 @@ void writeDemoFlow() {
   levels += std::string(DEMO_FIGHTERS_LEVEL) + demoLevelTags(DEMO_FIGHTERS_LEVEL) + "\n";
   levels += "; the multiplayer levels; the first one is the multiplayer front end\n";
   for (const char* level : DEMO_MP_LEVELS) levels += std::string(level) + demoLevelTags(level) + "\n";
+  levels += std::string(DEMO_MINIGAME_MP_LINE) + "\n";
   writeMediaFile(DEMO_LEVEL_FILE, levels.data(), int32_t(levels.size()));
   for (const char* level : DEMO_FLOW_LEVELS) {
     const bool frontEnd = strcmp(level, DEMO_FRONT_END_LEVEL) == 0;

@@ -395,16 +395,20 @@ eRefPtr<eScene> buildMusicLevel() {
 constexpr char MUSIC_HERO_SCRIPT[] = R"(; The music box minigame's hero: the minigame frame shows the tutorial page, whose play button starts the
 ; piano song; the left arrow plays the left hand's notes and the right arrow the right hand's, each hit rising as a
 ; points bubble over the hero. When the song ends its score goes into the hall of fame under the profile's name,
-; and the frame shows the result with the dog's act, then the statistics and the high scores; Space plays again. In a multiplayer sequence ("-mpseq=") the players take turns,
-; each after the next-player screen, and the statistics show them all. The scores button shows the high scores in place of the description and the back button takes
+; and the frame shows the result with the dog's act, then the statistics and the high scores; Space plays again. In a
+; multiplayer sequence ("-mpseq=") the players take turns, each after the next-player screen, and the statistics show
+; them all; in a duel from the multiplayer map both play at once, player 2 on the upper bar. The scores button shows
+; the high scores in place of the description and the back button takes
 ; them away; without them, the back button fades out to the front end.
 actor MusicHero {
   prop misc.mesh = ")" DEMO_HERO_MESH R"("
+  ; With two players on the machine the second gets no hero of its own: this one's box plays them both.
+  prop misc.multiplayerType = 3
   prop misc.sphere.radius = 40.0
   gadget eFollowCameraCtrl camera
   gadget eMiniTutorial frame(gameName = "musicbox")
   gadget eMusicBoxBarPiano bar
-  gadget eMusicBoxBarPiano bar2(barYPosition = 330.0)
+  gadget eMusicBoxBarPiano bar2(barYPosition = 150.0)
   gadget eMusicBoxPiano box(midiPrefix = "demoSong" numMidiFiles = 1)
   prop box.musicBoxBarGadget = bar
   prop box.musicBoxBarGadget2 = bar2
@@ -455,6 +459,8 @@ actor MusicHero {
       stats.addTag("statistic_num_missed", 1)
       box.resetGame()
       bar.enableInterface(true)
+      ; In a duel player 2 plays on the upper bar, with A and D.
+      if (theMetaGame.isMultiplayerDuel()) bar2.enableInterface(true)
       box.setEndTime()" DEMO_SONG_END_TEXT R"()
       box.startGame()
       theGamePointsManager.rotateBillboard(true)
@@ -481,6 +487,7 @@ actor MusicHero {
   state result {
     enter {
       bar.enableInterface(false)
+      bar2.enableInterface(false)
       frame.showSucces(box.getScore() >= )" DEMO_WINNING_SCORE_TEXT R"()
       _t = 0.0
     }
@@ -536,7 +543,9 @@ actor MusicHero {
 }
 )";
 
-const std::string MUSIC_LEVEL_INI = std::string(DEMO_HERO_LEVEL_INI) + "heroScript = MusicHero\n";
+// A hero whose script lies under "StartCorbo" is the only hero of a multiplayer level too: in a duel the one music
+// box plays both players.
+const std::string MUSIC_LEVEL_INI = std::string(DEMO_HERO_LEVEL_INI) + "heroScript = \"StartCorbo/MusicHero\"\n";
 }  // namespace
 
 void writeDemoMinigame() {
@@ -550,7 +559,7 @@ void writeDemoMinigame() {
   writeTutorialDog();
   writeMediaFile("characters/vimbo_dwenn/scripts/vimboTutorial.def", TUTORIAL_HERO_SCRIPT, int32_t(strlen(TUTORIAL_HERO_SCRIPT)));
   writeMediaFile("characters/Frobsel/scripts/frobselTutorial.def", TUTORIAL_DOG_SCRIPT, int32_t(strlen(TUTORIAL_DOG_SCRIPT)));
-  writeMediaFile("characters/quib/scripts/MusicHero.def", MUSIC_HERO_SCRIPT, int32_t(strlen(MUSIC_HERO_SCRIPT)));
+  writeMediaFile("characters/quib/scripts/StartCorbo/MusicHero.def", MUSIC_HERO_SCRIPT, int32_t(strlen(MUSIC_HERO_SCRIPT)));
   writeLevelFiles(DEMO_MINIGAME_LEVEL, buildMusicLevel().get(), MUSIC_LEVEL_INI);
 }
 

@@ -192,9 +192,9 @@ void eGamePointsManager::rotateBillboard(bool on) {
     eQuat half = eQuat::identity();
     half.setAxisAngle(0, 0, 1, HALF_TURN);
     rotation = creationRotation() * half;
+    // The observer's orientation is its right, look and up axes; the third, up, lifts the bubbles on the screen.
     const eObserver* observer = eBillboard::camera();
-    const eQuat view = observer ? observer->world().rot : eQuat::identity();
-    rise = view.rotateVector(ePoint3{0, 0, 1}) * TURNED_RISE;
+    rise = (observer ? observer->up() : ePoint3{0, 0, 1}) * TURNED_RISE;
   }
   for (Bubble* b : m_bubbles) {
     b->xform->setRotation(rotation);

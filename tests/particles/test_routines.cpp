@@ -5,7 +5,7 @@
 #include "effects/shadowRoutines.h"
 #include "engine/app/speechRoutines.h"
 #include "engine/geometry/GeoSet.h"
-#include "engine/navi/rungeKuttaStep.h"
+#include "core/math/rungeKuttaStep.h"
 #include "engine/scene/Node.h"
 
 namespace {

@@ -17,6 +17,7 @@
 
 #include "PlayGame.h"
 #include "OutsideProgram.h"
+#include "TitleScreens.h"
 
 using namespace play;
 
@@ -31,6 +32,10 @@ constexpr float SCORES_AT[2] = {394, 71};
 constexpr float BACK_AT[2] = {268, 65};
 // The song: 16 notes a beat apart from two beats in, the right hand first; 120 beats a minute.
 constexpr int NOTES = 16;
+// More white than the bar's picture before the first hit: a points bubble and its number.
+constexpr size_t BUBBLE_PIXELS = 100;
+// Player 2's bar in a duel, in overlay units: its hands above it, its rings and track.
+constexpr int SECOND_BAR_TOP = 90, SECOND_BAR_BOTTOM = 200;
 constexpr auto BEAT = std::chrono::milliseconds(500);
 constexpr auto LEAD_IN = std::chrono::milliseconds(1000);
 // A miss is told this share of a beat after its note was due (the judging window of 300/33 frames).
@@ -144,9 +149,14 @@ size_t countPixels(const Picture& p, int y0, int y1, bool (*match)(const uint8_t
   return n;
 }
 
+// The white of the points bubbles and their numbers, over the bar.
+bool isBubbleWhite(const uint8_t* c) { return c[0] > 238 && c[1] > 238 && c[2] > 238; }
+size_t bubblePixels(const Picture& p) { return countPixels(p, 0, p.height * 2 / 3, isBubbleWhite); }
+
 // Plays the song with the arrows: each note is struck when it is due, its due time taken from the last note's
-// hit or miss. Answers the number of hits; halfway through the song it takes a picture.
-int playSong(Game& game, const PrivateDisplay& display, size_t mark, Picture& halfway) {
+// hit or miss. Answers the number of hits; halfway through the song it takes a picture. With bubblePeak, a picture
+// after each hit counts the bubbles' white, and the most of it is kept there.
+int playSong(Game& game, const PrivateDisplay& display, size_t mark, Picture& halfway, size_t* bubblePeak = nullptr) {
   Clock::time_point due = Clock::now() + LEAD_IN;
   int hits = 0;
   for (int note = 0; note < NOTES; ++note) {
@@ -167,6 +177,7 @@ int playSong(Game& game, const PrivateDisplay& display, size_t mark, Picture& ha
       ++hits;
       mark = hit + 1;
       due = told + BEAT;
+      if (bubblePeak) *bubblePeak = std::max(*bubblePeak, bubblePixels(game.capture()));
     } else if (miss != std::string::npos) {
       mark = miss + 1;
       due = told + std::chrono::duration_cast<Clock::duration>(BEAT * (1 - MISS_DELAY_BEATS));
@@ -221,8 +232,11 @@ TEST(PlayMinigame, TheMusicBoxFromTutorialToResults) {
   const Picture bar = captureWhen(game, rings);
   EXPECT_TRUE(rings(bar)) << bar.save(game.home() / "bar.ppm");
   Picture halfway;
-  const int hits = playSong(game, display, mark, halfway);
+  size_t bubblePeak = 0;
+  const int hits = playSong(game, display, mark, halfway, &bubblePeak);
   EXPECT_GE(hits, NOTES / 2) << game.output().substr(mark);
+  // Each hit rises as a white points bubble over the hero, above the bar.
+  EXPECT_GT(bubblePeak, bubblePixels(bar) + BUBBLE_PIXELS) << bar.save(game.home() / "bar.ppm");
   // The room's lamps are split between the views by the static switch: the one view shows the red lamp alone, in
   // the middle of the picture.
   const auto lampRed = [](const uint8_t* c) { return c[0] > 170 && c[1] < 70 && c[2] < 70; };
@@ -311,6 +325,59 @@ TEST(PlayMinigame, ASequenceOfTwoPlayersTakesTurns) {
 }
 
 // Without tutorials the frame shows none of its screens: the song starts with no click and, once over, again.
+// The party game's multiplayer map offers the music box for a duel: the level loads the duel's song, player 2's
+// notes go to the second bar, which shows across the upper part of the screen.
+TEST(PlayMinigame, ADuelFromTheMultiplayerMapPlaysBothPlayersBars) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable());
+  Game game(display);
+  ASSERT_TRUE(game.start({}));
+  ASSERT_TRUE(game.waitFor("WorldMap: shown")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // The main menu's party game, then the players' page with two players accepted.
+  for (int i = 0; i < 3; ++i) game.press(XK_Down);
+  game.press(XK_Return);
+  ASSERT_TRUE(game.waitFor("CALL menuPanel")) << game.output();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  for (int i = 0; i < 3; ++i) game.press(XK_Down);
+  size_t mark = game.mark();
+  game.press(XK_Return);
+  ASSERT_TRUE(game.waitForAfter(mark, "WorldMapMP: shown")) << game.output();
+  EXPECT_TRUE(game.waitForAfter(mark, "eWorldMapMP::initializeWorldList: count=2")) << game.output().substr(mark);
+  // The music box is the map's second level: its tile, then the duel button once the board has unrolled.
+  MapPointer pointer(display, game);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  mark = game.mark();
+  pointer.click(pointer.stripX(), pointer.rowY(1));
+  ASSERT_TRUE(waitUntil([&] {
+    pointer.click(PLAY_X, BUTTON_Y);
+    return game.output().find("WorldMapMP: level", mark) != std::string::npos;
+  })) << game.output().substr(mark);
+  ASSERT_TRUE(game.waitForAfter(mark, "WorldMapMP: level 2")) << game.output().substr(mark);
+  ASSERT_TRUE(game.waitForAfter(mark, " Loaded mid = music\\MusicGamesScore\\demoSong1mp.mid")) << game.output().substr(mark);
+  ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: tutorial")) << game.output().substr(mark);
+  const Picture page = captureWhen(game, [](const Picture& p) { return brightness(p) > 150; });
+  ASSERT_GT(brightness(page), 150) << page.save(game.home() / "page.ppm");
+  // From the map the pointer stays the window's own: the cursor follows it to the page's play button.
+  mark = game.mark();
+  ASSERT_TRUE(waitUntil([&] {
+    pointer.click(PLAY_AT[0], PLAY_AT[1]);
+    return game.output().find("MusicHero: play", mark) != std::string::npos;
+  })) << game.output().substr(mark);
+  ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: song of 8 notes")) << game.output().substr(mark);
+  EXPECT_NE(game.output().find(" PLAYER 2 NOTES = 8", mark), std::string::npos) << game.output().substr(mark);
+  // Player 2's bar runs across the upper part of the screen, the notes' rings on it.
+  const auto red = [](const uint8_t* c) { return c[0] > 180 && c[1] < 120 && c[2] < 120; };
+  const auto green = [](const uint8_t* c) { return c[1] > 160 && c[0] < 120 && c[2] < 130; };
+  const auto upperRings = [&](const Picture& p) {
+    const int top = p.height * SECOND_BAR_TOP / 448, bottom = p.height * SECOND_BAR_BOTTOM / 448;
+    return countPixels(p, top, bottom, red) + countPixels(p, top, bottom, green) > 30;
+  };
+  const Picture bars = captureWhen(game, upperRings);
+  EXPECT_TRUE(upperRings(bars)) << bars.save(game.home() / "bars.ppm");
+}
+
 TEST(PlayMinigame, WithoutTutorialsTheSongStartsAtOnceAndAgain) {
   PrivateDisplay display;
   ASSERT_TRUE(display.usable());

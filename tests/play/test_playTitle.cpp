@@ -102,7 +102,7 @@ TEST(PlayTitle, ThePartyGameChoosesItsPlayersAndPlaysAnArenaDuelFromTheMultiplay
   EXPECT_LT(party.find("eMetaGame::startMultiplayer"), party.find("loading 'levels/psp/mp_menu.ar'"));
   EXPECT_NE(party.find("eMetaGame::addPlayer: 'PLAYER1'\neMetaGame::addPlayer: 'PLAYER2'\n"), std::string::npos)
       << party;
-  EXPECT_NE(party.find("eWorldMapMP::initializeWorldList: count=1"), std::string::npos) << party;
+  EXPECT_NE(party.find("eWorldMapMP::initializeWorldList: count=2"), std::string::npos) << party;
 
   // The arena's board unrolls, then the duel button (two players, a duel level) starts it.
   MapPointer pointer(display, game);

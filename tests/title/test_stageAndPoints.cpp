@@ -136,6 +136,21 @@ TEST_F(Points, TwentyBubblesRiseAndFadeOverTheirTimeAsTheScenesListener) {
   EXPECT_FLOAT_EQ(red[1], 0.2f) << "negative points are tinted red";
 }
 
+TEST_F(Points, TurnedBubblesRiseAlongTheCamerasUpAxis) {
+  manager.begin(nullptr, nullptr);
+  eRefPtr<eObserver> camera(new eObserver(ePoint3{0, -900, 450}, 30, 20));
+  eBillboard::setCamera(camera.get());
+  manager.rotateBillboard(true);
+  manager.showPoints(ePoint3{10, 20, 30}, 10, 30, 1);
+  const ePoint3 rise = manager.bubble(0).end - manager.bubble(0).start;
+  EXPECT_NEAR((rise - camera->up() * eGamePointsManager::TURNED_RISE).length(), 0, 1e-3);
+  EXPECT_TRUE(manager.bubble(0).billboard->isFull());
+  manager.rotateBillboard(false);
+  manager.showPoints(ePoint3{10, 20, 30}, 10, 30, 1);
+  EXPECT_FLOAT_EQ(manager.bubble(1).end.z - manager.bubble(1).start.z, eGamePointsManager::RISE);
+  eBillboard::setCamera(nullptr);
+}
+
 TEST_F(Points, ALevelThatHasItsPointsGroupGetsNoBubbles) {
   scene->attachChild(new eGroup(eGamePointsManager::GROUP_NAME, nullptr));
   manager.begin(nullptr, nullptr);

@@ -9,6 +9,7 @@
 #include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
 #include "core/math/Random.h"
+#include "core/math/rungeKuttaStep.h"
 #include "engine/physics/CurrentHero.h"
 #include "engine/physics/Physicable.h"
 #include "engine/physics/Tracer.h"
@@ -42,19 +43,6 @@ bool invert3(float* m) {
                       (d * h - e * g) / det, (b * g - a * h) / det, (a * e - b * d) / det};
   std::memcpy(m, r, sizeof r);
   return true;
-}
-
-template <typename Rate>
-void rungeKutta4(float* y, int n, float h, Rate rate) {
-  float k1[POSE_SIZE], k2[POSE_SIZE], k3[POSE_SIZE], k4[POSE_SIZE], t[POSE_SIZE];
-  rate(y, k1);
-  for (int i = 0; i < n; ++i) t[i] = y[i] + h / 2 * k1[i];
-  rate(t, k2);
-  for (int i = 0; i < n; ++i) t[i] = y[i] + h / 2 * k2[i];
-  rate(t, k3);
-  for (int i = 0; i < n; ++i) t[i] = y[i] + h * k3[i];
-  rate(t, k4);
-  for (int i = 0; i < n; ++i) y[i] += h * (k1[i] + 2 * k2[i] + 2 * k3[i] + k4[i]) / 6;
 }
 
 float clampTo(float v, float limit) { return v < -limit ? -limit : v > limit ? limit : v; }
@@ -323,14 +311,22 @@ void eThrowableObject::poseRate(const float* pose, float* out) const {
   out[4] = p.x, out[5] = p.y, out[6] = p.z;
 }
 
+void eThrowableObject::quasiVelocityDerivative(float* out, const float* nu, float, void* self) {
+  static_cast<const eThrowableObject*>(self)->quasiVelocityRate(nu, out);
+}
+
+void eThrowableObject::poseDerivative(float* out, const float* pose, float, void* self) {
+  static_cast<const eThrowableObject*>(self)->poseRate(pose, out);
+}
+
 ePoint3 eThrowableObject::integrate(const ePoint3& position, float h) {
   if (!m_useRigidBodyDynamics) return eSphereBasedPhysics::integrate(position, h);
   if (m_crashed) return position;
-  rungeKutta4(m_nu, NU_SIZE, h, [this](const float* y, float* out) { quasiVelocityRate(y, out); });
+  rungeKuttaStep(m_nu, this, &quasiVelocityDerivative, h, NU_SIZE);
   for (int i = 0; i < 3; ++i) m_nu[i] = clampTo(m_nu[i], MAX_LINEAR_QUASI_VELOCITY);
   for (int i = 3; i < 6; ++i) m_nu[i] = clampTo(m_nu[i], MAX_ANGULAR_QUASI_VELOCITY);
   m_pose[4] = position.x, m_pose[5] = position.y, m_pose[6] = position.z;
-  rungeKutta4(m_pose, POSE_SIZE, h, [this](const float* y, float* out) { poseRate(y, out); });
+  rungeKuttaStep(m_pose, this, &poseDerivative, h, POSE_SIZE);
   eQuat q = bodyRotation();
   q.normalize();
   m_pose[0] = q.x, m_pose[1] = q.y, m_pose[2] = q.z, m_pose[3] = q.w;

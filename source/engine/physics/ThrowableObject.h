@@ -96,6 +96,9 @@ class eThrowableObject : public eSphereBasedPhysics {
   void checkMass();
   void quasiVelocityRate(const float* nu, float* out) const;
   void poseRate(const float* pose, float* out) const;
+  // The two rates in the shape of the shared Runge-Kutta step's derivative; the context is the object.
+  static void quasiVelocityDerivative(float* out, const float* nu, float time, void* self);
+  static void poseDerivative(float* out, const float* pose, float time, void* self);
   ePoint3 throwerVelocity() const;
   // The first player in the thrower's view cone with a free line of sight sets the direction; answers the power.
   float aimAtPlayer(ePoint3& velocity, float power) const;

@@ -1,4 +1,4 @@
-#include "engine/navi/rungeKuttaStep.h"
+#include "core/math/rungeKuttaStep.h"
 
 #include "core/platform/Log.h"
 

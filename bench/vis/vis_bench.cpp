@@ -1,5 +1,5 @@
 // The portal walk of one view on a row of rooms (31 cells and 64 portals at the largest size), and the visibility
-// build with the cell division of the offline compile on hulls of several sizes.
+// build, with and without the cell division of the offline compile, on hulls of several sizes.
 #include <benchmark/benchmark.h>
 
 #include "BenchRatio.h"
@@ -102,4 +102,27 @@ void BM_CompileVisibility(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CompileVisibility)->Arg(2)->Arg(8)->Arg(16)->Arg(31)->Unit(benchmark::kMillisecond);
+
+// The cell-portal graph alone, on the bare row of rooms: each 4 times as many rooms should cost at most 5 times as
+// much.
+void BM_BuildVisibilityGraph(benchmark::State& state) {
+  const int rooms = int(state.range(0));
+  Hull hull;
+  hull.rooms(0, rooms);
+  for (auto _ : state) {
+    state.PauseTiming();
+    CurrentScene current;
+    current.scene->attachChild(hull.mesh("visibility_hull"));
+    state.ResumeTiming();
+    {
+      QuietStdout quiet;
+      buildVis3_buildGraph();
+    }
+    state.PauseTiming();
+    if (current.scene->visGroupRecords().count() != rooms || current.scene->visNodeRecords().count() != rooms - 1)
+      state.SkipWithError("wrong cell or portal count");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BuildVisibilityGraph)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Arg(31)->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -112,6 +112,9 @@ void writeDemoCharacter();
 // The hero on the movement gadgets, and the course it walks: a collision ground, slopes, a swamp floor, ledges,
 // a whip point and an ear-walk ceiling, below the group.
 void addDemoHero(class eGroup* parent, class eMaterial* material);
+// The demo hero's four tracks ("stand", "walk", "jump", "earwalk", each name after the prefix) and their root motion,
+// one entry a track.
+void addHeroTracks(class Actor* hero, const char* prefix);
 // The left hand's transform ("+IK_leftArm") of a hero's actor of the demo hero's size, and its collision box, which
 // the probes and the collision action visit the colliders through.
 void addHeroHandAndReach(class Actor* hero);

@@ -141,11 +141,7 @@ void addRamp(eGroup* parent, const char* name, eMaterial* material, const ePoint
 // The hero's actor: its tracks and root motion, its body, the left hand's transform and its collision box.
 Actor* newHeroActor(const char* name, eGroup* parent, eMaterial* material) {
   auto* hero = new Actor(name, parent);
-  hero->anim().addTrack(new eTrack("stand", 0, STAND_TICKS, LOOP_REPEAT));
-  hero->anim().addTrack(new eTrack("walk", 0, STAND_TICKS, LOOP_REPEAT));
-  hero->anim().addTrack(new eTrack("jump", 0, JUMP_TICKS, LOOP_SINGLE));
-  hero->anim().addTrack(new eTrack("earwalk", 0, EAR_WALK_TICKS, LOOP_REPEAT));
-  hero->setCtrl(heroRootMotion().get());
+  addHeroTracks(hero, "");
   auto* body = new egeo::Box("hero_box", hero, material,
                              eBox3{{-HERO_HALF_WIDTH, -HERO_HALF_WIDTH, 0}, {HERO_HALF_WIDTH, HERO_HALF_WIDTH, HERO_HEIGHT}});
   addFaceNormals(body->geoSet());
@@ -154,6 +150,15 @@ Actor* newHeroActor(const char* name, eGroup* parent, eMaterial* material) {
   return hero;
 }
 }  // namespace
+
+void addHeroTracks(Actor* hero, const char* prefix) {
+  const eString p(prefix);
+  hero->anim().addTrack(new eTrack(p + "stand", 0, STAND_TICKS, LOOP_REPEAT));
+  hero->anim().addTrack(new eTrack(p + "walk", 0, STAND_TICKS, LOOP_REPEAT));
+  hero->anim().addTrack(new eTrack(p + "jump", 0, JUMP_TICKS, LOOP_SINGLE));
+  hero->anim().addTrack(new eTrack(p + "earwalk", 0, EAR_WALK_TICKS, LOOP_REPEAT));
+  hero->setCtrl(heroRootMotion().get());
+}
 
 void addHeroHandAndReach(Actor* hero) {
   eSRP hand = eSRP::identity();

@@ -40,7 +40,8 @@ constexpr Picture PICTURES[] = {
     {"menu/uiMP/CharacterSel/characterSel.tga", 90, 90, 90}, {"menu/uiMP/CharacterSel/B_cross.tga", 60, 90, 220},
     {"menu/uiMP/CharacterSel/B_circle.tga", 220, 60, 60},    {"menu/uiMP/CharacterSel/B_square.tga", 220, 90, 200},
     {"menu/uiMP/CharacterSel/B_triangle.tga", 60, 200, 120}, {"menu/uiMP/chain.tga", 200, 200, 200},
-    {"menu/uiMP/CharacterSel/walker.tga", 230, 180, 60},     {"menu/uiMP/CharacterSel/orvalind.tga", 48, 112, 192}};
+    {"menu/uiMP/CharacterSel/walker.tga", 230, 180, 60},     {"menu/uiMP/CharacterSel/orvalind.tga", 48, 112, 192},
+    {"menu/uiMP/CharacterSel/worker.tga", 40, 90, 200}};
 
 // An uncompressed 32-bit picture: the colour inside a soft-edged square, transparent outside.
 void writePicture(const std::string& path, uint8_t r, uint8_t g, uint8_t b) {

@@ -13,6 +13,9 @@
 #include "DemoWorks.h"
 #include "MediaFiles.h"
 #include "engine/anim/Animate.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/anim/MultiCtrl.h"
+#include "engine/anim/SRPCombineCtrl.h"
 #include "engine/anim/Track.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/PrimitiveNodes.h"
@@ -38,6 +41,14 @@ constexpr uint32_t LAWN_LIGHT = 0xFF50B060u, LAWN_DARK = 0xFF3A9048u;
 constexpr ePoint3 HERO_START{0, 0, 0};
 constexpr char HERO_SCRIPT_NAME[] = "WorksHero";
 constexpr char FLAG_OBJECT[] = "build/objects/works_flag.ar";
+// The worker's actor, which the level start loads for the player: the demo hero's tracks under the worker's prefix,
+// its body and helmet, and a welder's body and mask with a track of their own that the worker never shows or plays.
+#define WORKER_MESH "worker"
+constexpr char WORKER_ACTOR[] = "build/actors/" WORKER_MESH ".ar";
+constexpr float WORKER_HALF_WIDTH = 30;
+constexpr float WORKER_HEIGHT = 110;
+constexpr float HELMET_HEIGHT = 20;
+constexpr float WELD_TICKS = 20;
 // Room around a moving actor's box, so that its overlaps are known before it touches.
 constexpr float BOX_MARGIN = 60;
 // The lift's riding track: the hero's stand, which the rider plays with the lift's timing.
@@ -316,9 +327,33 @@ void writeFlag() {
   writeArchiveFile(FLAG_OBJECT, root.get());
 }
 
-constexpr char HERO_SCRIPT[] = R"(; The works' hero as the level start loads it for the player: the worker on the demo hero's actor.
+void writeWorker() {
+  eRefPtr<eScene> scene = new eScene;
+  auto* worker = new Actor(WORKER_MESH, scene.get());
+  addHeroTracks(worker, "worker_");
+  worker->anim().addTrack(new eTrack("welder_weld", 0, WELD_TICKS, LOOP_REPEAT));
+  static_cast<eMultiSRPCtrl*>(worker->getCtrl())
+      ->subCtrls.append(new eSRPCombineCtrl(nullptr, nullptr, new ePoint3LeafCtrl(ePoint3{0, 0, 0})));
+  const float w = WORKER_HALF_WIDTH, h = WORKER_HEIGHT;
+  eRefPtr<eMaterial> overalls = solidMaterial("worker_overalls", 40, 90, 200);
+  eRefPtr<eMaterial> helmet = solidMaterial("worker_helmet", 240, 200, 30);
+  eRefPtr<eMaterial> apron = solidMaterial("welder_apron", 90, 80, 70);
+  noCollision(addBoxMesh(worker, "worker_body", overalls.get(), eBox3{{-w, -w, 0}, {w, w, h}}));
+  eTriMesh* hat = addBoxMesh(worker, "helmet_hard", helmet.get(), eBox3{{-w, -w, h}, {w, w, h + HELMET_HEIGHT}});
+  noCollision(hat);
+  // The helmet shows in every track.
+  eRefPtr<eMultiFloatCtrl> shown = new eMultiFloatCtrl;
+  for (int t = 0; t < worker->anim().trackCount(); ++t) shown->subCtrls.append(new eFloatLeafCtrl(1));
+  hat->setVisibilityCtrl(shown.get());
+  noCollision(addBoxMesh(worker, "welder_body", apron.get(), eBox3{{-w - 2, -w - 2, 0}, {w + 2, w + 2, h}}));
+  noCollision(addBoxMesh(worker, "welder_mask", apron.get(), eBox3{{-w, -w - 6, h * 0.7f}, {w, -w, h}}));
+  addHeroHandAndReach(worker);
+  writeArchiveFile(WORKER_ACTOR, scene.get());
+}
+
+constexpr char HERO_SCRIPT[] = R"(; The works' hero as the level start loads it for the player: the worker on its own actor.
 actor WorksHero extends scripts.works.Worker {
-  prop misc.mesh = ")" DEMO_HERO_MESH R"("
+  prop misc.mesh = ")" WORKER_MESH R"("
   prop misc.sphere.radius = 40.0
 }
 )";
@@ -330,4 +365,5 @@ void writeDemoWorks() {
   const std::string heroPath = std::string("characters/quib/scripts/") + HERO_SCRIPT_NAME + ".def";
   writeMediaFile(heroPath.c_str(), HERO_SCRIPT, int32_t(strlen(HERO_SCRIPT)));
   writeFlag();
+  writeWorker();
 }

@@ -1,5 +1,6 @@
 // The level pipeline as a level maker meets it in the running game: the phase banners and the pass lines in
-// their order, the switches "-novs" and "-wx", the scene dump of the debug key 'j', and the offline compile.
+// their order, the track optimizer on the works' hero, the switches "-novs" and "-wx", the scene dump of the debug
+// key 'j', and the offline compile.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -52,6 +53,16 @@ TEST_F(LevelPipeline, ALevelLoadPrintsItsPhasesAndPassesInOrder) {
                                               "TIMEINFO:"}),
             "")
       << without.output();
+}
+
+TEST_F(LevelPipeline, TheTrackOptimizerDropsTheWelderTrackAndMeshesTheWorkerNeverUses) {
+  Game game(display);
+  ASSERT_TRUE(game.start({"-automatic", "-quit", "demo_works"}));
+  ASSERT_EQ(game.waitForExit(), 0) << game.output();
+  EXPECT_EQ(missingInOrder(game.output(), {".begin.", "trackOptimizer: 1 tracks, 2 ctrls, 2 nodes, 1 ctrls unplugged.",
+                                           ".verify.", "Worker: ready"}),
+            "")
+      << game.output();
 }
 
 TEST_F(LevelPipeline, WithWxTheWarningsOfTheLoadAreFatalInTheVerifyPhase) {

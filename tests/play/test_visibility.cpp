@@ -1,6 +1,8 @@
-// The demo's two-room level, compiled offline by the data builder, as a player starts it: the level load gives the
+// The demo's three-room level, compiled offline by the data builder, as a player starts it: the level load gives the
 // rooms' meshes their cells, and each frame draws the pieces of the observer's room alone while the doorway is out
-// of view; the debug keys "E" (every cell) and "0" (no cell) show what the portal walk held back.
+// of view; through the doorway the middle room is drawn but never the far one, whose two doorways the occluder and
+// the exclude mesh keep from being passed after the near one; the debug keys "E" (every cell) and "0" (no cell)
+// show what the portal walk held back.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -60,8 +62,8 @@ TEST(PlayVisibility, TheObserversRoomAloneIsDrawnLookingAwayFromTheDoorway) {
   const std::string tree = readFile(dump);
   // A box's bottom lies in its room's floor, outside every cell: that piece keeps the mask of every cell.
   const std::string maskA = cellMaskOf(tree, "roomA_box"), maskB = cellMaskOf(tree, "roomB_box");
-  EXPECT_TRUE(maskA == "vis=0x00000001" || maskA == "vis=0x00000002") << tree;
-  EXPECT_TRUE(maskB == "vis=0x00000001" || maskB == "vis=0x00000002") << tree;
+  for (const std::string& mask : {maskA, maskB})
+    EXPECT_TRUE(mask == "vis=0x00000001" || mask == "vis=0x00000002" || mask == "vis=0x00000004") << tree;
   EXPECT_NE(maskA, maskB) << "each room's box has its own cell";
 
   const std::string culled = drawTrace(game);
@@ -88,5 +90,34 @@ TEST(PlayVisibility, TheObserversRoomAloneIsDrawnLookingAwayFromTheDoorway) {
     }
   EXPECT_GT(changed, size_t(seen.width) * size_t(seen.height) / 20) << "the picture loses the rooms' walls";
   EXPECT_EQ(countOf(culled, "\"roomB_box\""), 0u);
+  EXPECT_TRUE(game.running());
+}
+
+TEST(PlayVisibility, ThroughTheDoorwayTheMiddleRoomIsDrawnButNeverTheFarOne) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Orvalind: ready")) << game.output();
+  // The hero turns until the middle room's box shows through the doorway.
+  std::string through;
+  game.hold(XK_Left, true);
+  const bool seen = waitUntil(
+      [&] {
+        through = drawTrace(game);
+        return through.find("\"roomB_box\"") != std::string::npos;
+      },
+      std::chrono::seconds(60));
+  game.hold(XK_Left, false);
+  ASSERT_TRUE(seen) << game.output();
+  through = drawTrace(game);
+  ASSERT_NE(through.find("\"roomB_box\""), std::string::npos) << through;
+  // The far room's box is cut into its room's piece and the bottom in the floor, which every view draws.
+  game.press(XK_E);  // every cell
+  const std::string all = drawTrace(game);
+  EXPECT_LT(countOf(through, "\"roomC_box\""), countOf(all, "\"roomC_box\""))
+      << "the far room's box is in view, but no doorway of the far wall is passed\n"
+      << through << "\n----\n" << all;
   EXPECT_TRUE(game.running());
 }

@@ -1,7 +1,10 @@
 #include "engine/model/ShadowVolumeData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "core/lang/Array.h"
 #include "core/platform/Log.h"
@@ -16,6 +19,8 @@ constexpr float SKIN_WEIGHT_TOLERANCE = 0.001f;
 constexpr float NORMAL_TOLERANCE = 0.001f;
 constexpr float COLOUR_TOLERANCE = 0.001f;
 constexpr float TEXCOORD_TOLERANCE = 0.0001f;
+// The weld's search in x reaches this share further than the tolerance, for the rounding of the bounds.
+constexpr float WELD_SEARCH_SLACK = 1e-5f;
 
 bool near(float a, float b, float tolerance) { return std::fabs(a - b) <= tolerance; }
 
@@ -73,17 +78,27 @@ void checkShadowComplexity(const eGeoSet* geoset) {
 void weldGeoSet(eGeoSet* geoset, eModifier* modifier, float tolerance, bool fullCompare) {
   if (modifier && modifier->isKindOf<ePhyTriMesh>() && static_cast<ePhyTriMesh*>(modifier)->chained()) return;
   if (!geoset->indices() || !geoset->positions()) return;
-  eRefPtr<eIndexArray> indices(new eIndexArray(geoset->indexCount()));
-  for (int e = 0; e < geoset->indexCount(); ++e) {
-    const int v = (*geoset->indices())[e];
+  // Each vertex goes to the lowest-numbered vertex before it that matches it, looked for among those near it in x.
+  const e3fXArray& positions = *geoset->positions();
+  std::vector<std::pair<float, int>> byX;
+  for (int v = 0; v < positions.count(); ++v)
+    if (std::isfinite(positions[v].x)) byX.push_back({positions[v].x, v});
+  std::sort(byX.begin(), byX.end());
+  std::vector<int> targets(size_t(positions.count()), -1);
+  auto targetOf = [&](int v) {
+    if (v >= positions.count() || !std::isfinite(positions[v].x)) return v;
+    if (targets[size_t(v)] >= 0) return targets[size_t(v)];
+    const float x = positions[v].x;
+    const float reach = tolerance + (std::fabs(x) + tolerance) * WELD_SEARCH_SLACK;
     int target = v;
-    for (int u = 0; u < v; ++u)
-      if (weldVerticesMatch(geoset, u, v, tolerance, fullCompare)) {
-        target = u;
-        break;
-      }
-    (*indices)[e] = uint16_t(target);
-  }
+    for (auto it = std::lower_bound(byX.begin(), byX.end(), std::pair<float, int>{x - reach, -1});
+         it != byX.end() && it->first <= x + reach; ++it)
+      if (it->second < target && weldVerticesMatch(geoset, it->second, v, tolerance, fullCompare)) target = it->second;
+    targets[size_t(v)] = target;
+    return target;
+  };
+  eRefPtr<eIndexArray> indices(new eIndexArray(geoset->indexCount()));
+  for (int e = 0; e < geoset->indexCount(); ++e) (*indices)[e] = uint16_t(targetOf((*geoset->indices())[e]));
 
   eArray<int> kept;
   eArray<int> map;

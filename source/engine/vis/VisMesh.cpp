@@ -1,6 +1,9 @@
 #include "engine/vis/VisMesh.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/platform/Log.h"
 #include "engine/geometry/GeoSet.h"
@@ -12,6 +15,8 @@ namespace {
 // A vertex lies on an edge when it keeps this far from both ends and its detour is shorter than the slack.
 constexpr float TJUNCTION_END_DISTANCE = 0.1f;
 constexpr float TJUNCTION_SLACK = 1.0f;
+// The search for such a vertex looks this much further along its axis than the ellipse round the edge reaches.
+constexpr float TJUNCTION_SEARCH_MARGIN = 1.0f;
 // Two faces are coplanar when their unit normals agree this closely on each axis.
 constexpr float HIDDEN_NORMAL_TOLERANCE = 0.01f;
 
@@ -80,8 +85,50 @@ void dropDegenerateTriangles(eGeoSet* set) {
   set->setNumTriangles(n / 3);
 }
 
+namespace {
+// The vertices sorted along the axis on which the mesh is longest, to look only at those near an edge.
+class AxisOrder {
+ public:
+  explicit AxisOrder(const e3fXArray& p) {
+    eBox3 box = eBox3::empty();
+    for (int v = 0; v < p.count(); ++v) box.addPoint(at(p, v));
+    const ePoint3 size = box.isEmpty() ? ePoint3{0, 0, 0} : box.max - box.min;
+    m_axis = size.x >= size.y && size.x >= size.z ? 0 : (size.y >= size.z ? 1 : 2);
+    for (int v = 0; v < p.count(); ++v) m_sorted.push_back({coordinate(at(p, v)), v});
+    std::sort(m_sorted.begin(), m_sorted.end());
+  }
+  float coordinate(const ePoint3& p) const { return m_axis == 0 ? p.x : (m_axis == 1 ? p.y : p.z); }
+  // The vertex with the lowest index among those whose coordinate lies in [lo, hi] and that pass the test; -1 when
+  // none does.
+  template <typename Test>
+  int lowest(float lo, float hi, Test test) const {
+    int found = -1;
+    auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), std::pair<float, int>{lo, -1});
+    for (; it != m_sorted.end() && it->first <= hi; ++it)
+      if ((found < 0 || it->second < found) && test(it->second)) found = it->second;
+    return found;
+  }
+
+ private:
+  int m_axis = 0;
+  std::vector<std::pair<float, int>> m_sorted;
+};
+
+// How far along the axis a vertex lying on the edge can be from the edge's middle: the points whose distances to
+// both ends add up to less than the edge's length plus the slack fill an ellipse round the edge.
+float onEdgeReach(const ePoint3& A, const ePoint3& B, float along) {
+  const float length = A.distance(B);
+  const float major = (length + TJUNCTION_SLACK) / 2;
+  const float minor = std::sqrt(std::max(0.0f, major * major - length * length / 4));
+  return major * std::fabs(along) / std::max(length, TJUNCTION_END_DISTANCE) + minor + TJUNCTION_SEARCH_MARGIN;
+}
+}  // namespace
+
 void splitTJunctions(eGeoSet* set) {
   static constexpr int EDGE_CORNERS[3][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}};
+  // A vertex added by a split lies on a vertex that comes before it, which every later search finds first, so the
+  // search looks at the vertices the mesh came with.
+  const AxisOrder order(*set->positions());
   for (int32_t t = 0; 3 * t < set->indexCount();) {
     bool split = false;
     for (const auto& corners : EDGE_CORNERS) {
@@ -89,9 +136,10 @@ void splitTJunctions(eGeoSet* set) {
       const int a = idx[3 * t + corners[0]], b = idx[3 * t + corners[1]], c = idx[3 * t + corners[2]];
       const e3fXArray& p = *set->positions();
       const ePoint3 A = at(p, a), B = at(p, b);
-      int found = -1;
-      for (int v = 0; v < set->vertexCount() && found < 0; ++v)
-        if (v != a && v != b && liesOnEdge(A, B, at(p, v))) found = v;
+      const float middle = order.coordinate((A + B) * 0.5f);
+      const float reach = onEdgeReach(A, B, order.coordinate(B) - order.coordinate(A));
+      const int found = order.lowest(middle - reach, middle + reach,
+                                     [&](int v) { return v != a && v != b && liesOnEdge(A, B, at(p, v)); });
       if (found < 0) continue;
       const ePoint3 P = at(p, found);
       if (set->vertexCount() >= E_MAX_VIS_ELEMENTS)
@@ -135,6 +183,7 @@ void eVisMesh::build(eTriMesh* mesh) {
   faces.clear();
   edges.clear();
   vertices.clear();
+  m_edgeIndex.clear();
   for (int f = 0; f < faceCount; ++f) {
     eVisFace face;
     for (int k = 0; k < 3; ++k) face.v[k] = idx[3 * f + k], face.e[k] = VIS_NONE;
@@ -154,19 +203,22 @@ void eVisMesh::build(eTriMesh* mesh) {
 
 int eVisMesh::findOrAddEdge(int a, int b, int face, const char* meshName) {
   const uint16_t lo = uint16_t(a < b ? a : b), hi = uint16_t(a < b ? b : a);
-  for (int e = 0; e < edges.count(); ++e)
-    if (edges[e].v[0] == lo && edges[e].v[1] == hi) {
-      addUnique(edges[e].faces, edges[e].faceCount, E_MAX_VIS_EDGE_INCIDENT_TRIS, uint16_t(face),
-                "eVisMesh::build(): mesh '%s'\nToo many faces connected to single edge.\n"
-                "Please increase E_MAX_VIS_EDGE_INCIDENT_TRIS=%i.",
-                meshName);
-      return e;
-    }
+  const uint32_t key = uint32_t(lo) << 16 | hi;
+  const auto known = m_edgeIndex.find(key);
+  if (known != m_edgeIndex.end()) {
+    const int e = known->second;
+    addUnique(edges[e].faces, edges[e].faceCount, E_MAX_VIS_EDGE_INCIDENT_TRIS, uint16_t(face),
+              "eVisMesh::build(): mesh '%s'\nToo many faces connected to single edge.\n"
+              "Please increase E_MAX_VIS_EDGE_INCIDENT_TRIS=%i.",
+              meshName);
+    return e;
+  }
   if (edges.count() >= E_MAX_VIS_ELEMENTS)
     eFatal("eVisMesh::build(): mesh '%s'\nToo many edges.\nThe limit is E_MAX_VIS_ELEMENTS=%i.", meshName,
            E_MAX_VIS_ELEMENTS);
   eVisEdge edge{{lo, hi}, 1, {uint16_t(face)}, EDGE_UNSET, 0};
   edges.append(edge);
+  m_edgeIndex.emplace(key, edges.count() - 1);
   return edges.count() - 1;
 }
 
@@ -187,6 +239,7 @@ void eVisMesh::classifyEdges() {
 
 void eVisMesh::destroy() {
   edges.freeStorage();
+  m_edgeIndex.clear();
   faces.freeStorage();
   vertices.freeStorage();
   positions = nullptr;

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <vector>
 
 #include "core/lang/Cloner.h"
 #include "core/platform/Log.h"
@@ -258,15 +260,13 @@ void eVisBuild::buildSurfaces(eVisMesh& mesh, int count) {
 }
 
 void eVisBuild::buildJunctions(eVisMesh& mesh) {
+  std::set<std::vector<uint16_t>> known;
   for (const eVisEdge& e : mesh.edges) {
     if (e.kind != CORNER && e.kind != MULTI) continue;
     eArray<uint16_t> set;
     for (int i = 0; i < e.faceCount; ++i) appendUnique(set, faceSurface[e.faces[i]]);
     std::sort(set.begin(), set.end());
-    bool known = false;
-    for (const eArray<uint16_t>& j : junctions)
-      if (j.count() == set.count() && std::equal(j.begin(), j.end(), set.begin())) known = true;
-    if (known) continue;
+    if (!known.insert(std::vector<uint16_t>(set.begin(), set.end())).second) continue;
     if (junctions.count() >= E_MAX_VIS_ELEMENTS)
       eFatal("buildVis3: more cell-edges than E_MAX_VIS_ELEMENTS=%i.", E_MAX_VIS_ELEMENTS);
     junctions.append(set);
@@ -274,7 +274,8 @@ void eVisBuild::buildJunctions(eVisMesh& mesh) {
   }
 }
 
-void eVisBuild::grow(int surface, int side, int cell, eArray<Member>& members, eArray<uint8_t>& visited) {
+void eVisBuild::grow(int surface, int side, int cell, eArray<Member>& members, eArray<int32_t>& visited,
+                     int32_t stamp) {
   struct Frame {
     int surface;
     int side;
@@ -286,12 +287,12 @@ void eVisBuild::grow(int surface, int side, int cell, eArray<Member>& members, e
     Frame& f = stack.last();
     Surface& r = surfaces[f.surface];
     if (f.junction < 0) {
-      if (visited[f.surface] || r.cell[f.side] >= 0) {
-        visited[f.surface] = 1;
+      if (visited[f.surface] == stamp || r.cell[f.side] >= 0) {
+        visited[f.surface] = stamp;
         stack.pop();
         continue;
       }
-      visited[f.surface] = 1;
+      visited[f.surface] = stamp;
       r.cell[f.side] = cell;
       members.append(Member{f.surface, f.side});
       f.junction = 0;
@@ -319,22 +320,27 @@ void eVisBuild::grow(int surface, int side, int cell, eArray<Member>& members, e
 }
 
 void eVisBuild::buildCells() {
-  eArray<uint8_t> visited;
+  // A surface is visited by the candidate whose stamp it holds; the junction counts are cleared after each
+  // candidate where it counted, so a candidate costs its own size.
+  eArray<int32_t> visited;
   for (int i = 0; i < surfaces.count(); ++i) visited.append(0);
+  int32_t stamp = 0;
+  eArray<int32_t> listed;
+  for (int k = 0; k < junctions.count(); ++k) listed.append(0);
   for (int i = 0; i < surfaces.count(); ++i)
     for (int j = 0; j < 2; ++j) {
       if (surfaces[i].cell[j] >= 0) continue;
       const int cell = cells.count();
       eArray<Member> members;
-      for (uint8_t& v : visited) v = 0;
-      grow(i, j, cell, members, visited);
+      grow(i, j, cell, members, visited, ++stamp);
+      // Closed: no junction is listed by exactly one member.
+      for (const Member& m : members)
+        for (uint16_t k : surfaces[m.surface].junctions) ++listed[k];
       bool closed = true;
-      for (int k = 0; k < junctions.count() && closed; ++k) {
-        int listed = 0;
-        for (const Member& m : members)
-          if (surfaces[m.surface].junctions.indexOf(uint16_t(k)) >= 0) ++listed;
-        if (listed == 1) closed = false;
-      }
+      for (const Member& m : members)
+        for (uint16_t k : surfaces[m.surface].junctions) closed = closed && listed[k] != 1;
+      for (const Member& m : members)
+        for (uint16_t k : surfaces[m.surface].junctions) listed[k] = 0;
       if (members.count() < 2 || !closed) {
         for (const Member& m : members) surfaces[m.surface].cell[m.side] = -1;
         continue;
@@ -396,17 +402,21 @@ int eVisBuild::checkConvexity(eScene* scene, const eVisMesh& mesh) const {
   eSphere& marker = scene->nonConvexMarker();
   marker.radius = -1;
   int nonConvex = 0;
+  std::vector<std::vector<int>> facesOf(size_t(surfaces.count()));
+  for (int f = 0; f < mesh.faces.count(); ++f) facesOf[faceSurface[f]].push_back(f);
   for (const eArray<Member>& members : cells) {
+    // The member surfaces, each once (a surface can be a member with both sides).
+    std::vector<int> walls;
+    for (const Member& m : members) walls.push_back(m.surface);
+    std::sort(walls.begin(), walls.end());
+    walls.erase(std::unique(walls.begin(), walls.end()), walls.end());
     bool convex = true;
-    for (const Member& m : members) {
-      const ePoint4 plane = surfaces[m.surface].orientedPlane(m.side);
-      for (int f = 0; f < mesh.faces.count() && convex; ++f) {
-        bool member = false;
-        for (const Member& o : members) member = member || o.surface == faceSurface[f];
-        if (!member) continue;
-        for (uint16_t v : mesh.faces[f].v)
-          if (planeDistance(plane, mesh.position(v)) < -CONVEX_TOLERANCE) convex = false;
-      }
+    for (int i = 0; i < members.count() && convex; ++i) {
+      const ePoint4 plane = surfaces[members[i].surface].orientedPlane(members[i].side);
+      for (int wall : walls)
+        for (int f : facesOf[size_t(wall)])
+          for (uint16_t v : mesh.faces[f].v)
+            if (planeDistance(plane, mesh.position(v)) < -CONVEX_TOLERANCE) convex = false;
     }
     if (convex) continue;
     if (nonConvex++ == 0) {

@@ -60,7 +60,7 @@ struct eVisBuild {
 
  private:
   void relabel(const eVisMesh& mesh, int face, uint16_t from, uint16_t to);
-  void grow(int surface, int side, int cell, eArray<Member>& members, eArray<uint8_t>& visited);
+  void grow(int surface, int side, int cell, eArray<Member>& members, eArray<int32_t>& visited, int32_t stamp);
 };
 
 // Merges every mesh of the scene whose name begins with the prefix into one, in world space, detached.

@@ -1,5 +1,6 @@
 // A track spline as a level could hold it, its knots on a coarse grid so that ends meet knots of other sub-splines:
-// the rail graph is built from it and cursors travel it with every steering input.
+// the rail graph is built from it, printed, and the cursor makes one move along it with the steering input and
+// distance of the input's first two bytes. One move per input: each costs hundreds of searches along the spline.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,10 +16,10 @@
 eApplication* createGameApplication() { return nullptr; }
 
 namespace {
-constexpr int MAX_SUB_SPLINES = 80;
+// Each sub-spline's length takes ten thousand samples, so a few junction-rich ones per input.
+constexpr int MAX_SUB_SPLINES = 16;
 constexpr int MAX_KNOTS = 12;
 constexpr float GRID = 100;
-constexpr int MOVES = 16;
 
 struct Bytes {
   const uint8_t* data;
@@ -36,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)quiet;
   Bytes in{data, size};
+  const int input = int(in.next() % 3) - 1;
+  const float distance = float(int(in.next()) - 128) * 20;
   eRefPtr<eScene> scene = new eScene;
   eScene::setCurrent(scene.get());
   auto* node = new eBezierSplineNode("spline_wagonik", scene.get());
@@ -54,14 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   eRailGraph graph;
   try {
     graph.build("spline_wagonik");
-    graph.reset(0);
-    for (int i = 0; i < MOVES; ++i) {
-      const int input = int(in.next() % 3) - 1;
-      const float distance = float(int(in.next()) - 128) * 20;
-      graph.move(input, distance);
-      graph.getTangent(graph.cursor);
-    }
     graph.printGraph(stdout);
+    graph.reset(0);
+    graph.move(input, distance);
+    graph.getTangent(graph.cursor);
   } catch (const eException&) {
   }
   eScene::setCurrent(nullptr);

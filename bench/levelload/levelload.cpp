@@ -1,16 +1,21 @@
-// Loading the demo level through its packed stream with the game application's level start, beside reading
-// the stream's bytes raw.
+// Loading a demo level through its packed stream with the game application's level start, beside reading the
+// stream's bytes raw: the engine's demo level without heroes (0), and the garden (1) with the game's modules,
+// overlay and heroes, as the game starts it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "BenchRatio.h"
 #include "DemoLevel.h"
+#include "HeroLevelApplication.h"
 #include "QuietStdout.h"
 #include "core/io/FS.h"
 #include "core/io/Paths.h"
+#include "engine/app/theLang.h"
+#include "engine/sound/Sample.h"
 #include "engine/app/Application.h"
 #include "engine/scene/Scene.h"
 #include "framework/LevelStart.h"
@@ -18,6 +23,9 @@
 eApplication* createGameApplication() { return nullptr; }
 
 namespace {
+constexpr const char* GARDEN_LEVEL = "demo_garden";
+constexpr const char* STREAMS[] = {DEMO_STREAM_PATH, "demo_garden.PAK"};
+
 class LevelApplication : public eApplication {
  public:
   eRefPtr<eScene>& sceneReference() { return m_scene; }
@@ -35,10 +43,29 @@ void BM_LevelStartThroughStream(benchmark::State& state) {
     eQuib2Level::releaseLevelClasses();
   }
 }
-BENCHMARK(BM_LevelStartThroughStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelStartThroughStream)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Each start as the stream's packer made it, from the files the menu loaded on; the level's waves are released
+// after each end, so that every start reads them from the stream.
+void BM_GardenStartThroughStream(benchmark::State& state) {
+  useGameMedia(PAMMARO_MEDIA_DIR, true);
+  theLang.setLanguage("en");
+  theLang.load();
+  HeroLevelApplication app;
+  app.levelName = GARDEN_LEVEL;
+  for (auto _ : state) {
+    QuietStdout quiet;
+    eQuib2Level::start(app, GARDEN_LEVEL, "en", false, "", eQuib2Level::menuFileSteps(false));
+    benchmark::DoNotOptimize(app.getScene());
+    app.endLevel();
+    eQuib2Level::releaseLevelClasses();
+    releaseAllSamples();
+  }
+}
+BENCHMARK(BM_GardenStartThroughStream)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ReadStreamBytesRaw(benchmark::State& state) {
-  const std::string path = std::string(PAMMARO_MEDIA_DIR) + "/" + DEMO_STREAM_PATH;
+  const std::string path = std::string(PAMMARO_MEDIA_DIR) + "/" + STREAMS[state.range(0)];
   std::vector<char> bytes;
   for (auto _ : state) {
     FILE* f = fopen(path.c_str(), "rb");
@@ -54,6 +81,7 @@ void BM_ReadStreamBytesRaw(benchmark::State& state) {
     benchmark::DoNotOptimize(got);
   }
 }
-BENCHMARK(BM_ReadStreamBytesRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadStreamBytesRaw)->DenseRange(0, int(std::size(STREAMS)) - 1)->Unit(benchmark::kMillisecond);
 BENCH_RATIO(BM_LevelStartThroughStream, BM_ReadStreamBytesRaw)
+BENCH_RATIO(BM_GardenStartThroughStream, BM_ReadStreamBytesRaw)
 }  // namespace

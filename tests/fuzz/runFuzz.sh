@@ -33,12 +33,12 @@ seeds() {
     iniFile) ls "$media"/gantrell2.ini "$media"/levels/*/misc.ini "$launcher"/launcher.Ini ;;
     langFile) ls "$media"/localization/*/lang_*.ini "$media"/localization/lang_extra.ini ;;
     launcherIni) ls "$launcher"/launcher.Ini "$launcher"/data/*.ini "$launcher"/data/Launcher.lng ;;
-    launcherPicture) ls "$launcher"/data/lang_up.jpg ;;
+    launcherPicture) ls "$build"/fuzz-seeds/launcher/* ;;
+    launcherSkin) ls "$build"/fuzz-seeds/launcher/*.bmp "$source"/fuzz/seeds/launcherPicture/*.bmp ;;
     level) ls "$media"/build/levels/psp/*.ar "$media"/build/objects/*.ar ;;
     meshEffect | xrefScene) ls "$media"/build/objects/*.ar ;;
     midiSong) ls "$media"/music/MusicGamesScore/*.mid ;;
     optionFile) ls "$media"/gantrell2.ini ;;
-    packedStream) ls "$media"/*.PAK ;;
     rainSplash) ls "$media"/build/particle/fx/*.ar ;;
     dogCartLeash) ls "$media"/build/fx/DogCartSmycz2.ar ;;
     scriptCheck) ls "$source"/data-src/scripts/*/*.def ;;
@@ -48,6 +48,12 @@ seeds() {
 }
 # Undefined behaviour is a finding, as a crash is.
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+# The GL targets draw through Mesa's software rasteriser, which starts a thread per core; every leak check stops
+# them all with the leak checker's tracer. Drawing on the calling thread leaves the tracer three threads to stop,
+# and the runtime's guess at a pre-2.25 glibc header in front of each dynamic TLS block (wrong for this glibc, and
+# able to send the tracer reading a bogus range) is not made. Leaks are still found and reported.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-intercept_tls_get_addr=0}
 # The readers take their inputs from files; on a memory file system the syncs of whole writes cost nothing.
 if [ -z "$TMPDIR" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 corpus="$build/fuzz-corpus/$target"
@@ -66,5 +72,9 @@ case $target in
     prefixed '\000' "$media"/sound/characters/pelikan/step1.wav
     prefixed '\001' "$media"/music/empty.ogg "$media"/music/menu.ogg ;;
 esac
-exec "$build/fuzz/fuzz_$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -error_exitcode=1 \
+# The level start reaches a hundred thousand coverage features an input: the entropic schedule, which weighs each
+# of them after every run, would take more time than the runs.
+flags=
+[ "$target" = level ] && flags=-entropic=0
+exec "$build/fuzz/fuzz_$target" $flags -max_total_time="$FUZZ_SECONDS" -timeout=10 -error_exitcode=1 \
   -rss_limit_mb="$FUZZ_RSS_LIMIT_MB" -close_fd_mask=3 -artifact_prefix="$artifacts/" $FUZZ_FLAGS "$corpus"

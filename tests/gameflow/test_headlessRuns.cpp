@@ -145,12 +145,13 @@ TEST(HeadlessRuns, TheLoadTestStartsEveryLevelThenReportsAndEnds) {
                              "* loading 'levels/psp/demo_fighters.ar'",
                             "starting up mp-host...\n",
                             "* loading 'levels/psp/mp_menu.ar'", "* loading 'levels/psp/mp_garden.ar'",
+                            "* loading 'levels/psp/demo_music.ar'",
                             "------------------------------------------------------------------\nBGN: after loadtest\n",
                             "quib2main is going down. some artifacts may occur... \n", "TIMEINFO:                 <end loadtest>:",
                             "the End.\n"}),
             "")
       << run.output;
-  EXPECT_EQ(countOf(run.output, "* loading '"), 16u) << "the single-player list, then the multiplayer list";
+  EXPECT_EQ(countOf(run.output, "* loading '"), 17u) << "the single-player list, then the multiplayer list";
 }
 
 // Every level of the demo's list starts, runs and ends; the theme levels' and the gardens' actors say nothing amiss.

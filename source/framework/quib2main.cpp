@@ -392,7 +392,7 @@ bool eQuib2Gamelet::start() {
 void eQuib2Gamelet::computeStartLevel() {
   if (m_userLevelName.isEmpty()) return;
   eGameSession& game = theGameSession();
-  if (!m_noNetMultiplayerMenu) game.setMPMode(m_userLevelName.startsWith("mp") || theNetMgr().isSessionOn());
+  if (!m_noNetMultiplayerMenu) game.setMPMode(m_userLevelName.startsWith("mp"));
   const int level = levelFromNetworkName(m_userLevelName.c_str());
   if (level == NO_LEVEL) {
     m_startLevel = USER_LEVEL;

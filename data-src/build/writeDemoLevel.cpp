@@ -8,6 +8,7 @@
 #include "MediaFiles.h"
 #include "core/io/Archive.h"
 #include "engine/anim/LeafCtrl.h"
+#include "engine/geometry/AnimBillboard.h"
 #include "engine/geometry/Billboard.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/levelcompile/ProxyConversions.h"
@@ -79,6 +80,11 @@ constexpr ePoint3 WALKER_POSITION{-150, -750, 0};
 constexpr const char* LANTERN_SCRIPT = "scripts/demo/Lantern.def";
 constexpr const char* LANTERN_ACTOR_PATH = "build/actors/lantern.ar";
 constexpr ePoint3 LANTERN_POSITIONS[] = {{-450, -250, 0}, {50, -250, 0}};
+// Over each lantern a flickering sprite: an animated billboard of one target, which plays the effects garden's
+// picture list and turns to the camera.
+constexpr char LANTERN_FLAME_LIST[] = "textures/effects/flipbook.ifl";
+constexpr float LANTERN_FLAME_HEIGHT = 165;
+constexpr float LANTERN_FLAME_HALF = 12;
 // A thin yellow sign on a billboard: it turns about the vertical towards the camera.
 constexpr ePoint3 SIGNBOARD_POSITION{-750, 300, 0};
 constexpr ePoint3 SIGNBOARD_HALF_SIZE{90, 3, 70};
@@ -225,6 +231,17 @@ void addProxy(eGroup* parent, const char* name, const char* target, int32_t cate
   parent->attachChild(proxy);
 }
 
+void addLanternFlames(eGroup* parent) {
+  eRefPtr<eAnimBillboardTarget> flame = new eAnimBillboardTarget;
+  flame->name = LANTERN_FLAME_LIST;
+  flame->halfWidth = flame->halfHeight = LANTERN_FLAME_HALF;
+  for (size_t i = 0; i < std::size(LANTERN_POSITIONS); ++i) {
+    auto* at = new eTransform((eString("lanternFlame") + char('1' + i)).c_str(), parent);
+    at->setPositionXYZ(LANTERN_POSITIONS[i].x, LANTERN_POSITIONS[i].y, LANTERN_POSITIONS[i].z + LANTERN_FLAME_HEIGHT);
+    at->attachChild(new eAnimBillboardProxy(flame.get()));
+  }
+}
+
 // The places of an external reference: transforms, each holding a proxy of the one target.
 void addWells(eScene* scene, eGroup* parent) {
   eScene* previous = eScene::current();
@@ -361,6 +378,7 @@ eRefPtr<eScene> buildDemoLevel() {
   for (size_t i = 0; i < std::size(LANTERN_POSITIONS); ++i)
     addProxy(env, (eString("lantern") + char('1' + i)).c_str(), LANTERN_SCRIPT, eProxy::CATEGORY_FLUFF,
              LANTERN_POSITIONS[i]);
+  addLanternFlames(env);
   addWells(scene.get(), env);
   addDemoEffects(env);
   addDemoPhysics(env);

@@ -13,6 +13,7 @@
 #include "engine/geometry/PrimitiveNodes.h"
 #include "engine/geometry/TriMesh.h"
 #include "engine/material/Material.h"
+#include "engine/render/Noise.h"
 #include "engine/scene/ALBox.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/sound/Sample.h"
@@ -22,12 +23,9 @@
 E_IMPLEMENT_TABLE_CLASS(eElectricityModyfier, eElectricityModyfier, &defaultClassHandler)
 E_IMPLEMENT_TABLE_CLASS(eElectricity, eElectricity, &eElectricity::handleClassMsg)
 
-float arcNoiseTable[arcNoise::TABLE_SIZE];
-
 namespace {
 // The arcs take pi as this in their sines.
 constexpr float ARC_PI = 3.14f;
-constexpr float OCTAVE_FALLOFF = 0.6f;
 constexpr float END_SEGMENT_NARROWING = 0.3f;
 constexpr float OUTER_STRIP_WIDTH = 0.8f;
 constexpr float LATERAL_DROP = 0.6f;
@@ -40,38 +38,9 @@ constexpr float TEXTURE_EDGE = 0.99f;
 constexpr float SETUP_GREY = 0.6f;
 constexpr uint32_t EFFECT_MESH_FLAG = 0x20;
 
-float smoothAt(int32_t i, float f) {
-  auto s = [](int32_t j) {
-    return 0.25f * arcNoise::integerNoise(j - 1) + 0.5f * arcNoise::integerNoise(j) +
-           0.25f * arcNoise::integerNoise(j + 1);
-  };
-  return s(i) * (1 - f) + s(i + 1) * f;
-}
-
-int32_t truncated(float x) { return x > -2147483648.0f && x < 2147483648.0f ? int32_t(x) : 0; }
-
 ePoint4 mix(const ePoint4& a, const ePoint4& b, float t) { return a * (1 - t) + b * t; }
 ePoint4 offset(const ePoint4& p, const ePoint3& k, float f) { return {p.x + k.x * f, p.y + k.y * f, p.z + k.z * f, p.w}; }
 }  // namespace
-
-float arcNoise::integerNoise(int32_t k) {
-  uint32_t u = uint32_t(k);
-  u ^= u << 13;
-  const uint32_t v = (u * (u * u * 15731u + 789221u) - 771171059u) & 0x7fffffffu;
-  return 1.0f - float(v) / 1073741824.0f;
-}
-
-float arcNoise::fractalNoise(float x) {
-  float sum = 0, weight = 1, scale = 1;
-  for (int o = 0; o < OCTAVES; ++o) {
-    const float y = scale * x;
-    const int32_t i = truncated(y);
-    sum += weight * smoothAt(i, y - float(i));
-    weight *= OCTAVE_FALLOFF;
-    scale *= 2;
-  }
-  return sum;
-}
 
 eRefPtr<eGeoSet> buildArcGeoSet(int segments, int strips) {
   eRefPtr<eGeoSet> set(new eGeoSet);
@@ -104,17 +73,15 @@ void eElectricityModyfier::setup(eTriMesh* mesh, int segments, const ePoint3*, f
     }
   m_p0 = p0;
   m_p1 = p1;
-  for (int k = 0; k < arcNoise::TABLE_SIZE; ++k) arcNoiseTable[k] = arcNoise::fractalNoise(float(k));
+  fillElectricityNoiseTable();
 }
 
 float eElectricityModyfier::smoothNoise(float x) {
-  m_noiseIndex = truncated(x);
-  m_noiseFraction = x - float(m_noiseIndex);
-  return smoothAt(m_noiseIndex, m_noiseFraction);
-}
-
-float eElectricityModyfier::arcNoiseLookup(float x) const {
-  return arcNoiseTable[uint32_t(truncated(x)) % arcNoise::TABLE_SIZE];
+  eValueNoiseRecord record;
+  const float value = smoothValueNoise(record, x);
+  m_noiseIndex = record.cell;
+  m_noiseFraction = record.fraction;
+  return value;
 }
 
 void eElectricityModyfier::apply(eGeoSet* set, eDrawContext&) {
@@ -123,7 +90,7 @@ void eElectricityModyfier::apply(eGeoSet* set, eDrawContext&) {
   if (!positions || n < 1 || positions->count() < ARC_STRIPS * 2 * n) return;
   const float t0 = sceneClock() + m_phase;
   const float step = 1.0f / float(n + 1);
-  float e = 2 * arcNoiseLookup(t0) / float(n);
+  float e = 2 * electricityNoiseAt(t0) / float(n);
   float c = 0;
   const int perStrip = 2 * n;
   for (int i = 0; i < n; ++i) {
@@ -131,7 +98,7 @@ void eElectricityModyfier::apply(eGeoSet* set, eDrawContext&) {
     ePoint4 a = mix(m_p0, m_p1, c), b = mix(m_p0, m_p1, c2);
     ePoint3 k1{0, m_width, 0}, k2{m_width, 0, 0};
     if (i != 0 && i != n - 1) {
-      const float l = arcNoiseLookup(t0 + NOISE_SEGMENT_SPACING * float(i + 1));
+      const float l = electricityNoiseAt(t0 + NOISE_SEGMENT_SPACING * float(i + 1));
       const float j = quantisedSin(ARC_PI * c2) * m_amplitude * l;
       const ePoint4 from = a;
       a = {from.x + j / 2, from.y + e, from.z, from.w};
@@ -175,12 +142,12 @@ void eShaftElectricityModyfier::apply(eGeoSet* set, eDrawContext&) {
       const float j = m_amplitude * s;
       const float k = float(i + 1);
       if (lateralMode) {
-        m.x += arcNoise::fractalNoise(frequency * (t + k)) * j;
+        m.x += electricityNoise(frequency * (t + k)) * j;
         m.z += 0.5f * j * s;
-        m.y += arcNoise::fractalNoise(frequency * (t + SECOND_NOISE_OFFSET + k)) * j;
+        m.y += electricityNoise(frequency * (t + SECOND_NOISE_OFFSET + k)) * j;
       } else {
-        m.z += arcNoise::fractalNoise(DEFAULT_FREQUENCY * (t + k)) * j + 0.5f * j * s;
-        m.y += arcNoise::fractalNoise(DEFAULT_FREQUENCY * (t + SECOND_NOISE_OFFSET + k)) * j;
+        m.z += electricityNoise(DEFAULT_FREQUENCY * (t + k)) * j + 0.5f * j * s;
+        m.y += electricityNoise(DEFAULT_FREQUENCY * (t + SECOND_NOISE_OFFSET + k)) * j;
       }
     }
     const float wd = m_width * (BEAM_BASE_WIDTH + BEAM_WIDTH_GROWTH * h);

@@ -1,6 +1,6 @@
 #pragma once
 // Electric arcs drawn by mesh modifiers: a static jagged arc of four crossed ribbons (eElectricityModyfier) and
-// a shaft beam of two ribbons bent by fractal noise (eShaftElectricityModyfier), their shared noise table, and
+// a shaft beam of two ribbons bent by the electricity noise (eShaftElectricityModyfier), and
 // eElectricity, the gadget of an arc placed in a level with its on/off cycle and hum.
 #include <cstdint>
 
@@ -12,16 +12,6 @@ class eGeoSet;
 class eSndEmiterOmni;
 class eSound;
 class eTriMesh;
-
-namespace arcNoise {
-constexpr int TABLE_SIZE = 256;
-constexpr int OCTAVES = 6;
-float integerNoise(int32_t k);
-float fractalNoise(float x);
-}  // namespace arcNoise
-
-// fractalNoise(k) for k = 0 .. 255, shared by every arc modifier.
-extern float arcNoiseTable[arcNoise::TABLE_SIZE];
 
 // A geoset of `strips` triangle strips of 2 * segments vertices each: positions, colours, one texture set.
 eRefPtr<eGeoSet> buildArcGeoSet(int segments, int strips);
@@ -37,7 +27,6 @@ class eElectricityModyfier : public eModifier {
   void apply(eGeoSet* set, eDrawContext& ctx) override;
 
   float smoothNoise(float x);
-  float arcNoiseLookup(float x) const;
 
   int segments() const { return m_segments; }
   float amplitude() const { return m_amplitude; }

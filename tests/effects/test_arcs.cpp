@@ -5,6 +5,7 @@
 #include "effects/Shaft.h"
 #include "effects/particles/ParticleEmiter.h"
 #include "effects/electricity.h"
+#include "engine/render/Noise.h"
 #include "engine/gadgets/ExtraAlbox.h"
 #include "engine/render/DrawContext.h"
 #include "engine/sound/SpatialEmiters.h"
@@ -30,15 +31,18 @@ TEST_F(ArcTest, TheNoiseTableHoldsTheFractalNoiseOfItsIndices) {
   eRefPtr<eTriMesh> mesh(new eTriMesh);
   eRefPtr<eElectricityModyfier> arc(new eElectricityModyfier);
   arc->setup(mesh.get(), 4, nullptr, 1, 1, {0, 0, 0, 1}, {1, 0, 0, 1}, 4);
-  for (int k : {0, 1, 17, 255}) EXPECT_FLOAT_EQ(arcNoiseTable[k], arcNoise::fractalNoise(float(k))) << k;
+  const float* table = electricityNoiseTable();
+  for (int k : {0, 1, 17, 255}) EXPECT_FLOAT_EQ(table[k], electricityNoise(float(k))) << k;
+  EXPECT_NE(table[17], 0);
   // The lattice noise is a fixed hash of its integer; in (-1, 1].
-  EXPECT_NEAR(arcNoise::integerNoise(0), 1 - 1376312589.0f / 1073741824.0f, 1e-6f);
+  EXPECT_NEAR(valueNoise(0), 1 - 1376312589.0f / 1073741824.0f, 1e-6f);
   for (int k = -50; k < 50; ++k) {
-    const float n = arcNoise::integerNoise(k);
+    const float n = valueNoise(k);
     EXPECT_GT(n, -1.0f);
     EXPECT_LE(n, 1.0f);
   }
-  EXPECT_FLOAT_EQ(arc->arcNoiseLookup(256 + 17.9f), arcNoiseTable[17]);
+  EXPECT_FLOAT_EQ(electricityNoiseAt(256 + 17.9f), table[17]);
+  EXPECT_FLOAT_EQ(electricityNoiseAt(-1), table[255]);
 }
 
 TEST_F(ArcTest, AStraightTwoPointArcIsNarrowedToThirtyPercentAndStopsShortOfItsEnd) {

@@ -19,6 +19,7 @@
 #include "core/platform/Log.h"
 #include "core/text/MiscIni.h"
 #include "engine/app/Application.h"
+#include "engine/geometry/AnimBillboard.h"
 #include "engine/levelcompile/ProxyConversions.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/model/Model.h"
@@ -162,6 +163,12 @@ TEST_F(LevelStartTest, TheDemoLevelLoadsThroughItsStreamInTheRecordedOrder) {
   ASSERT_EQ(model->meshCount(), 1);
   ASSERT_NE(model->mesh(0).skin, nullptr);
   EXPECT_EQ(model->mesh(0).skin->modelBones().count(), 2);
+
+  // The lanterns' flames: animated billboards of one blended target, registered once with room for both, whose
+  // picture list is loaded.
+  ASSERT_EQ(theAnimBillboardLists[1].count(), 1);
+  EXPECT_EQ(theAnimBillboardLists[1][0]->capacity(), 2);
+  EXPECT_GT(theAnimBillboardLists[1][0]->images().frameCount(), 0);
 
   eQuib2Level::end(app.sceneReference());
   EXPECT_EQ(app.getScene(), nullptr);

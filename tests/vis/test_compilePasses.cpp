@@ -14,6 +14,7 @@
 #include "engine/material/Material.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/Proxy.h"
+#include "engine/scene/WorldSpaceGroup.h"
 #include "engine/scene/sceneActions.h"
 #include "engine/vis/Optimize.h"
 #include "engine/vis/buildVis3.h"
@@ -119,6 +120,19 @@ TEST(DivideMeshes, AQuadCrossingTheWallIsCutAndEachPieceMarkedWithItsCell) {
   EXPECT_EQ(inside->visMask(), cellA) << "a mesh inside one cell is only marked";
   EXPECT_EQ(addCellBits(ALL_CELLS, 8), 8u);
   EXPECT_EQ(addCellBits(1, 8), 9u);
+}
+
+// The rebuild of a cut mesh welds the vertices its triangles share and strips it.
+TEST(DivideMeshes, TheRebuildOfAMeshWeldsItsSharedVerticesAndStripsIt) {
+  eRefPtr<eMaterial> material(new eMaterial);
+  eRefPtr<egeo::Box> box(new egeo::Box("box", nullptr, material.get(), eBox3{{0, 0, 0}, {10, 10, 10}}));
+  eGeoSet* set = box->geoSet();
+  const int32_t before = set->vertexCount();
+  const int triangles = set->getNumTriangles();
+  eWSGroup::rebuildMesh(box.get());
+  EXPECT_LT(set->vertexCount(), before);
+  EXPECT_TRUE(set->hasStrips());
+  EXPECT_EQ(set->getNumTriangles(), triangles);
 }
 
 TEST(DivideMeshes, MoreThanMaxPlanesIsFatal) {

@@ -217,8 +217,13 @@ float valueNoise(int32_t n) {
   return 1.0f - float(k) * (1.0f / 1073741824.0f);
 }
 
+namespace {
+// trunc(x); 0 beyond the range of 32-bit integers.
+int32_t truncated(float x) { return x > -2147483648.0f && x < 2147483648.0f ? int32_t(x) : 0; }
+}  // namespace
+
 float smoothValueNoise(eValueNoiseRecord& record, float x) {
-  const int32_t a = int32_t(x);
+  const int32_t a = truncated(x);
   const float f = x - float(a);
   record.cell = a;
   record.fraction = f;
@@ -227,9 +232,24 @@ float smoothValueNoise(eValueNoiseRecord& record, float x) {
   return (1 - f) * s0 + f * s1;
 }
 
+float electricityNoise(float x) {
+  eValueNoiseRecord record;
+  float sum = 0, amplitude = 1, frequency = 1;
+  for (int octave = 0; octave < ELECTRICITY_OCTAVES; ++octave) {
+    sum += amplitude * smoothValueNoise(record, frequency * x);
+    amplitude *= ELECTRICITY_OCTAVE_FALLOFF;
+    frequency *= 2;
+  }
+  return sum;
+}
+
+void fillElectricityNoiseTable() {
+  for (int i = 0; i < ELECTRICITY_NOISE_SIZE; ++i) electricityTable[i] = electricityNoise(float(i));
+}
+
 float* electricityNoiseTable() { return electricityTable; }
 
 float electricityNoiseAt(float x) {
-  const int i = int(x) % ELECTRICITY_NOISE_SIZE;
+  const int i = truncated(x) % ELECTRICITY_NOISE_SIZE;
   return electricityTable[i < 0 ? i + ELECTRICITY_NOISE_SIZE : i];
 }

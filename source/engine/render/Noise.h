@@ -61,7 +61,14 @@ struct eValueNoiseRecord {
   float fraction = 0;
 };
 float smoothValueNoise(eValueNoiseRecord& record, float x);
-// The electricity effect's table: entry i holds its octaves of smoothValueNoise at x = i.
+constexpr int ELECTRICITY_OCTAVES = 6;
+// The electricity effect's noise: ELECTRICITY_OCTAVES octaves of smoothValueNoise at x, the frequency doubling
+// from 1 and the amplitude starting at 1 and falling by ELECTRICITY_OCTAVE_FALLOFF each.
+constexpr float ELECTRICITY_OCTAVE_FALLOFF = 0.6f;
+float electricityNoise(float x);
+// Entry i becomes electricityNoise(i).
+void fillElectricityNoiseTable();
+// The electricity effect's table: entry i holds electricityNoise(i) once it is filled.
 float* electricityNoiseTable();
 // The table entry of trunc(x), wrapped into the table for any x.
 float electricityNoiseAt(float x);

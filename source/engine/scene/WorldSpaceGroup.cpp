@@ -205,6 +205,7 @@ void eWSGroup::rebuildMesh(eTriMesh* mesh) {
   if (!set) return;
   auto start = std::chrono::steady_clock::now();
   if (!set->isIndexed()) eFatal("Only indexed meshes are supported.");
+  if (weldRebuiltGeoSet) weldRebuiltGeoSet(set);
   theWSRebuildTimers.volumeData += secondsSince(start);
 
   start = std::chrono::steady_clock::now();

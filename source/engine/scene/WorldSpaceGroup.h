@@ -82,6 +82,10 @@ struct eWSRebuildTimers {
   double boxTree = 0;
 };
 extern eWSRebuildTimers theWSRebuildTimers;
+// Welds the vertices of a rebuilt mesh's geoset for its volume data, within REBUILD_WELD_TOLERANCE on every axis;
+// installed by the compile tools' library that holds the weld.
+constexpr float REBUILD_WELD_TOLERANCE = 0.01f;
+inline void (*weldRebuiltGeoSet)(eGeoSet* set) = nullptr;
 
 // Planes (a, b, c, d): signed distance a x + b y + c z + d; within ON_PLANE_DISTANCE a vertex is on it.
 constexpr float ON_PLANE_DISTANCE = 1.0f;

@@ -15,6 +15,7 @@
 #include "engine/scene/Pivot.h"
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/WorldSpaceGroup.h"
 #include "engine/scene/sceneActions.h"
 #include "engine/vis/PortalVisibility.h"
 #include "engine/vis/buildVis3.h"
@@ -34,26 +35,10 @@ Side sideOf(const ePoint4& plane, const ePoint4& p) {
   return s >= CELL_PLANE_TOLERANCE ? FRONT : s <= -CELL_PLANE_TOLERANCE ? BEHIND : ON;
 }
 
-float signedDistance(const ePoint4& plane, const ePoint4& p) { return plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w; }
-
-void endOfEdit(eTriMesh* mesh, eDivisionTimes& times) {
-  eGeoSet* set = mesh->geoSet();
-  if (!set) return;
-  Clock::time_point t = Clock::now();
-  weldGeoSet(set, mesh->modifier(), CELL_WELD_TOLERANCE, true);
-  times.weld += secondsSince(t);
-  t = Clock::now();
-  mesh->stripify();
-  mesh->invalidateBoxBound();
-  mesh->invalidateBound();
-  times.strip += secondsSince(t);
-  t = Clock::now();
-  if (set->boxTree()) {
-    set->setAABBTree(nullptr);
-    set->buildAABBTree();
-  }
-  times.boxTree += secondsSince(t);
-}
+// The welded rebuild of the meshes the division cut: the world-space groups' rebuild with the volume data's weld.
+const bool s_rebuildWeldInstalled = (weldRebuiltGeoSet = [](eGeoSet* set) {
+  weldGeoSet(set, nullptr, REBUILD_WELD_TOLERANCE, true);
+}, true);
 
 eRefPtr<eIndexArray> indexArray(const eArray<uint16_t>& list) {
   eRefPtr<eIndexArray> out(new eIndexArray(list.count()));
@@ -71,15 +56,23 @@ int splitVertex(eGeoSet* set, int a, int b, const ePoint4& plane) {
   if (set->vertexCount() >= eGeoSet::MAX_INDEXED_VERTICES)
     eFatal("divideMeshesByPlaneSet: cutting needs more than MAX_INDEXED_VERTICES=%i vertices.",
            eGeoSet::MAX_INDEXED_VERTICES);
-  const float sa = signedDistance(plane, (*set->positions())[a]);
-  const float sb = signedDistance(plane, (*set->positions())[b]);
-  return set->addVertexBetween(a, b, sa / (sa - sb));
+  return splitEdgeAtPlane(set, plane, a, b);
+}
+
+// The sides classifyTriangle gives, as the division's sides.
+constexpr Side SIDE_OF_CLASS[3] = {FRONT, ON, BEHIND};
+
+void trianglesSides(Side s[3], const int t[3], const eGeoSet* set, const ePoint4& plane) {
+  const uint16_t triangle[3] = {uint16_t(t[0]), uint16_t(t[1]), uint16_t(t[2])};
+  int counts[3], sides[3];
+  classifyTriangle(counts, sides, triangle, set->positions()->data(), plane);
+  for (int k = 0; k < 3; ++k) s[k] = SIDE_OF_CLASS[sides[k]];
 }
 
 // Splits the triangle (a, b, c) by the plane into the outside and work lists.
 void splitTriangle(eGeoSet* set, const ePoint4& plane, int t[3], eArray<uint16_t>& outside, eArray<uint16_t>& work) {
   Side s[3];
-  for (int k = 0; k < 3; ++k) s[k] = sideOf(plane, (*set->positions())[t[k]]);
+  trianglesSides(s, t, set, plane);
   int behind = 0, on = -1;
   for (int k = 0; k < 3; ++k) {
     if (s[k] == BEHIND) ++behind;
@@ -113,9 +106,9 @@ void splitTriangle(eGeoSet* set, const ePoint4& plane, int t[3], eArray<uint16_t
   }
 }
 
-void markCell(eTriMesh* mesh, uint32_t bit, eVisGroup& cell, eDivisionTimes& times) {
+void markCell(eTriMesh* mesh, uint32_t bit, eVisGroup& cell) {
   mesh->setVisMask(addCellBits(mesh->visMask(), bit));
-  endOfEdit(mesh, times);
+  eWSGroup::rebuildMesh(mesh);
   if (mesh->geoSet()) cell.extra += mesh->geoSet()->getNumTriangles();
 }
 
@@ -133,11 +126,12 @@ bool cut(eTriMesh* mesh, const eArray<ePoint4>& planes, const bool* tested, uint
     int splitPlane = -1;
     for (int p = 0; p < planes.count() && !out; ++p) {
       if (!tested[p]) continue;
+      Side s[3];
+      trianglesSides(s, t, set, planes[p]);
       bool front = false, back = false;
-      for (int v : t) {
-        const Side s = sideOf(planes[p], (*set->positions())[v]);
-        front = front || s == FRONT;
-        back = back || s == BEHIND;
+      for (Side side : s) {
+        front = front || side == FRONT;
+        back = back || side == BEHIND;
       }
       if (!front) out = true;
       if (back) {
@@ -156,7 +150,7 @@ bool cut(eTriMesh* mesh, const eArray<ePoint4>& planes, const bool* tested, uint
   times.cut += secondsSince(start);
   if (outside.isEmpty()) {
     set->setIndexArray(indexArray(inside).get());
-    markCell(mesh, bit, cell, times);
+    markCell(mesh, bit, cell);
     return true;
   }
   if (inside.isEmpty()) {
@@ -170,7 +164,7 @@ bool cut(eTriMesh* mesh, const eArray<ePoint4>& planes, const bool* tested, uint
   cloneSet->setIndexArray(indexArray(inside).get());
   eGroup* parent = mesh->parent();
   parent->attachChild(clone.get(), parent->indexOfChild(mesh) + 1);
-  markCell(clone.get(), bit, cell, times);
+  markCell(clone.get(), bit, cell);
   set->setIndexArray(indexArray(outside).get());
   return false;
 }
@@ -239,7 +233,7 @@ void divideMeshesByPlaneSet(eArray<eTriMesh*>& candidates, eArray<uint8_t>& cutF
     }
     if (!straddles) {
       mesh->setVisMask(addCellBits(mesh->visMask(), cellBit));
-      if (cutFlags[i]) endOfEdit(mesh, times);
+      if (cutFlags[i]) eWSGroup::rebuildMesh(mesh);
       remove(i);
       continue;
     }
@@ -257,6 +251,7 @@ void divideMeshesByPlaneSet(eArray<eTriMesh*>& candidates, eArray<uint8_t>& cutF
 
 void buildVis3_divideMeshesIntoCells() {
   eDivisionTimes times;
+  theWSRebuildTimers = eWSRebuildTimers{};
   const Clock::time_point start = Clock::now();
   eScene* scene = eScene::current();
   eArray<eTriMesh*> candidates;
@@ -279,11 +274,12 @@ void buildVis3_divideMeshesIntoCells() {
     }
   }
   for (int i = 0; i < candidates.count(); ++i)
-    if (cutFlags[i]) endOfEdit(candidates[i], times);
+    if (cutFlags[i]) eWSGroup::rebuildMesh(candidates[i]);
   consoleColorLightGreen();
   printf("buildVis3_divideMeshesIntoCells:\n   -      total: %.1fs\n   -    endEdit: weld=%.1fs, stip=%.1fs, abb=%.1f\n"
          "   - divideMesh: cut=%.1fs, end=%.1fs\n",
-         secondsSince(start), times.weld, times.strip, times.boxTree, times.cut, times.divideMesh - times.cut);
+         secondsSince(start), theWSRebuildTimers.volumeData, theWSRebuildTimers.stripify, theWSRebuildTimers.boxTree,
+         times.cut, times.divideMesh - times.cut);
   consoleColorDefault();
 }
 

@@ -12,7 +12,6 @@ struct eVisGroup;
 constexpr int MAX_PLANES = 32;
 // A point closer than this to a plane lies on it.
 constexpr float CELL_PLANE_TOLERANCE = 1.0f;
-constexpr float CELL_WELD_TOLERANCE = 0.01f;
 // Particle emitters below an instance report this bound around their own origin.
 constexpr float EMITTER_BOUND_RADIUS = 100.0f;
 
@@ -20,9 +19,6 @@ constexpr float EMITTER_BOUND_RADIUS = 100.0f;
 struct eDivisionTimes {
   float cut = 0;
   float divideMesh = 0;
-  float weld = 0;
-  float strip = 0;
-  float boxTree = 0;
 };
 
 void buildVis3_divideMeshesIntoCells();

@@ -13,6 +13,7 @@ using namespace play;
 
 namespace {
 constexpr const char* LEVEL_LIST = "levels_demo.ini";
+constexpr const char* MULTIPLAYER_TAG = "mp:";
 // The game's own window options, without the quiet options' switches that leave music files in the stream unread.
 const std::vector<std::string> WINDOW_OPTIONS = {"-nopcf", "-w=640", "-h=480", "-x=0", "-y=0"};
 // What a quiet level start prints none of.
@@ -22,7 +23,8 @@ std::vector<std::string> listedLevels() {
   std::ifstream list(fs::path(PAMMARO_GAME_PROGRAM).parent_path() / "media" / LEVEL_LIST);
   std::vector<std::string> levels;
   for (std::string line; std::getline(list, line);) {
-    if (line.empty() || line[0] == ';') continue;
+    // "mp:" lists a single-player level in the multiplayer list as well: it is started once, under its own name.
+    if (line.empty() || line[0] == ';' || line.rfind(MULTIPLAYER_TAG, 0) == 0) continue;
     levels.push_back(line.substr(0, line.find(' ')));
   }
   return levels;

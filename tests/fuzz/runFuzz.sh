@@ -53,7 +53,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 # and the runtime's guess at a pre-2.25 glibc header in front of each dynamic TLS block (wrong for this glibc, and
 # able to send the tracer reading a bogus range) is not made. Leaks are still found and reported.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
-export ASAN_OPTIONS=${ASAN_OPTIONS:-intercept_tls_get_addr=0}
+export ASAN_OPTIONS="intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 # The readers take their inputs from files; on a memory file system the syncs of whole writes cost nothing.
 if [ -z "$TMPDIR" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 corpus="$build/fuzz-corpus/$target"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "SceneTestUtil.h"
 #include "engine/anim/Animate.h"
@@ -47,6 +48,16 @@ TEST(Observer, AnglesRotateAndLookDirections) {
   EXPECT_EQ(o->yaw(), 0);
   o->lookAlong(ePoint3{1, 0, 0});
   EXPECT_FLOAT_EQ(o->yaw(), 90);
+  // No direction, or one that is no finite vector, leaves the angles as they were.
+  constexpr float INF = std::numeric_limits<float>::infinity();
+  for (ePoint3 v : {ePoint3{0, 0, 0}, ePoint3{0, 0, INF}, ePoint3{INF, -INF, 0}, ePoint3{0, std::nanf(""), 1}}) {
+    o->lookAlong(v);
+    EXPECT_FLOAT_EQ(o->pitch(), 0);
+    EXPECT_FLOAT_EQ(o->yaw(), 90);
+  }
+  // A tiny direction, whose squares lose precision, still looks straight up.
+  o->lookAlong(ePoint3{7.06307e-30f, 0, 3.49125916e-21f});
+  EXPECT_FLOAT_EQ(o->pitch(), -90);
 
   // The look vector follows the direction, and the local rotation turns the eye's -z onto it.
   for (ePoint3 v : {ePoint3{0, 1, 0}, ePoint3{1, 0, 0}, ePoint3{-1, -1, 0}, ePoint3{0, 1, -1}, ePoint3{3, -2, 1}}) {

@@ -140,10 +140,13 @@ void eObserver::rotate(float dPitch, float dYaw) {
   setAngles(pitch, yaw);
 }
 
+// A direction that is no finite vector (a loaded look with an infinite component) gives no angles; the sine of
+// the pitch is kept within -1 .. 1, which rounding of the length can leave.
 void eObserver::lookAlong(const ePoint3& v) {
   float length = v.length();
-  if (!(length > 0)) return;
-  setAngles(-std::asin(v.z / length) * RADIANS_TO_DEGREES, std::atan2(v.x, v.y) * RADIANS_TO_DEGREES);
+  if (!(length > 0) || !std::isfinite(v.x + v.y + v.z)) return;
+  const float sine = clampFloatInline(v.z / length, -1, 1);
+  setAngles(-std::asin(sine) * RADIANS_TO_DEGREES, std::atan2(v.x, v.y) * RADIANS_TO_DEGREES);
 }
 
 void eObserver::setLookDirection(const ePoint3& v) {

@@ -98,7 +98,7 @@ void addBanner(eGroup* env) {
 void addLift(eGroup* env) {
   eRefPtr<eMaterial> steel = solidMaterial("works_lift", 120, 130, 150);
   Actor* lift = addScriptActor(env, "lift", "scripts/works/Lift.def", {0, -500, 0});
-  lift->anim().addTrack(new eTrack("stand", 0, LIFT_STAND_TICKS, LOOP_REPEAT));
+  lift->anim().addTrack(new eTrack("worker_stand", 0, LIFT_STAND_TICKS, LOOP_REPEAT));
   noCollision(addBlock(lift, "lift_mesh", steel.get(), eBox3{{-60, -60, -2}, {60, 60, 4}}));
   setBoxAround(lift, {0, -500, 100}, {120, 120, 200});
 }

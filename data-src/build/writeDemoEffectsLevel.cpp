@@ -11,6 +11,7 @@
 #include "DemoParticles.h"
 #include "DemoScene.h"
 #include "MediaFiles.h"
+#include "effects/particles/Flakes.h"
 #include "effects/particles/ParticleEmiter.h"
 #include "engine/anim/LeafCtrl.h"
 #include "engine/anim/SRPCombineCtrl.h"
@@ -83,6 +84,27 @@ constexpr eDemoArea AREAS[] = {
     {"television", "scripts/effects/Television.def", {-480, -760, 0}, 30, 30, 60},
     {"water_gun", "scripts/effects/WaterGun.def", {600, -420, 0}, 40, 160, 200},
 };
+
+// The weather actor, and each of its four flake kinds in a group of its own, with the kind's colour.
+constexpr ePoint3 FLAKES_POSITION{0, -300, 0};
+struct FlakeKind {
+  const char* group;
+  int r, g, b;
+};
+constexpr FlakeKind FLAKE_KINDS[] = {
+    {"forest_flakes", 200, 230, 120}, {"lava_flakes", 255, 120, 40}, {"plankton_flakes", 150, 230, 200},
+    {"bubble_flakes", 200, 220, 255}};
+
+void addFlakes(eEnvironment* env) {
+  Actor* weather = addScriptActor(env, "flakes", "scripts/effects/Flakes.def", FLAKES_POSITION);
+  eSnow* kinds[] = {new eForrestFlakes, new eLavaFlakes, new ePlanktonFlakes, new eBubbleFlakes};
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    const FlakeKind& k = FLAKE_KINDS[i];
+    auto* group = new eTransform(k.group, weather);
+    kinds[i]->setMaterial(particleMaterial(k.group, dotBitmap(k.r, k.g, k.b).get(), eMaterial::TM_ADDITIVE).get());
+    group->attachChild(kinds[i]);
+  }
+}
 
 eTransform* placeAt(eGroup* parent, const std::string& name, const ePoint3& position) {
   auto* t = new eTransform(name.c_str(), parent);
@@ -340,6 +362,7 @@ eRefPtr<eScene> buildEffectsGarden() {
   addPuffSpot(actors[PUFF]);
   addShaftCoil(actors[SHAFT]);
   addWaterGun(actors[WATER_GUN]);
+  addFlakes(env);
   addDemoCameras(env);
 
   addHeroStarts(env, HERO_START);

@@ -106,12 +106,34 @@ void addFlakes(eEnvironment* env) {
   }
 }
 
+// The two fountains: a bar along x that emits along its length, a square on the ground that emits off its face.
+constexpr ePoint3 FOUNTAINS_POSITION{0, -160, 0};
+constexpr float FOUNTAIN_BAR_LENGTH = 200;
+constexpr float FOUNTAIN_SQUARE_SIDE = 120;
 eTransform* placeAt(eGroup* parent, const std::string& name, const ePoint3& position) {
   auto* t = new eTransform(name.c_str(), parent);
   eSRP srp = eSRP::identity();
   srp.pos = position;
   t->setSRP(srp);
   return t;
+}
+
+void addFountains(eEnvironment* env) {
+  Actor* fountains = addScriptActor(env, "fountains", "scripts/effects/Fountains.def", FOUNTAINS_POSITION);
+  auto* bar = new eLineEmiter;
+  bar->setName("bar_emitter");
+  bar->setLength(FOUNTAIN_BAR_LENGTH);
+  placeAt(fountains, "fountain_bar", {0, 0, 150})->attachChild(bar);
+  addSet(bar, "bar_motes", particleMaterial("fountain_blue", dotBitmap(120, 170, 255).get(), eMaterial::TM_ADDITIVE).get(),
+         {2, 40, 80, 0.5f, 0.2f, -1.5f, 10, 6, {0.6f, 0.8f, 1}, {0.2f, 0.4f, 1}, 0.9f});
+  auto* square = new ePlaneEmiter;
+  square->setName("square_emitter");
+  square->setWidth(FOUNTAIN_SQUARE_SIDE);
+  square->setHeight(FOUNTAIN_SQUARE_SIDE);
+  placeAt(fountains, "fountain_square", {0, 0, 10})->attachChild(square);
+  addSet(square, "square_motes",
+         particleMaterial("fountain_green", dotBitmap(120, 255, 140).get(), eMaterial::TM_ADDITIVE).get(),
+         {2, 50, 100, 0.6f, 0.2f, 1.5f, 10, 6, {0.6f, 1, 0.6f}, {0.2f, 0.8f, 0.3f}, 0.9f});
 }
 
 Actor* addArea(eGroup* env, const eDemoArea& area) {
@@ -363,6 +385,7 @@ eRefPtr<eScene> buildEffectsGarden() {
   addShaftCoil(actors[SHAFT]);
   addWaterGun(actors[WATER_GUN]);
   addFlakes(env);
+  addFountains(env);
   addDemoCameras(env);
 
   addHeroStarts(env, HERO_START);

@@ -4,6 +4,7 @@
 
 #include "DemoLevel.h"
 #include "DemoParticles.h"
+#include "DemoScene.h"
 #include "MediaFiles.h"
 #include "effects/particles/ParticleEmiter.h"
 #include "effects/particles/ParticleSet.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr int32_t DOT_SIZE = 32;
 constexpr ePoint3 FIRE_POSITION{-150, 350, 0};
 constexpr float RAIN_DROP_HALF_SIZE = 6;
+// The snow falls while the hero is near the snow slope.
+constexpr ePoint3 SNOWFALL_POSITION{1150, 0, 0};
 constexpr float SPLASH_PERIOD = 15;
 
 eTransform* placeAt(eGroup* parent, const char* name, const ePoint3& position) {
@@ -128,6 +131,7 @@ void addDemoEffects(eGroup* parent) {
   auto* snow = new eSnow;
   snow->setMaterial(particleMaterial("snowflake", dotBitmap(255, 255, 255).get(), eMaterial::TM_ADDITIVE).get());
   parent->attachChild(snow);
+  addScriptActor(parent, "snowfall", "scripts/demo/Snowfall.def", SNOWFALL_POSITION);
   auto* rain = new eRain;
   rain->setMaterial(particleMaterial("raindrop", dotBitmap(180, 190, 210).get(), eMaterial::TM_BLEND).get());
   parent->attachChild(rain);

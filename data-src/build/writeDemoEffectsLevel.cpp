@@ -11,6 +11,7 @@
 #include "DemoParticles.h"
 #include "DemoScene.h"
 #include "MediaFiles.h"
+#include "effects/particles/Flakes.h"
 #include "effects/particles/ParticleEmiter.h"
 #include "engine/anim/LeafCtrl.h"
 #include "engine/anim/SRPCombineCtrl.h"
@@ -84,12 +85,55 @@ constexpr eDemoArea AREAS[] = {
     {"water_gun", "scripts/effects/WaterGun.def", {600, -420, 0}, 40, 160, 200},
 };
 
+// The weather actor, and each of its four flake kinds in a group of its own, with the kind's colour.
+constexpr ePoint3 FLAKES_POSITION{0, -300, 0};
+struct FlakeKind {
+  const char* group;
+  int r, g, b;
+};
+constexpr FlakeKind FLAKE_KINDS[] = {
+    {"forest_flakes", 200, 230, 120}, {"lava_flakes", 255, 120, 40}, {"plankton_flakes", 150, 230, 200},
+    {"bubble_flakes", 200, 220, 255}};
+
+void addFlakes(eEnvironment* env) {
+  Actor* weather = addScriptActor(env, "flakes", "scripts/effects/Flakes.def", FLAKES_POSITION);
+  eSnow* kinds[] = {new eForrestFlakes, new eLavaFlakes, new ePlanktonFlakes, new eBubbleFlakes};
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    const FlakeKind& k = FLAKE_KINDS[i];
+    auto* group = new eTransform(k.group, weather);
+    kinds[i]->setMaterial(particleMaterial(k.group, dotBitmap(k.r, k.g, k.b).get(), eMaterial::TM_ADDITIVE).get());
+    group->attachChild(kinds[i]);
+  }
+}
+
+// The two fountains: a bar along x that emits along its length, a square on the ground that emits off its face.
+constexpr ePoint3 FOUNTAINS_POSITION{0, -160, 0};
+constexpr float FOUNTAIN_BAR_LENGTH = 200;
+constexpr float FOUNTAIN_SQUARE_SIDE = 120;
 eTransform* placeAt(eGroup* parent, const std::string& name, const ePoint3& position) {
   auto* t = new eTransform(name.c_str(), parent);
   eSRP srp = eSRP::identity();
   srp.pos = position;
   t->setSRP(srp);
   return t;
+}
+
+void addFountains(eEnvironment* env) {
+  Actor* fountains = addScriptActor(env, "fountains", "scripts/effects/Fountains.def", FOUNTAINS_POSITION);
+  auto* bar = new eLineEmiter;
+  bar->setName("bar_emitter");
+  bar->setLength(FOUNTAIN_BAR_LENGTH);
+  placeAt(fountains, "fountain_bar", {0, 0, 150})->attachChild(bar);
+  addSet(bar, "bar_motes", particleMaterial("fountain_blue", dotBitmap(120, 170, 255).get(), eMaterial::TM_ADDITIVE).get(),
+         {2, 40, 80, 0.5f, 0.2f, -1.5f, 10, 6, {0.6f, 0.8f, 1}, {0.2f, 0.4f, 1}, 0.9f});
+  auto* square = new ePlaneEmiter;
+  square->setName("square_emitter");
+  square->setWidth(FOUNTAIN_SQUARE_SIDE);
+  square->setHeight(FOUNTAIN_SQUARE_SIDE);
+  placeAt(fountains, "fountain_square", {0, 0, 10})->attachChild(square);
+  addSet(square, "square_motes",
+         particleMaterial("fountain_green", dotBitmap(120, 255, 140).get(), eMaterial::TM_ADDITIVE).get(),
+         {2, 50, 100, 0.6f, 0.2f, 1.5f, 10, 6, {0.6f, 1, 0.6f}, {0.2f, 0.8f, 0.3f}, 0.9f});
 }
 
 Actor* addArea(eGroup* env, const eDemoArea& area) {
@@ -356,6 +400,8 @@ eRefPtr<eScene> buildEffectsGarden() {
   addShaftCoil(actors[SHAFT]);
   addWaterGun(actors[WATER_GUN]);
   addMirror(env);
+  addFlakes(env);
+  addFountains(env);
   addDemoCameras(env);
 
   addHeroStarts(env, HERO_START);

@@ -83,7 +83,7 @@ void writeBarTexture() {
 // DEMO_HERO_ACTOR_PATH, with the follow camera, and the path and snow cameras on parts of the course.
 constexpr char HERO_SCRIPT[] = R"(; The player's hero: the duel's hero, placed at the level's start point and walked from there with the arrow
 ; keys or a pad's left stick. South of the path camera's line the path camera takes over, east of the snow line
-; the snow camera; elsewhere the follow camera is behind the hero. Holding the look button (right Ctrl, pad
+; the snow camera, steering relative to it; elsewhere the follow camera is behind the hero. Holding the look button (right Ctrl, pad
 ; action 13) takes the follow camera into the hero's head behind the binoculars.
 actor Orvalind extends scripts.demo.DuelHero {
   prop misc.mesh = ")" DEMO_HERO_MESH R"("
@@ -104,6 +104,12 @@ actor Orvalind extends scripts.demo.DuelHero {
     camera.enableSubjectiveView()
     println("Orvalind: ready")
   }
+  when camera.beginSubjectiveView() {
+    println("Orvalind: looking through the binoculars")
+  }
+  when camera.endSubjectiveView() {
+    println("Orvalind: binoculars lowered")
+  }
   update {
     _p = me.getPos()
     if (_p.y < -800.0 && _onRail < 1.0) {
@@ -117,9 +123,11 @@ actor Orvalind extends scripts.demo.DuelHero {
     if (_p.x > 900.0 && _onSnow < 1.0) {
       _onSnow = 1.0
       snowCamera.makeCurrent()
+      snowCamera.enableRelativeSteering()
     }
     if (_p.x <= 900.0 && _onSnow > 0.0) {
       _onSnow = 0.0
+      snowCamera.disableRelativeSteering()
       camera.makeCurrent()
     }
   }

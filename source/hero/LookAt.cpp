@@ -326,6 +326,10 @@ void ePadRot::tick(float dt) {
   }
   setTargetRotation(headRotation(secondAxis, int32_t(pitch * DEGREES_TO_ANGLE16), m_pitchAxis,
                                  int32_t(yaw * DEGREES_TO_ANGLE16)));
+  if (debugGraphPage() == AIM_GRAPH_PAGE) {
+    setDebugGraphChannel(YAW_CHANNEL, "_yaw", yaw);
+    setDebugGraphChannel(PITCH_CHANNEL, "_pitch", pitch);
+  }
 }
 
 void ePadRot::restart() {

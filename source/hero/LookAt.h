@@ -84,6 +84,10 @@ class ePadRot : public eLookAtCtrl {
   static constexpr const char* SIGHT_TEXTURE = "menu/interfejs3/celownik.tga";
   static constexpr float SIGHT_SIZE = 32;
   static constexpr float SIGHT_HEIGHT_DIVISOR = 1.8f;
+  // The debug graph page, and its channels, that show the aim's yaw and pitch.
+  static constexpr int AIM_GRAPH_PAGE = 2;
+  static constexpr int YAW_CHANNEL = 3;
+  static constexpr int PITCH_CHANNEL = 4;
 
   int receiveMsg(eMsg* msg) override { return handleClassMsg(this, msg); }
   static int handleClassMsg(eObject* object, eMsg* msg);

@@ -9,6 +9,7 @@
 #include "engine/anim/Animate.h"
 #include "engine/anim/Track.h"
 #include "engine/gadgets/Anim.h"
+#include "engine/input/FrameState.h"
 #include "hero/HeroParent.h"
 #include "hero/LookAt.h"
 #include "hero/ParentListener.h"
@@ -105,6 +106,26 @@ TEST(LookAt, APoliteTargetOutOfReachGetsNoTurnAForcedOneTheLimit) {
   EXPECT_EQ(pitch, 0);
   EXPECT_TRUE(ePadLookAtCtrl::lookAngles(actor, side, true, &yaw, &pitch));
   EXPECT_EQ(std::abs(yaw), ePadLookAtCtrl::MAX_TURN);
+}
+
+TEST(LookAt, ThePadAimShowsItsYawAndPitchOnlyOnItsGraphPage) {
+  eRefPtr<ePadRot> aim(new ePadRot);
+  aim->setEnabled(true);
+  aim->yaw = 12;
+  aim->pitch = -4;
+  for (int page : {1, ePadRot::AIM_GRAPH_PAGE, ePadRot::AIM_GRAPH_PAGE + DEBUG_GRAPH_PAGES}) {
+    statisticsProbeLabels[ePadRot::YAW_CHANNEL] = statisticsProbeLabels[ePadRot::PITCH_CHANNEL] = nullptr;
+    setKeyPressCount(DEBUG_GRAPH_KEY, page);
+    aim->tick(1);
+    const bool shown = page % DEBUG_GRAPH_PAGES == ePadRot::AIM_GRAPH_PAGE;
+    ASSERT_EQ(statisticsProbeLabels[ePadRot::YAW_CHANNEL] != nullptr, shown) << page;
+    if (!shown) continue;
+    EXPECT_STREQ(statisticsProbeLabels[ePadRot::YAW_CHANNEL], "_yaw");
+    EXPECT_STREQ(statisticsProbeLabels[ePadRot::PITCH_CHANNEL], "_pitch");
+    EXPECT_FLOAT_EQ(statisticsProbeValues[ePadRot::YAW_CHANNEL], 12);
+    EXPECT_FLOAT_EQ(statisticsProbeValues[ePadRot::PITCH_CHANNEL], -4);
+  }
+  setKeyPressCount(DEBUG_GRAPH_KEY, 0);
 }
 
 TEST(AttackSpheres, SweepStepsAndTreeIdsFromPeers) {

@@ -1,7 +1,8 @@
 // The effects garden as a player sees it from the start: the flip book's panel changes colour, a glowing puff
 // rises and sparks fly to the hero, the television shrinks the whole picture onto a turning screen over dark blue,
 // and every pad's script says its effect runs (the scrolling belt, the sky
-// colours, the trail, the ribbon, the smoke words over the screen, the coil's beams, the water gun's stream).
+// colours, the trail, the ribbon, the smoke words over the screen, the coil's beams, the water gun's stream, the
+// weather's flakes, the fountains' bar and square emitters).
 #include <gtest/gtest.h>
 
 #include <set>
@@ -92,7 +93,8 @@ TEST(DemoEffects, ThePadsShowTheirEffectsFromTheStart) {
                            "Skydome: normal sky", "Trail: copies behind the comet", "Ribbon: drawing", "Puff: played",
                            "Swirl: sparks fly to the hero", "Smoke: word 1",
                            "Shaft: crackling", "Television: on", "Television: off",
-                           "WaterGun: spraying"})
+                           "WaterGun: spraying", "Flakes: lava", "Fountains: the bar stopped, the square faded",
+                           "Fountains: the square cleared"})
     EXPECT_TRUE(game.says(line)) << line << "\n" << game.output();
   // The water gun's muzzle and splash emitters load from the particle archives.
   EXPECT_FALSE(game.says("the emitter cannot be read")) << game.output();

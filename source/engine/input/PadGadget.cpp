@@ -180,7 +180,7 @@ int ePadGadget::onSubjectiveView(eObject* receiver, eMsg* msg) {
   ePadGadget* pad = padOf(receiver);
   if (!pad) return -1;
   pad->m_subjectiveView = msg->is("beginSubjectiveView") ? 1 : 0;
-  return 1;
+  return -1;  // the actor's other receivers and its script hear the view's events too
 }
 
 void ePadGadget::begin(Actor* actor, State* state) {

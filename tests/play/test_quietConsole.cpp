@@ -3,6 +3,7 @@
 // and nothing is reported as failed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -23,7 +24,10 @@ std::vector<std::string> listedLevels() {
   std::vector<std::string> levels;
   for (std::string line; std::getline(list, line);) {
     if (line.empty() || line[0] == ';') continue;
-    levels.push_back(line.substr(0, line.find(' ')));
+    // "mp:" offers a level of the single-player list to multiplayer too: it is started once.
+    const size_t from = line.compare(0, 3, "mp:") == 0 ? 3 : 0;
+    const std::string level = line.substr(from, line.find(' ') - from);
+    if (std::find(levels.begin(), levels.end(), level) == levels.end()) levels.push_back(level);
   }
   return levels;
 }

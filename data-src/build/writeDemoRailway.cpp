@@ -45,6 +45,9 @@ constexpr const char* HINT_MARKS[MAIN_KNOTS + 1] = {"", "", "prawo", "", "-", ""
 // The spur leaves the main line at this knot to the right; its buffer stop stands well before its end, where the
 // cursor time would read as the finish.
 constexpr int SWITCH_KNOT = 3;
+// A manhole cover in the main line, past the crest.
+constexpr int MANHOLE_KNOT = 18;
+constexpr float MANHOLE_HALF = 40, MANHOLE_HEIGHT = 4, MANHOLE_MARGIN = 20;
 constexpr float SPUR_LENGTH = 2400;
 constexpr float BUFFER_TIME = 0.8f;
 // The kestle cart's loop inside the main line, and the marks it obeys.
@@ -269,6 +272,13 @@ eRefPtr<eScene> buildRailwayLevel() {
   const ePoint3 c = stop->local().pos;
   stop->setALBox(new eALBox(stop, eALBoxCoords{{c.x - 300, c.y - 300, c.z - 50, c.x + 300, c.y + 300, c.z + 300}}));
 
+  eRefPtr<eMaterial> cover = coloured("manhole_cover", 70, 70, 80);
+  const ePoint3 manholeAt = line->getPointAt(float(MANHOLE_KNOT) * knotTime);
+  Actor* manhole = addScriptActor(env, "manhole", "scripts/demo/studzienka_kanalizacyjna.def", manholeAt);
+  addBoxMesh(manhole, "manhole_mesh", cover.get(),
+             eBox3{{-MANHOLE_HALF, -MANHOLE_HALF, 0}, {MANHOLE_HALF, MANHOLE_HALF, MANHOLE_HEIGHT}});
+  setBodyReach(manhole, manholeAt, MANHOLE_HALF, MANHOLE_HEIGHT, MANHOLE_MARGIN);
+
   auto* hints = new eBezierSplineNode(DEMO_RAILWAY_HINTS, env);
   addPath(hints, ellipse(MAIN_A, MAIN_B, MAIN_KNOTS, 0), HINT_MARKS);
 
@@ -360,6 +370,9 @@ actor Wagonik {
   }
   when ride.startSelfJump() {
     println("Wagonik: takes off over the crest")
+  }
+  when ride.hitStudnia() {
+    println("Wagonik: over a manhole")
   }
   when ride.hitObstacle() {
     println("Wagonik: crashed")

@@ -44,6 +44,9 @@ constexpr float CART_WHEEL_X = 110, CART_WHEEL_Z = 35;
 // The horse's meadow: the finish far ahead of the start (forward is -y), fences to either side of the way.
 constexpr ePoint3 HORSE_FINISH{0, -9000, 0};
 constexpr float HORSE_CAMERA_Y = 60, HORSE_CAMERA_Z = 260;
+// A townsman on the way, past the first fences.
+constexpr ePoint3 HORSE_CITIZEN{0, -3500, 0};
+constexpr float CITIZEN_HALF = 40, CITIZEN_MARGIN = 20;
 // The chariot's field: a bed of embers across the way ahead of the start, a hurting ground that wrecks the chariot
 // whose horses step on it; its top stands just above the grass.
 constexpr eBox3 CHARIOT_EMBERS{{-500, -1300, -20}, {500, -1000, 1}};
@@ -190,6 +193,8 @@ eRefPtr<eScene> buildHorseLevel() {
     addObstacle(env, left.c_str(), fence.get(), {900, y, 0}, {{-20, -500, 0}, {20, 500, 150}});
     addObstacle(env, right.c_str(), fence.get(), {-900, y, 0}, {{-20, -500, 0}, {20, 500, 150}});
   }
+  eRefPtr<eMaterial> coat = coloured("citizen_coat", 90, 60, 140);
+  addBoxBodyActor(env, "ny_citizen", "scripts/demo/Citizen.def", HORSE_CITIZEN, coat.get(), CITIZEN_HALF, CITIZEN_MARGIN);
   addObserver(scene.get(), {0, 2000, 1200}, {0, -2000, 0});
   return scene;
 }
@@ -297,7 +302,8 @@ actor DogCart {
 )";
 
 constexpr char HORSE_SCRIPT[] = R"(; The player's horse: the up arrow (a pad's left stick) gallops, left and right turn it, the down arrow brakes,
-; right Shift jumps. Past the last fence it runs by itself to the finish post.
+; right Shift jumps. Past the last fence it runs by itself to the finish post; a horse that runs into the
+; townsman on the way goes back to the start.
 actor Rumak {
   prop misc.mesh = ")" DEMO_HORSE_MESH R"("
   gadget eHistory history
@@ -340,6 +346,11 @@ actor Rumak {
   }
   when ride.normalHit() {
     println("Rumak: hit")
+  }
+  when Citizen.touch() {
+    ride.respawnAtPos()
+    _p = me.getPos()
+    println("Rumak: ran into the citizen, back at y ", _p.y)
   }
   when ride.koniec() {
     println("Rumak: finish reached")

@@ -23,6 +23,8 @@ constexpr int JOIN_ATTEMPTS = 4;
 constexpr const char* SERVER_ADDRESS = "10.45.0.1";
 constexpr const char* CLIENT_ADDRESS = "10.45.0.2";
 constexpr int PREFIX = 24;
+// "ip netns exec" puts the files of this folder's namespace directory over those of /etc.
+const std::string NETNS_ETC = "/etc/netns/";
 // Each front-end level says so once it shows (its menu holds the level's clock).
 constexpr const char* LEVEL_SHOWN = "Hud: on screen";
 
@@ -42,16 +44,23 @@ class TwoMachines {
               setUp(m_server, a, SERVER_ADDRESS) && setUp(m_client, b, CLIENT_ADDRESS);
   }
   ~TwoMachines() {
-    sh("ip netns del " + m_server);
-    sh("ip netns del " + m_client);
+    for (const std::string& ns : {m_server, m_client}) {
+      sh("ip netns del " + ns);
+      sh("rm -rf " + NETNS_ETC + ns);
+    }
   }
   bool ready() const { return m_ready; }
   std::vector<std::string> server() const { return {"ip", "netns", "exec", m_server}; }
   std::vector<std::string> client() const { return {"ip", "netns", "exec", m_client}; }
 
  private:
+  // The pair has no name server: the host's one lies beyond the default route, where each of the games' reverse
+  // look-ups (of every discovery request and reply) would wait out its timeout, seconds, so that a reply came
+  // after the join page had stopped its search. An empty resolver file of the namespace makes them fail at once,
+  // and the games name each other by their dotted addresses.
   static bool setUp(const std::string& ns, const std::string& link, const char* address) {
-    return sh("ip -n " + ns + " link set lo up") && sh("ip -n " + ns + " link set " + link + " up") &&
+    return sh("mkdir -p " + NETNS_ETC + ns) && sh(": > " + NETNS_ETC + ns + "/resolv.conf") &&
+           sh("ip -n " + ns + " link set lo up") && sh("ip -n " + ns + " link set " + link + " up") &&
            sh("ip -n " + ns + " addr add " + address + "/" + std::to_string(PREFIX) + " dev " + link) &&
            sh("ip -n " + ns + " route add default dev " + link);
   }

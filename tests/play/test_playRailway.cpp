@@ -74,6 +74,7 @@ TEST(PlayRailway, TheUpArrowDrivesTheCartRoundTheMainLineOverTheCrestRacingTheKe
     EXPECT_TRUE(game.waitFor("Kestle: racing")) << game.output();
     ASSERT_TRUE(game.waitFor("Wagonik: in the air", 1, RIDE_LIMIT)) << game.output();
     EXPECT_TRUE(game.waitFor("Wagonik: back on the rails", 1, RIDE_LIMIT)) << game.output();
+    EXPECT_TRUE(game.waitFor("Wagonik: over a manhole", 1, RIDE_LIMIT)) << game.output();
     EXPECT_TRUE(game.waitFor("Wagonik: lap done", 1, RIDE_LIMIT)) << game.output();
     EXPECT_TRUE(game.waitFor("Wagonik: ready", 2, RIDE_LIMIT)) << "the level starts again after a lap\n"
                                                                  << game.output();

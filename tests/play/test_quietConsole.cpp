@@ -3,6 +3,7 @@
 // and nothing is reported as failed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,7 +14,6 @@ using namespace play;
 
 namespace {
 constexpr const char* LEVEL_LIST = "levels_demo.ini";
-constexpr const char* MULTIPLAYER_TAG = "mp:";
 // The game's own window options, without the quiet options' switches that leave music files in the stream unread.
 const std::vector<std::string> WINDOW_OPTIONS = {"-nopcf", "-w=640", "-h=480", "-x=0", "-y=0"};
 // What a quiet level start prints none of.
@@ -23,9 +23,11 @@ std::vector<std::string> listedLevels() {
   std::ifstream list(fs::path(PAMMARO_GAME_PROGRAM).parent_path() / "media" / LEVEL_LIST);
   std::vector<std::string> levels;
   for (std::string line; std::getline(list, line);) {
-    // "mp:" lists a single-player level in the multiplayer list as well: it is started once, under its own name.
-    if (line.empty() || line[0] == ';' || line.rfind(MULTIPLAYER_TAG, 0) == 0) continue;
-    levels.push_back(line.substr(0, line.find(' ')));
+    if (line.empty() || line[0] == ';') continue;
+    // "mp:" offers a level of the single-player list to multiplayer too: it is started once.
+    const size_t from = line.compare(0, 3, "mp:") == 0 ? 3 : 0;
+    const std::string level = line.substr(from, line.find(' ') - from);
+    if (std::find(levels.begin(), levels.end(), level) == levels.end()) levels.push_back(level);
   }
   return levels;
 }

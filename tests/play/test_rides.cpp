@@ -6,6 +6,8 @@
 
 #include <X11/keysym.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "PlayGame.h"
@@ -93,6 +95,25 @@ TEST(PlayRides, ThePlayersChariotStandsAndDrivesWithoutASolverFault) {
   EXPECT_EQ(countOf(output, SOLVER_FAULT), 0u) << output;
   EXPECT_EQ(output.find("not a player"), std::string::npos) << output;
   EXPECT_NE(bandMean(game.capture()), bandMean(before)) << "the camera follows the chariot";
+  EXPECT_TRUE(game.running());
+}
+
+// The townsman on the way: the galloping horse runs into him, and its script puts it back at the start.
+TEST(PlayRides, TheHorseThatRunsIntoTheCitizenGoesBackToTheStart) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"demo_horse"}));
+  ASSERT_TRUE(game.waitFor("Rumak: ready")) << game.output();
+  EXPECT_TRUE(game.says("Citizen: standing")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  constexpr const char* MET = "Rumak: ran into the citizen, back at y ";
+  {
+    HeldKeys up(display, game.window(), {XK_Up});
+    ASSERT_TRUE(game.waitFor(MET, 1, RIDE_LIMIT)) << game.output();
+  }
+  const std::string output = game.output();
+  EXPECT_NEAR(atof(output.c_str() + output.find(MET) + strlen(MET)), 0, 1) << output;
   EXPECT_TRUE(game.running());
 }
 

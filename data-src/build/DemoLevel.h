@@ -30,6 +30,9 @@ inline constexpr char DEMO_FOREST_LIST_TEXT[] = "demo_bush\n";
 inline constexpr char DEMO_CHARACTER_MODEL[] = "walker";
 inline constexpr char DEMO_CHARACTER_PATH[] = "actors/walker.ar";
 inline constexpr char DEMO_CHARACTER_SCRIPT[] = "scripts/demo/Walker.def";
+// The character's second model, which the walker's model set holds after the first.
+inline constexpr char DEMO_CHARACTER_MODEL_B[] = "walker_b";
+inline constexpr char DEMO_CHARACTER_PATH_B[] = "actors/walker_b.ar";
 // The actor the player steers, at the origin.
 inline constexpr char DEMO_HERO_NAME[] = "hero";
 inline constexpr char DEMO_HERO_SCRIPT[] = "scripts/demo/SoloHero.def";
@@ -107,7 +110,7 @@ inline constexpr char DEMO_SWITCH_ZONE[] = "SW:orchard";
 void writeDemoNavi(const char* level);
 // Writes the demo level, its objects and settings below the media folder.
 void writeDemoLevel();
-// Writes the skinned, animated character model to DEMO_CHARACTER_PATH.
+// Writes the skinned, animated character models to DEMO_CHARACTER_PATH and DEMO_CHARACTER_PATH_B.
 void writeDemoCharacter();
 // The hero on the movement gadgets, and the course it walks: a collision ground, slopes, a swamp floor, ledges,
 // a whip point and an ear-walk ceiling, below the group.

@@ -1,5 +1,6 @@
-// The demo's character model: an actor whose body box is skinned to two bones, the upper one swaying in a loop, and
-// whose sound emitter steps twice a sway with the walk track's footstep track.
+// The demo's character models: an actor whose body box is skinned to two bones, the upper one swaying in a loop, and
+// whose sound emitter steps twice a sway with the walk track's footstep track. The first model also has a still
+// "stand" track; the second, in other colours, lacks it, so its model set gives it the shared empty track there.
 #include <cstdint>
 #include <iterator>
 
@@ -63,12 +64,22 @@ eRefPtr<eSoundCtrl> footsteps() {
   return ctrl;
 }
 
-eRefPtr<eMaterial> bodyMaterial() {
+// A model of the character: its name, its file, whether it has the "stand" track, and its two colours.
+struct Variant {
+  const char* name;
+  const char* path;
+  bool stands;
+  uint32_t lower, upper;
+};
+constexpr Variant VARIANTS[] = {{DEMO_CHARACTER_MODEL, DEMO_CHARACTER_PATH, true, 0xFFC05030u, 0xFFE0A040u},
+                                {DEMO_CHARACTER_MODEL_B, DEMO_CHARACTER_PATH_B, false, 0xFF30A050u, 0xFF60D0A0u}};
+
+eRefPtr<eMaterial> bodyMaterial(const Variant& variant) {
   eRefPtr<eBitmap> bitmap = new eBitmap(TEXTURE_SIZE, TEXTURE_SIZE, eBitmap::RGBA8);
   for (int32_t y = 0; y < TEXTURE_SIZE; ++y)
-    for (int32_t x = 0; x < TEXTURE_SIZE; ++x) bitmap->setPixel(x, y, y < TEXTURE_SIZE / 2 ? 0xFFC05030u : 0xFFE0A040u);
+    for (int32_t x = 0; x < TEXTURE_SIZE; ++x) bitmap->setPixel(x, y, y < TEXTURE_SIZE / 2 ? variant.lower : variant.upper);
   eRefPtr<eMaterial> m = new eMaterial(bitmap.get());
-  m->setName("walker");
+  m->setName(variant.name);
   auto* state = new eMaterialState;
   state->ambient = {0.6f, 0.6f, 0.6f, 1};
   state->diffuse = {0.9f, 0.9f, 0.9f, 1};
@@ -84,11 +95,12 @@ eMatrix4 translation(const ePoint3& p) {
   return m;
 }
 
-eRefPtr<eScene> buildCharacter() {
+eRefPtr<eScene> buildCharacter(const Variant& variant) {
   eRefPtr<eScene> scene = new eScene;
-  scene->setName(DEMO_CHARACTER_MODEL);
-  auto* actor = new Actor(DEMO_CHARACTER_MODEL, scene.get());
+  scene->setName(variant.name);
+  auto* actor = new Actor(variant.name, scene.get());
   actor->anim().addTrack(new eTrack("walk", 0, WALK_TICKS, LOOP_REPEAT));
+  if (variant.stands) actor->anim().addTrack(new eTrack("stand", 0, 0, LOOP_SINGLE));
   auto* feet = new eSndEmiterOmni(STEPS_INNER, STEPS_OUTER);
   feet->setName("feet");
   feet->tracks().append(footsteps());
@@ -100,7 +112,7 @@ eRefPtr<eScene> buildCharacter() {
   chest->setSRP(waist);
   chest->setCtrl(new eSRPCombineCtrl(nullptr, swayCtrl().get(), new ePoint3LeafCtrl(waist.pos)));
 
-  eRefPtr<eMaterial> material = bodyMaterial();
+  eRefPtr<eMaterial> material = bodyMaterial(variant);
   const eBox3 box{{-BODY_HALF_WIDTH, -BODY_HALF_WIDTH, 0}, {BODY_HALF_WIDTH, BODY_HALF_WIDTH, 2 * BODY_HALF_HEIGHT}};
   auto* body = new egeo::Box("body", actor, material.get(), box);
   eGeoSet* set = body->geoSet();
@@ -121,11 +133,13 @@ eRefPtr<eScene> buildCharacter() {
 }  // namespace
 
 void writeDemoCharacter() {
-  eRefPtr<eScene> scene = buildCharacter();
-  Archive ar;
-  ar.SaveOpen(Archive::SCENE_VERSION);
-  eObject* root = scene.get();
-  ar.SerializeObject(&root);
-  ar.SaveClose();
-  writeMediaFile(DEMO_CHARACTER_PATH, ar.buffer(), ar.length());
+  for (const Variant& variant : VARIANTS) {
+    eRefPtr<eScene> scene = buildCharacter(variant);
+    Archive ar;
+    ar.SaveOpen(Archive::SCENE_VERSION);
+    eObject* root = scene.get();
+    ar.SerializeObject(&root);
+    ar.SaveClose();
+    writeMediaFile(variant.path, ar.buffer(), ar.length());
+  }
 }

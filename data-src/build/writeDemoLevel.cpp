@@ -76,6 +76,8 @@ constexpr struct {
 constexpr ePoint3 WELL_POSITIONS[] = {{-250, -550, 0}, {450, -650, 0}};
 constexpr float WELL_YAWS[] = {0, 45};
 constexpr ePoint3 WALKER_POSITION{-150, -750, 0};
+// The second walker, which wears the model set's second model.
+constexpr ePoint3 SECOND_WALKER_POSITION{-30, -750, 0};
 // Two lanterns of one script class that shows its mesh through an external reference.
 constexpr const char* LANTERN_SCRIPT = "scripts/demo/Lantern.def";
 constexpr const char* LANTERN_ACTOR_PATH = "build/actors/lantern.ar";
@@ -375,6 +377,7 @@ eRefPtr<eScene> buildDemoLevel() {
   for (size_t i = 0; i < std::size(BUSHES); ++i)
     addProxy(env, BUSHES[i].name, DEMO_BUSH_OBJECT, eProxy::CATEGORY_GEOPROXY, BUSHES[i].position);
   addProxy(env, "walker1", DEMO_CHARACTER_SCRIPT, eProxy::CATEGORY_FLUFF, WALKER_POSITION);
+  addProxy(env, "walker2", DEMO_CHARACTER_SCRIPT, eProxy::CATEGORY_FLUFF, SECOND_WALKER_POSITION);
   for (size_t i = 0; i < std::size(LANTERN_POSITIONS); ++i)
     addProxy(env, (eString("lantern") + char('1' + i)).c_str(), LANTERN_SCRIPT, eProxy::CATEGORY_FLUFF,
              LANTERN_POSITIONS[i]);

@@ -35,7 +35,6 @@ struct LeftOut {
   const char* reason;
 };
 const LeftOut TOOLS_ONLY[] = {
-    {"eBugFinder", "a developer's tool: reports nodes of a scene that break its rules"},
     {"eCameraTarget", "the base of the follow and snow cameras: the game camera drives only a camera controller, so a "
                       "target of its own is never read; every demo hero's follow camera is one"},
 };

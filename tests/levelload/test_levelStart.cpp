@@ -18,6 +18,7 @@
 #include "core/io/FS.h"
 #include "core/platform/Log.h"
 #include "core/text/MiscIni.h"
+#include "engine/anim/Track.h"
 #include "engine/app/Application.h"
 #include "engine/geometry/AnimBillboard.h"
 #include "engine/levelcompile/ProxyConversions.h"
@@ -158,11 +159,24 @@ TEST_F(LevelStartTest, TheDemoLevelLoadsThroughItsStreamInTheRecordedOrder) {
   ASSERT_TRUE(walker->isKindOf<Actor>());
   eModelSet* set = eModelSetArray::getModelSetOf(static_cast<Actor*>(walker));
   ASSERT_NE(set, nullptr);
-  ASSERT_EQ(set->modelCount(), 1);
+  ASSERT_EQ(set->modelCount(), 2);
   const eModel* model = set->model(0);
   ASSERT_EQ(model->meshCount(), 1);
   ASSERT_NE(model->mesh(0).skin, nullptr);
   EXPECT_EQ(model->mesh(0).skin->modelBones().count(), 2);
+  // The second model lacks the first one's "stand" track: it has the shared empty track in its place.
+  const eModel* second = set->model(1);
+  ASSERT_EQ(second->tracks().count(), model->tracks().count());
+  EXPECT_EQ(second->tracks()[0], model->tracks()[0]) << "track 0 is the same walk in both";
+  EXPECT_TRUE(model->tracks()[1]->name.equals("stand"));
+  const eTrack& gap = *second->tracks()[1];
+  EXPECT_TRUE(gap.name.isEmpty());
+  EXPECT_EQ(gap.start, 0);
+  EXPECT_EQ(gap.end, 0);
+  EXPECT_EQ(gap.loopType, LOOP_QUARTZ);
+  eNode* other = scene->findByName("walker2");
+  ASSERT_TRUE(other && other->isKindOf<Actor>());
+  EXPECT_EQ(eModelSetArray::getModelSetOf(static_cast<Actor*>(other)), set) << "both walkers share the set";
 
   // The lanterns' flames: animated billboards of one blended target, registered once with room for both, whose
   // picture list is loaded.

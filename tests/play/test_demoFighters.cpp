@@ -2,7 +2,7 @@
 // water counter holds six drops, and the dummy ahead sways; the arrows pressed in turn ring the bell, the strafe key
 // turns the stick into a sidestep, the shoot button held shows the power arrow, the shots soak a target and empty
 // the counter until the right mouse button reloads, and walking ahead takes the charm on the way to the dummy, whom
-// a punch makes reel in slow motion.
+// a punch makes reel in slow motion and whose bug finder then checks its post.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -69,6 +69,9 @@ TEST(DemoFighters, TheHeroShootsRingsTakesTheCharmAndPunchesTheDummy) {
   EXPECT_TRUE(game.waitFor("Turret: manned")) << game.output();
   EXPECT_TRUE(game.waitFor("Dummy: swung left")) << game.output();
   EXPECT_TRUE(game.waitFor("Dummy: swung right")) << game.output();
+  // The dummy's debug gadgets: the converter found no ice, the bug finder took the post's rest.
+  EXPECT_TRUE(game.says("converting material: ICE")) << game.output();
+  EXPECT_TRUE(game.says("[BF]: restart: P: (0, 0, 0)")) << game.output();
   EXPECT_TRUE(game.says("ShakeBell: waiting for a shake")) << game.output();
   EXPECT_TRUE(waitUntil([&] { return sightPixels(game.capture()) > MIN_SIGHT_PIXELS; }, std::chrono::seconds(10)));
   EXPECT_TRUE(waitUntil([&] { return dropPixels(game.capture()) > MIN_DROP_PIXELS; }, std::chrono::seconds(10)));
@@ -128,6 +131,7 @@ TEST(DemoFighters, TheHeroShootsRingsTakesTheCharmAndPunchesTheDummy) {
   }
   EXPECT_TRUE(game.waitFor("Dummy: punched, reeling")) << game.output();
   const auto reeling = Clock::now();
+  EXPECT_TRUE(game.waitFor("[BF]: check.")) << "the punched dummy checks its post\n" << game.output();
   EXPECT_TRUE(game.says("Fighter: the punch landed")) << game.output();
   EXPECT_TRUE(game.waitFor("Dummy: steady again")) << game.output();
   EXPECT_GE(Clock::now() - reeling, SLOW_REEL) << "the clock runs slowly while the dummy reels";

@@ -70,7 +70,14 @@ void printValues(const eSRP& srp, bool position, bool rotation, bool scale) {
   printf("\n");
 }
 
-ScriptCell nativeCheck(eObject* object, ScriptCell) { return cellFromInt(static_cast<eBugFinder*>(object)->check()); }
+// The command "check", from a script's call or as a message: the line, then the check; it answers 1.
+int checkCommand(eObject* object) {
+  printf("[BF]: check.\n");
+  static_cast<eBugFinder*>(object)->check();
+  return 1;
+}
+
+ScriptCell nativeCheck(eObject* object, ScriptCell) { return cellFromInt(checkCommand(object)); }
 
 // Paints every mesh of one surface code with the checker and names it.
 class CvtToChk : public eTraverseAction {
@@ -195,11 +202,7 @@ int eBugFinder::classHandler(eObject* object, eMsg* msg) {
     e->enumSimpleProc("check", &nativeCheck, staticTypeInfo(), nativeSignature(TYPE_BOOL));
     return defaultClassHandler(object, msg);
   }
-  if (object && object->isKindOf<eBugFinder>() && msg->is("check")) {
-    printf("[BF]: check.\n");
-    static_cast<eBugFinder*>(object)->check();
-    return 1;
-  }
+  if (object && object->isKindOf<eBugFinder>() && msg->is("check")) return checkCommand(object);
   return defaultClassHandler(object, msg);
 }
 

@@ -8,6 +8,7 @@
 #include "core/lang/Message.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/TraverseAction2.h"
+#include "engine/script/vm/DumpMgr.h"
 #include "game/GameTestUtil.h"
 
 namespace {
@@ -94,6 +95,19 @@ TEST_F(Eggs, AWalkThatEntersTheActorsStatesVisitsEveryEggLentOrFree) {
     for (eNode* n : seen.nodes) visited = visited || n == f->egg(i);
     EXPECT_TRUE(visited) << "egg " << i;
   }
+}
+
+TEST_F(Eggs, TheScriptDumpFlagsTheEggsAFactoryHoldsLentOrFree) {
+  Actor* a = addThrower("eEggsFactory", 2);
+  eEggsFactory* f = factory(a);
+  s.scene->attachChild(f->takeFreeEgg());
+  testing::internal::CaptureStdout();
+  theDumpMgr.setMsgDumperFilter("egg.def");
+  dumpSceneScripts();
+  theDumpMgr.setMsgDumperFilter("");
+  testing::internal::GetCapturedStdout();
+  for (int i = 0; i < f->eggCount(); ++i) EXPECT_TRUE(f->egg(i)->runFlags & MESSAGE_DUMP) << "egg " << i;
+  EXPECT_FALSE(a->runFlags & MESSAGE_DUMP);
 }
 
 TEST_F(Eggs, AnEmptyPoolAnswersLikeOne) {

@@ -27,9 +27,8 @@ ScriptCell nativeGetMsgSender(eObject* object, ScriptCell) { return cellFromObje
 void eBackSender::begin(Actor* actor, State* state) {
   Gadget::begin(actor, state);
   if (!actor) return;
-  // Plain messages, and reference messages of any payload.
+  // A record without a name sees every message.
   actor->registerMsgHandler(this, &eBackSender::watchSender, nullptr, nullptr);
-  actor->registerMsgHandler(this, &eBackSender::watchSender, nullptr, eRefCounter::staticTypeInfo());
 }
 
 void eBackSender::end() {

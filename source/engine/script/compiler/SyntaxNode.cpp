@@ -13,7 +13,6 @@
 #include "core/scanner/ErrorList.h"
 #include "engine/script/compiler/Parser.h"
 #include "engine/script/compiler/ScriptCompileContext.h"
-#include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/ScriptType.h"
 
 const char* const syntaxNodeKindNames[NODE_KIND_COUNT] = {
@@ -353,10 +352,3 @@ ScriptType* getNullType() { return nullScriptType; }
 
 ScriptType* getBasicType(int typeCode) { return basicType(typeCode); }
 
-bool matchesMessageHandler(const ActorMsgHandler& handler, const eMsg* msg) {
-  if (!handler.name) return true;
-  if (!msg->is(handler.name)) return false;
-  if (const eRefMsg* ref = dynamic_cast<const eRefMsg*>(msg))
-    return handler.paramType && (!ref->value || ref->value->isKindOf(handler.paramType));
-  return !handler.paramType;
-}

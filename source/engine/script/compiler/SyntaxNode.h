@@ -8,9 +8,7 @@
 #include "core/scanner/Token.h"
 
 struct ScriptType;
-struct ActorMsgHandler;
 class eTypeInfo;
-class eMsg;
 
 // Node kinds; the numbers index syntaxNodeKindNames.
 enum SyntaxNodeKind : int32_t {
@@ -304,5 +302,3 @@ void dumpTree(const SyntaxNode* first, int indent = 0);
 bool isSameOrBase(const eTypeInfo* a, const eTypeInfo* b);
 ScriptType* getNullType();
 ScriptType* getBasicType(int typeCode);
-// Whether a native message-handler record answers the message.
-bool matchesMessageHandler(const ActorMsgHandler& handler, const eMsg* msg);

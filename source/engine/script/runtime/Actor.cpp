@@ -267,6 +267,14 @@ bool Actor::queryFlag() { return !m_script || (m_script->flags() & State::FLAG_S
 
 int Actor::receiveMsg(eMsg* msg) { return handleMsg(this, msg); }
 
+bool matchesMessageHandler(const ActorMsgHandler& handler, const eMsg* msg) {
+  if (!handler.name) return true;
+  if (!countNameTest(msg->is(handler.name))) return false;
+  if (const eRefMsg* ref = dynamic_cast<const eRefMsg*>(msg))
+    return handler.paramType && (!ref->value || ref->value->isKindOf(handler.paramType));
+  return !handler.paramType;
+}
+
 int Actor::classHandler(eObject* object, eMsg* msg) {
   return handleMsg(object && object->isKindOf<Actor>() ? static_cast<Actor*>(object) : nullptr, msg);
 }
@@ -280,13 +288,9 @@ int Actor::handleMsg(Actor* actor, eMsg* msg) {
     return 1;
   }
   if (actor && actor->m_script) {
-    const bool exactRef = !actor->m_msgHandlers.isEmpty() && msg->getTypeInfo() == eRefMsg::staticTypeInfo();
-    eRefCounter* payload = exactRef ? static_cast<eRefMsg*>(msg)->value.get() : nullptr;
     for (int i = 0; i < actor->m_msgHandlers.count(); ++i) {
       const ActorMsgHandler& h = actor->m_msgHandlers[i];
-      if (h.name && !countNameTest(msg->is(h.name))) continue;
-      bool typeMatches = exactRef ? h.paramType && (!payload || payload->isKindOf(h.paramType)) : !h.paramType;
-      if (!typeMatches) continue;
+      if (!matchesMessageHandler(h, msg)) continue;
       int r = h.callback(h.receiver, msg);
       if (r != -1) return r;
     }

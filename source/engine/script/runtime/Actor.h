@@ -23,6 +23,9 @@ struct ActorMsgHandler {
   Callback callback;
   const eTypeInfo* paramType;  // the payload class of a reference message; null: a message of another class
 };
+// Whether the record answers the message: a record without a name answers every message; one with a name answers
+// that name, a reference message only when it names the payload's class (or the payload is null).
+bool matchesMessageHandler(const ActorMsgHandler& handler, const eMsg* msg);
 
 // What an actor asks of its model link: the model by number ("setModel") and, every step, the sound emitter of the
 // current model.

@@ -7,6 +7,7 @@
 
 #include "core/lang/ClassTable.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/TraverseAction2.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/Gadget.h"
 #include "engine/script/vm/Script.h"
@@ -47,11 +48,15 @@ eString lowered(const eString& s) {
   return t;
 }
 
-class eDumpMgrTraverseScene : public eTraverseAction {
+// Also enters the actors' states, so that the actors their gadgets hold are flagged too.
+class eDumpMgrTraverseScene : public eTraverseAction2 {
  public:
   explicit eDumpMgrTraverseScene(eDumpMgr& mgr) : m_mgr(mgr) {}
   int visit(eNode* node) override {
-    if (node->isKindOf<Actor>()) m_mgr.updateActorFlags(static_cast<Actor*>(node));
+    if (node->isKindOf<Actor>()) {
+      m_mgr.updateActorFlags(static_cast<Actor*>(node));
+      walkActorStates(node);
+    }
     return CONTINUE;
   }
 

@@ -31,7 +31,9 @@ function(pammaro_test_environment name)
   cmake_parse_arguments(ARG "ALLOCATION_FAILURES" "" "" ${ARGN})
   set(environment "CI=1" "PAMMARO_NO_MESSAGE_BOX=1")
   if(PAMMARO_SANITIZE)
-    set(asan_options "detect_leaks=1")
+    # Mesa's software GL starts a thread a core, each with dynamic TLS: the leak checker's guess at a TLS header
+    # (intercept_tls_get_addr) can then read a bogus range and crash its tracer, so it is off, as in the fuzz runs.
+    set(asan_options "detect_leaks=1:intercept_tls_get_addr=0")
     if(ARG_ALLOCATION_FAILURES)
       string(APPEND asan_options ":allocator_may_return_null=1")
     endif()

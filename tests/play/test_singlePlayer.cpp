@@ -205,11 +205,12 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
   std::this_thread::sleep_for(PAGE_CHANGE);
   // The sound and music volume bars stand clear of their rows' labels.
   Picture options;
+  // The page slides in: its rows are read once it stands.
   EXPECT_TRUE(waitUntil([&] {
     options = game.capture();
-    return labelsClearOfBars(options).first > 0;
+    const auto [rows, clear] = labelsClearOfBars(options);
+    return rows > 0 && clear;
   })) << options.save(game.home() / "options.ppm");
-  EXPECT_TRUE(labelsClearOfBars(options).second) << options.save(game.home() / "options.ppm");
   press(game, {XK_Down, XK_Down, XK_Right, XK_Down, XK_Return});
   ASSERT_TRUE(game.waitForAfter(mark, "backupValue: 0 0")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
@@ -226,8 +227,7 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
   press(game, {XK_Up, XK_Up, XK_Up, XK_Up, XK_Return});
   ASSERT_TRUE(game.waitForAfter(mark, "theMC.getFreeSpace()")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
-  press(game, {XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, "MC_SAVEGAMEx")) << game.output();
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_SAVEGAMEx")) << game.output();
   std::this_thread::sleep_for(std::chrono::seconds(2));
   Keyboard keyboard = readKeyboard(game.capture());
   for (const char* c = PROFILE; *c; ++c) ASSERT_TRUE(keyboard.keys.count(*c)) << "no key " << *c << " on screen";

@@ -200,8 +200,8 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
   // Options (below new game, load game, multiplayer and the party game): vibration off, the picture three steps
   // right, apply.
   size_t mark = game.mark();
-  press(game, {XK_Down, XK_Down, XK_Down, XK_Down, XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, "MC_CONFIG_ENTER")) << game.output();
+  press(game, {XK_Down, XK_Down, XK_Down, XK_Down});
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_CONFIG_ENTER")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
   // The sound and music volume bars stand clear of their rows' labels.
   Picture options;
@@ -211,21 +211,21 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
     const auto [rows, clear] = labelsClearOfBars(options);
     return rows > 0 && clear;
   })) << options.save(game.home() / "options.ppm");
-  press(game, {XK_Down, XK_Down, XK_Right, XK_Down, XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, "backupValue: 0 0")) << game.output();
+  press(game, {XK_Down, XK_Down, XK_Right, XK_Down});
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "backupValue: 0 0")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
-  press(game, {XK_Right, XK_Right, XK_Right, XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, "MC_SC_ACCEPT")) << game.output();
+  press(game, {XK_Right, XK_Right, XK_Right});
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_SC_ACCEPT")) << game.output();
   EXPECT_TRUE(game.says(" eSCMenu::setScreenPos() 3 0"));
   std::this_thread::sleep_for(PAGE_CHANGE);
-  press(game, {XK_Down, XK_Down, XK_Down, XK_Down, XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, "MC_CONFIG_ACCEPT")) << game.output();
+  press(game, {XK_Down, XK_Down, XK_Down, XK_Down});
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_CONFIG_ACCEPT")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
 
   // New game, the first (empty) slot, then the nick keyboard.
   mark = game.mark();
-  press(game, {XK_Up, XK_Up, XK_Up, XK_Up, XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, "theMC.getFreeSpace()")) << game.output();
+  press(game, {XK_Up, XK_Up, XK_Up, XK_Up});
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "theMC.getFreeSpace()")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_SAVEGAMEx")) << game.output();
   std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -277,29 +277,31 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
   // The next run: Load game lists the profile; loading it plays on with its settings.
   startOn(game, FRONT_END);
   mark = game.mark();
-  press(game, {XK_Down, XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, "updateSlot( 0 ): savegame0.pammarosaved")) << game.output();
+  press(game, {XK_Down});
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "updateSlot( 0 ): savegame0.pammarosaved")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
-  press(game, {XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, "ATTACHING question")) << game.output();
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "ATTACHING question")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
-  press(game, {XK_Up, XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, "END: loadGame( 0 )")) << game.output();
+  press(game, {XK_Up});
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "END: loadGame( 0 )")) << game.output();
   ASSERT_TRUE(game.waitForAfter(mark, "restoreSettings: vibration 0, ")) << game.output();
   EXPECT_TRUE(game.waitForAfter(mark, "screen 6 0"));
   // The profile comes back to the front end's map, without the menu, with the garden it played chosen.
   ASSERT_TRUE(game.waitForAfter(mark, timeInfo(FRONT_END))) << game.output();
   std::this_thread::sleep_for(std::chrono::seconds(2));
   const size_t loaded = game.mark();
-  pointer.click(PLAY_X, BUTTON_Y);
+  ASSERT_TRUE(waitUntil([&] {
+    pointer.click(PLAY_X, BUTTON_Y);
+    return game.output().find("WorldMap: level", loaded) != std::string::npos;
+  })) << game.output();
   ASSERT_TRUE(game.waitForAfter(loaded, "WorldMap: level 1")) << game.output();
   ASSERT_TRUE(game.waitForAfter(mark, timeInfo(GARDEN))) << game.output();
   std::this_thread::sleep_for(std::chrono::seconds(1));
   mark = game.mark();
   press(game, {XK_Escape});
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  press(game, {XK_Down, XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, "MC_CONFIG_ENTER")) << game.output();
+  press(game, {XK_Down});
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_CONFIG_ENTER")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
   press(game, {XK_Down, XK_Down, XK_Down, XK_Return});
   EXPECT_TRUE(game.waitForAfter(mark, "backupValue: 3 0")) << "the loaded profile's screen offset";

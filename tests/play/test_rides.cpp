@@ -186,3 +186,45 @@ INSTANTIATE_TEST_SUITE_P(Rides, FollowCamera,
                          testing::Values(FollowedRide{"demo_horse", XK_Up, "Rumak: gallops"},
                                          FollowedRide{"demo_dogcart", XK_Up, "DogCart: rolling"},
                                          FollowedRide{"demo_chariot", XK_Shift_R, "Horse: pulling at "}));
+
+namespace {
+struct Turn {
+  KeySym arrow;
+  double side;  // +1: to the screen's right, -1: to its left
+};
+class HorseSteering : public testing::TestWithParam<Turn> {};
+}  // namespace
+
+// Seen from behind (the follow camera), an arrow held while galloping turns the horse to that side of the screen.
+TEST_P(HorseSteering, AnArrowTurnsTheHorseToItsSideOfTheScreen) {
+  constexpr double TURNED = 100;
+  const Turn& turn = GetParam();
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable());
+  Game game(display);
+  ASSERT_TRUE(game.start({"-edx", "demo_horse"}));
+  ASSERT_TRUE(game.waitFor("Rumak: ready")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  HeldKeys up(display, game.window(), {XK_Up});
+  ASSERT_TRUE(game.waitFor("Rumak: gallops", 1, RIDE_LIMIT)) << game.output();
+  auto before = dumpPlacements(game);
+  ASSERT_TRUE(before.count("$hero") && before.count("$observer")) << game.output();
+  double look[3];
+  lookOf(before["$observer"], look);
+  // The screen's right: the camera's look turned a quarter to the right about the up axis.
+  const double right[2] = {look[1], -look[0]};
+  // Held until the horse has gone that far to the side (a busy machine runs fewer frames a second).
+  double sideways = 0;
+  game.hold(turn.arrow, true);
+  const bool turned = waitUntil([&] {
+    auto now = dumpPlacements(game);
+    const double moved[2] = {now["$hero"].pos[0] - before["$hero"].pos[0], now["$hero"].pos[1] - before["$hero"].pos[1]};
+    sideways = turn.side * (moved[0] * right[0] + moved[1] * right[1]);
+    return sideways > TURNED || sideways < -TURNED;
+  }, RIDE_LIMIT);
+  game.hold(turn.arrow, false);
+  EXPECT_TRUE(turned);
+  EXPECT_GT(sideways, TURNED) << "to the arrow's side, not the other";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rides, HorseSteering, testing::Values(Turn{XK_Right, 1}, Turn{XK_Left, -1}));

@@ -26,7 +26,7 @@ constexpr const char* PROFILE = "ORVA";
 constexpr const char* SAVE_FILE = "savegames/savegame0.PammaroSaved";
 constexpr const char* SAVE_MAGIC = "esg.v2\n\r";
 constexpr size_t SAVE_NAME_OFFSET = 8;
-// The keyboard's keys in order, ten to a row; the window shows the first nine columns of each.
+// The keyboard's keys in order, ten to a row.
 constexpr const char* KEYBOARD_KEYS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ!-:";
 constexpr int KEYS_PER_ROW = 10;
 // Where the keyboard's rows and its word keys lie in a 640 × 480 window.
@@ -168,9 +168,17 @@ void press(Game& game, std::initializer_list<KeySym> keys) {
   }
 }
 
+// Whether the menu's magenta pointer shows at the key.
+bool pointerAt(const Picture& p, std::pair<int, int> at) {
+  constexpr size_t POINTER_PIXELS = 20;
+  return countPixels(p, isMagenta, std::max(at.first - 10, 0), std::max(at.second - 10, 0),
+                     std::min(at.first + 30, p.width), std::min(at.second + 30, p.height)) > POINTER_PIXELS;
+}
+
+// Points at the key, waits until the game draws its pointer there, and accepts.
 void hoverAndAccept(Game& game, std::pair<int, int> at) {
   game.pointTo(at.first, at.second);
-  std::this_thread::sleep_for(FRAMES);
+  waitUntil([&] { return pointerAt(game.capture(), at); });
   game.press(XK_Return);
 }
 
@@ -228,16 +236,22 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "theMC.getFreeSpace()")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_SAVEGAMEx")) << game.output();
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  Keyboard keyboard = readKeyboard(game.capture());
+  // The keys fly in; they are read once every letter of the name stands on the screen.
+  Keyboard keyboard;
+  waitUntil([&] {
+    const Keyboard before = keyboard;
+    keyboard = readKeyboard(game.capture());
+    for (const char* c = PROFILE; *c; ++c)
+      if (!keyboard.keys.count(*c) || !before.keys.count(*c) || before.keys.at(*c) != keyboard.keys.at(*c)) return false;
+    return true;
+  });
   for (const char* c = PROFILE; *c; ++c) ASSERT_TRUE(keyboard.keys.count(*c)) << "no key " << *c << " on screen";
   game.pointTo(keyboard.keys[PROFILE[0]].first, keyboard.keys[PROFILE[0]].second);
-  std::this_thread::sleep_for(FRAMES);
-  const Picture pointed = game.capture();
-  EXPECT_GT(countPixels(pointed, isMagenta, keyboard.keys[PROFILE[0]].first - 10, keyboard.keys[PROFILE[0]].second - 10,
-                        keyboard.keys[PROFILE[0]].first + 30, keyboard.keys[PROFILE[0]].second + 30),
-            20u)
-      << "the menu's pointer shows where the mouse is";
+  Picture pointed;
+  EXPECT_TRUE(waitUntil([&] {
+    pointed = game.capture();
+    return pointerAt(pointed, keyboard.keys[PROFILE[0]]);
+  })) << "the menu's pointer shows where the mouse is" << pointed.save(game.home() / "pointer.ppm");
   for (const char* c = PROFILE; *c; ++c) hoverAndAccept(game, keyboard.keys[*c]);
   keyboard = readKeyboard(game.capture());
   ASSERT_GE(keyboard.accept.first, 0) << "the accept key shows once a name is typed";
@@ -308,6 +322,62 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
   game.press(XK_q);
   EXPECT_EQ(game.waitForExit(), 0);
 }
+
+namespace {
+struct WindowSize {
+  int width, height;
+};
+class NickKeyboard : public testing::TestWithParam<WindowSize> {};
+}  // namespace
+
+// At each window size the nick page's keyboard shows all ten columns of its rows inside the window, and its back key
+// clear of the left edge.
+TEST_P(NickKeyboard, AllItsKeysLieInsideTheWindow) {
+  constexpr int COLUMNS = 10, FULL_ROWS = 3;
+  const WindowSize size = GetParam();
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable());
+  Game game(display);
+  const size_t mark = game.mark();
+  ASSERT_TRUE(game.start({"-w=" + std::to_string(size.width), "-h=" + std::to_string(size.height), FRONT_END}));
+  ASSERT_TRUE(game.waitForAfter(mark, timeInfo(FRONT_END))) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) > 1000; })) << "the front end's main menu";
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "theMC.getFreeSpace()")) << game.output();
+  std::this_thread::sleep_for(PAGE_CHANGE);
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_SAVEGAMEx")) << game.output();
+  // The rows of the keyboard and the word keys below them, in the window's pixels (laid out for 480 rows).
+  const double scale = size.height / 480.0;
+  const int top = int(KEYS_TOP * scale), bottom = int(KEYS_BOTTOM * scale), wordsBottom = int(WORD_KEYS_BOTTOM * scale);
+  std::vector<std::vector<Glyph>> rows;
+  Picture p;
+  // The keys fly in: the page is read once its first rows hold their ten keys or the time is up.
+  waitUntil([&] {
+    p = game.capture();
+    std::vector<Glyph> glyphs = whiteGlyphs(p, 0, top, p.width, bottom);
+    std::sort(glyphs.begin(), glyphs.end(), [](const Glyph& a, const Glyph& b) { return a.cy() < b.cy(); });
+    rows.clear();
+    for (const Glyph& g : glyphs) {
+      if (rows.empty() || g.cy() - rows.back().back().cy() > ROW_GAP * scale) rows.emplace_back();
+      rows.back().push_back(g);
+    }
+    if (rows.size() < size_t(FULL_ROWS)) return false;
+    for (int r = 0; r < FULL_ROWS; ++r)
+      if (rows[r].size() != size_t(COLUMNS)) return false;
+    return true;
+  });
+  ASSERT_GE(rows.size(), size_t(FULL_ROWS)) << p.save(game.home() / "nick.ppm");
+  for (int r = 0; r < FULL_ROWS; ++r) {
+    EXPECT_EQ(rows[r].size(), size_t(COLUMNS)) << "row " << r << p.save(game.home() / "nick.ppm");
+    for (const Glyph& g : rows[r]) EXPECT_LT(g.x1, p.width - 1) << "row " << r;
+  }
+  const std::vector<Glyph> words = whiteGlyphs(p, 0, bottom, p.width / 2, wordsBottom);
+  ASSERT_FALSE(words.empty()) << "the back key" << p.save(game.home() / "nick.ppm");
+  for (const Glyph& g : words) EXPECT_GT(g.x0, 0) << "the back key clear of the left edge";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, NickKeyboard,
+                         testing::Values(WindowSize{640, 480}, WindowSize{800, 600}, WindowSize{1280, 1024}));
 
 TEST_F(SinglePlayer, ThePauseMenusOptionsContinueAndLeaveTheLevelBringBackTheFrontEndsMenu) {
   Game game(display);

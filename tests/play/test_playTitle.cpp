@@ -70,6 +70,7 @@ TEST(PlayTitle, ANewGameLeadsThroughTheProfileToTheWorldMapAndALevel) {
   ASSERT_TRUE(game.start({}));
   ASSERT_TRUE(game.waitFor("WorldMap: shown")) << game.output();
   ASSERT_TRUE(game.waitForWindow());
+  EXPECT_FALSE(game.says("Starter: run")) << "no race countdown over the front end's map";
   MapPointer pointer(display, game);
   makeProfile(game, pointer);
   EXPECT_TRUE(game.says("eMetaGame::startSingleplayer")) << game.output();

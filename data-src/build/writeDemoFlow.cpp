@@ -165,9 +165,13 @@ eRefPtr<eScene> buildGameLevel() {
 }
 
 // The demo level under an environment of another name.
+// The demo level behind the front end's menus and map, without the race starter whose countdown words would show
+// over them.
 eRefPtr<eScene> buildFrontEnd() {
   eRefPtr<eScene> scene = buildDemoLevel();
-  globalEnvironment(scene.get())->setName(DEMO_FRONT_END_ENVIRONMENT);
+  eGroup* environment = globalEnvironment(scene.get());
+  environment->setName(DEMO_FRONT_END_ENVIRONMENT);
+  if (eNode* starter = environment->findChild("starter")) starter->detach();
   return scene;
 }
 

@@ -31,6 +31,11 @@ constexpr float WHEEL_X = 89, WHEEL_Z = 30, WHEEL_HALF_WIDTH = 6;
 constexpr float BIG_WHEEL_X = 159, BIG_WHEEL_Z = 150;
 constexpr float HORSE_SIDE = 60, HORSE_HALF_WIDTH = 35, HORSE_HALF_LENGTH = 150, HORSE_HEIGHT = 220;
 
+// The rig's bodies meet the world; its meshes only show them, and the follow camera's view passes through them.
+void addShape(eGroup* parent, const char* name, eMaterial* material, const eBox3& box) {
+  addBoxMesh(parent, name, material, box)->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+}
+
 ePivot* addPivot(eGroup* parent, const char* name, const ePoint3& at) {
   auto* pivot = new ePivot(name, parent);
   pivot->setPosition(at);
@@ -41,16 +46,16 @@ ePivot* addPivot(eGroup* parent, const char* name, const ePoint3& at) {
 // One model: a box of a body, the two wheels on their pivots and the hidden big wheels at scale 0.
 void addModel(Actor* chariot, const char* name, eMaterial* body, eMaterial* wheel) {
   auto* model = new eGroup(name, chariot);
-  addBoxMesh(model, "chariot_body", body, {{-100, -100, 20}, {100, 100, 120}});
+  addShape(model, "chariot_body", body, {{-100, -100, 20}, {100, 100, 120}});
   const float r = WHEEL_Z;
   for (float side : {1.0f, -1.0f}) {
     ePivot* w = addPivot(model, side > 0 ? "+kolo_lewe" : "+kolo_prawe", {side * WHEEL_X, 0, WHEEL_Z});
-    addBoxMesh(w, "chariot_wheel", wheel, {{-WHEEL_HALF_WIDTH, -r, -r}, {WHEEL_HALF_WIDTH, r, r}});
+    addShape(w, "chariot_wheel", wheel, {{-WHEEL_HALF_WIDTH, -r, -r}, {WHEEL_HALF_WIDTH, r, r}});
     ePivot* big = addPivot(model, side > 0 ? "+kolo_lewe2_skala" : "+kolo_prawe2_skala",
                            {side * BIG_WHEEL_X, 0, BIG_WHEEL_Z});
     big->setScale(0);
     big->setInitialScl(0);
-    addBoxMesh(big, "chariot_big_wheel", wheel, {{-WHEEL_HALF_WIDTH, -150, -150}, {WHEEL_HALF_WIDTH, 150, 150}});
+    addShape(big, "chariot_big_wheel", wheel, {{-WHEEL_HALF_WIDTH, -150, -150}, {WHEEL_HALF_WIDTH, 150, 150}});
   }
 }
 
@@ -58,7 +63,7 @@ void addHorse(Actor* chariot, const char* name, float side, eMaterial* coat) {
   auto* horse = new Actor(name, chariot);
   horse->className = "scripts/demo/Horse.def";
   horse->setPositionXYZ(side * HORSE_SIDE, -542, 0);
-  addBoxMesh(horse, "horse_body", coat,
+  addShape(horse, "horse_body", coat,
              {{-HORSE_HALF_WIDTH, -HORSE_HALF_LENGTH, 0}, {HORSE_HALF_WIDTH, HORSE_HALF_LENGTH, HORSE_HEIGHT}});
 }
 
@@ -91,7 +96,7 @@ void writeDemoChariot() {
   addModel(chariot, "+normalny", wood.get(), wheel.get());
   addModel(chariot, "+sportowy", red.get(), wheel.get());
   addModel(chariot, "+pancerny", iron.get(), wheel.get());
-  addBoxMesh(addPivot(chariot, "+zaczep", {0, -542, 129}), "chariot_hitch", iron.get(),
+  addShape(addPivot(chariot, "+zaczep", {0, -542, 129}), "chariot_hitch", iron.get(),
              {{-10, -10, -10}, {10, 10, 10}});
   addHorse(chariot, "+kon_lewy", 1, coat.get());
   addHorse(chariot, "+kon_prawy", -1, coat.get());

@@ -50,6 +50,8 @@ constexpr float CITIZEN_HALF = 40, CITIZEN_MARGIN = 20;
 // The chariot's field: a bed of embers across the way ahead of the start, a hurting ground that wrecks the chariot
 // whose horses step on it; its top stands just above the grass.
 constexpr eBox3 CHARIOT_EMBERS{{-500, -1300, -20}, {500, -1000, 1}};
+// A driven team runs well over a thousand units a second: its field holds a long drive that misses the embers.
+constexpr float CHARIOT_FIELD_HALF_SIZE = 30000;
 // The players' starts, both on the course: the first's way leads onto the embers, the second's past them.
 constexpr ePoint3 CHARIOT_STARTS[] = {{0, 0, 0}, {900, 0, 0}};
 constexpr int32_t HURT_GROUND_SURFACE = eSurfaceProps::HURTING | 6;
@@ -76,16 +78,15 @@ void addObstacle(eGroup* parent, const char* name, eMaterial* material, const eP
                                                      at.z + box.max.z + 50}}));
 }
 
-eGroup* newLevel(eRefPtr<eScene>& scene, const char* name, eMaterial* grass) {
+eGroup* newLevel(eRefPtr<eScene>& scene, const char* name, eMaterial* grass, float half = GROUND_HALF_SIZE) {
   eEnvironment* env = newSunlitScene(scene, name, SKY);
-  auto* ground = new egeo::Plane((std::string(name) + "_ground").c_str(), nullptr, grass, GROUND_HALF_SIZE,
-                                 GROUND_HALF_SIZE, false, 1, egeo::Plane::FACING_Z);
+  auto* ground = new egeo::Plane((std::string(name) + "_ground").c_str(), nullptr, grass, half, half, false, 1,
+                                 egeo::Plane::FACING_Z);
   auto* holder = new eTransform("ground_collider", env);
   holder->attachChild(ground);
   ground->setCollisionMask(0);
   holder->setCollisionMask(0);
-  holder->setALBox(new eALBox(holder, eALBoxCoords{{-GROUND_HALF_SIZE, -GROUND_HALF_SIZE, -10, GROUND_HALF_SIZE,
-                                                    GROUND_HALF_SIZE, 10}}));
+  holder->setALBox(new eALBox(holder, eALBoxCoords{{-half, -half, -10, half, half, 10}}));
   return env;
 }
 
@@ -217,7 +218,7 @@ void writeHorse() {
 eRefPtr<eScene> buildChariotLevel() {
   eRefPtr<eScene> scene;
   eRefPtr<eMaterial> grass = coloured("chariot_grass", 130, 160, 80);
-  eGroup* env = newLevel(scene, DEMO_CHARIOT_LEVEL, grass.get());
+  eGroup* env = newLevel(scene, DEMO_CHARIOT_LEVEL, grass.get(), CHARIOT_FIELD_HALF_SIZE);
   addDemoChariotCourse(env);
   // The physics world reads the bed's vertices as they stand: the box is placed in level coordinates.
   eRefPtr<eMaterial> embers = coloured("chariot_embers", 200, 70, 20);
@@ -371,13 +372,20 @@ actor Rumak {
 )";
 
 constexpr char CHARIOT_SCRIPT[] = R"(; The player's chariot: the jump button (right Shift) drives the horses, the left and right arrows steer, Space
-; brakes and, once the team is slow, backs it up. A crashed chariot goes back onto its course.
+; brakes and, once the team is slow, backs it up. A crashed chariot goes back onto its course. The camera follows
+; it from behind.
 actor Chariot {
   prop misc.mesh = ")" DEMO_CHARIOT_MESH R"("
   gadget ePadGadget pad
   gadget eSplineRespawner course
   gadget eOdeTest chariot
+  ; the camera finds the ground under the chariot within its bound
+  prop misc.sphere.radius = 300.0
+  gadget eFollowCameraCtrl camera
+  prop camera.defaultOptimalR = 900.0
+  prop camera.defaultOptimalH = 400.0
   enter {
+    camera.makeCurrent()
     println("Chariot: ready")
   }
   update {

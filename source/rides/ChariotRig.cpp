@@ -258,6 +258,21 @@ void eOdeTest::placeAtActor() {
   }
 }
 
+bool eOdeTest::isClearOfOtherRigs(const ePoint3& position, const eQuat& rotation) const {
+  eSRP pose = eSRP::identity();
+  pose.pos = position;
+  pose.rot = rotation;
+  const ePoint3 mine[] = {pose.transformPoint(CHASSIS_START), pose.transformPoint(HORSES_START)};
+  for (int i = 0; i < s_rigs.count(); ++i) {
+    const eOdeTest* other = s_rigs[i];
+    if (other == this || !other->m_chassis) continue;
+    for (dBodyID body : {other->m_chassis, other->m_horses})
+      for (const ePoint3& p : mine)
+        if ((fromOde(dBodyGetPosition(body)) - p).length() < RESPAWN_CLEARANCE) return false;
+  }
+  return true;
+}
+
 void eOdeTest::placeJoints() {
   if (!m_chassis) return;
   dVector3 p, axis;

@@ -235,6 +235,13 @@ void eDogCartPhysics::launch() {
   prevDogVelocity = {0, 0, 0};
 }
 
+bool eDogCartPhysics::leashHolds(const ePoint3& from, const ePoint3& toDog) const {
+  eALBox* box = owner() ? owner()->getALBox() : nullptr;
+  if (!box) return true;
+  eClosestDistanceTracer tracer(TRACE_EXCLUDED_GROUPS);
+  return tracer.traceHit(eColliderList(*box), from, from + toDog);
+}
+
 void eDogCartPhysics::respawnOnSpline() {
   Actor* actor = owner();
   if (!actor || !dog || !splineNode) return;
@@ -254,16 +261,31 @@ void eDogCartPhysics::respawnOnSpline() {
     }
   }
   d = std::max(d, startDogParam);
-  dogSplineWalk->setParam(d);
-  sendMsgByName(dog, "respawn");
   float c = checkpointCartParam;
   if (checkpointTracking) c = markUsed ? markCartParam : checkpointCartParam - CHECKPOINT_BACK_OFF;
-  placeCartOnTrack(std::max(c, 0.0f));
-  const ePoint3 base{splinePoint.x, splinePoint.y, groundHeight};
-  const ePoint3 toDog = (dog->world().pos - base).normalized();
-  if (toDog.length() > 0) actor->setRotation(eQuat::fromDirection(toDog));
+  // The leash's fastening in the cart's frame, to test the leash of each place tried.
+  const ePoint3 fastening =
+      leashTarget ? toLocal(actor->world().rot, leashTarget->world().pos - actor->world().pos) : ePoint3{0, 0, 0};
+  ePoint3 base;
+  eQuat facing = actor->local().rot;
+  for (int back = 0; back <= RESPAWN_STEPS_BACK; ++back) {
+    const float stepBack = float(back) * RESPAWN_STEP_BACK;
+    dogSplineWalk->setParam(std::max(d - stepBack, startDogParam));
+    placeCartOnTrack(std::max(c - stepBack, 0.0f));
+    base = ePoint3{splinePoint.x, splinePoint.y, groundHeight};
+    const ePoint3 toDog = (dog->world().pos - base).normalized();
+    if (toDog.length() > 0) facing = eQuat::fromDirection(toDog);
+    if (leashHolds(base + facing.rotateVector(fastening), dog->world().pos - base) || d - stepBack <= startDogParam)
+      break;
+  }
+  sendMsgByName(dog, "respawn");
+  actor->setRotation(facing);
   actor->setPosition(base);
   actor->invalidateBound();
+  // Answered from within the frame's motion ("respawn" reaches the script at once): the frame then ends here, so
+  // that the family's move keeps the new place instead of the one the frame began at.
+  startSRP = newSRP = actor->local();
+  respawnedInFrame = true;
   prevDogPosition = dog->world().pos;
   prevDogVelocity = {0, 0, 0};
 
@@ -333,15 +355,14 @@ ePoint3 eDogCartPhysics::computeMotion() {
   const ePoint3 dogVelocity = (dogPosition - prevDogPosition) / step;
   const ePoint3 dogAcceleration = (dogVelocity - prevDogVelocity) / step;
   const eSRP frameStart = startSRP;
+  respawnedInFrame = false;
   if (chainInitPending) {
     initChain();
     chainInitPending = false;
   }
 
-  if (eALBox* box = actor->getALBox(); box && leashTarget && !leashBroken) {
-    eClosestDistanceTracer tracer(TRACE_EXCLUDED_GROUPS);
-    const ePoint3 from = leashTarget->world().pos;
-    if (!tracer.traceHit(eColliderList(*box), from, from + (dogPosition - frameStart.pos))) {
+  if (leashTarget && !leashBroken) {
+    if (!leashHolds(leashTarget->world().pos, dogPosition - frameStart.pos)) {
       leashBroken = true;
       sendMsgByName(actor, "breakSmycz");
       for (int k = 1; k < CHAIN_POINTS; ++k) chainPoints[k] = liftOntoSurface(chainPoints[k]);
@@ -352,6 +373,11 @@ ePoint3 eDogCartPhysics::computeMotion() {
     brokenTime += step;
     if (brokenTime > RESPAWN_DELAY && !raceAccomplished) sendMsgByName(actor, "respawn");
     crashed = false;
+  }
+  if (respawnedInFrame) {
+    respawnedInFrame = false;
+    prevDogParam = dogSplineWalk->currentParam();
+    return {0, 0, 0};
   }
 
   const float target = (crashed || raceAccomplished) && !leashBroken && !atFinish ? DOG_BACK_SPEED : DOG_TARGET_SPEED;

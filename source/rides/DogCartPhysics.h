@@ -46,6 +46,10 @@ class eDogCartPhysics : public ePhysics {
   static constexpr float MIN_RIDE_VELOCITY = 0.1f;
   static constexpr float SPLINE_TOLERANCE = 1e-6f;
   static constexpr float CHECKPOINT_BACK_OFF = 0.01f;
+  // A respawn whose leash would meet an obstacle at once goes back along the course by this much of the spline's
+  // parameter, up to RESPAWN_STEPS_BACK times (never behind the dog's start).
+  static constexpr float RESPAWN_STEP_BACK = 0.01f;
+  static constexpr int RESPAWN_STEPS_BACK = 20;
   static constexpr float MP_SIDE_OFFSET = 200;
   static constexpr uint32_t PROBE_EXCLUDED_GROUPS = 32;
   static constexpr uint32_t TRACE_EXCLUDED_GROUPS = 128;
@@ -69,6 +73,8 @@ class eDogCartPhysics : public ePhysics {
   bool isInAir();
   void enterJump();
   void respawnOnSpline();
+  // Whether nothing lies on the leash from the point along the vector to the dog.
+  bool leashHolds(const ePoint3& from, const ePoint3& toDog) const;
 
   void resetRide();
   static int subStepsForStep(float step);
@@ -128,6 +134,7 @@ class eDogCartPhysics : public ePhysics {
   float referenceSpeed = REFERENCE_SPEED;
   bool leashTaut = true;
   bool leashBroken = false;
+  bool respawnedInFrame = false;  // respawnOnSpline ran during this frame's motion
   eTransform* leashTarget = nullptr;
   eTransform* dogLeashNode = nullptr;
   float brokenTime = 0;

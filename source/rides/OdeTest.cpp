@@ -69,6 +69,8 @@ ScriptCell nativeIsCrashed(eObject* object, ScriptCell) {
 ScriptCell nativeSetCenterOfGravityX(eObject*, ScriptCell) { return 0; }
 }  // namespace
 
+eArray<eOdeTest*> eOdeTest::s_rigs;
+
 eOdeTest::eOdeTest() = default;
 
 eOdeTest::~eOdeTest() = default;
@@ -96,6 +98,7 @@ void eOdeTest::begin(Actor* actor, State* state) {
   }
 
   buildRig(theOdeWorld.world(), theOdeWorld.topSpace());
+  s_rigs.append(this);
 
   m_hitchPivot = replaceWithAutoPivot(findOrCreateXform(actor, m_jointName));
   const eString* horseNames[2] = {&m_leftHorseName, &m_rightHorseName};
@@ -122,6 +125,7 @@ void eOdeTest::begin(Actor* actor, State* state) {
 
 // The bodies go with the world when this was its last user; either way the rig is no longer this gadget's.
 void eOdeTest::end() {
+  if (const int i = s_rigs.indexOf(this); i >= 0) s_rigs.removeOrdered(i);
   m_space = nullptr;
   m_chassis = m_horses = nullptr;
   m_wheels[0] = m_wheels[1] = nullptr;
@@ -208,9 +212,14 @@ void eOdeTest::touchedBy(Actor* toucher) {
 void eOdeTest::respawnOnSpline() {
   const bool client = theNetMgr().isClientJoined();
   if (client != isReplayingNetMessages) return;
+  if (!m_respawner) return;
   ePoint3 position;
   eQuat rotation;
-  if (!m_respawner || !m_respawner->getRespawnPoint(position, rotation)) return;
+  for (int step = 0; step <= RESPAWN_STEPS; ++step) {
+    if (!m_respawner->getRespawnPoint(position, rotation, float(step) * RESPAWN_STEP)) return;
+    if (isClearOfOtherRigs(position, rotation)) break;
+    if (step == RESPAWN_STEPS) m_respawner->getRespawnPoint(position, rotation);
+  }
   Actor* actor = owner();
   actor->setPosition(position);
   actor->setRotation(rotation);

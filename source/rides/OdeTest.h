@@ -42,6 +42,11 @@ class eOdeTest : public ePhysicable, public eReplicationClient {
   static constexpr float CRASH_COUNTDOWN = 150;
   static constexpr float CRASH_CONTACT_COUNTDOWN = 30;
   static constexpr float TOUCH_LIST_DISTANCE = 1500;
+  // A respawn keeps the chassis and the horses this far from every other chariot's, stepping back along the course
+  // by RESPAWN_STEP up to RESPAWN_STEPS times; with no clear place it takes the safe point itself.
+  static constexpr float RESPAWN_CLEARANCE = 400;
+  static constexpr float RESPAWN_STEP = 100;
+  static constexpr int RESPAWN_STEPS = 60;
   // Size of the replicated control record.
   static constexpr int CONTROL_BYTES = 21;
 
@@ -77,6 +82,8 @@ class eOdeTest : public ePhysicable, public eReplicationClient {
   void selectModel(int model);
   void touchedBy(Actor* toucher);
   void respawnOnSpline();
+  // Whether a rig placed at the pose keeps its clearance from every other chariot.
+  bool isClearOfOtherRigs(const ePoint3& position, const eQuat& rotation) const;
   void pruneTouchList(eArray<Actor*>& list, float distance);
 
   // The rig.
@@ -174,4 +181,5 @@ class eOdeTest : public ePhysicable, public eReplicationClient {
   Control m_control = {};
   eArray<Actor*> m_logs;   // not counted
   eArray<Actor*> m_bombs;  // not counted
+  static eArray<eOdeTest*> s_rigs;  // the chariots with a rig, not counted
 };

@@ -8,6 +8,7 @@
 #include "engine/scene/sceneActions.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/spline/BezierSplineNode.h"
+#include "engine/spline/Spline3D.h"
 #include "engine/spline/splineParamSearch.h"
 
 E_IMPLEMENT_TABLE_CLASS(eSplineRespawner, eSplineRespawner, &defaultClassHandler)
@@ -39,11 +40,18 @@ void eSplineRespawner::update(eAnimate*) {
   if (m_isSafe) m_safeParam = m_param;
 }
 
-bool eSplineRespawner::getRespawnPoint(ePoint3& position, eQuat& rotation) {
+bool eSplineRespawner::getRespawnPoint(ePoint3& position, eQuat& rotation, float back) {
   if (!m_spline) return false;
-  m_param = m_safeParam;
-  position = m_spline->getWorldPointAt(m_safeParam);
-  const ePoint3 t = m_spline->getWorldTangentAt(m_safeParam);
+  const eSpline3D* path = m_spline->firstSpline();
+  float param = m_safeParam;
+  // The course is followed as a closed one (as in update): a step back from its start wraps to its end.
+  if (back > 0 && path && path->length > 0) {
+    param -= back / path->length;
+    param -= std::floor(param);
+  }
+  m_param = param;
+  position = m_spline->getWorldPointAt(param);
+  const ePoint3 t = m_spline->getWorldTangentAt(param);
   rotation.setAxisAngle(0, 0, 1, std::atan2(-t.x, -t.y));
   return true;
 }

@@ -16,8 +16,9 @@ class eSplineRespawner : public Gadget {
   void update(eAnimate* anim) override;
   void restart() override;
 
-  // False without a spline; otherwise the point and heading of the last safe parameter.
-  bool getRespawnPoint(ePoint3& position, eQuat& rotation);
+  // False without a spline; otherwise the point and heading of the last safe parameter, or of the point `back`
+  // units before it along the course.
+  bool getRespawnPoint(ePoint3& position, eQuat& rotation, float back = 0);
 
   float safeParam() const { return m_safeParam; }
   float param() const { return m_param; }

@@ -232,7 +232,9 @@ eQuat eHorsePhysics::attitude(float dt) {
   ePoint3 w = toLocal(R, v);
   const float m = std::max(std::fabs(w.y), STEER_MIN_FORWARD);
   const float k = HEADING_GAIN * std::clamp(v.length() / std::max(maxVelocityXY, HEADING_SPEED), 0.0f, 1.0f);
-  float h = k * (std::atan2(w.x + YAW_LEVER * yaw, m) + std::atan2(w.x - YAW_LEVER * yaw, m));
+  // The horse turns into its sideways motion: a positive yaw rate turns it towards its local -x (the engine's angle
+  // sense), where the motion's local x is negative.
+  float h = -k * (std::atan2(w.x + YAW_LEVER * yaw, m) + std::atan2(w.x - YAW_LEVER * yaw, m));
   h = std::clamp(h, -HEADING_LIMIT, HEADING_LIMIT);
   if (!free) h = 0;
 

@@ -1,5 +1,6 @@
 // The keyboard and the mouse over a real X display: keys pressed through the XTest extension reach the state
-// bytes by DirectInput scan code while the window has the focus, and the exclusive mouse reads relative motion.
+// bytes by DirectInput scan code while the window has the focus (a tap between two reads included), and the
+// exclusive mouse reads relative motion.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -61,6 +62,21 @@ TEST_F(X11Devices, HeldKeysReadByScanCodeOnlyWithTheFocus) {
   XSync(display, False);
   EXPECT_FALSE(keyboard->readState(state)) << "another window has the focus";
   XDestroyWindow(display, other);
+}
+
+// A slow frame: the key went down and up between two reads. The next read sees it once.
+TEST_F(X11Devices, AKeyTappedBetweenTwoReadsIsDownInTheNextReadOnly) {
+  std::unique_ptr<portKeyboard> keyboard = portOpenX11Keyboard(window);
+  ASSERT_NE(keyboard, nullptr);
+  uint8_t state[KEYBOARD_STATE_SIZE];
+  ASSERT_TRUE(keyboard->readState(state));
+  key(XK_Right, true);
+  key(XK_Right, false);
+  ASSERT_TRUE(keyboard->readState(state));
+  EXPECT_NE(state[SC_RIGHT], 0);
+  EXPECT_EQ(state[SC_SPACE], 0);
+  ASSERT_TRUE(keyboard->readState(state));
+  EXPECT_EQ(state[SC_RIGHT], 0);
 }
 
 TEST_F(X11Devices, AWindowManagersFrameWithTheFocusCounts) {

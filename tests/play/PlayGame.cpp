@@ -405,6 +405,15 @@ bool Game::waitForAfter(size_t mark, const std::string& text, Clock::duration li
   return waitUntil([&] { return seen() || !running(); }, limit) && seen();
 }
 
+bool Game::pressUntil(KeySym key, size_t mark, const std::string& text, Clock::duration each, Clock::duration limit) {
+  const Clock::time_point end = Clock::now() + limit;
+  do {
+    press(key);
+    if (waitForAfter(mark, text, each)) return true;
+  } while (Clock::now() < end && running());
+  return false;
+}
+
 Window Game::window() const {
   // Each game of a test has a display of its own, or its own title: the first titled window is the game's.
   return m_display.findWindow();

@@ -23,6 +23,8 @@ constexpr auto WAIT_LIMIT = std::chrono::seconds(90);
 constexpr auto KEY_HOLD = std::chrono::milliseconds(300);
 // Typed characters arrive as the window's key events: they need no frames of their own.
 constexpr auto TYPING_HOLD = std::chrono::milliseconds(60);
+// How long a press's answer may take before the key is pressed again.
+constexpr auto PRESS_ANSWER = std::chrono::seconds(15);
 // The options every play test's game runs with: a small window, no sound device, no ini of the demo's.
 extern const std::vector<std::string> QUIET_OPTIONS;
 
@@ -111,6 +113,10 @@ class Game {
   // The output after the mark: what the game said since then.
   size_t mark() const { return output().size(); }
   bool waitForAfter(size_t mark, const std::string& text, Clock::duration limit = WAIT_LIMIT);
+  // Presses the key until the game says the text after the mark, waiting `each` for the answer to each press: a
+  // key pressed while a page still slides in is not taken, and a busy machine slides it for longer.
+  bool pressUntil(KeySym key, size_t mark, const std::string& text, Clock::duration each = PRESS_ANSWER,
+                  Clock::duration limit = WAIT_LIMIT);
 
   const fs::path& home() const { return m_home; }
   fs::path writableRoot() const { return m_home / "data" / "Pammaro"; }

@@ -78,6 +78,23 @@ inline std::map<std::string, Placement> settledPlacements(Game& game) {
   return now;
 }
 
+// Presses the key for `pulse` again and again until the named transform lies more than `far` from `from`, or the
+// time is up; answers the placements printed last. A loaded machine runs fewer frames a second, so a walk or a drive
+// is given by its distance, not its time. (The print key is pressed between the pulses: with Shift held it would be
+// another key.)
+inline std::map<std::string, Placement> pressUntilMoved(Game& game, KeySym key, const std::string& name,
+                                                        const Placement& from, double far,
+                                                        Clock::duration pulse = std::chrono::milliseconds(500),
+                                                        Clock::duration limit = WAIT_LIMIT) {
+  std::map<std::string, Placement> now;
+  waitUntil([&] {
+    game.press(key, pulse);
+    now = dumpPlacements(game);
+    return now.count(name) && distance(from, now[name]) > far;
+  }, limit);
+  return now;
+}
+
 // The direction a camera looks along: its rotation turns the view's -z axis onto it.
 inline void lookOf(const Placement& camera, double out[3]) {
   const double x = camera.rot[0], y = camera.rot[1], z = camera.rot[2], w = camera.rot[3];

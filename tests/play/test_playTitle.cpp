@@ -16,18 +16,16 @@
 using namespace play;
 
 namespace {
-constexpr auto SHORT_WAIT = std::chrono::seconds(15);
 // The nick page's first key lies at its origin; the word keys ("OK", "back") sit 200 units lower.
 constexpr double NICK_ORIGIN_X = 125, NICK_ORIGIN_Y = 165, NICK_WORD_ROW = 200;
 
 // A new game: the first empty profile row, one letter typed on the nick page and its OK key.
 void makeProfile(Game& game, const MapPointer& pointer) {
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  game.press(XK_Return);
-  ASSERT_TRUE(game.waitFor("CALL menuPanel", 1, SHORT_WAIT)) << game.output();
+  const size_t mark = game.mark();
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "CALL menuPanel")) << game.output();
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  game.press(XK_Return);
-  ASSERT_TRUE(game.waitFor("MC_SAVEGAMEx", 1, SHORT_WAIT)) << game.output();
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_SAVEGAMEx")) << game.output();
   std::this_thread::sleep_for(std::chrono::seconds(3));
   pointer.click(NICK_ORIGIN_X + 4, NICK_ORIGIN_Y + 4);
   ASSERT_TRUE(pointer.sweepClick(game, NICK_ORIGIN_Y + NICK_WORD_ROW + 4, "MC NEW GAME")) << game.output();
@@ -51,12 +49,15 @@ TEST(PlayTitle, AFinishedLevelLeadsBackToTheWorldMapWhereTheNextLevelIsOpen) {
   EXPECT_TRUE(game.says("LevelGoal: next levels open")) << game.output();
 
   // The map opens the garden's world with the garden chosen; the well, its second tile, is open now.
+  // The tile and play are clicked again until the map tells a level chosen: a click within one slow frame is
+  // not seen, and the board's strips slide for as many frames as a busy machine takes.
   MapPointer pointer(display, game);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  pointer.click(pointer.stripX(), pointer.rowY(1));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
   const size_t beforeWell = game.mark();
-  pointer.click(PLAY_X, BUTTON_Y);
+  ASSERT_TRUE(waitUntil([&] {
+    pointer.click(pointer.stripX(), pointer.rowY(1));
+    pointer.click(PLAY_X, BUTTON_Y);
+    return game.output().find("WorldMap: level", beforeWell) != std::string::npos;
+  })) << game.output();
   ASSERT_TRUE(game.waitForAfter(beforeWell, "WorldMap: level 2")) << game.output();
   EXPECT_TRUE(game.waitForAfter(beforeWell, "loading 'levels/psp/demo_well.ar'")) << game.output();
 }
@@ -69,6 +70,7 @@ TEST(PlayTitle, ANewGameLeadsThroughTheProfileToTheWorldMapAndALevel) {
   ASSERT_TRUE(game.start({}));
   ASSERT_TRUE(game.waitFor("WorldMap: shown")) << game.output();
   ASSERT_TRUE(game.waitForWindow());
+  EXPECT_FALSE(game.says("Starter: run")) << "no race countdown over the front end's map";
   MapPointer pointer(display, game);
   makeProfile(game, pointer);
   EXPECT_TRUE(game.says("eMetaGame::startSingleplayer")) << game.output();
@@ -90,8 +92,7 @@ TEST(PlayTitle, ThePartyGameChoosesItsPlayersAndPlaysAnArenaDuelFromTheMultiplay
   std::this_thread::sleep_for(std::chrono::seconds(2));
   // The main menu: new game, load game, multiplayer, then the party game.
   for (int i = 0; i < 3; ++i) game.press(XK_Down);
-  game.press(XK_Return);
-  ASSERT_TRUE(game.waitFor("CALL menuPanel", 1, SHORT_WAIT)) << game.output();
+  ASSERT_TRUE(game.pressUntil(XK_Return, game.mark(), "CALL menuPanel")) << game.output();
   std::this_thread::sleep_for(std::chrono::seconds(1));
   // The players' page: the counter (two players), the two players' names, then accept.
   for (int i = 0; i < 3; ++i) game.press(XK_Down);

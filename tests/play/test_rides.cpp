@@ -121,9 +121,8 @@ TEST(PlayRides, TheHorseThatRunsIntoTheCitizenGoesBackToTheStart) {
 // (right Shift for the first, left Shift for the second) pulls their own team only. A team coasts a long way once
 // driven: the first one's way ends on the embers, which send it back onto its course at rest.
 TEST(PlayRides, InASplitScreenEachPlayersDriveKeyPullsTheirOwnChariot) {
-  constexpr auto DRIVE = std::chrono::milliseconds(1000);
-  // A drive of DRIVE covers more than MOVED; a chariot that nobody drives stays within STILL, and one just back on
-  // its course, still settling, within a CREEP_SHARE-th of a drive.
+  // A drive is held until its chariot has moved MOVED; a chariot that nobody drives stays within STILL, and one just
+  // back on its course, still settling, within a CREEP_SHARE-th of a drive.
   constexpr double MOVED = 150;
   constexpr double STILL = 40;
   constexpr double CREEP_SHARE = 3;
@@ -141,8 +140,7 @@ TEST(PlayRides, InASplitScreenEachPlayersDriveKeyPullsTheirOwnChariot) {
   ASSERT_TRUE(start.count("$hero") && start.count("$hero-2")) << readFile(game.writableRoot() / "scene_dump.esd");
   EXPECT_GT(distance(start["$hero"], start["$hero-2"]), 600) << "each chariot at a start of its own";
 
-  game.press(XK_Shift_R, DRIVE);
-  auto afterFirst = dumpPlacements(game);
+  auto afterFirst = pressUntilMoved(game, XK_Shift_R, "$hero", start["$hero"], MOVED);
   EXPECT_GT(distance(start["$hero"], afterFirst["$hero"]), MOVED) << "right Shift drives the first chariot";
   EXPECT_LT(distance(start["$hero-2"], afterFirst["$hero-2"]), STILL) << "and leaves the second one";
 
@@ -150,14 +148,14 @@ TEST(PlayRides, InASplitScreenEachPlayersDriveKeyPullsTheirOwnChariot) {
   settledPlacements(game);
   auto back = dumpPlacements(game);
   const size_t beforeSecond = game.mark();
-  game.press(XK_Shift_L, DRIVE);
-  auto afterSecond = dumpPlacements(game);
+  auto afterSecond = pressUntilMoved(game, XK_Shift_L, "$hero-2", back["$hero-2"], MOVED);
   const double secondDriven = distance(back["$hero-2"], afterSecond["$hero-2"]);
   EXPECT_GT(secondDriven, MOVED) << "left Shift drives the second chariot";
   // The first chariot, creeping on its course, may reach the embers again and go back once more: a jump that is
   // no drive.
-  if (game.output().find("Chariot: crashed", beforeSecond) == std::string::npos)
+  if (game.output().find("Chariot: crashed", beforeSecond) == std::string::npos) {
     EXPECT_LT(distance(back["$hero"], afterSecond["$hero"]), secondDriven / CREEP_SHARE) << "and leaves the first one";
+  }
 
   const std::string output = game.output();
   EXPECT_EQ(countOf(output, SOLVER_FAULT), 0u) << output;
@@ -168,6 +166,7 @@ TEST(PlayRides, InASplitScreenEachPlayersDriveKeyPullsTheirOwnChariot) {
 namespace {
 struct FollowedRide {
   const char* level;
+  KeySym drive;        // the key held to ride on
   const char* moving;  // what the ride says once it moves
 };
 constexpr auto RIDDEN_FOR = std::chrono::seconds(10);
@@ -197,7 +196,7 @@ TEST_P(FollowCamera, TheRideStaysLargeInTheMiddleOfTheScreen) {
   Game game(display);
   ASSERT_TRUE(game.start({ride.level}));
   ASSERT_TRUE(game.waitForWindow());
-  HeldKeys up(display, game.window(), {XK_Up});
+  HeldKeys drive(display, game.window(), {ride.drive});
   ASSERT_TRUE(game.waitFor(ride.moving, 1, RIDE_LIMIT)) << game.output();
   std::this_thread::sleep_for(RIDDEN_FOR);
   const Picture p = game.capture();
@@ -205,5 +204,48 @@ TEST_P(FollowCamera, TheRideStaysLargeInTheMiddleOfTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rides, FollowCamera,
-                         testing::Values(FollowedRide{"demo_horse", "Rumak: gallops"},
-                                         FollowedRide{"demo_dogcart", "DogCart: rolling"}));
+                         testing::Values(FollowedRide{"demo_horse", XK_Up, "Rumak: gallops"},
+                                         FollowedRide{"demo_dogcart", XK_Up, "DogCart: rolling"},
+                                         FollowedRide{"demo_chariot", XK_Shift_R, "Horse: pulling at "}));
+
+namespace {
+struct Turn {
+  KeySym arrow;
+  double side;  // +1: to the screen's right, -1: to its left
+};
+class HorseSteering : public testing::TestWithParam<Turn> {};
+}  // namespace
+
+// Seen from behind (the follow camera), an arrow held while galloping turns the horse to that side of the screen.
+TEST_P(HorseSteering, AnArrowTurnsTheHorseToItsSideOfTheScreen) {
+  constexpr double TURNED = 100;
+  const Turn& turn = GetParam();
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable());
+  Game game(display);
+  ASSERT_TRUE(game.start({"-edx", "demo_horse"}));
+  ASSERT_TRUE(game.waitFor("Rumak: ready")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  HeldKeys up(display, game.window(), {XK_Up});
+  ASSERT_TRUE(game.waitFor("Rumak: gallops", 1, RIDE_LIMIT)) << game.output();
+  auto before = dumpPlacements(game);
+  ASSERT_TRUE(before.count("$hero") && before.count("$observer")) << game.output();
+  double look[3];
+  lookOf(before["$observer"], look);
+  // The screen's right: the camera's look turned a quarter to the right about the up axis.
+  const double right[2] = {look[1], -look[0]};
+  // Held until the horse has gone that far to the side (a busy machine runs fewer frames a second).
+  double sideways = 0;
+  game.hold(turn.arrow, true);
+  const bool turned = waitUntil([&] {
+    auto now = dumpPlacements(game);
+    const double moved[2] = {now["$hero"].pos[0] - before["$hero"].pos[0], now["$hero"].pos[1] - before["$hero"].pos[1]};
+    sideways = turn.side * (moved[0] * right[0] + moved[1] * right[1]);
+    return sideways > TURNED || sideways < -TURNED;
+  }, RIDE_LIMIT);
+  game.hold(turn.arrow, false);
+  EXPECT_TRUE(turned);
+  EXPECT_GT(sideways, TURNED) << "to the arrow's side, not the other";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rides, HorseSteering, testing::Values(Turn{XK_Right, 1}, Turn{XK_Left, -1}));

@@ -26,7 +26,7 @@ constexpr const char* PROFILE = "ORVA";
 constexpr const char* SAVE_FILE = "savegames/savegame0.PammaroSaved";
 constexpr const char* SAVE_MAGIC = "esg.v2\n\r";
 constexpr size_t SAVE_NAME_OFFSET = 8;
-// The keyboard's keys in order, ten to a row; the window shows the first nine columns of each.
+// The keyboard's keys in order, ten to a row.
 constexpr const char* KEYBOARD_KEYS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ!-:";
 constexpr int KEYS_PER_ROW = 10;
 // Where the keyboard's rows and its word keys lie in a 640 × 480 window.
@@ -168,9 +168,17 @@ void press(Game& game, std::initializer_list<KeySym> keys) {
   }
 }
 
+// Whether the menu's magenta pointer shows at the key.
+bool pointerAt(const Picture& p, std::pair<int, int> at) {
+  constexpr size_t POINTER_PIXELS = 20;
+  return countPixels(p, isMagenta, std::max(at.first - 10, 0), std::max(at.second - 10, 0),
+                     std::min(at.first + 30, p.width), std::min(at.second + 30, p.height)) > POINTER_PIXELS;
+}
+
+// Points at the key, waits until the game draws its pointer there, and accepts.
 void hoverAndAccept(Game& game, std::pair<int, int> at) {
   game.pointTo(at.first, at.second);
-  std::this_thread::sleep_for(FRAMES);
+  waitUntil([&] { return pointerAt(game.capture(), at); });
   game.press(XK_Return);
 }
 
@@ -200,44 +208,50 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
   // Options (below new game, load game, multiplayer and the party game): vibration off, the picture three steps
   // right, apply.
   size_t mark = game.mark();
-  press(game, {XK_Down, XK_Down, XK_Down, XK_Down, XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, "MC_CONFIG_ENTER")) << game.output();
+  press(game, {XK_Down, XK_Down, XK_Down, XK_Down});
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_CONFIG_ENTER")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
   // The sound and music volume bars stand clear of their rows' labels.
   Picture options;
+  // The page slides in: its rows are read once it stands.
   EXPECT_TRUE(waitUntil([&] {
     options = game.capture();
-    return labelsClearOfBars(options).first > 0;
+    const auto [rows, clear] = labelsClearOfBars(options);
+    return rows > 0 && clear;
   })) << options.save(game.home() / "options.ppm");
-  EXPECT_TRUE(labelsClearOfBars(options).second) << options.save(game.home() / "options.ppm");
-  press(game, {XK_Down, XK_Down, XK_Right, XK_Down, XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, "backupValue: 0 0")) << game.output();
+  press(game, {XK_Down, XK_Down, XK_Right, XK_Down});
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "backupValue: 0 0")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
-  press(game, {XK_Right, XK_Right, XK_Right, XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, "MC_SC_ACCEPT")) << game.output();
+  press(game, {XK_Right, XK_Right, XK_Right});
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_SC_ACCEPT")) << game.output();
   EXPECT_TRUE(game.says(" eSCMenu::setScreenPos() 3 0"));
   std::this_thread::sleep_for(PAGE_CHANGE);
-  press(game, {XK_Down, XK_Down, XK_Down, XK_Down, XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, "MC_CONFIG_ACCEPT")) << game.output();
+  press(game, {XK_Down, XK_Down, XK_Down, XK_Down});
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_CONFIG_ACCEPT")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
 
   // New game, the first (empty) slot, then the nick keyboard.
   mark = game.mark();
-  press(game, {XK_Up, XK_Up, XK_Up, XK_Up, XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, "theMC.getFreeSpace()")) << game.output();
+  press(game, {XK_Up, XK_Up, XK_Up, XK_Up});
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "theMC.getFreeSpace()")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
-  press(game, {XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, "MC_SAVEGAMEx")) << game.output();
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  Keyboard keyboard = readKeyboard(game.capture());
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_SAVEGAMEx")) << game.output();
+  // The keys fly in; they are read once every letter of the name stands on the screen.
+  Keyboard keyboard;
+  waitUntil([&] {
+    const Keyboard before = keyboard;
+    keyboard = readKeyboard(game.capture());
+    for (const char* c = PROFILE; *c; ++c)
+      if (!keyboard.keys.count(*c) || !before.keys.count(*c) || before.keys.at(*c) != keyboard.keys.at(*c)) return false;
+    return true;
+  });
   for (const char* c = PROFILE; *c; ++c) ASSERT_TRUE(keyboard.keys.count(*c)) << "no key " << *c << " on screen";
   game.pointTo(keyboard.keys[PROFILE[0]].first, keyboard.keys[PROFILE[0]].second);
-  std::this_thread::sleep_for(FRAMES);
-  const Picture pointed = game.capture();
-  EXPECT_GT(countPixels(pointed, isMagenta, keyboard.keys[PROFILE[0]].first - 10, keyboard.keys[PROFILE[0]].second - 10,
-                        keyboard.keys[PROFILE[0]].first + 30, keyboard.keys[PROFILE[0]].second + 30),
-            20u)
-      << "the menu's pointer shows where the mouse is";
+  Picture pointed;
+  EXPECT_TRUE(waitUntil([&] {
+    pointed = game.capture();
+    return pointerAt(pointed, keyboard.keys[PROFILE[0]]);
+  })) << "the menu's pointer shows where the mouse is" << pointed.save(game.home() / "pointer.ppm");
   for (const char* c = PROFILE; *c; ++c) hoverAndAccept(game, keyboard.keys[*c]);
   keyboard = readKeyboard(game.capture());
   ASSERT_GE(keyboard.accept.first, 0) << "the accept key shows once a name is typed";
@@ -277,35 +291,93 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
   // The next run: Load game lists the profile; loading it plays on with its settings.
   startOn(game, FRONT_END);
   mark = game.mark();
-  press(game, {XK_Down, XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, "updateSlot( 0 ): savegame0.pammarosaved")) << game.output();
+  press(game, {XK_Down});
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "updateSlot( 0 ): savegame0.pammarosaved")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
-  press(game, {XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, "ATTACHING question")) << game.output();
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "ATTACHING question")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
-  press(game, {XK_Up, XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, "END: loadGame( 0 )")) << game.output();
+  press(game, {XK_Up});
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "END: loadGame( 0 )")) << game.output();
   ASSERT_TRUE(game.waitForAfter(mark, "restoreSettings: vibration 0, ")) << game.output();
   EXPECT_TRUE(game.waitForAfter(mark, "screen 6 0"));
   // The profile comes back to the front end's map, without the menu, with the garden it played chosen.
   ASSERT_TRUE(game.waitForAfter(mark, timeInfo(FRONT_END))) << game.output();
   std::this_thread::sleep_for(std::chrono::seconds(2));
   const size_t loaded = game.mark();
-  pointer.click(PLAY_X, BUTTON_Y);
+  ASSERT_TRUE(waitUntil([&] {
+    pointer.click(PLAY_X, BUTTON_Y);
+    return game.output().find("WorldMap: level", loaded) != std::string::npos;
+  })) << game.output();
   ASSERT_TRUE(game.waitForAfter(loaded, "WorldMap: level 1")) << game.output();
   ASSERT_TRUE(game.waitForAfter(mark, timeInfo(GARDEN))) << game.output();
   std::this_thread::sleep_for(std::chrono::seconds(1));
   mark = game.mark();
   press(game, {XK_Escape});
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  press(game, {XK_Down, XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, "MC_CONFIG_ENTER")) << game.output();
+  press(game, {XK_Down});
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_CONFIG_ENTER")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
   press(game, {XK_Down, XK_Down, XK_Down, XK_Return});
   EXPECT_TRUE(game.waitForAfter(mark, "backupValue: 3 0")) << "the loaded profile's screen offset";
   game.press(XK_q);
   EXPECT_EQ(game.waitForExit(), 0);
 }
+
+namespace {
+struct WindowSize {
+  int width, height;
+};
+class NickKeyboard : public testing::TestWithParam<WindowSize> {};
+}  // namespace
+
+// At each window size the nick page's keyboard shows all ten columns of its rows inside the window, and its back key
+// clear of the left edge.
+TEST_P(NickKeyboard, AllItsKeysLieInsideTheWindow) {
+  constexpr int COLUMNS = 10, FULL_ROWS = 3;
+  const WindowSize size = GetParam();
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable());
+  Game game(display);
+  const size_t mark = game.mark();
+  ASSERT_TRUE(game.start({"-w=" + std::to_string(size.width), "-h=" + std::to_string(size.height), FRONT_END}));
+  ASSERT_TRUE(game.waitForAfter(mark, timeInfo(FRONT_END))) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) > 1000; })) << "the front end's main menu";
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "theMC.getFreeSpace()")) << game.output();
+  std::this_thread::sleep_for(PAGE_CHANGE);
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_SAVEGAMEx")) << game.output();
+  // The rows of the keyboard and the word keys below them, in the window's pixels (laid out for 480 rows).
+  const double scale = size.height / 480.0;
+  const int top = int(KEYS_TOP * scale), bottom = int(KEYS_BOTTOM * scale), wordsBottom = int(WORD_KEYS_BOTTOM * scale);
+  std::vector<std::vector<Glyph>> rows;
+  Picture p;
+  // The keys fly in: the page is read once its first rows hold their ten keys or the time is up.
+  waitUntil([&] {
+    p = game.capture();
+    std::vector<Glyph> glyphs = whiteGlyphs(p, 0, top, p.width, bottom);
+    std::sort(glyphs.begin(), glyphs.end(), [](const Glyph& a, const Glyph& b) { return a.cy() < b.cy(); });
+    rows.clear();
+    for (const Glyph& g : glyphs) {
+      if (rows.empty() || g.cy() - rows.back().back().cy() > ROW_GAP * scale) rows.emplace_back();
+      rows.back().push_back(g);
+    }
+    if (rows.size() < size_t(FULL_ROWS)) return false;
+    for (int r = 0; r < FULL_ROWS; ++r)
+      if (rows[r].size() != size_t(COLUMNS)) return false;
+    return true;
+  });
+  ASSERT_GE(rows.size(), size_t(FULL_ROWS)) << p.save(game.home() / "nick.ppm");
+  for (int r = 0; r < FULL_ROWS; ++r) {
+    EXPECT_EQ(rows[r].size(), size_t(COLUMNS)) << "row " << r << p.save(game.home() / "nick.ppm");
+    for (const Glyph& g : rows[r]) EXPECT_LT(g.x1, p.width - 1) << "row " << r;
+  }
+  const std::vector<Glyph> words = whiteGlyphs(p, 0, bottom, p.width / 2, wordsBottom);
+  ASSERT_FALSE(words.empty()) << "the back key" << p.save(game.home() / "nick.ppm");
+  for (const Glyph& g : words) EXPECT_GT(g.x0, 0) << "the back key clear of the left edge";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, NickKeyboard,
+                         testing::Values(WindowSize{640, 480}, WindowSize{800, 600}, WindowSize{1280, 1024}));
 
 TEST_F(SinglePlayer, ThePauseMenusOptionsContinueAndLeaveTheLevelBringBackTheFrontEndsMenu) {
   Game game(display);

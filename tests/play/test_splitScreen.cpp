@@ -13,8 +13,7 @@
 using namespace play;
 
 namespace {
-constexpr auto WALK = std::chrono::milliseconds(1500);
-// A walk of WALK covers far more; a hero that nobody steers stays within this.
+// A walk is held until its hero has moved this far; a hero that nobody steers stays within STILL.
 constexpr double MOVED = 50;
 constexpr double STILL = 1;
 
@@ -49,13 +48,11 @@ TEST(SplitScreen, EachPlayersKeysWalkTheirOwnHeroInTheirOwnView) {
   ASSERT_TRUE(start.count("$hero") && start.count("$hero-2")) << readFile(game.writableRoot() / "scene_dump.esd");
   EXPECT_GT(distance(start["$hero"], start["$hero-2"]), MOVED) << "each hero at a start point of its own";
 
-  game.press(XK_Up, WALK);
-  auto afterFirst = dumpPlacements(game);
+  auto afterFirst = pressUntilMoved(game, XK_Up, "$hero", start["$hero"], MOVED);
   EXPECT_GT(distance(start["$hero"], afterFirst["$hero"]), MOVED) << "the arrow keys walk the first hero";
   EXPECT_LT(distance(start["$hero-2"], afterFirst["$hero-2"]), STILL) << "and leave the second one";
 
-  game.press(XK_w, WALK);
-  auto afterSecond = dumpPlacements(game);
+  auto afterSecond = pressUntilMoved(game, XK_w, "$hero-2", afterFirst["$hero-2"], MOVED);
   EXPECT_GT(distance(afterFirst["$hero-2"], afterSecond["$hero-2"]), MOVED) << "W walks the second hero";
   EXPECT_LT(distance(afterFirst["$hero"], afterSecond["$hero"]), STILL) << "and leaves the first one";
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "RideFixture.h"
@@ -41,9 +42,16 @@ constexpr const char* CART_SCRIPT = R"(actor TestDogCart {
   }
   when ride.respawn() {
     println("event respawn")
+    ride.respawnOnSpline()
   }
 }
 )";
+
+size_t countOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
 
 bool finite(const ePoint3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 bool finite(const eQuat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
@@ -127,6 +135,28 @@ struct DogCart : RideScene {
     return "<no error>";
   }
 
+  // A post the leash's trace meets, standing on the ground at the point; taken away, it meets nothing.
+  struct Post {
+    eTransform* holder;
+    eNode* mesh;
+    void takeAway() {
+      holder->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+      mesh->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+    }
+  };
+  Post addPost(const ePoint3& at) {
+    constexpr float HALF = 80, HEIGHT = 400;
+    const eBox3 box{{at.x - HALF, at.y - HALF, 0}, {at.x + HALF, at.y + HALF, HEIGHT}};
+    auto* holder = new eTransform("post", scene.get());
+    auto* mesh = new egeo::Box("post_mesh", nullptr, nullptr, box);
+    mesh->geoSet()->buildAABBTree();
+    holder->attachChild(mesh);
+    mesh->setCollisionMask(0);
+    holder->setCollisionMask(0);
+    new eALBox(holder, eALBoxCoords{{box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z}});
+    return Post{holder, mesh};
+  }
+
   void ready() {
     writeLeashEffect();
     makeCourse();
@@ -134,6 +164,33 @@ struct DogCart : RideScene {
     ASSERT_EQ(start(), "<no error>") << log;
   }
 };
+
+// The leash broken on a post that stays where it stood, again and again from wherever the ride has got to: each
+// time the cart goes back onto the course where its leash holds, and the ride goes on.
+TEST_F(DogCart, ALeashBrokenOnAPostGoesBackOntoTheCourseWhereItHolds) {
+  constexpr int BREAKS = 20;
+  // The leash breaks at once, the respawn comes 50 ticks later; a few frames more to settle on the course.
+  constexpr int BROKEN_FRAMES = 70;
+  constexpr float ON_COURSE = 300;
+  ready();
+  std::mt19937 random(69);
+  for (int b = 0; b < BREAKS; ++b) {
+    SCOPED_TRACE(testing::Message() << "break " << b);
+    setStick(float(int(random() % 3) - 1), 1);
+    frames(20 + int(random() % 60));
+    setStick(0, 0);
+    Post post = addPost((ride->leashTarget->world().pos + dog->world().pos) * 0.5f);
+    const size_t breaks = countOf(log, "event breakSmycz"), respawns = countOf(log, "event respawn");
+    frames(BROKEN_FRAMES);
+    EXPECT_EQ(countOf(log, "event breakSmycz"), breaks + 1);
+    EXPECT_EQ(countOf(log, "event respawn"), respawns + 1) << "one respawn, after which the leash holds";
+    EXPECT_FALSE(ride->leashBroken);
+    const ePoint3 flat{cart->local().pos.x, cart->local().pos.y, 0};
+    EXPECT_NEAR(flat.length(), RADIUS, ON_COURSE);
+    EXPECT_LT((cart->local().pos - dog->world().pos).length(), eDogCartPhysics::LEASH_LENGTH + ON_COURSE);
+    post.takeAway();
+  }
+}
 
 TEST_F(DogCart, TheFrameRateSetsTheSubStepCount) {
   struct Case {

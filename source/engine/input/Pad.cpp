@@ -66,6 +66,7 @@ struct InputLayer {
   int localPlayers = 1;
   bool menuMode = false;
   bool keyboardOff = false;
+  bool keyboardRead = false;  // the frame's keyboard read answered
   bool vibrationRequested = false;
   bool vibrationSent = false;
   eInputFilter* filter = nullptr;
@@ -162,15 +163,18 @@ void readJoystick(int j) {
   if (invertYAxis) r.rightY = -r.rightY;
 }
 
-void readKeyboard() {
+// The keyboard is read once a frame (a tap since the last read shows in that read only); the second local player's
+// keys come from the same read.
+void readKeyboard(bool fresh) {
   // On a computer the keyboard is a pad, with the window's focus or without: the no-pad notice waits for neither.
   if (s_input.keyboard) record().present = 1;
   if (s_input.keyboardOff || !s_input.keyboard) return;
-  memset(keyDownTable, 0, sizeof keyDownTable);
-  if (!s_input.keyboard->readState(keyDownTable)) {
+  if (fresh) {
     memset(keyDownTable, 0, sizeof keyDownTable);
-    return;
+    s_input.keyboardRead = s_input.keyboard->readState(keyDownTable);
+    if (!s_input.keyboardRead) memset(keyDownTable, 0, sizeof keyDownTable);
   }
+  if (!s_input.keyboardRead) return;
   ePadValues& r = record();
   r.actions[PAD_SCREENSHOT_BYTE] |= keyDownTable[SC_SYSRQ];
   if (s_input.currentPad == 2) {
@@ -383,7 +387,7 @@ void pollInput() {
     readJoystick(0);
     nextJoystick = 1;
   }
-  readKeyboard();
+  readKeyboard(true);
   updateWiimotes();
   readMouse();
   ePadValues& own = s_pads[p].current;
@@ -394,7 +398,7 @@ void pollInput() {
     s_input.currentPad = p + 1;
     readJoystick(nextJoystick);
     updateStickCursor();
-    readKeyboard();
+    readKeyboard(false);
   }
   ePadValues& merged = s_pads[0].current;
   merged.cursorX = s_pads[1].current.cursorX;

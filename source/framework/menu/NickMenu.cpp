@@ -1,5 +1,6 @@
 #include "framework/menu/NickMenu.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/math/Random.h"
@@ -38,6 +39,8 @@ constexpr float PAN_BASE = 0.6f, PAN_SPAN = 1.2f;
 constexpr float TITLE_Y = 35, TITLE_LIFT = 10;
 constexpr float NAME_Y = 96;
 constexpr float HIGHLIGHT_ALPHA = 0.5f;
+// The keyboard keeps this far from the screen's right edge, its keys at least MIN_KEY_GAP apart.
+constexpr float KEYBOARD_MARGIN = 8, MIN_KEY_GAP = 4;
 constexpr const char* SELECTION_PICTURE = "menu\\UserInterface\\virtualKeyboard\\selection.tga";
 constexpr const char* TYPE_SAMPLE = "menu\\menu_select.wav";
 constexpr const char* HOVER_SAMPLE = "menu\\buttons\\buttonSelect.wav";
@@ -118,6 +121,10 @@ void eNickMenuGroup::onEnter() {
   // The cell of the keyboard's own characters: the font's picture glyphs (pad buttons, key captions) are wider.
   const float w = fontCellWidth(font, alphabet);
   const float h = fontLineHeight(font);
+  // A font whose cells are too wide for the screen's width with the full gap gets a narrower one, so that the ten
+  // columns stay on the screen.
+  const float room = virtualScreenWidth() - KEYBOARD_MARGIN - originX - float(keyCountEven) * w;
+  keyGap = std::clamp(room / float(keyCountEven - 1), MIN_KEY_GAP, keyGap);
   for (int i = 0; alphabet[i]; ++i) {
     const int perRow = keyCountEven;
     const int row = i / perRow, column = i % perRow;

@@ -87,16 +87,27 @@ class X11Keyboard : public portKeyboard {
  public:
   X11Keyboard(Display* display, Window window) : m_display(display), m_window(window) {
     for (const KeyEntry& k : KEY_TABLE) m_keycodes[k.scanCode] = XKeysymToKeycode(display, k.keysym);
+    // The window's key presses reach this connection too (each client selects its own events).
+    XSelectInput(display, window, KeyPressMask);
+    XSync(display, False);
   }
   ~X11Keyboard() override { XCloseDisplay(m_display); }
 
+  // A key is down while held, and in the first read after it was pressed: a tap that went down and up between two
+  // reads (a slow frame) is seen once.
   bool readState(uint8_t state[KEYBOARD_STATE_SIZE]) override {
+    char pressed[32] = {};
+    while (XPending(m_display)) {
+      XEvent e;
+      XNextEvent(m_display, &e);
+      if (e.type == KeyPress) pressed[e.xkey.keycode >> 3] |= char(1 << (e.xkey.keycode & 7));
+    }
     if (!hasFocus(m_display, m_window)) return false;
     char keymap[32];
     XQueryKeymap(m_display, keymap);
     for (int i = 0; i < KEYBOARD_STATE_SIZE; ++i) {
       const unsigned code = m_keycodes[i];
-      state[i] = code && (keymap[code >> 3] >> (code & 7) & 1) ? 0x80 : 0;
+      state[i] = code && ((keymap[code >> 3] | pressed[code >> 3]) >> (code & 7) & 1) ? 0x80 : 0;
     }
     return true;
   }

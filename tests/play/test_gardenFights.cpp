@@ -52,8 +52,8 @@ constexpr size_t MIN_SKIN_PIXELS = 5000;
 constexpr double BRAWLER_PATH[2] = {-560, -450};
 constexpr double ON_PATH = 30;
 constexpr const char* HERO = "$hero";
-// Beside the snow slope, where the snow falls.
-constexpr double BY_THE_SLOPE[2] = {800, -100};
+// On the snow slope's west edge: the snow starts falling on the way there, well before the hero arrives.
+constexpr double BY_THE_SLOPE[2] = {1000, 0};
 constexpr double NEAR = 60;
 
 // The blow's speed fades by a tenth a tick from 10: the hero slides about 100 before it stands.

@@ -8,17 +8,20 @@
 #include "DemoLevel.h"
 #include "DemoScene.h"
 #include "MediaFiles.h"
+#include "core/io/Paths.h"
 #include "effects/particles/ParticleEmiter.h"
 #include "effects/particles/ParticleSet.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/material/Bitmap.h"
+#include "engine/material/ImageFiles.h"
 #include "engine/material/Material.h"
 #include "engine/material/MaterialState.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/script/runtime/Actor.h"
+#include "port/dirs/Dirs.h"
 #include "synthSound.h"
 
 namespace {
@@ -27,6 +30,12 @@ constexpr int POOL_CELLS = 12;
 constexpr float POOL_CELL = 30;
 constexpr ePoint3 CRATE_POSITION{-280, 120, 0};
 constexpr int CRATE_SIDE = 2;
+// The crate that bursts with beams, beside the first.
+constexpr ePoint3 SHAFT_CRATE_POSITION{-400, 60, 0};
+// The picture of the burst's beams: a white core fading to blue at the sides.
+constexpr char SHAFT_PICTURE[] = "misc/shaft.bmp";
+constexpr int32_t SHAFT_PICTURE_WIDTH = 16;
+constexpr int32_t SHAFT_PICTURE_HEIGHT = 64;
 constexpr float PIECE_HALF = 18;
 constexpr ePoint3 FENCE_POSITION{-450, 520, 0};
 constexpr float FENCE_HALF_LENGTH = 150;
@@ -96,8 +105,8 @@ eTriMesh* addPoolSurface(eGroup* parent, eMaterial* material) {
   return mesh;
 }
 
-void addCrate(eGroup* parent, eMaterial* wood) {
-  Actor* crate = addScriptActor(parent, "fx_crate", "scripts/demo/FxCrate.def", CRATE_POSITION);
+void addCrate(eGroup* parent, eMaterial* wood, const char* name, const char* script, const ePoint3& at) {
+  Actor* crate = addScriptActor(parent, name, script, at);
   auto* body = new eGroup("fx_crate_body", crate);
   for (int x = 0; x < CRATE_SIDE; ++x)
     for (int y = 0; y < CRATE_SIDE; ++y)
@@ -108,7 +117,7 @@ void addCrate(eGroup* parent, eMaterial* wood) {
                               PIECE_HALF + float(z) * 2 * PIECE_HALF);
         addCube(piece, (name + "_mesh").c_str(), wood, {PIECE_HALF, PIECE_HALF, PIECE_HALF});
       }
-  addBoxAround(crate, CRATE_POSITION + ePoint3{0, 0, 2 * PIECE_HALF}, 400);
+  addBoxAround(crate, at + ePoint3{0, 0, 2 * PIECE_HALF}, 400);
 }
 
 void addFence(eGroup* parent, eMaterial* stone) {
@@ -134,7 +143,8 @@ void addDemoFx(eGroup* level) {
   new eTransform("feet", splasher);
   addCube(splasher, "fx_splasher_mesh", wood.get(), {20, 20, 20});
 
-  addCrate(parent, wood.get());
+  addCrate(parent, wood.get(), "fx_crate", "scripts/demo/FxCrate.def", CRATE_POSITION);
+  addCrate(parent, wood.get(), "fx_shaft_crate", "scripts/demo/FxShaftCrate.def", SHAFT_CRATE_POSITION);
   addFence(parent, stone.get());
   Actor* thrown = addScriptActor(parent, "fx_stone", "scripts/demo/FxStone.def", STONE_POSITION);
   addCube(thrown, "fx_stone_mesh", stone.get(), {12, 12, 12});
@@ -182,6 +192,18 @@ void writeDemoFxObjects() {
       for (uint8_t c : {v, v, v, uint8_t(255)}) streak.push_back(c);
     }
   writeMediaFile("particle/TEXTURES/crossboweffect.tga", streak.data(), int32_t(streak.size()));
+
+  eBitmap beam(SHAFT_PICTURE_WIDTH, SHAFT_PICTURE_HEIGHT, eBitmap::RGB8);
+  for (int32_t y = 0; y < SHAFT_PICTURE_HEIGHT; ++y)
+    for (int32_t x = 0; x < SHAFT_PICTURE_WIDTH; ++x) {
+      const float across = std::abs(float(x) + 0.5f - SHAFT_PICTURE_WIDTH / 2.0f) / (SHAFT_PICTURE_WIDTH / 2.0f);
+      uint8_t* p = beam.pixels() + (size_t(y) * SHAFT_PICTURE_WIDTH + x) * 3;
+      p[0] = p[1] = uint8_t(255 * (1 - across));
+      p[2] = 255;
+    }
+  const std::string folder = (addTrailingSlash(getGameDirectory()) + SHAFT_PICTURE).c_str();
+  portMakeDirectories(folder.substr(0, folder.rfind('/')).c_str());
+  bmpSave(eString(SHAFT_PICTURE), beam);
 
   const std::vector<float> hum = tone(110, 1, SOUND_RATE, 0.4f);
   std::vector<int16_t> humPcm(hum.size());

@@ -49,6 +49,7 @@ constexpr eDemoArea AREAS[] = {
     {"curtains", "scripts/gadgets/Curtains.def", {150, -330, 0}, 30, 30, 30},
     {"lookout", "scripts/gadgets/Lookout.def", {-150, -460, 0}, 240, 160, 40},
     {"stopwatch", "scripts/gadgets/Stopwatch.def", {-320, 0, 0}, 240, 240, 240},
+    {"beacon", "scripts/gadgets/Beacon.def", {-500, 450, 0}, 250, 120, 220},
     {"gem_north", "scripts/gadgets/MagnetGem.def", {0, 800, 60}, 80, 230, 230},
     {"gem_south", "scripts/gadgets/MagnetGem.def", {0, -800, 60}, 80, 230, 230},
     {"gem_east", "scripts/gadgets/MagnetGem.def", {800, 0, 60}, 80, 230, 230},

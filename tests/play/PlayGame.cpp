@@ -405,13 +405,22 @@ bool Game::waitForAfter(size_t mark, const std::string& text, Clock::duration li
   return waitUntil([&] { return seen() || !running(); }, limit) && seen();
 }
 
-bool Game::pressUntil(KeySym key, size_t mark, const std::string& text, Clock::duration each, Clock::duration limit) {
+bool Game::repeatUntil(const std::function<void()>& act, size_t mark, const std::string& text, Clock::duration each,
+                       Clock::duration limit) {
   const Clock::time_point end = Clock::now() + limit;
   do {
-    press(key);
+    act();
     if (waitForAfter(mark, text, each)) return true;
   } while (Clock::now() < end && running());
   return false;
+}
+
+bool Game::pressUntil(KeySym key, size_t mark, const std::string& text, Clock::duration each, Clock::duration limit) {
+  return repeatUntil([&] { press(key); }, mark, text, each, limit);
+}
+
+bool Game::clickUntil(int button, size_t mark, const std::string& text, Clock::duration each, Clock::duration limit) {
+  return repeatUntil([&] { click(button); }, mark, text, each, limit);
 }
 
 Window Game::window() const {

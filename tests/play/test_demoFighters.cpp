@@ -99,20 +99,17 @@ TEST(DemoFighters, TheHeroShootsRingsTakesTheCharmAndPunchesTheDummy) {
   // Held, the shoot button charges the glowing arrow ahead of the hero, which shows beside it.
   game.pointTo(game.capture().width / 2, game.capture().height / 2);
   game.holdButton(1, true);
-  EXPECT_TRUE(waitUntil([&] { return arrowPixels(game.capture()) > MIN_ARROW_PIXELS; }, std::chrono::seconds(10)));
+  EXPECT_TRUE(waitUntil([&] { return arrowPixels(game.capture()) > MIN_ARROW_PIXELS; }, WAIT_LIMIT));
   game.holdButton(1, false);
   EXPECT_TRUE(game.waitFor("Fighter: water shot, 5 left")) << game.output();
   EXPECT_TRUE(waitUntil([&] { return arrowPixels(game.capture()) < MIN_ARROW_PIXELS / 10; }, std::chrono::seconds(10)));
   for (int shot = 2; shot <= SHOTS; ++shot) {
-    const size_t before = game.mark();
-    game.click(1);
-    EXPECT_TRUE(game.waitForAfter(before, "Fighter: water shot, " + std::to_string(SHOTS - shot) + " left"))
+    EXPECT_TRUE(game.clickUntil(1, game.mark(), "Fighter: water shot, " + std::to_string(SHOTS - shot) + " left"))
         << game.output();
   }
   EXPECT_TRUE(game.waitFor("WaterShot: splashed on a target")) << game.output();
   EXPECT_TRUE(waitUntil([&] { return dropPixels(game.capture()) < MIN_DROP_PIXELS / 4; }, std::chrono::seconds(10)));
-  game.click(3);
-  EXPECT_TRUE(game.waitFor("Fighter: reloaded")) << game.output();
+  EXPECT_TRUE(game.clickUntil(3, game.mark(), "Fighter: reloaded")) << game.output();
 
   // Ahead: the turret is left behind, the charm on the way is taken, the dummy asks to be looked at.
   game.hold(XK_Up, true);

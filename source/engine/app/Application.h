@@ -93,8 +93,8 @@ class eApplication : public eObject, public eGadgetHost {
   virtual void initInput();
   // Materials free their own GL objects; input shuts down with its devices.
   virtual void shutdown();
-  // Scenes upload their textures and display lists as they are first drawn.
-  virtual void runStartScene() {}
+  // Prepares the current scene for drawing: per-vertex colours, textures, display lists.
+  virtual void runStartScene();
   virtual void step(float dt, float time);
   virtual void draw();
   virtual void loadObserver();

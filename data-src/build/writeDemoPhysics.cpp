@@ -32,6 +32,8 @@ constexpr float CRATE_HALF = 30;
 constexpr ePoint3 WALKWAY_CENTRE{600, -550, 0};
 constexpr float WALKWAY_RADIUS = 320;
 constexpr int WALKWAY_KNOTS = 9;
+constexpr float STRIDER_HEAD_AHEAD = 45;
+constexpr float STRIDER_HEAD_HEIGHT = 60;
 constexpr ePoint3 LEDGE_CENTRE{-1000, -1250, 0};
 constexpr ePoint3 LEDGE_HALF{350, 100, 20};
 constexpr float LEDGE_WALL_X = -320;
@@ -99,6 +101,10 @@ void addWalkway(eGroup* parent, eMaterial* material) {
   auto* strider = new Actor("strider", walkway);
   strider->className = "scripts/demo/Strider.def";
   addCube(strider, "strider_mesh", material, {25, 25, 40}, 0);
+  // The head ahead of the body (actors face -y), turned by the walk toward the spline ahead.
+  auto* head = new eTransform("+kon", strider);
+  head->setPositionXYZ(0, -STRIDER_HEAD_AHEAD, STRIDER_HEAD_HEIGHT);
+  addCube(head, "strider_head_mesh", material, {12, 20, 12}, -12);
 }
 
 // A raised ledge with a wall at its west end and a kerb across it; the walker on it feels for ground, kerbs and

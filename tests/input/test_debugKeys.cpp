@@ -106,6 +106,20 @@ TEST_F(DebugKeys, ViewKeysTurnOnlyAPlainObserver) {
   EXPECT_FALSE(app.getObserver()->isOrtho());
 }
 
+TEST_F(DebugKeys, TheWheelMovesEveryPlayerViewsFreeObserverInsteadOfTheApplications) {
+  static eRefPtr<eObserver> views[3] = {new eObserver, nullptr, new eObserver};
+  playerViewCountHook = [] { return 3; };
+  playerViewObserverHook = [](int view) { return views[view].get(); };
+  const ePoint3 own = app.getObserver()->local().pos;
+  const ePoint3 first = views[0]->local().pos, last = views[2]->local().pos;
+  app.onMouseWheel(1);
+  playerViewCountHook = nullptr;
+  playerViewObserverHook = nullptr;
+  EXPECT_NEAR((views[0]->local().pos - first).length(), 300, 0.01);
+  EXPECT_NEAR((views[2]->local().pos - last).length(), 300, 0.01);
+  EXPECT_EQ(app.getObserver()->local().pos, own);
+}
+
 TEST_F(DebugKeys, FrameStatisticsSampleEveryFrameUnlessFrozen) {
   for (int i = 0; i < 40; ++i) app.collectFrameStatistics(1.0f / 30);
   EXPECT_EQ(app.statisticsSampleCount(), 40);

@@ -46,7 +46,8 @@ TEST_F(ProxyTest, AReplacementTakesThePlaceTransformMaskChildrenAndEventTargets)
   actorFactories()["actors\\grunt"] = &gruntWithOwnChild;
   eRefPtr<eProxy> keep(proxy);
 
-  loadProxyObjects(scene.get(), ALL_PROXY_CATEGORIES, 0);
+  EXPECT_EQ(loadProxyObjects(scene.get(), ALL_PROXY_CATEGORIES, 0), 1);
+  EXPECT_EQ(loadProxyObjects(scene.get(), ALL_PROXY_CATEGORIES, 0), 0) << "a loaded proxy is not loaded again";
 
   ASSERT_EQ(level->childCount(), 3);
   ASSERT_TRUE(level->child(1)->isKindOf<ePivot>());

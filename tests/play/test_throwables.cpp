@@ -1,5 +1,6 @@
 // The garden's throwables: the stone cannon's thrower aims each stone of its pool at an egg target and the stone
-// flies there as a rigid body and lands; the stone thrown across the slab spins as it flies.
+// flies there as a rigid body and lands; the stone thrown across the slab spins as it flies. The strider on the loop
+// of spline beside them turns its head toward the way ahead before its body follows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +18,18 @@ constexpr double UNTURNED = 0.9999;
 constexpr double NEAR_TARGET = 250;
 // The thrower aims at the nearest egg target in front of it: the two white targets or the hero's mark.
 constexpr const char* TARGETS[] = {"egg_target1", "egg_target2", "$hero"};
+
+// The loop the strider walks, its centre in the XY plane; a head turned toward the way ahead points this much further
+// toward the centre than the body, which faces along the loop.
+constexpr double LOOP_CENTRE[2] = {600, -550};
+constexpr double HEAD_LEADS = 0.2;
+
+// The facing (the -y axis) of a rotation as the engine turns vectors, in the XY plane.
+void facing(const Placement& p, double out[2]) {
+  const double x = p.rot[0], y = p.rot[1], z = p.rot[2], w = p.rot[3];
+  out[0] = -2 * (x * y + w * z);
+  out[1] = -(1 - 2 * (x * x + z * z));
+}
 
 double planarDistance(const Placement& a, const Placement& b) {
   return std::hypot(a.pos[0] - b.pos[0], a.pos[1] - b.pos[1]);
@@ -45,5 +58,34 @@ TEST(Throwables, TheStoneCannonsStonesFlyAtTheTargetsTheThrowerAimedThemAt) {
   ASSERT_TRUE(game.says("Stone: landed")) << game.output();
   ASSERT_TRUE(placements.count("stone"));
   EXPECT_LT(std::fabs(placements["stone"].rot[3]), UNTURNED) << "the stone spun in flight";
+  EXPECT_FALSE(game.says("Error[")) << game.output();
+}
+
+TEST(Throwables, TheStridersHeadTurnsTowardTheWayAheadBeforeItsBody) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-edx", "demo_garden"}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Starter: ready")) << game.output();
+  auto before = dumpPlacements(game);
+  ASSERT_TRUE(before.count("strider")) << game.output();
+  auto placements = dumpPlacements(game);
+  ASSERT_TRUE(placements.count("strider") && placements.count("+kon")) << game.output();
+  const Placement& body = placements["strider"];
+  const double moved[2] = {body.pos[0] - before["strider"].pos[0], body.pos[1] - before["strider"].pos[1]};
+  ASSERT_GT(std::hypot(moved[0], moved[1]), 1) << "the strider walks";
+  double inward[2] = {LOOP_CENTRE[0] - body.pos[0], LOOP_CENTRE[1] - body.pos[1]};
+  const double length = std::hypot(inward[0], inward[1]);
+  inward[0] /= length;
+  inward[1] /= length;
+  double bodyFacing[2], headFacing[2];
+  facing(body, bodyFacing);
+  facing(placements["+kon"], headFacing);
+  // The axis that the body walks along, either way.
+  const double way = bodyFacing[0] * moved[0] + bodyFacing[1] * moved[1] < 0 ? -1 : 1;
+  const double bodyIn = way * (bodyFacing[0] * inward[0] + bodyFacing[1] * inward[1]);
+  const double headIn = way * (headFacing[0] * inward[0] + headFacing[1] * inward[1]);
+  EXPECT_GT(headIn, bodyIn + HEAD_LEADS) << "body " << bodyIn << ", head " << headIn;
   EXPECT_FALSE(game.says("Error[")) << game.output();
 }

@@ -293,10 +293,11 @@ TEST_F(ActorTest, NativeListenersMatchByNameAndPayload) {
     m->ref();
   a->receiveMsg(&withFloat);
   a->receiveMsg(&empty);
-  EXPECT_EQ(a->receiveMsg(&withInt), ePivot::handlePivotMsg(a, &withInt));
+  // The record without a name answers every message the named one leaves: a foreign payload and a plain message.
+  a->receiveMsg(&withInt);
   a->receiveMsg(&plain);
   EXPECT_EQ(floats, 2);
-  EXPECT_EQ(plains, 1);
+  EXPECT_EQ(plains, 2);
 }
 
 TEST_F(ActorTest, MessagesStatesAndNames) {

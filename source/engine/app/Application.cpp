@@ -30,6 +30,7 @@
 #include "engine/scene/Observer.h"
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/sceneActions.h"
 #include "engine/scene/Trash.h"
 #include "engine/sound/Sample.h"
 #include "engine/sound/Snd.h"
@@ -316,16 +317,16 @@ void eApplication::updateFrame(float dt) {
     m_subStepLength = h;
     m_lastSubStepCount = n;
     theTrash.endFrame();
+    odeScratchBegin();
     if (netFrameHooks.preUpdate) netFrameHooks.preUpdate(g);
     const int64_t t0 = microseconds();
-    odeScratchBegin();
     for (int i = 0; i < n; ++i) {
       m_simulatedTime += h;
       step(h, m_simulatedTime);
     }
-    odeScratchEnd();
     subStepSeconds = elapsedSeconds(t0);
     if (netFrameHooks.postUpdate) netFrameHooks.postUpdate(g);
+    odeScratchEnd();
   }
   if (m_stoppedFrames > 0) --m_stoppedFrames;
 }
@@ -404,6 +405,10 @@ void eApplication::endFrame() {
   swapFrameBuffers();
 }
 
+void eApplication::runStartScene() {
+  if (m_scene) prepareSceneForDrawing(m_scene.get());
+}
+
 void eApplication::launch() {
   theTrash.endFrame();
   theStaticPool.restartGadgets();
@@ -466,8 +471,7 @@ int eApplication::loadScene(const char* path, uint32_t categories, int32_t heroF
     categories = 0;
     heroFlag &= ~LOW_BYTE_MASK;
   }
-  loadProxyObjects(m_scene.get(), categories, heroFlag);
-  return 0;
+  return loadProxyObjects(m_scene.get(), categories, heroFlag);
 }
 
 void eApplication::saveScene(const char* name) {

@@ -27,6 +27,9 @@ class ePostDrawCallback {
 // The multiplayer game's drawing of the local players' views; false when it has no player, and the application
 // draws its own observer.
 inline bool (*drawViewsHook)(eDrawContext& ctx, eScene* scene) = nullptr;
+// The multiplayer game's player views and the observer of each (null when it has none); the mouse moves them.
+inline int (*playerViewCountHook)() = nullptr;
+inline eObserver* (*playerViewObserverHook)(int view) = nullptr;
 
 // The network session's part of the frame; the network manager fills it in before main.
 struct eNetFrameHooks {
@@ -93,8 +96,8 @@ class eApplication : public eObject, public eGadgetHost {
   virtual void initInput();
   // Materials free their own GL objects; input shuts down with its devices.
   virtual void shutdown();
-  // Scenes upload their textures and display lists as they are first drawn.
-  virtual void runStartScene() {}
+  // Prepares the current scene for drawing: per-vertex colours, textures, display lists.
+  virtual void runStartScene();
   virtual void step(float dt, float time);
   virtual void draw();
   virtual void loadObserver();

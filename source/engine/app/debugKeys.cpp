@@ -181,29 +181,44 @@ void eApplication::onKey(int key) {
   }
 }
 
+namespace {
+// The player views' observers, or the application's own one when there is no player view.
+template <typename F>
+void forEachMouseObserver(eObserver* own, F f) {
+  const int views = playerViewCountHook && playerViewObserverHook ? playerViewCountHook() : 0;
+  for (int i = 0; i < views; ++i)
+    if (eObserver* o = playerViewObserverHook(i)) f(o);
+  if (views == 0 && own) f(own);
+}
+}  // namespace
+
 void eApplication::onMouseWheel(int steps) {
-  eObserver* o = getObserver();
-  if (!o || o->getCameraCtrl()) return;
-  if (!o->isOrtho()) {
-    o->setPosition(o->local().pos + o->look() * (float(steps) * WHEEL_MOVE));
-    return;
-  }
-  const float* w = o->orthoWindow();
-  float halfWidth = w[0] - float(steps) * WHEEL_ZOOM;
-  float halfHeight = w[3] - float(steps) * WHEEL_ZOOM;
-  if (halfWidth < MIN_ORTHO_HALF) halfWidth = MIN_ORTHO_HALF;
-  if (halfHeight < MIN_ORTHO_HALF) halfHeight = MIN_ORTHO_HALF;
-  o->setOrtho(-halfWidth, halfWidth, -halfHeight, halfHeight);
+  forEachMouseObserver(getObserver(), [steps](eObserver* o) {
+    if (o->getCameraCtrl()) return;
+    if (!o->isOrtho()) {
+      o->setPosition(o->local().pos + o->look() * (float(steps) * WHEEL_MOVE));
+      return;
+    }
+    const float* w = o->orthoWindow();
+    float halfWidth = w[0] - float(steps) * WHEEL_ZOOM;
+    float halfHeight = w[3] - float(steps) * WHEEL_ZOOM;
+    if (halfWidth < MIN_ORTHO_HALF) halfWidth = MIN_ORTHO_HALF;
+    if (halfHeight < MIN_ORTHO_HALF) halfHeight = MIN_ORTHO_HALF;
+    o->setOrtho(-halfWidth, halfWidth, -halfHeight, halfHeight);
+  });
 }
 
 // Drags only move the origin: no caller reports mouse buttons.
 void eApplication::onMouseMotion(int x, int y) {
-  eObserver* o = getObserver();
-  if (o && !o->getCameraCtrl() && m_mouseButtons) {
+  eObserver* own = getObserver();
+  if (own && !own->getCameraCtrl() && m_mouseButtons) {
     const float dx = float(x - m_dragX), dy = float(y - m_dragY);
-    if (m_mouseButtons & 1) o->rotate(dy * 180 / 200, dx * 180 / 200);
-    if (m_mouseButtons & 4) o->setPosition(o->local().pos - o->right() * (dx * 10) + o->look() * (dy * 10));
-    if (m_mouseButtons & 2) o->setPosition(o->local().pos - o->right() * (dx * 10) + o->up() * (dy * 10));
+    const uint32_t buttons = m_mouseButtons;
+    forEachMouseObserver(own, [dx, dy, buttons](eObserver* o) {
+      if (buttons & 1) o->rotate(dy * 180 / 200, dx * 180 / 200);
+      if (buttons & 4) o->setPosition(o->local().pos - o->right() * (dx * 10) + o->look() * (dy * 10));
+      if (buttons & 2) o->setPosition(o->local().pos - o->right() * (dx * 10) + o->up() * (dy * 10));
+    });
   }
   m_dragX = x;
   m_dragY = y;

@@ -238,6 +238,7 @@ void LoadProxyObjects::loadProxy(eProxy* proxy, eGroup* parent) {
   }
   if (!object || !object->isKindOf<eNode>()) return;
   proxy->setFlags(eProxy::LOADED);
+  ++m_loadedCount;
   auto* loaded = static_cast<eNode*>(static_cast<eRefCounter*>(object.get()));
   m_loaded[loaded] = key;
   if (loaded->isKindOf<eProxy>()) eFatal("%s: eProxy to eProxy", proxy->getScriptPath().c_str());
@@ -286,8 +287,8 @@ void LoadProxyObjects::checkNesting(const eProxy* proxy, const std::string& key)
   }
 }
 
-void loadProxyObjects(eNode* root, uint32_t categoryMask, int32_t heroFlag) {
-  if (!root || categoryMask == 0) return;
+int loadProxyObjects(eNode* root, uint32_t categoryMask, int32_t heroFlag) {
+  if (!root || categoryMask == 0) return 0;
   struct DepthGuard {
     DepthGuard() { ++s_loadingDepth; }
     ~DepthGuard() { --s_loadingDepth; }
@@ -295,6 +296,7 @@ void loadProxyObjects(eNode* root, uint32_t categoryMask, int32_t heroFlag) {
   LoadProxyObjects action(categoryMask, heroFlag);
   root->accept(action);
   action.remapTargets();
+  return action.loadedCount();
 }
 
 int proxyLoadingDepth() { return s_loadingDepth; }

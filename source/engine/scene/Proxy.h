@@ -78,6 +78,7 @@ class LoadProxyObjects : public eRemapEventSysTargets {
 
   int visit(eNode* node) override;
   void loadProxy(eProxy* proxy, eGroup* parent);
+  int loadedCount() const { return m_loadedCount; }
 
  private:
   // Fatal when the proxy sits in MAX_PROXY_NESTING loaded objects, or in one loaded under the same key.
@@ -86,6 +87,7 @@ class LoadProxyObjects : public eRemapEventSysTargets {
   uint32_t m_categoryMask;
   int32_t m_heroFlag;  // for hero proxies, which are not loaded
   std::unordered_map<const eNode*, std::string> m_loaded;  // object -> the key it was loaded under
+  int m_loadedCount = 0;
 };
 
 // What proxy loading asks of the script runtime and the sound layer; they install the answers when linked in.
@@ -102,8 +104,9 @@ struct eProxyHooks {
 extern eProxyHooks theProxyHooks;
 
 constexpr uint32_t ALL_PROXY_CATEGORIES = 0xFFFFFFFF;
-// Loads the proxies below root whose category bit is in the mask (-1: all); nothing for a mask of 0.
-void loadProxyObjects(eNode* root, uint32_t categoryMask, int32_t heroFlag);
+// Loads the proxies below root whose category bit is in the mask (-1: all); nothing for a mask of 0. Answers the
+// number of proxies loaded.
+int loadProxyObjects(eNode* root, uint32_t categoryMask, int32_t heroFlag);
 // How many proxy loadings are running, nested ones included.
 int proxyLoadingDepth();
 

@@ -50,6 +50,8 @@ eMPGame::eMPGame() {
     theMPGame().drawViews(ctx, scene);
     return true;
   };
+  playerViewCountHook = [] { return theMPGame().localPlayerCount(); };
+  playerViewObserverHook = [](int view) { return theMPGame().entry(view).observer.get(); };
   groupPlayerHooks.actorCount = [] { return int32_t(theMPGame().actorCount()); };
   groupPlayerHooks.playerActor = [](int32_t i) { return theMPGame().entry(i).actor.get(); };
   groupPlayerHooks.isNetworkClient = [] { return theMPGame().viewPlayer() >= 0 && !theMPGame().isServer(); };

@@ -189,16 +189,16 @@ TEST_F(LevelStartTest, TheDemoLevelLoadsThroughItsStreamInTheRecordedOrder) {
   EXPECT_EQ(theAnimBillboardLists[1][0]->capacity(), 2);
   EXPECT_GT(theAnimBillboardLists[1][0]->images().frameCount(), 0);
 
-  // Once launched, each walker's state hangs a link on its models' chest, carrying a copy of the charm's cube.
+  // Once launched, each walker's state hangs a link on its models' crest, carrying a copy of the charm's cube.
   setGameDirectory(PAMMARO_MEDIA_DIR);
   testing::internal::CaptureStdout();
   app.launch();
   testing::internal::GetCapturedStdout();
   setGameDirectory(gameDirectory);
   for (eNode* figure : {walker, other}) {
-    eNode* chest = static_cast<Actor*>(figure)->findChild("walker_chest");
-    ASSERT_TRUE(chest && chest->isKindOf<eModelLink>()) << figure->name().c_str();
-    auto* link = static_cast<eModelLink*>(chest);
+    eNode* crest = static_cast<Actor*>(figure)->findChild("walker_crest");
+    ASSERT_TRUE(crest && crest->isKindOf<eModelLink>()) << figure->name().c_str();
+    auto* link = static_cast<eModelLink*>(crest);
     EXPECT_EQ(link->cache(), getModelCache(static_cast<Actor*>(figure)));
     ASSERT_EQ(link->childCount(), 1);
     EXPECT_TRUE(link->child(0)->isKindOf<eTriMesh>());

@@ -5,6 +5,7 @@
 
 #include "core/io/FS.h"
 #include "core/io/Paths.h"
+#include "engine/app/EngineModule.h"
 #include "engine/app/theLang.h"
 #include "engine/render/Ortho2D.h"
 #include "engine/scene/Scene.h"
@@ -12,12 +13,14 @@
 #include "game/GameApplication.h"
 #include "main/ModuleLink.h"
 
-// Points the file system at the built media (its packed streams too, when asked) and links the game's modules, as
-// the game's start does: the levels' scripts reach the level list and the meta game.
+// Points the file system at the built media (its packed streams too, when asked) and links the engine's and the
+// game's modules, as the game's start does: the levels' scripts reach the level list, the meta game and the
+// engine's static gadgets.
 inline void useGameMedia(const char* media, bool streams) {
   setGameDirectory(media);
   setRemoteCommonPath(media);
   if (streams) eFS::enableStreams();
+  linkEngineModule();
   linkGameplayModule();
   linkGameModule();
   linkTitleModule();

@@ -24,6 +24,8 @@ constexpr float BODY_HALF_HEIGHT = 60;
 // The upper bone turns about the waist, halfway up the body.
 constexpr float WAIST_HEIGHT = BODY_HALF_HEIGHT;
 constexpr float SWAY_DEGREES = 25;
+// The crest: a kept xform ("+" name) of the upper bone over the head, where the walker's script hangs its charm.
+constexpr float CREST_ABOVE_WAIST = 2 * BODY_HALF_HEIGHT - WAIST_HEIGHT + 30;
 constexpr float WALK_TICKS = 30;
 constexpr float DEGREES_TO_ANGLE16 = 65536.0f / 360.0f;
 constexpr int TEXTURE_SIZE = 8;
@@ -111,6 +113,9 @@ eRefPtr<eScene> buildCharacter(const Variant& variant) {
   waist.pos = {0, 0, WAIST_HEIGHT};
   chest->setSRP(waist);
   chest->setCtrl(new eSRPCombineCtrl(nullptr, swayCtrl().get(), new ePoint3LeafCtrl(waist.pos)));
+  eSRP crest = eSRP::identity();
+  crest.pos = {0, 0, CREST_ABOVE_WAIST};
+  (new eTransform("+crest", chest))->setSRP(crest);
 
   eRefPtr<eMaterial> material = bodyMaterial(variant);
   const eBox3 box{{-BODY_HALF_WIDTH, -BODY_HALF_WIDTH, 0}, {BODY_HALF_WIDTH, BODY_HALF_WIDTH, 2 * BODY_HALF_HEIGHT}};

@@ -106,6 +106,9 @@ void addFlakes(eEnvironment* env) {
   }
 }
 
+// The forest helper's actor; the lone bush it grows stands at (0, -100, 0) wherever the actor stands.
+constexpr ePoint3 WIND_POSITION{0, -100, 0};
+
 // The two fountains: a bar along x that emits along its length, a square on the ground that emits off its face.
 constexpr ePoint3 FOUNTAINS_POSITION{0, -160, 0};
 constexpr float FOUNTAIN_BAR_LENGTH = 200;
@@ -402,6 +405,7 @@ eRefPtr<eScene> buildEffectsGarden() {
   addMirror(env);
   addFlakes(env);
   addFountains(env);
+  addScriptActor(env, "wind", "scripts/effects/Wind.def", WIND_POSITION);
   addDemoCameras(env);
 
   addHeroStarts(env, HERO_START);

@@ -12,6 +12,7 @@
 #include "core/io/Paths.h"
 #include "core/math/Crc32.h"
 #include "engine/app/Application.h"
+#include "engine/app/EngineModule.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/TriMesh.h"
 #include "engine/model/BlockIndexCtrl.h"
@@ -36,6 +37,7 @@ class LevelApplication : public eApplication {
 TEST(DemoMorph, TheTalkingHeadsLidBlinksAndItsLipsFollowItsTalkTrack) {
   eCrc32::initTable();
   eFS::enableStreams();
+  linkEngineModule();  // as the game does first: scripts reach the engine's static gadgets by name
   linkGameplayModule();
   useOfflineSoundDevice();
   const eString gameDirectory = getGameDirectoryCopy();

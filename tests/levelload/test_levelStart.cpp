@@ -20,10 +20,14 @@
 #include "core/text/MiscIni.h"
 #include "engine/anim/Track.h"
 #include "engine/app/Application.h"
+#include "engine/app/EngineModule.h"
 #include "engine/geometry/AnimBillboard.h"
+#include "engine/geometry/TriMesh.h"
 #include "engine/levelcompile/ProxyConversions.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/model/Model.h"
+#include "engine/model/ModelCache.h"
+#include "engine/model/ModelLink.h"
 #include "engine/model/ModelSet.h"
 #include "engine/model/Skin.h"
 #include "engine/scene/Environment.h"
@@ -91,8 +95,9 @@ class LevelStartTest : public testing::Test {
  protected:
   void SetUp() override {
     eFS::enableStreams();
-    // As the game's factory does: the music manager loads the tracks the level names, the title's static gadgets
-    // their pictures.
+    // As the game's start and factory do: the scripts reach the engine's static gadgets, the music manager loads
+    // the tracks the level names, the title's static gadgets their pictures.
+    linkEngineModule();
     linkGameplayModule();
     linkGameModule();
     linkTitleModule();
@@ -183,6 +188,21 @@ TEST_F(LevelStartTest, TheDemoLevelLoadsThroughItsStreamInTheRecordedOrder) {
   ASSERT_EQ(theAnimBillboardLists[1].count(), 1);
   EXPECT_EQ(theAnimBillboardLists[1][0]->capacity(), 2);
   EXPECT_GT(theAnimBillboardLists[1][0]->images().frameCount(), 0);
+
+  // Once launched, each walker's state hangs a link on its models' crest, carrying a copy of the charm's cube.
+  setGameDirectory(PAMMARO_MEDIA_DIR);
+  testing::internal::CaptureStdout();
+  app.launch();
+  testing::internal::GetCapturedStdout();
+  setGameDirectory(gameDirectory);
+  for (eNode* figure : {walker, other}) {
+    eNode* crest = static_cast<Actor*>(figure)->findChild("walker_crest");
+    ASSERT_TRUE(crest && crest->isKindOf<eModelLink>()) << figure->name().c_str();
+    auto* link = static_cast<eModelLink*>(crest);
+    EXPECT_EQ(link->cache(), getModelCache(static_cast<Actor*>(figure)));
+    ASSERT_EQ(link->childCount(), 1);
+    EXPECT_TRUE(link->child(0)->isKindOf<eTriMesh>());
+  }
 
   eQuib2Level::end(app.sceneReference());
   EXPECT_EQ(app.getScene(), nullptr);

@@ -94,7 +94,7 @@ TEST(DemoEffects, ThePadsShowTheirEffectsFromTheStart) {
                            "Swirl: sparks fly to the hero", "Smoke: word 1",
                            "Shaft: crackling", "Television: on", "Television: off",
                            "WaterGun: spraying", "Flakes: lava", "Fountains: the bar stopped, the square faded",
-                           "Fountains: the square cleared"})
+                           "Fountains: the square cleared", "tree at (0, -100, 0)"})
     EXPECT_TRUE(game.says(line)) << line << "\n" << game.output();
   // The water gun's muzzle and splash emitters load from the particle archives.
   EXPECT_FALSE(game.says("the emitter cannot be read")) << game.output();

@@ -12,6 +12,7 @@
 #include "core/io/FS.h"
 #include "core/io/Paths.h"
 #include "engine/app/Application.h"
+#include "engine/app/EngineModule.h"
 #include "engine/app/theLang.h"
 #include "engine/input/FrameState.h"
 #include "engine/scene/Observer.h"
@@ -59,6 +60,7 @@ constexpr float LEDGE_TOP = 70;
 class DemoApplication : public eApplication {
  public:
   void startLevel() {
+    linkEngineModule();  // as the game does first: the demo's scripts reach the engine's static gadgets by name
     theLang.load();
     createObserver();
     eQuib2Level::start(*this, DEMO_LEVEL_NAME, "en");

@@ -9,6 +9,7 @@
 #include "core/io/Paths.h"
 #include "core/math/Crc32.h"
 #include "engine/app/Application.h"
+#include "engine/app/EngineModule.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/sound/SoundDevice.h"
 #include "framework/LevelStart.h"
@@ -27,6 +28,7 @@ class LevelApplication : public eApplication {
 TEST(NetLevel, ASessionsFramesLiveFromTheLevelsBeginToItsEnd) {
   eCrc32::initTable();
   eFS::enableStreams();
+  linkEngineModule();  // as the game does first: the demo's scripts reach the engine's static gadgets by name
   linkGameplayModule();
   useOfflineSoundDevice();
   const eString gameDirectory = getGameDirectoryCopy();

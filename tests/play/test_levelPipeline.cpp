@@ -172,6 +172,20 @@ TEST_F(LevelPipeline, RebuildingALevelAppendsItsCompileToTheHistory) {
 namespace {
 // The Scene Viewer's dump option boxes, in its pixels: the first box's top left corner, rows 25 apart.
 constexpr int CHECK_X = 612, CHECK_TOP = 186, CHECK_SIDE = 12, PASS_ACTIONS_ROW = 4;
+// The dumper dialog's three boxes beside its filters: the first box's top left corner, rows 35 apart; the dialog's
+// background between a filter and its box.
+constexpr int DUMPER_CHECK_X = 412, DUMPER_CHECK_TOP = 21, DUMPER_ROWS = 3, DUMPER_GAP_X = 398;
+
+// The mean red of a check box's inside: white when it takes input, grey when it is disabled.
+double boxInside(const PrivateDisplay& display, Window window, int left, int top) {
+  Picture p;
+  waitUntil([&] { return !(p = display.capture(window)).empty() && p.width > left + CHECK_SIDE; });
+  double sum = 0;
+  int n = 0;
+  for (int y = top + 3; y < top + CHECK_SIDE - 3 && y < p.height; ++y)
+    for (int x = left + 3; x < left + CHECK_SIDE - 3 && x < p.width; ++x, ++n) sum += p.at(x, y)[0];
+  return n ? sum / n : 0;
+}
 
 TEST_F(LevelPipeline, TheDeveloperDialogsKeepTheirHistoriesInTheRegistryFile) {
   // The dialogs' windows may close between finding and focusing them.
@@ -196,6 +210,7 @@ TEST_F(LevelPipeline, TheDeveloperDialogsKeepTheirHistoriesInTheRegistryFile) {
   };
   EXPECT_TRUE(waitUntil([&] { return boxMarks(PASS_ACTIONS_ROW) > 0; })) << "the undetermined dash";
   EXPECT_EQ(boxMarks(0), 0u) << "an unticked box is empty";
+  const double active = boxInside(display, viewer, CHECK_X, CHECK_TOP);
   // Alt+S reaches the search box; a text no node line holds is not found.
   display.hold(XK_Alt_L, true);
   display.press(viewer, XK_s);
@@ -212,6 +227,13 @@ TEST_F(LevelPipeline, TheDeveloperDialogsKeepTheirHistoriesInTheRegistryFile) {
   game.press(XK_F10);
   ASSERT_TRUE(display.waitForWindow("Dumpers")) << game.output();
   const Window dumpers = display.findWindow("Dumpers");
+  for (int row = 0; row < DUMPER_ROWS; ++row) {
+    const double inside = boxInside(display, dumpers, DUMPER_CHECK_X, DUMPER_CHECK_TOP + 35 * row);
+    const double background = boxInside(display, dumpers, DUMPER_GAP_X, DUMPER_CHECK_TOP + 35 * row);
+    EXPECT_LT(inside, active - 20) << "the dumper's box " << row << " is greyed: " << inside << " against " << active;
+    EXPECT_GT(inside, background + 10) << "the dumper's box " << row << " is drawn: " << inside << " against "
+                                       << background;
+  }
   display.type(dumpers, "Hero");
   display.press(dumpers, XK_Return);
   ASSERT_TRUE(waitUntil([&] { return display.findWindow("Dumpers") == 0; }));

@@ -1,7 +1,9 @@
 #pragma once
-// The level-preparation walk that also enters the script states of scripted actors, the message it carries,
-// the material processor interface, and the fix-up a scene runs over itself after loading.
+// The level-preparation walk that also enters the script states of scripted actors, the message it carries, a
+// walk of every node and state, the material processor interface, and the fix-up a scene runs over itself after
+// loading.
 #include "core/lang/Message.h"
+#include "engine/scene/ActorHooks.h"
 #include "engine/scene/Node.h"
 #include "engine/script/vm/State.h"
 
@@ -33,6 +35,27 @@ class eTraverseAction2 : public eTraverseAction, public StateAction {
   eNode* m_actor = nullptr;
   eTraverseMsg m_msg;
 };
+
+// Calls f on every node below root, root included, entering the script states of scripted actors on the way, so
+// that the nodes their gadgets hold are reached too.
+template <typename F>
+void forEachNodeAndState(eNode* root, F f) {
+  class Walk : public eTraverseAction2 {
+   public:
+    explicit Walk(F& f) : m_f(f) {}
+    int visit(eNode* node) override {
+      if (isActor(node)) walkActorStates(node);
+      m_f(node);
+      return CONTINUE;
+    }
+
+   private:
+    F& m_f;
+  };
+  if (!root) return;
+  Walk walk(f);
+  root->accept(walk);
+}
 
 // Walks the script states of an actor with a script; false for any other node. Installed by the library that
 // links the script runtime with the scene graph.

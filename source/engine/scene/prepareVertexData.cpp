@@ -31,25 +31,12 @@ eArray<eRefPtr<eGeoSetInfo>> s_ambientCache;
 
 bool sameColour(const ePoint4& a, const ePoint4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 
-template <typename F>
-class MeshWalk : public eTraverseAction2 {
- public:
-  explicit MeshWalk(F f) : m_f(f) {}
-  int visit(eNode* node) override {
-    if (isActor(node)) walkActorStates(node);
-    if (node->isKindOf<eTriMesh>()) m_f(static_cast<eTriMesh*>(node));
-    return CONTINUE;
-  }
-
- private:
-  F m_f;
-};
-
+// Every mesh below the node, those that scripted actors' gadgets hold included.
 template <typename F>
 void forEachMeshOf(eNode* node, F f) {
-  if (!node) return;
-  MeshWalk<F> walk(f);
-  node->accept(walk);
+  forEachNodeAndState(node, [&f](eNode* n) {
+    if (n->isKindOf<eTriMesh>()) f(static_cast<eTriMesh*>(n));
+  });
 }
 
 eColourArray* newColours(int32_t n, const ePoint4& colour) {

@@ -36,28 +36,6 @@ namespace {
 constexpr const char* AMBIENT_EMITTER_NAME = "&SceneAmbSndEmtr";
 constexpr const char* GLOBAL_ENV_NAME = "global_env";
 
-// A walk that also enters the script states of scripted actors, so that their gadgets' meshes are visited.
-template <typename F>
-class StateWalk : public eTraverseAction2 {
- public:
-  explicit StateWalk(F f) : m_f(f) {}
-  int visit(eNode* node) override {
-    if (isActor(node)) walkActorStates(node);
-    m_f(node);
-    return CONTINUE;
-  }
-
- private:
-  F m_f;
-};
-
-template <typename F>
-void forEachNodeAndState(eNode* root, F f) {
-  if (!root) return;
-  StateWalk<F> walk(f);
-  root->accept(walk);
-}
-
 template <typename F>
 void forEachMesh(eNode* root, F f) {
   forEachNode(root, [&](eNode* node) {

@@ -45,31 +45,16 @@ eRefPtr<eMaterial> plainMaterial(uint32_t r, uint32_t g, uint32_t b) {
   m->setState(state);
   return m;
 }
-// Target 0 the open lid (its lower vertices raised to the strip), target 1 the shut lid as built.
-void addBlinkingLid(eGroup* parent, eMaterial* skin) {
-  auto* lid = new egeo::Box("eyelidMesh", parent, skin, SHUT_LID);
-  addFaceNormals(lid->geoSet());
-  eGeoSet* set = lid->geoSet();
-  const int32_t n = set->vertexCount();
-  eRefPtr<e3fXArray> shut = new e3fXArray(n), open = new e3fXArray(n), normals = new e3fXArray(n);
-  for (int32_t v = 0; v < n; ++v) {
-    ePoint4 p = (*set->positions())[v];
-    shut->set(v, p);
-    if (p.z < SHUT_LID.max.z) p.z = OPEN_LID_BOTTOM;
-    open->set(v, p);
-    normals->set(v, (*set->normals())[v]);
-  }
-  eRefPtr<eMorpherMod> blink = new eMorpherMod;
-  blink->addTarget(new eMorpherTarget(open.get(), normals.get(), "open"));
-  blink->addTarget(new eMorpherTarget(shut.get(), normals.get(), "shut"));
-  lid->setModifier(blink.get());
-}
-
-void addTalkingLips(Actor* head, eGroup* parent, eMaterial* lips) {
-  constexpr float period = TALK_BLOCKS * (TALK_BLOCK_TICKS + TALK_GAP_TICKS);
-  head->anim().addTrack(new eTrack(TALK_TRACK, 0, period, LOOP_REPEAT));
-  head->anim().setAutoplay(true);
-  auto* mesh = new egeo::Box("lipsMesh", parent, lips, SHUT_LIPS);
+// A box mesh with face normals, and its two morph targets: "shut" as built, "open" with every vertex below the
+// box's top lowered to openBottom.
+struct OpenShutBox {
+  egeo::Box* mesh;
+  eMorpherTarget* open;
+  eMorpherTarget* shut;
+};
+OpenShutBox addOpenShutBox(const char* name, eGroup* parent, eMaterial* material, const eBox3& shutBox,
+                           float openBottom) {
+  auto* mesh = new egeo::Box(name, parent, material, shutBox);
   addFaceNormals(mesh->geoSet());
   eGeoSet* set = mesh->geoSet();
   const int32_t n = set->vertexCount();
@@ -77,13 +62,31 @@ void addTalkingLips(Actor* head, eGroup* parent, eMaterial* lips) {
   for (int32_t v = 0; v < n; ++v) {
     ePoint4 p = (*set->positions())[v];
     shut->set(v, p);
-    if (p.z < SHUT_LIPS.max.z) p.z = OPEN_LIPS_BOTTOM;
+    if (p.z < shutBox.max.z) p.z = openBottom;
     open->set(v, p);
     normals->set(v, (*set->normals())[v]);
   }
+  return {mesh, new eMorpherTarget(open.get(), normals.get(), "open"),
+          new eMorpherTarget(shut.get(), normals.get(), "shut")};
+}
+
+// Target 0 the open lid (its lower vertices raised to the strip), target 1 the shut lid as built.
+void addBlinkingLid(eGroup* parent, eMaterial* skin) {
+  const OpenShutBox lid = addOpenShutBox("eyelidMesh", parent, skin, SHUT_LID, OPEN_LID_BOTTOM);
+  eRefPtr<eMorpherMod> blink = new eMorpherMod;
+  blink->addTarget(lid.open);
+  blink->addTarget(lid.shut);
+  lid.mesh->setModifier(blink.get());
+}
+
+void addTalkingLips(Actor* head, eGroup* parent, eMaterial* lips) {
+  constexpr float period = TALK_BLOCKS * (TALK_BLOCK_TICKS + TALK_GAP_TICKS);
+  head->anim().addTrack(new eTrack(TALK_TRACK, 0, period, LOOP_REPEAT));
+  head->anim().setAutoplay(true);
+  const OpenShutBox lipsBox = addOpenShutBox("lipsMesh", parent, lips, SHUT_LIPS, OPEN_LIPS_BOTTOM);
   eRefPtr<eMorpherMod> morph = new eMorpherMod;
-  morph->addTarget(new eMorpherTarget(shut.get(), normals.get(), "shut"));
-  morph->addTarget(new eMorpherTarget(open.get(), normals.get(), "open"));
+  morph->addTarget(lipsBox.shut);
+  morph->addTarget(lipsBox.open);
   eRefPtr<eBlockIndexCtrl> blocks = new eBlockIndexCtrl;
   for (int i = 0; i < TALK_BLOCKS; ++i) {
     const float start = float(i) * (TALK_BLOCK_TICKS + TALK_GAP_TICKS);
@@ -93,7 +96,7 @@ void addTalkingLips(Actor* head, eGroup* parent, eMaterial* lips) {
   byTrack->setNode(head);
   byTrack->setTrackCtrl(head->anim().findTrack(TALK_TRACK), blocks.get());
   morph->setWeightCtrl(byTrack.get());
-  mesh->setModifier(morph.get());
+  lipsBox.mesh->setModifier(morph.get());
 }
 }  // namespace
 

@@ -126,13 +126,15 @@ TEST_F(NetGameTest, ARecordedDemoPlaysBackWithoutTheNetwork) {
   for (const auto& e : fs::directory_iterator(player.writableRoot() / "screens"))
     if (e.path().extension() == ".avi") movies.push_back(e.path());
   ASSERT_EQ(movies.size(), 1u);
-  const std::string probe = "ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
-                            "-of default=noprint_wrappers=1:nokey=1 '" + movies[0].string() + "' > '" +
-                            (m_root / "frames.txt").string() + "'";
+  const std::string probe = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                            "stream=codec_name,nb_read_frames -of default=noprint_wrappers=1:nokey=1 '" +
+                            movies[0].string() + "' > '" + (m_root / "frames.txt").string() + "'";
   ASSERT_EQ(std::system(probe.c_str()), 0);
   std::ifstream frames(m_root / "frames.txt");
+  std::string codec;
   int count = 0;
-  frames >> count;
+  frames >> codec >> count;
+  EXPECT_EQ(codec, "ffv1");
   EXPECT_GT(count, 10);
 
   fs::resize_file(demo, fs::file_size(demo) - 4);

@@ -1,6 +1,6 @@
 // The fighters' yard: a sandy square whose hero (scripts/fighters/FighterHero.def) starts in its middle facing the
 // sparring dummy ahead, with the power-up pedestal on the way, the water targets beyond the dummy, the turret at the
-// hero's right hand and the shaking bell at its left.
+// hero's right hand, the shaking bell at its left and the reacher's arm beyond the bell.
 #include <cmath>
 #include <string>
 
@@ -19,6 +19,7 @@
 #include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
 #include "engine/material/MaterialState.h"
+#include "engine/model/IKLimb.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/Scene.h"
@@ -77,6 +78,18 @@ constexpr float TARGET_HALF = 35;
 constexpr ePoint3 TURRET_AT{-180, 0, 0};
 constexpr ePoint3 BELL_AT{200, 0, 0};
 constexpr float DROP_HALF = 10;
+
+// The reacher: a post with an arm (upper arm, forearm, hand along each bone's x) whose IK chain bends it so that
+// the hand holds the red goal, which hangs from the shoulder; its script's limb demo moves the goal.
+constexpr ePoint3 REACHER_AT{430, -220, 0};
+constexpr float REACHER_POST_HALF = 12;
+constexpr float REACHER_SHOULDER_HEIGHT = 80;
+constexpr float UPPER_ARM_LENGTH = 60;
+constexpr float FOREARM_LENGTH = 50;
+constexpr float ARM_HALF = 6;
+constexpr float HAND_HALF = 9;
+constexpr float GOAL_HALF = 5;
+constexpr ePoint3 GOAL_AT{70, 0, 40};
 
 // The HUD's pictures: the water counter's drop and the turret's sight.
 constexpr char DROP_TEXTURE[] = "menu/UserInterface/fighters/drop.tga";
@@ -230,6 +243,45 @@ void addBell(eGroup* parent) {
   addBoxMesh(bell, "bell_cup", brass.get(), eBox3{{-25, -25, 80}, {25, 25, 120}});
 }
 
+void addReacher(eGroup* parent) {
+  Actor* reacher = addActor(parent, "reacher", "scripts/fighters/Reacher.def", REACHER_AT, REACHER_POST_HALF,
+                            REACHER_SHOULDER_HEIGHT);
+  eRefPtr<eMaterial> wood = solidMaterial("fighters_reacher_post", 120, 80, 40);
+  eRefPtr<eMaterial> arm = solidMaterial("fighters_reacher_arm", 200, 90, 40);
+  eRefPtr<eMaterial> glove = solidMaterial("fighters_reacher_hand", 240, 240, 240);
+  eRefPtr<eMaterial> red = solidMaterial("fighters_reacher_goal", 230, 30, 30);
+  addBoxMesh(reacher, "reacher_post", wood.get(),
+             eBox3{{-REACHER_POST_HALF, -REACHER_POST_HALF, 0}, {REACHER_POST_HALF, REACHER_POST_HALF, REACHER_SHOULDER_HEIGHT}})
+      ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+  auto* shoulder = new eTransform("reacher_shoulder", reacher);
+  shoulder->setPositionXYZ(0, 0, REACHER_SHOULDER_HEIGHT);
+  addBoxMesh(shoulder, "reacher_upper_arm", arm.get(), eBox3{{0, -ARM_HALF, -ARM_HALF}, {UPPER_ARM_LENGTH, ARM_HALF, ARM_HALF}})
+      ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+  auto* elbow = new eTransform("reacher_elbow", shoulder);
+  elbow->setPositionXYZ(UPPER_ARM_LENGTH, 0, 0);
+  addBoxMesh(elbow, "reacher_forearm", arm.get(), eBox3{{0, -ARM_HALF, -ARM_HALF}, {FOREARM_LENGTH, ARM_HALF, ARM_HALF}})
+      ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+  auto* hand = new eTransform("reacher_hand", elbow);
+  hand->setPositionXYZ(FOREARM_LENGTH, 0, 0);
+  addBoxMesh(hand, "reacher_hand_mesh", glove.get(),
+             eBox3{{-HAND_HALF, -HAND_HALF, -HAND_HALF}, {HAND_HALF, HAND_HALF, HAND_HALF}})
+      ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+  // The goal comes after the arm: the level load moves it in front, so that it is placed before the arm solves.
+  auto* aim = new eTransform("reacher_aim", reacher);
+  aim->setPositionXYZ(0, 0, REACHER_SHOULDER_HEIGHT);
+  auto* goal = new eTransform("reacher_goal", aim);
+  goal->setPosition(GOAL_AT);
+  addBoxMesh(goal, "reacher_goal_mesh", red.get(), eBox3{{-GOAL_HALF, -GOAL_HALF, -GOAL_HALF}, {GOAL_HALF, GOAL_HALF, GOAL_HALF}})
+      ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+  eRefPtr<eIKLimbChainProxy> chain = new eIKLimbChainProxy;
+  chain->limb.lengthA = UPPER_ARM_LENGTH;
+  chain->limb.lengthB = FOREARM_LENGTH;
+  chain->limb.deriveFrame();
+  chain->endBone = hand;
+  goal->setVisibilityCtrl(chain.get());
+  eIKLimbSlaveCtrl::createChain(chain.get(), goal);
+}
+
 eRefPtr<eScene> buildYard() {
   eRefPtr<eScene> scene;
   eEnvironment* env = newSunlitScene(scene, DEMO_FIGHTERS_LEVEL, SKY);
@@ -241,6 +293,7 @@ eRefPtr<eScene> buildYard() {
   addPedestal(env);
   addTurret(env);
   addBell(env);
+  addReacher(env);
   eRefPtr<eMaterial> white = solidMaterial("fighters_target", 240, 240, 240);
   int i = 0;
   for (const ePoint3& at : TARGETS_AT) {

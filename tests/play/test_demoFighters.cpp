@@ -3,7 +3,7 @@
 // turns the stick into a sidestep, the shoot button held shows the power arrow, the shots soak a target and empty
 // the counter until the right mouse button reloads, and walking ahead takes the charm on the way to the dummy, whom
 // a punch makes reel in slow motion and whose bug finder then checks its post, and who says on which of its sides
-// the hero stands.
+// the hero stands. The reacher's arm holds its goal, and follows it when the limb demo's keys move it.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -137,5 +137,21 @@ TEST(DemoFighters, TheHeroShootsRingsTakesTheCharmAndPunchesTheDummy) {
   // The dummy tells on which of its sides the hero stands.
   EXPECT_TRUE(game.says("Dummy: hero left") || game.says("Dummy: hero right")) << game.output();
 
+  EXPECT_TRUE(game.running());
+}
+
+// The reacher's arm holds its goal from the level's start; the limb demo's keys move the goal and the arm follows.
+TEST(DemoFighters, TheReachersArmFollowsTheGoalThatItsKeysMove) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Reacher: the hand holds the goal")) << game.output();
+  EXPECT_FALSE(game.says("Reacher: the hand follows the goal")) << "the goal stays put until a key moves it";
+  {
+    HeldKeys turn(display, game.window(), {XK_Home});
+    EXPECT_TRUE(game.waitFor("Reacher: the hand follows the goal")) << game.output();
+  }
   EXPECT_TRUE(game.running());
 }

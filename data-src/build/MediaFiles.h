@@ -22,7 +22,7 @@ void writeDemoMenu();
 // The item totals of the demo's levels and the game camera's shake track.
 void writeDemoSession();
 void writeDemoHud();
-// Every script class of data-src/scripts under scripts/.
+// Every script class of data-src/scripts, and the constants files (.inc) they include, under scripts/.
 void writeScripts();
 // The box builder gives no normals: each triangle of the set gets its face normal.
 void addFaceNormals(eGeoSet* set);

@@ -45,7 +45,9 @@ actor Fighter extends scripts.fighters.FighterHero {
 }
 )";
 constexpr char HERO_SCRIPT_PATH[] = "characters/quib/scripts/Fighter.def";
-constexpr char LEVEL_INI[] = "noTrackers = 1\nheroScript = Fighter\n";
+// The dummy and the hero are partners: the dummy never counts the hero as an enemy.
+constexpr char LEVEL_INI[] =
+    "noTrackers = 1\nheroScript = Fighter\npartnerPair1First = Dummy\npartnerPair1Second = Fighter\n";
 constexpr float HERO_HALF_WIDTH = 30;
 constexpr float HERO_HEIGHT = 110;
 constexpr float HEAD_HALF = 18;

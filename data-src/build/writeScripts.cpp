@@ -11,7 +11,8 @@ void writeScripts() {
   const fs::path sources = SCRIPT_SOURCE_FOLDER;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(sources, error)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".def") continue;
+    const fs::path extension = entry.path().extension();
+    if (!entry.is_regular_file() || (extension != ".def" && extension != ".inc")) continue;
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     if (!in.good() && !in.eof()) eFatal("cannot read '%s'.", entry.path().c_str());

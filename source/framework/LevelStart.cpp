@@ -24,6 +24,7 @@
 #include "engine/material/ResourceStorage.h"
 #include "engine/model/ModelSet.h"
 #include "engine/navi/NaviWorld.h"
+#include "engine/physics/TraceVariants.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Proxy.h"
 #include "engine/scene/ResourceCombiners.h"
@@ -153,6 +154,7 @@ void start(eApplication& app, const char* levelName, const char* language, bool 
   linkStaticPoolNodes();
   eMiscIni::getString("gamma", "1.1");
   readUseBothSticksAsOneStick();
+  readPartnerActorPairs();
   loadGeoproxyDegradationList();
   app.loadScene(*archivePath ? (eString(archivePath) + SCENE_EXTENSION).c_str() : scenePath(levelName).c_str());
   eScene* scene = app.getScene();

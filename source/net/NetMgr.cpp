@@ -93,6 +93,10 @@ struct NetFrameHookBinder {
     };
     netFrameHooks.isClientJoined = [] { return theNetMgr().isClientJoined(); };
     netFrameHooks.isSessionOn = [] { return theNetMgr().isSessionOn(); };
+    netFrameHooks.isLocalSlotUnassigned = [] {
+      const eNetMgr& net = theNetMgr();
+      return net.isSessionOn() && !net.isServer() && net.localIndex() < 0;
+    };
     clientWaitingForServer = [] { return theNetMgr().isWaitingForSync(); };
     eLevelChanger::currentGameType = [] { return int(theNetMgr().currentGame().gameType); };
   }

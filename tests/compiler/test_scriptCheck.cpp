@@ -97,4 +97,14 @@ TEST_F(ScriptCheck, TheTokenDumpShowsTimeSuffixesAndANegativeFloatDefine) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_THAT(r.output, testing::HasSubstr("actor Tokens\n{\n    float _t=60 float _d=-1.500000 int _m=1800\n}\n"));
 }
+
+TEST_F(ScriptCheck, TheDemoPacerTakesItsConstantsFromTheGardensIncludedFile) {
+  const CheckRun r = run("-pp -ps=./scripts/demo/Pacer.def");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_THAT(r.output, testing::HasSubstr("setLocalPos(600.000000,-150.000000,_h)"));
+  EXPECT_THAT(r.output, testing::HasSubstr("if(_h > 240.000000)shift sinking"));
+  EXPECT_THAT(r.output, testing::HasSubstr("_h=_h+dt*3.000000"));
+  EXPECT_THAT(r.output, testing::Not(testing::HasSubstr("PACER_")));
+  EXPECT_THAT(r.output, testing::HasSubstr(OKAY_BANNER));
+}
 }  // namespace

@@ -13,8 +13,14 @@
 #include "engine/input/FrameState.h"
 #include "engine/app/GlutDriver.h"
 #include "engine/app/runGame.h"
+#include "engine/render/DrawContext.h"
 #include "engine/render/capture.h"
 #include "port/display/AviFile.h"
+#include "port/gl/GL.h"
+#include "engine/geometry/TriMesh.h"
+#include "engine/geometry/geometryBuilders.h"
+#include "engine/material/Bitmap.h"
+#include "engine/material/Material.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/DumpMgr.h"
@@ -206,6 +212,54 @@ TEST_F(WindowTest, ExtremeAnimationSpeedRunsAtMostTheCappedSubSteps) {
   app.tick(1.0f / 30);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(app.lastSubStepCount(), eApplication::MAX_SUB_STEPS);
+}
+
+TEST_F(WindowTest, AHeldClientRunsNoSubStepAndDrawsBlackAndOneWithoutItsSlotStepsNoScene) {
+  static bool held, slotless;
+  const struct {
+    bool held, slotless, clockRuns, sceneRuns, black;
+  } cases[] = {{false, false, true, true, false}, {true, false, false, false, true}, {false, true, true, false, false}};
+  const auto savedWait = clientWaitingForServer;
+  const auto savedSlot = netFrameHooks.isLocalSlotUnassigned;
+  clientWaitingForServer = [] { return held; };
+  netFrameHooks.isLocalSlotUnassigned = [] { return slotless; };
+  for (const auto& c : cases) {
+    held = c.held;
+    slotless = c.slotless;
+    TestApplication app;
+    app.start();
+    app.getScene()->setBackgroundColor(0.25f, 0.5f, 0.75f);
+    testing::internal::CaptureStdout();
+    app.updateFrame(1.0f / 30);
+    const std::string out = testing::internal::GetCapturedStdout();
+    uint8_t pixel[4] = {};
+    glReadPixels(getLetterboxX() + getViewportWidth() / 2, getLetterboxY() + getViewportHeight() / 2, 1, 1, GL_RGBA,
+                 GL_UNSIGNED_BYTE, pixel);
+    const std::string label = std::string(c.held ? "held" : "free") + (c.slotless ? ", no slot" : "");
+    EXPECT_EQ(app.getDrawContext()->currentTime > 0, c.clockRuns) << label;
+    EXPECT_EQ(app.getScene()->lastStep() > 0, c.sceneRuns) << label;
+    EXPECT_EQ(out.find("UPDATE-UPDATE-UPDATE") != std::string::npos, !c.held) << label;
+    EXPECT_EQ(pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0, c.black) << label;
+  }
+  clientWaitingForServer = savedWait;
+  netFrameHooks.isLocalSlotUnassigned = savedSlot;
+  waitScreenTimer = 0;
+}
+
+TEST_F(WindowTest, TheStartSceneUploadsTheScenesTexturesAndShutdownUnloadsThem) {
+  TestApplication app;
+  app.start();
+  auto* bitmap = new eBitmap(4, 4, eBitmap::RGBA8);
+  eRefPtr<eMaterial> material(new eMaterial(bitmap));
+  app.getScene()->attachChild(
+      createTriMeshNode(material.get(), "quad", createQuadGeoSet(1, 1, {0, 0, 0, 0}, false).get()).get());
+  testing::internal::CaptureStdout();
+  app.runStartScene();
+  testing::internal::GetCapturedStdout();
+  EXPECT_NE(bitmap->textureName(), 0u);
+  app.shutdown();
+  EXPECT_EQ(bitmap->textureName(), 0u);
+  EXPECT_FALSE(bitmap->isUploaded());
 }
 
 TEST_F(WindowTest, FixedFrameTimeRunSavesNumberedScreenshotsOfTheViewport) {

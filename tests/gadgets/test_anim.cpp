@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -192,9 +193,13 @@ TEST_F(AnimTest, TheActorListCountsEqualLines) {
   }
   actor->className = "scripts\\twin.def";
   testing::internal::GetCapturedStdout();
+  std::ostringstream log;
+  std::streambuf* const saved = std::clog.rdbuf(log.rdbuf());
   testing::internal::CaptureStdout();
   dumpActorList();
   std::string out = testing::internal::GetCapturedStdout();
+  std::clog.rdbuf(saved);
+  EXPECT_EQ(log.str(), out) << "the log stream gets the same lines";
   EXPECT_NE(out.find("theActors.length() = 3\n"), std::string::npos);
   EXPECT_NE(out.find("  2 x                |     - Scripts\\Twin.def\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  1 x                |     - scripts\\twin.def\n"), std::string::npos) << out;

@@ -5,6 +5,7 @@
 
 #include "ParserTestUtil.h"
 #include "core/lang/Message.h"
+#include "engine/script/compiler/Scope.h"
 #include "engine/script/compiler/parseActions.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/ScriptType.h"
@@ -36,6 +37,15 @@ TEST(SyntaxNode, DumpShowsEmptySlotsModifiersAndInlineNames) {
             "if [default] [final] (void)\n{\n    identifier (void), name = 'a'\n    <null>\n    literal (int) '7'\n"
             "} // if\n");
   dumpInlineIdentifiers = true;
+  freeTree(n);
+}
+
+TEST(SyntaxNode, ANodeWithASymbolDumpsItsName) {
+  ScriptSymbol symbol;
+  symbol.name = "speed";
+  SyntaxNode* n = makeNodeSymbol(at(1, 0), NODE_IDENTIFIER, &symbol, ident("a"));
+  EXPECT_EQ(n->symbol(), &symbol);
+  EXPECT_EQ(dumped(n), "identifier (void) \"a\", symbol = 'speed'\n");
   freeTree(n);
 }
 

@@ -5,6 +5,8 @@
 
 #include "PhysicsTestUtil.h"
 #include "core/FatalMessage.h"
+#include "core/TestFiles.h"
+#include "core/text/MiscIni.h"
 #include "engine/geometry/PrimitiveNodes.h"
 #include "engine/physics/TraceVariants.h"
 
@@ -300,4 +302,20 @@ TEST(VerticalTrace, DefaultsThresholdsAndWater) {
   level.traverseColliders(all);
   EXPECT_FLOAT_EQ(level.belowPoint().z, 100) << "a crossing at the lower threshold is ground";
   EXPECT_EQ(level.aboveCode(), eFreeDirTrace::NO_HIT);
+}
+
+TEST(PartnerPairs, TheLevelsMiscIniNamesThemAndAnotherLevelForgetsThem) {
+  TestFiles files;
+  files.write("levels/lvl/misc.ini",
+              "partnerPair1First = Dummy\npartnerPair1Second = Fighter\npartnerPair3First = Lonely\n");
+  eMiscIni::load("lvl");
+  readPartnerActorPairs();
+  const char* const expected[PARTNER_PAIR_COUNT][2] = {{"Dummy", "Fighter"}, {"", ""}, {"Lonely", ""}};
+  for (int i = 0; i < PARTNER_PAIR_COUNT; ++i) {
+    EXPECT_STREQ(partnerActorPairs[i].first.c_str(), expected[i][0]) << i;
+    EXPECT_STREQ(partnerActorPairs[i].second.c_str(), expected[i][1]) << i;
+  }
+  eMiscIni::reset();
+  readPartnerActorPairs();
+  for (const ePartnerPair& pair : partnerActorPairs) EXPECT_TRUE(pair.first.isEmpty() && pair.second.isEmpty());
 }

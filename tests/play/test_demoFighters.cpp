@@ -3,7 +3,8 @@
 // turns the stick into a sidestep, the shoot button held shows the power arrow, the shots soak a target and empty
 // the counter until the right mouse button reloads, and walking ahead takes the charm on the way to the dummy, whom
 // a punch makes reel in slow motion and whose bug finder then checks its post, and who says on which of its sides
-// the hero stands. The reacher's arm holds its goal, and follows it when the limb demo's keys move it.
+// the hero stands; the level's misc.ini makes the dummy the hero's sparring partner. The reacher's arm holds its
+// goal, and follows it when the limb demo's keys move it.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -67,6 +68,8 @@ TEST(DemoFighters, TheHeroShootsRingsTakesTheCharmAndPunchesTheDummy) {
   ASSERT_TRUE(game.start({LEVEL}));
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor("Fighter: ready")) << game.output();
+  // The level's misc.ini pairs the dummy with the hero's class: the hero is no enemy of the dummy.
+  EXPECT_TRUE(game.waitFor("Dummy: the hero is my sparring partner")) << game.output();
   EXPECT_TRUE(game.waitFor("Turret: manned")) << game.output();
   EXPECT_TRUE(game.waitFor("Dummy: swung left")) << game.output();
   EXPECT_TRUE(game.waitFor("Dummy: swung right")) << game.output();

@@ -333,9 +333,12 @@ void eApplication::updateFrame(float dt) {
 
 void eApplication::step(float dt, float time) {
   if (!m_scene) return;
+  // A client holds while the server's frames have not reached it; the wait screen draws it black meanwhile.
+  if (clientWaitingForServer && clientWaitingForServer()) return;
   if (m_sceneTicks <= SCENE_TIME_TRACE_TICKS)
     printf("UPDATE-UPDATE-UPDATE: getScene()->getTime() = %f\n", double(m_sceneTicks));
   if (m_drawContext) m_drawContext->currentTime = time * TICKS_PER_SECOND;
+  if (netFrameHooks.isLocalSlotUnassigned && netFrameHooks.isLocalSlotUnassigned()) return;
   invokeOdeWorldStep(dt);
   m_scene->update(dt * TICKS_PER_SECOND, time * TICKS_PER_SECOND);
   m_sceneTicks = time * TICKS_PER_SECOND;

@@ -46,6 +46,8 @@ struct eNetFrameHooks {
   bool (*isClientJoined)() = nullptr;
   // A running session keeps its frames going without the window's focus: its peers wait for its packets.
   bool (*isSessionOn)() = nullptr;
+  // A client session whose local player slot is not yet assigned steps neither physics nor the scene.
+  bool (*isLocalSlotUnassigned)() = nullptr;
 };
 inline eNetFrameHooks netFrameHooks;
 

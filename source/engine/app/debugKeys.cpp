@@ -16,6 +16,7 @@
 #include "engine/scene/Observer.h"
 #include "engine/scene/Pivot.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/sceneActions.h"
 #include "engine/scene/Trash.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/Script.h"
@@ -84,7 +85,10 @@ void setOrthoObserver(eObserver* o) {
 
 void eApplication::initInput() { initDirectInput(); }
 
-void eApplication::shutdown() { shutdownInput(); }
+void eApplication::shutdown() {
+  if (m_scene) unloadMaterials(m_scene.get());
+  shutdownInput();
+}
 
 void eApplication::onKey(int key) {
   if (key < DEBUG_KEY_COUNT) setKeyPressCount(key, getKeyPressCount(key) + 1);

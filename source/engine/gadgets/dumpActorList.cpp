@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ eString actorFirstAnimName(const Actor* actor) {
 
 void dumpActorList() {
   printf("%s\ntheActors.length() = %i\n", LOG_RULE, theActors.count());
+  std::clog << LOG_RULE << "\ntheActors.length() = " << theActors.count() << "\n";
   std::vector<std::string> lines;
   for (const Actor* a : theActors) {
     eString className = normalizePath(a->getScriptName(true), 2);
@@ -43,9 +45,13 @@ void dumpActorList() {
   for (size_t i = 0; i < lines.size();) {
     size_t j = i;
     while (j < lines.size() && lines[j] == lines[i]) ++j;
-    printf("%3i x %s\n", int(j - i), lines[i].c_str());
+    const eString line = eString::format("%3i x %s\n", int(j - i), lines[i].c_str());
+    printf("%s", line.c_str());
+    std::clog << line.c_str();
     i = j;
   }
+  std::clog << LOG_RULE << "\n";
   printf("%s\n", LOG_RULE);
+  std::clog.flush();
   fflush(stdout);
 }

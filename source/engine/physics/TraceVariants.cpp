@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/platform/Log.h"
+#include "core/text/MiscIni.h"
 #include "engine/geometry/Forest.h"
 #include "engine/geometry/GeoEdge.h"
 #include "engine/geometry/PrimitiveNodes.h"
@@ -226,6 +227,14 @@ bool eEdgeIsectAction::testEdge(eGeoEdge* edge, int i) {
   if (isKeyToggled(DEBUG_KEY) && theTrash.isMaskSet())
     theTrash.add(new eTrashCylinder(closestWorld, grabRadius, DEBUG_CYLINDER_LENGTH, DEBUG_CATEGORY));
   return true;
+}
+
+void readPartnerActorPairs() {
+  for (int i = 0; i < PARTNER_PAIR_COUNT; ++i) {
+    const eString key = eString::format("partnerPair%i", i + 1);
+    partnerActorPairs[i].first = eMiscIni::getString((key + "First").c_str(), "");
+    partnerActorPairs[i].second = eMiscIni::getString((key + "Second").c_str(), "");
+  }
 }
 
 bool arePartnerActors(const Actor* a, const Actor* b) {

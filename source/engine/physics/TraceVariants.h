@@ -151,3 +151,6 @@ struct ePartnerPair {
 extern ePartnerPair partnerActorPairs[PARTNER_PAIR_COUNT];
 // True when a and b have the two classes of one pair, in either order.
 bool arePartnerActors(const Actor* a, const Actor* b);
+// The pairs from the level's misc.ini: "partnerPair1First" and "partnerPair1Second" to "partnerPair3…"; a key
+// that is absent leaves its pair empty.
+void readPartnerActorPairs();

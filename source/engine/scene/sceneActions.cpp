@@ -332,6 +332,13 @@ void uploadTextures(eNode* node) {
   });
 }
 
+void unloadMaterials(eNode* node) {
+  forEachNodeAndState(node, [](eNode* n) {
+    if (!n->isKindOf<eGeometry>()) return;
+    if (eMaterial* material = static_cast<eGeometry*>(n)->material()) material->releaseTextures();
+  });
+}
+
 void findSingleMaterials(eMaterial* pair[2], eNode* node) {
   eMaterial* stored[2] = {nullptr, nullptr};
   bool multi[2] = {false, false};

@@ -72,6 +72,8 @@ void disableMXPath(eNode* node);
 void removeCompositeMaterialMaps(eNode* node, int maxMaps);
 void dlistScene(eNode* node);
 void uploadTextures(eNode* node);
+// The reverse of uploadTextures: the GL textures of the subtree's materials go; a later bind makes them again.
+void unloadMaterials(eNode* node);
 // pair[0] opaque, pair[1] blended: the one material of that kind, or null when there are several or it has more
 // than one layer; the result goes to the log (std::clog).
 void findSingleMaterials(eMaterial* pair[2], eNode* node);

@@ -12,6 +12,7 @@
 #include "core/platform/Log.h"
 #include "core/scanner/ErrorList.h"
 #include "engine/script/compiler/Parser.h"
+#include "engine/script/compiler/Scope.h"
 #include "engine/script/compiler/ScriptCompileContext.h"
 #include "engine/script/vm/ScriptType.h"
 
@@ -179,6 +180,13 @@ SyntaxNode* makeNodeAux(const SourcePosition& at, int kind, int op, SyntaxNode* 
   return node;
 }
 
+SyntaxNode* makeNodeSymbol(const SourcePosition& at, int kind, const ScriptSymbol* symbol, SyntaxNode* c0,
+                           SyntaxNode* c1) {
+  SyntaxNode* node = buildNode(at, kind, basicType(TYPE_VOID), c0, c1, nullptr, nullptr);
+  node->setSymbol(symbol);
+  return node;
+}
+
 SyntaxNode* makeNodeName(const SourcePosition& at, int kind, const char* name) {
   SyntaxNode* node = buildLeaf(at, kind, TYPE_VOID);
   node->name = name;
@@ -322,6 +330,7 @@ void dumpNode(const SyntaxNode* node, int indent) {
     for (; first < children && isInlineIdentifier(node->child(first)); ++first)
       printf(" \"%s\"", node->child(first)->name);
   if (node->name) printf(", name = '%s'", node->name);
+  if (node->symbol()) printf(", symbol = '%s'", node->symbol()->name.c_str());
   if (node->kind == NODE_LITERAL) printLiteral(node);
   if (node->kind == NODE_BIN_OP && node->op < BINARY_OP_COUNT) printf(" '%s'", binaryOpSigns[node->op]);
   if (node->kind == NODE_UN_OP && node->op < UNARY_OP_COUNT) printf(" '%s'", unaryOpSigns[node->op]);

@@ -129,6 +129,7 @@ enum ModifierBit : uint16_t {
 constexpr int MODIFIER_BIT_COUNT = 10;
 extern const char* const modifierNames[MODIFIER_BIT_COUNT];
 
+struct ScriptSymbol;
 struct SyntaxNode;
 
 constexpr size_t CACHE_LINE_BYTES = 64;
@@ -141,6 +142,7 @@ struct SyntaxNodeRare {
   SyntaxNode* fourth = nullptr;
   void* boundObject = nullptr;  // set by the checks
   const char* text = nullptr;   // interned text of a "str" literal
+  const ScriptSymbol* symbol = nullptr;  // bound by later passes
   int32_t height = 0;           // levels of the subtree the node heads, children lists included, as built
   uint16_t modifiers = 0;
 };
@@ -159,7 +161,7 @@ struct alignas(CACHE_LINE_BYTES) SyntaxNode {
         m_flags(uint8_t((inArena ? FLAG_IN_ARENA : 0) | (declaresBelow ? FLAG_DECLARES_BELOW : 0) |
                         (c3 ? FLAG_FOURTH : 0))),
         m_rareOffset(int32_t(static_cast<char*>(rare) - reinterpret_cast<char*>(this))) {
-    new (rare) SyntaxNodeRare{at, c3, nullptr, nullptr, height, 0};
+    new (rare) SyntaxNodeRare{at, c3, nullptr, nullptr, nullptr, height, 0};
   }
   SyntaxNode(const SyntaxNode&) = delete;
   SyntaxNode& operator=(const SyntaxNode&) = delete;
@@ -180,6 +182,8 @@ struct alignas(CACHE_LINE_BYTES) SyntaxNode {
   void setBoundObject(void* object) { rare()->boundObject = object; }
   const char* text() const { return rare()->text; }
   void setText(const char* text) { rare()->text = text; }
+  const ScriptSymbol* symbol() const { return rare()->symbol; }
+  void setSymbol(const ScriptSymbol* symbol) { rare()->symbol = symbol; }
   uint16_t modifiers() const { return rare()->modifiers; }
   void setModifiers(uint16_t bits) { rare()->modifiers = bits; }
   int32_t height() const { return rare()->height; }
@@ -261,6 +265,8 @@ SyntaxNode* makeNode(const SourcePosition& at, int kind, SyntaxNode* c0 = nullpt
 SyntaxNode* makeNode(int kind, SyntaxNode* c0 = nullptr, SyntaxNode* c1 = nullptr, SyntaxNode* c2 = nullptr,
                      SyntaxNode* c3 = nullptr);
 SyntaxNode* makeNodeAux(const SourcePosition& at, int kind, int op, SyntaxNode* c0 = nullptr, SyntaxNode* c1 = nullptr);
+SyntaxNode* makeNodeSymbol(const SourcePosition& at, int kind, const ScriptSymbol* symbol, SyntaxNode* c0 = nullptr,
+                           SyntaxNode* c1 = nullptr);
 SyntaxNode* makeNodeName(const SourcePosition& at, int kind, const char* name);
 SyntaxNode* makeLiteralText(const SourcePosition& at, int kind, int typeCode, const char* text);
 SyntaxNode* makeLiteralFloat(const SourcePosition& at, int kind, int typeCode, float value);

@@ -33,6 +33,11 @@ class eFSSprite : public eFSOp {
   bool isDisabled() const { return m_disabled != 0; }
 
   int32_t blendMode = 1;
+  // The intro sets it to 0 before its movies.
+  float secondValue = 0;
+  // Lowered while the frame's HUD draws clear of the wash; raised while the menus, the loading screen and the
+  // legal pictures draw.
+  bool drawFlag = false;
 
  private:
   eRefPtr<eMaterial> m_material;

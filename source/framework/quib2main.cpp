@@ -31,6 +31,7 @@
 #include "engine/input/ActionBinding.h"
 #include "engine/input/Pad.h"
 #include "engine/levelcompile/arCompileScene.h"
+#include "engine/levelcompile/drawSceneView.h"
 #include "engine/levelcompile/levelPasses.h"
 #include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
@@ -485,7 +486,11 @@ void eQuib2Gamelet::draw() {
   if (m_loadingScreen) m_loadingScreen->requestPrepare();
   eGameApplication::draw();
   drawFullScreenEffects();
+  eFSSprite* sprite = theFSSprite();
+  sprite->drawFlag = false;
+  drawLevelOverlay();
   if (m_menuPanel && (m_menuPanel->isOpen() || theOverlayFaders().isAnyOverlayShown()) && m_menuOverlay && m_drawContext) {
+    sprite->drawFlag = true;
     eDrawContext& ctx = *m_drawContext;
     ctx.beginFrame(m_observer.get());
     // The overlay is no part of the scene: no pass filter and no view test hold its nodes back.
@@ -500,6 +505,19 @@ void eQuib2Gamelet::draw() {
     if (debug.isSavingNoticeShown()) debug.drawSavingNotice(*m_drawContext);
     drawCursors(*m_drawContext);
   }
+}
+
+void eQuib2Gamelet::drawLevelOverlay() {
+  if (!m_sceneViewsDrawn || !m_levelOverlay || !m_drawContext) return;
+  eDrawContext& ctx = *m_drawContext;
+  eMPGame& players = theMPGame();
+  if (players.localPlayerCount() == 0) {
+    if (eObserver* observer = getObserver()) drawSceneOverlay(ctx, m_levelOverlay.get(), observer);
+    return;
+  }
+  players.forEachView([&](eMPGame::PlayerEntry& view) {
+    if (view.observer) drawSceneOverlay(ctx, m_levelOverlay.get(), view.observer.get());
+  });
 }
 
 void eQuib2Gamelet::onKey(int key) {
@@ -619,6 +637,7 @@ void eQuib2Gamelet::startLevel(int level) {
     m_loadingScreen->begin(name.c_str(), level == USER_LEVEL ? -1 : level - 1);
     m_loadingScreen->draw(0, false, 1, 1, false);
   }
+  theFSSprite()->drawFlag = true;
   m_raceLevel = eQuib2Level::isRaceLevel(name);
   if (m_rebuildLevel) compileLevelOffline(name.c_str());
   eQuib2Level::eLevelStartSteps steps;
@@ -629,6 +648,7 @@ void eQuib2Gamelet::startLevel(int level) {
     // The UI manager finds the level overlay when the static gadgets begin.
     m_levelOverlay = new eOrtho2D;
     m_levelOverlay->setName("OrthoNode");
+    m_levelOverlay->setDrawnAfterScene(true);
     m_scene->attachChild(m_levelOverlay.get());
     createMenus(true);
     addCommandLineProxies();
@@ -662,6 +682,7 @@ void eQuib2Gamelet::startLevel(int level) {
   m_menuPanel->resetAnimators();
   if (level != USER_LEVEL && !m_multiplayer) game.beginSession(m_scene.get());
   if (m_loadingScreen) m_loadingScreen->end();
+  theFSSprite()->drawFlag = false;
   if (matchHooks.levelStarted) matchHooks.levelStarted();
   if (m_dumpActors) dumpActorList();
   if (m_dumpInstanceCounts) dumpInstanceCounts();
@@ -1137,6 +1158,7 @@ bool eQuib2Gamelet::showLegalScreen(eRefPtr<eBitmap> picture, float fadeIn, floa
   // The full-screen sprite darkens the picture in and out.
   eFSSprite* sprite = theFSSprite();
   sprite->begin(nullptr, nullptr);
+  sprite->drawFlag = true;
   sprite->setColour(0, 0, 0);
   m_loadingScreen->requestPrepare();
   m_loadingScreen->prepare(picture.get());
@@ -1167,6 +1189,7 @@ void eQuib2Gamelet::playIntro() {
   eRefPtr<eBitmap> legalEn = loadPicture("misc/legal/vimbo_legal_lines_en.bmp");
   eRefPtr<eBitmap> legalFr = loadPicture("misc/legal/vimbo_legal_lines_fr.bmp");
   mpegPlaybackSetFrameLimit(m_loadTest);
+  theFSSprite()->secondValue = 0;
   for (const char* logo : {"misc\\legal\\logo_obrum", "misc\\legal\\logo_velm", "misc\\legal\\logo_pelto"})
     mpegPlayMovie(logo);
   eRefPtr<eBitmap> playerLogo = loadPicture("misc/legal/binklogo.bmp");

@@ -197,6 +197,8 @@ class eQuib2Gamelet : public eGameApplication, public eMenuListener, public eOve
   eLoadingScreen* loadingScreen() const { return m_loadingScreen.get(); }
 
  protected:
+  // The level overlay of each shown view, over the scene and the full-screen effects.
+  void drawLevelOverlay();
   void chooseHero();
   void syncCurrentLevel();
   void addCommandLineProxies();

@@ -1,8 +1,9 @@
 // The gadget garden as a player sees it: the areas by the start show their effects on their own (the hopping post,
-// the camera shake, the full-screen red wash over the picture, the countdown on the HUD), and walking forward from
-// the start reaches the areas that answer the hero (the rumble pad, the cinema curtains' black bars, the two
-// switches that open a door, the lookout's camera turn and bell, a flying gem); walking east from the start passes
-// the crossbow's pad, where the hero takes the crossbow up and its weapon is drawn over the scene.
+// the camera shake, the full-screen red wash over the picture, the countdown on the HUD, which the wash leaves in
+// its own colours), and walking forward from the start reaches the areas that answer the hero (the rumble pad, the
+// cinema curtains' black bars, the two switches that open a door, the lookout's camera turn and bell, a flying gem);
+// walking east from the start passes the crossbow's pad, where the hero takes the crossbow up and its weapon is
+// drawn over the scene.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -86,7 +87,13 @@ TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
   EXPECT_TRUE(game.waitFor("Shaker: shake")) << game.output();
   // The red lamp fades the full-screen sprite and the motion blur in and out.
   EXPECT_TRUE(game.waitFor("Wash: red")) << game.output();
-  EXPECT_TRUE(waitUntil([&] { return isWashed(game.capture()); }, std::chrono::seconds(3)));
+  Picture washed;
+  EXPECT_TRUE(waitUntil([&] {
+    washed = game.capture();
+    return isWashed(washed);
+  }, std::chrono::seconds(3)));
+  // The HUD is drawn over the wash: the clock keeps its own face.
+  EXPECT_GT(clockFacePixels(washed), MIN_CLOCK_PIXELS) << washed.save(game.home() / "washed.ppm");
   EXPECT_TRUE(game.waitFor("Wash: clear")) << game.output();
   EXPECT_TRUE(waitUntil([&] { return !isWashed(game.capture()); }, std::chrono::seconds(3)));
 

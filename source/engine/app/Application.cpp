@@ -374,6 +374,7 @@ bool eApplication::drawWaitScreen() {
 }
 
 void eApplication::draw() {
+  m_sceneViewsDrawn = false;
   if (netFrameHooks.skipsDrawing && netFrameHooks.skipsDrawing()) return;
   if (drawWaitScreen()) return;
   const int64_t t0 = microseconds();
@@ -381,6 +382,7 @@ void eApplication::draw() {
   const bool drawn = m_scene && m_drawContext && drawViewsHook && drawViewsHook(*m_drawContext, m_scene.get());
   if (!drawn && m_scene && m_drawContext && observer)
     drawSceneView(*m_drawContext, m_scene.get(), observer);
+  m_sceneViewsDrawn = drawn || (m_scene && m_drawContext && observer);
   if (m_drawContext)
     for (int i = 0; i < m_postDrawCallbacks.count(); ++i) m_postDrawCallbacks[i]->postDraw(*m_drawContext);
   drawStatisticsOverlays();

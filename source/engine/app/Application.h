@@ -177,6 +177,8 @@ class eApplication : public eObject, public eGadgetHost {
   eRefPtr<eObserver> m_observer;
   eRefPtr<eDrawContext> m_drawContext;
   eRefPtr<eScene> m_scene;
+  // Whether this frame's draw drew the scene's views (not the wait screen).
+  bool m_sceneViewsDrawn = false;
 
  private:
   void offerToClasses(char* option);

@@ -6,6 +6,7 @@
 #include "engine/input/FrameState.h"
 #include "engine/levelcompile/arCompileScene.h"
 #include "engine/render/DrawContext.h"
+#include "engine/render/Ortho2D.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/Scene.h"
@@ -34,24 +35,45 @@ void drawPass(eDrawContext& ctx, eScene* scene, uint32_t mask) {
   scene->outerDraw(ctx);
   ctx.flushMultiXforms(nullptr);
 }
-}  // namespace
 
-void drawScenePasses(eDrawContext& ctx, eScene* scene) {
+// The passes the debug keys choose, each drawn by draw (the pass's mask).
+template <typename Draw>
+void runPasses(eDrawContext& ctx, bool trace, Draw draw) {
   const uint32_t base = isKeyToggled(KEY_SHOW_DISABLED) ? SHOWN_MASK : SHOWN_ENABLED_MASK;
-  const bool trace = isKeyToggled(KEY_TRACE);
   if (isKeyToggled(KEY_ONE_PASS)) {
-    drawPass(ctx, scene, base);
+    draw(base);
   } else {
     if (trace) traceSeparator(), traceLine("pass#1");
-    drawPass(ctx, scene, eNode::DRAW_PASS_D1 | base);
+    draw(eNode::DRAW_PASS_D1 | base);
     if (trace) traceSeparator(), traceLine("pass#2");
-    drawPass(ctx, scene, eNode::DRAW_PASS_D2 | base);
+    draw(eNode::DRAW_PASS_D2 | base);
   }
   if (isKeyToggled(KEY_PASS_3)) {
     ctx.setCullFace(eDrawContext::FACE_BACK);
-    drawPass(ctx, scene, eNode::DRAW_PASS_D3 | base);
+    draw(eNode::DRAW_PASS_D3 | base);
   }
   ctx.setCullFace(eDrawContext::FACE_BACK);
+}
+}  // namespace
+
+void drawScenePasses(eDrawContext& ctx, eScene* scene) {
+  runPasses(ctx, isKeyToggled(KEY_TRACE), [&](uint32_t mask) { drawPass(ctx, scene, mask); });
+}
+
+void drawSceneOverlay(eDrawContext& ctx, eOrtho2D* overlay, eObserver* observer) {
+  ctx.beginFrame(observer);
+  ctx.matrixStack.push();
+  overlay->setDrawingAlone(true);
+  runPasses(ctx, false, [&](uint32_t mask) {
+    if (!overlay->isFrameVisible() || !overlay->hasFlags(mask)) return;
+    ctx.passFilter = mask;
+    ctx.cullState = eObserver::VF_INSIDE;
+    overlay->outerDraw(ctx);
+    ctx.flushMultiXforms(nullptr);
+  });
+  overlay->setDrawingAlone(false);
+  ctx.matrixStack.pop();
+  ctx.endFrame();
 }
 
 void drawSceneView(eDrawContext& ctx, eScene* scene, eObserver* observer) {

@@ -43,6 +43,7 @@ void eOrtho2D::setFitToScreen(bool on) {
 int eOrtho2D::cullTest(eDrawContext&) { return eObserver::VF_INSIDE; }
 
 void eOrtho2D::innerDraw(eDrawContext& ctx) {
+  if (m_drawnAfterScene && !m_drawingAlone) return;
   if (m_fitToScreen) fitWindowToScreen();
   // An overlay inside another hands the outer one's state back to it.
   const bool nested = depthFuncOverride;

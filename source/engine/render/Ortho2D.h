@@ -18,6 +18,11 @@ class eOrtho2D : public eGroup {
   // On: the window is the virtual screen, y growing downwards, taken anew at every draw.
   void setFitToScreen(bool on);
 
+  // On: the scene's walk passes the group by, and it draws only while drawing alone (drawSceneOverlay).
+  void setDrawnAfterScene(bool on) { m_drawnAfterScene = on; }
+  bool isDrawnAfterScene() const { return m_drawnAfterScene; }
+  void setDrawingAlone(bool on) { m_drawingAlone = on; }
+
   bool fitsToScreen() const { return m_fitToScreen != 0; }
   float left() const { return m_left; }
   float right() const { return m_right; }
@@ -28,6 +33,8 @@ class eOrtho2D : public eGroup {
   void fitWindowToScreen();
 
   uint8_t m_fitToScreen = 1;
+  bool m_drawnAfterScene = false;
+  bool m_drawingAlone = false;
   float m_left = 0;
   float m_right = 0;
   float m_bottom = 0;

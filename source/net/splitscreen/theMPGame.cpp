@@ -179,8 +179,7 @@ void eMPGame::drawPlayerView(eDrawContext& ctx, eScene* scene, PlayerEntry& entr
   if (entry.overlay) entry.overlay->postDraw(ctx);
 }
 
-void eMPGame::drawViews(eDrawContext& ctx, eScene* scene) {
-  theMeshInstanceMgr()->updateAndBuild(ctx);
+void eMPGame::forEachView(const std::function<void(PlayerEntry&)>& drawView) {
   if (m_viewPlayer == ALL_VIEWS) {
     const int rows = getNumViewRows();
     const int columns = getNumViewColumns();
@@ -193,15 +192,20 @@ void eMPGame::drawViews(eDrawContext& ctx, eScene* scene) {
         if (j >= m_localPlayerCount) continue;
         setLetterboxViewport(c * cellWidth, (rows - 1 - r) * cellHeight, cellWidth, cellHeight);
         splitScreenViewIndex = j;
-        drawPlayerView(ctx, scene, m_entries[j]);
+        drawView(m_entries[j]);
       }
     virtualScreenHeightUnits = VIRTUAL_SCREEN_UNITS_HIGH;
     setLetterboxViewport(0, 0, width, height);
   } else {
     const int index = m_viewPlayer > 0 ? m_viewPlayer : 0;
     splitScreenViewIndex = m_viewPlayer == NO_VIEW_PLAYER ? -1 : index;
-    drawPlayerView(ctx, scene, m_entries[index]);
+    drawView(m_entries[index]);
   }
   splitScreenViewIndex = -1;
+}
+
+void eMPGame::drawViews(eDrawContext& ctx, eScene* scene) {
+  theMeshInstanceMgr()->updateAndBuild(ctx);
+  forEachView([&](PlayerEntry& entry) { drawPlayerView(ctx, scene, entry); });
   theMeshInstanceMgr()->deleteDisplayLists();
 }

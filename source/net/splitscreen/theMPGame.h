@@ -2,6 +2,7 @@
 // eMPGame: the up to four local players of the running game with their heroes and observers, drawn as a split
 // screen or as one selected view, and the facts about the game every subsystem asks (players, view, server).
 #include <cstdint>
+#include <functional>
 
 #include "engine/scene/splitScreenView.h"
 #include "engine/script/runtime/Gadget.h"
@@ -53,6 +54,8 @@ class eMPGame : public Gadget {
   float getViewAspectScale() const;
 
   void drawViews(eDrawContext& ctx, eScene* scene);
+  // Runs drawView once per shown view with that view's viewport, 2D screen height and view index set.
+  void forEachView(const std::function<void(PlayerEntry&)>& drawView);
   void drawPlayerView(eDrawContext& ctx, eScene* scene, PlayerEntry& entry);
 
   int localPlayerCount() const { return m_localPlayerCount; }

@@ -1,4 +1,4 @@
-// The demo level's camera pieces: the pillar's camera deflector, a path camera over the ground's south edge, whose
+// The demo level's camera pieces: the pillar's camera deflector with its invisible camera wall, a path camera over the ground's south edge, whose
 // named camera runs on a rail and which the hero blends to while it walks below the rail, a snow slope in the
 // east, over which the hero's snow camera takes over, and a camera zone south-east of the start that turns the
 // follow camera to look north; and the hero's binocular overlay.
@@ -10,7 +10,9 @@
 #include "engine/anim/LeafCtrl.h"
 #include "engine/anim/SRPCombineCtrl.h"
 #include "engine/anim/Track.h"
+#include "engine/geometry/GeoSet.h"
 #include "engine/geometry/Primitives.h"
+#include "engine/geometry/TriMesh.h"
 #include "engine/material/Bitmap.h"
 #include "engine/input/FrameState.h"
 #include "engine/material/Material.h"
@@ -28,6 +30,13 @@
 
 namespace {
 constexpr ePoint3 PILLAR_POSITION{300, 350, 0};
+// The deflector's invisible wall: the four upright sides of a square around the pillar's place (wider than the
+// demo level's pillar), from above the hero's head to over the follow camera's reach. It has no floor or lid, so
+// only the camera, whose view passes over the hero, meets it; the hero walks below it.
+constexpr float PILLAR_WALL_HALF = 110;
+constexpr float PILLAR_WALL_BOTTOM = 200;
+constexpr float PILLAR_WALL_TOP = 700;
+constexpr char PILLAR_WALL[] = "!invisibleface";
 constexpr ePoint3 RAIL_START{-600, -1100, 300};
 constexpr ePoint3 RAIL_END{600, -1100, 300};
 constexpr float PATH_CAMERA_DISTANCE = 400;
@@ -88,6 +97,29 @@ void addSnowSlope(eGroup* parent) {
   auto* mesh = new egeo::Plane(eString(DEMO_SNOW_SLOPE) + "_mesh", slope, snow.get(), SLOPE_HALF_LENGTH,
                                SLOPE_HALF_WIDTH, false, 1, egeo::Plane::FACING_Z);
   addFaceNormals(mesh->geoSet());
+}
+
+// The deflector's wall as the deflector finds it ("!invisibleface" in "!invisibleface"): one undrawn mesh, so that
+// the deflector's switch of its collision mask holds for all four sides.
+void addPillarWall(Actor* deflector) {
+  auto* walls = new eGroup(PILLAR_WALL, deflector);
+  constexpr float h = PILLAR_WALL_HALF, lo = PILLAR_WALL_BOTTOM, hi = PILLAR_WALL_TOP;
+  const ePoint3 corners[4] = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
+  constexpr int VERTICES = 4 * 6;
+  eRefPtr<eGeoSet> set(new eGeoSet);
+  set->addArrays(eGeoSet::HAS_POSITIONS);
+  set->setNumVertices(VERTICES);
+  int v = 0;
+  for (int side = 0; side < 4; ++side) {
+    const ePoint3& a = corners[side];
+    const ePoint3& b = corners[(side + 1) % 4];
+    const ePoint3 quad[6] = {{a.x, a.y, lo}, {b.x, b.y, lo}, {b.x, b.y, hi}, {a.x, a.y, lo}, {b.x, b.y, hi}, {a.x, a.y, hi}};
+    for (const ePoint3& p : quad) set->positions()->set(v++, {p.x, p.y, p.z, 1});
+  }
+  set->buildAABBTree();
+  auto* wall = new eTriMesh(PILLAR_WALL, walls, nullptr, eBox3{{-h, -h, lo}, {h, h, hi}});
+  wall->setGeoSet(set.get());
+  wall->clearFlags(eNode::SHOWN);
 }
 
 eBezierSplineNode* addRail(eGroup* parent) {
@@ -159,6 +191,7 @@ void addDemoCameras(eGroup* parent) {
   auto* deflected = new Actor("pillarDeflector", parent);
   deflected->className = "scripts/demo/PillarDeflector.def";
   deflected->setPositionXYZ(PILLAR_POSITION.x, PILLAR_POSITION.y, PILLAR_POSITION.z);
+  addPillarWall(deflected);
 
   eBezierSplineNode* rail = addRail(parent);
   auto* camera = new eCamera;

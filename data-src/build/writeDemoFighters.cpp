@@ -1,6 +1,7 @@
 // The fighters' yard: a sandy square whose hero (scripts/fighters/FighterHero.def) starts in its middle facing the
 // sparring dummy ahead, with the power-up pedestal on the way, the water targets beyond the dummy, the turret at the
-// hero's right hand, the shaking bell at its left and the reacher's arm beyond the bell.
+// hero's right hand, the shaking bell at its left, the reacher's arm beyond the bell, and behind the hero the
+// sparring post that throws gloves at its bag.
 #include <cmath>
 #include <string>
 
@@ -79,6 +80,13 @@ constexpr ePoint3 TARGETS_AT[] = {{-260, -650, 0}, {260, -650, 0}};
 constexpr float TARGET_HALF = 35;
 constexpr ePoint3 TURRET_AT{-180, 0, 0};
 constexpr ePoint3 BELL_AT{200, 0, 0};
+// The sparring post faces west, at its bag.
+constexpr ePoint3 GLOVE_POST_AT{450, 600, 0};
+constexpr ePoint3 GLOVE_BAG_AT{150, 600, 0};
+constexpr float GLOVE_POST_YAW = 90;
+constexpr float GLOVE_BAG_HALF = 30;
+constexpr float GLOVE_HALF = 14;
+constexpr ePoint3 GLOVE_FIST{0, -40, 90};
 constexpr float DROP_HALF = 10;
 
 // The reacher: a post with an arm (upper arm, forearm, hand along each bone's x) whose IK chain bends it so that
@@ -284,6 +292,18 @@ void addReacher(eGroup* parent) {
   eIKLimbSlaveCtrl::createChain(chain.get(), goal);
 }
 
+void addSparring(eGroup* parent) {
+  Actor* post = addActor(parent, "glove_post", "scripts/fighters/GlovePost.def", GLOVE_POST_AT, 25, 120);
+  post->setSRP(eSRP{rotationAbout({0, 0, 1}, GLOVE_POST_YAW), GLOVE_POST_AT, 1});
+  eRefPtr<eMaterial> wood = solidMaterial("fighters_glove_post", 120, 80, 40);
+  addBoxMesh(post, "glove_post_mesh", wood.get(), eBox3{{-25, -25, 0}, {25, 25, 120}});
+  (new eTransform("fist", post))->setPositionXYZ(GLOVE_FIST.x, GLOVE_FIST.y, GLOVE_FIST.z);
+  Actor* bag = addActor(parent, "glove_bag", "scripts/fighters/GloveBag.def", GLOVE_BAG_AT, GLOVE_BAG_HALF, 140);
+  eRefPtr<eMaterial> leather = solidMaterial("fighters_glove_bag", 140, 40, 40);
+  addBoxMesh(bag, "glove_bag_mesh", leather.get(),
+             eBox3{{-GLOVE_BAG_HALF, -GLOVE_BAG_HALF, 0}, {GLOVE_BAG_HALF, GLOVE_BAG_HALF, 140}});
+}
+
 eRefPtr<eScene> buildYard() {
   eRefPtr<eScene> scene;
   eEnvironment* env = newSunlitScene(scene, DEMO_FIGHTERS_LEVEL, SKY);
@@ -296,6 +316,7 @@ eRefPtr<eScene> buildYard() {
   addTurret(env);
   addBell(env);
   addReacher(env);
+  addSparring(env);
   eRefPtr<eMaterial> white = solidMaterial("fighters_target", 240, 240, 240);
   int i = 0;
   for (const ePoint3& at : TARGETS_AT) {
@@ -371,6 +392,8 @@ void writeDemoFighters() {
   writeBoxActor("water_drop", water.get(), DROP_HALF, false);
   eRefPtr<eMaterial> gold = solidMaterial("fighters_charm", 255, 200, 40);
   writeBoxActor("charm", gold.get(), CHARM_HALF, true);
+  eRefPtr<eMaterial> red = solidMaterial("fighters_glove", 200, 30, 30);
+  writeBoxActor("glove", red.get(), GLOVE_HALF, false);
   writePowerArrow();
   writeHudPictures();
 }

@@ -13,6 +13,7 @@
 #include "engine/input/FrameState.h"
 #include "engine/physics/ThrowableObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Trash.h"
 #include "engine/render/GLUtil.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/vm/State.h"
@@ -282,6 +283,12 @@ void ePowerUpManager::tick(float dt) {
   if (isKeyToggled(IMMORTAL_KEY)) {
     setEnergy(int32_t(initialEnergyCount));
     printfAt(0, 0, "immortal.");
+  }
+  if (theTrash.isMaskSet() && (getKeyPressCount(ENERGY_TEXT_KEY) + 1) % ENERGY_TEXT_PERIOD == 0) {
+    printfAt(ENERGY_TEXT_X, ENERGY_TEXT_Y, "enErgy : %5d", int(energy()));
+    if (immortal)
+      printfAt(ENERGY_TEXT_X, IMMORTAL_TEXT_Y, "immortal : %5.2f / %5.2fd", double(immortalElapsed),
+               double(immortalDuration));
   }
 }
 

@@ -30,6 +30,13 @@ class ePowerUpManager : public Gadget {
   static constexpr int CALL_EAT = 1;
   // The debug key whose toggle makes every hero immortal.
   static constexpr int IMMORTAL_KEY = 'y';
+  // With the debug overlay on, the energy text shows while this key's press count plus one is a multiple of the
+  // period; while immortal, the immortality time shows below it.
+  static constexpr int ENERGY_TEXT_KEY = 'X';
+  static constexpr int ENERGY_TEXT_PERIOD = 3;
+  static constexpr int ENERGY_TEXT_X = 10;
+  static constexpr int ENERGY_TEXT_Y = 580;
+  static constexpr int IMMORTAL_TEXT_Y = 565;
   static constexpr int32_t CHEAT_ENERGY = 100;
 
   ~ePowerUpManager() override;

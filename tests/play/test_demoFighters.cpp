@@ -3,8 +3,9 @@
 // turns the stick into a sidestep, the shoot button held shows the power arrow, the shots soak a target and empty
 // the counter until the right mouse button reloads, and walking ahead takes the charm on the way to the dummy, whom
 // a punch makes reel in slow motion and whose bug finder then checks its post, and who says on which of its sides
-// the hero stands; the level's misc.ini makes the dummy the hero's sparring partner. The reacher's arm holds its
-// goal, and follows it when the limb demo's keys move it.
+// the hero stands; the level's misc.ini makes the dummy the hero's sparring partner. All the while the sparring
+// post throws gloves that land on its bag. The reacher's arm holds its goal, and follows it when the limb demo's
+// keys move it.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -29,6 +30,21 @@ constexpr int COUNTER_TOP = 380;
 constexpr size_t MIN_SIGHT_PIXELS = 20;
 constexpr size_t MIN_DROP_PIXELS = 200;
 constexpr size_t MIN_ARROW_PIXELS = 100;
+
+// The energy text of the debug overlay: yellow letters on a black box 20 pixels below the top of an 800 x 600
+// window, at its left.
+constexpr int ENERGY_TEXT_LEFT = 0, ENERGY_TEXT_RIGHT = 160, ENERGY_TEXT_TOP = 5, ENERGY_TEXT_BOTTOM = 30;
+constexpr size_t MIN_TEXT_PIXELS = 40;
+
+size_t energyTextPixels(const Picture& p) {
+  size_t n = 0;
+  for (int y = ENERGY_TEXT_TOP; y < ENERGY_TEXT_BOTTOM; ++y)
+    for (int x = ENERGY_TEXT_LEFT; x < ENERGY_TEXT_RIGHT; ++x) {
+      const uint8_t* c = p.at(x, y);
+      n += c[0] > 200 && c[1] > 200 && c[2] < 60;
+    }
+  return n;
+}
 
 size_t sightPixels(const Picture& p) {
   size_t n = 0;
@@ -140,6 +156,34 @@ TEST(DemoFighters, TheHeroShootsRingsTakesTheCharmAndPunchesTheDummy) {
   // The dummy tells on which of its sides the hero stands.
   EXPECT_TRUE(game.says("Dummy: hero left") || game.says("Dummy: hero right")) << game.output();
 
+  // The sparring post's gloves fly at its glove target, the bag, and land on it, a glove back in the pool too.
+  EXPECT_TRUE(game.waitFor("GlovePost: glove thrown")) << game.output();
+  EXPECT_TRUE(game.waitFor("glove_bag: punched by a glove", 3)) << game.output();
+
+  EXPECT_TRUE(game.running());
+}
+
+// With the debug overlay on (a shape category key, '1'), the hero's energy shows at the top left while the press
+// count of 'X' plus one is a multiple of three: after two presses, not after a third.
+TEST(DemoFighters, TheDebugOverlayShowsTheHerosEnergyOnEveryThirdCountOfX) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({LEVEL, "-nopcf", "-w=800", "-h=600", "-x=0", "-y=0", "-nosound", "-nomusic"}, false));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Fighter: ready")) << game.output();
+  const size_t before = energyTextPixels(game.capture());
+  game.press(XK_1);
+  game.press(XK_X);
+  EXPECT_FALSE(waitUntil([&] { return energyTextPixels(game.capture()) > before + MIN_TEXT_PIXELS; },
+                         std::chrono::seconds(3)))
+      << "one press: no text";
+  game.press(XK_X);
+  EXPECT_TRUE(waitUntil([&] { return energyTextPixels(game.capture()) > before + MIN_TEXT_PIXELS; }))
+      << "two presses: the energy text shows";
+  game.press(XK_X);
+  EXPECT_TRUE(waitUntil([&] { return energyTextPixels(game.capture()) < before + MIN_TEXT_PIXELS / 4; }))
+      << "three presses: the text is gone";
   EXPECT_TRUE(game.running());
 }
 

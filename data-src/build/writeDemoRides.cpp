@@ -371,6 +371,7 @@ actor Rumak {
   state finished {
     enter {
       _wait = 0.0
+      if (ride.isDolina()) println("Rumak: stands at the finish")
     }
     update {
       _wait = _wait + dt

@@ -5,6 +5,7 @@ inline constexpr char DEMO_RAILWAY_LEVEL[] = "demo_railway";
 inline constexpr char DEMO_RAILWAY_TRACK[] = "spline_wagonik";
 inline constexpr char DEMO_RAILWAY_KESTLE_TRACK[] = "spline_kestles";
 inline constexpr char DEMO_RAILWAY_HINTS[] = "spline_interface";
+inline constexpr char DEMO_RAILWAY_RIGHT_RAIL[] = "spline_prawy";
 inline constexpr char DEMO_RAILWAY_CAMERA_RAIL[] = "spline_kamera";
 inline constexpr char DEMO_RAILWAY_KESTLE[] = "g_Wagonik_Kestle01";
 inline constexpr char DEMO_RAILWAY_KESTLE_SCRIPT[] = "scripts/demo/Wagonik_Kestle.def";

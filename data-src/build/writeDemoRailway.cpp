@@ -45,6 +45,9 @@ constexpr const char* HINT_MARKS[MAIN_KNOTS + 1] = {"", "", "prawo", "", "-", ""
 // The spur leaves the main line at this knot to the right; its buffer stop stands well before its end, where the
 // cursor time would read as the finish.
 constexpr int SWITCH_KNOT = 3;
+// The right rail "spline_prawy" beside the main line: the carts' frame reads only the direction across to it, so it
+// lies this far out, wide of the spur too, where a cart on the spur still has it on its right.
+constexpr float RIGHT_RAIL_OFFSET = 2000;
 // A manhole cover in the main line, past the crest.
 constexpr int MANHOLE_KNOT = 18;
 constexpr float MANHOLE_HALF = 40, MANHOLE_HEIGHT = 4, MANHOLE_MARGIN = 20;
@@ -256,6 +259,13 @@ eRefPtr<eScene> buildRailwayLevel() {
     spur.push_back(switchPoint + along * (SPUR_LENGTH * f) + right * (SPUR_LENGTH * 0.45f * f * f));
   }
   const eSpline3D* spurPath = addPath(track, spur, nullptr);
+  std::vector<ePoint3> rightRail;
+  for (int i = 0; i < int(main.size()); ++i) {
+    const ePoint3 tangent = line->getTangentAt(float(i) * knotTime);
+    rightRail.push_back(main[i] + tangent.cross(ePoint3{0, 0, 1}).normalized() * RIGHT_RAIL_OFFSET);
+  }
+  rightRail.back() = rightRail.front();
+  addPath(new eBezierSplineNode(DEMO_RAILWAY_RIGHT_RAIL, env), rightRail, nullptr, CREST_KNOT);
 
   layTrack(env, *line, "main", gravel.get(), iron.get());
   layTrack(env, *spurPath, "spur", gravel.get(), iron.get());
@@ -302,7 +312,7 @@ eRefPtr<eScene> buildRailwayLevel() {
 
 constexpr char CART_SCRIPT[] = R"(; The player's mine cart on the demo railway: the up arrow (a pad's left stick pushed forward) drives it, the down
 ; arrow brakes it and rolls it back, the jump key (right Shift) jumps it; the left or right arrow held at a switch
-; takes the track on that side. A cart off the rails for a moment is put back at the last checkpoint; a lap ends the
+; takes the track on that side. Held, left Alt (a pad's R2) speeds it up past its normal top speed. A cart off the rails for a moment is put back at the last checkpoint; a lap ends the
 ; race against the kestle brothers, and the level starts again.
 actor Wagonik {
   prop misc.mesh = ")" DEMO_RAILWAY_CART_MESH R"("
@@ -324,6 +334,7 @@ actor Wagonik {
   gadget eLevelChanger level
   float _rolling
   float _back
+  float _fast
   float _branch
   float _air
   float _wait
@@ -343,6 +354,10 @@ actor Wagonik {
     }
     if (_back > 0.0 && ride.getLocVelocityY() > 0.0) {
       _back = 0.0
+    }
+    if (_fast < 1.0 && ride.getLocVelocityY() > 40.0) {
+      _fast = 1.0
+      println("Wagonik: past its normal top speed")
     }
     if (_air < 1.0 && ride.isJumping()) {
       _air = 1.0
@@ -364,6 +379,16 @@ actor Wagonik {
   }
   when pad.jump() {
     ride.enterJump()
+  }
+  when pad.R2() {
+    ride.setSpeedUp()
+    ride.setVelocityXYExtra(14.0)
+    println("Wagonik: speeds up in a curve of ", ride.getCurve())
+  }
+  when pad.R2Up() {
+    ride.setNormalSpeed()
+    ride.setVelocityXYExtra(0.0)
+    println("Wagonik: back to its normal speed")
   }
   when ride.succesTruckJump() {
     println("Wagonik: jumps")
@@ -391,6 +416,7 @@ actor Wagonik {
   state finished {
     enter {
       _wait = 0.0
+      ride.resetVibration()
     }
     update {
       _wait = _wait + dt

@@ -54,6 +54,11 @@ constexpr eBox3 CHARIOT_EMBERS{{-500, -1300, -20}, {500, -1000, 1}};
 constexpr float CHARIOT_FIELD_HALF_SIZE = 30000;
 // The players' starts, both on the course: the first's way leads onto the embers, the second's past them.
 constexpr ePoint3 CHARIOT_STARTS[] = {{0, 0, 0}, {900, 0, 0}};
+// A catapult behind the first start and off its line, facing south: out of reach of both starts and the course, it
+// reaches a chariot that backs up past it; its bombs burst well west of the starts.
+constexpr ePoint3 CHARIOT_CATAPULT{-1200, 2500, 0};
+constexpr ePoint3 CATAPULT_ARM{0, -60, 350};
+constexpr float CATAPULT_HALF = 80, CATAPULT_MARGIN = 60;
 constexpr int32_t HURT_GROUND_SURFACE = eSurfaceProps::HURTING | 6;
 constexpr int32_t PORTRAIT_SIZE = 64;
 
@@ -224,6 +229,10 @@ eRefPtr<eScene> buildChariotLevel() {
   eRefPtr<eMaterial> embers = coloured("chariot_embers", 200, 70, 20);
   embers->setSurface(eSurfaceProps{HURT_GROUND_SURFACE, 0, 0});
   addObstacle(env, "chariot_embers", embers.get(), {0, 0, 0}, CHARIOT_EMBERS);
+  eRefPtr<eMaterial> iron = coloured("chariot_catapult", 90, 80, 70);
+  Actor* catapult = addBoxBodyActor(env, "chariot_catapult", "scripts/demo/ChariotCatapult.def", CHARIOT_CATAPULT,
+                                    iron.get(), CATAPULT_HALF, CATAPULT_MARGIN);
+  addTransform(catapult, "arm", CATAPULT_ARM);
   addHeroStart(env, "quib01", CHARIOT_STARTS[0]);
   addHeroStart(env, "quib02", CHARIOT_STARTS[1]);
   addObserver(scene.get(), {0, 1800, 1200}, {0, -1000, 0});
@@ -362,6 +371,7 @@ actor Rumak {
   state finished {
     enter {
       _wait = 0.0
+      if (ride.isDolina()) println("Rumak: stands at the finish")
     }
     update {
       _wait = _wait + dt
@@ -373,7 +383,7 @@ actor Rumak {
 
 constexpr char CHARIOT_SCRIPT[] = R"(; The player's chariot: the jump button (right Shift) drives the horses, the left and right arrows steer, Space
 ; brakes and, once the team is slow, backs it up. A crashed chariot goes back onto its course. The camera follows
-; it from behind.
+; it from behind. The field's catapult aims at its mark, and a bomb meets its sphere.
 actor Chariot {
   prop misc.mesh = ")" DEMO_CHARIOT_MESH R"("
   gadget ePadGadget pad
@@ -384,7 +394,10 @@ actor Chariot {
   gadget eFollowCameraCtrl camera
   prop camera.defaultOptimalR = 900.0
   prop camera.defaultOptimalH = 400.0
+  gadget eEggTarget mark(zOffset = 100.0)
+  gadget eCollisionSphere body(r = 150.0 heroResponse = true)
   enter {
+    mark.setEnabled()
     camera.makeCurrent()
     println("Chariot: ready")
   }

@@ -81,6 +81,7 @@ TEST(PlayRailway, TheUpArrowDrivesTheCartRoundTheMainLineOverTheCrestRacingTheKe
   }
   EXPECT_FALSE(game.says("Wagonik: on the spur")) << game.output();
   EXPECT_FALSE(game.says("back at the checkpoint")) << game.output();
+  EXPECT_FALSE(game.says("Wagonik: past its normal top speed")) << game.output();
   EXPECT_NE(bandMean(game.capture()), bandMean(before)) << "the ride camera follows the cart";
   EXPECT_TRUE(game.running());
 }
@@ -107,6 +108,25 @@ TEST(PlayRailway, TheJumpKeyLiftsTheRollingCartOffTheRailsBeforeTheCrest) {
   const std::string out = game.output().substr(mark);
   EXPECT_LT(out.find("Wagonik: in the air"), out.find("Wagonik: takes off over the crest"))
       << "the jump comes before the crest\n" << out;
+}
+
+// Held, left Alt lifts the cart's top speed: the rolling cart goes past it and, once the key is let go, slows back.
+TEST(PlayRailway, LeftAltHeldSpeedsTheRollingCartPastItsNormalTopSpeed) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({LEVEL}));
+  ASSERT_TRUE(game.waitFor("Wagonik: ready")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  HeldKeys up(display, game.window(), {XK_Up});
+  ASSERT_TRUE(game.waitFor("Wagonik: rolling")) << game.output();
+  {
+    HeldKeys boost(display, game.window(), {XK_Alt_L});
+    ASSERT_TRUE(game.waitFor("Wagonik: speeds up in a curve of ")) << game.output();
+    EXPECT_TRUE(game.waitFor("Wagonik: past its normal top speed", 1, RIDE_LIMIT)) << game.output();
+  }
+  EXPECT_TRUE(game.waitFor("Wagonik: back to its normal speed")) << game.output();
+  EXPECT_TRUE(game.running());
 }
 
 TEST(PlayRailway, TheRightArrowAtTheSwitchTakesTheSpurToItsBufferWhereTheCartIsPutBackOnTheRails) {

@@ -117,6 +117,37 @@ TEST(PlayRides, TheHorseThatRunsIntoTheCitizenGoesBackToTheStart) {
   EXPECT_TRUE(game.running());
 }
 
+// The field's catapult stands behind the start and off to the west, out of reach of a chariot there: one that backs
+// up (Space held) straight past it comes within its reach, and a bomb it throws bursts on the chariot and pushes it
+// away to the east.
+TEST(PlayRides, TheCatapultsBombPushesAChariotThatBacksUpPastIt) {
+  constexpr double PUSHED_EAST = 200;
+  const std::string burst(43, 'C');
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-edx", "demo_chariot"}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("horsePosY=-542")) << game.output();
+  auto start = settledPlacements(game);
+  ASSERT_TRUE(start.count("$hero")) << game.output();
+  EXPECT_FALSE(game.says(burst)) << "no bomb reaches the chariot at its start\n" << game.output();
+  {
+    HeldKeys back(display, game.window(), {XK_space});
+    ASSERT_TRUE(game.waitFor(burst, 1, RIDE_LIMIT)) << game.output();
+  }
+  const std::string output = game.output();
+  EXPECT_NE(output.find(" touch: ChariotBomb"), std::string::npos) << output;
+  EXPECT_NE(output.find("BBBBBBBBB = 375000", output.find(burst)), std::string::npos) << output;
+  std::map<std::string, Placement> now;
+  EXPECT_TRUE(waitUntil([&] {
+    now = dumpPlacements(game);
+    return now.count("$hero") && now["$hero"].pos[0] - start["$hero"].pos[0] > PUSHED_EAST;
+  }, std::chrono::seconds(30))) << "the chariot backs up along x = " << start["$hero"].pos[0] << " and is pushed east";
+  EXPECT_EQ(countOf(game.output(), SOLVER_FAULT), 0u) << game.output();
+  EXPECT_TRUE(game.running());
+}
+
 // Two players on one machine: each has a chariot of their own at a start of their own, and each one's drive key
 // (right Shift for the first, left Shift for the second) pulls their own team only. A team coasts a long way once
 // driven: the first one's way ends on the embers, which send it back onto its course at rest.

@@ -80,7 +80,13 @@ TEST_F(RailwayLevel, TheMineCartAndTheKestleCartBeginOnTheirTracks) {
   EXPECT_EQ(ride->graph.segments.count(), 3);
   EXPECT_NE(ride->kestleCart, nullptr);
   EXPECT_NE(ride->interfaceSpline, nullptr);
-  EXPECT_EQ(ride->rightRailSpline, nullptr);
+  ASSERT_NE(ride->rightRailSpline, nullptr);
+  // The right rail lies on the cart's right, and the two rails' frame keeps the cart upright on the flat start.
+  const ePoint3 right = ride->railTangent.cross(ePoint3{0, 0, 1}).normalized();
+  EXPECT_GT((ride->rightRailPoint - ride->railPoint).normalized().dot(right), 0.99f);
+  ride->computeCartFrame();
+  EXPECT_GT(ride->railFrame.rotateVector(ePoint3{0, 0, 1}).z, 0.99f);
+  EXPECT_NEAR(ride->railFrame.rotateVector(ePoint3{0, -1, 0}).dot(ride->railTangent), 1, 1e-3f);
   EXPECT_TRUE(ride->hasCheckpointMarks);
   auto* camera = static_cast<eRailwayTrackCameraCtrl*>(cart->findGadget(eRailwayTrackCameraCtrl::staticTypeInfo()));
   ASSERT_NE(camera, nullptr);

@@ -1,5 +1,6 @@
 // The ridden horse: the sub-steps of a frame, standing without a top speed, the gallop the stick drives, the
-// jump's upward speed, the knock-down only by a locomotive ahead, and the finish run with its one "koniec".
+// jump's upward speed, the knock-down only by a locomotive ahead, and the finish run with its one "koniec", after
+// which the script stops the horse until a restart.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ constexpr const char* HORSE_SCRIPT = R"(actor TestHorse {
   prop ride.inertia = 1.5
   when ride.koniec() {
     println("event koniec")
+    if (ride.isDolina()) println("stands")
   }
 }
 )";
@@ -133,8 +135,13 @@ TEST_F(Horse, TheFinishRunSendsKoniecOnce) {
   EXPECT_EQ(countOf(log, "event koniec"), 1u) << log;
   EXPECT_TRUE(ride->finished);
   EXPECT_LT((horse->local().pos - ePoint3{0, -3000, 0}).length(), 2100);
+  EXPECT_EQ(countOf(log, "stands"), 1u) << log;
   const ePoint3 there = horse->local().pos;
-  frames(10);
-  EXPECT_EQ(horse->local().pos, there) << "the horse stays where it finished";
+  setStick(0, 1);
+  frames(30);
+  EXPECT_EQ(horse->local().pos, there) << "the stopped horse stays where it finished, whatever the stick";
+  ride->restart();
+  frames(30);
+  EXPECT_NE(horse->local().pos, there) << "a restart simulates it again";
 }
 }  // namespace

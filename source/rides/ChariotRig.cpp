@@ -125,6 +125,14 @@ void setHingeStops(dJointID hinge, dReal force, dReal lo, dReal hi) {
   }
 }
 
+// The share of a grip force that closes a slip within one step when each unit of it closes perForce of the slip:
+// all of it unless it would carry the slip past zero; a force that widens the slip keeps all of it.
+dReal gripShare(dReal slip, dReal force, dReal perForce) {
+  const dReal closed = force * perForce;
+  if (slip * closed <= 0 || std::fabs(closed) <= std::fabs(slip)) return 1;
+  return slip / closed;
+}
+
 // The change of the body's angular velocity along the world axis per unit of torque along it.
 dReal inverseInertiaAlong(dBodyID body, const dVector3 axis) {
   dMass mass;
@@ -437,6 +445,15 @@ void eOdeTest::tractionHorse(float dt) {
   const bool backwards = v0.y > 0;
   const uint32_t buttons = padButtons();
   const float cs = std::cos(m_steering), sn = std::sin(m_steering);
+  const float sx = v0.x / BOOST_SPEED_UNIT, sy = v0.y / BOOST_SPEED_UNIT;
+  const float boost = std::sqrt(2 * sx * sx + sy * sy);
+  const float boostL = BOOST_FACTOR * std::exp(boost / BOOST_LONGITUDINAL_SCALE);
+  // How much of a hoof's slip a unit of its grip closes within the step: by turning the hoof, and by pushing the
+  // team (every hoof pushes it, the horses' body alone counted).
+  dMass horses;
+  dBodyGetMass(m_horses, &horses);
+  const dReal perForce = HOOF_RIM_RADIUS * HOOF_RIM_RADIUS * dt / HOOF_INERTIA +
+                         HOOF_COUNT * boostL * theOdeWorld.stepSeconds() / (horses.mass * -HOOF_SPEED_UNIT);
   for (int i = 0; i < HOOF_COUNT; ++i) {
     const float hx = HOOF_POINTS[i][0], hy = HOOF_POINTS[i][1];
     const bool front = i < 2;
@@ -459,6 +476,10 @@ void eOdeTest::tractionHorse(float dt) {
     Forces f = tyreForces(kappa, angle * RADIANS_TO_DEGREES, longitudinalCurve(kappa, false), LATERAL);
     f.lateral *= HOOF_LATERAL_FACTOR;
     if (!hasContact(ID_HOOF + i)) f = {0, 0};
+    // Within one step the grip never carries the slip past zero: the grip of a slow team is stiff, and stepped past
+    // zero it swings from side to side, the swings' uneven forces driving a team that nobody drives.
+    const float rolling = (backwards ? -g : g) / HOOF_RIM_RADIUS;
+    f.longitudinal *= float(gripShare(HOOF_RIM_RADIUS * (m_hoofSpin[i] - rolling), f.longitudinal, perForce));
     float L = f.longitudinal, W = f.lateral;
     if (front) {
       L = cs * f.longitudinal - sn * f.lateral;
@@ -475,9 +496,7 @@ void eOdeTest::tractionHorse(float dt) {
     } else {
       m_slowTime = 0;
     }
-    const float sx = v0.x / BOOST_SPEED_UNIT, sy = v0.y / BOOST_SPEED_UNIT;
-    const float boost = std::sqrt(2 * sx * sx + sy * sy);
-    L *= BOOST_FACTOR * std::exp(boost / BOOST_LONGITUDINAL_SCALE);
+    L *= boostL;
     W *= BOOST_FACTOR * std::exp(boost / BOOST_LATERAL_SCALE);
     m_hoofSpin[i] += dt * (torque - HOOF_RIM_RADIUS * f.longitudinal - HOOF_DAMPING * m_hoofSpin[i]) / HOOF_INERTIA;
     dBodyAddRelForceAtRelPos(m_horses, -W, -L, 0, hx, hy, 0);
@@ -506,8 +525,10 @@ void eOdeTest::tractionChariot() {
     }
   }
   const ePoint3 vc = vectorFromWorld(m_horses, dBodyGetLinearVel(m_chassis));
+  const dReal h = theOdeWorld.stepSeconds();
   for (int i = 0; i < 2; ++i) {
     const ePoint3 l = localPointVelocity(m_chassis, sideOf(i) * BUILD_WHEEL_X, 0, 0);
+    const float spin = u[i], rolling = -l.y / BUILD_WHEEL_RADIUS;
     float o = -l.y;
     const float x = -l.x;
     if (o < 0) {
@@ -523,6 +544,18 @@ void eOdeTest::tractionChariot() {
     f.longitudinal *= WHEEL_LONGITUDINAL_FACTOR;
     f.lateral *= WHEEL_LATERAL_FACTOR;
     if (!hasContact(ID_WHEEL + i)) f = {0, 0};
+    if (!locked && h > 0) {
+      // The grip's torque on the wheel and its push on the chariot both close the slip; within the world's step
+      // they never carry it past zero.
+      const ePoint3 axle = vectorToWorld(m_wheels[i], {1, 0, 0});
+      const dVector3 axis = {axle.x, axle.y, axle.z};
+      dMass wheel, chassis;
+      dBodyGetMass(m_wheels[i], &wheel);
+      dBodyGetMass(m_chassis, &chassis);
+      const dReal perForce = h * (BUILD_WHEEL_RADIUS * BUILD_WHEEL_RADIUS * inverseInertiaAlong(m_wheels[i], axis) +
+                                  1 / (wheel.mass + chassis.mass));
+      f.longitudinal *= float(gripShare((spin - rolling) * BUILD_WHEEL_RADIUS, f.longitudinal, perForce));
+    }
     dBodyAddRelTorque(m_wheels[i], -BUILD_WHEEL_RADIUS * f.longitudinal, 0, 0);
     if (locked) f.longitudinal *= BRAKE_LOCK_FORCE_FACTOR;
     const ePoint3 force = vectorToWorld(m_chassis, {-f.lateral, -f.longitudinal, 0});

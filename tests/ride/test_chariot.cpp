@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -81,14 +82,14 @@ struct Chariot : testing::Test {
     dCreatePlane(theOdeWorld.staticSpace(), 0, 0, 1, 0);
   }
 
-  // One frame: the world steps, the scene updates one tick, the nodes follow the bodies.
-  void frames(int n, uint32_t buttons = 0) {
+  // One frame of `ticks` (1/30 s each): the world steps, the scene updates, the nodes follow the bodies.
+  void frames(int n, uint32_t buttons = 0, float ticks = 1) {
     odeScratchBegin();
     for (int i = 0; i < n; ++i) {
       setTestPadButtons(pad.get(), buttons);
-      invokeOdeWorldStep(STEP_SECONDS);
-      time += 1;
-      scene->update(1, time);
+      invokeOdeWorldStep(STEP_SECONDS * ticks);
+      time += ticks;
+      scene->update(ticks, time);
       chariot->update(nullptr);
     }
     odeScratchEnd();
@@ -228,6 +229,38 @@ TEST_F(Chariot, TheDriveButtonPullsTheTeamForwardAndTheHorseLinkSeesIt) {
   ASSERT_TRUE(chariot->carriedVelocity(carried));
   const ePoint3 v = fromOde(dBodyGetLinearVel(chariot->chassis()));
   EXPECT_NEAR(carried.y, v.y * 0.033333335f, 1e-4f);
+}
+
+// A team nobody drives, nudged as by a drop onto the course, slows down and never speeds up, whatever way it faces
+// and however long the frames are (a busy machine runs the scene's steps at up to two ticks).
+TEST_F(Chariot, ANudgedTeamThatNobodyDrivesSlowsDownAtAnyFrameRate) {
+  constexpr float SETTLE_TICKS = 90, COAST_TICKS = 1200;
+  constexpr float NUDGE = 60;  // units a second, forward
+  setBigWheelScale(0);
+  for (const float heading : {0.0f, 37.0f, 90.0f}) {
+    const float half = heading * 3.1415927f / 360;
+    actor->setPosition({0, 0, 0});
+    actor->setRotation({0, 0, std::sin(half), std::cos(half)});
+    actor->setWorldSRP(actor->local());
+    begin();
+    for (const float ticks : {0.5f, 1.0f, 2.0f}) {
+      SCOPED_TRACE(testing::Message() << "facing " << heading << " degrees, frames of " << ticks << " ticks");
+      chariot->restart();
+      frames(int(SETTLE_TICKS / ticks), 0, ticks);
+      const ePoint3 forward = actor->local().rot.rotateVector({0, -NUDGE, 0});
+      for (dBodyID body : {chariot->chassis(), chariot->horses(), chariot->wheel(0), chariot->wheel(1)})
+        dBodySetLinearVel(body, forward.x, forward.y, 0);
+      float fastest = 0;
+      for (int i = 0; i < int(COAST_TICKS / ticks); ++i) {
+        frames(1, 0, ticks);
+        fastest = std::max(fastest, fromOde(dBodyGetLinearVel(chariot->horses())).length());
+      }
+      EXPECT_LT(fastest, NUDGE * 1.05f);
+      EXPECT_LT(fromOde(dBodyGetLinearVel(chariot->horses())).length(), NUDGE / 2);
+      EXPECT_FALSE(chariot->isCrashed());
+    }
+    chariot->end();
+  }
 }
 
 TEST_F(Chariot, HoofContactsGoToTheStatisticsGraphInItsSecondMode) {

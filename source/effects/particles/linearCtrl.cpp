@@ -111,13 +111,12 @@ void eLinearCtrl::rebuildSegments() {
     const Key& k0 = m_keys[i];
     const Key& k1 = m_keys[i + 1];
     if (!(k0.time < k1.time)) continue;
-    const float a = (k1.value - k0.value) / (k1.time - k0.time);
-    const float b = k0.value - a * k0.time;
-    const float area = (k1.time * k1.time - k0.time * k0.time) * a / 2 + b * (k1.time - k0.time);
-    m_segments.append(Segment{a, b, k0.time, k1.time, k0.time * k0.time, area, 0});
+    Segment segment;
+    segment.set({k0.time, k0.value}, {k1.time, k1.value});
+    m_segments.append(segment);
   }
   for (int i = 1; i < m_segments.count(); ++i)
-    m_segments[i].accumulated = m_segments[i - 1].accumulated + m_segments[i - 1].area;
+    m_segments[i].setAreaOffset(m_segments[i - 1].areaOffset + m_segments[i - 1].totalArea());
 }
 
 int eLinearCtrl::findSegment(float x) const {
@@ -128,7 +127,7 @@ int eLinearCtrl::findSegment(float x) const {
 }
 
 const eLinearCtrl::Segment& eLinearCtrl::segmentFor(float x) const {
-  static const Segment NONE{0, 0, 0, 0, 0, 0, 0};
+  static const Segment NONE;
   int i = 0;
   if (m_keyCount == 3)
     i = x > m_keys[1].time ? 1 : 0;
@@ -139,14 +138,10 @@ const eLinearCtrl::Segment& eLinearCtrl::segmentFor(float x) const {
 }
 
 float eLinearCtrl::evaluate(float x) const {
-  const Segment& s = segmentFor(x);
-  return s.a * x + s.b;
+  return segmentFor(x).valueAt(x);
 }
 
-float eLinearCtrl::integrate(float x) const {
-  const Segment& s = segmentFor(x);
-  return (x * x - s.t0Squared) * s.a / 2 + (x - s.t0) * s.b + s.accumulated;
-}
+float eLinearCtrl::integrate(float x) const { return segmentFor(x).areaTo(x); }
 
 void eLinearCtrl::setTimeRange(float start, float end, float step) {
   m_timeRange[0] = start, m_timeRange[1] = end, m_timeStep = step;

@@ -7,6 +7,7 @@
 #include "core/lang/Array.h"
 #include "core/lang/Object.h"
 #include "core/math/Maths.h"
+#include "engine/render/Noise.h"
 
 class Archive;
 
@@ -19,10 +20,8 @@ class eLinearCtrl : public eObject {
   struct Key {
     float time, value;
   };
-  // value = a x + b on [t0, t1]; area is the integral over the segment, accumulated that of all earlier ones.
-  struct Segment {
-    float a, b, t0, t1, t0Squared, area, accumulated;
-  };
+  // One per pair of neighbouring keys; its area offset is the integral over all earlier segments.
+  using Segment = LinearSegment;
 
   eLinearCtrl();
   eLinearCtrl(const eLinearCtrl& o);

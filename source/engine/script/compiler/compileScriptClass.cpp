@@ -87,7 +87,7 @@ void addScriptToClassCache(const eString& key, Script* script) {
     if (!e->object) e->object = script;
     return;
   }
-  cache.add(name, &loadScriptClass, script);
+  cache.addNamed(key, &loadScriptClass, script);
 }
 
 void removeScriptFromClassCache(const eString& key, const Script* script) {

@@ -10,6 +10,9 @@ inline constexpr const char* DEMO_FLOW_LEVELS[] = {"demo_menu", "demo_garden", "
 // like the start level; a multiplayer level's stream is named with "_mp".
 inline constexpr const char* DEMO_MP_LEVELS[] = {"mp_menu", "mp_garden"};
 inline constexpr char DEMO_MP_STREAM_SUFFIX[] = "_mp";
+// The chapters (ids count the game levels from 0): the garden; then the well and the music stage, opening at the
+// well.
+inline constexpr char DEMO_CHAPTER_LINES[] = "chapter1 0 (0)\nchapter2 1 (1 2)\n";
 // The front end takes no hero: its environment is not the level's global environment "global_env".
 inline constexpr char DEMO_FRONT_END_LEVEL[] = "demo_menu";
 inline constexpr char DEMO_FRONT_END_ENVIRONMENT[] = "menu_env";

@@ -333,6 +333,7 @@ void writeDemoFlow() {
   levels += "; the multiplayer levels; the first one is the multiplayer front end\n";
   for (const char* level : DEMO_MP_LEVELS) levels += std::string(level) + demoLevelTags(level) + "\n";
   levels += std::string(DEMO_MINIGAME_MP_LINE) + "\n";
+  levels += DEMO_CHAPTER_LINES;
   writeMediaFile(DEMO_LEVEL_FILE, levels.data(), int32_t(levels.size()));
   for (const char* level : DEMO_FLOW_LEVELS) {
     const bool frontEnd = strcmp(level, DEMO_FRONT_END_LEVEL) == 0;

@@ -1,6 +1,7 @@
 // The HUD garden: a lawn with the hero's start in its middle and, beside it, the post whose script drives the HUD
 // items of the minigames and rides: a score counter, a speedometer, a two-part bar, a screen counter, the music
-// box's and the cooking game's note bars, the gun cursor and a plain item that a power-up icon flies to.
+// box's and the cooking game's note bars, the gun cursor and a plain item that a power-up icon flies to. Ahead of
+// the start lies the chapter pad, which enters the second chapter.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -28,6 +29,9 @@ constexpr float POST_HALF = 20;
 constexpr float POST_HEIGHT = 90;
 constexpr ePoint3 HERO_START{0, 0, 0};
 constexpr ePoint3 POST_POSITION{-160, 120, 0};
+// Ahead of the start, out of the hero's reach until he walks forward.
+constexpr ePoint3 CHAPTER_PAD_POSITION{0, -400, 0};
+constexpr eBox3 CHAPTER_PAD_BOX{{-60, -60, 0}, {60, 60, 4}};
 constexpr char PICTURE_FOLDER[] = "menu/UserInterface/hudGarden/";
 constexpr int32_t PICTURE_SIZE = 64;
 
@@ -88,6 +92,10 @@ eRefPtr<eScene> buildHudGarden() {
   Actor* post = addScriptActor(env, "hudItems", "scripts/hud/HudItems.def", POST_POSITION);
   addBoxMesh(post, "hudItems_post", wood.get(),
              eBox3{{-POST_HALF, -POST_HALF, 0}, {POST_HALF, POST_HALF, POST_HEIGHT}});
+
+  eRefPtr<eMaterial> slate = solidMaterial("hud_chapterPad", 90, 90, 160);
+  Actor* pad = addScriptActor(env, "chapterPad", "scripts/hud/ChapterPad.def", CHAPTER_PAD_POSITION);
+  addBoxMesh(pad, "chapterPad_box", slate.get(), CHAPTER_PAD_BOX);
 
   addDemoCameras(env);  // the hero's script links the path camera
 

@@ -3,6 +3,8 @@
 // the current list's levels, the multiplayer switch, progress, the persistent floats it touches and the session
 // life cycle. The game's own level list takes its place through setGameSession; until then the plain level list
 // below serves, with the level lines of "levels_demo.ini" and no saved progress.
+#include <cstdint>
+
 #include "core/lang/Array.h"
 #include "core/lang/String.h"
 
@@ -39,6 +41,8 @@ class eGameSession {
   virtual void enablePersistentBool(int id) = 0;
   virtual bool getPersistentBool(int id) const = 0;
   virtual void resetProgress() = 0;
+  // A run that starts at the front end clears it; the plain list keeps none.
+  virtual void setSessionFlag(int32_t) {}
   virtual void clearLevelMarks() = 0;
   // Starts a new game at chapter c (0-based): answers the entry of the chapter's opening level, -1 for a list
   // without chapters.

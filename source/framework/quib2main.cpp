@@ -373,6 +373,7 @@ bool eQuib2Gamelet::start() {
   m_multiplayer = game.isMPMode();
   if (m_startLevel == NO_LEVEL) {
     game.resetProgress();
+    game.setSessionFlag(0);
     m_startLevel = FRONT_END_LEVEL;
     startPlay(false);
   } else {

@@ -80,6 +80,7 @@ float eLevelListSession::getPersistentFloat(int id) const { return theGame().get
 void eLevelListSession::enablePersistentBool(int id) { theGame().setPersistentBool(id, true); }
 bool eLevelListSession::getPersistentBool(int id) const { return theGame().getPersistentBool(id); }
 void eLevelListSession::resetProgress() { theGame().resetProgress(); }
+void eLevelListSession::setSessionFlag(int32_t v) { theGame().setSessionFlag(v); }
 
 int eLevelListSession::enterChapter(int c) { return theGame().enterChapter(c); }
 

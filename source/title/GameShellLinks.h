@@ -33,6 +33,7 @@ class eLevelListSession : public eGameSession {
   void enablePersistentBool(int id) override;
   bool getPersistentBool(int id) const override;
   void resetProgress() override;
+  void setSessionFlag(int32_t v) override;
   void clearLevelMarks() override;
   int enterChapter(int c) override;
   void beginSession(eScene* scene) override;

@@ -2,7 +2,10 @@
 // work, each in its own place of the 640 x 480 window: the score counter's panel, the speedometer's dial, swinging
 // pointer and odometer, the filling two-part bar, the screen counter's seconds, the music box's notes, the cooking
 // game's symbols, the gun cursor in the middle and the icon that flies from the hero's start to the plain item.
+// Walking forward from the start, the hero steps on the chapter pad, which enters the second chapter.
 #include <gtest/gtest.h>
+
+#include <X11/keysym.h>
 
 #include <functional>
 #include <thread>
@@ -105,5 +108,23 @@ TEST(DemoHud, EveryItemIsOnScreenAndAtWork) {
                         std::chrono::seconds(2)))
       << "no icon flies";
   EXPECT_TRUE(game.waitFor("HudItems: the score passes five digits")) << game.output();
+  EXPECT_TRUE(game.running());
+}
+
+TEST(DemoHud, TheChapterPadAheadEntersTheSecondChapterWhoseOpeningLevelStarts) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("HudItems: on screen")) << game.output();
+  game.hold(XK_Up, true);
+  const bool stepped = game.waitFor("ChapterPad: entering chapter 2", 1, std::chrono::seconds(30));
+  game.hold(XK_Up, false);
+  ASSERT_TRUE(stepped) << game.output();
+  ASSERT_TRUE(game.waitFor("theGame.enterChapter( chapter0B=1 )")) << game.output();
+  // The second chapter opens at the well.
+  const size_t entered = game.output().size();
+  EXPECT_TRUE(game.waitForAfter(entered, "*** [\"The well\"]:")) << game.output();
   EXPECT_TRUE(game.running());
 }

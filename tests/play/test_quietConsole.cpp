@@ -23,7 +23,8 @@ std::vector<std::string> listedLevels() {
   std::ifstream list(fs::path(PAMMARO_GAME_PROGRAM).parent_path() / "media" / LEVEL_LIST);
   std::vector<std::string> levels;
   for (std::string line; std::getline(list, line);) {
-    if (line.empty() || line[0] == ';') continue;
+    // Chapter lines name level ids, not levels.
+    if (line.empty() || line[0] == ';' || line.compare(0, 7, "chapter") == 0) continue;
     // "mp:" offers a level of the single-player list to multiplayer too: it is started once.
     const size_t from = line.compare(0, 3, "mp:") == 0 ? 3 : 0;
     const std::string level = line.substr(from, line.find(' ') - from);

@@ -108,6 +108,10 @@ void addFlakes(eEnvironment* env) {
 
 // The forest helper's actor; the lone bush it grows stands at (0, -100, 0) wherever the actor stands.
 constexpr ePoint3 WIND_POSITION{0, -100, 0};
+// A pigeon in reach of the shaft's coil, whose electricity kills it.
+constexpr ePoint3 PIGEON_POSITION{330, -700, 0};
+constexpr float PIGEON_HALF = 12;
+constexpr float PIGEON_MARGIN = 20;
 
 // The two fountains: a bar along x that emits along its length, a square on the ground that emits off its face.
 constexpr ePoint3 FOUNTAINS_POSITION{0, -160, 0};
@@ -258,6 +262,11 @@ void addShaftCoil(Actor* actor) {
   });
 }
 
+void addPigeon(eGroup* env) {
+  addBoxBodyActor(env, "pigeon", "scripts/effects/Pigeon.def", PIGEON_POSITION,
+                  solidMaterial("effects_pigeon", 150, 150, 170).get(), PIGEON_HALF, PIGEON_MARGIN);
+}
+
 // A turret whose muzzle "+waterGun" the flame thrower's streams leave from, along the turret's -y.
 void addWaterGun(Actor* actor) {
   eQuat turn;
@@ -401,6 +410,7 @@ eRefPtr<eScene> buildEffectsGarden() {
   addRibbon(actors[RIBBON]);
   addPuffSpot(actors[PUFF]);
   addShaftCoil(actors[SHAFT]);
+  addPigeon(env);
   addWaterGun(actors[WATER_GUN]);
   addMirror(env);
   addFlakes(env);

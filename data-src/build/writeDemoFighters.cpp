@@ -19,6 +19,7 @@
 #include "engine/geometry/TriMesh.h"
 #include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
+#include "engine/material/Texture.h"
 #include "engine/material/MaterialState.h"
 #include "engine/model/IKLimb.h"
 #include "engine/scene/ALBox.h"
@@ -51,6 +52,11 @@ constexpr char LEVEL_INI[] =
     "noTrackers = 1\nheroScript = Fighter\npartnerPair1First = Dummy\npartnerPair1Second = Fighter\n";
 constexpr float HERO_HALF_WIDTH = 30;
 constexpr float HERO_HEIGHT = 110;
+// The fighter's skins, one picture each in the folder of its skin's number: orange (the archived one), green,
+// violet and white. The skin button (Home) puts the next one on.
+constexpr char FIGHTER_SKIN_FILE[] = "characters\\quib\\skin%i\\" FIGHTER_MESH ".tga";
+constexpr uint8_t FIGHTER_SKINS[][3] = {{200, 90, 40}, {40, 200, 60}, {150, 60, 220}, {230, 230, 230}};
+constexpr int32_t SKIN_PICTURE_SIZE = 4;
 constexpr float HEAD_HALF = 18;
 constexpr float FIST_HALF = 12;
 constexpr float STAND_TICKS = 30;
@@ -170,7 +176,9 @@ Actor* newFighterActor(eGroup* parent) {
   hero->anim().addTrack(new eTrack("earwalk", 0, EAR_WALK_TICKS, LOOP_REPEAT));
   hero->anim().addTrack(new eTrack("punch", 0, PUNCH_TICKS, LOOP_SINGLE));
   hero->setCtrl(heroRootMotion().get());
-  eRefPtr<eMaterial> skin = solidMaterial("fighter_skin", 200, 90, 40);
+  const uint8_t* own = FIGHTER_SKINS[0];
+  eRefPtr<eMaterial> skin = solidMaterial("fighter_skin", own[0], own[1], own[2]);
+  skin->layer(0)->bitmap()->setName(eString::format(FIGHTER_SKIN_FILE, 1));
   eRefPtr<eMaterial> glove = solidMaterial("fighter_glove", 240, 240, 240);
   addBoxMesh(hero, "fighter_body", skin.get(),
              eBox3{{-HERO_HALF_WIDTH, -HERO_HALF_WIDTH, 0}, {HERO_HALF_WIDTH, HERO_HALF_WIDTH, HERO_HEIGHT}})
@@ -387,6 +395,14 @@ void writeDemoFighters() {
     eRefPtr<eScene> scene = new eScene;
     newFighterActor(scene.get());
     writeArchiveFile((std::string("build/actors/") + HERO_MESH + ".ar").c_str(), scene.get());
+  }
+  for (int i = 0; i < int(std::size(FIGHTER_SKINS)); ++i) {
+    const uint8_t* c = FIGHTER_SKINS[i];
+    const uint32_t argb = 0xFF000000u | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+    std::string file = eString::format(FIGHTER_SKIN_FILE, i + 1).c_str();
+    for (char& ch : file)
+      if (ch == '\\') ch = '/';
+    writeSquareTga(file, SKIN_PICTURE_SIZE, [argb](int32_t, int32_t) { return argb; });
   }
   eRefPtr<eMaterial> water = solidMaterial("fighters_water", 40, 130, 255);
   writeBoxActor("water_drop", water.get(), DROP_HALF, false);

@@ -64,7 +64,8 @@ void styleBeam(eOneShaft* beam, float fade, float frequency, float amplitude, fl
 }  // namespace
 
 int eShaftEffectIA::rejectActor(Actor* actor) {
-  if (const int common = eSphereIsectAction::rejectActor(actor)) return common;
+  // The common node filter itself: this query's own node filter turns every other node away.
+  if (const int common = eSphereIsectAction::rejectNode(actor)) return common;
   if (length(actor->world().pos - m_owner->world().pos) >= m_range) return 1;
   if (!actor->hasScriptClass(eString("Pigeon")) && !actor->hasScriptClass(eString("Boar"))) return 1;
   m_hits->append(actor);

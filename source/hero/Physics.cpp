@@ -119,8 +119,8 @@ ePhysics::Angles ePhysics::anglesOf(const eQuat& q) {
 }
 
 int ePhysics::subStepCount(const ePoint3& m, bool spline, bool againstWallWithGravity) {
-  if (spline) return 1;
   if (againstWallWithGravity) return WALL_SUB_STEPS;
+  if (spline) return 1;
   const int xy = std::clamp(int(std::ceil(flat(m).length() / SUB_STEP_XY)), 1, MAX_SUB_STEPS);
   const int z = std::clamp(int(std::ceil(std::fabs(m.z) / SUB_STEP_Z)), 1, MAX_SUB_STEPS);
   return std::max(xy, z);

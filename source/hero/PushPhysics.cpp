@@ -342,6 +342,8 @@ ePoint3 ePushPhysics::computeMotion() {
   pushed->setSoundActive(!step.isZero());
   const float degreesPerStep = 2 * angularVelocity * DEGREES;
   animRate = std::sqrt(_wVelocity.dot(_wVelocity) + degreesPerStep * degreesPerStep) * 0.5f / 5 + 0.5f;
+  // On this step's animation, not only from the next step's start.
+  owner()->anim().setRate(animRate, 0);
   if (debugGraphPage() == SPEED_GRAPH_PAGE) {
     const float planeSpeed = ePoint3{_wVelocity.x, _wVelocity.y, 0}.length();
     setDebugGraphChannel(0, "5.f * length2D(_wVelocity) + 30.f", 5.0f * planeSpeed + 30.0f);

@@ -59,7 +59,7 @@ TEST(MovementSteps, SubStepCountsOfAMotion) {
     int steps;
   } cases[] = {{{45, 0, 0}, false, false, 5}, {{4, 0, 0}, false, false, 1}, {{0, 0, -100}, false, false, 4},
                {{300, 0, -400}, false, false, 5}, {{0, 0, 0}, false, false, 1}, {{45, 0, 0}, true, false, 1},
-               {{4, 0, 0}, false, true, 10}};
+               {{4, 0, 0}, false, true, 10}, {{45, 0, 0}, true, true, 10}};
   for (const Case& c : cases) EXPECT_EQ(ePhysics::subStepCount(c.m, c.spline, c.wall), c.steps) << c.m;
 }
 

@@ -92,7 +92,7 @@ TEST(DemoEffects, ThePadsShowTheirEffectsFromTheStart) {
   for (const char* line : {"Flipbook: third colour", "Conveyor: belt running", "Skydome: potion sky",
                            "Skydome: normal sky", "Trail: copies behind the comet", "Ribbon: drawing", "Puff: played",
                            "Swirl: sparks fly to the hero", "Smoke: word 1",
-                           "Shaft: crackling", "Television: on", "Television: off",
+                           "Shaft: crackling", "Pigeon: killed by the electricity", "Television: on", "Television: off",
                            "WaterGun: spraying", "Flakes: lava", "Fountains: the bar stopped, the square faded",
                            "Fountains: the square cleared", "tree at (0, -100, 0)"})
     EXPECT_TRUE(game.says(line)) << line << "\n" << game.output();

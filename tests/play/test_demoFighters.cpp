@@ -46,6 +46,19 @@ size_t energyTextPixels(const Picture& p) {
   return n;
 }
 
+// The fighter's second skin, green: no other thing of the yard is green.
+constexpr size_t MIN_SKIN_PIXELS = 100;
+
+size_t greenSkinPixels(const Picture& p) {
+  size_t n = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const uint8_t* c = p.at(x, y);
+      n += c[1] > 140 && c[1] > c[0] + 80 && c[1] > c[2] + 60;
+    }
+  return n;
+}
+
 size_t sightPixels(const Picture& p) {
   size_t n = 0;
   for (int y = p.height / 2 - SIGHT_HALF; y < p.height / 2 + SIGHT_HALF; ++y)
@@ -171,7 +184,8 @@ TEST(DemoFighters, TheDebugOverlayShowsTheHerosEnergyOnEveryThirdCountOfX) {
   Game game(display);
   ASSERT_TRUE(game.start({LEVEL, "-nopcf", "-w=800", "-h=600", "-x=0", "-y=0", "-nosound", "-nomusic"}, false));
   ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Fighter: ready")) << game.output();
+  ASSERT_TRUE(game.waitFor("Turret: manned")) << game.output();
+  ASSERT_TRUE(waitUntil([&] { return sightPixels(game.capture()) > MIN_SIGHT_PIXELS; }));
   const size_t before = energyTextPixels(game.capture());
   game.press(XK_1);
   game.press(XK_X);
@@ -200,5 +214,27 @@ TEST(DemoFighters, TheReachersArmFollowsTheGoalThatItsKeysMove) {
     HeldKeys turn(display, game.window(), {XK_Home});
     EXPECT_TRUE(game.waitFor("Reacher: the hand follows the goal")) << game.output();
   }
+  EXPECT_TRUE(game.running());
+}
+
+// The skin button (Home) puts the fighter's next skin on: the second one is green; after the fourth the first, its
+// own orange, is back.
+TEST(DemoFighters, TheSkinButtonPutsTheFightersNextSkinOn) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Turret: manned")) << game.output();
+  // The yard is drawn once the manned turret's sight shows.
+  ASSERT_TRUE(waitUntil([&] { return sightPixels(game.capture()) > MIN_SIGHT_PIXELS; }));
+  EXPECT_LT(greenSkinPixels(game.capture()), MIN_SKIN_PIXELS / 10) << "the fighter starts in its own skin";
+  EXPECT_TRUE(game.pressUntil(XK_Home, game.mark(), "Fighter: skin 2")) << game.output();
+  EXPECT_TRUE(waitUntil([&] { return greenSkinPixels(game.capture()) > MIN_SKIN_PIXELS; }))
+      << "the fighter wears its green skin";
+  for (int skin : {3, 4, 1})
+    EXPECT_TRUE(game.pressUntil(XK_Home, game.mark(), "Fighter: skin " + std::to_string(skin))) << game.output();
+  EXPECT_TRUE(waitUntil([&] { return greenSkinPixels(game.capture()) < MIN_SKIN_PIXELS / 10; }))
+      << "its own skin is back";
   EXPECT_TRUE(game.running());
 }

@@ -146,6 +146,28 @@ TEST(GardenFights, TheSplitScreenDuelsHeroesWearTheirPlayersSkins) {
 }
 
 
+// The duel's electricity pick-up lies ahead of the first player's start: its hero walks over it, the shoot button
+// sets its electric shafts crackling round it, and they strike the second player's hero within their reach.
+TEST(GardenFights, TheElectricityPickupsShaftsStrikeTheOtherHeroInReach) {
+  constexpr double PAST_THE_PICKUP[2] = {-200, -600};
+  constexpr double NEAR = 30;
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-edx", "-np=2", "mp_garden"}));
+  ASSERT_TRUE(game.waitForWindow());
+  // The window with the focus runs its frames.
+  game.press(XK_Control_L, TYPING_HOLD);
+  ASSERT_TRUE(game.waitFor("Talmir: ready")) << game.output();
+  ASSERT_TRUE(walkTo(game, PAST_THE_PICKUP, NEAR, "shaft_pickup: taken")) << game.output();
+  ASSERT_TRUE(game.waitFor("shaft_pickup: taken")) << game.output();
+  EXPECT_FALSE(game.says(": electricity")) << game.output();
+  game.click(1);
+  ASSERT_TRUE(game.waitFor(": electricity")) << game.output();
+  EXPECT_TRUE(game.waitFor(": electricity strikes")) << game.output();
+  EXPECT_TRUE(game.running());
+}
+
 TEST(GardenFights, TheBrawlersTouchThrowsTheHeroBackFromItUntilItLands) {
   PrivateDisplay display;
   ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";

@@ -1,6 +1,7 @@
 // The garden's fights and looks as a player meets them: the cannon's eggs, each throw of its small pool flying until
 // it hits; the look button's binoculars, the view from the hero's head behind a black mask with two round holes; and
-// the split-screen duel's heroes, each in the skin of its player; the brawler's touch, which throws the hero back.
+// the split-screen duel's heroes, each in the skin of its player, and the electricity pick-up's shafts, which strike
+// the other hero; the brawler's touch, which throws the hero back.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>

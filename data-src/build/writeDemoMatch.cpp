@@ -90,7 +90,8 @@ struct Pickup {
   uint8_t r, g, b;
 };
 constexpr Pickup PICKUPS[] = {{"stone_pickup", "scripts/demo/StonePickup.def", {50, -400, 0}, 150, 140, 120},
-                              {"dynamite_pickup", "scripts/demo/DynamitePickup.def", {50, -250, 0}, 210, 40, 40}};
+                              {"dynamite_pickup", "scripts/demo/DynamitePickup.def", {50, -250, 0}, 210, 40, 40},
+                              {"shaft_pickup", "scripts/demo/ShaftPickup.def", {-200, -500, 0}, 120, 200, 255}};
 constexpr float PICKUP_HALF = 15;
 // Room around a pick-up's box, so that its overlaps are known before a hero touches it.
 constexpr float PICKUP_MARGIN = 60;

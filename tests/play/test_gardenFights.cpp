@@ -1,6 +1,7 @@
 // The garden's fights and looks as a player meets them: the cannon's eggs, each throw of its small pool flying until
 // it hits; the look button's binoculars, the view from the hero's head behind a black mask with two round holes; and
-// the split-screen duel's heroes, each in the skin of its player; the brawler's touch, which throws the hero back.
+// the split-screen duel's heroes, each in the skin of its player, and the electricity pick-up's shafts, which strike
+// the other hero; the brawler's touch, which throws the hero back.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -145,6 +146,28 @@ TEST(GardenFights, TheSplitScreenDuelsHeroesWearTheirPlayersSkins) {
   EXPECT_FALSE(game.says("skin texture not found")) << game.output();
 }
 
+
+// The duel's electricity pick-up lies ahead of the first player's start: its hero walks over it, the shoot button
+// sets its electric shafts crackling round it, and they strike the second player's hero within their reach.
+TEST(GardenFights, TheElectricityPickupsShaftsStrikeTheOtherHeroInReach) {
+  constexpr double PAST_THE_PICKUP[2] = {-200, -600};
+  constexpr double NEAR = 30;
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-edx", "-np=2", "mp_garden"}));
+  ASSERT_TRUE(game.waitForWindow());
+  // The window with the focus runs its frames.
+  game.press(XK_Control_L, TYPING_HOLD);
+  ASSERT_TRUE(game.waitFor("Talmir: ready")) << game.output();
+  ASSERT_TRUE(walkTo(game, PAST_THE_PICKUP, NEAR, "shaft_pickup: taken")) << game.output();
+  ASSERT_TRUE(game.waitFor("shaft_pickup: taken")) << game.output();
+  EXPECT_FALSE(game.says(": electricity")) << game.output();
+  game.click(1);
+  ASSERT_TRUE(game.waitFor(": electricity")) << game.output();
+  EXPECT_TRUE(game.waitFor(": electricity strikes")) << game.output();
+  EXPECT_TRUE(game.running());
+}
 
 TEST(GardenFights, TheBrawlersTouchThrowsTheHeroBackFromItUntilItLands) {
   PrivateDisplay display;

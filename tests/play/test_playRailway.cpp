@@ -1,7 +1,7 @@
 // The railway ride as a player rides it on the demo's railway level: the up arrow drives the mine cart round the
-// main line and over its crest while the kestle cart races it, the jump key lifts it off the rails, the right arrow
-// held at the switch takes the spur to its buffer stop, where the cart comes off the rails and is put back at its
-// checkpoint; a level maker's railway without its track or its carts' body transforms stops the game; the rides are
+// main line and over its crest while the kestle cart races it, left Alt speeds it past its normal top speed, the
+// jump key lifts it off the rails, the right arrow held at the switch takes the spur to its buffer stop, where the
+// cart comes off the rails and is put back at its checkpoint; a level maker's railway without its track or its carts' body transforms stops the game; the rides are
 // chosen on the world map as levels of the first world.
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The rides as a player rides them: the dog pulls the cart round its course on the leash while the arrows steer it
 // and right Shift jumps it; the horse gallops with the up arrow, brakes with the down arrow and jumps; the player's
-// chariot stands, is driven with right Shift onto the embers ahead, crashes and goes back onto its course. None of
-// them makes the rigid-body solver complain.
+// chariot stands, is driven with right Shift onto the embers ahead, crashes and goes back onto its course, and backed
+// up past the field's catapult it is pushed away by a bomb. None of them makes the rigid-body solver complain.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>

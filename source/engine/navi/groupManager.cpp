@@ -52,7 +52,7 @@ ScriptCell nativeReborn(eObject* object, ScriptCell) {
 ScriptCell nativeIncAttackersAmount(eObject* object, ScriptCell) {
   const int32_t g = ctrl(object)->group;
   if (!validGroup(g)) return 0;
-  theGroupManager().attackLimits[g] = eGroupManager::RAISED_ATTACK_LIMIT;
+  theGroupManager().setMaxAttackers(g, eGroupManager::RAISED_ATTACK_LIMIT);
   theGroupManager().updateAttackSemaphore(g);
   return 0;
 }

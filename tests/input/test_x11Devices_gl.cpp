@@ -1,6 +1,6 @@
 // The keyboard and the mouse over a real X display: keys pressed through the XTest extension reach the state
-// bytes by DirectInput scan code while the window has the focus (a tap between two reads included), and the
-// exclusive mouse reads relative motion.
+// bytes by DirectInput scan code while the window has the focus (a tap between two reads included), the exclusive
+// mouse reads relative motion, and a click between two reads is seen.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -32,6 +32,10 @@ class X11Devices : public testing::Test {
   }
   void key(KeySym k, bool down) {
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, k), down, CurrentTime);
+    XSync(display, False);
+  }
+  void button(unsigned int b, bool down) {
+    XTestFakeButtonEvent(display, b, down, CurrentTime);
     XSync(display, False);
   }
 
@@ -107,4 +111,36 @@ TEST_F(X11Devices, TheExclusiveMouseReadsRelativeMotion) {
   EXPECT_EQ(s.dy, -3);
   EXPECT_EQ(s.windowWidth, WINDOW_SIZE);
   ASSERT_TRUE(mouse->setExclusive(false));
+}
+
+// A slow frame: the button went down and up between two reads. The next read sees it once, with the pointer
+// grabbed (exclusive) or shared, where the window's owner (here the test, as GLUT in the game) hears of the press
+// and tells the mouse.
+TEST_F(X11Devices, AClickBetweenTwoReadsIsDownInTheNextReadOnly) {
+  XSelectInput(display, window, ButtonPressMask);
+  XWarpPointer(display, None, window, 0, 0, 0, 0, WINDOW_SIZE / 2, WINDOW_SIZE / 2);
+  XSync(display, False);
+  const struct {
+    unsigned int xButton;
+    int slot;  // right is the second, middle the third
+  } buttons[] = {{Button1, 0}, {Button3, 1}, {Button2, 2}};
+  for (const bool exclusive : {true, false}) {
+    std::unique_ptr<portMouse> mouse = portOpenX11Mouse(window);
+    ASSERT_NE(mouse, nullptr);
+    ASSERT_TRUE(mouse->setExclusive(exclusive));
+    for (const auto& b : buttons) {
+      SCOPED_TRACE(testing::Message() << (exclusive ? "grabbed" : "shared") << ", X button " << b.xButton);
+      portMouseState s;
+      ASSERT_TRUE(mouse->readState(s));
+      button(b.xButton, true);
+      button(b.xButton, false);
+      XEvent e;
+      while (XCheckTypedWindowEvent(display, window, ButtonPress, &e)) portNoteMouseButtonPress(int(e.xbutton.button));
+      ASSERT_TRUE(mouse->readState(s));
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(s.buttons[i] != 0, i == b.slot) << "slot " << i;
+      ASSERT_TRUE(mouse->readState(s));
+      EXPECT_EQ(s.buttons[b.slot], 0);
+    }
+    ASSERT_TRUE(mouse->setExclusive(false));
+  }
 }

@@ -31,6 +31,7 @@
 #include "port/display/QuitSignals.h"
 #include "port/dirs/Dirs.h"
 #include "port/gl/Extensions.h"
+#include "port/input/Mouse.h"
 #include "port/gl/GLUT.h"
 
 extern char** environ;
@@ -335,8 +336,11 @@ void motionCallback(int x, int y) {
 void passiveMotionCallback(int x, int y) {
   if (s_application) s_application->onPassiveMotion(x, y);
 }
-// Button presses do not reach the application: the input layer reads the mouse itself.
-void mouseCallback(int, int, int, int) {}
+// Button presses do not reach the application: the input layer reads the mouse itself, and hears of each press
+// (GLUT numbers the buttons from 0, X from 1).
+void mouseCallback(int button, int state, int, int) {
+  if (state == GLUT_DOWN) portNoteMouseButtonPress(button + 1);
+}
 void mouseWheelCallback(int, int direction, int, int) {
   if (s_application) s_application->onMouseWheel(direction);
 }

@@ -41,6 +41,10 @@ class portFakeMouse : public portMouse {
   bool lost = false;
 };
 
+// The window's owner tells of a button press it received (X button number: 1 left, 2 middle, 3 right): a click that
+// went down and up between two reads of the mouse is down in the next read.
+void portNoteMouseButtonPress(int button);
+
 // The pointer of the X display in that window; null without a display.
 std::unique_ptr<portMouse> portOpenX11Mouse(unsigned long window);
 

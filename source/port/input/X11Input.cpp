@@ -124,6 +124,10 @@ class X11Keyboard : public portKeyboard {
   KeyCode m_keycodes[KEYBOARD_STATE_SIZE] = {};
 };
 
+// Buttons pressed since the mouse's last read, bit b for X button b, as the window's owner told of them.
+unsigned s_pressedButtons = 0;
+constexpr int MAX_X_BUTTON = 31;
+
 class X11Mouse : public portMouse {
  public:
   X11Mouse(Display* display, Window window) : m_display(display), m_window(window) {}
@@ -146,8 +150,18 @@ class X11Mouse : public portMouse {
     return true;
   }
 
+  // A button is down while held, and in the first read after it was pressed: a click that went down and up between
+  // two reads (a slow frame) is seen once. While the pointer is grabbed its presses come to this connection; else
+  // the window's owner tells of them.
   bool readState(portMouseState& s) override {
     s = portMouseState{};
+    unsigned pressed = s_pressedButtons;
+    s_pressedButtons = 0;
+    while (XPending(m_display)) {
+      XEvent e;
+      XNextEvent(m_display, &e);
+      if (e.type == ButtonPress && e.xbutton.button <= MAX_X_BUTTON) pressed |= 1u << e.xbutton.button;
+    }
     if (!hasFocus(m_display, m_window)) {
       // Losing the focus ends exclusive use until the window has it again.
       if (m_grabbed) {
@@ -163,7 +177,8 @@ class X11Mouse : public portMouse {
     unsigned int mask = 0;
     if (!XQueryPointer(m_display, m_window, &root, &child, &rootX, &rootY, &x, &y, &mask)) return false;
     const unsigned int buttonMasks[] = {Button1Mask, Button3Mask, Button2Mask};
-    for (int i = 0; i < 3; ++i) s.buttons[i] = mask & buttonMasks[i] ? 0x80 : 0;
+    const unsigned int buttonNumbers[] = {Button1, Button3, Button2};
+    for (int i = 0; i < 3; ++i) s.buttons[i] = mask & buttonMasks[i] || pressed >> buttonNumbers[i] & 1 ? 0x80 : 0;
     XWindowAttributes a;
     XGetWindowAttributes(m_display, m_window, &a);
     s.windowWidth = a.width;
@@ -194,7 +209,7 @@ class X11Mouse : public portMouse {
  private:
   // A window not yet shown cannot be grabbed: the next read tries again.
   bool grab() {
-    const int result = XGrabPointer(m_display, m_window, True, 0, GrabModeAsync, GrabModeAsync, m_window,
+    const int result = XGrabPointer(m_display, m_window, True, ButtonPressMask, GrabModeAsync, GrabModeAsync, m_window,
                                     blankCursor(), CurrentTime);
     m_grabbed = result == GrabSuccess || result == AlreadyGrabbed;
     return m_grabbed || result == GrabNotViewable;
@@ -236,6 +251,10 @@ std::unique_ptr<portMouse> portOpenX11Mouse(unsigned long window) {
 }
 
 unsigned long portCurrentWindow() { return glXGetCurrentDrawable(); }
+
+void portNoteMouseButtonPress(int button) {
+  if (button >= 1 && button <= MAX_X_BUTTON) s_pressedButtons |= 1u << button;
+}
 
 int portScanCodeOfCharacter(int c) {
   KeySym keysym = NoSymbol;

@@ -47,7 +47,7 @@ class alignas(64) PlaneList {
   void clear() { m_count = 0; }
 
  private:
-  static constexpr uint32_t LOCAL = 28;  // two cache lines a record
+  static constexpr uint32_t LOCAL = 12;  // one cache line a record
   int32_t* data() { return m_heap ? m_heap : m_local; }
   void grow() {
     int32_t* bigger = new int32_t[2 * size_t(m_capacity)];
@@ -71,7 +71,7 @@ class alignas(64) PlaneList {
   int32_t* m_heap = nullptr;  // the entries once there are more than LOCAL
   int32_t m_local[LOCAL];
 };
-static_assert(sizeof(PlaneList) == 128);
+static_assert(sizeof(PlaneList) == 64);
 
 // The boxes that each box overlaps on both x and y, by box id: the only boxes whose z ends a moving z end can
 // pass with an effect on an overlap.

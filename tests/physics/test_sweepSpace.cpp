@@ -33,11 +33,11 @@ void recordGeoms(void* data, dGeomID a, dBodyID bodyA, dGeomID b, dBodyID bodyB)
 
 // Random spheres, boxes, capsules and cylinders, some on shared bodies, some disabled, zero-sized or off the
 // category bits, one at NaN along x and one along z, a plane, and an inner space of a few boxes, one zero-sized and
-// one disabled.
+// one disabled. From seed 21 on the geometries spread ten times wider along y or z, where the sweep runs then.
 TEST(SweepSpace, GivesTheLibrarysPairsInItsOrder) {
   dInitODE2(0);
   size_t pairs = 0;
-  for (unsigned seed = 1; seed <= 20; ++seed) {
+  for (unsigned seed = 1; seed <= 30; ++seed) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<dReal> placeDist(-100, 100), sizeDist(0, 30);
     std::uniform_int_distribution<int> pickDist(0, 9);
@@ -45,9 +45,10 @@ TEST(SweepSpace, GivesTheLibrarysPairsInItsOrder) {
     auto place = [&] { return placeDist(random); };
     auto size = [&] { return sizeDist(random); };
     auto pick = [&] { return pickDist(random); };
+    const dReal wideY = seed > 20 && seed % 2 == 0 ? 10 : 1, wideZ = seed > 20 && seed % 2 == 1 ? 10 : 1;
     auto put = [&](dGeomID g, dReal z) {
       const dReal x = place(), y = place();
-      dGeomSetPosition(g, x, y, z);
+      dGeomSetPosition(g, x, y * wideY, z * wideZ);
     };
     dWorldID world = dWorldCreate();
     dSpaceID space = dSimpleSpaceCreate(nullptr);

@@ -47,7 +47,8 @@ void expectPlaneOverlapsExact(const eCollisionMgr& mgr) {
   auto listed = [&](int id) { return mgr.axis(0).isLinked(id) && mgr.axis(1).isLinked(id); };
   for (int i = 0; i < mgr.boxCount(); ++i) {
     if (!listed(i)) continue;
-    std::vector<int32_t> got = mgr.planeOverlaps(i), want;
+    const PlaneList& plane = mgr.planeOverlaps(i);
+    std::vector<int32_t> got(plane.begin(), plane.end()), want;
     for (int j = 0; j < mgr.boxCount(); ++j)
       if (j != i && listed(j) && mgr.axis(0).overlaps(i, j) && mgr.axis(1).overlaps(i, j)) want.push_back(j);
     std::sort(got.begin(), got.end());

@@ -1,6 +1,7 @@
 #include "engine/physics/sweepSpace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,9 @@ constexpr size_t MOST_INSERTED_PARTNERS = 16;
 constexpr int MOST_INNER_GEOMS = 64;
 // Entries up to this many order their pairs as bits of one word per entry.
 constexpr size_t ROW_BITS = 64;
+// The sweep leaves x for another axis only when the boxes spread this much wider along it (by variance): a layout
+// about as wide both ways keeps sweeping along x.
+constexpr dReal WIDER_SPREAD = 2;
 
 // A geometry as the pair tests read it, read once a sweep: its box (minimum and maximum x, then y, then z) first.
 struct Entry {
@@ -81,21 +85,26 @@ enum class Read { Skip, Take, Unknown };
   return Read::Take;
 }
 
-// False for a box with a NaN along x (and for an inverted one, which the library never makes): the sweep orders
-// boxes along x, and the tests across it are the library's own, for which a NaN is apart from none.
-bool isOrdered(const dReal* box) { return box[0] <= box[1]; }
+// False for a box with a NaN along the sweep's axis (and for an inverted one, which the library never makes): the
+// sweep orders boxes along that axis, and the tests across it are the library's own, for which a NaN is apart from
+// none.
+bool isOrdered(const dReal* box, int axis) { return box[2 * axis] <= box[2 * axis + 1]; }
 
-// The library's tests before the callback for two boxes that overlap along x: boxes not apart along y and z
-// (boxes that touch overlap; a box with a NaN is apart from none), not on one body, category and collide bits.
-inline bool mayTouchAcrossX(const Entry& a, const Entry& b) {
-  if (a.box[2] > b.box[3] || a.box[3] < b.box[2] || a.box[4] > b.box[5] || a.box[5] < b.box[4]) return false;
+inline bool apartAlong(const Entry& a, const Entry& b, int axis) {
+  return a.box[2 * axis] > b.box[2 * axis + 1] || a.box[2 * axis + 1] < b.box[2 * axis];
+}
+
+// The library's tests before the callback for two boxes that overlap along the sweep's axis: boxes not apart along
+// the other two (boxes that touch overlap; a box with a NaN is apart from none), not on one body, category and
+// collide bits.
+template <int AXIS>
+inline bool mayTouchAcross(const Entry& a, const Entry& b) {
+  if (apartAlong(a, b, (AXIS + 1) % 3) || apartAlong(a, b, (AXIS + 2) % 3)) return false;
   if (a.body && a.body == b.body) return false;
   return (a.category & b.collide) || (b.category & a.collide);
 }
 
-inline bool mayTouch(const Entry& a, const Entry& b) {
-  return !(a.box[0] > b.box[1] || a.box[1] < b.box[0]) && mayTouchAcrossX(a, b);
-}
+inline bool mayTouch(const Entry& a, const Entry& b) { return !apartAlong(a, b, 0) && mayTouchAcross<0>(a, b); }
 
 // Kept from sweep to sweep so that no sweep allocates once the sizes settle; one sweep at a time, on the main
 // thread.
@@ -103,9 +112,11 @@ struct Scratch {
   std::vector<Entry> entries;  // the geometries that take part, in list order; `count` of them are this sweep's
   size_t count = 0;
   int32_t innerEntry = -1;       // the inner space's entry, -1 when it is absent or not expanded
-  std::vector<int32_t> byX;      // ordered entries by minimum x
-  std::vector<int32_t> lastByX;  // the last sweep's byX
-  std::vector<dReal> minX;       // the minimum x of each entry in byX
+  int axis = 0;                  // the sweep's: the axis along which the boxes spread widest
+  int lastAxis = 0;
+  std::vector<int32_t> byX;      // ordered entries by minimum along the axis
+  std::vector<int32_t> lastByX;  // the last sweep's byX, along lastAxis
+  std::vector<dReal> minX;       // the minimum along the axis of each entry in byX
   std::vector<int32_t> nans;     // entries whose boxes are not ordered: with a NaN
   std::vector<uint64_t> rows;    // up to ROW_BITS entries: per entry, its later partners as bits
   std::vector<Pair> pairs;       // more entries: the pairs as found
@@ -119,25 +130,47 @@ struct Scratch {
 bool readSpace(dSpaceID space, dSpaceID inner, Scratch& s) {
   const int n = dSpaceGetNumGeoms(space);
   if (s.entries.size() < size_t(n)) s.entries.resize(size_t(n));
-  s.byX.resize(size_t(n));
-  s.nans.clear();
   s.innerEntry = -1;
-  Entry* e = s.entries.data();
-  int32_t* byX = s.byX.data();
+  Entry* const entries = s.entries.data();
   int32_t count = 0;
+  // The spread of the finite boxes' minima along each axis, as sums of the minima and of their squares.
+  dReal sum[3] = {}, squares[3] = {};
+  int32_t finite = 0;
   for (int i = 0; i < n; ++i) {
-    const Read read = readEntry(dSpaceGetGeom(space, i), *e);
+    Entry& e = entries[count];
+    const Read read = readEntry(dSpaceGetGeom(space, i), e);
     if (read == Read::Unknown) return false;
     if (read == Read::Skip) continue;
-    if (e->geom == dGeomID(inner)) s.innerEntry = count;
-    if (isOrdered(e->box))
-      *byX++ = count;
-    else
-      s.nans.push_back(count);
+    if (e.geom == dGeomID(inner)) s.innerEntry = count;
     ++count;
-    ++e;
+    if (!(std::isfinite(e.box[0]) && std::isfinite(e.box[2]) && std::isfinite(e.box[4]))) continue;
+    ++finite;
+    for (int axis = 0; axis < 3; ++axis) {
+      sum[axis] += e.box[2 * axis];
+      squares[axis] += e.box[2 * axis] * e.box[2 * axis];
+    }
   }
   s.count = size_t(count);
+  // n times the variance; a spread that overflows to infinity or NaN leaves the sweep along x.
+  int axis = 0;
+  dReal widest = squares[0] * dReal(finite) - sum[0] * sum[0];
+  for (int a = 1; a < 3; ++a) {
+    const dReal spread = squares[a] * dReal(finite) - sum[a] * sum[a];
+    if (spread > widest * WIDER_SPREAD) {
+      widest = spread;
+      axis = a;
+    }
+  }
+  s.axis = axis;
+  s.byX.resize(size_t(count));
+  s.nans.clear();
+  int32_t* byX = s.byX.data();
+  for (int32_t e = 0; e < count; ++e) {
+    if (isOrdered(entries[e].box, axis))
+      *byX++ = e;
+    else
+      s.nans.push_back(e);
+  }
   s.byX.resize(size_t(byX - s.byX.data()));
   return true;
 }
@@ -164,14 +197,15 @@ bool readInner(dSpaceID inner, std::vector<Entry>& entries) {
 void sortByX(Scratch& s) {
   const Entry* entries = s.entries.data();
   const size_t size = s.byX.size();
+  const int low = 2 * s.axis;
   s.minX.resize(size);
   dReal* minX = s.minX.data();
-  if (s.nans.empty() && s.lastByX.size() == size) {
+  if (s.nans.empty() && s.lastByX.size() == size && s.lastAxis == s.axis) {
     s.byX.swap(s.lastByX);
     int32_t* order = s.byX.data();
     size_t unsorted = 0;
     for (dReal last = -dInfinity; unsorted < size; ++unsorted) {
-      const dReal x = entries[order[unsorted]].box[0];
+      const dReal x = entries[order[unsorted]].box[low];
       if (x < last) break;
       minX[unsorted] = last = x;
     }
@@ -180,7 +214,7 @@ void sortByX(Scratch& s) {
     const size_t budget = MOVES_PER_ENTRY * size;
     for (size_t i = unsorted; i < size && moves <= budget; ++i) {
       const int32_t e = order[i];
-      const dReal x = entries[e].box[0];
+      const dReal x = entries[e].box[low];
       size_t j = i;
       for (; j > 0 && x < minX[j - 1]; --j) {
         order[j] = order[j - 1];
@@ -193,13 +227,13 @@ void sortByX(Scratch& s) {
     if (moves <= budget) return;
   }
   std::sort(s.byX.begin(), s.byX.end(),
-            [entries](int32_t a, int32_t b) { return entries[a].box[0] < entries[b].box[0]; });
-  for (size_t i = 0; i < size; ++i) minX[i] = entries[s.byX[i]].box[0];
+            [entries, low](int32_t a, int32_t b) { return entries[a].box[low] < entries[b].box[low]; });
+  for (size_t i = 0; i < size; ++i) minX[i] = entries[s.byX[i]].box[low];
 }
 
 // Hands each pair whose boxes may touch to add(earlier entry, later entry), in no particular order.
-template <typename Add>
-void findPairs(const Scratch& s, Add add) {
+template <int AXIS, typename Add>
+void sweepPairs(const Scratch& s, Add add) {
   const Entry* entries = s.entries.data();
   const int32_t* order = s.byX.data();
   const dReal* minX = s.minX.data();
@@ -207,18 +241,28 @@ void findPairs(const Scratch& s, Add add) {
   for (size_t i = 0; i < size; ++i) {
     const int32_t a = order[i];
     const Entry& ea = entries[a];
-    const dReal maxX = ea.box[1];
-    // Ordered boxes from the sweep overlap along x already.
+    const dReal maxX = ea.box[2 * AXIS + 1];
+    // Ordered boxes from the sweep overlap along its axis already.
     for (size_t j = i + 1; j < size && !(minX[j] > maxX); ++j) {
       const int32_t b = order[j];
-      if (mayTouchAcrossX(ea, entries[b])) a < b ? add(a, b) : add(b, a);
+      if (mayTouchAcross<AXIS>(ea, entries[b])) a < b ? add(a, b) : add(b, a);
     }
   }
   for (const int32_t nan : s.nans)
     for (int32_t other = 0; other < int32_t(s.count); ++other) {
-      const bool earlierNan = other <= nan && !isOrdered(entries[other].box);
+      const bool earlierNan = other <= nan && !isOrdered(entries[other].box, AXIS);
       if (!earlierNan && mayTouch(entries[nan], entries[other])) nan < other ? add(nan, other) : add(other, nan);
     }
+}
+
+template <typename Add>
+void findPairs(const Scratch& s, Add add) {
+  if (s.axis == 0)
+    sweepPairs<0>(s, add);
+  else if (s.axis == 1)
+    sweepPairs<1>(s, add);
+  else
+    sweepPairs<2>(s, add);
 }
 
 // Hands the pairs to emit(earlier entry, later entry) in the library's order: earlier entry, then later entry.
@@ -292,5 +336,6 @@ void sweepSpace(dSpaceID space, dSpaceID inner, void* data, dNearCallback* callb
       geomCallback(data, a.geom, a.body, b.geom, b.body);
   });
   s.lastByX.clear();
+  s.lastAxis = s.axis;
   if (s.nans.empty()) s.lastByX.swap(s.byX);
 }

@@ -78,6 +78,7 @@ class eALBox : public eRefCounter {
   // Links of the archive form.
   static constexpr int32_t LINK_HEAD = -1;
   static constexpr int32_t LINK_TAIL = 1;
+  static constexpr size_t CACHE_LINE = 64;
 
   eALBox();
   eALBox(eNode* node, const eALBoxCoords& box);
@@ -130,6 +131,14 @@ class eALBox : public eRefCounter {
   const eArray<eNode*>& colliders() const;
 
   static int liveCount() { return s_liveCount; }
+
+  // Fetches the box ahead of the overlap callbacks that a batch is about to make with it; then its colliders.
+  void prefetch() const {
+    const char* at = reinterpret_cast<const char*>(this);
+    for (size_t line = 0; line < sizeof(eALBox); line += CACHE_LINE) __builtin_prefetch(at + line);
+    __builtin_prefetch(at + sizeof(eALBox) - 1);
+  }
+  void prefetchColliders() const { __builtin_prefetch(m_colliders.data()); }
 
  protected:
   friend class eCollisionMgr;

@@ -2,6 +2,7 @@
 // AxisList: the end points of the collision boxes along x or y, sorted in one array between two guards.
 // The list order alone says which pairs overlap on the axis (AxisList::overlaps), so a move only shifts
 // entries and looks for the passes that change an overlap on all three axes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -11,9 +12,70 @@
 
 class eCollisionMgr;
 
+// The ids of the boxes that one box overlaps on both x and y, in the order they came, a removal taking the last
+// one's place. The first LOCAL ids live in the record itself, so that reading a short list of a box picked at
+// random costs no load that waits on another; a longer list moves to the heap whole.
+class alignas(64) PlaneList {
+ public:
+  PlaneList() = default;
+  PlaneList(PlaneList&& o) noexcept { take(o); }
+  PlaneList& operator=(PlaneList&& o) noexcept {
+    if (this != &o) {
+      delete[] m_heap;
+      take(o);
+    }
+    return *this;
+  }
+  PlaneList(const PlaneList&) = delete;
+  PlaneList& operator=(const PlaneList&) = delete;
+  ~PlaneList() { delete[] m_heap; }
+
+  const int32_t* begin() const { return m_heap ? m_heap : m_local; }
+  const int32_t* end() const { return begin() + m_count; }
+  size_t size() const { return m_count; }
+  bool empty() const { return m_count == 0; }
+  void push_back(int32_t id) {
+    if (m_count == m_capacity) [[unlikely]]
+      grow();
+    data()[m_count++] = id;
+  }
+  // Takes the entry at i out, the last entry taking its place.
+  void removeSwap(size_t i) {
+    int32_t* d = data();
+    d[i] = d[--m_count];
+  }
+  void clear() { m_count = 0; }
+
+ private:
+  static constexpr uint32_t LOCAL = 12;  // one cache line a record
+  int32_t* data() { return m_heap ? m_heap : m_local; }
+  void grow() {
+    int32_t* bigger = new int32_t[2 * size_t(m_capacity)];
+    std::copy(begin(), end(), bigger);
+    delete[] m_heap;
+    m_heap = bigger;
+    m_capacity *= 2;
+  }
+  void take(PlaneList& o) {
+    m_count = o.m_count;
+    m_capacity = o.m_capacity;
+    m_heap = o.m_heap;
+    if (!m_heap) std::copy(o.m_local, o.m_local + m_count, m_local);
+    o.m_heap = nullptr;
+    o.m_count = 0;
+    o.m_capacity = LOCAL;
+  }
+
+  uint32_t m_count = 0;
+  uint32_t m_capacity = LOCAL;
+  int32_t* m_heap = nullptr;  // the entries once there are more than LOCAL
+  int32_t m_local[LOCAL];
+};
+static_assert(sizeof(PlaneList) == 64);
+
 // The boxes that each box overlaps on both x and y, by box id: the only boxes whose z ends a moving z end can
 // pass with an effect on an overlap.
-using PlaneOverlaps = std::vector<std::vector<int32_t>>;
+using PlaneOverlaps = std::vector<PlaneList>;
 
 // One end point. end is 2 * box id + 1 for a maximum, 2 * box id for a minimum; the guards have box id -1.
 struct AxisEnd {

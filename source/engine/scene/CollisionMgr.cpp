@@ -202,6 +202,43 @@ bool eCollisionMgr::canInsertTogether(const std::vector<int32_t>& boxes) const {
   return m_axes[0].isOrdered() && m_axes[1].isOrdered() && !m_z.hasInvertedBox();
 }
 
+namespace {
+// The boxes open in a sweep along x with their y positions, kept column by column for the scan.
+struct OpenBoxes {
+  std::vector<int32_t> ids, lows, highs;
+  void add(int32_t id, int32_t low, int32_t high) {
+    ids.push_back(id);
+    lows.push_back(low);
+    highs.push_back(high);
+  }
+  // The last box takes the place of the one at i.
+  void removeSwap(size_t i) {
+    for (std::vector<int32_t>* column : {&ids, &lows, &highs}) {
+      (*column)[i] = column->back();
+      column->pop_back();
+    }
+  }
+  // Appends, in their order, the open boxes whose y positions interleave with low .. high.
+  void collect(int32_t low, int32_t high, std::vector<int32_t>& found) const {
+    const size_t n = ids.size();
+    size_t i = 0;
+#if defined(__SSE2__)
+    constexpr size_t LANES = 4;
+    const __m128i below = _mm_set1_epi32(high), above = _mm_set1_epi32(low);
+    for (; i + LANES <= n; i += LANES) {
+      const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lows.data() + i));
+      const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(highs.data() + i));
+      const __m128i hit = _mm_and_si128(_mm_cmplt_epi32(l, below), _mm_cmplt_epi32(above, h));
+      for (unsigned bits = unsigned(_mm_movemask_ps(_mm_castsi128_ps(hit))); bits != 0; bits &= bits - 1)
+        found.push_back(ids[i + size_t(__builtin_ctz(bits))]);
+    }
+#endif
+    for (; i < n; ++i)
+      if (lows[i] < high && low < highs[i]) found.push_back(ids[i]);
+  }
+};
+}  // namespace
+
 // Boxes overlap on x when one's minimum comes between the other's ends: at each minimum the sweep pairs the box
 // with the open boxes, a queued one with every open box, a listed one with the open queued boxes.
 void eCollisionMgr::listPlaneOverlapsTogether(const std::vector<int32_t>& boxes) {
@@ -209,25 +246,20 @@ void eCollisionMgr::listPlaneOverlapsTogether(const std::vector<int32_t>& boxes)
   for (int32_t id : boxes) queued[size_t(id)] = 1;
   // The y positions of the ends, by end: a listed box's minimum before its maximum.
   const int32_t* y = m_axes[1].positions();
-  // An open box with its y positions, read in order while the sweep pairs.
-  struct Open {
-    int32_t id, low, high;
-  };
   const AxisList& x = m_axes[0];
   // When all boxes are queued the open queued boxes are all open boxes, in the same order.
   const bool allQueued = x.size() - 2 == int32_t(2 * boxes.size());
-  std::vector<Open> open[2];  // all open boxes, and the open queued boxes
+  OpenBoxes open[2];  // all open boxes, and the open queued boxes
   std::vector<int32_t> openAt[2] = {std::vector<int32_t>(queued.size(), -1),
                                     std::vector<int32_t>(allQueued ? 0 : queued.size(), -1)};
   auto add = [&](int set, int32_t id) {
-    openAt[set][size_t(id)] = int32_t(open[set].size());
-    open[set].push_back(Open{id, y[2 * id], y[2 * id + 1]});
+    openAt[set][size_t(id)] = int32_t(open[set].ids.size());
+    open[set].add(id, y[2 * id], y[2 * id + 1]);
   };
   auto drop = [&](int set, int32_t id) {
     const int32_t i = openAt[set][size_t(id)];
-    openAt[set][size_t(open[set].back().id)] = i;
-    open[set][size_t(i)] = open[set].back();
-    open[set].pop_back();
+    openAt[set][size_t(open[set].ids.back())] = i;
+    open[set].removeSwap(size_t(i));
     openAt[set][size_t(id)] = -1;
   };
   const int queuedSet = allQueued ? 0 : 1;
@@ -243,8 +275,7 @@ void eCollisionMgr::listPlaneOverlapsTogether(const std::vector<int32_t>& boxes)
     }
     const int32_t low = y[2 * id], high = y[2 * id + 1];
     found.clear();
-    for (const Open& other : open[isQueued ? 0 : queuedSet])
-      if (other.low < high && low < other.high) found.push_back(other.id);
+    open[isQueued ? 0 : queuedSet].collect(low, high, found);
     for (int32_t other : found) {
       m_planeOverlaps[size_t(id)].push_back(other);
       m_planeOverlaps[size_t(other)].push_back(id);
@@ -312,9 +343,15 @@ int32_t eCollisionMgr::endOverlapsOfLeaving(eALBox* box) {
   for (const int32_t other : m_planeOverlaps[size_t(id)])
     if (m_z.overlaps(id, other)) partners.push_back(other);
   std::sort(partners.begin(), partners.end());
+  // The partners lie anywhere in memory: all their misses at once rather than one after another.
+  for (const int32_t other : partners)
+    if (const eALBox* o = boxAt(other)) o->prefetch();
   addDeparture(id);
   const uint64_t changes = m_changes;
-  for (const int32_t other : partners) {
+  for (size_t k = 0; k < partners.size(); ++k) {
+    const int32_t other = partners[k];
+    if (k + 1 < partners.size())
+      if (const eALBox* next = boxAt(partners[k + 1])) next->prefetchColliders();
     // The boxes up to this one take the bits before its callbacks, which may change the lists.
     setDepartureLimit(id, other);
     eALBox* o = boxAt(other);
@@ -428,13 +465,11 @@ static size_t findId(const int32_t* list, size_t n, int32_t id) {
 }
 
 void eCollisionMgr::setPlaneOverlap(int32_t a, int32_t b, bool overlap) {
-  std::vector<int32_t>& ofA = m_planeOverlaps[size_t(a)];
-  std::vector<int32_t>& ofB = m_planeOverlaps[size_t(b)];
-  auto drop = [](std::vector<int32_t>& list, int32_t id) {
-    const size_t i = findId(list.data(), list.size(), id);
-    if (i == list.size()) return;
-    list[i] = list.back();
-    list.pop_back();
+  PlaneList& ofA = m_planeOverlaps[size_t(a)];
+  PlaneList& ofB = m_planeOverlaps[size_t(b)];
+  auto drop = [](PlaneList& list, int32_t id) {
+    const size_t i = findId(list.begin(), list.size(), id);
+    if (i != list.size()) list.removeSwap(i);
   };
   if (overlap) {
     ofA.push_back(b);
@@ -457,15 +492,14 @@ void eCollisionMgr::listPlaneOverlaps(int32_t id) {
 
 void eCollisionMgr::dropPlaneOverlaps(int32_t id) {
   if (size_t(id) >= m_planeOverlaps.size()) return;
-  std::vector<int32_t> list;
-  list.swap(m_planeOverlaps[size_t(id)]);
+  PlaneList list(std::move(m_planeOverlaps[size_t(id)]));
   for (int32_t other : list) setPlaneOverlap(id, other, false);
 }
 
 // A sweep along x: each box that comes after another's minimum and before its maximum overlaps it on x. Boxes
 // whose maximum lies before their minimum are compared with every box.
 void eCollisionMgr::rebuildPlaneOverlaps() {
-  for (std::vector<int32_t>& list : m_planeOverlaps) list.clear();
+  for (PlaneList& list : m_planeOverlaps) list.clear();
   const AxisList& x = m_axes[0];
   const AxisList& y = m_axes[1];
   std::vector<int32_t> open, inverted;

@@ -109,7 +109,7 @@ class eCollisionMgr : public eObject {
   // The axis bits of two listed boxes.
   uint8_t overlapBits(int32_t a, int32_t b) const;
   // The listed boxes that a listed box overlaps on x and y, in no order.
-  const std::vector<int32_t>& planeOverlaps(int32_t id) const {
+  const PlaneList& planeOverlaps(int32_t id) const {
     settle();
     return m_planeOverlaps[size_t(id)];
   }

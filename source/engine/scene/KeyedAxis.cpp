@@ -18,7 +18,7 @@ void KeyedAxis::cover(int32_t count) {
 
 template <bool UP>
 uint64_t KeyedAxis::firstPass(int32_t end, uint64_t from, uint64_t to, int32_t& box) const {
-  const std::vector<int32_t>& plane = m_plane[size_t(AxisList::boxOf(end))];
+  const PlaneList& plane = m_plane[size_t(AxisList::boxOf(end))];
   const int32_t otherKind = AxisList::isMaxOf(end) ^ 1;
   uint64_t best = UNLINKED;
   for (const int32_t other : plane) {
@@ -149,7 +149,12 @@ void KeyedAxis::passAmongPlane(eCollisionMgr& mgr, int32_t boxId, uint32_t lo, u
   std::sort(passes.begin(), passes.end());
   std::sort(later.begin(), later.end());
   passes.insert(passes.end(), later.begin(), later.end());
-  for (const Pass& pass : passes) {
+  for (const Pass& pass : passes)
+    if (const eALBox* box = mgr.boxAt(pass.box)) box->prefetch();
+  for (size_t k = 0; k < passes.size(); ++k) {
+    const Pass& pass = passes[k];
+    if (k + 1 < passes.size())
+      if (const eALBox* next = mgr.boxAt(passes[k + 1].box)) next->prefetchColliders();
     if (m_at[size_t(AxisList::endOf(pass.box, 0))] == UNLINKED) continue;  // taken out by a callback
     eALBox::overlapChanged(mgr.boxAt(std::max(boxId, pass.box)), mgr.boxAt(std::min(boxId, pass.box)),
                            pass.begins ? 1 : -1);

@@ -149,7 +149,7 @@ class KeyedAxis {
   }
   // True when an other-kind end of a box overlapping on x and y lies strictly between lo and hi.
   [[gnu::always_inline]] bool mayPass(int32_t end, uint64_t lo, uint64_t hi) const {
-    const std::vector<int32_t>& plane = m_plane[size_t(AxisList::boxOf(end))];
+    const PlaneList& plane = m_plane[size_t(AxisList::boxOf(end))];
     const uint64_t* at = m_at.data();
     const int32_t otherKind = AxisList::isMaxOf(end) ^ 1;
     bool any = false;

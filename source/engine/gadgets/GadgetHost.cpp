@@ -17,6 +17,11 @@ void setGadgetHost(eGadgetHost* host) {
   currentObserverFinder = host ? +[] { return theGadgetHost().getObserverNode(); } : nullptr;
 }
 
+float* eGadgetHost::committedFloatCells() {
+  static float emptyGameCells[COMMITTED_FLOATS] = {};
+  return emptyGameCells;
+}
+
 bool eGadgetHost::getViewProjection(eMatrix4* out) const {
   const eDrawContext* ctx = eDrawContext::global();
   if (!ctx) return false;

@@ -2,7 +2,8 @@
 // the camera shake, the full-screen red wash over the picture, the countdown on the HUD), and walking forward from
 // the start reaches the areas that answer the hero (the rumble pad, the cinema curtains' black bars, the two
 // switches that open a door, the lookout's camera turn and bell, a flying gem); walking east from the start passes
-// the crossbow's pad, where the hero takes the crossbow up and its weapon is drawn over the scene.
+// the crossbow's pad, where the hero takes the crossbow up and its weapon is drawn over the scene; a restart takes
+// the values post's committable float back to what it held at the post's commit.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -138,4 +139,17 @@ TEST(GadgetGarden, OnItsPadTheHeroTakesUpTheCrossbowWhoseWeaponIsDrawnOverTheSce
   }, std::chrono::seconds(5))) << game.capture().save(game.home() / "crossbow.ppm");
   EXPECT_FALSE(game.says("Error[")) << game.output();
   EXPECT_TRUE(game.running());
+}
+
+TEST(GadgetGarden, ARestartTakesTheCommittableFloatBackToItsCommittedValue) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  // A new level start holds nothing committed.
+  ASSERT_TRUE(game.waitFor("Values: kept 0\n")) << game.output();
+  ASSERT_TRUE(game.waitFor("Values: kept 7 since the commit")) << game.output();
+  const size_t mark = game.mark();
+  EXPECT_TRUE(game.pressUntil('e', mark, "Values: kept 3\n")) << game.output();
 }

@@ -115,6 +115,9 @@ void writeDemoCharacter();
 // The hero on the movement gadgets, and the course it walks: a collision ground, slopes, a swamp floor, ledges,
 // a whip point and an ear-walk ceiling, below the group.
 void addDemoHero(class eGroup* parent, class eMaterial* material);
+// Opens the course floor of the hero below the level's environment over a pit, whose mouth a precipice surface
+// marks, with spikes at its bottom.
+void addPrecipicePit(class eGroup* environment);
 // The demo hero's four tracks ("stand", "walk", "jump", "earwalk", each name after the prefix) and their root motion,
 // one entry a track.
 void addHeroTracks(class Actor* hero, const char* prefix);

@@ -84,7 +84,8 @@ void writeBarTexture() {
 constexpr char HERO_SCRIPT[] = R"(; The player's hero: the duel's hero, placed at the level's start point and walked from there with the arrow
 ; keys or a pad's left stick. South of the path camera's line the path camera takes over, east of the snow line
 ; the snow camera, steering relative to it; elsewhere the follow camera is behind the hero. Holding the look button (right Ctrl, pad
-; action 13) takes the follow camera into the hero's head behind the binoculars.
+; action 13) takes the follow camera into the hero's head behind the binoculars. A tall column box round it tells its
+; falls of a precipice below.
 actor Orvalind extends scripts.demo.DuelHero {
   prop misc.mesh = ")" DEMO_HERO_MESH R"("
   prop misc.sphere.radius = 40.0
@@ -94,6 +95,7 @@ actor Orvalind extends scripts.demo.DuelHero {
   gadget eFollowCameraCtrl camera
   prop camera.svBinoculars = glasses
   gadget eSnowCameraCtrl snowCamera
+  gadget eExtraAlbox column
   node eCamera pathCam("/global_env/pathCam")
   float _onRail
   float _onSnow
@@ -186,6 +188,7 @@ eRefPtr<eScene> buildStartLevel() {
 eRefPtr<eScene> buildGarden() {
   eRefPtr<eScene> scene = buildStartLevel();
   addGardenShellActors(globalEnvironment(scene.get()));
+  addPrecipicePit(globalEnvironment(scene.get()));
   return scene;
 }
 

@@ -35,6 +35,8 @@ constexpr int32_t LAWN_TILE = 8;
 constexpr float MARKER_HALF = 25;
 constexpr float MARKER_HEIGHT = 120;
 constexpr ePoint3 HERO_START{0, 0, 0};
+// The turn that brings the lookout's forward (-y) round to +x.
+constexpr int32_t LOOKOUT_YAW = 49152;
 // The timer item's alarm clock (its frames and list), its pane and its beeps.
 constexpr char ALARM_FOLDER[] = "menu/UserInterface/Common/zegar/";
 constexpr int ALARM_FRAMES = 4;
@@ -89,6 +91,11 @@ eRefPtr<eScene> buildGadgetGarden() {
   addGround(env, "gadgets_lawn", LAWN_HALF_SIZE, litMaterial("gadgets_lawn", lawn.get()).get());
   addCollisionFloor(env, "gadgets_floor", FLOOR_HALF_SIZE, solidMaterial("gadgets_floor", 0, 0, 0).get());
   for (const eDemoArea& area : AREAS) addArea(env, area);
+  // The lookout faces the way past it, east, so that a hero walking by stands in its sight.
+  auto* lookout = static_cast<eTransform*>(env->findChild("lookout"));
+  eSRP facing = lookout->local();
+  facing.rot.setAxisAngle16(ePoint3{0, 0, 1}, LOOKOUT_YAW);
+  lookout->setSRP(facing);
   addDemoCameras(env);  // the player's hero blends to the path camera south of the lawn
 
   addHeroStarts(env, HERO_START);

@@ -5,15 +5,18 @@
 #include <string>
 
 #include "DemoLevel.h"
+#include "DemoScene.h"
 #include "MediaFiles.h"
 #include "core/lang/ClassTable.h"
 #include "core/lang/GeoArray.h"
+#include "core/platform/Log.h"
 #include "engine/anim/LeafCtrl.h"
 #include "engine/anim/MultiCtrl.h"
 #include "engine/anim/SRPCombineCtrl.h"
 #include "engine/anim/Track.h"
 #include "engine/geometry/GeoEdge.h"
 #include "engine/geometry/Primitives.h"
+#include "engine/geometry/TriMesh.h"
 #include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
 #include "engine/material/Texture.h"
@@ -46,6 +49,20 @@ constexpr float RADIANS_PER_DEGREE = 0.017453293f;
 constexpr ePoint3 HERO_START{0, 500, 0};
 // The node flag of a navigation point.
 constexpr uint32_t NAVI_POINT_FLAG = 0x40000000;
+// The garden's pit, far west of the start and off every path through the garden: the course floor opens over a
+// shaft. A precipice-kind surface, which the hero's ground probes do not see, marks its mouth a little below the
+// ground; the bottom lies deeper than the hero's collision box reaches from the ground, so that a hero stepping in
+// finds no ground under it. Spikes on the bottom end the fall.
+constexpr ePoint3 PIT_CENTRE{-1250, -350, 0};
+constexpr float PIT_HALF = 200;
+constexpr float PIT_MARKER_DEPTH = 50;
+constexpr float PIT_DEPTH = 650;
+constexpr float PIT_SPIKES_HALF = PIT_HALF - 10;
+constexpr float PIT_SPIKES_HEIGHT = 100;
+constexpr float PIT_SPIKES_MARGIN = 60;
+constexpr float PIT_SHADOW_DEPTH = 5;
+constexpr float PIT_RIM_DEPTH = 40;
+constexpr int32_t PRECIPICE_SURFACE = 18;
 
 // A navigation point as a level stores it, a transform under the point's class: the builder links no navigation code.
 class NaviPointRecord : public eTransform {
@@ -137,6 +154,37 @@ void addRamp(eGroup* parent, const char* name, eMaterial* material, const ePoint
   addCollider(parent, name, mesh, eSRP{tilt, at, 1});
 }
 
+// An invisible flat collider of the material over the rectangle.
+void addFlatCollider(eGroup* parent, const char* name, eMaterial* material, float x0, float y0, float x1, float y1,
+                     float z) {
+  auto* plane = new egeo::Plane(eString(name) + "_mesh", nullptr, material, (x1 - x0) / 2, (y1 - y0) / 2, false, 1,
+                                egeo::Plane::FACING_Z);
+  plane->setFlags(eTriMesh::INVISIBLE);
+  addCollider(parent, name, plane, eSRP{eQuat::identity(), {(x0 + x1) / 2, (y0 + y1) / 2, z}, 1});
+}
+
+// An invisible slab collider of the material over the rectangle, its top at the ground.
+void addSlabCollider(eGroup* parent, const char* name, eMaterial* material, float x0, float y0, float x1, float y1) {
+  auto* slab = new egeo::Box(eString(name) + "_mesh", nullptr, material, eBox3{{x0, y0, -PIT_RIM_DEPTH}, {x1, y1, 0}});
+  addFaceNormals(slab->geoSet());
+  slab->setFlags(eTriMesh::INVISIBLE);
+  addCollider(parent, name, slab, eSRP::identity());
+}
+
+// The course's collision ground: one floor, or, round a hole, four slabs whose sides are the hole's rim, which a
+// hero walking over it slides off.
+void addCourseFloor(eGroup* course, const eBox3* hole) {
+  eRefPtr<eMaterial> ground = surfaceMaterial("course_ground", 0, 0x00000000u);
+  const float r = COURSE_REACH;
+  if (!hole) {
+    addFlatCollider(course, "course_floor", ground.get(), -r, -r, r, r, 0);
+    return;
+  }
+  addSlabCollider(course, "course_floor", ground.get(), -r, -r, r, hole->min.y);
+  addSlabCollider(course, "course_floor_north", ground.get(), -r, hole->max.y, r, r);
+  addSlabCollider(course, "course_floor_west", ground.get(), -r, hole->min.y, hole->min.x, hole->max.y);
+  addSlabCollider(course, "course_floor_east", ground.get(), hole->max.x, hole->min.y, r, hole->max.y);
+}
 
 // The hero's actor: its tracks and root motion, its body, the left hand's transform and its collision box.
 Actor* newHeroActor(const char* name, eGroup* parent, eMaterial* material) {
@@ -191,11 +239,6 @@ void addDemoHero(eGroup* parent, eMaterial* material) {
   hero->setPositionXYZ(HERO_START.x, HERO_START.y, HERO_START.z);
 
   auto* course = new eGroup("hero_course", parent);
-  eRefPtr<eMaterial> ground = surfaceMaterial("course_ground", 0, 0x00000000u);
-  auto* floor = new egeo::Plane("course_floor_mesh", nullptr, ground.get(), COURSE_REACH, COURSE_REACH, false, 1,
-                                egeo::Plane::FACING_Z);
-  floor->setFlags(eTriMesh::INVISIBLE);
-  addCollider(course, "course_floor", floor, eSRP::identity());
   eRefPtr<eMaterial> swamp = surfaceMaterial("swamp", SWAMP_FLOOR, 0xFF406040u);
   eRefPtr<eMaterial> ear = surfaceMaterial("ear", EARWALK, 0xFF8080C0u);
   addBlock(course, "ledge_front", material, {0, 950, 0}, {150, 300, 35});
@@ -208,8 +251,49 @@ void addDemoHero(eGroup* parent, eMaterial* material) {
   auto* ceiling = new egeo::Box("ear_ceiling_mesh", nullptr, ear.get(), eBox3{{-100, -200, 0}, {100, 200, 10}});
   addFaceNormals(ceiling->geoSet());
   addCollider(course, "ear_ceiling", ceiling, eSRP{eQuat::identity(), {350, 1100, 230}, 1});
+  addCourseFloor(course, nullptr);
   auto* whip = new NaviPointRecord("+whipPoint01", course);
   eSRP at = eSRP::identity();
   at.pos = {0, 1450, 420};
   whip->setSRP(at);
+}
+
+void addPrecipicePit(eGroup* environment) {
+  auto* course = static_cast<eGroup*>(environment->findChild("hero_course"));
+  if (!course) eFatal("the level has no hero_course.");
+  if (eNode* floor = course->findChild("course_floor")) floor->detach();
+  const eBox3 hole{{PIT_CENTRE.x - PIT_HALF, PIT_CENTRE.y - PIT_HALF, 0}, {PIT_CENTRE.x + PIT_HALF, PIT_CENTRE.y + PIT_HALF, 0}};
+  addCourseFloor(course, &hole);
+  eRefPtr<eMaterial> precipice = surfaceMaterial("pit_precipice", PRECIPICE_SURFACE, 0x00000000u);
+  addFlatCollider(course, "pit_mouth", precipice.get(), hole.min.x, hole.min.y, hole.max.x, hole.max.y,
+                  -PIT_MARKER_DEPTH);
+  eRefPtr<eMaterial> rock = surfaceMaterial("pit_rock", 0, 0xFF202020u);
+  addFlatCollider(course, "pit_bottom", rock.get(), hole.min.x, hole.min.y, hole.max.x, hole.max.y, -PIT_DEPTH);
+  // The drawn ground opens over the pit too, onto a dark square a little below it that nothing stands on.
+  auto* drawn = dynamic_cast<eTriMesh*>(environment->findChild("ground"));
+  if (!drawn) eFatal("the level has no ground.");
+  eRefPtr<eMaterial> lawn = drawn->material();
+  drawn->detach();
+  const float g = DEMO_GROUND_HALF_SIZE;
+  const eBox3 pieces[] = {{{-g, -g, 0}, {g, hole.min.y, 0}},
+                          {{-g, hole.max.y, 0}, {g, g, 0}},
+                          {{-g, hole.min.y, 0}, {hole.min.x, hole.max.y, 0}},
+                          {{hole.max.x, hole.min.y, 0}, {g, hole.max.y, 0}}};
+  for (const eBox3& piece : pieces) {
+    auto* at = new eTransform("ground_piece", environment);
+    at->setPositionXYZ((piece.min.x + piece.max.x) / 2, (piece.min.y + piece.max.y) / 2, 0);
+    new egeo::Plane("ground", at, lawn.get(), (piece.max.x - piece.min.x) / 2, (piece.max.y - piece.min.y) / 2, false,
+                    1, egeo::Plane::FACING_Z);
+  }
+  auto* shadow = new eTransform("pit_shadow", environment);
+  shadow->setPositionXYZ(PIT_CENTRE.x, PIT_CENTRE.y, -PIT_SHADOW_DEPTH);
+  auto* dark = new egeo::Plane("pit_shadow_mesh", shadow, solidMaterial("pit_shadow", 12, 10, 8).get(), PIT_HALF,
+                               PIT_HALF, false, 1, egeo::Plane::FACING_Z);
+  dark->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+  const ePoint3 bottom{PIT_CENTRE.x, PIT_CENTRE.y, -PIT_DEPTH};
+  Actor* spikes = addScriptActor(environment, "pit_spikes", "scripts/demo/PitSpikes.def", bottom);
+  const float h = PIT_SPIKES_HALF;
+  addBoxMesh(spikes, "pit_spikes_mesh", solidMaterial("pit_spikes", 160, 30, 30).get(),
+             eBox3{{-h, -h, 0}, {h, h, PIT_SPIKES_HEIGHT}});
+  setBodyReach(spikes, bottom, h, PIT_SPIKES_HEIGHT, PIT_SPIKES_MARGIN);
 }

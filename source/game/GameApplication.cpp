@@ -404,6 +404,11 @@ void eGameApplication::selectCheckpointStart() {
   game.clearCheckpointFloats();
 }
 
+float* eGameApplication::committedFloatCells() {
+  static_assert(eLevelList::PERSISTENT_FLOATS == COMMITTED_FLOATS);
+  return theGame().checkpointFloats();
+}
+
 void eGameApplication::setActiveCheckpoint(Actor* checkpoint) {
   if (checkpoint == m_activeCheckpoint.get()) return;
   if (m_activeCheckpoint) sendMsgByName(m_activeCheckpoint.get(), "reactivate");

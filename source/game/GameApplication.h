@@ -63,6 +63,7 @@ class eGameApplication : public eApplication {
   void selectCheckpointStart();
   void scheduleRestart() override;
   void commitCheckpoint(Actor* checkpoint) override;
+  float* committedFloatCells() override;
   void requestCommit();
   void setActiveCheckpoint(Actor* checkpoint);
   eNode* findStartPoint(const char* name) const;

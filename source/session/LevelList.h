@@ -71,6 +71,8 @@ class eLevelList : public Gadget {
   void clearCheckPointData();
   void restoreCurrentLevelFields();
   void clearCheckpointFloats();
+  // The cells that checkpoints commit the CommitableFloats to.
+  float* checkpointFloats() { return m_checkpointFloats; }
   // The name of the last committed checkpoint, bounded to 32 characters.
   eString checkpointName() const;
   const uint8_t* checkpointData() const { return m_checkpointData; }

@@ -1,4 +1,6 @@
 // Value gadgets driven by compiled scripts: comparisons, arithmetic, the fatal texts, commits and restarts.
+#include <algorithm>
+
 #include "ScriptedGadgets.h"
 #include "core/FatalMessage.h"
 #include "engine/gadgets/ValueGadgets.h"
@@ -65,7 +67,7 @@ TEST(ScriptedValues, DivisionByZeroIsFatalAndNamesTheActorAndTheGadget) {
 
 TEST(ScriptedValues, ARestartKeepsTheSessionValueAndTakesBackTheCommittedOne) {
   ScriptedScene s;
-  committedFloats.clearCells();
+  std::fill_n(theGadgetHost().committedFloatCells(), eGadgetHost::COMMITTED_FLOATS, 0.0f);
   Actor* a = s.add(KEEPER);
   ASSERT_TRUE(a);
   ScriptedScene::start(a);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/lang/Cloner.h"
@@ -76,7 +77,7 @@ TEST(Float, RestartsByKind) {
 TEST(CommitableFloat, ARestartTakesTheLastCommittedValue) {
   eRefPtr<eScene> scene(new eScene);
   eScene::setCurrent(scene.get());
-  committedFloats.clearCells();
+  std::fill_n(theGadgetHost().committedFloatCells(), eGadgetHost::COMMITTED_FLOATS, 0.0f);
   eArray<eRefPtr<CommitableFloat>> all;
   for (int i = 0; i < eCommittedFloats::MAX_COMMITABLE_FLOATS; ++i) {
     all.append(new CommitableFloat);

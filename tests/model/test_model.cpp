@@ -15,12 +15,14 @@
 #include "engine/model/ModelProxy.h"
 #include "engine/model/ModelSet.h"
 #include "engine/render/DrawContext.h"
+#include "engine/gadgets/Anim.h"
 #include "engine/model/BlockIndexCtrl.h"
 #include "engine/model/BoneCtrl.h"
 #include "engine/model/Morph.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/sceneActions.h"
 #include "engine/script/runtime/Actor.h"
+#include "engine/script/vm/Script.h"
 #include "engine/sound/SoundCtrl.h"
 #include "engine/sound/SpatialEmiters.h"
 #include "core/ArchiveBytes.h"
@@ -702,4 +704,40 @@ TEST(ModelLink, TheActorSelectsModelsAndStepsTheEmitterThroughItsLink) {
   EXPECT_EQ(actor->modelLink(), cache.get());
   actor = nullptr;
   EXPECT_EQ(cache->actor(), nullptr);
+}
+
+TEST_F(ModelSetFiles, AnAnimationAModelOfTheSetLacksAtItsPlaceIsFatalOrPrintedWhenLenient) {
+  testing::internal::CaptureStdout();
+  eRefPtr<Actor> actor = eModelSetArray::instantiate("a b", nullptr);
+  testing::internal::GetCapturedStdout();
+  eRefPtr<eScene> scene = new eScene;
+  eScene::setCurrent(scene.get());
+  eRefPtr<Script> script = new Script;
+  script->setName("W");
+  script->setAnimName("");
+  script->addState(script.get());
+  State* states[2] = {new State("walk"), new State("run")};
+  for (State* s : states) {
+    script->addState(s);
+    script->addChild(s);
+  }
+  script->setGadgetCount(1);
+  GadgetDecl decl;
+  decl.name = "anim";
+  decl.type = Anim::staticTypeInfo();
+  script->gadgetDecls().append(decl);
+  actor->setScript(script.get());
+  Anim::lenientAnimations = true;
+  testing::internal::CaptureStdout();
+  actor->begin();
+  testing::internal::GetCapturedStdout();
+  auto* anim = static_cast<Anim*>(actor->gadgets[0].get());
+  const std::string report = "Model 'b': Animation: 'walk' not present at position 0.";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(anim->trackOfState(states[0]), 0);
+  EXPECT_EQ(anim->trackOfState(states[1]), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), report + "\n");
+  Anim::lenientAnimations = false;
+  EXPECT_EQ(fatalMessageOf([&] { anim->trackOfState(states[0]); }).find(report), 0u);
+  eScene::setCurrent(nullptr);
 }

@@ -1,9 +1,11 @@
 // The gadget garden as a player sees it: the areas by the start show their effects on their own (the hopping post,
+// The gadget garden as a player sees it: the areas by the start show their effects on their own (the hopping post,
 // the camera shake, the full-screen red wash over the picture, the countdown on the HUD, which the wash leaves in
 // its own colours), and walking forward from the start reaches the areas that answer the hero (the rumble pad, the
 // cinema curtains' black bars, the two switches that open a door, the lookout's camera turn and bell, a flying gem);
 // walking east from the start passes the crossbow's pad, where the hero takes the crossbow up and its weapon is
-// drawn over the scene.
+// drawn over the scene; a restart takes the values post's committable float back to what it held at the post's
+// commit.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -116,6 +118,8 @@ TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
   EXPECT_TRUE(game.says("Rumble: vibrating")) << game.output();
   EXPECT_TRUE(game.says("Lookout: camera turned, bell rung")) << game.output();
   EXPECT_TRUE(game.waitFor("MagnetGem: reached the hero")) << game.output();
+  // The gem flew to its pick-up's target, the hero, who takes it.
+  EXPECT_TRUE(game.waitFor("MagnetGem: taken")) << game.output();
   EXPECT_TRUE(game.says("Door: open")) << game.output();
   // The door tells the lookout, whose reply gadget reads the caller's height and answers it.
   EXPECT_TRUE(game.says("Lookout: the door at height 40")) << game.output();
@@ -145,4 +149,17 @@ TEST(GadgetGarden, OnItsPadTheHeroTakesUpTheCrossbowWhoseWeaponIsDrawnOverTheSce
   }, std::chrono::seconds(5))) << game.capture().save(game.home() / "crossbow.ppm");
   EXPECT_FALSE(game.says("Error[")) << game.output();
   EXPECT_TRUE(game.running());
+}
+
+TEST(GadgetGarden, ARestartTakesTheCommittableFloatBackToItsCommittedValue) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  // A new level start holds nothing committed.
+  ASSERT_TRUE(game.waitFor("Values: kept 0\n")) << game.output();
+  ASSERT_TRUE(game.waitFor("Values: kept 7 since the commit")) << game.output();
+  const size_t mark = game.mark();
+  EXPECT_TRUE(game.pressUntil('e', mark, "Values: kept 3\n")) << game.output();
 }

@@ -1,13 +1,16 @@
 // The garden's fights and looks as a player meets them: the cannon's eggs, each throw of its small pool flying until
 // it hits; the look button's binoculars, the view from the hero's head behind a black mask with two round holes; and
 // the split-screen duel's heroes, each in the skin of its player, and the electricity pick-up's shafts, which strike
-// the other hero; the brawler's touch, which throws the hero back.
+// the other hero; the brawler's touch, which throws the hero back; the pit, whose mouth tells the falling hero of the
+// precipice below it before the spikes at its bottom end the fall.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "SceneDump.h"
 
@@ -52,6 +55,16 @@ constexpr size_t MIN_SKIN_PIXELS = 5000;
 constexpr double BRAWLER_PATH[2] = {-560, -450};
 constexpr double ON_PATH = 30;
 constexpr const char* HERO = "$hero";
+// The middle of the garden's pit, far west of the start.
+constexpr double PIT[2] = {-1250, -350};
+constexpr const char* VIEW = "$observer";
+// A hero that went less than this in a stride is held by something.
+constexpr double STUCK = 20;
+constexpr auto SIDESTEP = std::chrono::milliseconds(800);
+constexpr KeySym UNSTICK[] = {XK_Down, XK_Left, XK_Down, XK_Right};
+// The mouth's precipice surface lies this far below the ground: the hero is told once it lies within 100 below it.
+constexpr double PIT_MOUTH_DEPTH = 50;
+constexpr double TOLD_BELOW = PIT_MOUTH_DEPTH + 100;
 // The blow's speed fades by a tenth a tick from 10: the hero slides about 100 before it stands.
 constexpr double KNOCKED_AT_LEAST = 50;
 // The arrow keys walk the hero in the camera's frame. Under the start's camera they walk it along the garden's axes
@@ -90,6 +103,32 @@ bool walkTo(Game& game, const double to[2], double near, const std::string& unti
     if (!now.count(HERO)) return false;
     const double sx = now[HERO].pos[0] - x, sy = now[HERO].pos[1] - y;
     if (std::hypot(sx, sy) > SEEN_STRIDE) viewTurn = wrapAngle(std::atan2(sy, sx) - best->angle);
+  }
+  return game.says(until);
+}
+
+// Walks the hero towards the point stride by stride, until the text is said: each stride holds the arrow that walks
+// it most nearly there seen from the camera, for longer the further it has to go; a hero held by something backs off
+// and walks sideways round it.
+bool steerTo(Game& game, const double to[2], const std::string& until) {
+  size_t unstick = 0;
+  Placement last;
+  for (int i = 0; i < STRIDES && !game.says(until); ++i) {
+    auto now = dumpPlacements(game);
+    if (!now.count(HERO) || !now.count(VIEW)) return false;
+    const Placement& hero = now[HERO];
+    double look[3];
+    lookOf(now[VIEW], look);
+    const double length = std::max(std::hypot(look[0], look[1]), 1e-9);
+    const double forward[2] = {look[0] / length, look[1] / length}, right[2] = {forward[1], -forward[0]};
+    const double d[2] = {to[0] - hero.pos[0], to[1] - hero.pos[1]};
+    const double f = d[0] * forward[0] + d[1] * forward[1], side = d[0] * right[0] + d[1] * right[1];
+    KeySym key = std::fabs(f) >= std::fabs(side) ? (f > 0 ? XK_Up : XK_Down) : (side > 0 ? XK_Right : XK_Left);
+    const bool stuck = i > 0 && distance(last, hero) < STUCK;
+    if (stuck) key = UNSTICK[unstick++ % std::size(UNSTICK)];
+    const auto hold = std::chrono::milliseconds(int(std::hypot(d[0], d[1]) * STRIDE_PER_UNIT));
+    game.press(key, stuck ? SIDESTEP : std::min<Clock::duration>(hold, LONGEST_STRIDE));
+    last = hero;
   }
   return game.says(until);
 }
@@ -189,4 +228,22 @@ TEST(GardenFights, TheBrawlersTouchThrowsTheHeroBackFromItUntilItLands) {
   EXPECT_GT(apart(landed, from), KNOCKED_AT_LEAST) << out;
   EXPECT_GT(apart(landed, brawler), apart(from, brawler) + KNOCKED_AT_LEAST) << "thrown away from the brawler\n" << out;
   EXPECT_FALSE(game.says("getAlignActorFromBackSender")) << out;
+}
+
+TEST(GardenFights, AHeroSteppingIntoThePitIsToldOfThePrecipiceThenDiesOnItsSpikes) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-edx", LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Orvalind: ready")) << game.output();
+  const size_t mark = game.mark();
+  ASSERT_TRUE(steerTo(game, PIT, "precipice at ")) << game.output();
+  double z = 1;
+  const std::string out = game.output();
+  ASSERT_EQ(sscanf(out.c_str() + out.find("precipice at ", mark), "precipice at %lf", &z), 1);
+  EXPECT_LT(z, TOLD_BELOW) << out;
+  EXPECT_GT(z, -PIT_MOUTH_DEPTH) << "told before the hero passed the mouth\n" << out;
+  EXPECT_TRUE(game.waitForAfter(mark, "PitSpikes: the hero fell in")) << game.output();
+  EXPECT_TRUE(game.waitForAfter(mark, "$hero: died")) << game.output();
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <sstream>
 
 #include "core/lang/ClassTable.h"
@@ -12,6 +13,8 @@
 #include "engine/anim/Animate.h"
 #include "engine/gadgets/GameRandom.h"
 #include "engine/input/FrameState.h"
+#include "engine/model/Model.h"
+#include "engine/model/ModelSet.h"
 #include "engine/scene/Group.h"
 #include "engine/script/runtime/Actor.h"
 #include "engine/script/runtime/ScriptOptions.h"
@@ -205,7 +208,10 @@ int Anim::trackOfState(State* state) {
     index = anim->findTrack(name.c_str());
     tried = "\"" + name + "\"";
   }
-  if (index >= 0) return index;
+  if (index >= 0) {
+    checkModelSet(name, index);
+    return index;
+  }
   eString qualified = state->getQualifiedName(owner()->script());
   if (lenientAnimations) {
     eArray<eString>& reported = reportedAnimations();
@@ -217,8 +223,22 @@ int Anim::trackOfState(State* state) {
   }
   std::ostringstream tracks;
   anim->dumpTracks(tracks);
-  printf("%s\n%s\n%s\n", LOG_RULE, tracks.str().c_str(), LOG_RULE);
+  std::clog << LOG_RULE << "\n" << tracks.str() << "\n" << LOG_RULE << std::endl;
   error("Animation %s not found.\n\nstate: \"%s\".", tried.c_str(), qualified.c_str());
+}
+
+void Anim::checkModelSet(const eString& animation, int index) {
+  const eModelSet* set = eModelSetArray::getModelSetOf(owner());
+  if (!set || set->modelCount() < 2) return;
+  for (int i = 0; i < set->modelCount(); ++i) {
+    const eModel* model = set->model(i);
+    const eTrackPtrArray& tracks = model->tracks();
+    if (index < tracks.count() && tracks[index] && tracks[index]->name == animation) continue;
+    if (!lenientAnimations)
+      error("Model '%s': Animation: '%s' not present at position %i.", model->name().c_str(), animation.c_str(), index);
+    printf("Model '%s': Animation: '%s' not present at position %i.\n", model->name().c_str(), animation.c_str(),
+           index);
+  }
 }
 
 void Anim::begin(Actor* actor, State* state) {

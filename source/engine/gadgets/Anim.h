@@ -35,6 +35,8 @@ class Anim : public Gadget {
 
   // The track index the state plays, or -1.
   int trackOfState(State* state);
+  // Every model of a set of several models must hold the animation at the index the owner found it.
+  void checkModelSet(const eString& animation, int index);
   void startTrack(int index, float blendTime, float offset, float easeFrom, float easeTo);
 
   int currentTrack() const { return m_currentTrack; }

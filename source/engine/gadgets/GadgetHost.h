@@ -10,6 +10,7 @@ struct eMatrix4;
 
 class eGadgetHost {
  public:
+  static constexpr int COMMITTED_FLOATS = 32;
   virtual Actor* getHero() const { return nullptr; }
   virtual eTransform* getObserverNode() const { return nullptr; }
   // The world-to-clip matrix of the frame being drawn; false while no draw context exists.
@@ -33,6 +34,8 @@ class eGadgetHost {
   virtual void setGameFreeze(bool) {}
   // The blend factor of the menu panel, while one is built.
   virtual void setMenuBlend(float) {}
+  // The game's COMMITTED_FLOATS cells that checkpoints commit CommitableFloats to, which the game clears.
+  virtual float* committedFloatCells();
 
  protected:
   ~eGadgetHost() = default;

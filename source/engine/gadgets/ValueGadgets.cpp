@@ -141,10 +141,6 @@ int Float::classHandler(eObject* object, eMsg* msg) {
 
 // ---- CommitableFloat ----
 
-void eCommittedFloats::clearCells() {
-  for (float& c : cells) c = 0;
-}
-
 CommitableFloat::~CommitableFloat() { releaseCell(); }
 
 void CommitableFloat::begin(Actor* actor, State* state) {
@@ -164,7 +160,7 @@ void CommitableFloat::begin(Actor* actor, State* state) {
 void CommitableFloat::end() {
   if (eScene* scene = eScene::current()) scene->removeCommitListener(this);
   Float::end();
-  if (m_cell >= 0) committedFloats.cells[m_cell] = 0;
+  if (m_cell >= 0) theGadgetHost().committedFloatCells()[m_cell] = 0;
   releaseCell();
 }
 
@@ -173,10 +169,10 @@ void CommitableFloat::releaseCell() {
   m_cell = -1;
 }
 
-void CommitableFloat::restart() { m_value = m_cell >= 0 ? committedFloats.cells[m_cell] : 0; }
+void CommitableFloat::restart() { m_value = m_cell >= 0 ? theGadgetHost().committedFloatCells()[m_cell] : 0; }
 
 void CommitableFloat::commit() {
-  if (m_cell >= 0) committedFloats.cells[m_cell] = m_value;
+  if (m_cell >= 0) theGadgetHost().committedFloatCells()[m_cell] = m_value;
 }
 
 // ---- Timer ----

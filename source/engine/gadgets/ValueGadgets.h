@@ -2,6 +2,7 @@
 // The value gadgets: Float (a float variable with arithmetic and comparisons), SessionFloat (one that survives
 // a restart), CommitableFloat (one a restart takes back to the last commit), Timer, Rnd and Key.
 #include "engine/gadgets/Commitable.h"
+#include "engine/gadgets/GadgetHost.h"
 #include "engine/script/runtime/Gadget.h"
 
 class Float : public Gadget {
@@ -30,13 +31,10 @@ class SessionFloat : public Float {
   void restart() override {}
 };
 
-// The cells a checkpoint commits to, and which gadget holds each.
+// Which gadget holds each of the game's committed-float cells (eGadgetHost::committedFloatCells).
 struct eCommittedFloats {
-  static constexpr int MAX_COMMITABLE_FLOATS = 32;
-  float cells[MAX_COMMITABLE_FLOATS] = {};
+  static constexpr int MAX_COMMITABLE_FLOATS = eGadgetHost::COMMITTED_FLOATS;
   class CommitableFloat* owners[MAX_COMMITABLE_FLOATS] = {};
-  // Every cell to 0: a level start, a discarded session, a new game.
-  void clearCells();
 };
 extern eCommittedFloats committedFloats;
 

@@ -4,6 +4,8 @@
 inline constexpr char DEMO_RAILWAY_LEVEL[] = "demo_railway";
 // The same railway with the hand car, a player's cart that is no mining truck, as the level's hero.
 inline constexpr char DEMO_HAND_CAR_LEVEL[] = "demo_handcar";
+// And with the frobsel, a cart driven by shaking.
+inline constexpr char DEMO_FROBSEL_LEVEL[] = "demo_frobsel";
 inline constexpr char DEMO_RAILWAY_TRACK[] = "spline_wagonik";
 inline constexpr char DEMO_RAILWAY_KESTLE_TRACK[] = "spline_kestles";
 inline constexpr char DEMO_RAILWAY_HINTS[] = "spline_interface";
@@ -17,6 +19,7 @@ inline constexpr char DEMO_RAILWAY_LOCOMOTIVE_SCRIPT[] = "scripts/demo/ParowozPo
 inline constexpr char DEMO_RAILWAY_CART_PATH[] = "build/actors/" DEMO_RAILWAY_CART_MESH ".ar";
 inline constexpr char DEMO_RAILWAY_SCRIPT_FILE[] = "characters/quib/scripts/Wagonik.def";
 inline constexpr char DEMO_RAILWAY_HAND_CAR_SCRIPT_FILE[] = "characters/quib/scripts/Drezyna.def";
+inline constexpr char DEMO_RAILWAY_FROBSEL_SCRIPT_FILE[] = "characters/quib/scripts/Frobsel.def";
 
 // Writes the level's archive and settings, the mine cart's actor and script and the hint icons.
 void writeDemoRailway();

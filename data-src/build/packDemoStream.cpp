@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
       for (const char* level : DEMO_FLOW_LEVELS) writeDemoNavi(level);
       writeDemoNavi(DEMO_RAILWAY_LEVEL);
       writeDemoNavi(DEMO_HAND_CAR_LEVEL);
+      writeDemoNavi(DEMO_FROBSEL_LEVEL);
       writeDemoNavi(DEMO_VIS_LEVEL);
       for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_HORSE_LEVEL, DEMO_CHARIOT_LEVEL}) writeDemoNavi(level);
       writeDemoNavi(DEMO_GADGETS_LEVEL);
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
     for (const char* level : DEMO_FLOW_LEVELS) packLevel(app, level);
     packLevel(app, DEMO_RAILWAY_LEVEL);
     packLevel(app, DEMO_HAND_CAR_LEVEL);
+    packLevel(app, DEMO_FROBSEL_LEVEL);
     packLevel(app, DEMO_VIS_LEVEL);
     for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_HORSE_LEVEL, DEMO_CHARIOT_LEVEL}) packLevel(app, level);
     packLevel(app, DEMO_GADGETS_LEVEL);

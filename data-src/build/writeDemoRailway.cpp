@@ -80,6 +80,7 @@ constexpr int32_t ICON_SIZE = 32;
 constexpr int32_t PORTRAIT_SIZE = 64;
 constexpr char RAILWAY_MISC_INI[] = "heroScript = Wagonik\n";
 constexpr char HAND_CAR_MISC_INI[] = "heroScript = Drezyna\n";
+constexpr char FROBSEL_MISC_INI[] = "heroScript = Frobsel\n";
 
 
 eRefPtr<eMaterial> coloured(const char* name, int r, int g, int b, int32_t surface = 0) {
@@ -478,6 +479,38 @@ actor Drezyna {
   }
 }
 )";
+constexpr char FROBSEL_SCRIPT[] = R"(; The frobsel of the demo railway's twin level demo_frobsel: a cart driven by shaking, on a Wii remote by the
+; remote's shakes and without one by the left and right arrows pressed in turn, fast.
+actor Frobsel {
+  prop misc.mesh = ")" DEMO_RAILWAY_CART_MESH R"("
+  gadget eHistory history
+  gadget ePadGadget pad
+  gadget eAccelerometer shake
+  gadget eRailwayTrackPhysics ride
+  prop ride.isFrobsel = true
+  prop ride.collision = false
+  prop ride.maxVelocityXY = 34.0
+  prop ride.inertia = 1.6
+  gadget eRailwayTrackCameraCtrl camera
+  prop camera.targetDist = 1500.0
+  float _rolling
+  enter {
+    camera.makeCurrent()
+    println("Frobsel: ready")
+  }
+  update {
+    if (_rolling < 1.0 && ride.getLocVelocityY() > 8.0) {
+      _rolling = 1.0
+      println("Frobsel: rolling, shaken with a power of ", shake.getPowerSum())
+    }
+  }
+  when ride.raceFinished() {
+    println("Frobsel: lap done")
+  }
+  default state riding {
+  }
+}
+)";
 }  // namespace
 
 void writeDemoRailway() {
@@ -485,9 +518,12 @@ void writeDemoRailway() {
                   std::string(DEMO_HERO_LEVEL_INI) + RAILWAY_MISC_INI);
   writeLevelFiles(DEMO_HAND_CAR_LEVEL, buildRailwayLevel(DEMO_HAND_CAR_LEVEL).get(),
                   std::string(DEMO_HERO_LEVEL_INI) + HAND_CAR_MISC_INI);
+  writeLevelFiles(DEMO_FROBSEL_LEVEL, buildRailwayLevel(DEMO_FROBSEL_LEVEL).get(),
+                  std::string(DEMO_HERO_LEVEL_INI) + FROBSEL_MISC_INI);
   writeMineCart();
   writeMediaFile(DEMO_RAILWAY_SCRIPT_FILE, CART_SCRIPT, int32_t(strlen(CART_SCRIPT)));
   writeMediaFile(DEMO_RAILWAY_HAND_CAR_SCRIPT_FILE, HAND_CAR_SCRIPT, int32_t(strlen(HAND_CAR_SCRIPT)));
+  writeMediaFile(DEMO_RAILWAY_FROBSEL_SCRIPT_FILE, FROBSEL_SCRIPT, int32_t(strlen(FROBSEL_SCRIPT)));
   for (int i = 1; i <= 3; ++i) writeHintIcon(i);
   writeSquareTga("menu/uiMP/CharacterSel/" DEMO_RAILWAY_CART_MESH ".tga", PORTRAIT_SIZE,
            [](int x, int y) { return (x / 8 + y / 8) % 2 ? 0xFF5F5F69u : 0xFF23201Eu; });

@@ -2,7 +2,7 @@
 // main line and over its crest while the kestle cart races it, left Alt speeds it past its normal top speed, the
 // jump key lifts it off the rails, the right arrow held at the switch takes the spur to its buffer stop, where the
 // cart comes off the rails and is put back at its checkpoint; a hand car (no mining truck) that runs into the police
-// locomotive on the spur is thrown off the rails; a level maker's railway without its track or its carts' body transforms stops the game; the rides are
+// locomotive on the spur is thrown off the rails; the frobsel rolls when the arrows are pressed in turn; a level maker's railway without its track or its carts' body transforms stops the game; the rides are
 // chosen on the world map as levels of the first world.
 #include <gtest/gtest.h>
 
@@ -185,6 +185,24 @@ TEST(PlayRailway, AHandCarThatRunsIntoThePoliceLocomotiveOnTheSpurIsThrownOffThe
   EXPECT_LT(out.find("Drezyna: meets the police locomotive"), out.find(putBack)) << out;
   const float height = std::stof(out.substr(out.find(putBack) + strlen(putBack)));
   EXPECT_GT(height, GROUND_Z) << "the cart sank into the ground\n" << out;
+  EXPECT_TRUE(game.running());
+}
+
+// Without a Wii remote the left and right arrows pressed in turn shake the frobsel along.
+TEST(PlayRailway, TheFrobselRollsWhenTheArrowsArePressedInTurn) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-miscini", "demo_frobsel"}));
+  ASSERT_TRUE(game.waitFor("Frobsel: ready")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        for (KeySym key : {XK_Left, XK_Right}) game.press(key, std::chrono::milliseconds(40));
+        return game.says("Frobsel: rolling, shaken with a power of ");
+      },
+      RIDE_LIMIT))
+      << game.output();
   EXPECT_TRUE(game.running());
 }
 

@@ -59,8 +59,8 @@ ePoint3 errorsTowards(const eQuat& target, const eQuat& current) {
 
 eQuat eRailwayTrackPhysics::attitudeStep(float dt, const ePoint3& a, const eQuat& target, float leanInput) {
   const eQuat current = newSRP.rot;
-  // A mining truck's angles are its rotation's relative to the rail frame; its heading error is the target's heading
-  // off the rails' less that.
+  // A mining truck's angles are those of its rotation relative to the rail frame, and its heading error is the
+  // target's heading less the rail frame's and less its own relative heading.
   const eRideAngles now = eulerAnglesFromQuat(isMiningTruck ? quatConjugate(railFrame) * current : current);
   const float railHeading = isMiningTruck ? eulerAnglesFromQuat(railFrame).e3 : 0;
   const float headingError = wrapAngle(eulerAnglesFromQuat(target).e3 - railHeading - now.e3);

@@ -11,6 +11,10 @@ inline constexpr char DEMO_DOGCART_HERO[] = "DogCart";
 #define DEMO_DOGCART_MESH "dogcart"
 inline constexpr char DEMO_DOGCART_ACTOR_PATH[] = "build/actors/" DEMO_DOGCART_MESH ".ar";
 inline constexpr char DEMO_DOGCART_SCRIPT_FILE[] = "characters/quib/scripts/DogCart.def";
+// The same course with the dog cart steered by a Wii remote.
+inline constexpr char DEMO_DOGCART_WII_LEVEL[] = "demo_dogcart_wii";
+inline constexpr char DEMO_DOGCART_WII_HERO[] = "DogCartWii";
+inline constexpr char DEMO_DOGCART_WII_SCRIPT_FILE[] = "characters/quib/scripts/DogCartWii.def";
 inline constexpr char DEMO_DOGCART_LEASH_PATH[] = "build/fx/DogCartSmycz2.ar";
 inline constexpr char DEMO_HORSE_LEVEL[] = "demo_horse";
 inline constexpr char DEMO_HORSE_FINISH[] = "NaviPoint01";

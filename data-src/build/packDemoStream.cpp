@@ -87,8 +87,11 @@ int main(int argc, char** argv) {
       linkLevelListModules();
       for (const char* level : DEMO_FLOW_LEVELS) writeDemoNavi(level);
       writeDemoNavi(DEMO_RAILWAY_LEVEL);
+      writeDemoNavi(DEMO_HAND_CAR_LEVEL);
+      writeDemoNavi(DEMO_FROBSEL_LEVEL);
       writeDemoNavi(DEMO_VIS_LEVEL);
-      for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_HORSE_LEVEL, DEMO_CHARIOT_LEVEL}) writeDemoNavi(level);
+      for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_DOGCART_WII_LEVEL, DEMO_HORSE_LEVEL, DEMO_CHARIOT_LEVEL})
+        writeDemoNavi(level);
       writeDemoNavi(DEMO_GADGETS_LEVEL);
       writeDemoNavi(DEMO_WORKS_LEVEL);
       writeDemoNavi(DEMO_EFFECTS_LEVEL);
@@ -105,8 +108,11 @@ int main(int argc, char** argv) {
     app.heroes = true;
     for (const char* level : DEMO_FLOW_LEVELS) packLevel(app, level);
     packLevel(app, DEMO_RAILWAY_LEVEL);
+    packLevel(app, DEMO_HAND_CAR_LEVEL);
+    packLevel(app, DEMO_FROBSEL_LEVEL);
     packLevel(app, DEMO_VIS_LEVEL);
-    for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_HORSE_LEVEL, DEMO_CHARIOT_LEVEL}) packLevel(app, level);
+    for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_DOGCART_WII_LEVEL, DEMO_HORSE_LEVEL, DEMO_CHARIOT_LEVEL})
+      packLevel(app, level);
     packLevel(app, DEMO_GADGETS_LEVEL);
     packLevel(app, DEMO_WORKS_LEVEL);
     packLevel(app, DEMO_EFFECTS_LEVEL);

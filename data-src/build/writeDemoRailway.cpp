@@ -1,5 +1,5 @@
 // The demo's railway level: a closed main line with a crest, a spur that leaves it to the right
-// and ends at a buffer stop, checkpoints and hint marks, the kestle brothers' cart on an inner loop of its own, a
+// and ends at a buffer stop with the police locomotive standing before it, checkpoints and hint marks, the kestle brothers' cart on an inner loop of its own, a
 // camera rail outside the main line, and the player's mine cart as the level's hero.
 #include <cmath>
 #include <cstring>
@@ -53,6 +53,10 @@ constexpr int MANHOLE_KNOT = 18;
 constexpr float MANHOLE_HALF = 40, MANHOLE_HEIGHT = 4, MANHOLE_MARGIN = 20;
 constexpr float SPUR_LENGTH = 2400;
 constexpr float BUFFER_TIME = 0.8f;
+// The police locomotive standing on the spur short of the buffer stop: a colliding box, the length along the track.
+constexpr float LOCOMOTIVE_TIME = 0.55f;
+constexpr float LOCOMOTIVE_HALF_WIDTH = 120, LOCOMOTIVE_HALF_LENGTH = 220, LOCOMOTIVE_HEIGHT = 260;
+constexpr float LOCOMOTIVE_MARGIN = 60;
 // The kestle cart's loop inside the main line, and the marks it obeys.
 constexpr int KESTLE_KNOTS = 24;
 constexpr float KESTLE_A = 3500, KESTLE_B = 1750;
@@ -75,6 +79,8 @@ constexpr float WHEEL_X = 90, WHEEL_Y = 150, WHEEL_Z = 30;
 constexpr int32_t ICON_SIZE = 32;
 constexpr int32_t PORTRAIT_SIZE = 64;
 constexpr char RAILWAY_MISC_INI[] = "heroScript = Wagonik\n";
+constexpr char HAND_CAR_MISC_INI[] = "heroScript = Drezyna\n";
+constexpr char FROBSEL_MISC_INI[] = "heroScript = Frobsel\n";
 
 
 eRefPtr<eMaterial> coloured(const char* name, int r, int g, int b, int32_t surface = 0) {
@@ -225,9 +231,9 @@ void writeHintIcon(int index) {
   });
 }
 
-eRefPtr<eScene> buildRailwayLevel() {
+eRefPtr<eScene> buildRailwayLevel(const char* level) {
   eRefPtr<eScene> scene;
-  eEnvironment* env = newSunlitScene(scene, DEMO_RAILWAY_LEVEL, SKY);
+  eEnvironment* env = newSunlitScene(scene, level, SKY);
   addFirstHeroStart(env);
 
   eRefPtr<eMaterial> grass = coloured("railway_grass", 90, 140, 70);
@@ -281,6 +287,15 @@ eRefPtr<eScene> buildRailwayLevel() {
   stop->setCollisionMask(0);
   const ePoint3 c = stop->local().pos;
   stop->setALBox(new eALBox(stop, eALBoxCoords{{c.x - 300, c.y - 300, c.z - 50, c.x + 300, c.y + 300, c.z + 300}}));
+
+  eRefPtr<eMaterial> police = coloured("police_locomotive", 30, 50, 150);
+  const ePoint3 locomotiveAt = spurPath->getPointAt(LOCOMOTIVE_TIME);
+  Actor* locomotive = addScriptActor(env, DEMO_RAILWAY_LOCOMOTIVE, DEMO_RAILWAY_LOCOMOTIVE_SCRIPT, locomotiveAt);
+  locomotive->setRotation(eQuat::fromDirection(spurPath->getTangentAt(LOCOMOTIVE_TIME).normalized()));
+  addBoxMesh(locomotive, "police_locomotive_mesh", police.get(),
+             eBox3{{-LOCOMOTIVE_HALF_WIDTH, -LOCOMOTIVE_HALF_LENGTH, 0},
+                   {LOCOMOTIVE_HALF_WIDTH, LOCOMOTIVE_HALF_LENGTH, LOCOMOTIVE_HEIGHT}});
+  setBodyReach(locomotive, locomotiveAt, LOCOMOTIVE_HALF_LENGTH, LOCOMOTIVE_HEIGHT, LOCOMOTIVE_MARGIN);
 
   eRefPtr<eMaterial> cover = coloured("manhole_cover", 70, 70, 80);
   const ePoint3 manholeAt = line->getPointAt(float(MANHOLE_KNOT) * knotTime);
@@ -425,12 +440,90 @@ actor Wagonik {
   }
 }
 )";
+constexpr char HAND_CAR_SCRIPT[] = R"(; The hand car of the demo railway's twin level demo_handcar, the mine cart's body on a cart that is no mining
+; truck: it drives like the mine cart; one that meets the police locomotive on the spur is thrown off the rails.
+actor Drezyna {
+  prop misc.mesh = ")" DEMO_RAILWAY_CART_MESH R"("
+  gadget eHistory history
+  gadget ePadGadget pad
+  gadget eRailwayTrackPhysics ride
+  prop ride.collision = false
+  prop ride.maxVelocityXY = 34.0
+  prop ride.inertia = 1.6
+  gadget eRailwayTrackCameraCtrl camera
+  prop camera.targetDist = 1500.0
+  float _rolling
+  pt3f _p
+  enter {
+    camera.makeCurrent()
+    println("Drezyna: ready")
+  }
+  update {
+    if (_rolling < 1.0 && ride.getLocVelocityY() > 8.0) {
+      _rolling = 1.0
+      println("Drezyna: rolling")
+    }
+  }
+  when ParowozPolicyjny.touch() {
+    println("Drezyna: meets the police locomotive")
+  }
+  when ride.hitObstacle() {
+    println("Drezyna: crashed")
+  }
+  when ride.respawn() {
+    _p = me.getPos()
+    println("Drezyna: off the rails at a height of ", _p.z, ", back at the checkpoint")
+    ride.respawnOnSpline()
+  }
+  default state riding {
+  }
+}
+)";
+constexpr char FROBSEL_SCRIPT[] = R"(; The frobsel of the demo railway's twin level demo_frobsel: a cart driven by shaking, on a Wii remote by the
+; remote's shakes and without one by the left and right arrows pressed in turn, fast.
+actor Frobsel {
+  prop misc.mesh = ")" DEMO_RAILWAY_CART_MESH R"("
+  gadget eHistory history
+  gadget ePadGadget pad
+  gadget eAccelerometer shake
+  gadget eRailwayTrackPhysics ride
+  prop ride.isFrobsel = true
+  prop ride.collision = false
+  prop ride.maxVelocityXY = 34.0
+  prop ride.inertia = 1.6
+  gadget eRailwayTrackCameraCtrl camera
+  prop camera.targetDist = 1500.0
+  float _rolling
+  enter {
+    camera.makeCurrent()
+    println("Frobsel: ready")
+  }
+  update {
+    if (_rolling < 1.0 && ride.getLocVelocityY() > 8.0) {
+      _rolling = 1.0
+      println("Frobsel: rolling, shaken with a power of ", shake.getPowerSum())
+    }
+  }
+  when ride.raceFinished() {
+    println("Frobsel: lap done")
+  }
+  default state riding {
+  }
+}
+)";
 }  // namespace
 
 void writeDemoRailway() {
-  writeLevelFiles(DEMO_RAILWAY_LEVEL, buildRailwayLevel().get(), std::string(DEMO_HERO_LEVEL_INI) + RAILWAY_MISC_INI);
+  writeLevelFiles(DEMO_RAILWAY_LEVEL, buildRailwayLevel(DEMO_RAILWAY_LEVEL).get(),
+                  std::string(DEMO_HERO_LEVEL_INI) + RAILWAY_MISC_INI);
+  writeLevelFiles(DEMO_HAND_CAR_LEVEL, buildRailwayLevel(DEMO_HAND_CAR_LEVEL).get(),
+                  std::string(DEMO_HERO_LEVEL_INI) + HAND_CAR_MISC_INI);
+  writeLevelFiles(DEMO_FROBSEL_LEVEL, buildRailwayLevel(DEMO_FROBSEL_LEVEL).get(),
+                  std::string(DEMO_HERO_LEVEL_INI) + FROBSEL_MISC_INI);
   writeMineCart();
   writeMediaFile(DEMO_RAILWAY_SCRIPT_FILE, CART_SCRIPT, int32_t(strlen(CART_SCRIPT)));
+  writeMediaFile(DEMO_RAILWAY_HAND_CAR_SCRIPT_FILE, HAND_CAR_SCRIPT, int32_t(strlen(HAND_CAR_SCRIPT)));
+  writeMediaFile(DEMO_RAILWAY_FROBSEL_SCRIPT_FILE, FROBSEL_SCRIPT, int32_t(strlen(FROBSEL_SCRIPT)));
   for (int i = 1; i <= 3; ++i) writeHintIcon(i);
   writeSquareTga("menu/uiMP/CharacterSel/" DEMO_RAILWAY_CART_MESH ".tga", PORTRAIT_SIZE,
            [](int x, int y) { return (x / 8 + y / 8) % 2 ? 0xFF5F5F69u : 0xFF23201Eu; });

@@ -108,10 +108,10 @@ eTransform* addTransform(eGroup* parent, const char* name, const ePoint3& at) {
   return t;
 }
 
-eRefPtr<eScene> buildDogCartLevel() {
+eRefPtr<eScene> buildDogCartLevel(const char* level) {
   eRefPtr<eScene> scene;
   eRefPtr<eMaterial> grass = coloured("dogcart_grass", 110, 150, 80);
-  eGroup* env = newLevel(scene, DEMO_DOGCART_LEVEL, grass.get());
+  eGroup* env = newLevel(scene, level, grass.get());
   addFirstHeroStart(env);
   // The dog's spline walk takes the spline of its parent group: a group named as the track's prefix.
   auto* course = new eGroup(DEMO_DOGCART_TRACK, env);
@@ -423,11 +423,18 @@ void writeLevel(const char* level, eScene* scene, const char* heroScript, bool r
 }  // namespace
 
 void writeDemoRides() {
-  writeLevel(DEMO_DOGCART_LEVEL, buildDogCartLevel().get(), DEMO_DOGCART_HERO);
+  writeLevel(DEMO_DOGCART_LEVEL, buildDogCartLevel(DEMO_DOGCART_LEVEL).get(), DEMO_DOGCART_HERO);
+  writeLevel(DEMO_DOGCART_WII_LEVEL, buildDogCartLevel(DEMO_DOGCART_WII_LEVEL).get(), DEMO_DOGCART_WII_HERO);
   writeDogCart();
   writePortrait(DEMO_DOGCART_MESH, 0xFFAA6E3Cu, 0xFF3C6EAAu);
   writeLeashEffect();
   writeMediaFile(DEMO_DOGCART_SCRIPT_FILE, CART_SCRIPT, int32_t(strlen(CART_SCRIPT)));
+  // The remote's twin: the Wii remote's tilt steers it, a shake jumps it.
+  std::string wii = CART_SCRIPT;
+  wii.replace(wii.find("actor DogCart {"), strlen("actor DogCart {"), std::string("actor ") + DEMO_DOGCART_WII_HERO + " {");
+  const std::string dogCart = "prop ride.isDogCart = true\n";
+  wii.insert(wii.find(dogCart) + dogCart.size(), "  prop ride.isWii = true\n");
+  writeMediaFile(DEMO_DOGCART_WII_SCRIPT_FILE, wii.c_str(), int32_t(wii.size()));
   writeMediaFile(DEMO_DOGCART_DOG_SCRIPT, DOG_SCRIPT, int32_t(strlen(DOG_SCRIPT)));
   writeLevel(DEMO_HORSE_LEVEL, buildHorseLevel().get(), DEMO_HORSE_HERO);
   writeHorse();

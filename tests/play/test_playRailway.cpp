@@ -1,7 +1,8 @@
 // The railway ride as a player rides it on the demo's railway level: the up arrow drives the mine cart round the
 // main line and over its crest while the kestle cart races it, left Alt speeds it past its normal top speed, the
 // jump key lifts it off the rails, the right arrow held at the switch takes the spur to its buffer stop, where the
-// cart comes off the rails and is put back at its checkpoint; a level maker's railway without its track or its carts' body transforms stops the game; the rides are
+// cart comes off the rails and is put back at its checkpoint; a hand car (no mining truck) that runs into the police
+// locomotive on the spur is thrown off the rails; the frobsel rolls when the arrows are pressed in turn; a level maker's railway without its track or its carts' body transforms stops the game; the rides are
 // chosen on the world map as levels of the first world.
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@ constexpr auto RIDE_LIMIT = std::chrono::seconds(150);
 // The jump key held until the cart answers; a cart tilted on a curve may refuse a press.
 constexpr int JUMP_ATTEMPTS = 10;
 constexpr auto JUMP_ANSWER = std::chrono::seconds(3);
+// The level's ground plane lies this far below the track.
+constexpr float GROUND_Z = -40;
 
 // Pixels of the hint arrows' amber in the square about the hint list's place, (300, 80) of the 448-unit-high overlay.
 size_t hintPixels(const Picture& p) {
@@ -159,6 +162,47 @@ TEST(PlayRailway, TheRightArrowAtTheSwitchTakesTheSpurToItsBufferWhereTheCartIsP
   }
   EXPECT_EQ(game.count("Wagonik: on the spur"), 1u) << game.output();
   EXPECT_EQ(game.count("back at the checkpoint"), 1u) << game.output();
+  EXPECT_TRUE(game.running());
+}
+
+// The hand car is no mining truck: the police locomotive on the spur is the cart it collides with, and the collision
+// throws it off the rails, where the probes hold it out of the ground (it comes to rest on the locomotive) until it is
+// put back.
+TEST(PlayRailway, AHandCarThatRunsIntoThePoliceLocomotiveOnTheSpurIsThrownOffTheRails) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-miscini", "demo_handcar"}));
+  ASSERT_TRUE(game.waitFor("Drezyna: ready")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  const char* putBack = "Drezyna: off the rails at a height of ";
+  {
+    HeldKeys upRight(display, game.window(), {XK_Up, XK_Right});
+    ASSERT_TRUE(game.waitFor("Drezyna: meets the police locomotive", 1, RIDE_LIMIT)) << game.output();
+    ASSERT_TRUE(game.waitFor(putBack, 1, RIDE_LIMIT)) << game.output();
+  }
+  const std::string out = game.output();
+  EXPECT_LT(out.find("Drezyna: meets the police locomotive"), out.find(putBack)) << out;
+  const float height = std::stof(out.substr(out.find(putBack) + strlen(putBack)));
+  EXPECT_GT(height, GROUND_Z) << "the cart sank into the ground\n" << out;
+  EXPECT_TRUE(game.running());
+}
+
+// Without a Wii remote the left and right arrows pressed in turn shake the frobsel along.
+TEST(PlayRailway, TheFrobselRollsWhenTheArrowsArePressedInTurn) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-miscini", "demo_frobsel"}));
+  ASSERT_TRUE(game.waitFor("Frobsel: ready")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        for (KeySym key : {XK_Left, XK_Right}) game.press(key, std::chrono::milliseconds(40));
+        return game.says("Frobsel: rolling, shaken with a power of ");
+      },
+      RIDE_LIMIT))
+      << game.output();
   EXPECT_TRUE(game.running());
 }
 

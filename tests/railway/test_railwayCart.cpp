@@ -413,3 +413,46 @@ TEST_F(Cart, AJumpAtSpeedFortyLeavesWithSixtyUpAndTheLeanFollowsTheHeading) {
   actor->setSRP(srp);
   EXPECT_NEAR(ride->getLean(), 1, 0.01f);
 }
+
+// Off the rails the yaw rate follows the heading error signed by the side the cart tipped to.
+TEST_F(Cart, OffTheRailsTheTippedSideSignsTheYawTowardsTheTarget) {
+  layTrack();
+  makeCart();
+  const eQuat target = rotationAbout(ePoint3{0, 0, 1}, 20 * E_DEG_TO_RAD) * actor->local().rot;
+  float yaw[2];
+  for (int side = 0; side < 2; ++side) {
+    ride->onRails = false;
+    ride->tippedLeft = side == 0;
+    ride->tippedRight = side == 1;
+    ride->history->yawRate = 0;
+    ride->newSRP.rot = actor->local().rot;
+    ride->attitudeStep(1, ePoint3{0, 0, 0}, target, 0);
+    yaw[side] = ride->history->yawRate;
+  }
+  EXPECT_GT(std::fabs(yaw[0]), 1e-3f);
+  EXPECT_NEAR(yaw[0], -yaw[1], 1e-5f) << "tipped left and right turn opposite ways";
+}
+
+// A mining truck rolled past its limit while the swamp floor keeps it on the rails rolls back to the rail frame far
+// harder than one within it; the step's roll rate also turns the cart about the track through its accumulator.
+TEST_F(Cart, AMiningTruckRolledPastItsLimitOnTheRailsRollsBackStiffly) {
+  layTrack();
+  makeCart();
+  frames(2);
+  const eQuat rolled = rotationAbout(ePoint3{0, 1, 0}, 1 * E_DEG_TO_RAD) * ride->railFrame;
+  float roll[2];
+  for (int past = 0; past < 2; ++past) {
+    ride->onRails = true;
+    ride->onSwampFloor = true;
+    ride->history->levelRates[1] = 0;
+    ride->rollAccumulator = 0;
+    ride->swayRotation = rotationAbout(ePoint3{0, 1, 0}, (past ? 40 : 5) * E_DEG_TO_RAD);
+    ride->swayRate = ePoint3{0, 0, 0};
+    ride->newSRP.rot = rolled;
+    ride->attitudeStep(1, ePoint3{0, 0, 0}, ride->railFrame, 0);
+    roll[past] = ride->history->levelRates[1];
+    EXPECT_TRUE(ride->onRails);
+    EXPECT_NEAR(ride->rollAccumulator, roll[past] / (1 - 0.4f), 1e-5f);
+  }
+  EXPECT_GT(std::fabs(roll[1]), 10 * std::fabs(roll[0]));
+}

@@ -1,11 +1,13 @@
 // The dog cart: its start 1100 behind the dog on the course, the dog's speed and the cart following it, the
 // sub-steps of a frame, the standing ride, the leash chain's layout and the display's rotations, degenerate
-// leash segments and a cart on the dog's point, and the set-up faults.
+// leash segments and a cart on the dog's point, the set-up faults, and the steering by a Wii remote's tilt.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 #include <random>
 #include <string>
 
@@ -13,12 +15,16 @@
 #include "core/FatalMessage.h"
 #include "core/io/Archive.h"
 #include "engine/gadgets/SplineWalk.h"
+#include "engine/input/Pad.h"
 #include "engine/scene/Pivot.h"
 #include "engine/spline/BezierSplineNode.h"
 #include "engine/spline/Spline3D.h"
 #include "hero/History.h"
 #include "rides/DogCartPhysics.h"
 #include "rides/DogCartSmycz.h"
+#include "port/input/Hid.h"
+#include "port/input/Keyboard.h"
+#include "port/input/Mouse.h"
 
 namespace {
 using testing::HasSubstr;
@@ -296,3 +302,76 @@ TEST_F(DogCart, AMissingOrIncompleteLeashEffectIsReportedNotUsed) {
   EXPECT_THAT(start(), HasSubstr("'+Point11' not found in 'DogCartSmycz2.ar'."));
 }
 }  // namespace
+
+namespace {
+constexpr const char* WII_CART_SCRIPT = R"(actor TestWiiDogCart {
+  gadget eHistory history
+  gadget ePadGadget pad
+  gadget eDogCartSmycz leash
+  gadget eDogCartPhysics ride
+  prop ride.collision = false
+  prop ride.isDogCart = true
+  prop ride.isWii = true
+}
+)";
+constexpr auto REMOTE_READER_LIMIT = std::chrono::seconds(5);
+
+// A remote report of buttons and accelerometer (mode 0x37), the acceleration's zero at 100 and one g at 120.
+std::vector<uint8_t> remoteReport(uint8_t x, uint8_t y, uint8_t z) {
+  std::vector<uint8_t> r(22, 0);
+  r[0] = 0x37;
+  r[3] = x, r[4] = y, r[5] = z;
+  for (size_t i = 6; i < 16; ++i) r[i] = 0xFF;
+  for (size_t i = 16; i < 22; ++i) r[i] = uint8_t(uint8_t(100 - 0x17) ^ 0x17);
+  return r;
+}
+}  // namespace
+
+// A dog cart with isWii steers by the remote's tilt, read from its reports: tilted one way, then the other.
+TEST_F(DogCart, OnAWiiRemoteTheRemotesTiltSteersTheCart) {
+  writeLeashEffect();
+  makeCourse();
+  cart = makeActor("scripts/TestWiiDogCart.def", WII_CART_SCRIPT, scene.get());
+  ASSERT_NE(cart, nullptr);
+  cart->setName("cart");
+  auto* rot1 = new eTransform("+rot1", cart);
+  new eTransform("+rot3", new eTransform("+rot2", rot1));
+  (new eTransform("+kolo_lewe", cart))->setPositionXYZ(110, 0, 35);
+  (new eTransform("+kolo_prawe", cart))->setPositionXYZ(-110, 0, 35);
+  (new eTransform("+smycz.Target", cart))->setPositionXYZ(0, -160, 80);
+
+  eInputDevices devices;
+  devices.keyboard = std::make_unique<portFakeKeyboard>();
+  devices.mouse = std::make_unique<portFakeMouse>();
+  devices.openPads = false;
+  auto w = std::make_unique<portReplayHidDevice>();
+  portReplayHidDevice* remote = w.get();
+  devices.wiimotes.push_back(std::move(w));
+  testing::internal::CaptureStdout();
+  initInputDevices(std::move(devices));
+  testing::internal::GetCapturedStdout();
+  auto send = [&](const std::vector<uint8_t>& report) {
+    const int idle = remote->idleReads();
+    remote->queueReport(report);
+    const auto deadline = std::chrono::steady_clock::now() + REMOTE_READER_LIMIT;
+    while (remote->idleReads() <= idle + 1 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  std::vector<uint8_t> calibration(22, 0);
+  calibration[0] = 0x21, calibration[3] = 0xF0;
+  const uint8_t remoteCalibration[7] = {100, 100, 100, 0, 120, 120, 120};
+  std::copy(std::begin(remoteCalibration), std::end(remoteCalibration), calibration.begin() + 6);
+  send(calibration);
+  ASSERT_EQ(start(), "<no error>") << log;
+
+  float steering[2];
+  for (int side = 0; side < 2; ++side) {
+    send(remoteReport(100, side == 0 ? 120 : 80, 110));
+    pollInput();
+    frames(2);
+    steering[side] = ride->steeringInput(false);
+  }
+  shutdownInput();
+  EXPECT_GT(steering[0], 0.5f) << "tilted along +y";
+  EXPECT_LT(steering[1], -0.5f) << "tilted along -y";
+}

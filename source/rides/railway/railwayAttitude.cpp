@@ -26,6 +26,8 @@ constexpr float CURVE_SCALE = 20;
 constexpr float CART_ROLL_LIMIT = 25 * E_DEG_TO_RAD;
 constexpr float MINING_TRUCK_ROLL_LIMIT = 35 * E_DEG_TO_RAD;
 constexpr float YAW_GAIN = 0.2f;
+// The stiffness of a mining truck's roll back to the rail frame while it rolls past its limit on the rails.
+constexpr float ROLLED_RAIL_STIFFNESS = 500;
 constexpr float RATE_SCALE = 10;
 constexpr float ROLL_TARGET_LIMIT = 0.5f;
 constexpr float RATE_DAMPING = 0.4f;
@@ -57,8 +59,11 @@ ePoint3 errorsTowards(const eQuat& target, const eQuat& current) {
 
 eQuat eRailwayTrackPhysics::attitudeStep(float dt, const ePoint3& a, const eQuat& target, float leanInput) {
   const eQuat current = newSRP.rot;
-  const eRideAngles now = eulerAnglesFromQuat(current);
-  const float headingError = wrapAngle(eulerAnglesFromQuat(target).e3 - now.e3);
+  // A mining truck's angles are those of its rotation relative to the rail frame, and its heading error is the
+  // target's heading less the rail frame's and less its own relative heading.
+  const eRideAngles now = eulerAnglesFromQuat(isMiningTruck ? quatConjugate(railFrame) * current : current);
+  const float railHeading = isMiningTruck ? eulerAnglesFromQuat(railFrame).e3 : 0;
+  const float headingError = wrapAngle(eulerAnglesFromQuat(target).e3 - railHeading - now.e3);
   if (!derailed && onRails && inJump && std::fabs(headingError) > JUMP_HEADING_LIMIT && !jumpHeadingDerail) {
     derailed = true;
     jumpHeadingDerail = true;
@@ -105,11 +110,13 @@ eQuat eRailwayTrackPhysics::attitudeStep(float dt, const ePoint3& a, const eQuat
     }
     goal = errorsTowards(aim, current);
     goal.z *= YAW_GAIN;
+    if (isMiningTruck && !inJump && std::fabs(r) > rollLimit) goal.y *= ROLLED_RAIL_STIFFNESS;
   } else {
     goal = errorsTowards(target, current);
     const float roll = std::fabs(now.e1);
     const bool noYaw = roll > UPSIDE_ROLL || (tippedByHand && (offRailTime > TIPPED_YAW_TIME || roll > TIPPED_ROLL));
-    goal.z = noYaw ? 0 : goal.z * YAW_GAIN;
+    const float side = tippedLeft ? 1.0f : tippedRight ? -1.0f : lean < 0 ? -1.0f : 1.0f;
+    goal.z = noYaw ? 0 : side * goal.z * YAW_GAIN;
     goal.y *= OFF_RAIL_ROLL_GAIN;
     if (((tipped || cartHit) && !isMiningTruck) || (isMiningTruck && !onRails)) {
       const ePoint3 up = current.rotateVector(ePoint3{0, 0, 1});
@@ -121,7 +128,14 @@ eQuat eRailwayTrackPhysics::attitudeStep(float dt, const ePoint3& a, const eQuat
   history->yawRate += dt * goal.z;
   history->levelRates[0] += dt * goal.x / RATE_SCALE;
   history->levelRates[1] += dt * goal.y / RATE_SCALE;
-  const eQuat turned = integrateRotation(current, rates(), dt);
+  eQuat turned = integrateRotation(current, rates(), dt);
+  const float rollStep = history->levelRates[1] * dt, pitchStep = history->levelRates[0] * dt;
+  rollAccumulator += rollStep;
+  pitchAccumulator += pitchStep;
+  // The step's part of the accumulators turns the cart about the track and the rail frame's side, as the AI carts'.
+  turned = rotationAbout(railTangent, rollStep) * rotationAbout(railFrame.rotateVector(ePoint3{1, 0, 0}), -pitchStep) *
+           turned;
+  turned.normalize();
   setRates(rates() * (1 - RATE_DAMPING * dt));
   if (debugGraphPage() == ATTITUDE_PLOT_PAGE) {
     setDebugGraphChannel(0, "20.f+50.f*_history->_yawRate", 20 + 50 * history->yawRate);

@@ -451,3 +451,45 @@ TEST_P(MusicPage, ItsTopRimLiesInsideTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MusicPage,
                          testing::Values(PageWindow{640, 480}, PageWindow{800, 600}, PageWindow{1280, 1024}));
+
+namespace {
+class MapBoard : public testing::TestWithParam<PageWindow> {};
+
+// The board's roof rim.
+bool isRoofRim(const uint8_t* c) { return c[0] > 50 && c[0] < 100 && c[1] > 30 && c[1] < 65 && c[2] < 45; }
+}  // namespace
+
+// At each window size the world map's board shows the top rim of its roof inside the window (here the party game's
+// map, reached through the players' page).
+TEST_P(MapBoard, ItsRoofRimLiesInsideTheWindow) {
+  constexpr double TOP_SHARE = 0.06, LEFT_SHARE = 0.1, RIGHT_SHARE = 0.5;
+  const PageWindow size = GetParam();
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable());
+  Game game(display);
+  ASSERT_TRUE(game.start({"-w=" + std::to_string(size.width), "-h=" + std::to_string(size.height)}));
+  ASSERT_TRUE(game.waitFor("WorldMap: shown")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  // The pointer in a corner, clear of the menus' rows, which it would select.
+  display.pointTo(game.window(), 1, 1);
+  const size_t mark = game.mark();
+  for (int i = 0; i < 3; ++i) game.press(XK_Down);
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "CALL menuPanel")) << game.output();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  for (int i = 0; i < 3; ++i) game.press(XK_Down);
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "WorldMapMP: shown")) << game.output();
+  const auto rimmed = [&](const Picture& p) {
+    int columns = 0;
+    for (int x = int(LEFT_SHARE * p.width); x < int(RIGHT_SHARE * p.width); ++x) {
+      bool rim = false;
+      for (int y = 0; y < int(TOP_SHARE * p.height) && !rim; ++y) rim = isRoofRim(p.at(x, y));
+      columns += rim;
+    }
+    return columns >= int((RIGHT_SHARE - LEFT_SHARE) * p.width * 0.9);
+  };
+  const Picture board = captureWhen(game, rimmed);
+  EXPECT_TRUE(rimmed(board)) << board.save(game.home() / "board.ppm");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MapBoard,
+                         testing::Values(PageWindow{640, 480}, PageWindow{800, 600}, PageWindow{1280, 1024}));

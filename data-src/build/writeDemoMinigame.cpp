@@ -406,7 +406,8 @@ actor MusicHero {
   prop misc.multiplayerType = 3
   prop misc.sphere.radius = 40.0
   gadget eFollowCameraCtrl camera
-  gadget eMiniTutorial frame(gameName = "musicbox")
+  ; the page hangs from the top of the screen with its rim in sight
+  gadget eMiniTutorial frame(gameName = "musicbox" boxPos.y = 0.0 boxSize.y = 410.0)
   gadget eMusicBoxBarPiano bar
   gadget eMusicBoxBarPiano bar2(barYPosition = 150.0)
   gadget eMusicBoxPiano box(midiPrefix = "demoSong" numMidiFiles = 1)

@@ -164,8 +164,16 @@ void writeMapPictures() {
   Canvas map(128, 128, Rgba{225, 205, 160, 255});
   map.letter('M', 40, 34, 12, Rgba{120, 80, 40, 255});
   map.write(f + "map.tga");
-  Canvas top(256, 64, Rgba{120, 80, 40, 255});
-  top.border(4, Rgba{70, 45, 20, 255});
+  // The board's top is drawn from 26 units above the screen (of its 96): the roof starts below that, its rim in
+  // sight.
+  constexpr int TOP_HEIGHT = 64, ROOF_FROM = 18, RIM = 4;
+  const Rgba rim{70, 45, 20, 255};
+  Canvas top(256, TOP_HEIGHT, CLEAR);
+  top.rect(0, ROOF_FROM, 256, TOP_HEIGHT - ROOF_FROM, Rgba{120, 80, 40, 255});
+  top.rect(0, ROOF_FROM, 256, RIM, rim);
+  top.rect(0, TOP_HEIGHT - RIM, 256, RIM, rim);
+  top.rect(0, ROOF_FROM, RIM, TOP_HEIGHT - ROOF_FROM, rim);
+  top.rect(256 - RIM, ROOF_FROM, RIM, TOP_HEIGHT - ROOF_FROM, rim);
   top.write(f + "boardTop.tga");
   Canvas stand(16, 128, Rgba{100, 65, 30, 255});
   stand.write(f + "boardStand.tga");

@@ -10,6 +10,8 @@
 namespace {
 constexpr float COUNT_SPACING = 32;
 constexpr float ACCEPT_SPACING = 64;
+// The counter's arrows and value right of its value column, about.
+constexpr float COUNTER_WIDTH = 60;
 constexpr int32_t COUNTER_START = 4;
 constexpr int32_t COUNTER_STEP = 1;
 
@@ -43,6 +45,10 @@ void ePlayersSelectGroup::build() {
 
   countDisplay.setText(eWString::eWStringFromChars("xxx"), 0, nullptr);
   countDisplay.spacing = COUNT_SPACING;
+  // The label starts at the row's x with the counter in its value column to the right: the two are centred as one,
+  // not the label over the counter.
+  countDisplay.textFlags = 1;
+  countDisplay.xOffset = (virtualScreenWidth() - eIntCounter::VALUE_COLUMN - COUNTER_WIDTH) / 2;
   countDisplay.widget = &counter;
   addItem(&countDisplay);
 

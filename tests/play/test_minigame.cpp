@@ -413,3 +413,83 @@ TEST(PlayMinigame, TheSongAndSamplesAreRealFiles) {
                     (media / "sound/musicGames/kankan/piano/C_1.wav").string() + "' 2>&1"),
             "pcm_s16le,22050,1\n");
 }
+
+namespace {
+struct PageWindow {
+  int width, height;
+};
+class MusicPage : public testing::TestWithParam<PageWindow> {};
+
+// The page's dark rim.
+bool isRim(const uint8_t* c) { return c[0] < 100 && c[1] < 75 && c[2] < 50 && c[0] > c[2]; }
+}  // namespace
+
+// At each window size the tutorial page's top rim lies inside the window: a dark line across the page's middle
+// within the top rows.
+TEST_P(MusicPage, ItsTopRimLiesInsideTheWindow) {
+  constexpr double TOP_SHARE = 0.06, LEFT_SHARE = 0.45, RIGHT_SHARE = 0.75;
+  const PageWindow size = GetParam();
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable());
+  Game game(display);
+  ASSERT_TRUE(game.start({"-w=" + std::to_string(size.width), "-h=" + std::to_string(size.height), "demo_music"}));
+  ASSERT_TRUE(game.waitFor("MusicHero: tutorial")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  // The columns of the page's middle that show the rim within the top rows, once the page has slid in.
+  const auto rimmed = [&](const Picture& p) {
+    int columns = 0;
+    for (int x = int(LEFT_SHARE * p.width); x < int(RIGHT_SHARE * p.width); ++x) {
+      bool rim = false;
+      for (int y = 0; y < int(TOP_SHARE * p.height) && !rim; ++y) rim = isRim(p.at(x, y));
+      columns += rim;
+    }
+    return columns >= int((RIGHT_SHARE - LEFT_SHARE) * p.width * 0.9);
+  };
+  const Picture page = captureWhen(game, [&](const Picture& p) { return brightness(p) > 150 && rimmed(p); });
+  EXPECT_TRUE(rimmed(page)) << page.save(game.home() / "page.ppm");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MusicPage,
+                         testing::Values(PageWindow{640, 480}, PageWindow{800, 600}, PageWindow{1280, 1024}));
+
+namespace {
+class MapBoard : public testing::TestWithParam<PageWindow> {};
+
+// The board's roof rim.
+bool isRoofRim(const uint8_t* c) { return c[0] > 50 && c[0] < 100 && c[1] > 30 && c[1] < 65 && c[2] < 45; }
+}  // namespace
+
+// At each window size the world map's board shows the top rim of its roof inside the window (here the party game's
+// map, reached through the players' page).
+TEST_P(MapBoard, ItsRoofRimLiesInsideTheWindow) {
+  constexpr double TOP_SHARE = 0.06, LEFT_SHARE = 0.1, RIGHT_SHARE = 0.5;
+  const PageWindow size = GetParam();
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable());
+  Game game(display);
+  ASSERT_TRUE(game.start({"-w=" + std::to_string(size.width), "-h=" + std::to_string(size.height)}));
+  ASSERT_TRUE(game.waitFor("WorldMap: shown")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  // The pointer in a corner, clear of the menus' rows, which it would select.
+  display.pointTo(game.window(), 1, 1);
+  const size_t mark = game.mark();
+  for (int i = 0; i < 3; ++i) game.press(XK_Down);
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "CALL menuPanel")) << game.output();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  for (int i = 0; i < 3; ++i) game.press(XK_Down);
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "WorldMapMP: shown")) << game.output();
+  const auto rimmed = [&](const Picture& p) {
+    int columns = 0;
+    for (int x = int(LEFT_SHARE * p.width); x < int(RIGHT_SHARE * p.width); ++x) {
+      bool rim = false;
+      for (int y = 0; y < int(TOP_SHARE * p.height) && !rim; ++y) rim = isRoofRim(p.at(x, y));
+      columns += rim;
+    }
+    return columns >= int((RIGHT_SHARE - LEFT_SHARE) * p.width * 0.9);
+  };
+  const Picture board = captureWhen(game, rimmed);
+  EXPECT_TRUE(rimmed(board)) << board.save(game.home() / "board.ppm");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MapBoard,
+                         testing::Values(PageWindow{640, 480}, PageWindow{800, 600}, PageWindow{1280, 1024}));

@@ -379,6 +379,69 @@ TEST_P(NickKeyboard, AllItsKeysLieInsideTheWindow) {
 INSTANTIATE_TEST_SUITE_P(Sizes, NickKeyboard,
                          testing::Values(WindowSize{640, 480}, WindowSize{800, 600}, WindowSize{1280, 1024}));
 
+namespace {
+// The players' page's counter row (its "Players" label, the arrows and the count), in a window of 480 rows.
+constexpr int COUNTER_ROW_TOP = 100, COUNTER_ROW_BOTTOM = 140;
+// The label and the counter stand apart by this much at least (in a window of 480 rows); laid over each other
+// their letters leave no such gap.
+constexpr int LABEL_TO_COUNTER = 40;
+
+// The widest run of columns without yellow between the row's first and last yellow column, and those two columns.
+struct RowGap {
+  int widest = 0, first = -1, last = -1;
+};
+RowGap yellowRowGap(const Picture& p, int top, int bottom) {
+  RowGap g;
+  int run = 0;
+  for (int x = 0; x < p.width; ++x) {
+    bool yellow = false;
+    for (int y = top; y < bottom && !yellow; ++y) yellow = isYellow(p.at(x, y));
+    if (!yellow) {
+      ++run;
+      continue;
+    }
+    if (g.first >= 0) g.widest = std::max(g.widest, run);
+    if (g.first < 0) g.first = x;
+    g.last = x;
+    run = 0;
+  }
+  return g;
+}
+class PlayersRow : public testing::TestWithParam<WindowSize> {};
+}  // namespace
+
+// At each window size the party game's players' page shows the "Players" label and its counter side by side,
+// inside the window.
+TEST_P(PlayersRow, TheLabelAndTheCounterLieSideBySideInsideTheWindow) {
+  const WindowSize size = GetParam();
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable());
+  Game game(display);
+  const size_t mark = game.mark();
+  ASSERT_TRUE(game.start({"-w=" + std::to_string(size.width), "-h=" + std::to_string(size.height), FRONT_END}));
+  ASSERT_TRUE(game.waitForAfter(mark, timeInfo(FRONT_END))) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) > 1000; })) << "the front end's main menu";
+  press(game, {XK_Down, XK_Down, XK_Down});
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "CALL menuPanel")) << game.output();
+  const double scale = size.height / 480.0;
+  const int top = int(COUNTER_ROW_TOP * scale), bottom = int(COUNTER_ROW_BOTTOM * scale);
+  Picture p;
+  RowGap gap;
+  // The page slides in: it is read once the row stands apart or the time is up.
+  waitUntil([&] {
+    p = game.capture();
+    gap = yellowRowGap(p, top, bottom);
+    return gap.widest >= LABEL_TO_COUNTER * scale;
+  });
+  EXPECT_GE(gap.widest, LABEL_TO_COUNTER * scale) << p.save(game.home() / "players.ppm");
+  EXPECT_GT(gap.first, 0) << "clear of the left edge";
+  EXPECT_LT(gap.last, p.width - 1) << "clear of the right edge";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PlayersRow,
+                         testing::Values(WindowSize{640, 480}, WindowSize{800, 600}, WindowSize{1280, 1024}));
+
 TEST_F(SinglePlayer, ThePauseMenusOptionsContinueAndLeaveTheLevelBringBackTheFrontEndsMenu) {
   Game game(display);
   startOn(game, GARDEN);

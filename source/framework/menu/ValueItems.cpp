@@ -33,7 +33,6 @@ constexpr float FRAME_LEFT = -40;
 constexpr float GLASS_LEFT = -36;
 constexpr float FRAME_LENGTH = 114;
 constexpr float ZERO_FRACTION = 0.05f;
-constexpr float INT_VALUE_COLUMN = 230;
 constexpr float INT_LABEL_SCALE = 1.1f;
 constexpr float ARROW_GAP = 10;
 constexpr float INFINITY_LIFT = 8;
@@ -348,7 +347,7 @@ void eIntCounter::drawAsItem(eDrawContext&, eFont* font, float x, float y, float
                              eMenuColour colour, float alpha) {
   drawMenuText(font, label, x, y, scale * INT_LABEL_SCALE, row->textFlags, m_rowSelected ? SELECTED_LABEL : colour,
                alpha);
-  const float valueX = x + INT_VALUE_COLUMN;
+  const float valueX = x + eIntCounter::VALUE_COLUMN;
   if (m_value == 0 && infinity)
     drawMenuText(font, valueText(), valueX, y - INFINITY_LIFT, 2 * scale, 2, colour, alpha);
   else

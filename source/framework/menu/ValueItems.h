@@ -196,6 +196,9 @@ class eMusicVolumeCounter : public eMIGCounter {
 // A numeric field with arrows; with the infinity flag 0 shows as "∞".
 class eIntCounter : public eMIGCounter {
  public:
+  // The value's column, right of the row's x where the label starts.
+  static constexpr float VALUE_COLUMN = 230;
+
   eIntCounter();
   void increase() override;
   void decrease() override;

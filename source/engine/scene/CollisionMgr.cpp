@@ -339,7 +339,11 @@ void eCollisionMgr::compactLists() {
 int32_t eCollisionMgr::endOverlapsOfLeaving(eALBox* box) {
   const int32_t id = box->m_id;
   if (m_callbackDepth > 0 || m_xyUnordered || !isListed(box)) return 0;
+  // The kept storage, taken for the call, as the callbacks may come back here for another box.
   std::vector<int32_t> partners;
+  partners.swap(m_partners);
+  partners.clear();
+  auto keep = [&] { m_partners.swap(partners); };
   for (const int32_t other : m_planeOverlaps[size_t(id)])
     if (m_z.overlaps(id, other)) partners.push_back(other);
   std::sort(partners.begin(), partners.end());
@@ -359,9 +363,13 @@ int32_t eCollisionMgr::endOverlapsOfLeaving(eALBox* box) {
     if ((eALBox::pairBits(box, o) & eALBox::OVERLAP_ALL) != eALBox::OVERLAP_ALL) continue;
     box->overlapEnd(o);
     o->overlapEnd(box);
-    if (m_changes != changes) return other + 1;
+    if (m_changes != changes) {
+      keep();
+      return other + 1;
+    }
   }
   setDepartureLimit(id, INT32_MAX);
+  keep();
   return boxCount();
 }
 

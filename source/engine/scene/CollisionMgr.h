@@ -194,4 +194,5 @@ class eCollisionMgr : public eObject {
   // By id, once one is noted: the higher ids whose tables may hold its nibble.
   std::vector<std::vector<int32_t>> m_nibbleHolders;
   std::vector<int32_t> m_forgetters;
+  std::vector<int32_t> m_partners;  // of endOverlapsOfLeaving, kept for their storage
 };

@@ -4,7 +4,9 @@
 
 #include "BenchRatio.h"
 #include "QuietStdout.h"
+#include "engine/geometry/GeoSet.h"
 #include "engine/geometry/Primitives.h"
+#include "engine/geometry/TriMesh.h"
 #include "engine/scene/Environment.h"
 #include "engine/vis/PortalVisibility.h"
 #include "engine/vis/buildVis3.h"
@@ -98,6 +100,13 @@ void BM_CompileVisibility(benchmark::State& state) {
     state.PauseTiming();
     if (current.scene->visGroupRecords().count() != rooms) state.SkipWithError("wrong cell count");
     state.counters["meshes"] = env->childCount();
+    // The triangles the division leaves: each cut of the rug leaves more pieces, so their sum grows with the square
+    // of the rooms.
+    int triangles = 0;
+    for (int i = 0; i < env->childCount(); ++i)
+      if (auto* mesh = dynamic_cast<eTriMesh*>(env->child(i)); mesh && mesh->geoSet())
+        triangles += mesh->geoSet()->getNumTriangles();
+    state.counters["triangles"] = triangles;
     state.ResumeTiming();
   }
 }

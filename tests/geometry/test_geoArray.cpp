@@ -28,6 +28,28 @@ TEST(GeoArray, ResizeKeepsStorageForTheSameCountFreesAtZeroAndKeepsThePrefix) {
   EXPECT_EQ(a->count(), 0);
 }
 
+// Vertices added one at a time (the cell division's cuts) move the storage a few times, not once each.
+TEST(GeoArray, GrowingOneAtATimeKeepsEveryElementAndMovesRarely) {
+  eRefPtr<UShorts> a = indexArray({7});
+  int moves = 0;
+  for (int n = 2; n <= 2000; ++n) {
+    const uint16_t* before = a->data();
+    a->resize(n);
+    a->set(n - 1, uint16_t(n));
+    moves += a->data() != before;
+  }
+  EXPECT_LE(moves, 20);
+  bool kept = a->data()[0] == 7;
+  for (int n = 2; n <= 2000; ++n) kept = kept && a->data()[n - 1] == n;
+  EXPECT_TRUE(kept);
+  a->resize(3);
+  a->resize(4);
+  EXPECT_EQ(valuesOf(a.get()).at(2), 3);
+  Cloner cloner;
+  eRefPtr<UShorts> copy(cloner.cloneAs(a.get()));
+  EXPECT_EQ(valuesOf(copy.get()).at(2), 3);
+}
+
 TEST(GeoArray, ArchiveFormIsTheCountThenTheRawElements) {
   eRefPtr<Points2> a = new Points2(2);
   a->set(0, {1.5f, -2});

@@ -65,22 +65,31 @@ class eGeoArray : public eRefCounter {
   const T& operator[](int32_t i) const { return m_data[i]; }
   void set(int32_t i, const T& v) { m_data[i] = v; }
 
-  // Keeps the first min(count, n) elements; new elements are unset; n <= 0 frees the storage.
+  // Keeps the first min(count, n) elements; new elements are unset; n <= 0 frees the storage. An array that grows
+  // past its block takes room for a share more, so that adding elements one at a time costs amortised O(1); the
+  // first block and a shrunk one are exact.
   void resize(int32_t n) {
     if (n == m_count) return;
     if (n <= 0) {
       std::free(m_data);
       m_data = nullptr;
       m_count = 0;
+      m_capacity = 0;
       return;
     }
-    T* block = allocate(n);
+    if (n > m_count && n <= m_capacity) {
+      m_count = n;
+      return;
+    }
+    const int32_t room = n < m_count || !m_data ? n : grownRoom(n);
+    T* block = allocate(room);
     if (m_data) {
       std::memcpy(block, m_data, size_t(n < m_count ? n : m_count) * sizeof(T));
       std::free(m_data);
     }
     m_data = block;
     m_count = n;
+    m_capacity = room;
   }
 
   void append(const eGeoArray& other) {
@@ -108,6 +117,7 @@ class eGeoArray : public eRefCounter {
     std::free(m_data);
     m_data = block;
     m_count = indices.count();
+    m_capacity = m_count;
   }
 
   // Element i := element a * (1 - t) + element b * t.
@@ -125,6 +135,7 @@ class eGeoArray : public eRefCounter {
     if (source.m_count <= 0) return;
     m_data = allocate(source.m_count);
     m_count = source.m_count;
+    m_capacity = m_count;
     std::memcpy(m_data, source.m_data, size_t(m_count) * sizeof(T));
   }
 
@@ -135,6 +146,12 @@ class eGeoArray : public eRefCounter {
     if (!block) eGeoArrayAllocFailed(bytes);
     return static_cast<T*>(block);
   }
+  // A growing array's block holds at least count + count / GROWTH_SHARE elements.
+  static constexpr int32_t GROWTH_SHARE = 2;
+  int32_t grownRoom(int32_t n) const {
+    const int64_t room = int64_t(m_count) + m_count / GROWTH_SHARE;
+    return room > n && room <= INT32_MAX ? int32_t(room) : n;
+  }
   static int32_t checkedSum(int32_t a, int32_t b) {
     int64_t sum = int64_t(a) + b;
     if (sum > INT32_MAX) eGeoArrayAllocFailed(uint64_t(sum) * sizeof(T));
@@ -143,6 +160,7 @@ class eGeoArray : public eRefCounter {
 
   T* m_data = nullptr;
   int32_t m_count = 0;
+  int32_t m_capacity = 0;
 };
 
 template <>

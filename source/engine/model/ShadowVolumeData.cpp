@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -79,17 +80,42 @@ void weldGeoSet(eGeoSet* geoset, eModifier* modifier, float tolerance, bool full
   if (modifier && modifier->isKindOf<ePhyTriMesh>() && static_cast<ePhyTriMesh*>(modifier)->chained()) return;
   if (!geoset->indices() || !geoset->positions()) return;
   // Each vertex goes to the lowest-numbered vertex before it that matches it, looked for among those near it in x.
+  // Only vertices in reach of a used one are sorted: a mesh cut again and again keeps many that none uses.
   const e3fXArray& positions = *geoset->positions();
+  auto reachOf = [tolerance](float x) { return tolerance + (std::fabs(x) + tolerance) * WELD_SEARCH_SLACK; };
+  std::vector<std::pair<float, float>> spans;
+  {
+    std::vector<bool> used(size_t(positions.count()), false);
+    for (int e = 0; e < geoset->indexCount(); ++e) {
+      const int v = (*geoset->indices())[e];
+      if (v >= positions.count() || used[size_t(v)] || !std::isfinite(positions[v].x)) continue;
+      used[size_t(v)] = true;
+      const float x = positions[v].x, reach = reachOf(x);
+      spans.push_back({x - reach, x + reach});
+    }
+  }
+  std::sort(spans.begin(), spans.end());
+  std::vector<std::pair<float, float>> merged;
+  for (const auto& span : spans)
+    if (!merged.empty() && span.first <= merged.back().second)
+      merged.back().second = std::max(merged.back().second, span.second);
+    else
+      merged.push_back(span);
+  auto inReach = [&merged](float x) {
+    auto it = std::upper_bound(merged.begin(), merged.end(), x,
+                               [](float value, const std::pair<float, float>& span) { return value < span.first; });
+    return it != merged.begin() && x <= std::prev(it)->second;
+  };
   std::vector<std::pair<float, int>> byX;
   for (int v = 0; v < positions.count(); ++v)
-    if (std::isfinite(positions[v].x)) byX.push_back({positions[v].x, v});
+    if (std::isfinite(positions[v].x) && inReach(positions[v].x)) byX.push_back({positions[v].x, v});
   std::sort(byX.begin(), byX.end());
   std::vector<int> targets(size_t(positions.count()), -1);
   auto targetOf = [&](int v) {
     if (v >= positions.count() || !std::isfinite(positions[v].x)) return v;
     if (targets[size_t(v)] >= 0) return targets[size_t(v)];
     const float x = positions[v].x;
-    const float reach = tolerance + (std::fabs(x) + tolerance) * WELD_SEARCH_SLACK;
+    const float reach = reachOf(x);
     int target = v;
     for (auto it = std::lower_bound(byX.begin(), byX.end(), std::pair<float, int>{x - reach, -1});
          it != byX.end() && it->first <= x + reach; ++it)

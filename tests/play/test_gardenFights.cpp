@@ -1,6 +1,7 @@
 // The garden's fights and looks as a player meets them: the cannon's eggs, each throw of its small pool flying until
 // it hits; the look button's binoculars, the view from the hero's head behind a black mask with two round holes; and
-// the split-screen duel's heroes, each in the skin of its player; the brawler's touch, which throws the hero back.
+// the split-screen duel's heroes, each in the skin of its player; the brawler's touch, which throws the hero back; the
+// snow, which falls only near the snow slope.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -51,6 +52,12 @@ constexpr size_t MIN_SKIN_PIXELS = 5000;
 constexpr double BRAWLER_PATH[2] = {-560, -450};
 constexpr double ON_PATH = 30;
 constexpr const char* HERO = "$hero";
+// The way to the snow slope and back, past the east side of the film post, north of the camera zone (x 100 to 400,
+// y -350 to -50) and west of the snow camera's line (x 900); the snow falls within 450 of the slope's middle
+// (1150, 0).
+constexpr double NORTH_OF_THE_ZONE[2] = {50, -20};
+constexpr double BY_THE_SLOPE[2] = {800, 0};
+constexpr double WAYPOINT_NEAR = 60;
 // The blow's speed fades by a tenth a tick from 10: the hero slides about 100 before it stands.
 constexpr double KNOCKED_AT_LEAST = 50;
 // The arrow keys walk the hero in the camera's frame. Under the start's camera they walk it along the garden's axes
@@ -166,4 +173,19 @@ TEST(GardenFights, TheBrawlersTouchThrowsTheHeroBackFromItUntilItLands) {
   EXPECT_GT(apart(landed, from), KNOCKED_AT_LEAST) << out;
   EXPECT_GT(apart(landed, brawler), apart(from, brawler) + KNOCKED_AT_LEAST) << "thrown away from the brawler\n" << out;
   EXPECT_FALSE(game.says("getAlignActorFromBackSender")) << out;
+}
+
+TEST(GardenFights, TheSnowFallsOnlyNearTheSnowSlope) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-edx", LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Starter: run ")) << game.output();
+  EXPECT_FALSE(game.says("Snowfall: snow falls")) << "no snow at the start";
+  for (const double* to : {NORTH_OF_THE_ZONE, BY_THE_SLOPE})
+    if (!game.says("Snowfall: snow falls")) walkTo(game, to, WAYPOINT_NEAR, "Snowfall: snow falls");
+  ASSERT_TRUE(game.waitFor("Snowfall: snow falls")) << game.output();
+  walkTo(game, NORTH_OF_THE_ZONE, WAYPOINT_NEAR, "Snowfall: snow stops");
+  EXPECT_TRUE(game.waitFor("Snowfall: snow stops")) << game.output();
 }

@@ -11,6 +11,7 @@
 #include "core/platform/Log.h"
 #include "engine/anim/Animate.h"
 #include "engine/gadgets/GadgetHost.h"
+#include "engine/geometry/geometryBuilders.h"
 #include "engine/input/FrameState.h"
 #include "engine/input/PadGadget.h"
 #include "engine/material/ResourceStorage.h"
@@ -44,6 +45,8 @@ constexpr const char* SIGHT_NAME = "#water_target_sight";
 constexpr const char* SIGHT_CLASS = "?actor sight { prop misc.xref = true } ";
 constexpr const char* ARROW_CLASS = "?simulated actor powerArrow {} ";
 constexpr const char* ARROW_FILE = "pointer.ar";
+constexpr const char* CURSOR_FRAME_TEXTURE = "menu\\UserInterface\\cannonCursor_frame.tga";
+constexpr float CURSOR_FRAME_SIZE = 64;
 constexpr float ARROW_TRACK_END = 30;
 
 bool isNetworkGame() { return theMPGame().viewPlayer() >= 0; }
@@ -259,6 +262,8 @@ void eMultiTargetThrower::begin(Actor* actor, State* state) {
     for (int k = 50, i = 0; i < CURSOR_FRAMES; ++i, k += 20) {
       eRefPtr<eTransform> frame(new eTransform("cannonSighXform", group));
       frame->setPosition(ePoint3{float(k + 50), float(k), 0});
+      if (eRefPtr<eTriMesh> icon = createIconFromFile(eString(CURSOR_FRAME_TEXTURE), CURSOR_FRAME_SIZE, true))
+        frame->attachChild(icon.get(), -1);
       frame->clearFlags(eNode::ENABLED);
       cursorFrames.append(eRefPtr<eNode>(frame.get()));
     }

@@ -6,6 +6,12 @@
 #include "combat/MultiTargetThrower.h"
 #include "core/lang/Cloner.h"
 #include "core/lang/Message.h"
+#include "engine/geometry/GeoSet.h"
+#include "engine/geometry/TriMesh.h"
+#include "engine/input/FrameState.h"
+#include "engine/material/Bitmap.h"
+#include "engine/material/Material.h"
+#include "engine/material/ResourceStorage.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/TraverseAction2.h"
 #include "engine/script/vm/DumpMgr.h"
@@ -237,4 +243,64 @@ TEST(EggFactories, AStaticFactoryIsSharedByClonesAndTheOtherIsNot) {
   eRefPtr<eRefCounter> copy(static_cast<eRefCounter*>(own->clone(cloner)));
   EXPECT_NE(copy.get(), own.get());
   EXPECT_TRUE(copy->isKindOf<eEggsNotStatic>());
+}
+
+namespace {
+// A view whose clip w is 100 everywhere: a point (x, y, z) lands at (x / 100, y / 100) on the screen.
+struct FlatViewHost : TestHost {
+  bool getViewProjection(eMatrix4* out) const override {
+    *out = eMatrix4::identity();
+    out->m[15] = 100;
+    return true;
+  }
+};
+}  // namespace
+
+// The multi-target display: ten cursor frames in the overlay, each holding the 64 x 64 cursor icon; the target
+// under the 2D cursor is queued once, and its frame shows at its place on the screen.
+TEST_F(Eggs, TheCursorFramesHoldTheCursorIconAndMarkTheQueuedTargetOnTheScreen) {
+  constexpr char ICON[] = "menu\\UserInterface\\cannonCursor_frame.tga";
+  eRefPtr<eBitmap> bitmap(new eBitmap);
+  bitmap->setName(ICON);
+  eResourceStorage::instance().addNamed(ICON, &loadBitmapResource, bitmap.get());
+  new eGroup("OrthoNode", s.scene.get());
+  FlatViewHost host;
+  viewportWidthPixels = 800;
+  viewportHeightPixels = 600;
+  Actor* a = s.add(
+      "?actor Gun {\n  gadget eEggsFactory eggs(maxEggs = 1)\n  prop eggs.meshName = \"scripts/egg.def\"\n"
+      "  gadget eMultiTargetThrower thrower(enableMultiTargetDisplay = true)\n"
+      "  prop thrower.linkBoneName = \"hand\"\n}\n");
+  new eTransform("hand", a);
+  CombatScene::start(a);
+  eMultiTargetThrower* t = thrower(a);
+  ASSERT_EQ(t->cursorFrames.count(), eMultiTargetThrower::CURSOR_FRAMES);
+  for (const eRefPtr<eNode>& frame : t->cursorFrames) {
+    ASSERT_TRUE(frame->isKindOf<eGroup>());
+    eNode* icon = static_cast<eGroup*>(frame.get())->child(0);
+    ASSERT_TRUE(icon && icon->isKindOf<eTriMesh>());
+    auto* mesh = static_cast<eTriMesh*>(icon);
+    const eGeoArray<ePoint4>& corners = *mesh->geoSet()->positions();
+    EXPECT_FLOAT_EQ(corners[3].x - corners[0].x, 64);
+    EXPECT_FLOAT_EQ(corners[3].y - corners[0].y, 64);
+    ASSERT_TRUE(mesh->material() && mesh->material()->layer(0));
+    EXPECT_EQ(mesh->material()->layer(0)->bitmap(), bitmap.get());
+  }
+  addTarget({20, 30, 0});  // seen at (480, 210)
+  eFloatMsg x("set2DCursorX", 470), y("set2DCursorY", 200);
+  t->receiveMsg(&x);
+  t->receiveMsg(&y);
+  eMsg acquire("tryToAcquireCannontarget");
+  t->receiveMsg(&acquire);
+  t->receiveMsg(&acquire);
+  EXPECT_EQ(t->targetQueue.count(), 1) << "a target is queued once";
+  t->postUpdate();
+  ASSERT_TRUE(t->cursorFrames[0]->hasFlags(eNode::ENABLED));
+  const ePoint3 at = static_cast<eTransform*>(t->cursorFrames[0].get())->local().pos;
+  EXPECT_FLOAT_EQ(at.x, 480);
+  EXPECT_FLOAT_EQ(at.y, 210);
+  for (int i = 1; i < eMultiTargetThrower::CURSOR_FRAMES; ++i)
+    EXPECT_FALSE(t->cursorFrames[i]->hasFlags(eNode::ENABLED)) << "frame " << i;
+  viewportWidthPixels = 640;
+  viewportHeightPixels = 480;
 }

@@ -9,6 +9,7 @@
 #include "engine/gadgets/ExtraAlbox.h"
 #include "engine/render/DrawContext.h"
 #include "engine/sound/SpatialEmiters.h"
+#include "net/splitscreen/theMPGame.h"
 
 namespace {
 class ArcTest : public FxTest {
@@ -229,4 +230,55 @@ TEST_F(ArcTest, TheShaftGadgetsBeamsCarryTheSparksOfTheParticleArchive) {
     ASSERT_NE(shafts->beam(i)->sparks(), nullptr) << "beam " << i;
     EXPECT_EQ(shafts->beam(i)->sparks()->name(), eString("electricity"));
   }
+}
+
+// Two duelists ten units apart: the rival is told of each contact once per 61 ticks (the contact resets once it has
+// lasted over 60), and attack beams start only in the first 40 ticks of each contact.
+TEST_F(ArcTest, TheShaftReportsAContactOncePerSixtyTicksAndStrikesOnlyInItsFirstFortyTicks) {
+  store(eShaft::SPARKS, &loadParticleResource, new ePointEmiter);
+  storeImage("shaft.tga");
+  auto duelist = [&](const char* name, const ePoint3& at) {
+    auto* a = new LoggingActor(name, m_scene.get());
+    a->setPosition(at);
+    for (const char* bone : {"+prawy_silnik", "+lewy_silnik"}) new eTransform(bone, a);
+    return a;
+  };
+  Actor* own = duelist("duelist", {0, 0, 0});
+  Actor* rival = duelist("rival", {10, 0, 0});
+  struct Players {
+    ~Players() { theMPGame().removeAllPlayers(); }
+  } players;
+  theMPGame().addPlayer(own, nullptr);
+  theMPGame().addPlayer(rival, nullptr);
+  auto* shafts = add<eShaft>();
+  shafts->textureName = "shaft.tga";
+  shafts->extraAlbox = add<eExtraAlbox>();
+  shafts->begin(own, nullptr);
+  shafts->restart();
+  shafts->activate(false);
+  messageLog().clear();
+  std::vector<int> contacts, strikes;
+  auto busyAttackBeams = [&] {
+    int n = 0;
+    for (int i = eShaft::SMALL_BEAMS; i < eShaft::BEAMS; ++i) n += !shafts->beam(i)->isIdle();
+    return n;
+  };
+  for (int tick = 1; tick <= 190; ++tick) {
+    const int busy = busyAttackBeams();
+    shafts->step(1);
+    if (busyAttackBeams() > busy) strikes.push_back(tick);
+    for (const std::string& m : messageLog())
+      if (m == "rival:shaftTouching") contacts.push_back(tick);
+    messageLog().clear();
+  }
+  EXPECT_EQ(contacts, (std::vector<int>{1, 62, 123, 184}));
+  ASSERT_FALSE(strikes.empty());
+  EXPECT_EQ(strikes.front(), 2) << "the cooldown starts at 0 and must fall below it first";
+  bool secondContactStruck = false;
+  for (int tick : strikes) {
+    const int intoContact = (tick - 1) % 61 + 1;
+    EXPECT_LE(intoContact, 40) << "a beam started at tick " << tick;
+    secondContactStruck |= tick > 61 && tick <= 122;
+  }
+  EXPECT_TRUE(secondContactStruck);
 }

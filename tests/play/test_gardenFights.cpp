@@ -2,7 +2,7 @@
 // it hits; the look button's binoculars, the view from the hero's head behind a black mask with two round holes; and
 // the split-screen duel's heroes, each in the skin of its player, and the electricity pick-up's shafts, which strike
 // the other hero; the brawler's touch, which throws the hero back; the pit, whose mouth tells the falling hero of the
-// precipice below it before the spikes at its bottom end the fall.
+// precipice below it before the spikes at its bottom end the fall; the snow, which falls only near the snow slope.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -65,6 +65,12 @@ constexpr KeySym UNSTICK[] = {XK_Down, XK_Left, XK_Down, XK_Right};
 // The mouth's precipice surface lies this far below the ground: the hero is told once it lies within 100 below it.
 constexpr double PIT_MOUTH_DEPTH = 50;
 constexpr double TOLD_BELOW = PIT_MOUTH_DEPTH + 100;
+// The way to the snow slope and back, past the east side of the film post, north of the camera zone (x 100 to 400,
+// y -350 to -50) and west of the snow camera's line (x 900); the snow falls within 450 of the slope's middle
+// (1150, 0).
+constexpr double NORTH_OF_THE_ZONE[2] = {50, -20};
+constexpr double BY_THE_SLOPE[2] = {800, 0};
+constexpr double WAYPOINT_NEAR = 60;
 // The blow's speed fades by a tenth a tick from 10: the hero slides about 100 before it stands.
 constexpr double KNOCKED_AT_LEAST = 50;
 // The arrow keys walk the hero in the camera's frame. Under the start's camera they walk it along the garden's axes
@@ -246,4 +252,19 @@ TEST(GardenFights, AHeroSteppingIntoThePitIsToldOfThePrecipiceThenDiesOnItsSpike
   EXPECT_GT(z, -PIT_MOUTH_DEPTH) << "told before the hero passed the mouth\n" << out;
   EXPECT_TRUE(game.waitForAfter(mark, "PitSpikes: the hero fell in")) << game.output();
   EXPECT_TRUE(game.waitForAfter(mark, "$hero: died")) << game.output();
+}
+
+TEST(GardenFights, TheSnowFallsOnlyNearTheSnowSlope) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-edx", LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Starter: run ")) << game.output();
+  EXPECT_FALSE(game.says("Snowfall: snow falls")) << "no snow at the start";
+  for (const double* to : {NORTH_OF_THE_ZONE, BY_THE_SLOPE})
+    if (!game.says("Snowfall: snow falls")) walkTo(game, to, WAYPOINT_NEAR, "Snowfall: snow falls");
+  ASSERT_TRUE(game.waitFor("Snowfall: snow falls")) << game.output();
+  walkTo(game, NORTH_OF_THE_ZONE, WAYPOINT_NEAR, "Snowfall: snow stops");
+  EXPECT_TRUE(game.waitFor("Snowfall: snow stops")) << game.output();
 }

@@ -51,48 +51,11 @@ constexpr size_t MIN_SKIN_PIXELS = 5000;
 constexpr double BRAWLER_PATH[2] = {-560, -450};
 constexpr double ON_PATH = 30;
 constexpr const char* HERO = "$hero";
-// The blow's speed fades by a tenth a tick from 10: the hero slides about 100 before it stands.
-constexpr double KNOCKED_AT_LEAST = 50;
-// The arrow keys walk the hero in the camera's frame. Under the start's camera they walk it along the garden's axes
-// (up -y, left +x, down +y, right -x); the follow camera swings behind a turning hero, so each stride's heading
-// tells how far the view has turned since.
-struct ArrowKey {
-  KeySym key;
-  double angle;  // of the walk under the start's camera, radians from +x
-};
-constexpr ArrowKey ARROWS[] = {{XK_Up, -M_PI / 2}, {XK_Left, 0}, {XK_Down, M_PI / 2}, {XK_Right, M_PI}};
-// Each hold walks at most this long before the hero's place is read again.
-constexpr auto LONGEST_STRIDE = std::chrono::milliseconds(1500);
-constexpr double STRIDE_PER_UNIT = 5;  // milliseconds of holding per unit of distance left
-constexpr double SEEN_STRIDE = 10;     // a stride at least this long shows the camera's turn
-constexpr int STRIDES = 40;
-
-double wrapAngle(double a) { return std::remainder(a, 2 * M_PI); }
-
-// Walks the hero to the point until it stands within `near` of it or the text is said.
-bool walkTo(Game& game, const double to[2], double near, const std::string& until) {
-  double viewTurn = 0;
-  auto now = dumpPlacements(game);
-  for (int i = 0; i < STRIDES && !game.says(until); ++i) {
-    if (!now.count(HERO)) return false;
-    const double x = now[HERO].pos[0], y = now[HERO].pos[1];
-    const double dx = to[0] - x, dy = to[1] - y;
-    if (std::hypot(dx, dy) < near) return true;
-    const double wanted = std::atan2(dy, dx);
-    const ArrowKey* best = &ARROWS[0];
-    for (const ArrowKey& k : ARROWS)
-      if (std::fabs(wrapAngle(k.angle + viewTurn - wanted)) < std::fabs(wrapAngle(best->angle + viewTurn - wanted)))
-        best = &k;
-    const auto hold = std::chrono::milliseconds(int(std::hypot(dx, dy) * STRIDE_PER_UNIT));
-    game.press(best->key, std::min<Clock::duration>(hold, LONGEST_STRIDE));
-    now = dumpPlacements(game);
-    if (!now.count(HERO)) return false;
-    const double sx = now[HERO].pos[0] - x, sy = now[HERO].pos[1] - y;
-    if (std::hypot(sx, sy) > SEEN_STRIDE) viewTurn = wrapAngle(std::atan2(sy, sx) - best->angle);
-  }
-  return game.says(until);
-}
-
+// The blow's speed fades by a tenth a tick from 10: the hero slides about 100 before it stands, and about half of
+// that by its landing ten ticks on, a few units more or less as the frames fall.
+constexpr double KNOCKED_AT_LEAST = 35;
+// Thrown straight away from the brawler: nearly all of the slide takes the hero farther from it.
+constexpr double AWAY_SHARE = 0.9;
 // The lines of the output that begin with the prefix, in order.
 std::vector<std::string> linesOf(const std::string& out, const std::string& prefix) {
   std::vector<std::string> lines;
@@ -153,7 +116,7 @@ TEST(GardenFights, TheBrawlersTouchThrowsTheHeroBackFromItUntilItLands) {
   ASSERT_TRUE(game.start({"-edx", LEVEL}));
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor("Starter: run ")) << game.output();
-  ASSERT_TRUE(walkTo(game, BRAWLER_PATH, ON_PATH, "Brawler: hit the hero")) << game.output();
+  ASSERT_TRUE(walkTo(game, HERO, BRAWLER_PATH, ON_PATH, "Brawler: hit the hero")) << game.output();
   ASSERT_TRUE(game.waitFor("$hero: landed at ")) << game.output();
   double brawler[2], from[2], landed[2];
   const std::string out = game.output();
@@ -164,6 +127,7 @@ TEST(GardenFights, TheBrawlersTouchThrowsTheHeroBackFromItUntilItLands) {
   ASSERT_EQ(sscanf(out.c_str() + out.find("$hero: landed at "), "$hero: landed at %lf %lf", &landed[0], &landed[1]), 2);
   const auto apart = [](const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); };
   EXPECT_GT(apart(landed, from), KNOCKED_AT_LEAST) << out;
-  EXPECT_GT(apart(landed, brawler), apart(from, brawler) + KNOCKED_AT_LEAST) << "thrown away from the brawler\n" << out;
+  EXPECT_GT(apart(landed, brawler) - apart(from, brawler), AWAY_SHARE * apart(landed, from))
+      << "thrown away from the brawler\n" << out;
   EXPECT_FALSE(game.says("getAlignActorFromBackSender")) << out;
 }

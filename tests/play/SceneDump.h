@@ -44,22 +44,24 @@ inline std::map<std::string, Placement> readPlacements(const std::string& dump) 
   return placements;
 }
 
-// Presses the print key and reads what the game printed since, once the print has stopped growing for a while: a
-// busy machine may pause the game in the middle of a long print.
+// Presses the print key and reads what the game printed since, once the print's transforms have stopped growing
+// for a while: a busy machine may pause the game in the middle of a long print (the game's other lines go on).
 inline std::map<std::string, Placement> dumpPlacements(Game& game) {
   constexpr auto PRINT_QUIET = std::chrono::milliseconds(600);
   const size_t mark = game.mark();
   game.press('u', TYPING_HOLD);
   std::string text;
+  size_t transforms = 0;
   Clock::time_point grown = Clock::now();
   waitUntil([&] {
-    const std::string now = game.output().substr(mark);
-    if (now != text) {
-      text = now;
+    text = game.output().substr(mark);
+    const size_t now = countOf(text, "& Transform[");
+    if (now != transforms) {
+      transforms = now;
       grown = Clock::now();
       return false;
     }
-    return now.find("& Transform[") != std::string::npos && Clock::now() - grown >= PRINT_QUIET;
+    return transforms > 0 && Clock::now() - grown >= PRINT_QUIET;
   }, std::chrono::seconds(30));
   return readPlacements(text);
 }

@@ -120,6 +120,9 @@ class Game {
   // The same for a click of a mouse button: the game samples the buttons once a frame, so a slow frame can miss one.
   bool clickUntil(int button, size_t mark, const std::string& text, Clock::duration each = PRESS_ANSWER,
                   Clock::duration limit = WAIT_LIMIT);
+  // The same for any act of the player's.
+  bool repeatUntil(const std::function<void()>& act, size_t mark, const std::string& text,
+                   Clock::duration each = PRESS_ANSWER, Clock::duration limit = WAIT_LIMIT);
 
   const fs::path& home() const { return m_home; }
   fs::path writableRoot() const { return m_home / "data" / "Pammaro"; }
@@ -143,8 +146,6 @@ class Game {
   Picture capture() const { return m_display.capture(window()); }
 
  private:
-  bool repeatUntil(const std::function<void()>& act, size_t mark, const std::string& text, Clock::duration each,
-                   Clock::duration limit);
 
   const PrivateDisplay& m_display;
   fs::path m_home;

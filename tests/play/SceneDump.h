@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include <X11/keysym.h>
+
 #include "PlayGame.h"
 
 namespace play {
@@ -42,17 +44,25 @@ inline std::map<std::string, Placement> readPlacements(const std::string& dump) 
   return placements;
 }
 
-// Presses the print key and reads what the game printed since, once the print has stopped growing.
+// Presses the print key and reads what the game printed since, once the print's transforms have stopped growing
+// for a while: a busy machine may pause the game in the middle of a long print (the game's other lines go on).
 inline std::map<std::string, Placement> dumpPlacements(Game& game) {
+  constexpr auto PRINT_QUIET = std::chrono::milliseconds(600);
   const size_t mark = game.mark();
   game.press('u', TYPING_HOLD);
   std::string text;
+  size_t transforms = 0;
+  Clock::time_point grown = Clock::now();
   waitUntil([&] {
-    const std::string now = game.output().substr(mark);
-    const bool settled = now.find("& Transform[") != std::string::npos && now == text;
-    text = now;
-    return settled;
-  }, std::chrono::seconds(10));
+    text = game.output().substr(mark);
+    const size_t now = countOf(text, "& Transform[");
+    if (now != transforms) {
+      transforms = now;
+      grown = Clock::now();
+      return false;
+    }
+    return transforms > 0 && Clock::now() - grown >= PRINT_QUIET;
+  }, std::chrono::seconds(30));
   return readPlacements(text);
 }
 
@@ -93,6 +103,56 @@ inline std::map<std::string, Placement> pressUntilMoved(Game& game, KeySym key, 
     return now.count(name) && distance(from, now[name]) > far;
   }, limit);
   return now;
+}
+
+// The arrow keys walk a hero in the camera's frame. Under a start camera behind a hero that faces -y they walk it
+// along the level's axes (up -y, left +x, down +y, right -x); a follow camera swings behind a turning hero, so each
+// stride's heading tells how far the view has turned since.
+struct ArrowKey {
+  KeySym key;
+  double angle;  // of the walk under the start's camera, radians from +x
+};
+constexpr ArrowKey ARROWS[] = {{XK_Up, -M_PI / 2}, {XK_Left, 0}, {XK_Down, M_PI / 2}, {XK_Right, M_PI}};
+// Each hold walks at most this long before the hero's place is read again.
+constexpr auto LONGEST_STRIDE = std::chrono::milliseconds(3000);
+constexpr double STRIDE_PER_UNIT = 5;  // milliseconds of holding per unit of distance left, at a brisk frame rate
+// A stride that covered less than half of the way left is held longer the next time (a busy machine's slow frames
+// walk less in the same hold), up to this many times as long; one that overshot, shorter again.
+constexpr double SLOWEST_FRAMES = 8;
+constexpr double SEEN_STRIDE = 10;     // a stride at least this long shows the camera's turn
+constexpr int STRIDES = 40;
+
+inline double wrapAngle(double a) { return std::remainder(a, 2 * M_PI); }
+
+// Walks the named hero to the point (x, y) until it stands within `near` of it or the text (when not empty) is
+// said: a closed loop, which a busy machine's slow frames only lengthen. The hero faces the way of its last stride.
+inline bool walkTo(Game& game, const std::string& hero, const double to[2], double near,
+                   const std::string& until = "") {
+  const auto said = [&] { return !until.empty() && game.says(until); };
+  double viewTurn = 0, slowness = 1;
+  auto now = dumpPlacements(game);
+  for (int i = 0; i < STRIDES && !said(); ++i) {
+    if (!now.count(hero)) return false;
+    const double x = now[hero].pos[0], y = now[hero].pos[1];
+    const double dx = to[0] - x, dy = to[1] - y;
+    if (std::hypot(dx, dy) < near) return true;
+    const double wanted = std::atan2(dy, dx);
+    const ArrowKey* best = &ARROWS[0];
+    for (const ArrowKey& k : ARROWS)
+      if (std::fabs(wrapAngle(k.angle + viewTurn - wanted)) < std::fabs(wrapAngle(best->angle + viewTurn - wanted)))
+        best = &k;
+    const double left = std::hypot(dx, dy);
+    const auto hold = std::chrono::milliseconds(int(left * STRIDE_PER_UNIT * slowness));
+    game.press(best->key, std::min<Clock::duration>(hold, LONGEST_STRIDE));
+    now = dumpPlacements(game);
+    if (!now.count(hero)) return false;
+    const double sx = now[hero].pos[0] - x, sy = now[hero].pos[1] - y;
+    const double stride = std::hypot(sx, sy);
+    if (stride > SEEN_STRIDE) viewTurn = wrapAngle(std::atan2(sy, sx) - best->angle);
+    if (stride < left / 2) slowness = std::min(slowness * 2, SLOWEST_FRAMES);
+    if (stride > left) slowness = std::max(slowness / 2, 1.0);
+  }
+  return said();
 }
 
 // The direction a camera looks along: its rotation turns the view's -z axis onto it.

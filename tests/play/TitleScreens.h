@@ -70,13 +70,18 @@ class MapPointer {
 
 // From the map's chapters: the first world's tile, then its play-chapter button and play on the level it
 // highlights (both under the one place), clicked until the map tells the level chosen: the board's strips slide
-// between the two, for as many frames as a busy machine takes.
+// between the two, for as many frames as a busy machine takes. A tile clicked while the map did not yet take the
+// pointer is clicked again after a while.
 inline bool playFirstWorldsLevel(const MapPointer& pointer, const Game& game) {
+  constexpr auto TILE_AGAIN = std::chrono::seconds(20);
   const size_t mark = game.mark();
-  pointer.click(pointer.stripX(), pointer.rowY(1));
+  const auto chosen = [&] { return game.output().find("WorldMap: level", mark) != std::string::npos; };
   return waitUntil([&] {
-    pointer.click(PLAY_X, BUTTON_Y);
-    return game.output().find("WorldMap: level", mark) != std::string::npos;
+    pointer.click(pointer.stripX(), pointer.rowY(1));
+    return waitUntil([&] {
+      pointer.click(PLAY_X, BUTTON_Y);
+      return chosen();
+    }, TILE_AGAIN);
   });
 }
 

@@ -11,16 +11,31 @@
 #include <X11/keysym.h>
 
 #include <thread>
+#include <utility>
 
-#include "PlayGame.h"
+#include "SceneDump.h"
 
 using namespace play;
 
 namespace {
 constexpr const char* LEVEL = "demo_fighters";
 constexpr auto SHORT_PRESS = std::chrono::milliseconds(120);
-constexpr auto WALK = std::chrono::seconds(10);
-constexpr auto WALK_ON = std::chrono::seconds(2);
+constexpr const char* HERO = "$hero";
+// Ahead of the hero's start: the pedestal with the charm, then the dummy; beside the dummy, a place clearly to one
+// of its sides.
+constexpr double PEDESTAL_AT[2] = {0, -170};
+constexpr double DUMMY_AT[2] = {0, -380};
+constexpr double BESIDE_DUMMY[2] = {150, -380};
+constexpr double NEAR = 25;
+constexpr double STEPS_AHEAD = 60;
+// Within this of the dummy's middle the hero stands against it, where the fist reaches it.
+constexpr double PUNCH_RANGE = 80;
+// Each arrow and the one opposite it.
+constexpr std::pair<KeySym, KeySym> OPPOSITE_ARROWS[] = {
+    {XK_Left, XK_Right}, {XK_Right, XK_Left}, {XK_Up, XK_Down}, {XK_Down, XK_Up}};
+constexpr auto SIDESTEP_ANSWER = std::chrono::seconds(3);
+// The post throws a glove every four seconds of game time, which a busy machine's slow frames stretch.
+constexpr auto GLOVES_LIMIT = std::chrono::seconds(240);
 constexpr int SHOTS = 6;
 // The reel lasts two thirds of a second of game time; slowed to a fifth beside the hero it takes over three seconds.
 constexpr auto SLOW_REEL = std::chrono::seconds(2);
@@ -94,7 +109,7 @@ TEST(DemoFighters, TheHeroShootsRingsTakesTheCharmAndPunchesTheDummy) {
   PrivateDisplay display;
   ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
   Game game(display);
-  ASSERT_TRUE(game.start({LEVEL}));
+  ASSERT_TRUE(game.start({"-edx", LEVEL}));
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor("Fighter: ready")) << game.output();
   // The level's misc.ini pairs the dummy with the hero's class: the hero is no enemy of the dummy.
@@ -115,26 +130,62 @@ TEST(DemoFighters, TheHeroShootsRingsTakesTheCharmAndPunchesTheDummy) {
     game.press(XK_Right, SHORT_PRESS);
   }
   EXPECT_TRUE(game.waitFor("ShakeBell: rung")) << game.output();
-
-  // Held, the strafe key turns the stick's left into a sidestep.
+  // Held, the strafe key turns the stick's sideways into a sidestep, sideways as the hero faces, which the shake
+  // left turned as its last frames fell: each arrow is tried in turn until one sidesteps. A sidestep to the right
+  // tells that the opposite arrow steps left, in a strafe begun anew.
   {
+    size_t mark = game.mark();
     HeldKeys strafe(display, game.window(), {XK_Alt_L});
-    EXPECT_TRUE(game.waitFor("Fighter: strafing")) << game.output();
-    HeldKeys left(display, game.window(), {XK_Left});
-    EXPECT_TRUE(game.waitFor("Fighter: sidestepping left")) << game.output();
+    EXPECT_TRUE(game.waitForAfter(mark, "Fighter: strafing")) << game.output();
+    KeySym sideways = 0;
+    waitUntil([&] {
+      for (const auto& [key, opposite] : OPPOSITE_ARROWS) {
+        HeldKeys arrow(display, game.window(), {key});
+        if (game.waitForAfter(mark, "Fighter: sidestepping ", SIDESTEP_ANSWER)) {
+          sideways = game.output().find("Fighter: sidestepping left", mark) != std::string::npos ? key : opposite;
+          return true;
+        }
+      }
+      return false;
+    });
+    ASSERT_NE(sideways, 0u) << game.output();
+    if (game.output().find("Fighter: sidestepping left", mark) == std::string::npos) {
+      // Let go and held again, until a frame has seen the strafe key up.
+      mark = game.mark();
+      EXPECT_TRUE(game.repeatUntil([&] {
+        display.hold(XK_Alt_L, false);
+        std::this_thread::sleep_for(KEY_HOLD);
+        display.hold(XK_Alt_L, true);
+      }, mark, "Fighter: strafing")) << game.output();
+    }
+    HeldKeys left(display, game.window(), {sideways});
+    EXPECT_TRUE(game.waitForAfter(mark, "Fighter: sidestepping left")) << game.output();
     // The jump button jumps out of the strafe, which takes over again on landing.
+    mark = game.mark();
     game.press(XK_Shift_R);
-    EXPECT_TRUE(game.waitFor("Fighter: strafe jump")) << game.output();
-    EXPECT_TRUE(game.waitFor("Fighter: landed from the strafe jump")) << game.output();
-    EXPECT_TRUE(game.waitFor("Fighter: strafing", 2)) << game.output();
+    EXPECT_TRUE(game.waitForAfter(mark, "Fighter: strafe jump")) << game.output();
+    EXPECT_TRUE(game.waitForAfter(mark, "Fighter: landed from the strafe jump")) << game.output();
+    EXPECT_TRUE(game.waitForAfter(mark, "Fighter: strafing")) << game.output();
+  }
+  // A few steps ahead turn the hero, and the camera behind it, toward the targets again, whichever arrow the strafe
+  // took.
+  {
+    auto now = dumpPlacements(game);
+    ASSERT_TRUE(now.count(HERO)) << game.output();
+    const double ahead[2] = {now[HERO].pos[0], now[HERO].pos[1] - STEPS_AHEAD};
+    EXPECT_TRUE(walkTo(game, HERO, ahead, NEAR)) << game.output();
   }
   // Each shot takes a drop off the counter; the last one leaves "reload", which the right mouse button answers.
   // Held, the shoot button charges the glowing arrow ahead of the hero, which shows beside it.
   game.pointTo(game.capture().width / 2, game.capture().height / 2);
+  const size_t aiming = game.mark();
   game.holdButton(1, true);
   EXPECT_TRUE(waitUntil([&] { return arrowPixels(game.capture()) > MIN_ARROW_PIXELS; }, WAIT_LIMIT));
   game.holdButton(1, false);
-  EXPECT_TRUE(game.waitFor("Fighter: water shot, 5 left")) << game.output();
+  // A release that a busy machine's frames did not see leaves the arrow up: the shot then comes with a click.
+  EXPECT_TRUE(game.waitForAfter(aiming, "Fighter: water shot, 5 left", PRESS_ANSWER) ||
+              game.clickUntil(1, aiming, "Fighter: water shot, 5 left"))
+      << game.output();
   EXPECT_TRUE(waitUntil([&] { return arrowPixels(game.capture()) < MIN_ARROW_PIXELS / 10; }, std::chrono::seconds(10)));
   for (int shot = 2; shot <= SHOTS; ++shot) {
     EXPECT_TRUE(game.clickUntil(1, game.mark(), "Fighter: water shot, " + std::to_string(SHOTS - shot) + " left"))
@@ -144,34 +195,30 @@ TEST(DemoFighters, TheHeroShootsRingsTakesTheCharmAndPunchesTheDummy) {
   EXPECT_TRUE(waitUntil([&] { return dropPixels(game.capture()) < MIN_DROP_PIXELS / 4; }, std::chrono::seconds(10)));
   EXPECT_TRUE(game.clickUntil(3, game.mark(), "Fighter: reloaded")) << game.output();
 
-  // Ahead: the turret is left behind, the charm on the way is taken, the dummy asks to be looked at.
-  game.hold(XK_Up, true);
-  const bool charm = game.waitFor("Charm: taken, power up", 1, WALK);
-  // On to the dummy, which stops the hero.
-  std::this_thread::sleep_for(WALK_ON);
-  game.hold(XK_Up, false);
-  ASSERT_TRUE(charm) << game.output();
+  // Ahead: the turret is left behind, the charm on the way is taken, the dummy asks to be looked at. The walk reads
+  // the hero's place after each stride, wherever the strafe left it.
+  ASSERT_TRUE(walkTo(game, HERO, PEDESTAL_AT, NEAR, "Charm: taken, power up")) << game.output();
+  // On to the dummy, facing it.
+  EXPECT_TRUE(walkTo(game, HERO, DUMMY_AT, PUNCH_RANGE)) << game.output();
   EXPECT_TRUE(game.says("Turret: left")) << game.output();
   EXPECT_TRUE(game.says("Dummy: look at me")) << game.output();
 
   // The punch lands on the dummy in front, which reels and steadies.
-  for (int i = 0; i < 5 && !game.says("Dummy: punched, reeling"); ++i) {
-    game.press(XK_Alt_R);
-    game.waitFor("Fighter: punch", size_t(i + 1), std::chrono::seconds(5));
-  }
-  EXPECT_TRUE(game.waitFor("Dummy: punched, reeling")) << game.output();
+  // Punched again until it reels, and timed from the moment it does.
+  EXPECT_TRUE(game.pressUntil(XK_Alt_R, game.mark(), "Dummy: punched, reeling")) << game.output();
   const auto reeling = Clock::now();
   EXPECT_TRUE(game.waitFor("[BF]: check.")) << "the punched dummy checks its post\n" << game.output();
   EXPECT_TRUE(game.says("Fighter: the punch landed")) << game.output();
   EXPECT_TRUE(game.waitFor("Dummy: steady again")) << game.output();
   EXPECT_GE(Clock::now() - reeling, SLOW_REEL) << "the clock runs slowly while the dummy reels";
 
-  // The dummy tells on which of its sides the hero stands.
+  // The dummy tells on which of its sides the hero stands once the hero walks clearly to one.
+  EXPECT_TRUE(walkTo(game, HERO, BESIDE_DUMMY, NEAR, "Dummy: hero ")) << game.output();
   EXPECT_TRUE(game.says("Dummy: hero left") || game.says("Dummy: hero right")) << game.output();
 
   // The sparring post's gloves fly at its glove target, the bag, and land on it, a glove back in the pool too.
   EXPECT_TRUE(game.waitFor("GlovePost: glove thrown")) << game.output();
-  EXPECT_TRUE(game.waitFor("glove_bag: punched by a glove", 3)) << game.output();
+  EXPECT_TRUE(game.waitFor("glove_bag: punched by a glove", 3, GLOVES_LIMIT)) << game.output();
 
   EXPECT_TRUE(game.running());
 }

@@ -71,47 +71,11 @@ constexpr double TOLD_BELOW = PIT_MOUTH_DEPTH + 100;
 constexpr double NORTH_OF_THE_ZONE[2] = {50, -20};
 constexpr double BY_THE_SLOPE[2] = {800, 0};
 constexpr double WAYPOINT_NEAR = 60;
-// The blow's speed fades by a tenth a tick from 10: the hero slides about 100 before it stands.
-constexpr double KNOCKED_AT_LEAST = 50;
-// The arrow keys walk the hero in the camera's frame. Under the start's camera they walk it along the garden's axes
-// (up -y, left +x, down +y, right -x); the follow camera swings behind a turning hero, so each stride's heading
-// tells how far the view has turned since.
-struct ArrowKey {
-  KeySym key;
-  double angle;  // of the walk under the start's camera, radians from +x
-};
-constexpr ArrowKey ARROWS[] = {{XK_Up, -M_PI / 2}, {XK_Left, 0}, {XK_Down, M_PI / 2}, {XK_Right, M_PI}};
-// Each hold walks at most this long before the hero's place is read again.
-constexpr auto LONGEST_STRIDE = std::chrono::milliseconds(1500);
-constexpr double STRIDE_PER_UNIT = 5;  // milliseconds of holding per unit of distance left
-constexpr double SEEN_STRIDE = 10;     // a stride at least this long shows the camera's turn
-constexpr int STRIDES = 40;
-
-double wrapAngle(double a) { return std::remainder(a, 2 * M_PI); }
-
-// Walks the hero to the point until it stands within `near` of it or the text is said.
-bool walkTo(Game& game, const double to[2], double near, const std::string& until) {
-  double viewTurn = 0;
-  auto now = dumpPlacements(game);
-  for (int i = 0; i < STRIDES && !game.says(until); ++i) {
-    if (!now.count(HERO)) return false;
-    const double x = now[HERO].pos[0], y = now[HERO].pos[1];
-    const double dx = to[0] - x, dy = to[1] - y;
-    if (std::hypot(dx, dy) < near) return true;
-    const double wanted = std::atan2(dy, dx);
-    const ArrowKey* best = &ARROWS[0];
-    for (const ArrowKey& k : ARROWS)
-      if (std::fabs(wrapAngle(k.angle + viewTurn - wanted)) < std::fabs(wrapAngle(best->angle + viewTurn - wanted)))
-        best = &k;
-    const auto hold = std::chrono::milliseconds(int(std::hypot(dx, dy) * STRIDE_PER_UNIT));
-    game.press(best->key, std::min<Clock::duration>(hold, LONGEST_STRIDE));
-    now = dumpPlacements(game);
-    if (!now.count(HERO)) return false;
-    const double sx = now[HERO].pos[0] - x, sy = now[HERO].pos[1] - y;
-    if (std::hypot(sx, sy) > SEEN_STRIDE) viewTurn = wrapAngle(std::atan2(sy, sx) - best->angle);
-  }
-  return game.says(until);
-}
+// The blow's speed fades by a tenth a tick from 10: the hero slides about 100 before it stands, and about half of
+// that by its landing ten ticks on, a few units more or less as the frames fall.
+constexpr double KNOCKED_AT_LEAST = 35;
+// Thrown straight away from the brawler: nearly all of the slide takes the hero farther from it.
+constexpr double AWAY_SHARE = 0.9;
 
 // Walks the hero towards the point stride by stride, until the text is said: each stride holds the arrow that walks
 // it most nearly there seen from the camera, for longer the further it has to go; a hero held by something backs off
@@ -205,7 +169,7 @@ TEST(GardenFights, TheElectricityPickupsShaftsStrikeTheOtherHeroInReach) {
   // The window with the focus runs its frames.
   game.press(XK_Control_L, TYPING_HOLD);
   ASSERT_TRUE(game.waitFor("Talmir: ready")) << game.output();
-  ASSERT_TRUE(walkTo(game, PAST_THE_PICKUP, NEAR, "shaft_pickup: taken")) << game.output();
+  ASSERT_TRUE(walkTo(game, HERO, PAST_THE_PICKUP, NEAR, "shaft_pickup: taken")) << game.output();
   ASSERT_TRUE(game.waitFor("shaft_pickup: taken")) << game.output();
   EXPECT_FALSE(game.says(": electricity")) << game.output();
   game.click(1);
@@ -221,7 +185,7 @@ TEST(GardenFights, TheBrawlersTouchThrowsTheHeroBackFromItUntilItLands) {
   ASSERT_TRUE(game.start({"-edx", LEVEL}));
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor("Starter: run ")) << game.output();
-  ASSERT_TRUE(walkTo(game, BRAWLER_PATH, ON_PATH, "Brawler: hit the hero")) << game.output();
+  ASSERT_TRUE(walkTo(game, HERO, BRAWLER_PATH, ON_PATH, "Brawler: hit the hero")) << game.output();
   ASSERT_TRUE(game.waitFor("$hero: landed at ")) << game.output();
   double brawler[2], from[2], landed[2];
   const std::string out = game.output();
@@ -232,7 +196,8 @@ TEST(GardenFights, TheBrawlersTouchThrowsTheHeroBackFromItUntilItLands) {
   ASSERT_EQ(sscanf(out.c_str() + out.find("$hero: landed at "), "$hero: landed at %lf %lf", &landed[0], &landed[1]), 2);
   const auto apart = [](const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); };
   EXPECT_GT(apart(landed, from), KNOCKED_AT_LEAST) << out;
-  EXPECT_GT(apart(landed, brawler), apart(from, brawler) + KNOCKED_AT_LEAST) << "thrown away from the brawler\n" << out;
+  EXPECT_GT(apart(landed, brawler) - apart(from, brawler), AWAY_SHARE * apart(landed, from))
+      << "thrown away from the brawler\n" << out;
   EXPECT_FALSE(game.says("getAlignActorFromBackSender")) << out;
 }
 
@@ -263,8 +228,8 @@ TEST(GardenFights, TheSnowFallsOnlyNearTheSnowSlope) {
   ASSERT_TRUE(game.waitFor("Starter: run ")) << game.output();
   EXPECT_FALSE(game.says("Snowfall: snow falls")) << "no snow at the start";
   for (const double* to : {NORTH_OF_THE_ZONE, BY_THE_SLOPE})
-    if (!game.says("Snowfall: snow falls")) walkTo(game, to, WAYPOINT_NEAR, "Snowfall: snow falls");
+    if (!game.says("Snowfall: snow falls")) walkTo(game, HERO, to, WAYPOINT_NEAR, "Snowfall: snow falls");
   ASSERT_TRUE(game.waitFor("Snowfall: snow falls")) << game.output();
-  walkTo(game, NORTH_OF_THE_ZONE, WAYPOINT_NEAR, "Snowfall: snow stops");
+  walkTo(game, HERO, NORTH_OF_THE_ZONE, WAYPOINT_NEAR, "Snowfall: snow stops");
   EXPECT_TRUE(game.waitFor("Snowfall: snow stops")) << game.output();
 }

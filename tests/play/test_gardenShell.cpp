@@ -58,8 +58,12 @@ TEST(GardenShell, TheCheckpointBehindTheStartIsCommittedAndARestartStartsThere) 
   const size_t mark = game.mark();
   game.press('e', TYPING_HOLD);
   ASSERT_TRUE(game.waitForAfter(mark, ".restart.")) << game.output().substr(mark);
-  auto now = dumpPlacements(game);
-  ASSERT_TRUE(now.count(HERO));
+  // The restart takes some frames: the scene is printed until it holds the hero again.
+  std::map<std::string, Placement> now;
+  ASSERT_TRUE(waitUntil([&] {
+    now = dumpPlacements(game);
+    return now.count(HERO) > 0;
+  }));
   EXPECT_LT(fromCheckpoint(now[HERO]), AT_CHECKPOINT) << now[HERO].pos[0] << ", " << now[HERO].pos[1];
 }
 

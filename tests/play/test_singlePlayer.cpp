@@ -29,6 +29,7 @@ constexpr size_t SAVE_NAME_OFFSET = 8;
 // The keyboard's keys in order, ten to a row.
 constexpr const char* KEYBOARD_KEYS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ!-:";
 constexpr int KEYS_PER_ROW = 10;
+constexpr size_t LETTER_KEYS = 36;
 // Where the keyboard's rows and its word keys lie in a 640 × 480 window.
 constexpr int KEYS_TOP = 170, KEYS_BOTTOM = 370, KEYS_LEFT = 128;
 constexpr int WORD_KEYS_TOP = 375, WORD_KEYS_BOTTOM = 415;
@@ -59,6 +60,21 @@ size_t countPixels(const Picture& p, bool (*test)(const uint8_t*), int x0 = 0, i
 bool isYellow(const uint8_t* c) { return c[0] > 200 && c[1] > 180 && c[2] < 100; }
 
 size_t yellowPixels(const Picture& p) { return countPixels(p, isYellow); }
+
+// A menu page slides in and takes no key until it stands: its yellow text the same in two pictures some frames
+// apart, however long a busy machine takes to slide it.
+constexpr auto STANDING_FOR = std::chrono::milliseconds(700);
+constexpr auto STAND_LIMIT = std::chrono::seconds(30);
+bool menuStands(Game& game) {
+  size_t last = 0;
+  return waitUntil([&] {
+    std::this_thread::sleep_for(STANDING_FOR);
+    const size_t now = yellowPixels(game.capture());
+    const bool still = now > 1000 && now == last;
+    last = now;
+    return still;
+  }, STAND_LIMIT);
+}
 
 // The options page's volume rows: in each row of pixels that shows a bar's orange, the label's yellow ends this far
 // left of the bar at least (the bar's frame alone is narrower).
@@ -182,6 +198,16 @@ void hoverAndAccept(Game& game, std::pair<int, int> at) {
   game.press(XK_Return);
 }
 
+// Opens the pause menu with Escape, pressed again while the menu's backdrop still leaves from its last closing
+// (which takes no key), until the menu's yellow rows show.
+bool openPauseMenu(Game& game, size_t playing) {
+  const auto shown = [&] { return yellowPixels(game.capture()) > playing + 1000; };
+  return waitUntil([&] {
+    press(game, {XK_Escape});
+    return waitUntil(shown, PRESS_ANSWER);
+  }) || shown();
+}
+
 class SinglePlayer : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(display.usable()) << "no X server with the XTest extension"; }
@@ -204,6 +230,7 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
   Game game(display);
   startOn(game, FRONT_END);
   ASSERT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) > 1000; })) << "the front end opens with its main menu";
+  menuStands(game);
 
   // Options (below new game, load game, multiplayer and the party game): vibration off, the picture three steps
   // right, apply.
@@ -211,6 +238,7 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
   press(game, {XK_Down, XK_Down, XK_Down, XK_Down});
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_CONFIG_ENTER")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
+  menuStands(game);
   // The sound and music volume bars stand clear of their rows' labels.
   Picture options;
   // The page slides in: its rows are read once it stands.
@@ -222,25 +250,32 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
   press(game, {XK_Down, XK_Down, XK_Right, XK_Down});
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "backupValue: 0 0")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
+  menuStands(game);
   press(game, {XK_Right, XK_Right, XK_Right});
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_SC_ACCEPT")) << game.output();
   EXPECT_TRUE(game.says(" eSCMenu::setScreenPos() 3 0"));
   std::this_thread::sleep_for(PAGE_CHANGE);
+  menuStands(game);
   press(game, {XK_Down, XK_Down, XK_Down, XK_Down});
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_CONFIG_ACCEPT")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
+  menuStands(game);
 
   // New game, the first (empty) slot, then the nick keyboard.
   mark = game.mark();
   press(game, {XK_Up, XK_Up, XK_Up, XK_Up});
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "theMC.getFreeSpace()")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
+  menuStands(game);
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_SAVEGAMEx")) << game.output();
-  // The keys fly in; they are read once every letter of the name stands on the screen.
+  // The keys fly in; they are read once every digit and letter key shows (the small signs may pass for snow) and the name's letters stand on the screen in two pictures
+  // some frames apart.
   Keyboard keyboard;
   waitUntil([&] {
     const Keyboard before = keyboard;
+    std::this_thread::sleep_for(STANDING_FOR);
     keyboard = readKeyboard(game.capture());
+    if (keyboard.keys.size() < LETTER_KEYS) return false;
     for (const char* c = PROFILE; *c; ++c)
       if (!keyboard.keys.count(*c) || !before.keys.count(*c) || before.keys.at(*c) != keyboard.keys.at(*c)) return false;
     return true;
@@ -290,12 +325,15 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
 
   // The next run: Load game lists the profile; loading it plays on with its settings.
   startOn(game, FRONT_END);
+  menuStands(game);
   mark = game.mark();
   press(game, {XK_Down});
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "updateSlot( 0 ): savegame0.pammarosaved")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
+  menuStands(game);
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "ATTACHING question")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
+  menuStands(game);
   press(game, {XK_Up});
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "END: loadGame( 0 )")) << game.output();
   ASSERT_TRUE(game.waitForAfter(mark, "restoreSettings: vibration 0, ")) << game.output();
@@ -317,6 +355,7 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
   press(game, {XK_Down});
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_CONFIG_ENTER")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
+  menuStands(game);
   press(game, {XK_Down, XK_Down, XK_Down, XK_Return});
   EXPECT_TRUE(game.waitForAfter(mark, "backupValue: 3 0")) << "the loaded profile's screen offset";
   game.press(XK_q);
@@ -447,25 +486,22 @@ TEST_F(SinglePlayer, ThePauseMenusOptionsContinueAndLeaveTheLevelBringBackTheFro
   startOn(game, GARDEN);
   const size_t playing = yellowPixels(game.capture());
   size_t mark = game.mark();
-  press(game, {XK_Escape});
-  ASSERT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) > playing + 1000; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(openPauseMenu(game, playing));
   std::this_thread::sleep_for(PAGE_CHANGE);
   // Options, and back out of them.
   press(game, {XK_Down, XK_Return});
   ASSERT_TRUE(game.waitForAfter(mark, "MC_CONFIG_ENTER")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
-  press(game, {XK_Escape});
-  ASSERT_TRUE(game.waitForAfter(mark, "B MC_CONFIG_CANCEL")) << game.output();
+  // A key pressed while the page still slides in is not taken: pressed again until the page answers.
+  ASSERT_TRUE(game.pressUntil(XK_Escape, mark, "B MC_CONFIG_CANCEL")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
   // Continue closes the menu; the game plays on once the backdrop has gone.
   press(game, {XK_Up, XK_Return});
-  ASSERT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) < playing + 500; }, std::chrono::seconds(10)))
-      << "continue closes the menu";
+  ASSERT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) < playing + 500; })) << "continue closes the menu";
   std::this_thread::sleep_for(BACKDROP_LEAVES);
   EXPECT_FALSE(game.says(timeInfo(FRONT_END)));
   // Leave the level, yes: the front end comes with its main menu open.
-  press(game, {XK_Escape});
-  ASSERT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) > playing + 1000; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(openPauseMenu(game, playing));
   std::this_thread::sleep_for(PAGE_CHANGE);
   mark = game.mark();
   press(game, {XK_Down, XK_Down, XK_Return});
@@ -509,8 +545,8 @@ TEST_F(SinglePlayer, DeveloperKeysWorkInALevelAndTheChatLineOpensOnlyInANetworkG
 
   startOn(game, GARDEN, {"-net"});
   mark = game.mark();
-  game.type("t/d\r");
-  EXPECT_TRUE(game.waitForAfter(mark, "netlog <d>isabled...")) << game.output();
+  // Characters typed before a slow frame has opened the chat line go to the game: typed again until it answers.
+  EXPECT_TRUE(game.repeatUntil([&] { game.type("t/d\r"); }, mark, "netlog <d>isabled...")) << game.output();
   game.press(XK_q);
   EXPECT_EQ(game.waitForExit(), 0);
 }

@@ -60,6 +60,15 @@ bool isYellow(const uint8_t* c) { return c[0] > 200 && c[1] > 180 && c[2] < 100;
 
 size_t yellowPixels(const Picture& p) { return countPixels(p, isYellow); }
 
+// The yellow pixels of a picture that were not yellow in the level's own picture: the menus' text over it.
+size_t newYellowPixels(const Picture& level, const Picture& p) {
+  if (p.width != level.width || p.height != level.height) return yellowPixels(p);
+  size_t n = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) n += isYellow(p.at(x, y)) && !isYellow(level.at(x, y));
+  return n;
+}
+
 // The options page's volume rows: in each row of pixels that shows a bar's orange, the label's yellow ends this far
 // left of the bar at least (the bar's frame alone is narrower).
 constexpr int LABEL_GAP = 16;
@@ -382,10 +391,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, NickKeyboard,
 TEST_F(SinglePlayer, ThePauseMenusOptionsContinueAndLeaveTheLevelBringBackTheFrontEndsMenu) {
   Game game(display);
   startOn(game, GARDEN);
-  const size_t playing = yellowPixels(game.capture());
+  const Picture playing = game.capture();
   size_t mark = game.mark();
   press(game, {XK_Escape});
-  ASSERT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) > playing + 1000; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(waitUntil([&] { return newYellowPixels(playing, game.capture()) > 1000; }, std::chrono::seconds(10)));
   std::this_thread::sleep_for(PAGE_CHANGE);
   // Options, and back out of them.
   press(game, {XK_Down, XK_Return});
@@ -396,13 +405,13 @@ TEST_F(SinglePlayer, ThePauseMenusOptionsContinueAndLeaveTheLevelBringBackTheFro
   std::this_thread::sleep_for(PAGE_CHANGE);
   // Continue closes the menu; the game plays on once the backdrop has gone.
   press(game, {XK_Up, XK_Return});
-  ASSERT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) < playing + 500; }, std::chrono::seconds(10)))
+  ASSERT_TRUE(waitUntil([&] { return newYellowPixels(playing, game.capture()) < 500; }, std::chrono::seconds(10)))
       << "continue closes the menu";
   std::this_thread::sleep_for(BACKDROP_LEAVES);
   EXPECT_FALSE(game.says(timeInfo(FRONT_END)));
   // Leave the level, yes: the front end comes with its main menu open.
   press(game, {XK_Escape});
-  ASSERT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) > playing + 1000; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(waitUntil([&] { return newYellowPixels(playing, game.capture()) > 1000; }, std::chrono::seconds(10)));
   std::this_thread::sleep_for(PAGE_CHANGE);
   mark = game.mark();
   press(game, {XK_Down, XK_Down, XK_Return});

@@ -32,6 +32,8 @@ inline constexpr char DEMO_CHARACTER_PATH[] = "actors/walker.ar";
 inline constexpr char DEMO_CHARACTER_SCRIPT[] = "scripts/demo/Walker.def";
 // The character's second model, which the walker's model set holds after the first.
 inline constexpr char DEMO_CHARACTER_MODEL_B[] = "walker_b";
+// The name a model's shadow mesh goes by.
+inline constexpr char DEMO_CHARACTER_SHADOW_MESH[] = "Quib-shadow";
 inline constexpr char DEMO_CHARACTER_PATH_B[] = "actors/walker_b.ar";
 // The actor the player steers, at the origin.
 inline constexpr char DEMO_HERO_NAME[] = "hero";

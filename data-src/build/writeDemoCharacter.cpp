@@ -120,19 +120,23 @@ eRefPtr<eScene> buildCharacter(const Variant& variant) {
   eRefPtr<eMaterial> material = bodyMaterial(variant);
   const eBox3 box{{-BODY_HALF_WIDTH, -BODY_HALF_WIDTH, 0}, {BODY_HALF_WIDTH, BODY_HALF_WIDTH, 2 * BODY_HALF_HEIGHT}};
   auto* body = new egeo::Box("body", actor, material.get(), box);
-  eGeoSet* set = body->geoSet();
-  addFaceNormals(set);
-  const e3fXArray* p = set->positions();
-  // Each corner follows the bone of its half: the lower half the hip, the upper half the chest.
-  eArray<ePhyVertex> records;
-  for (int32_t v = 0; v < set->vertexCount(); ++v) {
-    const uint8_t bone = (*p)[v].z > WAIST_HEIGHT ? 1 : 0;
-    records.append(ePhyVertex{{bone, 0, 0}, 1, {1, 0, 0}});
+  // The shadow mesh, the same box skinned the same way, casts the model's shadow volume.
+  auto* shadow = new egeo::Box(DEMO_CHARACTER_SHADOW_MESH, actor, nullptr, box);
+  for (egeo::Box* mesh : {body, shadow}) {
+    eGeoSet* set = mesh->geoSet();
+    addFaceNormals(set);
+    const e3fXArray* p = set->positions();
+    // Each corner follows the bone of its half: the lower half the hip, the upper half the chest.
+    eArray<ePhyVertex> records;
+    for (int32_t v = 0; v < set->vertexCount(); ++v) {
+      const uint8_t bone = (*p)[v].z > WAIST_HEIGHT ? 1 : 0;
+      records.append(ePhyVertex{{bone, 0, 0}, 1, {1, 0, 0}});
+    }
+    eArray<ePhyTriMesh::Bone> bones;
+    bones.append({hip, eMatrix4::identity()});
+    bones.append({chest, translation({0, 0, -WAIST_HEIGHT})});
+    attachSkin(mesh, records, bones);
   }
-  eArray<ePhyTriMesh::Bone> bones;
-  bones.append({hip, eMatrix4::identity()});
-  bones.append({chest, translation({0, 0, -WAIST_HEIGHT})});
-  attachSkin(body, records, bones);
   return scene;
 }
 }  // namespace

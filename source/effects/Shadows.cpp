@@ -117,7 +117,7 @@ void darkenShadowedPixels(eDrawContext& ctx) {
   ctx.setMaterial(nullptr, 0);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
-  glDisable(GL_LIGHTING);
+  ctx.setLighting(false);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_STENCIL_TEST);
   glEnable(GL_BLEND);
@@ -128,7 +128,7 @@ void darkenShadowedPixels(eDrawContext& ctx) {
   glStencilFunc(GL_ALWAYS, 0, ~0u);
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_BLEND);
-  glEnable(GL_LIGHTING);
+  ctx.setLighting(ctx.lightingOn);
   glEnable(GL_CULL_FACE);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);

@@ -87,6 +87,7 @@ TEST_F(ShadowTest, ACasterHalvesTheGroundInsideItsShadowOnly) {
   EXPECT_NEAR(outside, int(GROUND_GREY), 2);
   EXPECT_NEAR(inside, int(GROUND_GREY) / 2, 3);
   EXPECT_NEAR(grey(20, CENTRE), int(GROUND_GREY), 2);
+  EXPECT_FALSE(glIsEnabled(GL_LIGHTING)) << "darkening leaves lighting as the scene had it: off outside environments";
 }
 
 TEST_F(ShadowTest, TheOptionAndTheRenderBitRemoveTheShadow) {

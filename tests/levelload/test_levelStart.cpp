@@ -18,6 +18,7 @@
 #include "core/io/FS.h"
 #include "core/platform/Log.h"
 #include "core/text/MiscIni.h"
+#include "effects/Shadows.h"
 #include "engine/anim/Track.h"
 #include "engine/app/Application.h"
 #include "engine/app/EngineModule.h"
@@ -166,8 +167,10 @@ TEST_F(LevelStartTest, TheDemoLevelLoadsThroughItsStreamInTheRecordedOrder) {
   ASSERT_NE(set, nullptr);
   ASSERT_EQ(set->modelCount(), 2);
   const eModel* model = set->model(0);
-  ASSERT_EQ(model->meshCount(), 1);
+  ASSERT_EQ(model->meshCount(), 2);
   ASSERT_NE(model->mesh(0).skin, nullptr);
+  for (int i = 0; i < set->modelCount(); ++i)
+    EXPECT_EQ(set->model(i)->shadowMeshIndex(), set->model(i)->findMesh(DEMO_CHARACTER_SHADOW_MESH)) << i;
   EXPECT_EQ(model->mesh(0).skin->modelBones().count(), 2);
   // The second model lacks the first one's "stand" track: it has the shared empty track in its place.
   const eModel* second = set->model(1);
@@ -189,7 +192,8 @@ TEST_F(LevelStartTest, TheDemoLevelLoadsThroughItsStreamInTheRecordedOrder) {
   EXPECT_EQ(theAnimBillboardLists[1][0]->capacity(), 2);
   EXPECT_GT(theAnimBillboardLists[1][0]->images().frameCount(), 0);
 
-  // Once launched, each walker's state hangs a link on its models' crest, carrying a copy of the charm's cube.
+  // Once launched, each walker's state hangs a link on its models' crest, carrying a copy of the charm's cube, and
+  // its shadow caster casts the models' shadow mesh, not a disc node.
   setGameDirectory(PAMMARO_MEDIA_DIR);
   testing::internal::CaptureStdout();
   app.launch();
@@ -202,6 +206,11 @@ TEST_F(LevelStartTest, TheDemoLevelLoadsThroughItsStreamInTheRecordedOrder) {
     EXPECT_EQ(link->cache(), getModelCache(static_cast<Actor*>(figure)));
     ASSERT_EQ(link->childCount(), 1);
     EXPECT_TRUE(link->child(0)->isKindOf<eTriMesh>());
+    auto* caster =
+        static_cast<eShadowCaster*>(static_cast<Actor*>(figure)->findGadget(eShadowCaster::staticTypeInfo()));
+    ASSERT_NE(caster, nullptr) << figure->name().c_str();
+    ASSERT_NE(caster->volume(), nullptr) << figure->name().c_str();
+    EXPECT_EQ(caster->volume()->meshNode(), nullptr) << figure->name().c_str();
   }
 
   eQuib2Level::end(app.sceneReference());

@@ -10,6 +10,8 @@
 #include "engine/model/ModelCache.h"
 #include "engine/model/ModelProxy.h"
 #include "engine/model/ModelSet.h"
+#include "engine/material/Material.h"
+#include "engine/material/MaterialState.h"
 #include "engine/model/Morph.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/Scene.h"
@@ -100,6 +102,34 @@ TEST_F(ModelDrawing, ASkinnedQuadDrawsPixelEqualToTheSameQuadRigid) {
     }
     clear();
   }
+}
+
+// The model lights itself with its own lights; what comes after it is lit by the scene's again.
+TEST_F(ModelDrawing, TheSceneLightsAndTheBoundLitStateHoldAfterAModel) {
+  eRefPtr<eMaterial> litMaterial = new eMaterial;
+  auto* litState = new eMaterialState;
+  litState->setLit(true);
+  litMaterial->setState(litState);
+  const float sceneDiffuse[4] = {0.25f, 0.5f, 0.75f, 1};
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, sceneDiffuse);
+  glEnable(GL_LIGHT0);
+  context->setMaterial(litMaterial.get(), 0);
+
+  eRefPtr<ePivot> root = new ePivot("root", nullptr);
+  addQuad(root.get(), "q", 0, 0, 20, 20);
+  eRefPtr<eModel> model = buildModel(root.get());
+  eRefPtr<Actor> actor = wear(model.get());
+  drawFrame(actor.get());
+  EXPECT_TRUE(lit(10, 10));
+
+  context->setMaterial(litMaterial.get(), 0);
+  EXPECT_TRUE(glIsEnabled(GL_LIGHT0)) << "the scene's light is on for the next lit mesh";
+  float diffuse[4] = {};
+  glGetLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(diffuse[i], sceneDiffuse[i]) << i;
+  EXPECT_EQ(context->materialState(), litState);
+  context->setMaterial(nullptr, 0);
+  glDisable(GL_LIGHT0);
 }
 
 TEST_F(ModelDrawing, QualityLevelPicksTheLowOrHighMeshes) {

@@ -25,10 +25,11 @@ constexpr const char* HERO = "$hero";
 
 double fromCheckpoint(const Placement& p) { return std::hypot(p.pos[0] - CHECKPOINT[0], p.pos[1] - CHECKPOINT[1]); }
 
+// The yellow of the pause menu's title and rows, in the screen's upper middle, above the level's own yellow boxes.
 size_t yellowPixels(const Picture& p) {
   size_t n = 0;
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
+  for (int y = 0; y < p.height / 2; ++y)
+    for (int x = p.width / 4; x < p.width * 3 / 4; ++x) {
       const uint8_t* c = p.at(x, y);
       n += c[0] > 200 && c[1] > 180 && c[2] < 100;
     }

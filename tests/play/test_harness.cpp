@@ -20,11 +20,13 @@ TEST(PlayHarness, TheGameOnItsOwnDisplayShowsTheLevelAndTakesKeys) {
   ASSERT_EQ(picture.height, 480);
   EXPECT_GE(picture.distinctColours(), 16u);
 
-  // Escape opens the pause menu, its rows in yellow over the dimmed level.
+  // Escape opens the pause menu, its title and rows in yellow over the dimmed level, in the screen's upper middle,
+  // above the level's own yellow boxes.
   auto yellowPixels = [](const Picture& p) {
     size_t n = 0;
-    for (int y = 0; y < p.height; ++y)
-      for (int x = 0; x < p.width; ++x) n += p.at(x, y)[0] > 200 && p.at(x, y)[1] > 180 && p.at(x, y)[2] < 100;
+    for (int y = 0; y < p.height / 2; ++y)
+      for (int x = p.width / 4; x < p.width * 3 / 4; ++x)
+        n += p.at(x, y)[0] > 200 && p.at(x, y)[1] > 180 && p.at(x, y)[2] < 100;
     return n;
   };
   const size_t before = yellowPixels(picture);

@@ -61,6 +61,15 @@ bool isYellow(const uint8_t* c) { return c[0] > 200 && c[1] > 180 && c[2] < 100;
 
 size_t yellowPixels(const Picture& p) { return countPixels(p, isYellow); }
 
+// The yellow pixels of a picture that were not yellow in the level's own picture: the menus' text over it.
+size_t newYellowPixels(const Picture& level, const Picture& p) {
+  if (p.width != level.width || p.height != level.height) return yellowPixels(p);
+  size_t n = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) n += isYellow(p.at(x, y)) && !isYellow(level.at(x, y));
+  return n;
+}
+
 // A menu page slides in and takes no key until it stands: its yellow text the same in two pictures some frames
 // apart, however long a busy machine takes to slide it.
 constexpr auto STANDING_FOR = std::chrono::milliseconds(700);
@@ -200,8 +209,8 @@ void hoverAndAccept(Game& game, std::pair<int, int> at) {
 
 // Opens the pause menu with Escape, pressed again while the menu's backdrop still leaves from its last closing
 // (which takes no key), until the menu's yellow rows show.
-bool openPauseMenu(Game& game, size_t playing) {
-  const auto shown = [&] { return yellowPixels(game.capture()) > playing + 1000; };
+bool openPauseMenu(Game& game, const Picture& playing) {
+  const auto shown = [&] { return newYellowPixels(playing, game.capture()) > 1000; };
   return waitUntil([&] {
     press(game, {XK_Escape});
     return waitUntil(shown, PRESS_ANSWER);
@@ -484,7 +493,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PlayersRow,
 TEST_F(SinglePlayer, ThePauseMenusOptionsContinueAndLeaveTheLevelBringBackTheFrontEndsMenu) {
   Game game(display);
   startOn(game, GARDEN);
-  const size_t playing = yellowPixels(game.capture());
+  const Picture playing = game.capture();
   size_t mark = game.mark();
   ASSERT_TRUE(openPauseMenu(game, playing));
   std::this_thread::sleep_for(PAGE_CHANGE);
@@ -497,7 +506,7 @@ TEST_F(SinglePlayer, ThePauseMenusOptionsContinueAndLeaveTheLevelBringBackTheFro
   std::this_thread::sleep_for(PAGE_CHANGE);
   // Continue closes the menu; the game plays on once the backdrop has gone.
   press(game, {XK_Up, XK_Return});
-  ASSERT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) < playing + 500; })) << "continue closes the menu";
+  ASSERT_TRUE(waitUntil([&] { return newYellowPixels(playing, game.capture()) < 500; })) << "continue closes the menu";
   std::this_thread::sleep_for(BACKDROP_LEAVES);
   EXPECT_FALSE(game.says(timeInfo(FRONT_END)));
   // Leave the level, yes: the front end comes with its main menu open.

@@ -35,7 +35,9 @@ void forEachModelOf(const eModelCache& cache, F f) {
   }
 }
 
+// The model's own lights take GL's first light slots; the lighting state around is saved and restored whole.
 void beginModelLighting(const eModel& model) {
+  glPushAttrib(GL_LIGHTING_BIT);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   const float black[4] = {0, 0, 0, 0};
@@ -50,11 +52,9 @@ void beginModelLighting(const eModel& model) {
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, &model.ambient.x);
 }
 
-void endModelLighting(const eDrawContext& ctx) {
-  for (int k = 0; k < eModel::LIGHTS; ++k) glDisable(GLenum(GL_LIGHT0 + k));
-  const float none[4] = {0, 0, 0, 0};
-  const eScene* scene = eScene::current();
-  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, scene && ctx.isLightingEnabled() ? scene->ambientColor() : none);
+void endModelLighting(eDrawContext& ctx, eMaterialState* stateBefore) {
+  glPopAttrib();
+  ctx.noteMaterialStateRestored(stateBefore);
 }
 }  // namespace
 
@@ -166,6 +166,7 @@ void eModelCache::draw(eDrawContext& ctx) {
   if (!m_model || !m_actor) return;
   update(ctx);
   s_current = this;
+  const eRefPtr<eMaterialState> stateBefore(ctx.materialState());
   beginModelLighting(*m_model);
   bool opaquePass = (ctx.passFilter & eNode::DRAW_PASS_D1) != 0;
   int begin = opaquePass ? 0 : m_model->opaqueMeshCount();
@@ -185,7 +186,7 @@ void eModelCache::draw(eDrawContext& ctx) {
     }
   }
   ctx.invalidateLoadedTransform();
-  endModelLighting(ctx);
+  endModelLighting(ctx, stateBefore.get());
 }
 
 void eModelCache::drawMesh(const eModel::Mesh& mesh, eDrawContext& ctx, Actor* actor) {

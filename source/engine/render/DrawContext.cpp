@@ -182,6 +182,12 @@ void eDrawContext::noteAlphaTestOn() {
   m_layer = -1;
 }
 
+void eDrawContext::noteMaterialStateRestored(eMaterialState* state) {
+  m_state = state;
+  m_material = nullptr;
+  m_layer = -1;
+}
+
 void eDrawContext::applyBlendMode(uint32_t mode) {
   static const float black[3] = {0, 0, 0};
   if (mode == BLEND_ALPHA) {

@@ -108,6 +108,10 @@ class eDrawContext : public eRefCounter, public eMaterialContext {
   void forgetMaterial(eMaterial* material) override;
   void setMaterialState(eMaterialState* state);
   bool isLightingEnabled() const;
+  // The state whose lighting GL holds. After a drawing restored GL's lighting state behind the context's back,
+  // noteMaterialStateRestored names the state it holds again, and the next bind of any material applies its own.
+  eMaterialState* materialState() const { return m_state.get(); }
+  void noteMaterialStateRestored(eMaterialState* state);
   void setAmbientColor(const float rgba[4]);
   const float* ambientColor() const { return m_ambient; }
   // Answers the draw alpha before the call; blending is forced while it is below 1.

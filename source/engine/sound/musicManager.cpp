@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
-#include "core/io/FS.h"
 #include "core/lang/ClassTable.h"
 #include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
@@ -39,28 +37,6 @@ bool floatArgument(eMsg* msg, float* out) {
   if (!v || !v->isKindOf<eFloat>()) return false;
   *out = static_cast<eFloat*>(v)->value;
   return true;
-}
-
-// The file of track key i (1 to TRACK_COUNT): the level settings' name, the start and menu tracks fixed.
-eString trackPath(int i) {
-  eString name = eMiscIni::getString(key("midi%i", i), "-");
-  if (name == "-") name = "empty";
-  if (i == MENU_KEY) name = "menu";
-  if (i == START_KEY) name = "sp_start";
-  return "music\\" + name + ".ogg";
-}
-
-// A silent manager loads no tracks, but a packed stream holds them where a level with music opens them: they are
-// passed over there, in the order a loading manager opens them, so the level's later files follow in order.
-void passTracksInStream() {
-  if (!eFS::isStreamOpen()) return;
-  std::vector<eString> passed;
-  for (int i = FIRST_KEY; i <= eMusicManager::TRACK_COUNT; ++i) {
-    const eString path = trackPath(i);
-    if (std::find(passed.begin(), passed.end(), path) != passed.end()) continue;
-    passed.push_back(path);
-    eFS::closeFile(eFS::openFile(path.c_str()));
-  }
 }
 
 ScriptCell nativeRestartSong(eObject* object, ScriptCell index) {
@@ -158,7 +134,11 @@ bool eMusicManager::status(const eString& name, eRefCounter* argument) {
 
 void eMusicManager::loadTracks() {
   for (int i = FIRST_KEY; i <= TRACK_COUNT; ++i) {
-    const eString path = trackPath(i);
+    eString name = eMiscIni::getString(key("midi%i", i), "-");
+    if (name == "-") name = "empty";
+    if (i == MENU_KEY) name = "menu";
+    if (i == START_KEY) name = "sp_start";
+    const eString path = "music\\" + name + ".ogg";
     auto* file = new eOggFile;
     const eOggFile* earlier = nullptr;
     for (const eOggFile* f : m_trackFiles)
@@ -199,7 +179,6 @@ void eMusicManager::begin(Actor* actor, State* state) {
       eMiscIni::getString(key("midi%iRestartable", i), "0.0");
       eMiscIni::getString(key("midi%iGCVol", i), "-1.0");
     }
-    passTracksInStream();
     return;
   }
   if (!m_loaded) loadTracks();

@@ -275,13 +275,15 @@ TEST(DemoFighters, TheSkinButtonPutsTheFightersNextSkinOn) {
   ASSERT_TRUE(game.waitFor("Turret: manned")) << game.output();
   // The yard is drawn once the manned turret's sight shows.
   ASSERT_TRUE(waitUntil([&] { return sightPixels(game.capture()) > MIN_SIGHT_PIXELS; }));
-  EXPECT_LT(greenSkinPixels(game.capture()), MIN_SKIN_PIXELS / 10) << "the fighter starts in its own skin";
+  // The lit yard itself shows a few green pixels: the skin's are counted above them.
+  const size_t yard = greenSkinPixels(game.capture());
+  EXPECT_LT(yard, MIN_SKIN_PIXELS) << "the fighter starts in its own skin";
   EXPECT_TRUE(game.pressUntil(XK_Home, game.mark(), "Fighter: skin 2")) << game.output();
-  EXPECT_TRUE(waitUntil([&] { return greenSkinPixels(game.capture()) > MIN_SKIN_PIXELS; }))
+  EXPECT_TRUE(waitUntil([&] { return greenSkinPixels(game.capture()) > yard + MIN_SKIN_PIXELS; }))
       << "the fighter wears its green skin";
   for (int skin : {3, 4, 1})
     EXPECT_TRUE(game.pressUntil(XK_Home, game.mark(), "Fighter: skin " + std::to_string(skin))) << game.output();
-  EXPECT_TRUE(waitUntil([&] { return greenSkinPixels(game.capture()) < MIN_SKIN_PIXELS / 10; }))
+  EXPECT_TRUE(waitUntil([&] { return greenSkinPixels(game.capture()) < yard + MIN_SKIN_PIXELS / 2; }))
       << "its own skin is back";
   EXPECT_TRUE(game.running());
 }

@@ -2,8 +2,6 @@
 
 #include "engine/physics/CurrentHero.h"
 #include "engine/render/DrawContext.h"
-#include "engine/script/runtime/Actor.h"
-#include "engine/script/runtime/Gadget.h"
 
 namespace {
 class EmptyHost final : public eGadgetHost {};
@@ -17,7 +15,6 @@ void setGadgetHost(eGadgetHost* host) {
   // The queries below the gadgets reach the hero through the host too.
   currentHeroFinder = host ? +[] { return theGadgetHost().getHero(); } : nullptr;
   currentObserverFinder = host ? +[] { return theGadgetHost().getObserverNode(); } : nullptr;
-  Gadget::applicationHero = host ? +[]() -> eTransform* { return theGadgetHost().getHero(); } : nullptr;
 }
 
 float* eGadgetHost::committedFloatCells() {

@@ -53,6 +53,8 @@ constexpr size_t MIN_SKIN_PIXELS = 5000;
 
 // A point of the line the brawler paces along: a hero standing there is met by it within one round.
 constexpr double BRAWLER_PATH[2] = {-560, -450};
+// The way there passes east of the egg targets, which stand on the straight line from the start.
+constexpr double EAST_OF_THE_TARGETS[2] = {-380, -420};
 constexpr double ON_PATH = 30;
 constexpr const char* HERO = "$hero";
 // The middle of the garden's pit, far west of the start.
@@ -185,7 +187,9 @@ TEST(GardenFights, TheBrawlersTouchThrowsTheHeroBackFromItUntilItLands) {
   ASSERT_TRUE(game.start({"-edx", LEVEL}));
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor("Starter: run ")) << game.output();
-  ASSERT_TRUE(walkTo(game, HERO, BRAWLER_PATH, ON_PATH, "Brawler: hit the hero")) << game.output();
+  const char* hit = "Brawler: hit the hero";
+  ASSERT_TRUE(walkTo(game, HERO, EAST_OF_THE_TARGETS, ON_PATH, hit) || game.says(hit)) << game.output();
+  ASSERT_TRUE(walkTo(game, HERO, BRAWLER_PATH, ON_PATH, hit)) << game.output();
   ASSERT_TRUE(game.waitFor("$hero: landed at ")) << game.output();
   double brawler[2], from[2], landed[2];
   const std::string out = game.output();

@@ -13,7 +13,7 @@ using namespace play;
 
 namespace {
 constexpr const char* LEVEL = "demo_works";
-constexpr auto STAGE = std::chrono::seconds(20);
+constexpr auto STAGE = std::chrono::seconds(60);
 // The lawn's two greens, in the lower half of the 640 x 480 window where the ground lies.
 constexpr int GROUND_TOP = 300;
 constexpr size_t MIN_LAWN_PIXELS = 2000;

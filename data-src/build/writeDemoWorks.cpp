@@ -299,6 +299,18 @@ void addBell(eGroup* env) {
                 {12, 12, 25});
 }
 
+// North-east of the start: a gate panel without collision, then a wall that only its collision mesh gadget makes
+// solid.
+constexpr float GATE_X = 220, MESH_WALL_X = 420, COLLISION_ROW_Y = 150;
+void addCollisionRow(eGroup* env) {
+  eRefPtr<eMaterial> glass = solidMaterial("works_gate", 120, 200, 220);
+  addBoxActor(env, "works_gate", "scripts/works/GhostGate.def", {GATE_X, COLLISION_ROW_Y, 0}, glass.get(),
+              {10, 100, 60});
+  eRefPtr<eMaterial> brick = solidMaterial("works_mesh_wall", 170, 70, 50);
+  addBoxActor(env, "works_mesh_wall", "scripts/works/MeshWall.def", {MESH_WALL_X, COLLISION_ROW_Y, 0}, brick.get(),
+              {10, 200, 60});
+}
+
 eRefPtr<eScene> buildWorks() {
   eRefPtr<eScene> scene;
   eEnvironment* env = newSunlitScene(scene, DEMO_WORKS_LEVEL, SKY);
@@ -313,6 +325,7 @@ eRefPtr<eScene> buildWorks() {
   addStork(env);
   addSmashers(env);
   addBell(env);
+  addCollisionRow(env);
   addHeroStarts(env, HERO_START);
   addObserver(scene.get(), {0, 900, 700}, HERO_START);
   return scene;

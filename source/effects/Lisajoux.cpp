@@ -54,7 +54,7 @@ int eLisajoux::handleClassMsg(eObject* object, eMsg* msg) {
   auto* g = static_cast<eLisajoux*>(object);
   if (!g) return defaultClassHandler(object, msg);
   if (msg->is("setTargetByGadget")) {
-    // A pick-up carries no target link of its own, so its target is the hero (a null target).
+    // A pick-up carries no target link of its own, so its target is the application's (a null target).
     g->m_target = nullptr;
     return 1;
   }
@@ -126,10 +126,8 @@ void eLisajoux::attachTo(eNode* node) {
 
 void eLisajoux::postUpdate() {
   ePoint3 target;
-  if (m_target) {
-    target = worldPositionOf(m_target);
-  } else if (const Actor* hero = theGadgetHost().getHero()) {
-    target = worldPositionOf(hero);
+  if (const eNode* t = m_target ? m_target : getTargetOrAppDefault()) {
+    target = worldPositionOf(t);
   } else {
     return;
   }

@@ -8,6 +8,7 @@
 #include <X11/keysym.h>
 
 #include "PlayGame.h"
+#include "SceneDump.h"
 
 using namespace play;
 
@@ -67,4 +68,24 @@ TEST(DemoWorks, TheAreasBesideTheStartRunAndTheCorridorAnswersTheHero) {
                             "Worker: wall on the", "attacking", "PushCrate: pushed"})
     EXPECT_TRUE(walkUntil(game, XK_Up, stage)) << stage << "\n" << game.output();
   EXPECT_TRUE(game.running());
+}
+
+// North-east of the start the hero walks through the gate whose collision is off and is stopped by the wall that
+// only its collision mesh gadget makes solid.
+TEST(DemoWorks, TheHeroWalksThroughTheCollisionlessGateAndStopsAtTheMeshWall) {
+  constexpr double BEFORE_GATE[2] = {60, 150}, PAST_GATE[2] = {300, 150}, BEYOND_WALL[2] = {650, 150};
+  constexpr double NEAR = 40, WALL_FACE = 410;
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-edx", LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("MeshWall: standing")) << game.output();
+  ASSERT_TRUE(game.waitFor("GhostGate: open to walk through")) << game.output();
+  ASSERT_TRUE(walkTo(game, "$hero", BEFORE_GATE, NEAR)) << game.output();
+  ASSERT_TRUE(walkTo(game, "$hero", PAST_GATE, NEAR)) << "the gate let the hero through\n" << game.output();
+  ASSERT_TRUE(walkTo(game, "$hero", BEYOND_WALL, NEAR, "MeshWall: the hero is stopped")) << game.output();
+  auto now = dumpPlacements(game);
+  ASSERT_TRUE(now.count("$hero"));
+  EXPECT_LT(now["$hero"].pos[0], WALL_FACE) << "the hero stays before the wall";
 }

@@ -118,6 +118,8 @@ TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
   EXPECT_TRUE(game.says("Rumble: vibrating")) << game.output();
   EXPECT_TRUE(game.says("Lookout: camera turned, bell rung")) << game.output();
   EXPECT_TRUE(game.waitFor("MagnetGem: reached the hero")) << game.output();
+  // The gem flew to its pick-up's target, the hero, who takes it.
+  EXPECT_TRUE(game.waitFor("MagnetGem: taken")) << game.output();
   EXPECT_TRUE(game.says("Door: open")) << game.output();
   // The door tells the lookout, whose reply gadget reads the caller's height and answers it.
   EXPECT_TRUE(game.says("Lookout: the door at height 40")) << game.output();

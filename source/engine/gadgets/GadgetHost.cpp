@@ -2,6 +2,8 @@
 
 #include "engine/physics/CurrentHero.h"
 #include "engine/render/DrawContext.h"
+#include "engine/script/runtime/Actor.h"
+#include "engine/script/runtime/Gadget.h"
 
 namespace {
 class EmptyHost final : public eGadgetHost {};
@@ -15,6 +17,7 @@ void setGadgetHost(eGadgetHost* host) {
   // The queries below the gadgets reach the hero through the host too.
   currentHeroFinder = host ? +[] { return theGadgetHost().getHero(); } : nullptr;
   currentObserverFinder = host ? +[] { return theGadgetHost().getObserverNode(); } : nullptr;
+  Gadget::applicationHero = host ? +[]() -> eTransform* { return theGadgetHost().getHero(); } : nullptr;
 }
 
 float* eGadgetHost::committedFloatCells() {

@@ -34,8 +34,14 @@ ePoint3 composedWorldPosition(const eTransform* transform) {
 }
 
 eTransform* eMoveTo::target() const {
-  if (Actor* hero = theGadgetHost().getHero()) return hero;
+  if (eTransform* t = m_targetProvider ? m_targetProvider->getTargetOrAppDefault() : getTargetOrAppDefault()) return t;
   return theGadgetHost().getObserverNode();
+}
+
+void eMoveTo::begin(Actor* actor, State* state) {
+  Gadget::begin(actor, state);
+  const eTypeInfo& powerUp = eClassTable::record(eClassRow::ePowerUp);
+  m_targetProvider = powerUp.create ? findSiblingGadget(state, &powerUp) : nullptr;
 }
 
 void eMoveTo::start() {

@@ -1,6 +1,7 @@
 #pragma once
-// eMoveTo: flies its actor towards a target (the hero, else the observer) with a speed that changes linearly
-// over time, turning it along its flight and shrinking it on the way; reports "targetReached".
+// eMoveTo: flies its actor towards a target (a sibling power-up's, else the hero, else the observer) with a speed
+// that changes linearly over time, turning it along its flight and shrinking it on the way; reports
+// "targetReached".
 #include "core/math/Maths.h"
 #include "engine/script/runtime/Gadget.h"
 
@@ -17,6 +18,7 @@ class eMoveTo : public Gadget {
 
   int receiveMsg(eMsg* msg) override { return classHandler(this, msg); }
   bool queryFlag() override { return false; }
+  void begin(Actor* actor, State* state) override;
   void update(eAnimate* anim) override;
   void restart() override;
 
@@ -41,6 +43,7 @@ class eMoveTo : public Gadget {
   [[maybe_unused]] bool m_allowOscilation = true;  // declared to scripts; moves nothing
   bool m_moving = false;
   bool m_hasMoved = false;
+  Gadget* m_targetProvider = nullptr;  // not counted: a sibling power-up
 };
 
 // The position the transform's local placements compose to, up to the nearest pivot that does not inherit

@@ -8,6 +8,7 @@
 
 class Actor;
 class eAnimate;
+class eTransform;
 class State;
 struct ShiftRequest;
 
@@ -40,6 +41,10 @@ class Gadget : public eRefCounter {
   virtual int receiveCommand(int code, eMsg* msg);
   // A direct call that the server replicated to this gadget; -1 when the index is not handled.
   virtual int replicatedCall(int, eRefCounter*) { return -1; }
+  // The gadget's own target link when it has one, else the application's hero (null without either).
+  virtual eTransform* getTargetOrAppDefault() const { return applicationHero ? applicationHero() : nullptr; }
+  // Filled by the gadget host above the script runtime.
+  static inline eTransform* (*applicationHero)() = nullptr;
 
   [[noreturn]] void error(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   void info(const char* fmt, ...) __attribute__((format(printf, 2, 3)));

@@ -1,8 +1,8 @@
 // The rides as a player rides them: the dog pulls the cart round its course on the leash while the arrows steer it
 // and right Shift jumps it; the horse gallops with the up arrow, brakes with the down arrow and jumps, and a bull
-// slides off a fence; the player's
-// chariot stands, is driven with right Shift onto the embers ahead, crashes and goes back onto its course, and backed
-// up past the field's catapult it is pushed away by a bomb. None of them makes the rigid-body solver complain.
+// slides off a fence; the player's chariot stands, is driven with right Shift onto the embers ahead, crashes and
+// goes back onto its course, and backed up past the field's catapult it is pushed away by a bomb. None of them makes
+// the rigid-body solver complain.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>

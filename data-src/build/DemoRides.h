@@ -22,6 +22,10 @@ inline constexpr char DEMO_HORSE_HERO[] = "Rumak";
 #define DEMO_HORSE_MESH "rumak"
 inline constexpr char DEMO_HORSE_ACTOR_PATH[] = "build/actors/" DEMO_HORSE_MESH ".ar";
 inline constexpr char DEMO_HORSE_SCRIPT_FILE[] = "characters/quib/scripts/Rumak.def";
+// The same meadow ridden on a bull.
+inline constexpr char DEMO_BULL_LEVEL[] = "demo_bull";
+inline constexpr char DEMO_BULL_HERO[] = "Byk";
+inline constexpr char DEMO_BULL_SCRIPT_FILE[] = "characters/quib/scripts/Byk.def";
 inline constexpr char DEMO_CHARIOT_LEVEL[] = "demo_chariot";
 inline constexpr char DEMO_CHARIOT_HERO[] = "Chariot";
 #define DEMO_CHARIOT_MESH "chariot"

@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
       writeDemoNavi(DEMO_HAND_CAR_LEVEL);
       writeDemoNavi(DEMO_FROBSEL_LEVEL);
       writeDemoNavi(DEMO_VIS_LEVEL);
-      for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_DOGCART_WII_LEVEL, DEMO_HORSE_LEVEL, DEMO_CHARIOT_LEVEL})
+      for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_DOGCART_WII_LEVEL, DEMO_HORSE_LEVEL, DEMO_BULL_LEVEL,
+                                DEMO_CHARIOT_LEVEL})
         writeDemoNavi(level);
       writeDemoNavi(DEMO_GADGETS_LEVEL);
       writeDemoNavi(DEMO_WORKS_LEVEL);
@@ -111,7 +112,8 @@ int main(int argc, char** argv) {
     packLevel(app, DEMO_HAND_CAR_LEVEL);
     packLevel(app, DEMO_FROBSEL_LEVEL);
     packLevel(app, DEMO_VIS_LEVEL);
-    for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_DOGCART_WII_LEVEL, DEMO_HORSE_LEVEL, DEMO_CHARIOT_LEVEL})
+    for (const char* level : {DEMO_DOGCART_LEVEL, DEMO_DOGCART_WII_LEVEL, DEMO_HORSE_LEVEL, DEMO_BULL_LEVEL,
+                              DEMO_CHARIOT_LEVEL})
       packLevel(app, level);
     packLevel(app, DEMO_GADGETS_LEVEL);
     packLevel(app, DEMO_WORKS_LEVEL);

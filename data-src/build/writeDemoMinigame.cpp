@@ -29,6 +29,7 @@
 #include "engine/scene/Pivot.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Actor.h"
+#include "minigames/MusicBoxPiano.h"
 #include "minigames/noteName.h"
 #include "synthSound.h"
 
@@ -211,6 +212,20 @@ std::vector<float> pianoNote(int key) {
   return out;
 }
 
+// A plucked string: a bright attack whose overtones die away faster than its fundamental.
+std::vector<float> banjoNote(int key) {
+  constexpr float SECONDS = 0.5f, DECAY = 0.12f;
+  const float f = keyHertz(key);
+  std::vector<float> out(size_t(SECONDS * SAMPLE_RATE));
+  for (size_t i = 0; i < out.size(); ++i) {
+    const float t = float(i) / SAMPLE_RATE;
+    float v = 0;
+    for (int h = 1; h <= 6; ++h) v += std::sin(2 * PI * f * float(h) * t) * std::exp(-t * float(h) / DECAY) / float(h);
+    out[i] = 0.4f * std::fmin(1.0f, t * 2000) * v;
+  }
+  return out;
+}
+
 // A run of tones, up for a win and down for a loss.
 std::vector<float> jingle(bool win, float shift) {
   std::vector<float> out;
@@ -226,6 +241,8 @@ std::vector<float> jingle(bool win, float shift) {
 void writeSounds() {
   for (int key = DEMO_PIANO_LOWEST_KEY; key <= MAX_SAMPLE_KEY; ++key)
     writeWave(std::string("sound/musicGames/kankan/piano/") + noteName(key).c_str(), pianoNote(key));
+  for (int key = MIN_SAMPLE_KEY; key <= eMusicBoxBanjo::LAST_SAMPLE_KEY; ++key)
+    writeWave(std::string("sound/musicGames/banjo/strings/") + noteName(key).c_str(), banjoNote(key));
   writeWave("sound/menu/winandlose/winR.wav", jingle(true, 1));
   writeWave("sound/menu/winandlose/winL.wav", jingle(true, 0.5f));
   writeWave("sound/menu/winandlose/loseR.wav", jingle(false, 1));
@@ -343,6 +360,8 @@ actor frobselTutorial {
 constexpr float FLOOR_HALF_SIZE = 1500;
 constexpr ePoint3 OBSERVER_POSITION{0, 900, 450};
 constexpr ePoint3 OBSERVER_TARGET{0, 0, 100};
+constexpr ePoint3 BANJO_STAGE{-280, -160, 0};
+constexpr float BANJO_HALF = 40, BANJO_MARGIN = 10;
 
 // A room of its own: a floor, a piano in front of the hero, two lamps that a split screen shows one to each view,
 // a sun and a walkable square for the navigation build.
@@ -367,6 +386,10 @@ eRefPtr<eScene> buildMusicLevel() {
   auto* piano = new eGroup("piano", env);
   addBoxMesh(piano, "piano_body", black.get(), {{-220, -420, 0}, {220, -260, 180}});
   addBoxMesh(piano, "piano_keys", ivory.get(), {{-200, -270, 110}, {200, -230, 130}});
+
+  // The banjo's stage, left of the piano.
+  eRefPtr<eMaterial> wood = solidMaterial("banjo_wood", 200, 170, 110);
+  addBoxBodyActor(env, "banjo_stage", "scripts/demo/BanjoStage.def", BANJO_STAGE, wood.get(), BANJO_HALF, BANJO_MARGIN);
 
   auto* stage = new Actor("stage", env);
   stage->className = "scripts/demo/MusicStage.def";

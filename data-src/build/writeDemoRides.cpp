@@ -47,6 +47,9 @@ constexpr float HORSE_CAMERA_Y = 60, HORSE_CAMERA_Z = 260;
 // A townsman on the way, past the first fences.
 constexpr ePoint3 HORSE_CITIZEN{0, -3500, 0};
 constexpr float CITIZEN_HALF = 40, CITIZEN_MARGIN = 20;
+// The bull's meadow has a fence across the way, short of the townsman.
+constexpr ePoint3 HORSE_FENCE_ACROSS{0, -2250, 0};
+constexpr eBox3 FENCE_ACROSS{{-600, -20, 0}, {600, 20, 150}};
 // The chariot's field: a bed of embers across the way ahead of the start, a hurting ground that wrecks the chariot
 // whose horses step on it; its top stands just above the grass.
 constexpr eBox3 CHARIOT_EMBERS{{-500, -1300, -20}, {500, -1000, 1}};
@@ -183,10 +186,10 @@ void writeLeashEffect() {
   writeArchiveFile(DEMO_DOGCART_LEASH_PATH, scene.get());
 }
 
-eRefPtr<eScene> buildHorseLevel() {
+eRefPtr<eScene> buildHorseLevel(const char* level) {
   eRefPtr<eScene> scene;
   eRefPtr<eMaterial> grass = coloured("horse_grass", 120, 160, 70);
-  eGroup* env = newLevel(scene, DEMO_HORSE_LEVEL, grass.get());
+  eGroup* env = newLevel(scene, level, grass.get());
   addFirstHeroStart(env);
   auto* finish = new eTransform(DEMO_HORSE_FINISH, env);
   finish->setPosition(HORSE_FINISH);
@@ -199,6 +202,7 @@ eRefPtr<eScene> buildHorseLevel() {
     addObstacle(env, left.c_str(), fence.get(), {900, y, 0}, {{-20, -500, 0}, {20, 500, 150}});
     addObstacle(env, right.c_str(), fence.get(), {-900, y, 0}, {{-20, -500, 0}, {20, 500, 150}});
   }
+  if (std::string(level) == DEMO_BULL_LEVEL) addObstacle(env, "fence_across", fence.get(), HORSE_FENCE_ACROSS, FENCE_ACROSS);
   eRefPtr<eMaterial> coat = coloured("citizen_coat", 90, 60, 140);
   addBoxBodyActor(env, "ny_citizen", "scripts/demo/Citizen.def", HORSE_CITIZEN, coat.get(), CITIZEN_HALF, CITIZEN_MARGIN);
   addObserver(scene.get(), {0, 2000, 1200}, {0, -2000, 0});
@@ -357,6 +361,9 @@ actor Rumak {
   when ride.normalHit() {
     println("Rumak: hit")
   }
+  when ride.slideHit() {
+    println("Rumak: slides off")
+  }
   when Citizen.touch() {
     ride.respawnAtPos()
     _p = me.getPos()
@@ -436,10 +443,18 @@ void writeDemoRides() {
   wii.insert(wii.find(dogCart) + dogCart.size(), "  prop ride.isWii = true\n");
   writeMediaFile(DEMO_DOGCART_WII_SCRIPT_FILE, wii.c_str(), int32_t(wii.size()));
   writeMediaFile(DEMO_DOGCART_DOG_SCRIPT, DOG_SCRIPT, int32_t(strlen(DOG_SCRIPT)));
-  writeLevel(DEMO_HORSE_LEVEL, buildHorseLevel().get(), DEMO_HORSE_HERO);
+  writeLevel(DEMO_HORSE_LEVEL, buildHorseLevel(DEMO_HORSE_LEVEL).get(), DEMO_HORSE_HERO);
+  writeLevel(DEMO_BULL_LEVEL, buildHorseLevel(DEMO_BULL_LEVEL).get(), DEMO_BULL_HERO);
   writeHorse();
   writePortrait(DEMO_HORSE_MESH, 0xFF28466Eu, 0xFF1E1E28u);
   writeMediaFile(DEMO_HORSE_SCRIPT_FILE, HORSE_SCRIPT, int32_t(strlen(HORSE_SCRIPT)));
+  // The bull's twin: a wider probe, and it slides off what it runs into.
+  std::string bull = HORSE_SCRIPT;
+  for (size_t at = bull.find(DEMO_HORSE_HERO); at != std::string::npos; at = bull.find(DEMO_HORSE_HERO, at))
+    bull.replace(at, strlen(DEMO_HORSE_HERO), DEMO_BULL_HERO);
+  const std::string physics = "gadget eHorsePhysics ride\n";
+  bull.insert(bull.find(physics) + physics.size(), "  prop ride.isBull = true\n");
+  writeMediaFile(DEMO_BULL_SCRIPT_FILE, bull.c_str(), int32_t(bull.size()));
   writeLevel(DEMO_CHARIOT_LEVEL, buildChariotLevel().get(), DEMO_CHARIOT_HERO, true);
   writeDemoChariot();
   writePortrait(DEMO_CHARIOT_MESH, 0xFFC83C28u, 0xFF5A3C28u);

@@ -1,8 +1,8 @@
 // The music box minigame as a player plays it: the tutorial page of demo_music slides in, its buttons answer the
 // cursor (the scores button shows the high scores, the back button takes them away), the play button starts the
 // piano song, the arrows strike its notes in time, and the result, the statistics and the high scores follow;
-// Space plays again and the back button fades out to the front end. The song and the samples the data builder
-// wrote are read back by outside readers.
+// Space plays again and the back button fades out to the front end. The banjo beside the piano sounds a string
+// strummed in time. The song and the samples the data builder wrote are read back by outside readers.
 #include <gtest/gtest.h>
 
 #include <X11/extensions/XTest.h>
@@ -390,6 +390,31 @@ TEST(PlayMinigame, WithoutTutorialsTheSongStartsAtOnceAndAgain) {
   EXPECT_LT(brightness(song), 150) << song.save(game.home() / "song.ppm");
   ASSERT_TRUE(game.waitFor("MusicHero: finished, score 0")) << game.output();
   EXPECT_TRUE(game.waitFor("MusicHero: song of 16 notes", 2)) << game.output();
+}
+
+// The banjo beside the piano plays the tune on its own while the room plays: holding A (the low fret) and strumming
+// with right Shift, a strum in time with one of its notes sounds the string.
+TEST(PlayMinigame, TheBanjoSoundsAStringStrummedInTime) {
+  constexpr auto STRUM_EVERY = std::chrono::milliseconds(120);
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable());
+  Game game(display);
+  ASSERT_TRUE(game.start({"-noTutorial", "demo_music"}));
+  ASSERT_TRUE(game.waitFor("BanjoStage: song of 16 notes")) << game.output();
+  EXPECT_TRUE(game.says(" first note loaded = musicGames\\banjo\\strings\\C_0.wav")) << game.output();
+  EXPECT_TRUE(game.says(" last note loaded = musicGames\\banjo\\strings\\Cis_3.wav")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  HeldKeys fret(display, game.window(), {XK_a});
+  const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
+  bool strummed = false;
+  while (!strummed && Clock::now() < limit) {
+    display.hold(XK_Shift_R, true);
+    strummed = game.waitFor("BanjoStage: strummed", 1, STRUM_EVERY);
+    display.hold(XK_Shift_R, false);
+    strummed = strummed || game.waitFor("BanjoStage: strummed", 1, STRUM_EVERY);
+  }
+  EXPECT_TRUE(strummed) << game.output();
+  EXPECT_TRUE(game.running());
 }
 
 // A level maker's gun cursor and its pad compile in the game's script check.

@@ -1,7 +1,8 @@
 // The rides as a player rides them: the dog pulls the cart round its course on the leash while the arrows steer it
-// and right Shift jumps it; the horse gallops with the up arrow, brakes with the down arrow and jumps; the player's
-// chariot stands, is driven with right Shift onto the embers ahead, crashes and goes back onto its course, and backed
-// up past the field's catapult it is pushed away by a bomb. None of them makes the rigid-body solver complain.
+// and right Shift jumps it; the horse gallops with the up arrow, brakes with the down arrow and jumps, and a bull
+// slides off a fence; the player's chariot stands, is driven with right Shift onto the embers ahead, crashes and
+// goes back onto its course, and backed up past the field's catapult it is pushed away by a bomb. None of them makes
+// the rigid-body solver complain.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -114,6 +115,22 @@ TEST(PlayRides, TheHorseThatRunsIntoTheCitizenGoesBackToTheStart) {
   }
   const std::string output = game.output();
   EXPECT_NEAR(atof(output.c_str() + output.find(MET) + strlen(MET)), 0, 1) << output;
+  EXPECT_TRUE(game.running());
+}
+
+// The same meadow ridden on a bull, with a fence across the way: the galloping bull runs into it and slides off.
+TEST(PlayRides, TheBullSlidesOffTheFenceAcrossItsWay) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-miscini", "demo_bull"}));
+  ASSERT_TRUE(game.waitFor("Byk: ready")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  {
+    HeldKeys up(display, game.window(), {XK_Up});
+    ASSERT_TRUE(game.waitFor("Byk: gallops", 1, RIDE_LIMIT)) << game.output();
+    EXPECT_TRUE(game.waitFor("Byk: slides off", 1, RIDE_LIMIT)) << game.output();
+  }
   EXPECT_TRUE(game.running());
 }
 

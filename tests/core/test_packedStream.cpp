@@ -107,6 +107,31 @@ TEST_F(PackedStream, ItemsMatchWithoutRegardToCaseOrSeparator) {
   EXPECT_EQ(load("OBJECTS\\tree.ar"), "tree");
 }
 
+TEST_F(PackedStream, TheNextItemIsNamedWithoutTakingIt) {
+  // A big item puts the next header past the first read; the last item ends the stream.
+  for (size_t bigSize : {1000u, 250000u}) {
+    SCOPED_TRACE(bigSize);
+    writePak(levelWithLanguages({{"music\\a.ogg", "1"}, {"big.bin", pattern(bigSize, 3)}, {"b", "2"}}));
+    EXPECT_FALSE(eFS::isNextStreamItem("music/a.ogg"));  // no stream open
+    eFS::beginGroup("level", "en");
+    CaptureStdout();
+    EXPECT_TRUE(eFS::isNextStreamItem("MUSIC/A.OGG"));
+    EXPECT_FALSE(eFS::isNextStreamItem("big.bin"));
+    EXPECT_EQ(load("music\\a.ogg"), "1");
+    EXPECT_TRUE(eFS::isNextStreamItem("big.bin"));
+    EXPECT_EQ(load("big.bin"), pattern(bigSize, 3));
+    EXPECT_TRUE(eFS::isNextStreamItem("b"));
+    EXPECT_EQ(load("b"), "2");
+    eFS::startLang();
+    EXPECT_TRUE(eFS::isNextStreamItem("lang.ini"));
+    EXPECT_EQ(load("lang.ini"), "english");
+    EXPECT_EQ(load("voice.ogg"), pattern(70000, 1));
+    EXPECT_FALSE(eFS::isNextStreamItem("voice.ogg"));
+    EXPECT_EQ(GetCapturedStdout(), "");
+    eFS::endGroup();
+  }
+}
+
 TEST_F(PackedStream, ItemsAskedOutOfOrderAreSkippedWithANotice) {
   writePak({"level", {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}, {}});
   eFS::beginGroup("level", "en");

@@ -1,6 +1,6 @@
-// Every level of the demo's level list, started and ended unattended with music and sound on, leaves a quiet
-// console: its packed stream holds the files in the order the level opens them, its hero finds a start point,
-// and nothing is reported as failed.
+// Every level of the demo's level list, started and ended unattended with music and sound on or with the music
+// off, leaves a quiet console: its packed stream holds the files in the order the level opens them (the silent
+// music passes over its tracks), its hero finds a start point, and nothing is reported as failed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +14,7 @@ using namespace play;
 
 namespace {
 constexpr const char* LEVEL_LIST = "levels_demo.ini";
-// The game's own window options, without the quiet options' switches that leave music files in the stream unread.
+// The game's own window options, with the music on.
 const std::vector<std::string> WINDOW_OPTIONS = {"-nopcf", "-w=640", "-h=480", "-x=0", "-y=0"};
 // What a quiet level start prints none of.
 constexpr const char* NOISES[] = {"please rebuild", "playerStart not found", "because:", "Error[", "Warning"};
@@ -39,16 +39,18 @@ TEST(QuietConsole, EveryListedLevelStartsAndEndsWithoutWarnings) {
   ASSERT_GT(levels.size(), 10u) << "the demo's level list";
   PrivateDisplay display;
   ASSERT_TRUE(display.usable());
-  for (const std::string& level : levels) {
-    Game game(display, level);
-    std::vector<std::string> options = WINDOW_OPTIONS;
-    options.insert(options.end(), {"-automatic", "-quit", level});
-    ASSERT_TRUE(game.start(options, false));
-    EXPECT_EQ(game.waitForExit(), 0) << level << ":\n" << game.output();
-    const std::string out = game.output();
-    EXPECT_NE(out.find("TIMEINFO:"), std::string::npos) << level << " started:\n" << out;
-    for (const char* noise : NOISES) EXPECT_EQ(out.find(noise), std::string::npos) << level << ": " << noise << "\n" << out;
-  }
+  for (const char* music : {"-music", "-nomusic"})
+    for (const std::string& level : levels) {
+      SCOPED_TRACE(testing::Message() << level << " " << music);
+      Game game(display, level + music);
+      std::vector<std::string> options = WINDOW_OPTIONS;
+      options.insert(options.end(), {music, "-automatic", "-quit", level});
+      ASSERT_TRUE(game.start(options, false));
+      EXPECT_EQ(game.waitForExit(), 0) << game.output();
+      const std::string out = game.output();
+      EXPECT_NE(out.find("TIMEINFO:"), std::string::npos) << "started:\n" << out;
+      for (const char* noise : NOISES) EXPECT_EQ(out.find(noise), std::string::npos) << noise << "\n" << out;
+    }
 }
 
 // A fatal error that no library call caused names no cause of a call that failed long before.

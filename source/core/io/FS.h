@@ -37,6 +37,8 @@ void freeBuffer(void* block);
 bool isStreamOpen();
 // Whether the open stream holds the named file; false on this platform, where streams are read in order.
 bool isFileInStream(const char* path);
+// Whether the open stream's next item is the named file; the stream is left where it was.
+bool isNextStreamItem(const char* path);
 void enableStreams();
 bool streamsEnabled();
 void setStreamProgressCallback(StreamProgressCallback* callback);

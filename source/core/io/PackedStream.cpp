@@ -307,6 +307,26 @@ Handle openStreamItem(const char* path) {
   }
 }
 
+bool isNextStreamItem(const char* path) {
+  if (!isStreamOpen() || s_stream.itemOpen || !path) return false;
+  if (s_stream.available == 0) {
+    if (s_stream.pendingBytes == 0) return false;
+    refillStream();
+  }
+  ItemHeader header;
+  auto* bytes = reinterpret_cast<uint8_t*>(&header);
+  const int32_t here = s_stream.available < ITEM_HEADER_SIZE ? s_stream.available : ITEM_HEADER_SIZE;
+  memcpy(bytes, s_stream.readPointer, size_t(here));
+  if (here < ITEM_HEADER_SIZE) {
+    // The header runs on into the read in flight, which lands in the other half.
+    if (s_stream.pendingBytes < ITEM_HEADER_SIZE - here) return false;
+    isyncFile(s_stream.file);
+    memcpy(bytes + here, half(1 - s_stream.current), size_t(ITEM_HEADER_SIZE - here));
+  }
+  return memcmp(header.magic, ITEM_MAGIC, 4) == 0 && memchr(header.name, 0, ITEM_NAME_SIZE) &&
+         sameItemName(header.name, path);
+}
+
 int32_t readStreamItem(void* destination, int32_t n) {
   if (!s_stream.itemOpen) eFatal("%s: no item open in the stream.", s_stream.fileName.c_str());
   if (n < 0 || n > s_stream.itemLeft)

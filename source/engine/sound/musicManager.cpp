@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "core/io/FS.h"
 #include "core/lang/ClassTable.h"
 #include "core/lang/EnumMsg.h"
 #include "core/lang/Message.h"
@@ -37,6 +39,32 @@ bool floatArgument(eMsg* msg, float* out) {
   if (!v || !v->isKindOf<eFloat>()) return false;
   *out = static_cast<eFloat*>(v)->value;
   return true;
+}
+
+// The file of track key i (1 to TRACK_COUNT): the level settings' name, the start and menu tracks fixed.
+eString trackPath(int i) {
+  eString name = eMiscIni::getString(key("midi%i", i), "-");
+  if (name == "-") name = "empty";
+  if (i == MENU_KEY) name = "menu";
+  if (i == START_KEY) name = "sp_start";
+  return "music\\" + name + ".ogg";
+}
+
+// A silent manager loads no tracks, but a packed stream recorded with music holds them where a loading manager
+// opens them: each track the stream holds next is passed over, so the level's later files follow in order.
+void passTracksInStream() {
+  std::vector<eString> tracks;
+  for (int i = FIRST_KEY; i <= eMusicManager::TRACK_COUNT; ++i) {
+    const eString path = trackPath(i);
+    if (std::find(tracks.begin(), tracks.end(), path) == tracks.end()) tracks.push_back(path);
+  }
+  for (;;) {
+    const auto next = std::find_if(tracks.begin(), tracks.end(),
+                                   [](const eString& path) { return eFS::isNextStreamItem(path.c_str()); });
+    if (next == tracks.end()) return;
+    eFS::closeFile(eFS::openFile(next->c_str()));
+    tracks.erase(next);
+  }
 }
 
 ScriptCell nativeRestartSong(eObject* object, ScriptCell index) {
@@ -134,11 +162,7 @@ bool eMusicManager::status(const eString& name, eRefCounter* argument) {
 
 void eMusicManager::loadTracks() {
   for (int i = FIRST_KEY; i <= TRACK_COUNT; ++i) {
-    eString name = eMiscIni::getString(key("midi%i", i), "-");
-    if (name == "-") name = "empty";
-    if (i == MENU_KEY) name = "menu";
-    if (i == START_KEY) name = "sp_start";
-    const eString path = "music\\" + name + ".ogg";
+    const eString path = trackPath(i);
     auto* file = new eOggFile;
     const eOggFile* earlier = nullptr;
     for (const eOggFile* f : m_trackFiles)
@@ -179,6 +203,7 @@ void eMusicManager::begin(Actor* actor, State* state) {
       eMiscIni::getString(key("midi%iRestartable", i), "0.0");
       eMiscIni::getString(key("midi%iGCVol", i), "-1.0");
     }
+    passTracksInStream();
     return;
   }
   if (!m_loaded) loadTracks();

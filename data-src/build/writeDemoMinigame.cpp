@@ -197,33 +197,33 @@ void writeWave(const std::string& path, const std::vector<float>& samples) {
 
 float keyHertz(int key) { return 440.0f * std::pow(2.0f, float(key - 69) / 12); }
 
+// A note of the key lasting the seconds, each sample the voice's value at the time for the key's frequency.
+template <class Voice>
+std::vector<float> synthNote(int key, float seconds, Voice voice) {
+  const float f = keyHertz(key);
+  std::vector<float> out(size_t(seconds * SAMPLE_RATE));
+  for (size_t i = 0; i < out.size(); ++i) out[i] = voice(f, float(i) / SAMPLE_RATE);
+  return out;
+}
+
 // A struck string: a few harmonics that die away.
 std::vector<float> pianoNote(int key) {
-  constexpr float SECONDS = 0.7f, DECAY = 0.25f;
-  const float f = keyHertz(key);
-  std::vector<float> out(size_t(SECONDS * SAMPLE_RATE));
-  for (size_t i = 0; i < out.size(); ++i) {
-    const float t = float(i) / SAMPLE_RATE;
-    const float attack = std::fmin(1.0f, t * 400);
+  constexpr float DECAY = 0.25f;
+  return synthNote(key, 0.7f, [](float f, float t) {
     float v = 0;
     for (int h = 1; h <= 4; ++h) v += std::sin(2 * PI * f * float(h) * t) / float(h * h);
-    out[i] = 0.45f * attack * std::exp(-t / DECAY) * v;
-  }
-  return out;
+    return 0.45f * std::fmin(1.0f, t * 400) * std::exp(-t / DECAY) * v;
+  });
 }
 
 // A plucked string: a bright attack whose overtones die away faster than its fundamental.
 std::vector<float> banjoNote(int key) {
-  constexpr float SECONDS = 0.5f, DECAY = 0.12f;
-  const float f = keyHertz(key);
-  std::vector<float> out(size_t(SECONDS * SAMPLE_RATE));
-  for (size_t i = 0; i < out.size(); ++i) {
-    const float t = float(i) / SAMPLE_RATE;
+  constexpr float DECAY = 0.12f;
+  return synthNote(key, 0.5f, [](float f, float t) {
     float v = 0;
     for (int h = 1; h <= 6; ++h) v += std::sin(2 * PI * f * float(h) * t) * std::exp(-t * float(h) / DECAY) / float(h);
-    out[i] = 0.4f * std::fmin(1.0f, t * 2000) * v;
-  }
-  return out;
+    return 0.4f * std::fmin(1.0f, t * 2000) * v;
+  });
 }
 
 // A run of tones, up for a win and down for a loss.

@@ -223,7 +223,7 @@ class AxisList {
   // How many entries ahead of a walk its boxes' places are fetched.
   static constexpr ptrdiff_t WALK_AHEAD = 8;
   // The entries from which the places no longer stay in the core's own cache, and a walk fetches them ahead.
-  static constexpr ptrdiff_t WALK_PREFETCH_FROM = 8192;
+  static constexpr ptrdiff_t WALK_PREFETCH_FROM = 32768;
 
   int m_axis;
   const AxisList* m_firstList;  // the list of the axis a pass is tested against first

@@ -220,6 +220,11 @@ class AxisList {
     return (bMax < aMin) != (bMin < aMax);
   }
 
+  // How many entries ahead of a walk its boxes' places are fetched.
+  static constexpr ptrdiff_t WALK_AHEAD = 8;
+  // The entries from which the places no longer stay in the core's own cache, and a walk fetches them ahead.
+  static constexpr ptrdiff_t WALK_PREFETCH_FROM = 32768;
+
   int m_axis;
   const AxisList* m_firstList;  // the list of the axis a pass is tested against first
   std::vector<AxisEnd> m_ends;
@@ -242,10 +247,20 @@ inline bool AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
   const uint32_t end = uint32_t(e.end);
   const int32_t min = first[end & ~1u], max = first[end | 1u];
   const int32_t start = p;
+  const ptrdiff_t last = ptrdiff_t(m_ends.size()) - 1;
+  const bool far = last > WALK_PREFETCH_FROM;
   ptrdiff_t i = p;  // the walk's index, of the pointer's width
   AxisEnd q = a[i + STEP];
   for (;;) {
     const uint32_t passed = uint32_t(q.end);
+    // In a long list, the box some entries ahead, whose places on both axes the walk reads and writes at
+    // random; a guard reads as box 0.
+    if (far) {
+      const ptrdiff_t k = std::clamp<ptrdiff_t>(i + WALK_AHEAD * STEP, 0, last);
+      const uint32_t ahead = uint32_t(std::max(a[k].end, 0));
+      __builtin_prefetch(first + (ahead & ~1u));
+      __builtin_prefetch(at + ahead, 1);
+    }
     a[i] = q;
     at[passed] = int32_t(i);
     i += STEP;

@@ -344,7 +344,9 @@ int32_t eCollisionMgr::endOverlapsOfLeaving(eALBox* box) {
   partners.swap(m_partners);
   partners.clear();
   auto keep = [&] { m_partners.swap(partners); };
-  for (const int32_t other : m_planeOverlaps[size_t(id)])
+  const PlaneList& plane = m_planeOverlaps[size_t(id)];
+  for (const int32_t other : plane) m_z.prefetch(other);
+  for (const int32_t other : plane)
     if (m_z.overlaps(id, other)) partners.push_back(other);
   std::sort(partners.begin(), partners.end());
   // The partners lie anywhere in memory: all their misses at once rather than one after another.
@@ -501,6 +503,7 @@ void eCollisionMgr::listPlaneOverlaps(int32_t id) {
 void eCollisionMgr::dropPlaneOverlaps(int32_t id) {
   if (size_t(id) >= m_planeOverlaps.size()) return;
   PlaneList list(std::move(m_planeOverlaps[size_t(id)]));
+  for (int32_t other : list) __builtin_prefetch(&m_planeOverlaps[size_t(other)], 1);
   for (int32_t other : list) setPlaneOverlap(id, other, false);
 }
 

@@ -92,6 +92,8 @@ class KeyedAxis {
     const uint64_t bMin = at[AxisList::endOf(b, 0)], bMax = at[AxisList::endOf(b, 1)];
     return (bMax < aMin) != (bMin < aMax);
   }
+  // Fetches the positions of a box's ends ahead of overlaps.
+  void prefetch(int32_t boxId) const { __builtin_prefetch(m_at.data() + AxisList::endOf(boxId, 0)); }
   // Inserts a box's two ends after the ends at or below their values, with the passes of a sorted list.
   void insert(eCollisionMgr& mgr, int32_t boxId, float min, float max);
   // insert for a box whose minimum is at most its maximum, when every listed box's minimum comes before its

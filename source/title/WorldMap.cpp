@@ -420,6 +420,7 @@ void eWorldMap::select(float cursorX, float cursorY) {
     if (e >= 1 && e < m_worldCount && !isWorldUnlocked(e)) return;
     m_highlighted = e;
     m_swingTimer = SWING_START;
+    printf("eWorldMap::select: chapter %d\n", e);
     return;
   }
   eFilmStrip* strip = currentLevelStrip();
@@ -434,6 +435,7 @@ void eWorldMap::select(float cursorX, float cursorY) {
   }
   m_highlighted = e;
   m_swingTimer = SWING_START;
+  printf("eWorldMap::select: level %d\n", e);
 }
 
 void eWorldMap::update(eAnimate* anim) {

@@ -48,6 +48,13 @@ class MapPointer {
     XSync(d, False);
     std::this_thread::sleep_for(MAP_SETTLE);
   }
+  // Clicks the place again until the game says the text after the mark.
+  bool clickUntil(const Game& game, double vx, double vy, size_t mark, const std::string& text) const {
+    return waitUntil([&] {
+      click(vx, vy);
+      return game.output().find(text, mark) != std::string::npos;
+    });
+  }
   // Clicks along the row from the right edge leftwards until the game says the text.
   bool sweepClick(Game& game, double y, const std::string& text) const {
     const size_t mark = game.mark();
@@ -68,21 +75,12 @@ class MapPointer {
   const Game& m_game;
 };
 
-// From the map's chapters: the first world's tile, then its play-chapter button and play on the level it
-// highlights (both under the one place), clicked until the map tells the level chosen: the board's strips slide
-// between the two, for as many frames as a busy machine takes. A tile clicked while the map did not yet take the
-// pointer is clicked again after a while.
+// From the map's chapters: the first world's tile, clicked until the map takes it, then its play-chapter button
+// and play on the level it highlights (both under the one place), clicked until the map tells the level chosen.
 inline bool playFirstWorldsLevel(const MapPointer& pointer, const Game& game) {
-  constexpr auto TILE_AGAIN = std::chrono::seconds(20);
   const size_t mark = game.mark();
-  const auto chosen = [&] { return game.output().find("WorldMap: level", mark) != std::string::npos; };
-  return waitUntil([&] {
-    pointer.click(pointer.stripX(), pointer.rowY(1));
-    return waitUntil([&] {
-      pointer.click(PLAY_X, BUTTON_Y);
-      return chosen();
-    }, TILE_AGAIN);
-  });
+  return pointer.clickUntil(game, pointer.stripX(), pointer.rowY(1), mark, "eWorldMap::select: chapter 1") &&
+         pointer.clickUntil(game, PLAY_X, BUTTON_Y, mark, "WorldMap: level");
 }
 
 // Walks the hero ahead, down the garden to the goal flag south of its start.

@@ -49,15 +49,13 @@ TEST(PlayTitle, AFinishedLevelLeadsBackToTheWorldMapWhereTheNextLevelIsOpen) {
   EXPECT_TRUE(game.says("LevelGoal: next levels open")) << game.output();
 
   // The map opens the garden's world with the garden chosen; the well, its second tile, is open now.
-  // The tile and play are clicked again until the map tells a level chosen: a click within one slow frame is
-  // not seen, and the board's strips slide for as many frames as a busy machine takes.
+  // The tile is clicked until the map takes it (it takes none while its board still swings), then play until
+  // the map tells the level chosen.
   MapPointer pointer(display, game);
   const size_t beforeWell = game.mark();
-  ASSERT_TRUE(waitUntil([&] {
-    pointer.click(pointer.stripX(), pointer.rowY(1));
-    pointer.click(PLAY_X, BUTTON_Y);
-    return game.output().find("WorldMap: level", beforeWell) != std::string::npos;
-  })) << game.output();
+  ASSERT_TRUE(pointer.clickUntil(game, pointer.stripX(), pointer.rowY(1), beforeWell, "eWorldMap::select: level 1"))
+      << game.output();
+  ASSERT_TRUE(pointer.clickUntil(game, PLAY_X, BUTTON_Y, beforeWell, "WorldMap: level")) << game.output();
   ASSERT_TRUE(game.waitForAfter(beforeWell, "WorldMap: level 2")) << game.output();
   EXPECT_TRUE(game.waitForAfter(beforeWell, "loading 'levels/psp/demo_well.ar'")) << game.output();
 }

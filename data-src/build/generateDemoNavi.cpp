@@ -18,6 +18,7 @@ void writeDemoNavi(const char* level) {
   eFS::setRebuildBuiltFiles(true);
   HeroLevelApplication app;
   app.heroes = strcmp(level, DEMO_LEVEL_NAME) != 0;
+  app.levelName = level;
   eQuib2Level::start(app, level, DEMO_STREAM_LANGUAGES[0]);
   app.endLevel();
   eFS::setRebuildBuiltFiles(false);

@@ -1,7 +1,8 @@
 // The gadget garden: a lawn with the hero's start in its middle and, around it, one coloured pad per theme with the
 // actor whose script shows that theme's gadgets: values and timers, camera shakes, full-screen washes, the
 // controller's rumble, the cinema curtains, a lookout that turns the camera and rings a bell, gems that fly to the
-// hero, two switches the hero passes whose signals open a door, and a crossbow that the hero takes up on its pad.
+// hero, two switches the hero passes whose signals open a door, a crossbow that the hero takes up on its pad, and a
+// target range whose posts rise in stages for the hero to knock down.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -62,7 +63,19 @@ constexpr eDemoArea AREAS[] = {
     {"door", "scripts/gadgets/Door.def", {300, -190, 40}, 140, 90, 40},
     {"twin_near", "scripts/gadgets/Twin.def", {-550, 300, 0}, 230, 190, 60},
     {"twin_far", "scripts/gadgets/Twin.def", {-700, 300, 0}, 230, 190, 60},
+    {"stage_range", "scripts/gadgets/StageRange.def", {300, 500, 0}, 200, 60, 40},
 };
+// The target range's posts (scripts/gadgets/StagePost.def): the first two rise in its first stage, the third in its
+// second. Drawn only, so that a lowered post never stands in the way.
+struct StagePost {
+  const char* name;
+  ePoint3 at;
+};
+constexpr StagePost STAGE_POSTS[] = {
+    {"stage_post1", {450, 650, 0}}, {"stage_post2", {600, 500, 0}}, {"stage_post3", {450, 350, 0}}};
+constexpr char STAGE_POST_SCRIPT[] = "scripts/gadgets/StagePost.def";
+constexpr float STAGE_POST_HALF = 15;
+constexpr float STAGE_POST_HEIGHT = 160;
 // The crossbow that the gun cursor hangs before the camera: a stock and a bow in the weapon's orange.
 constexpr char CROSSBOW_ARCHIVE[] = "crossBow.ar";
 constexpr uint8_t CROSSBOW_RGB[3] = {240, 110, 10};
@@ -91,6 +104,11 @@ eRefPtr<eScene> buildGadgetGarden() {
   addGround(env, "gadgets_lawn", LAWN_HALF_SIZE, litMaterial("gadgets_lawn", lawn.get()).get());
   addCollisionFloor(env, "gadgets_floor", FLOOR_HALF_SIZE, solidMaterial("gadgets_floor", 0, 0, 0).get());
   for (const eDemoArea& area : AREAS) addArea(env, area);
+  eRefPtr<eMaterial> post = solidMaterial("gadgets_stage_post", 230, 230, 40);
+  for (const StagePost& p : STAGE_POSTS)
+    addBoxMesh(addScriptActor(env, p.name, STAGE_POST_SCRIPT, p.at), std::string(p.name) + "_mesh", post.get(),
+               eBox3{{-STAGE_POST_HALF, -STAGE_POST_HALF, 0}, {STAGE_POST_HALF, STAGE_POST_HALF, STAGE_POST_HEIGHT}})
+        ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
   // The lookout faces the way past it, east, so that a hero walking by stands in its sight.
   auto* lookout = static_cast<eTransform*>(env->findChild("lookout"));
   eSRP facing = lookout->local();

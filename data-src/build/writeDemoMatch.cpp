@@ -1,8 +1,9 @@
 // The multiplayer match's demo data: the match-flow texts and the character selection's pictures (the taken
 // picture, the chain and the four button icons), the duel heroes' weapon selection sounds, the power-up panel's
-// icons and the duel level's weapon pick-ups.
+// icons, the duel level's weapon pick-ups and the magnet's chain.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "engine/material/Material.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Group.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 #include "engine/script/runtime/Actor.h"
 #include "synthSound.h"
 
@@ -91,10 +94,35 @@ struct Pickup {
 };
 constexpr Pickup PICKUPS[] = {{"stone_pickup", "scripts/demo/StonePickup.def", {50, -400, 0}, 150, 140, 120},
                               {"dynamite_pickup", "scripts/demo/DynamitePickup.def", {50, -250, 0}, 210, 40, 40},
-                              {"shaft_pickup", "scripts/demo/ShaftPickup.def", {-200, -500, 0}, 120, 200, 255}};
+                              {"shaft_pickup", "scripts/demo/ShaftPickup.def", {-200, -500, 0}, 120, 200, 255},
+                              {"magnet_pickup", "scripts/demo/MagnetPickup.def", {-350, -500, 0}, 200, 40, 160}};
 constexpr float PICKUP_HALF = 15;
 // Room around a pick-up's box, so that its overlaps are known before a hero touches it.
 constexpr float PICKUP_MARGIN = 60;
+
+// The magnet's chain (scripts/demo/MagnetChain.def): its root and six links, each a transform one link ahead (-y) of
+// the one before, holding a small grey block.
+constexpr const char* CHAIN_FILE = "build/actors/traba.ar";
+constexpr int CHAIN_LINKS = 6;
+constexpr float CHAIN_LINK_LENGTH = 40;
+constexpr float CHAIN_LINK_HALF = 8;
+
+void writeMagnetChain() {
+  eRefPtr<eScene> scene = new eScene;
+  auto* actor = new Actor("traba", scene.get());
+  eRefPtr<eMaterial> steel = solidMaterial("magnet_chain", 150, 150, 160);
+  eGroup* link = new eTransform("+Traba", actor);
+  const eBox3 block{{-CHAIN_LINK_HALF, -CHAIN_LINK_HALF, -CHAIN_LINK_HALF}, {CHAIN_LINK_HALF, CHAIN_LINK_HALF, CHAIN_LINK_HALF}};
+  for (int i = 1; i <= CHAIN_LINKS; ++i) {
+    addBoxMesh(link, "magnet_chain_block" + std::to_string(i), steel.get(), block);
+    char name[32];
+    snprintf(name, sizeof name, "+BoneTraba1_%.2d", i);
+    auto* next = new eTransform(name, link);
+    next->setPositionXYZ(0, -CHAIN_LINK_LENGTH, 0);
+    link = next;
+  }
+  writeArchiveFile(CHAIN_FILE, scene.get());
+}
 
 void writeSelectionSounds() {
   float hertz = FIRST_SELECTION_HERTZ;
@@ -124,6 +152,7 @@ void writeDemoMatch() {
   for (const Picture& p : PICTURES) writePicture(p.path, p.r, p.g, p.b);
   writeSelectionSounds();
   writePanelIcons();
+  writeMagnetChain();
 }
 
 void addDuelPickups(eGroup* parent) {

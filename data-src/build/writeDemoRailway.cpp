@@ -73,6 +73,13 @@ constexpr float RAIL_HALF_WIDTH = 8;
 constexpr float RAIL_HEIGHT = 6;
 constexpr float GROUND_Z = -40;
 constexpr float GROUND_HALF_SIZE = 7000;
+// The hand car's level has a gap under the left wheels of the main line round its east knot: the bed keeps only its
+// part right of this edge (measured across the line, left negative), and a slot in the ground below the left wheels
+// (x from 3870 to 3925, y within 250 of the knot) leaves nothing under them.
+constexpr int GAP_KNOT = 6;
+constexpr float GAP_HALF_TIME = 0.018f;
+constexpr float GAP_BED_EDGE = -40;
+constexpr float SLOT_MIN_X = 3870, SLOT_MAX_X = 3925, SLOT_HALF_Y = 250;
 // The carts: the collision box every probe starts from, the body, the wheels.
 constexpr float CART_REACH = 700;
 constexpr float WHEEL_X = 90, WHEEL_Y = 150, WHEEL_Z = 30;
@@ -169,12 +176,29 @@ void addScenery(eGroup* parent, eTriMesh* mesh) {
   mesh->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
 }
 
-// The rail bed (a swamp floor the carts ride on), the two rails and the sleepers along the path between two times.
-void layTrack(eGroup* parent, const eSpline3D& path, const char* name, eMaterial* bedMaterial, eMaterial* railMaterial) {
+// A span of a track's times where its bed keeps only its part right of an edge across the line.
+struct BedGap {
+  float from = 1, to = 1;
+  float edge = 0;
+};
+
+// The rail bed (a swamp floor the carts ride on), the two rails and the sleepers along the path between two times;
+// over the gap the bed is cut back to the part right of the gap's edge.
+void layTrack(eGroup* parent, const eSpline3D& path, const char* name, eMaterial* bedMaterial, eMaterial* railMaterial,
+              const BedGap& gap = {}) {
   const std::string base = name;
   constexpr float from = 0, to = 1;
   addCollider(parent, (base + "_bed").c_str(),
-              stripAlong(path, (base + "_bed_mesh").c_str(), bedMaterial, from, to, 0, BED_HALF_WIDTH, -BED_DROP));
+              stripAlong(path, (base + "_bed_mesh").c_str(), bedMaterial, from, gap.from, 0, BED_HALF_WIDTH, -BED_DROP));
+  if (gap.from < to) {
+    const float halfWidth = (BED_HALF_WIDTH - gap.edge) / 2;
+    addCollider(parent, (base + "_bed_gap").c_str(),
+                stripAlong(path, (base + "_bed_gap_mesh").c_str(), bedMaterial, gap.from, gap.to, gap.edge + halfWidth,
+                           halfWidth, -BED_DROP));
+    addCollider(parent, (base + "_bed_after").c_str(),
+                stripAlong(path, (base + "_bed_after_mesh").c_str(), bedMaterial, gap.to, to, 0, BED_HALF_WIDTH,
+                           -BED_DROP));
+  }
   for (float side : {-1.0f, 1.0f})
     addScenery(parent, stripAlong(path, (base + (side < 0 ? "_rail_r" : "_rail_l")).c_str(), railMaterial, from, to,
                                   side * RAIL_GAUGE, RAIL_HALF_WIDTH, RAIL_HEIGHT));
@@ -231,6 +255,18 @@ void writeHintIcon(int index) {
   });
 }
 
+// A rectangle of the level's ground between two corners, the probes meet.
+void addGround(eGroup* parent, const char* name, eMaterial* material, const ePoint2& min, const ePoint2& max) {
+  auto* ground = new egeo::Plane(name, nullptr, material, (max.x - min.x) / 2, (max.y - min.y) / 2, false, 1,
+                                 egeo::Plane::FACING_Z);
+  auto* holder = new eTransform(eString((std::string(name) + "_collider").c_str()), parent);
+  holder->setPositionXYZ((min.x + max.x) / 2, (min.y + max.y) / 2, GROUND_Z);
+  holder->attachChild(ground);
+  ground->setCollisionMask(0);
+  holder->setCollisionMask(0);
+  holder->setALBox(new eALBox(holder, eALBoxCoords{{min.x, min.y, GROUND_Z - 10, max.x, max.y, GROUND_Z + 10}}));
+}
+
 eRefPtr<eScene> buildRailwayLevel(const char* level) {
   eRefPtr<eScene> scene;
   eEnvironment* env = newSunlitScene(scene, level, SKY);
@@ -240,15 +276,17 @@ eRefPtr<eScene> buildRailwayLevel(const char* level) {
   eRefPtr<eMaterial> gravel = coloured("railway_bed", 130, 115, 95, SWAMP_FLOOR);
   eRefPtr<eMaterial> iron = coloured("railway_rail", 170, 170, 180);
   eRefPtr<eMaterial> buffer = coloured("railway_buffer", 200, 40, 30, SWAMP_WALL);
-  auto* ground = new egeo::Plane("railway_ground", nullptr, grass.get(), GROUND_HALF_SIZE, GROUND_HALF_SIZE, false, 1,
-                                 egeo::Plane::FACING_Z);
-  auto* groundHolder = new eTransform("railway_ground_collider", env);
-  groundHolder->setPositionXYZ(0, 0, GROUND_Z);
-  groundHolder->attachChild(ground);
-  ground->setCollisionMask(0);
-  groundHolder->setCollisionMask(0);
-  groundHolder->setALBox(new eALBox(groundHolder, eALBoxCoords{{-GROUND_HALF_SIZE, -GROUND_HALF_SIZE, GROUND_Z - 10,
-                                                                GROUND_HALF_SIZE, GROUND_HALF_SIZE, GROUND_Z + 10}}));
+  const bool handCar = strcmp(level, DEMO_HAND_CAR_LEVEL) == 0;
+  if (handCar) {
+    const float h = GROUND_HALF_SIZE;
+    addGround(env, "railway_ground_west", grass.get(), {-h, -h}, {SLOT_MIN_X, h});
+    addGround(env, "railway_ground_east", grass.get(), {SLOT_MAX_X, -h}, {h, h});
+    addGround(env, "railway_ground_south", grass.get(), {SLOT_MIN_X, -h}, {SLOT_MAX_X, -SLOT_HALF_Y});
+    addGround(env, "railway_ground_north", grass.get(), {SLOT_MIN_X, SLOT_HALF_Y}, {SLOT_MAX_X, h});
+  } else {
+    addGround(env, "railway_ground", grass.get(), {-GROUND_HALF_SIZE, -GROUND_HALF_SIZE},
+              {GROUND_HALF_SIZE, GROUND_HALF_SIZE});
+  }
 
   auto* track = new eBezierSplineNode(DEMO_RAILWAY_TRACK, env);
   std::vector<ePoint3> main = ellipse(MAIN_A, MAIN_B, MAIN_KNOTS, 0);
@@ -273,7 +311,9 @@ eRefPtr<eScene> buildRailwayLevel(const char* level) {
   rightRail.back() = rightRail.front();
   addPath(new eBezierSplineNode(DEMO_RAILWAY_RIGHT_RAIL, env), rightRail, nullptr, CREST_KNOT);
 
-  layTrack(env, *line, "main", gravel.get(), iron.get());
+  BedGap gap;
+  if (handCar) gap = {float(GAP_KNOT) * knotTime - GAP_HALF_TIME, float(GAP_KNOT) * knotTime + GAP_HALF_TIME, GAP_BED_EDGE};
+  layTrack(env, *line, "main", gravel.get(), iron.get(), gap);
   layTrack(env, *spurPath, "spur", gravel.get(), iron.get());
   const ePoint3 tail = spurPath->getTangentAt(BUFFER_TIME).normalized();
   auto* stop = new eTransform("buffer_stop", env);
@@ -441,7 +481,8 @@ actor Wagonik {
 }
 )";
 constexpr char HAND_CAR_SCRIPT[] = R"(; The hand car of the demo railway's twin level demo_handcar, the mine cart's body on a cart that is no mining
-; truck: it drives like the mine cart; one that meets the police locomotive on the spur is thrown off the rails.
+; truck: it drives like the mine cart; one that meets the police locomotive on the spur is thrown off the rails, and
+; one that runs over the gap under the main line's left rail round its east end without leaning right falls over.
 actor Drezyna {
   prop misc.mesh = ")" DEMO_RAILWAY_CART_MESH R"("
   gadget eHistory history
@@ -453,6 +494,7 @@ actor Drezyna {
   gadget eRailwayTrackCameraCtrl camera
   prop camera.targetDist = 1500.0
   float _rolling
+  float _off
   pt3f _p
   enter {
     camera.makeCurrent()
@@ -462,6 +504,11 @@ actor Drezyna {
     if (_rolling < 1.0 && ride.getLocVelocityY() > 8.0) {
       _rolling = 1.0
       println("Drezyna: rolling")
+    }
+    if (_off < 1.0 && !ride.isRailing()) {
+      _off = 1.0
+      _p = me.getPos()
+      println("Drezyna: left the rails at ", _p.x, " ", _p.y)
     }
   }
   when ParowozPolicyjny.touch() {
@@ -474,6 +521,7 @@ actor Drezyna {
     _p = me.getPos()
     println("Drezyna: off the rails at a height of ", _p.z, ", back at the checkpoint")
     ride.respawnOnSpline()
+    _off = 0.0
   }
   default state riding {
   }

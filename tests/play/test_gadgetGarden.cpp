@@ -5,12 +5,12 @@
 // cinema curtains' black bars, the two switches that open a door, the lookout's camera turn and bell, a flying gem);
 // walking east from the start passes the crossbow's pad, where the hero takes the crossbow up and its weapon is
 // drawn over the scene; a restart takes the values post's committable float back to what it held at the post's
-// commit.
+// commit; the target range's posts rise in stages, the next stage once every post of the last is knocked down.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
-#include "PlayGame.h"
+#include "SceneDump.h"
 
 using namespace play;
 
@@ -162,4 +162,35 @@ TEST(GadgetGarden, ARestartTakesTheCommittableFloatBackToItsCommittedValue) {
   ASSERT_TRUE(game.waitFor("Values: kept 7 since the commit")) << game.output();
   const size_t mark = game.mark();
   EXPECT_TRUE(game.pressUntil('e', mark, "Values: kept 3\n")) << game.output();
+}
+
+// North-east of the start: stepping on the range's pad starts its first stage, whose two posts rise; walking up to a
+// post knocks it down, and the second stage's post rises only once both are down.
+TEST(GadgetGarden, TheTargetRangesPostsRiseInStagesEachOnceTheLastStagesPostsAreDown) {
+  constexpr double PAD[2] = {300, 500};
+  constexpr double POSTS[3][2] = {{450, 650}, {600, 500}, {450, 350}};
+  constexpr double NEAR = 40;
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-edx", LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Stopwatch: counting down")) << game.output();
+  const char* first = "StageRange: stage 1 started";
+  ASSERT_TRUE(walkTo(game, "$hero", PAD, NEAR, first) || game.says(first)) << game.output();
+  ASSERT_TRUE(game.waitFor("stage_post1: up")) << game.output();
+  ASSERT_TRUE(game.waitFor("stage_post2: up")) << game.output();
+  EXPECT_FALSE(game.says("stage_post3: up")) << game.output();
+  for (int i = 0; i < 3; ++i) {
+    const std::string post = "stage_post" + std::to_string(i + 1);
+    if (i == 2) {
+      EXPECT_TRUE(game.waitFor("StageRange: stage 2 started")) << game.output();
+      ASSERT_TRUE(game.waitFor(post + ": up")) << game.output();
+    }
+    ASSERT_TRUE(walkTo(game, "$hero", POSTS[i], NEAR, post + ": knocked down")) << game.output();
+    if (i == 0) EXPECT_FALSE(game.says("StageRange: stage 2 started")) << game.output();
+  }
+  EXPECT_TRUE(game.waitFor("StageRange: every stage cleared")) << game.output();
+  EXPECT_FALSE(game.says("WARNING: eStageManager")) << game.output();
+  EXPECT_TRUE(game.running());
 }

@@ -1,8 +1,9 @@
 // The garden's fights and looks as a player meets them: the cannon's eggs, each throw of its small pool flying until
 // it hits; the look button's binoculars, the view from the hero's head behind a black mask with two round holes; and
-// the split-screen duel's heroes, each in the skin of its player, and the electricity pick-up's shafts, which strike
-// the other hero; the brawler's touch, which throws the hero back; the pit, whose mouth tells the falling hero of the
-// precipice below it before the spikes at its bottom end the fall; the snow, which falls only near the snow slope.
+// the split-screen duel's heroes, each in the skin of its player, the electricity pick-up's shafts, which strike
+// the other hero, and the magnet pick-up's magnet, which draws the other hero's energy; the brawler's touch, which
+// throws the hero back; the pit, whose mouth tells the falling hero of the precipice below it before the spikes at its
+// bottom end the fall; the snow, which falls only near the snow slope.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -191,6 +192,32 @@ TEST(GardenFights, TheElectricityPickupsShaftsStrikeTheOtherHeroInReach) {
   game.click(1);
   ASSERT_TRUE(game.waitFor(": electricity")) << game.output();
   EXPECT_TRUE(game.waitFor(": electricity strikes")) << game.output();
+  EXPECT_TRUE(game.running());
+}
+
+// The duel's magnet pick-up lies west of the first player's start: its hero walks over it and holds the magnet, then
+// walks at the second player's hero, whose energy the magnet draws while it stands ahead within the chain's reach.
+TEST(GardenFights, TheMagnetPickupsMagnetDrawsEnergyFromTheOtherHeroAhead) {
+  constexpr double ON_THE_PICKUP[2] = {-350, -500};
+  constexpr double NEAR = 30;
+  constexpr double IN_REACH = 250;
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-edx", "-np=2", "mp_garden"}));
+  ASSERT_TRUE(game.waitForWindow());
+  game.press(XK_Control_L, TYPING_HOLD);
+  ASSERT_TRUE(game.waitFor("Talmir: ready")) << game.output();
+  auto start = dumpPlacements(game);
+  ASSERT_TRUE(start.count("$hero-2")) << game.output();
+  ASSERT_TRUE(walkTo(game, HERO, ON_THE_PICKUP, NEAR, "magnet_pickup: taken")) << game.output();
+  ASSERT_TRUE(game.waitFor("$hero: holds the magnet")) << game.output();
+  EXPECT_FALSE(game.says("drained by the magnet")) << game.output();
+  const double other[2] = {start["$hero-2"].pos[0], start["$hero-2"].pos[1]};
+  walkTo(game, HERO, other, IN_REACH, ": drained by the magnet");
+  EXPECT_TRUE(game.waitFor("$hero-2: drained by the magnet")) << game.output();
+  EXPECT_TRUE(game.waitFor("$hero: the magnet draws energy")) << game.output();
+  EXPECT_TRUE(game.waitFor("$hero: lets the magnet go")) << game.output();
   EXPECT_TRUE(game.running());
 }
 

@@ -2,13 +2,16 @@
 // main line and over its crest while the kestle cart races it, left Alt speeds it past its normal top speed, the
 // jump key lifts it off the rails, the right arrow held at the switch takes the spur to its buffer stop, where the
 // cart comes off the rails and is put back at its checkpoint; a hand car (no mining truck) that runs into the police
-// locomotive on the spur is thrown off the rails; the frobsel rolls when the arrows are pressed in turn; a level maker's railway without its track or its carts' body transforms stops the game; the rides are
+// locomotive on the spur is thrown off the rails, and one that leans over the gap under its left rail falls on its
+// side; the frobsel rolls when the arrows are pressed in turn; a level maker's railway without its track or its carts' body transforms stops the game; the rides are
 // chosen on the world map as levels of the first world.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -185,6 +188,39 @@ TEST(PlayRailway, AHandCarThatRunsIntoThePoliceLocomotiveOnTheSpurIsThrownOffThe
   EXPECT_LT(out.find("Drezyna: meets the police locomotive"), out.find(putBack)) << out;
   const float height = std::stof(out.substr(out.find(putBack) + strlen(putBack)));
   EXPECT_GT(height, GROUND_Z) << "the cart sank into the ground\n" << out;
+  EXPECT_TRUE(game.running());
+}
+
+// The hand car's main line has a gap under its left rail round its east end: driven there with the stick held
+// straight, the car leans over the gap and falls on its side, and the push-out of its body holds it on the ground
+// until it is put back.
+TEST(PlayRailway, AHandCarOverTheGapUnderItsLeftRailFallsOnItsSideOntoTheGround) {
+  // The gap: x from 3870 to 3925, y within 250 of the east knot; the car leans there from one wheel base before it.
+  constexpr float GAP_MIN_X = 3600, GAP_HALF_Y = 500;
+  // The bed lies 5 below the rails: a car that its body's push-out holds rests within this of it; one left to sink
+  // goes some units deeper.
+  constexpr float BED_Z = -5, RESTS_WITHIN = 2.5f;
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-miscini", "demo_handcar"}));
+  ASSERT_TRUE(game.waitFor("Drezyna: ready")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  const char* left = "Drezyna: left the rails at ";
+  const char* putBack = "Drezyna: off the rails at a height of ";
+  {
+    HeldKeys up(display, game.window(), {XK_Up});
+    ASSERT_TRUE(game.waitFor(left, 1, RIDE_LIMIT)) << game.output();
+  }
+  ASSERT_TRUE(game.waitFor(putBack, 1, RIDE_LIMIT)) << game.output();
+  const std::string out = game.output();
+  float x = 0, y = 0;
+  ASSERT_EQ(sscanf(out.c_str() + out.find(left) + strlen(left), "%f %f", &x, &y), 2) << out;
+  EXPECT_GT(x, GAP_MIN_X) << out;
+  EXPECT_LT(std::fabs(y), GAP_HALF_Y) << out;
+  EXPECT_EQ(out.find("Drezyna: meets the police locomotive"), std::string::npos) << out;
+  const float height = std::stof(out.substr(out.find(putBack) + strlen(putBack)));
+  EXPECT_GT(height, BED_Z - RESTS_WITHIN) << "the cart sank into the bed\n" << out;
   EXPECT_TRUE(game.running());
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CartScripts.h"
 #include "DemoFlow.h"
 #include "DemoLevel.h"
 #include "DemoRailway.h"
@@ -370,17 +371,7 @@ constexpr char CART_SCRIPT[] = R"(; The player's mine cart on the demo railway: 
 ; takes the track on that side. Held, left Alt (a pad's R2) speeds it up past its normal top speed. A cart off the rails for a moment is put back at the last checkpoint; a lap ends the
 ; race against the kestle brothers, and the level starts again.
 actor Wagonik {
-  prop misc.mesh = ")" DEMO_RAILWAY_CART_MESH R"("
-  gadget eHistory history
-  gadget ePadGadget pad
-  gadget eRailwayTrackPhysics ride
-  prop ride.isMiningTruck = true
-  prop ride.collision = false
-  prop ride.maxVelocityXY = 34.0
-  prop ride.inertia = 1.6
-  gadget eRailwayTrackCameraCtrl camera
-  prop camera.targetDist = 1500.0
-  gadget eUIIconList hints
+)" CART_BODY(DEMO_RAILWAY_CART_MESH) RAIL_CART_RIDE("  prop ride.isMiningTruck = true\n") R"(  gadget eUIIconList hints
   prop hints.iconFilePrefix = "railHint"
   prop hints.numIcons = 3
   prop hints.permanentlyVisible = true
@@ -394,14 +385,7 @@ actor Wagonik {
   float _air
   float _wait
   pt3f _p
-  enter {
-    camera.makeCurrent()
-    println("Wagonik: ready")
-  }
-  update {
-    if (_rolling < 1.0 && ride.getLocVelocityY() > 8.0) {
-      _rolling = 1.0
-      println("Wagonik: rolling, lean ", ride.getLean())
+)" CART_READY_THEN_ROLLING("Wagonik", "ride.getLocVelocityY() > 8.0") R"(      println("Wagonik: rolling, lean ", ride.getLean())
     }
     if (_back < 1.0 && ride.getLocVelocityY() < -8.0) {
       _back = 1.0
@@ -484,26 +468,10 @@ constexpr char HAND_CAR_SCRIPT[] = R"(; The hand car of the demo railway's twin 
 ; truck: it drives like the mine cart; one that meets the police locomotive on the spur is thrown off the rails, and
 ; one that runs over the gap under the main line's left rail round its east end without leaning right falls over.
 actor Drezyna {
-  prop misc.mesh = ")" DEMO_RAILWAY_CART_MESH R"("
-  gadget eHistory history
-  gadget ePadGadget pad
-  gadget eRailwayTrackPhysics ride
-  prop ride.collision = false
-  prop ride.maxVelocityXY = 34.0
-  prop ride.inertia = 1.6
-  gadget eRailwayTrackCameraCtrl camera
-  prop camera.targetDist = 1500.0
-  float _rolling
+)" CART_BODY(DEMO_RAILWAY_CART_MESH) RAIL_CART_RIDE("") R"(  float _rolling
   float _off
   pt3f _p
-  enter {
-    camera.makeCurrent()
-    println("Drezyna: ready")
-  }
-  update {
-    if (_rolling < 1.0 && ride.getLocVelocityY() > 8.0) {
-      _rolling = 1.0
-      println("Drezyna: rolling")
+)" CART_READY_THEN_ROLLING("Drezyna", "ride.getLocVelocityY() > 8.0") R"(      println("Drezyna: rolling")
     }
     if (_off < 1.0 && !ride.isRailing()) {
       _off = 1.0
@@ -530,26 +498,9 @@ actor Drezyna {
 constexpr char FROBSEL_SCRIPT[] = R"(; The frobsel of the demo railway's twin level demo_frobsel: a cart driven by shaking, on a Wii remote by the
 ; remote's shakes and without one by the left and right arrows pressed in turn, fast.
 actor Frobsel {
-  prop misc.mesh = ")" DEMO_RAILWAY_CART_MESH R"("
-  gadget eHistory history
-  gadget ePadGadget pad
-  gadget eAccelerometer shake
-  gadget eRailwayTrackPhysics ride
-  prop ride.isFrobsel = true
-  prop ride.collision = false
-  prop ride.maxVelocityXY = 34.0
-  prop ride.inertia = 1.6
-  gadget eRailwayTrackCameraCtrl camera
-  prop camera.targetDist = 1500.0
-  float _rolling
-  enter {
-    camera.makeCurrent()
-    println("Frobsel: ready")
-  }
-  update {
-    if (_rolling < 1.0 && ride.getLocVelocityY() > 8.0) {
-      _rolling = 1.0
-      println("Frobsel: rolling, shaken with a power of ", shake.getPowerSum())
+)" CART_BODY(DEMO_RAILWAY_CART_MESH) R"(  gadget eAccelerometer shake
+)" RAIL_CART_RIDE("  prop ride.isFrobsel = true\n") R"(  float _rolling
+)" CART_READY_THEN_ROLLING("Frobsel", "ride.getLocVelocityY() > 8.0") R"(      println("Frobsel: rolling, shaken with a power of ", shake.getPowerSum())
     }
   }
   when ride.raceFinished() {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "CartScripts.h"
 #include "DemoFlow.h"
 #include "DemoLevel.h"
 #include "DemoRides.h"
@@ -255,10 +256,7 @@ constexpr char CART_SCRIPT[] = R"(; The player's dog cart: the dog pulls it roun
 ; left stick) steer, right Shift jumps. An obstacle between cart and dog breaks the leash, and the cart goes back to
 ; the last checkpoint; past the finish the race ends and starts again.
 actor DogCart {
-  prop misc.mesh = ")" DEMO_DOGCART_MESH R"("
-  gadget eHistory history
-  gadget ePadGadget pad
-  gadget eDogCartSmycz leash
+)" CART_BODY(DEMO_DOGCART_MESH) R"(  gadget eDogCartSmycz leash
   gadget eDogCartPhysics ride
   prop ride.collision = false
   prop ride.isDogCart = true
@@ -268,14 +266,7 @@ actor DogCart {
   prop camera.defaultOptimalH = 350.0
   float _rolling
   float _wait
-  enter {
-    camera.makeCurrent()
-    println("DogCart: ready")
-  }
-  update {
-    if (_rolling < 1.0 && ride.getVelocityXY() > 5.0) {
-      _rolling = 1.0
-      println("DogCart: rolling")
+)" CART_READY_THEN_ROLLING("DogCart", "ride.getVelocityXY() > 5.0") R"(      println("DogCart: rolling")
     }
   }
   when pad.jump() {

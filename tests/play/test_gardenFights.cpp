@@ -276,8 +276,8 @@ TEST(GardenFights, TheSnowFallsOnlyNearTheSnowSlope) {
   ASSERT_TRUE(game.waitFor("Starter: run ")) << game.output();
   EXPECT_FALSE(game.says("Snowfall: snow falls")) << "no snow at the start";
   for (const double* to : {NORTH_OF_THE_ZONE, BY_THE_SLOPE})
-    if (!game.says("Snowfall: snow falls")) walkTo(game, HERO, to, WAYPOINT_NEAR, "Snowfall: snow falls");
+    if (!game.says("Snowfall: snow falls")) steerTo(game, to, "Snowfall: snow falls", WAYPOINT_NEAR);
   ASSERT_TRUE(game.waitFor("Snowfall: snow falls")) << game.output();
-  walkTo(game, HERO, NORTH_OF_THE_ZONE, WAYPOINT_NEAR, "Snowfall: snow stops");
+  steerTo(game, NORTH_OF_THE_ZONE, "Snowfall: snow stops", WAYPOINT_NEAR);
   EXPECT_TRUE(game.waitFor("Snowfall: snow stops")) << game.output();
 }

@@ -64,7 +64,7 @@ TEST(GardenShell, TheCheckpointBehindTheStartIsCommittedAndARestartStartsThere) 
   ASSERT_TRUE(waitUntil([&] {
     now = dumpPlacements(game);
     return now.count(HERO) > 0;
-  }));
+  })) << game.output().substr(mark);
   EXPECT_LT(fromCheckpoint(now[HERO]), AT_CHECKPOINT) << now[HERO].pos[0] << ", " << now[HERO].pos[1];
 }
 

@@ -194,6 +194,50 @@ TEST(GardenFights, TheElectricityPickupsShaftsStrikeTheOtherHeroInReach) {
   EXPECT_TRUE(game.running());
 }
 
+namespace {
+// The masking grass of a camouflaged duel shot is drawn unlit in this colour, which nothing else in the arena has.
+bool maskingGrass(const uint8_t* c) { return std::abs(c[0] - 170) < 20 && c[1] > 230 && c[2] < 30; }
+size_t maskingGrassPixels(const Picture& p, int top, int bottom) {
+  size_t n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < p.width; ++x) n += maskingGrass(p.at(x, y));
+  return n;
+}
+constexpr double STONE_PICKUP[2] = {-60, -520};
+constexpr size_t MIN_GRASS_PIXELS = 30;
+constexpr auto FLIGHT = std::chrono::seconds(30);
+}  // namespace
+
+// The first player's stone flies at the second player's hero camouflaged: its own view shows the stone, the other
+// view a tuft of masking grass in its place.
+TEST(GardenFights, ADuelShotLooksLikeGrassInTheOtherPlayersView) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-edx", "-np=2", "mp_garden"}));
+  ASSERT_TRUE(game.waitForWindow());
+  game.press(XK_Control_L, TYPING_HOLD);
+  ASSERT_TRUE(game.waitFor("Talmir: ready")) << game.output();
+  ASSERT_TRUE(steerTo(game, STONE_PICKUP, "stone_pickup: taken")) << game.output();
+  Picture before = game.capture();
+  const int middle = before.height / 2;
+  EXPECT_EQ(maskingGrassPixels(before, 0, before.height), 0u);
+  game.click(1);
+  ASSERT_TRUE(game.waitFor("DuelShot")) << game.output();
+  size_t own = 0, other = 0;
+  waitUntil([&] {
+    const Picture p = game.capture();
+    if (p.empty()) return false;
+    own = std::max(own, maskingGrassPixels(p, 0, middle));
+    other = std::max(other, maskingGrassPixels(p, middle, p.height));
+    return other > MIN_GRASS_PIXELS;
+  }, FLIGHT);
+  EXPECT_GT(other, MIN_GRASS_PIXELS) << "the second player's view shows the grass";
+  EXPECT_EQ(own, 0u) << "the thrower's view shows the stone itself";
+  EXPECT_FALSE(game.says("Error[")) << game.output();
+  EXPECT_TRUE(game.running()) << game.output();
+}
+
 TEST(GardenFights, TheBrawlersTouchThrowsTheHeroBackFromItUntilItLands) {
   PrivateDisplay display;
   ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";

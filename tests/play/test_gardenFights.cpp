@@ -223,7 +223,7 @@ TEST(GardenFights, ADuelShotLooksLikeGrassInTheOtherPlayersView) {
   const int middle = before.height / 2;
   EXPECT_EQ(maskingGrassPixels(before, 0, before.height), 0u);
   game.click(1);
-  ASSERT_TRUE(game.waitFor("DuelShot")) << game.output();
+  ASSERT_TRUE(game.waitFor("DuelShot 0: thrown")) << game.output();
   size_t own = 0, other = 0;
   waitUntil([&] {
     const Picture p = game.capture();

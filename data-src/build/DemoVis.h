@@ -10,6 +10,9 @@ inline constexpr char DEMO_VIS_SOURCE_PATH[] = "build/levels/demo_vis.ar";
 inline constexpr char DEMO_VIS_ROOM_A_BOX[] = "roomA_box";
 inline constexpr char DEMO_VIS_ROOM_B_BOX[] = "roomB_box";
 inline constexpr char DEMO_VIS_ROOM_C_BOX[] = "roomC_box";
+// The actor that paces through the first doorway (scripts/demo/VisWalker.def) and its body.
+inline constexpr char DEMO_VIS_WALKER[] = "vis_walker";
+inline constexpr char DEMO_VIS_WALKER_BODY[] = "vis_walker_body";
 
 // Writes the source level, compiles it offline as "-rebuildlevel" does and writes the compiled level.
 void writeDemoVis();

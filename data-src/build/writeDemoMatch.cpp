@@ -14,7 +14,9 @@
 #include "MediaFiles.h"
 #include "engine/geometry/GeoSet.h"
 #include "engine/geometry/Primitives.h"
+#include "engine/material/Bitmap.h"
 #include "engine/material/Material.h"
+#include "engine/material/MaterialState.h"
 #include "engine/scene/ALBox.h"
 #include "engine/scene/Group.h"
 #include "engine/scene/Scene.h"
@@ -85,15 +87,16 @@ void writePanelIcons() {
   }
 }
 
-// The duel level's weapon pick-ups, between the two start points; their scripts are scripts/demo/*Pickup.def.
+// The duel level's weapon pick-ups, between the two start points and south of the garden's brick step, whose
+// block would bury them; their scripts are scripts/demo/*Pickup.def.
 struct Pickup {
   const char* name;
   const char* script;
   ePoint3 position;
   uint8_t r, g, b;
 };
-constexpr Pickup PICKUPS[] = {{"stone_pickup", "scripts/demo/StonePickup.def", {50, -400, 0}, 150, 140, 120},
-                              {"dynamite_pickup", "scripts/demo/DynamitePickup.def", {50, -250, 0}, 210, 40, 40},
+constexpr Pickup PICKUPS[] = {{"stone_pickup", "scripts/demo/StonePickup.def", {-60, -520, 0}, 150, 140, 120},
+                              {"dynamite_pickup", "scripts/demo/DynamitePickup.def", {60, -540, 0}, 210, 40, 40},
                               {"shaft_pickup", "scripts/demo/ShaftPickup.def", {-200, -500, 0}, 120, 200, 255},
                               {"magnet_pickup", "scripts/demo/MagnetPickup.def", {-350, -500, 0}, 200, 40, 160}};
 constexpr float PICKUP_HALF = 15;
@@ -122,6 +125,35 @@ void writeMagnetChain() {
     link = next;
   }
   writeArchiveFile(CHAIN_FILE, scene.get());
+}
+
+// The masking grass a camouflaged shot shows to the other players: three blades, unlit, so that a view draws them
+// in exactly their colour, and colliding with nothing, as the shot's own mesh.
+constexpr const char* MASKING_GRASS_FILE = "trawka_maskujaca.ar";
+constexpr uint32_t MASKING_GRASS_RGBA = 0xFF00FFAAu;  // red 170, green 255, blue 0
+constexpr eBox3 MASKING_GRASS_BLADES[] = {
+    {{-30, -4, -30}, {-18, 4, 40}}, {{-6, -4, -30}, {6, 4, 55}}, {{18, -4, -30}, {30, 4, 35}}};
+
+void writeMaskingGrass() {
+  constexpr int32_t SIZE = 4;
+  eRefPtr<eBitmap> bitmap = new eBitmap(SIZE, SIZE, eBitmap::RGBA8);
+  for (int32_t y = 0; y < SIZE; ++y)
+    for (int32_t x = 0; x < SIZE; ++x) bitmap->setPixel(x, y, MASKING_GRASS_RGBA);
+  eRefPtr<eMaterial> material = new eMaterial(bitmap.get());
+  material->setName("masking_grass");
+  auto* state = new eMaterialState;
+  state->setLit(false);
+  state->emissive = {1, 1, 1, 1};
+  material->setState(state);
+  eRefPtr<eScene> holder = new eScene;
+  holder->setName("masking_grass");
+  auto* tuft = new eGroup("masking_grass", holder.get());
+  tuft->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+  int blade = 0;
+  for (const eBox3& box : MASKING_GRASS_BLADES)
+    (new egeo::Box(("blade" + std::to_string(blade++)).c_str(), tuft, material.get(), box))
+        ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+  writeArchiveFile((std::string(DEMO_OBJECT_FOLDER) + MASKING_GRASS_FILE).c_str(), holder.get());
 }
 
 void writeSelectionSounds() {
@@ -153,6 +185,7 @@ void writeDemoMatch() {
   writeSelectionSounds();
   writePanelIcons();
   writeMagnetChain();
+  writeMaskingGrass();
 }
 
 void addDuelPickups(eGroup* parent) {

@@ -18,6 +18,7 @@
 #include "engine/scene/Environment.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "engine/script/runtime/Actor.h"
 
 namespace {
 // Room A spans x -ROOM_LENGTH..0, room B 0..ROOM_LENGTH and room C ROOM_LENGTH..2 ROOM_LENGTH; all three
@@ -134,6 +135,7 @@ eRefPtr<eScene> buildVisLevel() {
   eRefPtr<eMaterial> blue = solidMaterial("vis_room_a", 40, 60, 220);
   eRefPtr<eMaterial> red = solidMaterial("vis_room_b", 230, 30, 30);
   eRefPtr<eMaterial> green = solidMaterial("vis_room_c", 40, 200, 60);
+  eRefPtr<eMaterial> walkerColour = solidMaterial("vis_walker", 230, 160, 30);
 
   const float L = ROOM_LENGTH, W = HALF_WIDTH, T = WALL_HALF_THICKNESS;
   const float reach = 2 * L + 200;
@@ -167,6 +169,10 @@ eRefPtr<eScene> buildVisLevel() {
   box(env, DEMO_VIS_ROOM_B_BOX, red.get(), {{300, -80, 0}, {420, 80, 200}});
   box(env, DEMO_VIS_ROOM_C_BOX, green.get(), {{850, -50, 0}, {950, 50, 150}});
   addWallColliders(env, walls, wall.get());
+  auto* walker = new Actor(DEMO_VIS_WALKER, env);
+  walker->className = "scripts/demo/VisWalker.def";
+  walker->setPositionXYZ(-200, 0, 5);
+  box(walker, DEMO_VIS_WALKER_BODY, walkerColour.get(), {{-25, -25, 0}, {25, 25, 60}})->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
 
   Hull hull;
   hull.room(-L, 0, true, false);

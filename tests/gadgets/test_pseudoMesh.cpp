@@ -40,6 +40,9 @@ TEST(PseudoMesh, BuildsTheSwitchOverTheContent) {
   auto* content = static_cast<eGroup*>(static_cast<eGroup*>(several->child(0))->child(0));
   EXPECT_STREQ(content->name().c_str(), "#");
   EXPECT_EQ(content->childCount(), 2);
+  // Both actors keep a camouflage of their own.
+  ASSERT_EQ(sw->childCount(), 2);
+  EXPECT_STREQ(static_cast<eGroup*>(several->child(0))->child(1)->name().c_str(), "grass");
   auto* mask = static_cast<ePseudoMesh*>(several->findGadget(ePseudoMesh::staticTypeInfo()));
   EXPECT_EQ(mask->chooseChild(1), 0);  // not active: every view shows the real content
 }

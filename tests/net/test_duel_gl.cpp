@@ -28,7 +28,7 @@ constexpr float FRAME_SECONDS = 1.0f / 30;
 constexpr int STONE = ePowerUpManagerMP::FIRST_FACTORY_WEAPON + 1;
 constexpr int STONES_PER_PICKUP = 3;
 // Where the level's stone pick-up lies (data-src/build/writeDemoMatch.cpp).
-constexpr ePoint3 STONE_PICKUP{50, -400, 0};
+constexpr ePoint3 STONE_PICKUP{-60, -520, 0};
 constexpr int FLIGHT_FRAMES = 10;
 constexpr float MIN_FLIGHT = 200;
 constexpr int FRAG_LIMIT = 2;

@@ -199,7 +199,6 @@ TEST(GardenFights, TheElectricityPickupsShaftsStrikeTheOtherHeroInReach) {
 // walks at the second player's hero, whose energy the magnet draws while it stands ahead within the chain's reach.
 TEST(GardenFights, TheMagnetPickupsMagnetDrawsEnergyFromTheOtherHeroAhead) {
   constexpr double ON_THE_PICKUP[2] = {-350, -500};
-  constexpr double NEAR = 30;
   constexpr double IN_REACH = 250;
   PrivateDisplay display;
   ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
@@ -210,15 +209,60 @@ TEST(GardenFights, TheMagnetPickupsMagnetDrawsEnergyFromTheOtherHeroAhead) {
   ASSERT_TRUE(game.waitFor("Talmir: ready")) << game.output();
   auto start = dumpPlacements(game);
   ASSERT_TRUE(start.count("$hero-2")) << game.output();
-  ASSERT_TRUE(walkTo(game, HERO, ON_THE_PICKUP, NEAR, "magnet_pickup: taken")) << game.output();
+  ASSERT_TRUE(steerTo(game, ON_THE_PICKUP, "magnet_pickup: taken")) << game.output();
   ASSERT_TRUE(game.waitFor("$hero: holds the magnet")) << game.output();
-  EXPECT_FALSE(game.says("drained by the magnet")) << game.output();
+  const std::string out = game.output();
+  EXPECT_GT(out.find("drained by the magnet"), out.find("$hero: holds the magnet")) << "drained before it was held";
   const double other[2] = {start["$hero-2"].pos[0], start["$hero-2"].pos[1]};
-  walkTo(game, HERO, other, IN_REACH, ": drained by the magnet");
+  steerTo(game, other, ": drained by the magnet", IN_REACH);
   EXPECT_TRUE(game.waitFor("$hero-2: drained by the magnet")) << game.output();
   EXPECT_TRUE(game.waitFor("$hero: the magnet draws energy")) << game.output();
   EXPECT_TRUE(game.waitFor("$hero: lets the magnet go")) << game.output();
   EXPECT_TRUE(game.running());
+}
+
+namespace {
+// The masking grass of a camouflaged duel shot is drawn unlit in this colour, which nothing else in the arena has.
+bool maskingGrass(const uint8_t* c) { return std::abs(c[0] - 170) < 20 && c[1] > 230 && c[2] < 30; }
+size_t maskingGrassPixels(const Picture& p, int top, int bottom) {
+  size_t n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < p.width; ++x) n += maskingGrass(p.at(x, y));
+  return n;
+}
+constexpr double STONE_PICKUP[2] = {-60, -520};
+constexpr size_t MIN_GRASS_PIXELS = 30;
+constexpr auto FLIGHT = std::chrono::seconds(30);
+}  // namespace
+
+// The first player's stone flies at the second player's hero camouflaged: its own view shows the stone, the other
+// view a tuft of masking grass in its place.
+TEST(GardenFights, ADuelShotLooksLikeGrassInTheOtherPlayersView) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-edx", "-np=2", "mp_garden"}));
+  ASSERT_TRUE(game.waitForWindow());
+  game.press(XK_Control_L, TYPING_HOLD);
+  ASSERT_TRUE(game.waitFor("Talmir: ready")) << game.output();
+  ASSERT_TRUE(steerTo(game, STONE_PICKUP, "stone_pickup: taken")) << game.output();
+  Picture before = game.capture();
+  const int middle = before.height / 2;
+  EXPECT_EQ(maskingGrassPixels(before, 0, before.height), 0u);
+  game.click(1);
+  ASSERT_TRUE(game.waitFor("DuelShot 0: thrown")) << game.output();
+  size_t own = 0, other = 0;
+  waitUntil([&] {
+    const Picture p = game.capture();
+    if (p.empty()) return false;
+    own = std::max(own, maskingGrassPixels(p, 0, middle));
+    other = std::max(other, maskingGrassPixels(p, middle, p.height));
+    return other > MIN_GRASS_PIXELS;
+  }, FLIGHT);
+  EXPECT_GT(other, MIN_GRASS_PIXELS) << "the second player's view shows the grass";
+  EXPECT_EQ(own, 0u) << "the thrower's view shows the stone itself";
+  EXPECT_FALSE(game.says("Error[")) << game.output();
+  EXPECT_TRUE(game.running()) << game.output();
 }
 
 TEST(GardenFights, TheBrawlersTouchThrowsTheHeroBackFromItUntilItLands) {

@@ -2,12 +2,14 @@
 // rooms' meshes their cells, and each frame draws the pieces of the observer's room alone while the doorway is out
 // of view; through the doorway the middle room is drawn but never the far one, whose two doorways the occluder and
 // the exclude mesh keep from being passed after the near one; the debug keys "E" (every cell) and "0" (no cell)
-// show what the portal walk held back.
+// show what the portal walk held back; the box pacing through the first doorway takes the cell of each room it
+// enters.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
 #include <cstdlib>
+#include <set>
 
 #include "PlayGame.h"
 
@@ -119,5 +121,29 @@ TEST(PlayVisibility, ThroughTheDoorwayTheMiddleRoomIsDrawnButNeverTheFarOne) {
   EXPECT_LT(countOf(through, "\"roomC_box\""), countOf(all, "\"roomC_box\""))
       << "the far room's box is in view, but no doorway of the far wall is passed\n"
       << through << "\n----\n" << all;
+  EXPECT_TRUE(game.running());
+}
+
+TEST(PlayVisibility, ThePacingBoxTakesTheCellOfEachRoomItEnters) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Orvalind: ready")) << game.output();
+  const fs::path dump = game.writableRoot() / "scene_dump.esd";
+  std::set<std::string> masks;
+  std::string tree;
+  waitUntil([&] {
+    fs::remove(dump);
+    game.press(XK_j);
+    if (!waitUntil([&] { return fs::exists(dump) && readFile(dump).find("vis_walker_body") != std::string::npos; }))
+      return false;
+    tree = readFile(dump);
+    masks.insert(cellMaskOf(tree, "vis_walker_body"));
+    return masks.count("vis=0x00000001") && masks.count("vis=0x00000002");
+  }, std::chrono::seconds(90));
+  EXPECT_TRUE(masks.count("vis=0x00000001")) << "the first room's cell\n" << tree;
+  EXPECT_TRUE(masks.count("vis=0x00000002")) << "the middle room's cell\n" << tree;
   EXPECT_TRUE(game.running());
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "core/lang/ClassTable.h"
+#include "core/lang/Cloner.h"
 #include "core/lang/EnumMsg.h"
 #include "engine/gadgets/GadgetHost.h"
 #include "engine/material/ResourceStorage.h"
@@ -56,7 +57,11 @@ void ePseudoMesh::begin(Actor* actor, State* state) {
   m_switch = new ePseudoMeshSwitch(this);
   m_switch->setName("#pms");
   m_switch->attachChild(content.get());
-  if (loaded && loaded->isKindOf<eNode>()) m_switch->attachChild(static_cast<eNode*>(loaded.get()));
+  // The cache keeps one model for every camouflaged actor: each switch draws a copy of its own.
+  if (loaded && loaded->isKindOf<eNode>()) {
+    Cloner cloner;
+    m_switch->attachChild(cloner.cloneAs(static_cast<eNode*>(loaded.get())));
+  }
   actor->attachChild(m_switch.get());
 }
 

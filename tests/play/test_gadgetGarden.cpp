@@ -1,11 +1,11 @@
 // The gadget garden as a player sees it: the areas by the start show their effects on their own (the hopping post,
-// The gadget garden as a player sees it: the areas by the start show their effects on their own (the hopping post,
 // the camera shake, the full-screen red wash over the picture, the countdown on the HUD, which the wash leaves in
 // its own colours), and walking forward from the start reaches the areas that answer the hero (the rumble pad, the
 // cinema curtains' black bars, the two switches that open a door, the lookout's camera turn and bell, a flying gem);
 // walking east from the start passes the crossbow's pad, where the hero takes the crossbow up and its weapon is
 // drawn over the scene; a restart takes the values post's committable float back to what it held at the post's
-// commit; the target range's posts rise in stages, the next stage once every post of the last is knocked down.
+// commit; the target range's posts rise in stages, the next stage once every post of the last is knocked down;
+// beside the beacon north-west of the start the camera looks past it, along the tangent to its circle.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -61,6 +61,19 @@ bool isWashed(const Picture& p) { return shareOfRows(p, 0, p.height, isWashedRed
 // The crossbow before the camera, which the level's lights do not reach, is dark; nothing else of the lawn is.
 bool isCrossbow(const uint8_t* c) { return c[0] < 24 && c[1] < 24 && c[2] < 24; }
 constexpr double WEAPON_SHARE = 0.02;
+
+constexpr const char* HERO = "$hero";
+constexpr const char* VIEW = "$observer";
+// The beacon and the circle round it that the camera's line of sight grazes; the way there passes east of the
+// values post and ends within the beacon's reach of 180.
+constexpr double BEACON_AT[2] = {-500, 450};
+constexpr double BEACON_RADIUS = 100;
+constexpr double BEACON_WAY[][2] = {{-150, 350}, {-380, 350}};
+constexpr double NEAR = 15;
+// How far the settled camera's heading may stray from the tangent, in degrees.
+constexpr double HEADING_SLACK = 10;
+
+double headingDegrees(double x, double y) { return std::atan2(y, x) * 180 / M_PI; }
 }  // namespace
 
 TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
@@ -192,5 +205,28 @@ TEST(GadgetGarden, TheTargetRangesPostsRiseInStagesEachOnceTheLastStagesPostsAre
   }
   EXPECT_TRUE(game.waitFor("StageRange: every stage cleared")) << game.output();
   EXPECT_FALSE(game.says("WARNING: eStageManager")) << game.output();
+  EXPECT_TRUE(game.running());
+}
+
+TEST(GadgetGarden, BesideTheBeaconTheCameraLooksAlongTheTangentToItsCircleNotAtItsCentre) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-edx", LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Stopwatch: counting down")) << game.output();
+  for (const auto& point : BEACON_WAY) EXPECT_TRUE(walkTo(game, HERO, point, NEAR)) << game.output();
+  ASSERT_TRUE(game.waitFor("Beacon: the camera looks past it")) << game.output();
+  auto now = settledPlacements(game);
+  ASSERT_TRUE(now.count(HERO) && now.count(VIEW)) << game.output();
+  const double toCentre[2] = {BEACON_AT[0] - now[HERO].pos[0], BEACON_AT[1] - now[HERO].pos[1]};
+  const double reach = std::hypot(toCentre[0], toCentre[1]);
+  ASSERT_GT(reach, BEACON_RADIUS) << "the hero stands outside the circle";
+  double look[3];
+  lookOf(now[VIEW], look);
+  const double off = wrapAngle((headingDegrees(look[0], look[1]) - headingDegrees(toCentre[0], toCentre[1])) * M_PI / 180) *
+                     180 / M_PI;
+  const double tangent = std::asin(BEACON_RADIUS / reach) * 180 / M_PI;
+  EXPECT_NEAR(std::fabs(off), tangent, HEADING_SLACK) << "the view grazes the circle, " << off << " degrees off its centre";
   EXPECT_TRUE(game.running());
 }

@@ -48,6 +48,13 @@ constexpr float HORSE_CAMERA_Y = 60, HORSE_CAMERA_Z = 260;
 // A townsman on the way, past the first fences.
 constexpr ePoint3 HORSE_CITIZEN{0, -3500, 0};
 constexpr float CITIZEN_HALF = 40, CITIZEN_MARGIN = 20;
+// A coach beside the start, on the side a horse galloping with the left arrow held circles round to; its sides are a
+// swamp wall.
+constexpr char HORSE_COACH[] = "Powoz_1_spline";
+constexpr ePoint3 HORSE_COACH_AT{600, 0, 0};
+constexpr eBox3 COACH_BODY{{-90, -500, 0}, {90, 500, 260}};
+constexpr float COACH_MARGIN = 60;
+constexpr int32_t SWAMP_WALL_SURFACE = 0x40000005;
 // The bull's meadow has a fence across the way, short of the townsman.
 constexpr ePoint3 HORSE_FENCE_ACROSS{0, -2250, 0};
 constexpr eBox3 FENCE_ACROSS{{-600, -20, 0}, {600, 20, 150}};
@@ -206,6 +213,11 @@ eRefPtr<eScene> buildHorseLevel(const char* level) {
   if (std::string(level) == DEMO_BULL_LEVEL) addObstacle(env, "fence_across", fence.get(), HORSE_FENCE_ACROSS, FENCE_ACROSS);
   eRefPtr<eMaterial> coat = coloured("citizen_coat", 90, 60, 140);
   addBoxBodyActor(env, "ny_citizen", "scripts/demo/Citizen.def", HORSE_CITIZEN, coat.get(), CITIZEN_HALF, CITIZEN_MARGIN);
+  eRefPtr<eMaterial> paint = coloured("coach_paint", 60, 40, 30);
+  paint->setSurface(eSurfaceProps{SWAMP_WALL_SURFACE, 0, 0});
+  Actor* coach = addScriptActor(env, HORSE_COACH, "scripts/demo/Coach.def", HORSE_COACH_AT);
+  addBoxMesh(coach, "coach_body", paint.get(), COACH_BODY);
+  setBodyReach(coach, HORSE_COACH_AT, COACH_BODY.max.y, COACH_BODY.max.z, COACH_MARGIN);
   addObserver(scene.get(), {0, 2000, 1200}, {0, -2000, 0});
   return scene;
 }
@@ -354,6 +366,9 @@ actor Rumak {
   }
   when ride.slideHit() {
     println("Rumak: slides off")
+  }
+  when Coach.touch() {
+    println("Rumak: touches the coach")
   }
   when Citizen.touch() {
     ride.respawnAtPos()

@@ -1,8 +1,8 @@
 // The rides as a player rides them: the dog pulls the cart round its course on the leash while the arrows steer it
-// and right Shift jumps it; the horse gallops with the up arrow, brakes with the down arrow and jumps, and a bull
-// slides off a fence; the player's chariot stands, is driven with right Shift onto the embers ahead, crashes and
-// goes back onto its course, and backed up past the field's catapult it is pushed away by a bomb. None of them makes
-// the rigid-body solver complain.
+// and right Shift jumps it; the horse gallops with the up arrow, brakes with the down arrow and jumps, glances off the
+// coach beside its start, and a bull slides off a fence; the player's chariot stands, is driven with right Shift onto
+// the embers ahead, crashes and goes back onto its course, and backed up past the field's catapult it is pushed away
+// by a bomb. None of them makes the rigid-body solver complain.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -115,6 +115,28 @@ TEST(PlayRides, TheHorseThatRunsIntoTheCitizenGoesBackToTheStart) {
   }
   const std::string output = game.output();
   EXPECT_NEAR(atof(output.c_str() + output.find(MET) + strlen(MET)), 0, 1) << output;
+  EXPECT_TRUE(game.running());
+}
+
+// The coach stands beside the start: the horse galloping with the left arrow held circles round into it and glances
+// off its side.
+TEST(PlayRides, TheHorseThatTurnsIntoTheCoachGlancesOffItsSide) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"demo_horse"}));
+  ASSERT_TRUE(game.waitFor("Rumak: ready")) << game.output();
+  EXPECT_TRUE(game.says("Coach: standing")) << game.output();
+  ASSERT_TRUE(game.waitForWindow());
+  {
+    HeldKeys upLeft(display, game.window(), {XK_Up, XK_Left});
+    ASSERT_TRUE(game.waitFor("Rumak: touches the coach", 1, RIDE_LIMIT)) << game.output();
+    const size_t touched = game.output().find("Rumak: touches the coach");
+    EXPECT_TRUE(waitUntil([&] { return game.output().find("Rumak: slides off", touched) != std::string::npos; },
+                          RIDE_LIMIT))
+        << game.output();
+  }
+  EXPECT_FALSE(game.says(SOLVER_FAULT)) << game.output();
   EXPECT_TRUE(game.running());
 }
 

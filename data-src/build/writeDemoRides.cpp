@@ -1,5 +1,5 @@
 // The demo's ride levels: the dog-cart race (a dog on a closed course pulls the player's cart on its leash, with a
-// jump knot, checkpoints and the finish), the horse ride (the player's horse on an open meadow with fences and a
+// jump knot, checkpoints and the finish), the horse ride (the player's horse on a meadow closed by fences, with a
 // finish point far ahead) and the chariot ride (the player's chariot on a field with its course and a bed of embers
 // ahead that wrecks it), each the level's hero with its script.
 #include <cmath>
@@ -42,10 +42,16 @@ constexpr float FINISH_TIME = 13.6f / COURSE_KNOTS;
 constexpr float DOG_LEASH_Y = 70, DOG_LEASH_Z = 60;
 constexpr float CART_LEASH_Y = -160, CART_LEASH_Z = 80;
 constexpr float CART_WHEEL_X = 110, CART_WHEEL_Z = 35;
-// The horse's meadow: the finish far ahead of the start (forward is -y), fences to either side of the way.
+// The horse's meadow: the finish far ahead of the start (forward is -y).
 constexpr ePoint3 HORSE_FINISH{0, -9000, 0};
 constexpr float HORSE_CAMERA_Y = 60, HORSE_CAMERA_Z = 260;
-// A townsman on the way, past the first fences.
+// Fences close the meadow round the way, the start well inside them. A fence reaches above the middle of the
+// horse's probe spheres (80 above its hooves plus their radius), so that they meet it face on.
+constexpr int HORSE_FENCES = 8;
+constexpr float HORSE_FENCE_LENGTH = 1500, HORSE_FENCE_X = 900, HORSE_FENCE_HEIGHT = 300;
+constexpr eBox3 HORSE_SIDE_FENCE{{-20, -HORSE_FENCE_LENGTH / 2, 0}, {20, HORSE_FENCE_LENGTH / 2, HORSE_FENCE_HEIGHT}};
+constexpr eBox3 HORSE_END_FENCE{{-HORSE_FENCE_X - 20, -20, 0}, {HORSE_FENCE_X + 20, 20, HORSE_FENCE_HEIGHT}};
+// A townsman on the way.
 constexpr ePoint3 HORSE_CITIZEN{0, -3500, 0};
 constexpr float CITIZEN_HALF = 40, CITIZEN_MARGIN = 20;
 // A coach beside the start, on the side a horse galloping with the left arrow held circles round to; its sides are a
@@ -204,12 +210,15 @@ eRefPtr<eScene> buildHorseLevel(const char* level) {
   eRefPtr<eMaterial> flag = coloured("horse_finish", 240, 240, 240);
   addBox(finish, "finish_post", flag.get(), {{-20, -20, 0}, {20, 20, 400}});
   eRefPtr<eMaterial> fence = coloured("horse_fence", 150, 110, 60);
-  for (int i = 0; i < 6; ++i) {
-    const float y = -1500.0f * float(i + 1);
+  for (int i = 0; i < HORSE_FENCES; ++i) {
+    const float y = HORSE_FENCE_LENGTH * float(1 - i);
     const std::string left = "fence_left" + std::to_string(i), right = "fence_right" + std::to_string(i);
-    addObstacle(env, left.c_str(), fence.get(), {900, y, 0}, {{-20, -500, 0}, {20, 500, 150}});
-    addObstacle(env, right.c_str(), fence.get(), {-900, y, 0}, {{-20, -500, 0}, {20, 500, 150}});
+    addObstacle(env, left.c_str(), fence.get(), {HORSE_FENCE_X, y, 0}, HORSE_SIDE_FENCE);
+    addObstacle(env, right.c_str(), fence.get(), {-HORSE_FENCE_X, y, 0}, HORSE_SIDE_FENCE);
   }
+  const float ends[2] = {HORSE_FENCE_LENGTH * 1.5f, HORSE_FENCE_LENGTH * (1.5f - HORSE_FENCES)};
+  for (int i = 0; i < 2; ++i)
+    addObstacle(env, i == 0 ? "fence_behind" : "fence_ahead", fence.get(), {0, ends[i], 0}, HORSE_END_FENCE);
   if (std::string(level) == DEMO_BULL_LEVEL) addObstacle(env, "fence_across", fence.get(), HORSE_FENCE_ACROSS, FENCE_ACROSS);
   eRefPtr<eMaterial> coat = coloured("citizen_coat", 90, 60, 140);
   addBoxBodyActor(env, "ny_citizen", "scripts/demo/Citizen.def", HORSE_CITIZEN, coat.get(), CITIZEN_HALF, CITIZEN_MARGIN);
@@ -318,15 +327,22 @@ actor DogCart {
 }
 )";
 
+// The horse's kind of ride. Its wall sensor reaches past the probe spheres that keep it off a fence, high enough to
+// miss the ground while the horse rears: a horse that runs into a fence is in contact, and turns where the arrows
+// point.
+#define HORSE_KIND                                                                                              \
+  "  prop ride.isHorse = true\n  prop ride.sensorOffsetX = 150.0\n  prop ride.sensorOffsetZ = 200.0\n"          \
+  "  prop ride.sensorSphereRadius = 60.0\n"
+
 constexpr char HORSE_SCRIPT[] = R"(; The player's horse: the up arrow (a pad's left stick) gallops, left and right turn it, the down arrow brakes,
-; right Shift jumps. Past the last fence it runs by itself to the finish post; a horse that runs into the
-; townsman on the way goes back to the start.
+; right Shift jumps. Near the finish it runs by itself to the finish post; a horse that runs into the townsman on
+; the way goes back to the start.
 actor Rumak {
   prop misc.mesh = ")" DEMO_HORSE_MESH R"("
   gadget eHistory history
   gadget ePadGadget pad
   gadget eHorsePhysics ride
-  prop ride.maxVelocityXY = 30.0
+)" HORSE_KIND R"(  prop ride.maxVelocityXY = 30.0
   prop ride.gravity = 1.5
   prop ride.inertia = 1.5
   gadget eLevelChanger level
@@ -354,7 +370,7 @@ actor Rumak {
     _p = me.getPos()
     if (_ring < 1.0 && _p.y < -7000.0) {
       _ring = 1.0
-      println("Rumak: last fence passed")
+      println("Rumak: nears the finish")
       ride.lastRingTouched()
     }
   }
@@ -458,8 +474,7 @@ void writeDemoRides() {
   std::string bull = HORSE_SCRIPT;
   for (size_t at = bull.find(DEMO_HORSE_HERO); at != std::string::npos; at = bull.find(DEMO_HORSE_HERO, at))
     bull.replace(at, strlen(DEMO_HORSE_HERO), DEMO_BULL_HERO);
-  const std::string physics = "gadget eHorsePhysics ride\n";
-  bull.insert(bull.find(physics) + physics.size(), "  prop ride.isBull = true\n");
+  bull.replace(bull.find(HORSE_KIND), strlen(HORSE_KIND), "  prop ride.isBull = true\n");
   writeMediaFile(DEMO_BULL_SCRIPT_FILE, bull.c_str(), int32_t(bull.size()));
   writeLevel(DEMO_CHARIOT_LEVEL, buildChariotLevel().get(), DEMO_CHARIOT_HERO, true);
   writeDemoChariot();

@@ -65,7 +65,6 @@ struct SavedView {
 struct CameraDebug {
   int depth = 0;
   bool savedOnce = false;
-  bool mouseNonExclusive = false;
   SavedView gameView;
   SavedView debugView;
 } s_debug;
@@ -144,15 +143,12 @@ int eGameCamera::debugDepth() { return s_debug.depth; }
 void eGameCamera::setCameraDebug(bool on) {
   setKeyPressCount(DEBUG_KEY, on ? 1 : 0);
   setMouseExclusive(!on);
-  s_debug.mouseNonExclusive = on;
 }
 
 void eGameCamera::beginCameraDebug() {
   const bool on = isCameraDebugOn();
-  if (on != s_debug.mouseNonExclusive) {
-    setMouseExclusive(!on);
-    s_debug.mouseNonExclusive = on;
-  }
+  // Asked at every section: a level's camera takes the mouse back from whatever shared it before (the front end).
+  setMouseExclusive(!on);
   if (!on) return;
   if (++s_debug.depth > 1) printf("WARNING: eGameCamera::beginCameraDebug(): ( _debugDepth > 1 )\n");
   if (!s_debug.savedOnce) s_debug.gameView = takeView(this);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "camera/CameraCtrl2.h"
@@ -10,9 +11,13 @@
 #include "core/lang/Message.h"
 #include "engine/anim/LeafCtrl.h"
 #include "engine/anim/SRPCombineCtrl.h"
+#include "engine/input/Pad.h"
 #include "engine/material/ResourceStorage.h"
 #include "engine/scene/Group.h"
 #include "game/GameTestUtil.h"
+#include "port/input/Hid.h"
+#include "port/input/Keyboard.h"
+#include "port/input/Mouse.h"
 
 namespace {
 struct FakeTarget : eCameraViewTarget {
@@ -305,6 +310,20 @@ TEST_F(CameraFixture, ARolledGameViewKeepsItsRollThroughTheDebugSections) {
   EXPECT_NEAR((camera->right() - right).length(), 0, 1e-4f);
   camera->endCameraDebug();
   eGameCamera::setCameraDebug(false);
+}
+
+// The front end shares the mouse; the camera of the level after it takes the mouse back for the game.
+TEST_F(CameraFixture, ACameraSectionTakesTheMouseBackFromTheFrontEnd) {
+  eInputDevices devices;
+  auto owned = std::make_unique<portFakeMouse>();
+  portFakeMouse* mouse = owned.get();
+  devices.mouse = std::move(owned);
+  initInputDevices(std::move(devices));
+  setMouseExclusive(false);
+  update(1);
+  EXPECT_TRUE(isMouseExclusive());
+  EXPECT_TRUE(mouse->exclusive);
+  shutdownInput();
 }
 
 TEST(Camera, DefaultsAndVerticalFieldOfView) {

@@ -1,7 +1,8 @@
 // The HUD garden as a player sees it: from the start, the screen shows the minigames' and rides' HUD items at
 // work, each in its own place of the 640 x 480 window: the score counter's panel, the speedometer's dial, swinging
 // pointer and odometer, the filling two-part bar, the screen counter's seconds, the music box's notes, the cooking
-// game's symbols, the gun cursor in the middle and the icon that flies from the hero's start to the plain item.
+// game's symbols, the gun cursor in the middle (at any window size) and the icon that flies from the hero's start to
+// the plain item.
 // Walking forward from the start, the hero steps on the chapter pad, which enters the second chapter.
 #include <gtest/gtest.h>
 
@@ -30,6 +31,10 @@ size_t countIn(const Picture& p, const Region& a, const Colour& colour) {
     for (int x = a.x0; x < a.x1 && x < p.width; ++x) n += colour(p.at(x, y)[0], p.at(x, y)[1], p.at(x, y)[2]);
   return n;
 }
+
+// The gun cursor's cross.
+bool magenta(int r, int g, int b) { return r > 200 && g < 80 && b > 200; }
+constexpr size_t MIN_CROSS_PIXELS = 100;
 
 // Each item: where it is, the colour that shows it, how many pixels of it at least, and whether that count moves
 // from one picture to the next (a pointer that swings, a bar that fills, digits that count, symbols that scroll).
@@ -61,8 +66,7 @@ const Item ITEMS[] = {
      100, true},
     // The red-to-green ramp of the extended bar, the top left, filling into its framed extension.
     {"extended bar's fill", {40, 70, 320, 112}, [](int r, int g, int b) { return r + g > 150 && b < 80; }, 50, true},
-    {"gun cursor", {280, 200, 360, 280}, [](int r, int g, int b) { return r > 200 && g < 80 && b > 200; }, 100,
-     false},
+    {"gun cursor", {280, 200, 360, 280}, magenta, MIN_CROSS_PIXELS, false},
 };
 
 // The flying icon, the hero's dark figure, crosses the sky above the start on its way to the plain item.
@@ -128,3 +132,32 @@ TEST(DemoHud, TheChapterPadAheadEntersTheSecondChapterWhoseOpeningLevelStarts) {
   EXPECT_TRUE(game.waitForAfter(entered, "*** [\"The well\"]:")) << game.output();
   EXPECT_TRUE(game.running());
 }
+
+namespace {
+struct HudWindow {
+  int width, height;
+};
+class GunCursor : public testing::TestWithParam<HudWindow> {};
+}  // namespace
+
+// At each window size the gun cursor's cross stands in the middle of the window, not in its top left corner.
+TEST_P(GunCursor, ItsCrossStandsInTheMiddleOfTheWindow) {
+  constexpr int HALF = 40;
+  const HudWindow size = GetParam();
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable());
+  Game game(display);
+  ASSERT_TRUE(game.start({"-w=" + std::to_string(size.width), "-h=" + std::to_string(size.height), LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("HudItems: on screen")) << game.output();
+  const Region middle{size.width / 2 - HALF, size.height / 2 - HALF, size.width / 2 + HALF, size.height / 2 + HALF};
+  Picture p;
+  EXPECT_TRUE(waitUntil([&] {
+    p = game.capture();
+    return countIn(p, middle, magenta) >= MIN_CROSS_PIXELS;
+  }, WAIT_LIMIT)) << p.save(game.home() / "hud.ppm");
+  EXPECT_LT(countIn(p, Region{0, 0, 2 * HALF, 2 * HALF}, magenta), MIN_CROSS_PIXELS) << "nor in the top left corner";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, GunCursor,
+                         testing::Values(HudWindow{640, 480}, HudWindow{800, 600}, HudWindow{1280, 1024}));

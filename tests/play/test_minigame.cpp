@@ -359,10 +359,10 @@ TEST(PlayMinigame, ADuelFromTheMultiplayerMapPlaysBothPlayersBars) {
   ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: tutorial")) << game.output().substr(mark);
   const Picture page = captureWhen(game, [](const Picture& p) { return brightness(p) > 150; });
   ASSERT_GT(brightness(page), 150) << page.save(game.home() / "page.ppm");
-  // From the map the pointer stays the window's own: the cursor follows it to the page's play button.
+  // The level holds the pointer, as it does when started on its own.
   mark = game.mark();
   ASSERT_TRUE(waitUntil([&] {
-    pointer.click(PLAY_AT[0], PLAY_AT[1]);
+    clickAt(display, game.window(), PLAY_AT);
     return game.output().find("MusicHero: play", mark) != std::string::npos;
   })) << game.output().substr(mark);
   ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: song of 8 notes")) << game.output().substr(mark);

@@ -1,14 +1,17 @@
 // The rides as a player rides them: the dog pulls the cart round its course on the leash while the arrows steer it
-// and right Shift jumps it; the horse gallops with the up arrow, brakes with the down arrow and jumps, glances off the
-// coach beside its start, and a bull slides off a fence; the player's chariot stands, is driven with right Shift onto
-// the embers ahead, crashes and goes back onto its course, and backed up past the field's catapult it is pushed away
-// by a bomb. None of them makes the rigid-body solver complain.
+// and right Shift jumps it; the horse gallops with the up arrow, brakes with the down arrow and jumps, an arrow
+// turns it, also off a fence it ran into, it glances off the coach beside its start, and a bull slides off a fence;
+// the player's chariot stands, is driven with right Shift onto the embers ahead, crashes and goes back onto its
+// course, and backed up past the field's catapult it is pushed away by a bomb. None of them makes the rigid-body
+// solver complain.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "PlayGame.h"
@@ -279,31 +282,46 @@ INSTANTIATE_TEST_SUITE_P(Rides, FollowCamera,
                                          FollowedRide{"demo_chariot", XK_Shift_R, "Horse: pulling at "}));
 
 namespace {
+// The horse ride started with the up arrow held, once the horse gallops.
+class GallopingHorse : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(display.usable());
+    ASSERT_TRUE(game.start({"-edx", "demo_horse"}));
+    ASSERT_TRUE(game.waitFor("Rumak: ready")) << game.output();
+    ASSERT_TRUE(game.waitForWindow());
+    up.emplace(display, game.window(), std::initializer_list<KeySym>{XK_Up});
+    ASSERT_TRUE(game.waitFor("Rumak: gallops", 1, RIDE_LIMIT)) << game.output();
+  }
+
+  // The screen's right: the camera's look turned a quarter to the right about the up axis.
+  static void screenRight(const Placement& camera, double right[2]) {
+    double look[3];
+    lookOf(camera, look);
+    right[0] = look[1];
+    right[1] = -look[0];
+  }
+
+  PrivateDisplay display;
+  Game game{display};
+  std::optional<HeldKeys> up;
+};
+
 struct Turn {
   KeySym arrow;
   double side;  // +1: to the screen's right, -1: to its left
 };
-class HorseSteering : public testing::TestWithParam<Turn> {};
+class HorseSteering : public GallopingHorse, public testing::WithParamInterface<Turn> {};
 }  // namespace
 
 // Seen from behind (the follow camera), an arrow held while galloping turns the horse to that side of the screen.
 TEST_P(HorseSteering, AnArrowTurnsTheHorseToItsSideOfTheScreen) {
   constexpr double TURNED = 100;
   const Turn& turn = GetParam();
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable());
-  Game game(display);
-  ASSERT_TRUE(game.start({"-edx", "demo_horse"}));
-  ASSERT_TRUE(game.waitFor("Rumak: ready")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
-  HeldKeys up(display, game.window(), {XK_Up});
-  ASSERT_TRUE(game.waitFor("Rumak: gallops", 1, RIDE_LIMIT)) << game.output();
   auto before = dumpPlacements(game);
   ASSERT_TRUE(before.count("$hero") && before.count("$observer")) << game.output();
-  double look[3];
-  lookOf(before["$observer"], look);
-  // The screen's right: the camera's look turned a quarter to the right about the up axis.
-  const double right[2] = {look[1], -look[0]};
+  double right[2];
+  screenRight(before["$observer"], right);
   // Held until the horse has gone that far to the side (a busy machine runs fewer frames a second).
   double sideways = 0;
   game.hold(turn.arrow, true);
@@ -319,3 +337,42 @@ TEST_P(HorseSteering, AnArrowTurnsTheHorseToItsSideOfTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rides, HorseSteering, testing::Values(Turn{XK_Right, 1}, Turn{XK_Left, -1}));
+
+// Turned left off the way, the galloping horse runs into the fence that closes the meadow and stands held there; the
+// right arrow then turns it off the fence to the screen's right (the camera behind it).
+TEST_F(GallopingHorse, AtAFenceTheArrowSteersItOffToItsSideOfTheScreen) {
+  constexpr double FENCE_X = 900, FENCE_BEHIND_Y = 2250, NEAR_THE_FENCE = 250, HELD = 20, OFF_THE_FENCE = 350;
+  Placement hero;
+  const auto follow = [&](const std::function<bool(const Placement&, const Placement&)>& done) {
+    return waitUntil([&] {
+      auto now = dumpPlacements(game);
+      if (!now.count("$hero")) return false;
+      const Placement last = hero;
+      hero = now["$hero"];
+      return done(last, hero);
+    }, RIDE_LIMIT);
+  };
+  // Left until it gallops towards the fence on its left (+x), then straight on: to that fence, or past its end to
+  // the one behind.
+  game.hold(XK_Left, true);
+  const bool turned = follow([](const Placement& a, const Placement& b) {
+    const double dx = b.pos[0] - a.pos[0], dy = b.pos[1] - a.pos[1];
+    return dx > 0 && dx > std::fabs(dy);
+  });
+  game.hold(XK_Left, false);
+  ASSERT_TRUE(turned);
+  ASSERT_TRUE(follow([&](const Placement& a, const Placement& b) {
+    const bool near = b.pos[0] > FENCE_X - NEAR_THE_FENCE || b.pos[1] > FENCE_BEHIND_Y - NEAR_THE_FENCE;
+    return near && distance(a, b) < HELD;
+  })) << "the horse gallops on at " << hero.pos[0] << ", " << hero.pos[1];
+  auto atFence = dumpPlacements(game);
+  ASSERT_TRUE(atFence.count("$hero") && atFence.count("$observer")) << game.output();
+  double right[2];
+  screenRight(atFence["$observer"], right);
+  game.hold(XK_Right, true);
+  const bool off = follow([&](const Placement&, const Placement& p) { return distance(p, atFence["$hero"]) > OFF_THE_FENCE; });
+  game.hold(XK_Right, false);
+  EXPECT_TRUE(off) << "the horse stays at " << hero.pos[0] << ", " << hero.pos[1];
+  const double moved[2] = {hero.pos[0] - atFence["$hero"].pos[0], hero.pos[1] - atFence["$hero"].pos[1]};
+  EXPECT_GT(moved[0] * right[0] + moved[1] * right[1], 0) << "to the screen's right";
+}

@@ -49,13 +49,15 @@ TEST(GardenShell, TheCheckpointBehindTheStartIsCommittedAndARestartStartsThere) 
     ASSERT_TRUE(game.waitFor("--------------------.commit: 'checkpoint1'.-----", 1, WALK_LIMIT)) << game.output();
   }
   ASSERT_TRUE(game.waitFor("Checkpoint: active")) << game.output();
-  {
-    HeldKeys ahead(display, game.window(), {XK_Up});
-    ASSERT_TRUE(waitUntil([&] {
-      auto now = dumpPlacements(game);
-      return now.count(HERO) && fromCheckpoint(now[HERO]) > AWAY;
-    }, WALK_LIMIT)) << "the hero walks away from the checkpoint";
-  }
+  // Short strides ahead, each followed by a look: a held key on a busy machine would walk the hero on to the
+  // level's goal, which ends the level, before the look comes.
+  auto committed = dumpPlacements(game);
+  ASSERT_TRUE(committed.count(HERO)) << game.output();
+  Placement checkpoint = committed[HERO];
+  checkpoint.pos[0] = CHECKPOINT[0];
+  checkpoint.pos[1] = CHECKPOINT[1];
+  auto away = pressUntilMoved(game, XK_Up, HERO, checkpoint, AWAY, std::chrono::seconds(1), WALK_LIMIT);
+  ASSERT_TRUE(away.count(HERO) && fromCheckpoint(away[HERO]) > AWAY) << "the hero walks away from the checkpoint: " << (away.count(HERO) ? fromCheckpoint(away[HERO]) : -1);
   const size_t mark = game.mark();
   game.press('e', TYPING_HOLD);
   ASSERT_TRUE(game.waitForAfter(mark, ".restart.")) << game.output().substr(mark);

@@ -54,10 +54,10 @@ constexpr eBox3 HORSE_END_FENCE{{-HORSE_FENCE_X - 20, -20, 0}, {HORSE_FENCE_X + 
 // A townsman on the way.
 constexpr ePoint3 HORSE_CITIZEN{0, -3500, 0};
 constexpr float CITIZEN_HALF = 40, CITIZEN_MARGIN = 20;
-// A coach beside the start, on the side a horse galloping with the left arrow held circles round to; its sides are a
+// A coach beside the start, on the side a horse galloping with the right arrow held circles round to; its sides are a
 // swamp wall.
 constexpr char HORSE_COACH[] = "Powoz_1_spline";
-constexpr ePoint3 HORSE_COACH_AT{600, 0, 0};
+constexpr ePoint3 HORSE_COACH_AT{-600, 0, 0};
 constexpr eBox3 COACH_BODY{{-90, -500, 0}, {90, 500, 260}};
 constexpr float COACH_MARGIN = 60;
 constexpr int32_t SWAMP_WALL_SURFACE = 0x40000005;

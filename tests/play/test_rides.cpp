@@ -121,7 +121,7 @@ TEST(PlayRides, TheHorseThatRunsIntoTheCitizenGoesBackToTheStart) {
   EXPECT_TRUE(game.running());
 }
 
-// The coach stands beside the start: the horse galloping with the left arrow held circles round into it and glances
+// The coach stands beside the start: the horse galloping with the right arrow held circles round into it and glances
 // off its side.
 TEST(PlayRides, TheHorseThatTurnsIntoTheCoachGlancesOffItsSide) {
   PrivateDisplay display;
@@ -132,7 +132,7 @@ TEST(PlayRides, TheHorseThatTurnsIntoTheCoachGlancesOffItsSide) {
   EXPECT_TRUE(game.says("Coach: standing")) << game.output();
   ASSERT_TRUE(game.waitForWindow());
   {
-    HeldKeys upLeft(display, game.window(), {XK_Up, XK_Left});
+    HeldKeys upRight(display, game.window(), {XK_Up, XK_Right});
     ASSERT_TRUE(game.waitFor("Rumak: touches the coach", 1, RIDE_LIMIT)) << game.output();
     const size_t touched = game.output().find("Rumak: touches the coach");
     EXPECT_TRUE(waitUntil([&] { return game.output().find("Rumak: slides off", touched) != std::string::npos; },

@@ -2,7 +2,8 @@
 // actor whose script shows that theme's gadgets: values and timers, camera shakes, full-screen washes, the
 // controller's rumble, the cinema curtains, a lookout that turns the camera and rings a bell, gems that fly to the
 // hero, two switches the hero passes whose signals open a door, a crossbow that the hero takes up on its pad, and a
-// target range whose posts rise in stages for the hero to knock down.
+// target range whose posts rise in stages for the hero to knock down, and a post whose arm reaches out across the
+// way north of the start and later folds away.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -64,6 +65,7 @@ constexpr eDemoArea AREAS[] = {
     {"twin_near", "scripts/gadgets/Twin.def", {-550, 300, 0}, 230, 190, 60},
     {"twin_far", "scripts/gadgets/Twin.def", {-700, 300, 0}, 230, 190, 60},
     {"stage_range", "scripts/gadgets/StageRange.def", {300, 500, 0}, 200, 60, 40},
+    {"arm", "scripts/gadgets/Arm.def", {-200, 450, 0}, 150, 150, 160},
 };
 // The target range's posts (scripts/gadgets/StagePost.def): the first two rise in its first stage, the third in its
 // second. Drawn only, so that a lowered post never stands in the way.
@@ -85,6 +87,12 @@ constexpr char TWIN_SCRIPT[] = "scripts/gadgets/Twin.def";
 constexpr char TWIN_PERCH[] = "twin_perch";
 constexpr float TWIN_PERCH_HEIGHT = MARKER_HEIGHT + 40;
 
+// The arm's post reaches its collision box this far past the marker; the arm's scaled transform holds its mesh, which
+// reaches east from the post across the way north of the start, at the height of a hero's chest.
+constexpr char ARM_SCRIPT[] = "scripts/gadgets/Arm.def";
+constexpr float ARM_POST_MARGIN = 10;
+constexpr eBox3 ARM_MESH_BOX{{0, -12, 50}, {260, 12, 80}};
+
 void addArea(eGroup* env, const eDemoArea& area) {
   eRefPtr<eMaterial> colour = addAreaPad(env, area, "gadgets_");
   Actor* actor = addScriptActor(env, area.name, area.script, area.at);
@@ -93,6 +101,10 @@ void addArea(eGroup* env, const eDemoArea& area) {
   if (strcmp(area.script, TWIN_SCRIPT) == 0) {
     auto* perch = new eTransform(TWIN_PERCH, actor);
     perch->setPositionXYZ(0, 0, TWIN_PERCH_HEIGHT);
+  }
+  if (strcmp(area.script, ARM_SCRIPT) == 0) {
+    setBodyReach(actor, area.at, MARKER_HALF, MARKER_HEIGHT, ARM_POST_MARGIN);
+    addBoxMesh(new eTransform("arm_reach", actor), "arm_mesh", colour.get(), ARM_MESH_BOX);
   }
 }
 

@@ -51,7 +51,7 @@ TEST(PseudoMesh, TheThrowersPlayerSeesItselfTheOthersTheCamouflage) {
   TestHost host;
   ScriptedScene s;
   storeGrass();
-  Actor* p1 = s.add("?actor P1 {\n}\n");
+  Actor* p1 = s.add("?actor P1 {\n  gadget eNodeContainer glasses\n}\n");
   Actor* p2 = s.add("?actor P2 {\n}\n");
   host.players.append(p1);
   host.players.append(p2);
@@ -67,6 +67,21 @@ TEST(PseudoMesh, TheThrowersPlayerSeesItselfTheOthersTheCamouflage) {
   bush->setThrowerIndex(int16_t(thrower->throwerSlot));
   EXPECT_EQ(mask->chooseChild(1), 0);
   EXPECT_EQ(mask->chooseChild(0), 1);
+  // The first player raises the binoculars in the slot they hold in its actor: it sees the real content too.
+  int slot = 0;
+  while (slot < p1->gadgets.count() && !p1->gadgets[slot]->name().equals("glasses")) ++slot;
+  ASSERT_LT(slot, p1->gadgets.count());
+  const Gadget* glasses = p1->gadgets[slot].get();
+  static const Gadget* raised = nullptr;
+  ePseudoMesh::isBinocularsInUse = [](const Gadget* g) { return g == raised; };
+  ePseudoMesh::binocularsSlot = slot;
+  EXPECT_EQ(mask->chooseChild(0), 1) << "binoculars lowered";
+  raised = glasses;
+  EXPECT_EQ(mask->chooseChild(0), 0) << "binoculars raised";
+  EXPECT_EQ(mask->chooseChild(2), 1) << "a view of no local player has no binoculars";
+  raised = nullptr;
+  ePseudoMesh::isBinocularsInUse = nullptr;
+  ePseudoMesh::binocularsSlot = -1;
   mask->restart();
   host.players.removeSwap(1);
   EXPECT_EQ(fatalMessageOf([&] { mask->chooseChild(0); }).substr(0, 45), "ePseudoMesh works only with player's factory.");

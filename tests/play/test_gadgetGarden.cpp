@@ -5,11 +5,13 @@
 // walking east from the start passes the crossbow's pad, where the hero takes the crossbow up and its weapon is
 // drawn over the scene; a restart takes the values post's committable float back to what it held at the post's
 // commit; the target range's posts rise in stages, the next stage once every post of the last is knocked down;
-// beside the beacon north-west of the start the camera looks past it, along the tangent to its circle.
+// beside the beacon north-west of the start the camera looks past it, along the tangent to its circle; the post north of the start, whose arm reaches out across the way at the start and later
+// folds away, stops a hero walking north only while the arm is out.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
+#include "PlayGame.h"
 #include "SceneDump.h"
 
 using namespace play;
@@ -229,4 +231,28 @@ TEST(GadgetGarden, BesideTheBeaconTheCameraLooksAlongTheTangentToItsCircleNotAtI
   const double tangent = std::asin(BEACON_RADIUS / reach) * 180 / M_PI;
   EXPECT_NEAR(std::fabs(off), tangent, HEADING_SLACK) << "the view grazes the circle, " << off << " degrees off its centre";
   EXPECT_TRUE(game.running());
+}
+
+TEST(GadgetGarden, ThePostsArmStopsTheHeroWhileItIsOutAndLetsItPassFolded) {
+  constexpr const char* HERO = "$hero";
+  // North of the start, past the arm's line (y 450, from x -200 to 60).
+  constexpr double PAST_THE_ARM[2] = {0, 650};
+  constexpr double NEAR = 40;
+  // The arm's south face, less the hero's half width.
+  constexpr double BEFORE_THE_ARM = 420;
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({"-edx", LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Orvalind: ready")) << game.output();
+  ASSERT_TRUE(game.waitFor("Arm: out")) << game.output();
+  // The walk ends once the arm folds: until then the arm holds the hero before it.
+  walkTo(game, HERO, PAST_THE_ARM, NEAR, "Arm: folded");
+  auto held = dumpPlacements(game);
+  ASSERT_TRUE(held.count(HERO));
+  EXPECT_LT(held[HERO].pos[1], BEFORE_THE_ARM) << "the arm holds the hero";
+  ASSERT_TRUE(game.waitFor("Arm: folded", 1, std::chrono::seconds(90))) << game.output();
+  EXPECT_TRUE(walkTo(game, HERO, PAST_THE_ARM, NEAR)) << "the folded arm lets it pass";
+  EXPECT_FALSE(game.says("Error[")) << game.output();
 }

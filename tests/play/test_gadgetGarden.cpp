@@ -70,8 +70,11 @@ constexpr const char* VIEW = "$observer";
 // values post and ends within the beacon's reach of 180.
 constexpr double BEACON_AT[2] = {-500, 450};
 constexpr double BEACON_RADIUS = 100;
+constexpr double BEACON_REACH = 180;
+constexpr double BAND_MARGIN = 15;
 constexpr double BEACON_WAY[][2] = {{-150, 350}, {-380, 350}};
-constexpr double NEAR = 15;
+constexpr double NEAR = 25;
+constexpr int WALK_TRIES = 3;
 // How far the settled camera's heading may stray from the tangent, in degrees.
 constexpr double HEADING_SLACK = 10;
 
@@ -217,13 +220,24 @@ TEST(GadgetGarden, BesideTheBeaconTheCameraLooksAlongTheTangentToItsCircleNotAtI
   ASSERT_TRUE(game.start({"-edx", LEVEL}));
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor("Stopwatch: counting down")) << game.output();
-  for (const auto& point : BEACON_WAY) EXPECT_TRUE(walkTo(game, HERO, point, NEAR)) << game.output();
+  // A busy machine's slow frames make the strides overshoot: the last point is walked to again until the hero
+  // stands where the beacon holds the camera.
+  const auto reachOf = [&](std::map<std::string, Placement>& at) {
+    return at.count(HERO) ? std::hypot(BEACON_AT[0] - at[HERO].pos[0], BEACON_AT[1] - at[HERO].pos[1]) : 0.0;
+  };
+  const auto inBand = [&](double reach) { return reach > BEACON_RADIUS + BAND_MARGIN && reach < BEACON_REACH; };
+  walkTo(game, HERO, BEACON_WAY[0], NEAR);
+  for (int i = 0; i < WALK_TRIES; ++i) {
+    walkTo(game, HERO, BEACON_WAY[1], NEAR);
+    auto at = dumpPlacements(game);
+    if (inBand(reachOf(at))) break;
+  }
   ASSERT_TRUE(game.waitFor("Beacon: the camera looks past it")) << game.output();
   auto now = settledPlacements(game);
   ASSERT_TRUE(now.count(HERO) && now.count(VIEW)) << game.output();
   const double toCentre[2] = {BEACON_AT[0] - now[HERO].pos[0], BEACON_AT[1] - now[HERO].pos[1]};
-  const double reach = std::hypot(toCentre[0], toCentre[1]);
-  ASSERT_GT(reach, BEACON_RADIUS) << "the hero stands outside the circle";
+  const double reach = reachOf(now);
+  ASSERT_TRUE(inBand(reach)) << "the hero stands " << reach << " from the beacon";
   double look[3];
   lookOf(now[VIEW], look);
   const double off = wrapAngle((headingDegrees(look[0], look[1]) - headingDegrees(toCentre[0], toCentre[1])) * M_PI / 180) *

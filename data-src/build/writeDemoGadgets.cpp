@@ -74,7 +74,7 @@ struct StagePost {
   ePoint3 at;
 };
 constexpr StagePost STAGE_POSTS[] = {
-    {"stage_post1", {450, 650, 0}}, {"stage_post2", {600, 500, 0}}, {"stage_post3", {450, 350, 0}}};
+    {"stage_post1", {450, 700, 0}}, {"stage_post2", {700, 450, 0}}, {"stage_post3", {250, 350, 0}}};
 constexpr char STAGE_POST_SCRIPT[] = "scripts/gadgets/StagePost.def";
 constexpr float STAGE_POST_HALF = 15;
 constexpr float STAGE_POST_HEIGHT = 160;

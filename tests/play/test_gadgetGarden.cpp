@@ -186,7 +186,7 @@ TEST(GadgetGarden, ARestartTakesTheCommittableFloatBackToItsCommittedValue) {
 // post knocks it down, and the second stage's post rises only once both are down.
 TEST(GadgetGarden, TheTargetRangesPostsRiseInStagesEachOnceTheLastStagesPostsAreDown) {
   constexpr double PAD[2] = {300, 500};
-  constexpr double POSTS[3][2] = {{450, 650}, {600, 500}, {450, 350}};
+  constexpr double POSTS[3][2] = {{450, 700}, {700, 450}, {250, 350}};
   constexpr double NEAR = 40;
   PrivateDisplay display;
   ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
@@ -195,19 +195,24 @@ TEST(GadgetGarden, TheTargetRangesPostsRiseInStagesEachOnceTheLastStagesPostsAre
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor("Stopwatch: counting down")) << game.output();
   const char* first = "StageRange: stage 1 started";
+  const char* second = "StageRange: stage 2 started";
   ASSERT_TRUE(walkTo(game, "$hero", PAD, NEAR, first) || game.says(first)) << game.output();
   ASSERT_TRUE(game.waitFor("stage_post1: up")) << game.output();
   ASSERT_TRUE(game.waitFor("stage_post2: up")) << game.output();
   EXPECT_FALSE(game.says("stage_post3: up")) << game.output();
+  // A stride may pass the other post of the stage first.
   for (int i = 0; i < 3; ++i) {
     const std::string post = "stage_post" + std::to_string(i + 1);
     if (i == 2) {
-      EXPECT_TRUE(game.waitFor("StageRange: stage 2 started")) << game.output();
+      EXPECT_TRUE(game.waitFor(second)) << game.output();
       ASSERT_TRUE(game.waitFor(post + ": up")) << game.output();
     }
-    ASSERT_TRUE(walkTo(game, "$hero", POSTS[i], NEAR, post + ": knocked down")) << game.output();
-    if (i == 0) EXPECT_FALSE(game.says("StageRange: stage 2 started")) << game.output();
+    const std::string down = post + ": knocked down";
+    ASSERT_TRUE(walkTo(game, "$hero", POSTS[i], NEAR, down) || game.says(down)) << game.output();
   }
+  const std::string out = game.output();
+  EXPECT_GT(out.find(second), out.find("stage_post1: knocked down")) << out;
+  EXPECT_GT(out.find(second), out.find("stage_post2: knocked down")) << out;
   EXPECT_TRUE(game.waitFor("StageRange: every stage cleared")) << game.output();
   EXPECT_FALSE(game.says("WARNING: eStageManager")) << game.output();
   EXPECT_TRUE(game.running());

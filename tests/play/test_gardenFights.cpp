@@ -77,10 +77,11 @@ constexpr auto WALKED_ON = std::chrono::milliseconds(1000);
 constexpr double PIT_MOUTH_DEPTH = 50;
 constexpr double TOLD_BELOW = PIT_MOUTH_DEPTH + 100;
 // The way to the snow slope and back, past the east side of the film post, north of the camera zone (x 100 to 400,
-// y -350 to -50) and west of the snow camera's line (x 900); the snow falls within 450 of the slope's middle
-// (1150, 0).
+// y -350 to -50), well north of the pacer's lift (a box at (600, -150)) and west of the snow camera's line (x 900);
+// the snow falls within 450 of the slope's middle (1150, 0).
 constexpr double NORTH_OF_THE_ZONE[2] = {50, -20};
-constexpr double BY_THE_SLOPE[2] = {800, 0};
+constexpr double NORTH_OF_THE_PACER[2] = {500, 100};
+constexpr double BY_THE_SLOPE[2] = {800, 100};
 constexpr double WAYPOINT_NEAR = 60;
 // The blow's speed fades by a tenth a tick from 10: the hero slides about 100 before it stands, and about half of
 // that by its landing ten ticks on, a few units more or less as the frames fall.
@@ -319,9 +320,10 @@ TEST(GardenFights, TheSnowFallsOnlyNearTheSnowSlope) {
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor("Starter: run ")) << game.output();
   EXPECT_FALSE(game.says("Snowfall: snow falls")) << "no snow at the start";
-  for (const double* to : {NORTH_OF_THE_ZONE, BY_THE_SLOPE})
+  for (const double* to : {NORTH_OF_THE_ZONE, NORTH_OF_THE_PACER, BY_THE_SLOPE})
     if (!game.says("Snowfall: snow falls")) steerTo(game, to, "Snowfall: snow falls", WAYPOINT_NEAR);
   ASSERT_TRUE(game.waitFor("Snowfall: snow falls")) << game.output();
-  steerTo(game, NORTH_OF_THE_ZONE, "Snowfall: snow stops", WAYPOINT_NEAR);
+  for (const double* to : {NORTH_OF_THE_PACER, NORTH_OF_THE_ZONE})
+    if (!game.says("Snowfall: snow stops")) steerTo(game, to, "Snowfall: snow stops", WAYPOINT_NEAR);
   EXPECT_TRUE(game.waitFor("Snowfall: snow stops")) << game.output();
 }

@@ -549,6 +549,58 @@ TEST_F(BroadPhase, RandomInsertsAndMovesGiveTheEventsOfAPlainSweep) {
   }
 }
 
+// Lists long enough that their walks fetch ahead give the events of short lists: the same boxes move among many
+// still ones, on a grid of whole units so that many values are equal. The still boxes lie far above on z: they add
+// passes, and no events with the moving boxes once they are in.
+TEST_F(BroadPhase, WalksOfLongListsGiveTheEventsOfShortOnes) {
+  constexpr int MOVERS = 40, STILL = 16400, ROUNDS = 120;
+  std::mt19937 random(31);
+  std::uniform_int_distribution<int> place(-12, 12), size(1, 4), step(-3, 3), row(-8000, 8000);
+  auto gridBox = [&](int x, int y, int z) {
+    return eALBoxCoords{{float(x), float(y), float(z), float(x + size(random)), float(y + size(random)),
+                         float(z + size(random))}};
+  };
+  OverlapLog shortLog, longLog, stillLog;
+  eRefPtr<eScene> shortWorld(new eScene), longWorld(new eScene);
+  std::vector<eALBox*> shortBoxes, longBoxes;
+  for (int i = 0; i < MOVERS; ++i) {
+    const eALBoxCoords c = gridBox(place(random), place(random), place(random));
+    for (auto [world, log, boxes] :
+         {std::tie(shortWorld, shortLog, shortBoxes), std::tie(longWorld, longLog, longBoxes)}) {
+      auto* box = new LoggingBox(log);
+      box->bindToNode(new eNode("n", world.get()), c);
+      boxes.push_back(box);
+    }
+  }
+  for (int i = 0; i < STILL; ++i) {
+    const eALBoxCoords c = gridBox(row(random), place(random), 1000);
+    (new LoggingBox(stillLog))->bindToNode(new eNode("still", longWorld.get()), c);
+  }
+  // The boxes go in when the lists are first read, the still ones with passes of their z ends by the moving ones.
+  shortWorld->collisionMgr().settle();
+  longWorld->collisionMgr().settle();
+  longLog = shortLog;
+  for (int round = 0; round < ROUNDS; ++round) {
+    for (int b = 0; b < MOVERS; ++b) {
+      eALBoxCoords c = shortBoxes[size_t(b)]->getBox();
+      if (round % 7 == 3) {
+        c = gridBox(place(random), place(random), place(random));
+      } else {
+        for (int axis = 0; axis < 3; ++axis) {
+          const float d = float(step(random));
+          c.v[axis] += d, c.v[axis + 3] += d;
+        }
+      }
+      shortBoxes[size_t(b)]->setBox(c);
+      longBoxes[size_t(b)]->setBox(c);
+    }
+    ASSERT_EQ(longLog, shortLog) << "round " << round;
+  }
+  EXPECT_GT(shortLog.size(), size_t(500));
+  for (int axis = 0; axis < 2; ++axis)
+    EXPECT_TRUE(longWorld->collisionMgr().axis(axis).isConsistent(2 * (MOVERS + STILL)));
+}
+
 // A box whose z maximum lies below its minimum goes in with the passes of its ends' places, so that the
 // colliders follow the lists' overlaps through the moves after it.
 TEST_F(BroadPhase, BoxesInvertedOnZKeepCollidersInStepWithTheLists) {

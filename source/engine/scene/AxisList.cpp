@@ -7,11 +7,8 @@
 #include "engine/scene/ALBox.h"
 #include "engine/scene/CollisionMgr.h"
 
-AxisList::AxisList(int axis, AxisList* first)
-    : m_axis(axis),
-      m_firstList(first),
-      m_ends{ListEntry{{HEAD_VALUE, HEAD_END}, {NO_VALUE, NO_VALUE}},
-             ListEntry{{TAIL_VALUE, TAIL_END}, {NO_VALUE, NO_VALUE}}} {}
+AxisList::AxisList(int axis, const AxisList* first)
+    : m_axis(axis), m_firstList(first), m_ends{AxisEnd{HEAD_VALUE, HEAD_END}, AxisEnd{TAIL_VALUE, TAIL_END}} {}
 
 void AxisList::cover(int32_t count) {
   if (m_at.size() < size_t(endOf(count, 0))) m_at.resize(size_t(endOf(count, 0)), UNLINKED);
@@ -19,7 +16,7 @@ void AxisList::cover(int32_t count) {
 
 // After each pass that counts, the callbacks; between them the entries are passed as walk passes them.
 template <int STEP, int KIND>
-void AxisList::walkOnCounting(eCollisionMgr& mgr, int32_t p, ListEntry e, float x) {
+void AxisList::walkOnCounting(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x) {
   const uint32_t end = uint32_t(e.end);
   const ptrdiff_t start = p;
   ptrdiff_t i = p;
@@ -27,45 +24,39 @@ void AxisList::walkOnCounting(eCollisionMgr& mgr, int32_t p, ListEntry e, float 
     const int32_t now = passOtherKind(mgr, int32_t(i), e, boxOf(m_ends[size_t(i - STEP)].end));
     if (now == UNLINKED) return;
     i = now;
-    ListEntry* const a = m_ends.data();
+    AxisEnd* const a = m_ends.data();
     int32_t* const at = m_at.data();
     const int32_t* const first = m_firstList->m_at.data();
-    // The callbacks may have moved the box on the first list.
-    e.first[0] = a[i].first[0];
-    e.first[1] = a[i].first[1];
     const int32_t min = first[end & ~1u], max = first[end | 1u];
-    const bool byValue = m_firstList->byValue();
     bool counts = false;
-    ++m_edits;
     while (STEP > 0 ? a[i + 1].value < x : !(a[i - 1].value < x)) {
-      const ListEntry q = a[i + STEP];
+      const AxisEnd q = a[i + STEP];
       const uint32_t passed = uint32_t(q.end);
       a[i] = q;
       at[passed] = int32_t(i);
       i += STEP;
-      if (int(passed & 1) != KIND && interleavesFirst(byValue, q, e, min, max)) {
+      const int32_t* other = first + (passed & ~1u);
+      if (int(passed & 1) != KIND && ((other[1] - min) ^ (other[0] - max)) < 0) {
         counts = true;
         break;
       }
     }
     if (!counts) break;
   }
-  e.value = x;
-  m_ends[size_t(i)] = e;
+  m_ends[size_t(i)] = AxisEnd{x, e.end};
   m_at[size_t(end)] = int32_t(i);
-  mirror(end, x);
   frameCounters.boxCoordSwaps += uint32_t(std::abs(i - start));
 }
 
-template void AxisList::walkOnCounting<1, 0>(eCollisionMgr& mgr, int32_t p, ListEntry e, float x);
-template void AxisList::walkOnCounting<1, 1>(eCollisionMgr& mgr, int32_t p, ListEntry e, float x);
-template void AxisList::walkOnCounting<-1, 0>(eCollisionMgr& mgr, int32_t p, ListEntry e, float x);
-template void AxisList::walkOnCounting<-1, 1>(eCollisionMgr& mgr, int32_t p, ListEntry e, float x);
+template void AxisList::walkOnCounting<1, 0>(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
+template void AxisList::walkOnCounting<1, 1>(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
+template void AxisList::walkOnCounting<-1, 0>(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
+template void AxisList::walkOnCounting<-1, 1>(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
 
 // The walking entry e at p has passed an end of the other kind of a box that overlaps it on the first axis.
 // The entry is stored where it has got to before the callbacks, as the overlap messages may move boxes; it
 // is looked up again afterwards.
-int32_t AxisList::passOtherKind(eCollisionMgr& mgr, int32_t p, const ListEntry& e, int32_t other) {
+int32_t AxisList::passOtherKind(eCollisionMgr& mgr, int32_t p, AxisEnd e, int32_t other) {
   const int32_t id = boxOf(e.end);
   if (other == id) return p;
   m_ends[size_t(p)] = e;
@@ -75,42 +66,9 @@ int32_t AxisList::passOtherKind(eCollisionMgr& mgr, int32_t p, const ListEntry& 
   mgr.setPlaneOverlap(id, other, now);
   if (!mgr.listedZ().overlaps(id, other)) return p;
   const int change = now ? 1 : -1;
-  const uint32_t edits = m_edits;
-  ++m_suspended;
   eALBox::overlapChanged(mgr.boxAt(std::max(id, other)), mgr.boxAt(std::min(id, other)), change);
   mgr.settle();
-  --m_suspended;
-  // Entries that moved or came in beside the one out of its place may leave the list out of order.
-  if (m_edits != edits) loseOrder(mgr);
   return positionOf(e.end);
-}
-
-void AxisList::loseOrder(eCollisionMgr& mgr) {
-  m_ordered = false;
-  m_recheck = true;
-  mgr.checkListOrder();
-}
-
-void AxisList::recheckOrder() {
-  if (m_ordered || !m_recheck) return;
-  m_recheck = false;
-  float v = HEAD_VALUE;
-  for (size_t p = 1; p + 1 < m_ends.size(); ++p) {
-    if (!isLive(int32_t(p))) continue;
-    if (!(m_ends[p].value >= v)) return;
-    v = m_ends[p].value;
-  }
-  m_ordered = true;
-}
-
-void AxisList::exchangeValues(int32_t boxId) {
-  for (int isMax = 0; isMax < 2; ++isMax) {
-    const int32_t end = endOf(boxId, isMax);
-    const int32_t p = m_at[size_t(end)];
-    const int32_t q = m_firstList->m_at[size_t(end)];
-    if (p > 0) mirror(uint32_t(end), m_ends[size_t(p)].value);
-    if (q > 0) m_firstList->mirror(uint32_t(end), m_firstList->m_ends[size_t(q)].value);
-  }
 }
 
 // The new box's pairs start clear in the tables; its ends flip their bits there as they pass entries.
@@ -131,12 +89,11 @@ void AxisList::insert(eCollisionMgr& mgr, int32_t boxId, float min, float max) {
 
 void AxisList::insertOrdered(const std::vector<AxisEnd>& ends) {
   if (ends.empty()) return;
-  ++m_edits;
   const size_t last = m_ends.size() - 1;
   size_t i = 1;
   while (i < last && m_ends[i].value <= ends.front().value) ++i;
   const int32_t from = int32_t(i);
-  std::vector<ListEntry> merged;
+  std::vector<AxisEnd> merged;
   merged.reserve(m_ends.size() + ends.size());
   merged.insert(merged.end(), m_ends.begin(), m_ends.begin() + ptrdiff_t(i));
   size_t k = 0;
@@ -144,13 +101,11 @@ void AxisList::insertOrdered(const std::vector<AxisEnd>& ends) {
     if (k == ends.size() || (i < last && m_ends[i].value <= ends[k].value))
       merged.push_back(m_ends[i++]);
     else
-      merged.push_back(ListEntry{ends[k++], {NO_VALUE, NO_VALUE}});
+      merged.push_back(ends[k++]);
   }
   merged.push_back(m_ends.back());
   m_ends.swap(merged);
   renumber(from);
-  for (const AxisEnd& e : ends)
-    if (!isMaxOf(e.end)) exchangeValues(boxOf(e.end));
 }
 
 bool AxisList::isOrdered() const {
@@ -167,16 +122,9 @@ void AxisList::insertAround(int32_t boxId, float min, float max, int32_t aroundI
 }
 
 void AxisList::insertAt(int32_t i, int32_t j, int32_t boxId, float min, float max) {
-  ++m_edits;
-  m_ends.insert(m_ends.begin() + j, ListEntry{{max, endOf(boxId, 1)}, {NO_VALUE, NO_VALUE}});
-  m_ends.insert(m_ends.begin() + i, ListEntry{{min, endOf(boxId, 0)}, {NO_VALUE, NO_VALUE}});
+  m_ends.insert(m_ends.begin() + j, AxisEnd{max, endOf(boxId, 1)});
+  m_ends.insert(m_ends.begin() + i, AxisEnd{min, endOf(boxId, 0)});
   renumber(i);
-  // The new ends may be out of order with their neighbours (a box inverted, or placed around another).
-  for (const int32_t p : {i, j + 1}) {
-    const float v = m_ends[size_t(p)].value;
-    if (!(m_ends[size_t(p - 1)].value <= v && v <= m_ends[size_t(p + 1)].value)) m_ordered = false;
-  }
-  exchangeValues(boxId);
 }
 
 void AxisList::remove(int32_t boxId) {
@@ -190,21 +138,12 @@ void AxisList::remove(int32_t boxId) {
   m_ends.erase(kept, m_ends.end());
   m_at[size_t(endOf(boxId, 0))] = m_at[size_t(endOf(boxId, 1))] = UNLINKED;
   renumber(from);
-  forgetValues(boxId);
 }
 
 void AxisList::unlinkLeaving(int32_t boxId) {
   if (!isLinked(boxId)) return;
   m_at[size_t(endOf(boxId, 0))] = m_at[size_t(endOf(boxId, 1))] = UNLINKED;
   m_holes += 2;
-  forgetValues(boxId);
-}
-
-void AxisList::forgetValues(int32_t boxId) {
-  ++m_edits;
-  m_recheck = true;
-  mirror(uint32_t(endOf(boxId, 0)), NO_VALUE);
-  mirror(uint32_t(endOf(boxId, 1)), NO_VALUE);
 }
 
 void AxisList::compact() {
@@ -224,17 +163,11 @@ int32_t AxisList::firstBox() {
 }
 
 void AxisList::assign(const std::vector<AxisEnd>& ends) {
-  ++m_edits;
   m_ends.erase(m_ends.begin() + 1, m_ends.end() - 1);
-  for (const AxisEnd& e : ends) m_ends.insert(m_ends.end() - 1, ListEntry{e, {NO_VALUE, NO_VALUE}});
+  m_ends.insert(m_ends.begin() + 1, ends.begin(), ends.end());
   std::fill(m_at.begin(), m_at.end(), UNLINKED);
   m_holes = 0;
   renumber(1);
-  m_ordered = false;
-  m_recheck = true;
-  recheckOrder();
-  for (const AxisEnd& e : ends)
-    if (!isMaxOf(e.end)) exchangeValues(boxOf(e.end));
 }
 
 void AxisList::renumber(int32_t from) {
@@ -244,15 +177,10 @@ void AxisList::renumber(int32_t from) {
 
 bool AxisList::isConsistent(int n) const {
   if (size() != n + 2 || at(0).end != HEAD_END || at(size() - 1).end != TAIL_END) return false;
-  auto same = [](float a, float b) { return a == b || (a != a && b != b); };
   for (int32_t p = 1; p < size() - 1; ++p) {
-    const ListEntry& e = m_ends[size_t(p)];
+    const AxisEnd& e = m_ends[size_t(p)];
     if (e.end < 0 || positionOf(e.end) != p) return false;
     if (p > 1 && !(e.value >= m_ends[size_t(p - 1)].value)) return false;
-    for (int isMax = 0; isMax < 2; ++isMax) {
-      const int32_t q = m_firstList->positionOf(endOf(boxOf(e.end), isMax));
-      if (!same(e.first[isMax], q > 0 ? m_firstList->m_ends[size_t(q)].value : NO_VALUE)) return false;
-    }
   }
   return true;
 }

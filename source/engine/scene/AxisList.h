@@ -83,12 +83,6 @@ struct AxisEnd {
   int32_t end;
 };
 
-// An entry of a list: an end point with the values of its box's minimum and maximum on the first list (NaN while
-// that list does not hold them), which a walk compares in place of the box's positions there.
-struct ListEntry : AxisEnd {
-  float first[2];
-};
-
 class AxisList {
  public:
   // The guards: -1.0e15 and 1.0e15 rounded to single precision; the head is a maximum, the tail a minimum.
@@ -102,7 +96,7 @@ class AxisList {
   static constexpr int32_t UNLINKED = -1;
 
   // first: the list of the other axis of the two, which a pass is tested against before z.
-  AxisList(int axis, AxisList* first);
+  AxisList(int axis, const AxisList* first);
   AxisList(const AxisList&) = delete;
   AxisList& operator=(const AxisList&) = delete;
 
@@ -168,13 +162,13 @@ class AxisList {
     const int32_t p = m_at[size_t(end)];
     // An unlinked end reads the head guard, which is there even in an empty list.
     const bool linked = p > 0;
-    const ListEntry* a = m_ends.data();
+    const AxisEnd* a = m_ends.data();
     return Look{p, a[linked ? p - 1 : 0].value, a[linked ? p + 1 : 0].value};
   }
   // The look of an end of a box of the table that is in the list.
   Look lookListed(int32_t end) const {
     const int32_t p = m_at[size_t(end)];
-    const ListEntry* a = m_ends.data() + p;
+    const AxisEnd* a = m_ends.data() + p;
     return Look{p, a[-1].value, a[1].value};
   }
   // True when the end of a box of the table is in the list.
@@ -192,10 +186,7 @@ class AxisList {
   [[gnu::always_inline]] int moveListed(eCollisionMgr& mgr, const Look& l, float x) {
     if (l.next < x) return 1 + int(walk<1, KIND>(mgr, l.p, x));
     if (x < l.prev) return 1 + int(walk<-1, KIND>(mgr, l.p, x));
-    ListEntry& e = m_ends[size_t(l.p)];
-    e.value = x;
-    ++m_edits;
-    mirror(uint32_t(e.end), x);
+    m_ends[size_t(l.p)].value = x;
     return 0;
   }
   // The look of a maximum end taken before its minimum end moved still holds when the minimum stayed where it
@@ -204,10 +195,8 @@ class AxisList {
     return moved == 0 && max.p != min.p + 1 && min.p != max.p + 1;
   }
   // True when the list holds exactly n entries between the guards, in order of value, each where its box
-  // finds it and with its box's values on the first list.
+  // finds it.
   bool isConsistent(int n) const;
-  // After callbacks changed the list in the middle of a walk, whether it is still in order of value.
-  void recheckOrder();
 
  private:
   // The walk of the end of kind KIND at p to x, one entry at a time towards the end of the list (STEP 1) or its
@@ -216,10 +205,10 @@ class AxisList {
   [[gnu::always_inline]] bool walk(eCollisionMgr& mgr, int32_t p, float x);
   // The rest of a walk of the end e, now at p, after a pass that may begin or end an overlap.
   template <int STEP, int KIND>
-  void walkOnCounting(eCollisionMgr& mgr, int32_t p, ListEntry e, float x);
+  void walkOnCounting(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
   // The callbacks of the walking entry e at p passing an end of the other kind of box other, when that begins
   // or ends an overlap on all axes; its position afterwards.
-  int32_t passOtherKind(eCollisionMgr& mgr, int32_t p, const ListEntry& e, int32_t other);
+  int32_t passOtherKind(eCollisionMgr& mgr, int32_t p, AxisEnd e, int32_t other);
   void pass(eCollisionMgr& mgr, int32_t e, int32_t q);
   // Opens room for a box's ends before the entries at positions i <= j and stores them there.
   void insertAt(int32_t i, int32_t j, int32_t boxId, float min, float max);
@@ -230,35 +219,6 @@ class AxisList {
   static bool interleave(int32_t aMin, int32_t aMax, int32_t bMin, int32_t bMax) {
     return (bMax < aMin) != (bMin < aMax);
   }
-  // The test of a walk: whether the entry passed and the walking entry interleave on the first list, whose
-  // positions minAt and maxAt are of the walking box. Its values decide when the first list is in order, unless
-  // the two pairs compared hold equal values.
-  bool interleavesFirst(bool byValue, const ListEntry& passed, const ListEntry& walking, int32_t minAt,
-                        int32_t maxAt) const {
-    const float low = passed.first[0], high = passed.first[1];
-    if (byValue && high != walking.first[0] && low != walking.first[1]) [[likely]]
-      return (high < walking.first[0]) != (low < walking.first[1]);
-    const int32_t* other = m_firstList->m_at.data() + (uint32_t(passed.end) & ~1u);
-    return ((other[1] - minAt) ^ (other[0] - maxAt)) < 0;
-  }
-  // Whether a walk of the other list may compare this list's values in place of its positions: they are in order,
-  // and no walk of this list waits on callbacks with an entry out of its place.
-  bool byValue() const { return m_ordered && m_suspended == 0; }
-  // Gives the other list's entries of the end's box the end's value, NaN when it left this list.
-  void mirror(uint32_t end, float value) {
-    AxisList& o = *m_firstList;
-    const int32_t low = o.m_at[end & ~1u], high = o.m_at[end | 1u];
-    if (low > 0) o.m_ends[size_t(low)].first[end & 1] = value;
-    if (high > 0) o.m_ends[size_t(high)].first[end & 1] = value;
-  }
-  // The entries of a box that came into the list (with no values) take its values on the other list, and give it
-  // theirs.
-  void exchangeValues(int32_t boxId);
-  // The other list's entries of a box that left this one lose its values.
-  void forgetValues(int32_t boxId);
-  // The callbacks of a walk changed the list: it may be out of order until a check finds otherwise.
-  void loseOrder(eCollisionMgr& mgr);
-  static constexpr float NO_VALUE = __builtin_nanf("");
 
   // How many entries ahead of a walk its boxes' places are fetched.
   static constexpr ptrdiff_t WALK_AHEAD = 8;
@@ -266,15 +226,11 @@ class AxisList {
   static constexpr ptrdiff_t WALK_PREFETCH_FROM = 32768;
 
   int m_axis;
-  AxisList* m_firstList;  // the list of the axis a pass is tested against first
-  std::vector<ListEntry> m_ends;
+  const AxisList* m_firstList;  // the list of the axis a pass is tested against first
+  std::vector<AxisEnd> m_ends;
   std::vector<int32_t> m_at;  // the position of each end, by end
   int32_t m_holes = 0;
   int32_t m_firstLive = 1;  // no end before this position is live
-  bool m_ordered = true;    // the entries are in order of value
-  bool m_recheck = false;   // the order may have come back since it was lost
-  int32_t m_suspended = 0;  // walks of this list waiting on callbacks
-  uint32_t m_edits = 0;     // counts the changes of entries' values and places
 };
 
 // The entry walks through the array, each entry it passes taking its place: backwards past the entries at or
@@ -283,32 +239,35 @@ class AxisList {
 // one of those first: rarely does it need the other axis too, and the walk hands over to one that calls back.
 template <int STEP, int KIND>
 inline bool AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
-  ListEntry* const a = m_ends.data();
+  AxisEnd* const a = m_ends.data();
   int32_t* const at = m_at.data();
   const int32_t* const first = m_firstList->m_at.data();
-  ListEntry e = a[p];
+  const AxisEnd e = a[p];
   // Unsigned ends: the ends that a walk passes are never the guards.
   const uint32_t end = uint32_t(e.end);
   const int32_t min = first[end & ~1u], max = first[end | 1u];
-  const bool byValue = m_firstList->byValue();
   const int32_t start = p;
   const ptrdiff_t last = ptrdiff_t(m_ends.size()) - 1;
   const bool far = last > WALK_PREFETCH_FROM;
   ptrdiff_t i = p;  // the walk's index, of the pointer's width
-  ListEntry q = a[i + STEP];
-  ++m_edits;
+  AxisEnd q = a[i + STEP];
   for (;;) {
     const uint32_t passed = uint32_t(q.end);
-    // In a long list, the end some entries ahead, whose place the walk writes at random; a guard reads as end 0.
+    // In a long list, the box some entries ahead, whose places on both axes the walk reads and writes at
+    // random; a guard reads as box 0.
     if (far) {
       const ptrdiff_t k = std::clamp<ptrdiff_t>(i + WALK_AHEAD * STEP, 0, last);
-      __builtin_prefetch(at + std::max(a[k].end, 0), 1);
+      const uint32_t ahead = uint32_t(std::max(a[k].end, 0));
+      __builtin_prefetch(first + (ahead & ~1u));
+      __builtin_prefetch(at + ahead, 1);
     }
     a[i] = q;
     at[passed] = int32_t(i);
     i += STEP;
-    // Only an end of the other kind counts, when the two boxes interleave on the first axis.
-    if (int(passed & 1) != KIND && interleavesFirst(byValue, q, e, min, max)) {
+    // Only an end of the other kind counts, when the two boxes interleave on the first axis: in the sign bit
+    // (interleave on positions, which are far below 2^30).
+    const int32_t* other = first + (passed & ~1u);
+    if (int(passed & 1) != KIND && ((other[1] - min) ^ (other[0] - max)) < 0) {
       p = int32_t(i);
       frameCounters.boxCoordSwaps += uint32_t(STEP > 0 ? p - start : start - p);
       walkOnCounting<STEP, KIND>(mgr, p, e, x);
@@ -318,10 +277,8 @@ inline bool AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
     if (STEP > 0 ? !(q.value < x) : q.value < x) break;
   }
   p = int32_t(i);
-  e.value = x;
-  a[p] = e;
+  a[p] = AxisEnd{x, e.end};
   at[end] = p;
-  mirror(end, x);
   frameCounters.boxCoordSwaps += uint32_t(STEP > 0 ? p - start : start - p);
   return false;
 }

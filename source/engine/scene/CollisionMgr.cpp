@@ -326,7 +326,6 @@ void eCollisionMgr::unlinkBox(int32_t id) {
 void eCollisionMgr::catchUp() {
   settle();
   compactLists();
-  for (AxisList& list : m_axes) list.recheckOrder();
   flushDepartures();
   m_deferred = false;
 }

@@ -47,8 +47,6 @@ class eCollisionMgr : public eObject {
     if (m_deferred) [[unlikely]]
       catchUp();
   }
-  // A list may have come back into order: checked before the next move.
-  void checkListOrder() { m_deferred = true; }
   // The z keys of listed ends are about to change.
   void keysChanging() { flushDepartures(); }
   // The overlap callbacks of walks and insertions run between these; a box that leaves in them leaves at once, as

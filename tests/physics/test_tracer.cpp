@@ -9,6 +9,7 @@
 #include "core/text/MiscIni.h"
 #include "engine/geometry/PrimitiveNodes.h"
 #include "engine/physics/TraceVariants.h"
+#include "engine/scene/Pivot.h"
 
 namespace {
 struct Hit {
@@ -255,6 +256,14 @@ TEST(Walk, CollidersFiltersAndStops) {
   near->parent()->clearFlags(eNode::ENABLED);
   t.traverseColliders(all);
   EXPECT_TRUE(t.hits.empty()) << "a disabled group hides its subtree";
+
+  t.hits.clear();
+  near->parent()->setFlags(eNode::ENABLED);
+  auto* hidden = new ePivot("hidden", world.scene.get());
+  hidden->attachChild(near->parent());
+  hidden->clearFlags(eNode::SHOWN | eNode::ENABLED);
+  t.traverseColliders(all);
+  EXPECT_TRUE(t.hits.empty()) << "a collider with its own box below a hidden, disabled group";
 }
 
 TEST(Walk, PrecipiceMarkersAndZeroScaleAreInvisible) {

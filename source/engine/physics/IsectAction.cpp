@@ -28,6 +28,15 @@ int32_t surfaceCodeOf(const eNode* node) {
   return m ? m->surface().word : 0;
 }
 
+namespace {
+// A collider with its own box is visited on its own, so a disabled group above it must hide it here.
+bool underDisabledGroup(const eNode* node) {
+  for (const eGroup* g = node->parent(); g; g = g->parent())
+    if (!g->hasFlags(eNode::ENABLED)) return true;
+  return false;
+}
+}  // namespace
+
 int eIsectAction::visit(eNode* node) { return node->acceptIsect(*this); }
 
 int eIsectAction::onNodeHit(const ePoint3&) {
@@ -126,7 +135,7 @@ bool eIsectAction::traverseColliders(const eColliderList& list) {
   const int n = list.count();
   for (int i = 0; i < n; ++i) {
     eNode* node = list.at(i);
-    if (!node || !admitsCollider(node)) continue;
+    if (!node || !admitsCollider(node) || underDisabledGroup(node)) continue;
     ++frameCounters.collidersVisited;
     m_currentBox = node->getALBox();
     m_colliderHit = false;

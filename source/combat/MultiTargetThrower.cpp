@@ -230,7 +230,7 @@ void eMultiTargetThrower::begin(Actor* actor, State* state) {
       holder->setName(SIGHT_NAME);
       if (eRefPtr<eNode> scene = eResourceStorage::instance().getObject<eNode>(sightArName, &loadArchive))
         static_cast<eGroup*>(holder.get())->attachChild(scene.get());
-      holder->clearFlags(eNode::SHOWN | eNode::ENABLED | eNode::INITIALLY_ENABLED);
+      holder->clearFlags(eNode::SHOWN | eNode::ENABLED);
       if (eGroup* sw = sceneGroup(eString(SIGHT_SWITCH) + name())) sw->attachChild(holder.get());
       holder->setName(actor->name() + "_sight");
       sight = holder;
@@ -325,11 +325,10 @@ void eMultiTargetThrower::restart() {
 
 void eMultiTargetThrower::setSightShown(bool on) {
   if (!sight) return;
-  // A hidden sight stays disabled through the scene's restart too, or it would collide where it waits.
   if (on)
     sight->setFlags(eNode::SHOWN | eNode::ENABLED);
   else
-    sight->clearFlags(eNode::SHOWN | eNode::ENABLED | eNode::INITIALLY_ENABLED);
+    sight->clearFlags(eNode::SHOWN | eNode::ENABLED);
 }
 
 void eMultiTargetThrower::sendStrafeCenter(eEggTarget* target) {
@@ -437,9 +436,9 @@ void eMultiTargetThrower::release() {
       if (useOrientationFromCamera && pad && gunNode) {
         if (eObserver* camera = playerCamera(owner())) {
           const eSRP& c = camera->world();
-          const ePoint3& forward = camera->look();
-          const ePoint3& up = camera->up();
-          const ePoint3& right = camera->right();
+          const ePoint3 forward = c.rot.rotateVector(ePoint3{0, -1, 0});
+          const ePoint3 up = c.rot.rotateVector(ePoint3{0, 0, 1});
+          const ePoint3 right = forward.cross(up);
           const float f = 0.5f / std::tan(camera->fov() / DEGREES / 2);
           const float aspect = getViewportAspect() * theMPGame().getViewAspectScale();
           const float* cur = pad->cursor();
@@ -518,7 +517,7 @@ eEggTarget* eMultiTargetThrower::scoredSearch() const {
   if (strafeSearch) {
     const eObserver* camera = playerCamera(me);
     if (!camera) return nullptr;
-    reference = flatUnit(camera->look());
+    reference = flatUnit(camera->world().rot.rotateVector(ePoint3{0, -1, 0}));
     from = from - reference * STRAFE_BACK_OFFSET;
     cone = STRAFE_CONE;
   } else {

@@ -163,6 +163,48 @@ inline void lookOf(const Placement& camera, double out[3]) {
   out[2] = -(1 - 2 * (x * x + y * y));
 }
 
+// Walks the hero towards the point stride by stride, until the text is said: each stride holds the arrow that walks
+// it most nearly there seen from the camera, for longer the further it has to go; a hero held by something backs off
+// and walks sideways round it.
+inline bool steerTo(Game& game, const double to[2], const std::string& until, double near = 0,
+                    const std::string& hero = "$hero", const std::string& view = "$observer") {
+  // A hero that went less than this in a stride is held by something.
+  constexpr double STUCK = 20;
+  constexpr auto SIDESTEP = std::chrono::milliseconds(800);
+  constexpr KeySym UNSTICK[] = {XK_Down, XK_Left, XK_Down, XK_Right};
+  // A hero from rest goes hardly anywhere in less.
+  constexpr auto SHORTEST_STRIDE = std::chrono::milliseconds(700);
+  constexpr auto TURN_STRIDE = std::chrono::milliseconds(1200);
+  // A hero that walked forward this long from rest and went less than STUCK is held by something.
+  constexpr auto WALKED_ON = std::chrono::milliseconds(1000);
+  size_t unstick = 0;
+  Placement last;
+  bool walkedOn = false;
+  for (int i = 0; i < STRIDES && !game.says(until); ++i) {
+    auto now = dumpPlacements(game);
+    if (!now.count(hero) || !now.count(view)) return false;
+    const Placement& at = now[hero];
+    double look[3];
+    lookOf(now[view], look);
+    const double length = std::max(std::hypot(look[0], look[1]), 1e-9);
+    const double forward[2] = {look[0] / length, look[1] / length}, right[2] = {forward[1], -forward[0]};
+    const double d[2] = {to[0] - at.pos[0], to[1] - at.pos[1]};
+    if (std::hypot(d[0], d[1]) < near) return true;
+    const double f = d[0] * forward[0] + d[1] * forward[1], side = d[0] * right[0] + d[1] * right[1];
+    KeySym key = std::fabs(f) >= std::fabs(side) ? (f > 0 ? XK_Up : XK_Down) : (side > 0 ? XK_Right : XK_Left);
+    const bool stuck = walkedOn && distance(last, at) < STUCK;
+    if (stuck) key = UNSTICK[unstick++ % std::size(UNSTICK)];
+    const auto hold = std::max<Clock::duration>(std::chrono::milliseconds(int(std::hypot(d[0], d[1]) * STRIDE_PER_UNIT)),
+                                                 SHORTEST_STRIDE);
+    // The camera swings round behind a hero sent any other way than ahead: go a short way and look again.
+    const Clock::duration longest = key == XK_Up ? Clock::duration(LONGEST_STRIDE) : TURN_STRIDE;
+    game.press(key, stuck ? SIDESTEP : std::min<Clock::duration>(hold, longest));
+    walkedOn = !stuck && key == XK_Up && hold >= WALKED_ON;
+    last = at;
+  }
+  return game.says(until);
+}
+
 // Whether the point raised by `height` lies within `halfAngle` degrees of the camera's view and nearer than `range`.
 inline bool sees(const Placement& camera, const Placement& target, double height, double halfAngle, double range) {
   double look[3];

@@ -196,7 +196,7 @@ TEST(GadgetGarden, TheTargetRangesPostsRiseInStagesEachOnceTheLastStagesPostsAre
   ASSERT_TRUE(game.waitFor("Stopwatch: counting down")) << game.output();
   const char* first = "StageRange: stage 1 started";
   const char* second = "StageRange: stage 2 started";
-  ASSERT_TRUE(walkTo(game, "$hero", PAD, NEAR, first) || game.says(first)) << game.output();
+  ASSERT_TRUE(steerTo(game, PAD, first, NEAR) || game.says(first)) << game.output();
   ASSERT_TRUE(game.waitFor("stage_post1: up")) << game.output();
   ASSERT_TRUE(game.waitFor("stage_post2: up")) << game.output();
   EXPECT_FALSE(game.says("stage_post3: up")) << game.output();
@@ -208,7 +208,7 @@ TEST(GadgetGarden, TheTargetRangesPostsRiseInStagesEachOnceTheLastStagesPostsAre
       ASSERT_TRUE(game.waitFor(post + ": up")) << game.output();
     }
     const std::string down = post + ": knocked down";
-    ASSERT_TRUE(walkTo(game, "$hero", POSTS[i], NEAR, down) || game.says(down)) << game.output();
+    ASSERT_TRUE(steerTo(game, POSTS[i], down) || game.says(down)) << game.output();
   }
   const std::string out = game.output();
   EXPECT_GT(out.find(second), out.find("stage_post1: knocked down")) << out;

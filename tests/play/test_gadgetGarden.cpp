@@ -149,7 +149,7 @@ TEST(GadgetGarden, OnItsPadTheHeroTakesUpTheCrossbowWhoseWeaponIsDrawnOverTheSce
   PrivateDisplay display;
   ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
   Game game(display);
-  ASSERT_TRUE(game.start({LEVEL}));
+  ASSERT_TRUE(game.start({"-edx", LEVEL}));
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor("Stopwatch: counting down")) << game.output();
   // Once the lawn is drawn nothing dark covers it.
@@ -157,10 +157,10 @@ TEST(GadgetGarden, OnItsPadTheHeroTakesUpTheCrossbowWhoseWeaponIsDrawnOverTheSce
     const Picture p = game.capture();
     return !p.empty() && shareOfRows(p, 0, p.height, isCrossbow) < WEAPON_SHARE;
   }, std::chrono::seconds(10))) << game.capture().save(game.home() / "before.ppm");
-  game.hold(XK_Left, true);
-  const bool taken = game.waitFor("Crossbow: ready", 1, WALK);
-  game.hold(XK_Left, false);
-  ASSERT_TRUE(taken) << game.output();
+  // The crossbow's pad, east of the start.
+  constexpr double PAD[2] = {450, 150};
+  const char* taken = "Crossbow: ready";
+  ASSERT_TRUE(steerTo(game, PAD, taken) || game.waitFor(taken)) << game.output();
   EXPECT_TRUE(waitUntil([&] {
     const Picture p = game.capture();
     return shareOfRows(p, 0, p.height, isCrossbow) > WEAPON_SHARE;

@@ -12,7 +12,9 @@
 #include "engine/geometry/PrimitiveNodes.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/geometry/TriMesh.h"
+#include "engine/geometry/convertDrawPass.h"
 #include "engine/material/Material.h"
+#include "engine/scene/Group.h"
 #include "engine/scene/Transform.h"
 
 namespace {
@@ -65,6 +67,40 @@ TEST(Geometry, TheMaterialsBlendingChoosesTheDrawPass) {
   cylinder->setMaterial(blendedMaterial().get());
   EXPECT_TRUE(cylinder->hasFlags(eNode::DRAW_PASS_D3));
   EXPECT_FALSE(cylinder->hasFlags(eNode::DRAW_PASS_D2));
+}
+
+TEST(Geometry, MovingASubtreeToTheSecondPassLocksItsMeshesMaterials) {
+  struct Case {
+    const char* what;
+    bool geometry;
+    uint32_t passes;
+    uint32_t wantPasses;
+    bool wantLocked;
+  };
+  const Case cases[] = {
+      {"mesh in pass 1", true, eNode::DRAW_PASS_D1, eNode::DRAW_PASS_D2, true},
+      {"mesh in passes 1 and 3", true, eNode::DRAW_PASS_D1 | eNode::DRAW_PASS_D3,
+       eNode::DRAW_PASS_D2 | eNode::DRAW_PASS_D3, true},
+      {"mesh in pass 2", true, eNode::DRAW_PASS_D2, eNode::DRAW_PASS_D2, false},
+      {"group in pass 1", false, eNode::DRAW_PASS_D1, eNode::DRAW_PASS_D2, false},
+  };
+  eRefPtr<eGroup> root = new eGroup;
+  std::vector<eNode*> nodes;
+  for (const Case& c : cases) {
+    eRefPtr<eNode> node = c.geometry ? eRefPtr<eNode>(new eTriMesh) : eRefPtr<eNode>(new eGroup);
+    node->assignFlags((node->flags() & ~eNode::DRAW_PASS_BITS) | c.passes);
+    root->attachChild(node.get());
+    nodes.push_back(node.get());
+  }
+  convertDrawPass1ToDrawPass2(root.get());
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(nodes[i]->flags() & eNode::DRAW_PASS_BITS, cases[i].wantPasses);
+    if (!cases[i].geometry) continue;
+    auto* mesh = static_cast<eTriMesh*>(nodes[i]);
+    eRefPtr<eMaterial> opaque = new eMaterial;
+    EXPECT_EQ(mesh->setMaterial(opaque.get()), cases[i].wantLocked ? 1 : 0);
+  }
 }
 
 TEST(Geometry, BoxBoundArchivesAndGrowsTheGivenBox) {

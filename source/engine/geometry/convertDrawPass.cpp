@@ -10,7 +10,7 @@ struct DrawPassConverter : eTraverseAction {
     if (!(flags & eNode::DRAW_PASS_D1)) return CONTINUE;
     const uint32_t pass = (flags & (eNode::DRAW_PASS_D2 | eNode::DRAW_PASS_D3)) | eNode::DRAW_PASS_D2;
     node->assignFlags((flags & ~eNode::DRAW_PASS_BITS) | pass);
-    if (node->isKindOf<eGeometry>()) node->setFlags(eGeometry::MATERIAL_LOCKED);
+    if (node->isKindOf<eGeometry>()) static_cast<eGeometry*>(node)->setMaterialLocked(true);
     return CONTINUE;
   }
 };

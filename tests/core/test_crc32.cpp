@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/lang/String.h"
@@ -151,6 +152,15 @@ TEST_F(Crc32, StringCharactersEnterSignExtended) {
   eCrc32::reset(byChars);
   eCrc32::addString(crc, eString("x\xE9y"));
   for (int32_t v : {int32_t('x'), -23, int32_t('y')}) eCrc32::addInt(byChars, uint32_t(v));
+  EXPECT_EQ(crc, byChars);
+
+  // Longer than the buffer the characters are widened in.
+  std::string longName;
+  for (int i = 0; i < 150; ++i) longName += char(i % 2 ? 'a' + i % 26 : 0x80 + i % 100);
+  eCrc32::reset(crc);
+  eCrc32::reset(byChars);
+  eCrc32::addString(crc, eString(longName.c_str()));
+  for (char c : longName) eCrc32::addInt(byChars, uint32_t(int32_t(static_cast<signed char>(c))));
   EXPECT_EQ(crc, byChars);
 }
 }  // namespace

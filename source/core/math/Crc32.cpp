@@ -327,5 +327,11 @@ void eCrc32::addIntArray(uint32_t& crc, const int32_t* values, int32_t count) {
 }
 
 void eCrc32::addString(uint32_t& crc, const eString& s) {
-  for (int i = 0; i < s.length(); ++i) addInt(crc, uint32_t(int32_t(static_cast<signed char>(s[i]))));
+  constexpr int CHUNK = 64;
+  int32_t values[CHUNK];
+  for (int start = 0; start < s.length(); start += CHUNK) {
+    const int n = std::min(CHUNK, s.length() - start);
+    for (int i = 0; i < n; ++i) values[i] = static_cast<signed char>(s[start + i]);
+    addIntArray(crc, values, n);
+  }
 }

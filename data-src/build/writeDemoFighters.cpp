@@ -117,6 +117,10 @@ constexpr char PORTRAIT[] = "menu/uiMP/CharacterSel/" FIGHTER_MESH ".tga";
 constexpr int32_t PORTRAIT_SIZE = 64;
 // The power arrow's model, which the hero's power arrow loads by this name.
 constexpr char POWER_ARROW_FILE[] = "pointer.ar";
+// The sight over the target the hero's gun locks, and the frame of a target its cursor marks.
+constexpr char LOCK_SIGHT_FILE[] = "fighters_lock_sight.ar";
+constexpr char CURSOR_FRAME_TEXTURE[] = "menu/UserInterface/cannonCursor_frame.tga";
+constexpr int32_t CURSOR_FRAME_TEXTURE_SIZE = 64;
 
 eQuat rotationAbout(const ePoint3& axis, float degrees) {
   eQuat q;
@@ -365,7 +369,26 @@ void writePowerArrow() {
   writeArchiveFile(POWER_ARROW_FILE, scene.get());
 }
 
+// The lock sight: a cyan block hovering over the locked target's aim point. Like the power arrow it hangs where
+// no light reaches, so it glows. It collides with nothing: hidden, it waits at the origin where the hero starts.
+void writeLockSight() {
+  eRefPtr<eScene> scene = new eScene;
+  auto* pivot = new eTransform("xref-pivot", scene.get());
+  eRefPtr<eMaterial> cyan = solidMaterial("fighters_lock_sight", 20, 240, 240);
+  auto* glow = new eMaterialState;
+  glow->emissive = {1, 1, 1, 1};
+  cyan->setState(glow);
+  addBoxMesh(pivot, "lock_sight", cyan.get(), eBox3{{-25, -25, 60}, {25, 25, 120}})
+      ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+  writeArchiveFile(LOCK_SIGHT_FILE, scene.get());
+}
+
 void writeHudPictures() {
+  // A white square outline.
+  writeSquareTga(CURSOR_FRAME_TEXTURE, CURSOR_FRAME_TEXTURE_SIZE, [](int x, int y) {
+    const bool edge = x < 4 || y < 4 || x >= CURSOR_FRAME_TEXTURE_SIZE - 4 || y >= CURSOR_FRAME_TEXTURE_SIZE - 4;
+    return edge ? 0xFFFFFFFFu : 0x00000000u;
+  });
   writeSquareTga(DROP_TEXTURE, DROP_TEXTURE_SIZE, [](int x, int y) {
     const float dx = float(x) - DROP_TEXTURE_SIZE / 2.0f, dy = float(y) - DROP_TEXTURE_SIZE / 2.0f;
     return dx * dx + dy * dy < DROP_TEXTURE_SIZE * DROP_TEXTURE_SIZE / 5.0f ? 0xFF2080FFu : 0x00000000u;
@@ -411,5 +434,6 @@ void writeDemoFighters() {
   eRefPtr<eMaterial> red = solidMaterial("fighters_glove", 200, 30, 30);
   writeBoxActor("glove", red.get(), GLOVE_HALF, false);
   writePowerArrow();
+  writeLockSight();
   writeHudPictures();
 }

@@ -436,9 +436,9 @@ void eMultiTargetThrower::release() {
       if (useOrientationFromCamera && pad && gunNode) {
         if (eObserver* camera = playerCamera(owner())) {
           const eSRP& c = camera->world();
-          const ePoint3 forward = c.rot.rotateVector(ePoint3{0, -1, 0});
-          const ePoint3 up = c.rot.rotateVector(ePoint3{0, 0, 1});
-          const ePoint3 right = forward.cross(up);
+          const ePoint3& forward = camera->look();
+          const ePoint3& up = camera->up();
+          const ePoint3& right = camera->right();
           const float f = 0.5f / std::tan(camera->fov() / DEGREES / 2);
           const float aspect = getViewportAspect() * theMPGame().getViewAspectScale();
           const float* cur = pad->cursor();
@@ -517,7 +517,7 @@ eEggTarget* eMultiTargetThrower::scoredSearch() const {
   if (strafeSearch) {
     const eObserver* camera = playerCamera(me);
     if (!camera) return nullptr;
-    reference = flatUnit(camera->world().rot.rotateVector(ePoint3{0, -1, 0}));
+    reference = flatUnit(camera->look());
     from = from - reference * STRAFE_BACK_OFFSET;
     cone = STRAFE_CONE;
   } else {

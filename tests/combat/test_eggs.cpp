@@ -235,6 +235,46 @@ TEST_F(Eggs, ATargetStaysCurrentForItsTimeAndAimsWithItsLocalOffset) {
   EXPECT_NEAR(aim.y, turned.y, 1e-3f);
 }
 
+// Actors made from one class, or from two classes that extend one, share the class's plain factory and its pool;
+// each has a factory and a pool of its own when the class declares eEggsNotStatic.
+TEST_F(Eggs, ActorsOfOneClassShareAPlainFactoryAndEachHasItsOwnNotStaticOne) {
+  struct Case {
+    const char* factory;
+    bool subclasses;
+    bool shared;
+  } cases[] = {{"eEggsFactory", false, true},
+               {"eEggsFactory", true, true},
+               {"eEggsNotStatic", false, false},
+               {"eEggsNotStatic", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.factory) + (c.subclasses ? ", two subclasses" : ", one class"));
+    const std::string base = std::string("scripts/duelist_") + c.factory + ".def";
+    s.files.write(base.c_str(), (std::string("actor Duelist {\n  gadget ") + c.factory +
+                                 " stones(maxEggs = 3)\n  prop stones.meshName = \"scripts/egg.def\"\n}\n")
+                                    .c_str());
+    std::string classes[2] = {base, base};
+    if (c.subclasses)
+      for (int i = 0; i < 2; ++i) {
+        classes[i] = std::string("scripts/duelist_") + c.factory + "_" + std::to_string(i) + ".def";
+        const std::string text = std::string("actor Duelist") + std::to_string(i) + " extends scripts.duelist_" +
+                                 c.factory + " {\n}\n";
+        s.files.write(classes[i].c_str(), text.c_str());
+      }
+    Actor* a = s.add(classes[0].c_str());
+    Actor* b = s.add(classes[1].c_str());
+    ASSERT_TRUE(a && b);
+    CombatScene::start(a);
+    CombatScene::start(b);
+    eEggsFactory* fa = factory(a);
+    eEggsFactory* fb = factory(b);
+    ASSERT_TRUE(fa && fb);
+    EXPECT_EQ(fa == fb, c.shared);
+    while (fa->takeFreeEgg()) {
+    }
+    EXPECT_EQ(fb->countFreeEggs(), c.shared ? 0 : 3) << "the other's eggs once the first has taken all of its own";
+  }
+}
+
 TEST(EggFactories, AStaticFactoryIsSharedByClonesAndTheOtherIsNot) {
   eRefPtr<eEggsFactory> shared(new eEggsFactory);
   eRefPtr<eEggsNotStatic> own(new eEggsNotStatic);

@@ -1,7 +1,8 @@
 // The duel level in split screen, as the game's level start loads it: both heroes start with full energy; a hero that
 // walks into the stone pick-up takes three stones and selects them, the pick-up goes, and each use of the weapon
 // throws one stone out of the hero's hand. Thrown at the other hero, each stone costs it 34 energy; the third kills
-// it, it comes back with full energy, the thrower's frag counts, and the frag limit ends the match.
+// it, it comes back with full energy, the thrower's frag counts, and the frag limit ends the match. Each hero throws
+// from stone and dynamite pools of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,6 +107,12 @@ TEST(Duel, AHeroTakesTheStonePickUpAndThrowsEachStone) {
     EXPECT_EQ(manager->ammo[STONE], left);
     EXPECT_GT(farthestStone(stones, from), MIN_FLIGHT) << "the stone flies from the hand";
   }
+  // Both heroes extend the one duel class; each throws from a pool of its own, whole while the first's stones fly.
+  eEggsFactory* otherStones = managerOf(other)->subFactory(STONE);
+  ASSERT_NE(otherStones, nullptr);
+  EXPECT_NE(otherStones, stones);
+  EXPECT_LT(stones->countFreeEggs(), stones->maxEggs);
+  EXPECT_EQ(otherStones->countFreeEggs(), otherStones->maxEggs);
   manager->useWeapon(true);
   manager->useWeapon(false);
   run(FLIGHT_FRAMES);

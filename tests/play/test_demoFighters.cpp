@@ -74,6 +74,19 @@ size_t greenSkinPixels(const Picture& p) {
   return n;
 }
 
+// The gun's lock sight: a glowing cyan tile over the locked target.
+constexpr size_t MIN_LOCK_SIGHT_PIXELS = 100;
+
+size_t lockSightPixels(const Picture& p) {
+  size_t n = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const uint8_t* c = p.at(x, y);
+      n += c[0] < 90 && c[1] > 190 && c[2] > 190;
+    }
+  return n;
+}
+
 size_t sightPixels(const Picture& p) {
   size_t n = 0;
   for (int y = p.height / 2 - SIGHT_HALF; y < p.height / 2 + SIGHT_HALF; ++y)
@@ -285,5 +298,25 @@ TEST(DemoFighters, TheSkinButtonPutsTheFightersNextSkinOn) {
     EXPECT_TRUE(game.pressUntil(XK_Home, game.mark(), "Fighter: skin " + std::to_string(skin))) << game.output();
   EXPECT_TRUE(waitUntil([&] { return greenSkinPixels(game.capture()) < yard + MIN_SKIN_PIXELS / 2; }))
       << "its own skin is back";
+  EXPECT_TRUE(game.running());
+}
+
+// The lock button (Space) locks the gun on the next target in view: the lock sight hovers over it until the button,
+// pressed again, drops the lock.
+TEST(DemoFighters, TheLockButtonShowsTheSightOverTheNextTargetUntilItIsPressedAgain) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
+  Game game(display);
+  ASSERT_TRUE(game.start({LEVEL}));
+  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(game.waitFor("Turret: manned")) << game.output();
+  ASSERT_TRUE(waitUntil([&] { return sightPixels(game.capture()) > MIN_SIGHT_PIXELS; }));
+  EXPECT_LT(lockSightPixels(game.capture()), MIN_LOCK_SIGHT_PIXELS / 10) << "no lock at the start";
+  EXPECT_TRUE(game.pressUntil(XK_space, game.mark(), "Fighter: next target")) << game.output();
+  EXPECT_TRUE(waitUntil([&] { return lockSightPixels(game.capture()) > MIN_LOCK_SIGHT_PIXELS; }))
+      << "the sight hovers over the locked target";
+  EXPECT_TRUE(game.pressUntil(XK_space, game.mark(), "Fighter: target dropped")) << game.output();
+  EXPECT_TRUE(waitUntil([&] { return lockSightPixels(game.capture()) < MIN_LOCK_SIGHT_PIXELS / 10; }))
+      << "the sight is gone with the lock";
   EXPECT_TRUE(game.running());
 }

@@ -78,6 +78,12 @@ constexpr int WALK_TRIES = 3;
 // How far the settled camera's heading may stray from the tangent, in degrees.
 constexpr double HEADING_SLACK = 10;
 
+// The lookout south of the start, which turns the camera toward itself, and the gem beyond it.
+constexpr double LOOKOUT_AT[2] = {-150, -460};
+constexpr const char* LOOKOUT_SEEN = "Lookout: camera turned, bell rung";
+constexpr double LOOKOUT_SLACK = 25;
+constexpr double GEM_SOUTH_AT[2] = {0, -800};
+
 double headingDegrees(double x, double y) { return std::atan2(y, x) * 180 / M_PI; }
 }  // namespace
 
@@ -85,7 +91,7 @@ TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
   PrivateDisplay display;
   ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
   Game game(display);
-  ASSERT_TRUE(game.start({LEVEL}));
+  ASSERT_TRUE(game.start({"-edx", LEVEL}));
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor("Stopwatch: counting down")) << game.output();
   // Both twins hang the charm's cube, loaded once by the mesh instance manager.
@@ -117,8 +123,8 @@ TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
   EXPECT_TRUE(game.waitFor("Wash: clear")) << game.output();
   EXPECT_TRUE(waitUntil([&] { return !isWashed(game.capture()); }, std::chrono::seconds(3)));
 
-  // Forward from the start: the cinema gate lowers the curtains; further on the lookout turns the camera, and the
-  // gem ahead flies to the hero.
+  // Forward from the start: the cinema gate lowers the curtains; further on the lookout turns the camera toward
+  // itself, and the gem beyond it flies to the hero.
   game.hold(XK_Up, true);
   const bool curtains = game.waitFor("Curtains: down", 1, WALK);
   game.hold(XK_Up, false);
@@ -130,11 +136,23 @@ TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
   EXPECT_TRUE(game.waitFor("Curtains: up")) << game.output();
   EXPECT_TRUE(waitUntil([&] { return !showsCinemaBars(game.capture()); }, std::chrono::seconds(3)));
   game.hold(XK_Up, true);
-  const bool gem = game.waitFor("MagnetGem: flying to the hero", 1, WALK);
+  const bool seen = game.waitFor(LOOKOUT_SEEN, 1, WALK);
   game.hold(XK_Up, false);
-  EXPECT_TRUE(gem) << game.output();
+  ASSERT_TRUE(seen) << game.output();
+  // The camera turns to look past the hero at the lookout, away from the way south the walk went.
+  {
+    auto now = settledPlacements(game);
+    ASSERT_TRUE(now.count(HERO) && now.count(VIEW)) << game.output();
+    double look[3];
+    lookOf(now[VIEW], look);
+    const double toLookout = headingDegrees(LOOKOUT_AT[0] - now[HERO].pos[0], LOOKOUT_AT[1] - now[HERO].pos[1]);
+    const double off = wrapAngle((headingDegrees(look[0], look[1]) - toLookout) * M_PI / 180) * 180 / M_PI;
+    EXPECT_LT(std::fabs(off), LOOKOUT_SLACK) << "the view is " << off << " degrees off the way to the lookout";
+    EXPECT_FALSE(game.says("Lookout: camera back")) << game.output();
+  }
+  const bool gem = steerTo(game, GEM_SOUTH_AT, "MagnetGem: flying to the hero");
+  EXPECT_TRUE(gem || game.says("MagnetGem: flying to the hero")) << game.output();
   EXPECT_TRUE(game.says("Rumble: vibrating")) << game.output();
-  EXPECT_TRUE(game.says("Lookout: camera turned, bell rung")) << game.output();
   EXPECT_TRUE(game.waitFor("MagnetGem: reached the hero")) << game.output();
   // The gem flew to its pick-up's target, the hero, who takes it.
   EXPECT_TRUE(game.waitFor("MagnetGem: taken")) << game.output();

@@ -53,6 +53,9 @@ constexpr float WELD_TICKS = 20;
 constexpr float BOX_MARGIN = 60;
 // The lift's riding track: the hero's stand, which the rider plays with the lift's timing.
 constexpr float LIFT_STAND_TICKS = 30;
+// The chime's underside: above a standing hero's head, below it at the top of the ride (180 up).
+constexpr float LIFT_CHIME_LOW = 230;
+constexpr uint16_t HERO_ONLY_GROUP = 8;
 
 eTriMesh* addBlock(eGroup* parent, const std::string& name, eMaterial* material, const eBox3& box) {
   eTriMesh* mesh = addBoxMesh(parent, name, material, box);
@@ -101,6 +104,13 @@ void addLift(eGroup* env) {
   lift->anim().addTrack(new eTrack("worker_stand", 0, LIFT_STAND_TICKS, LOOP_REPEAT));
   noCollision(addBlock(lift, "lift_mesh", steel.get(), eBox3{{-60, -60, -2}, {60, 60, 4}}));
   setBoxAround(lift, {0, -500, 100}, {120, 120, 200});
+  // Over the lift, out of reach from the ground: the rider's head meets it at the top of the ride.
+  eRefPtr<eMaterial> brass = solidMaterial("works_chime", 220, 180, 60);
+  Actor* chime = addScriptActor(env, "lift_chime", "scripts/works/LiftChime.def", {0, -500, 0});
+  eTriMesh* bell = addBlock(chime, "lift_chime_mesh", brass.get(), eBox3{{-15, -15, LIFT_CHIME_LOW}, {15, 15, LIFT_CHIME_LOW + 20}});
+  // The follow camera's query skips this group and the hero's does not: the chime never pushes the camera round.
+  bell->setCollisionMask(HERO_ONLY_GROUP);
+  setBoxAround(chime, {0, -500, LIFT_CHIME_LOW + 10}, {15 + BOX_MARGIN, 15 + BOX_MARGIN, 10 + BOX_MARGIN});
 }
 
 void addPond(eGroup* env) {

@@ -1,7 +1,8 @@
 // The works as a player sees it: beside the start the areas that run on their own show their effects (the ferry
 // with its bird, the stork carrying the parcel about, the pots the ball and the roller smash, the lamps the bell lights),
 // the lawn is drawn with its checks although the invisible floor shares its material, and walking south from the
-// start reaches the areas that answer the hero in turn: the banner's flag, the lift, the raft, the painted track,
+// start reaches the areas that answer the hero in turn: the banner's flag, the lift (and the chime over it, which the
+// rider meets at the top), the raft, the painted track,
 // the slanting wall, the enemies' square and the crate.
 #include <gtest/gtest.h>
 
@@ -62,7 +63,13 @@ TEST(DemoWorks, TheAreasBesideTheStartRunAndTheCorridorAnswersTheHero) {
       << "the flag stands on the post";
   for (const char* stage : {"Lift: hero aboard", "Worker: riding the lift"})
     ASSERT_TRUE(walkUntil(game, XK_Up, stage)) << stage << "\n" << game.output();
+  // Held still aboard, the rider's contact check meets the chime at the top and leaves it on the way down.
+  const size_t aboard = game.mark();
+  EXPECT_TRUE(game.waitForAfter(aboard, "LiftChime: struck by the rider", STAGE)) << game.output();
+  EXPECT_TRUE(game.waitForAfter(aboard, "LiftChime: left behind", STAGE)) << game.output();
   EXPECT_TRUE(game.waitFor("Lift: hero off", 1, STAGE)) << game.output();
+  const std::string ride = game.output().substr(aboard);
+  EXPECT_LT(ride.find("LiftChime: left behind"), ride.find("Lift: hero off")) << "the chime is left during the ride";
   EXPECT_FALSE(game.says("Inconsistent anim") || game.says("no animation ")) << "the rider has the lift's tracks";
   for (const char* stage : {"Raft: sinking", "Raft: floating up", "Worker: on the track", "Worker: off the track",
                             "Worker: wall on the", "attacking", "PushCrate: pushed"})

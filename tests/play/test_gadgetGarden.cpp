@@ -85,7 +85,7 @@ TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
   PrivateDisplay display;
   ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
   Game game(display);
-  ASSERT_TRUE(game.start({LEVEL}));
+  ASSERT_TRUE(game.start({"-edx", LEVEL}));
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor("Stopwatch: counting down")) << game.output();
   // Both twins hang the charm's cube, loaded once by the mesh instance manager.
@@ -129,10 +129,10 @@ TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
   EXPECT_TRUE(waitUntil([&] { return showsCinemaBars(game.capture()); }, std::chrono::seconds(3)));
   EXPECT_TRUE(game.waitFor("Curtains: up")) << game.output();
   EXPECT_TRUE(waitUntil([&] { return !showsCinemaBars(game.capture()); }, std::chrono::seconds(3)));
-  game.hold(XK_Up, true);
-  const bool gem = game.waitFor("MagnetGem: flying to the hero", 1, WALK);
-  game.hold(XK_Up, false);
-  EXPECT_TRUE(gem) << game.output();
+  // The lookout turns the camera as the hero passes it: the way on to the south gem is steered by the camera's view.
+  constexpr double SOUTH_GEM[2] = {0, -800};
+  const char* flying = "MagnetGem: flying to the hero";
+  EXPECT_TRUE(steerTo(game, SOUTH_GEM, flying) || game.says(flying)) << game.output();
   EXPECT_TRUE(game.says("Rumble: vibrating")) << game.output();
   EXPECT_TRUE(game.says("Lookout: camera turned, bell rung")) << game.output();
   EXPECT_TRUE(game.waitFor("MagnetGem: reached the hero")) << game.output();

@@ -383,6 +383,9 @@ actor Wagonik {
   float _fast
   float _branch
   float _air
+  float _flying
+  float _railed
+  float _crest
   float _wait
   pt3f _p
 )" CART_READY_THEN_ROLLING("Wagonik", "ride.getLocVelocityY() > 8.0") R"(      println("Wagonik: rolling, lean ", ride.getLean())
@@ -398,15 +401,28 @@ actor Wagonik {
       _fast = 1.0
       println("Wagonik: past its normal top speed")
     }
-    if (_air < 1.0 && ride.isJumping()) {
+    ; Over the crest's drop the ride takes off and falls back onto the bed sub-step by sub-step: the cart is in the
+    ; air, or back on the rails, once that has held a few ticks.
+    if (ride.isJumping()) {
+      _flying = _flying + dt
+      _railed = 0.0
+    } else {
+      _railed = _railed + dt
+      _flying = 0.0
+    }
+    if (_air < 1.0 && _flying > 6.0) {
       _air = 1.0
       println("Wagonik: in the air")
     }
-    if (_air > 0.0 && !ride.isJumping()) {
+    if (_air > 0.0 && _railed > 6.0) {
       _air = 0.0
       println("Wagonik: back on the rails")
     }
     _p = me.getPos()
+    if (_crest < 1.0 && _p.x < 0.0 && _p.y > 2000.0) {
+      _crest = 1.0
+      println("Wagonik: over the crest")
+    }
     if (_branch < 1.0 && _p.x > 4300.0) {
       _branch = 1.0
       println("Wagonik: on the spur")

@@ -163,11 +163,12 @@ inline void lookOf(const Placement& camera, double out[3]) {
   out[2] = -(1 - 2 * (x * x + y * y));
 }
 
-// Walks the hero towards the point stride by stride, until the text is said: each stride holds the arrow that walks
-// it most nearly there seen from the camera, for longer the further it has to go; a hero held by something backs off
-// and walks sideways round it.
+// Walks the hero towards the point stride by stride, until the text is said (after the output's mark `after`): each
+// stride holds the arrow that walks it most nearly there seen from the camera, for longer the further it has to go;
+// a hero held by something backs off and walks sideways round it.
 inline bool steerTo(Game& game, const double to[2], const std::string& until, double near = 0,
-                    const std::string& hero = "$hero", const std::string& view = "$observer") {
+                    const std::string& hero = "$hero", const std::string& view = "$observer", size_t after = 0) {
+  const auto said = [&] { return game.output().find(until, after) != std::string::npos; };
   // A hero that went less than this in a stride is held by something.
   constexpr double STUCK = 20;
   constexpr auto SIDESTEP = std::chrono::milliseconds(800);
@@ -180,7 +181,7 @@ inline bool steerTo(Game& game, const double to[2], const std::string& until, do
   size_t unstick = 0;
   Placement last;
   bool walkedOn = false;
-  for (int i = 0; i < STRIDES && !game.says(until); ++i) {
+  for (int i = 0; i < STRIDES && !said(); ++i) {
     auto now = dumpPlacements(game);
     if (!now.count(hero) || !now.count(view)) return false;
     const Placement& at = now[hero];
@@ -202,7 +203,7 @@ inline bool steerTo(Game& game, const double to[2], const std::string& until, do
     walkedOn = !stuck && key == XK_Up && hold >= WALKED_ON;
     last = at;
   }
-  return game.says(until);
+  return said();
 }
 
 // Whether the point raised by `height` lies within `halfAngle` degrees of the camera's view and nearer than `range`.

@@ -109,8 +109,6 @@ TEST(DisplayOptions, TheActorsRowTakesTheActorsOutOfThePictureAndTheProxiesRowOu
 namespace {
 constexpr int VIS_2D_VIEW_ROW_Y = 239, VIS_2D_PORTAL_ROW_Y = 261;
 constexpr auto TURN = std::chrono::seconds(15);
-// Turning on a little once the doorway's edge shows.
-constexpr auto DOORWAY_IN_VIEW = std::chrono::milliseconds(700);
 constexpr size_t MIN_OUTLINE_PIXELS = 50;
 
 // The walk's outlines: the clipped doorway in green, the screen rectangle it leaves open in yellow.
@@ -141,22 +139,15 @@ TEST(DisplayOptions, TheWalkRowsOutlineTheDoorwayAndPrintTheCellBehindIt) {
     display.pointTo(options, ACTORS_ROW_X, y);
     display.click(options, 1);
   }
-  // The hero turns until the doorway comes into view.
+  // The hero turns until the doorway comes into view and its outlines are drawn.
   const size_t mark = game.mark();
   game.hold(XK_Left, true);
   const bool entered = game.waitForAfter(mark, "vis2DView: cell", TURN);
-  std::this_thread::sleep_for(DOORWAY_IN_VIEW);
+  const bool outlined = entered && waitUntil([&] { return outlinePixels(game.capture()) > MIN_OUTLINE_PIXELS; }, TURN);
   game.hold(XK_Left, false);
   ASSERT_TRUE(entered) << game.output();
   EXPECT_TRUE(game.says("through portal 0;")) << game.output();
-  Picture seen;
-  EXPECT_TRUE(waitUntil(
-      [&] {
-        seen = game.capture();
-        return outlinePixels(seen) > MIN_OUTLINE_PIXELS;
-      },
-      std::chrono::seconds(10)))
-      << "the doorway's outlines are drawn";
+  EXPECT_TRUE(outlined) << "the doorway's outlines are drawn";
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include "SceneDump.h"
@@ -54,9 +55,6 @@ constexpr size_t MIN_SKIN_PIXELS = 5000;
 
 // A point of the line the brawler paces along: a hero standing there is met by it within one round.
 constexpr double BRAWLER_PATH[2] = {-560, -450};
-// The way there passes east of the egg targets, which stand on the straight line from the start.
-constexpr double EAST_OF_THE_TARGETS[2] = {-380, -420};
-constexpr double ON_PATH = 30;
 constexpr const char* HERO = "$hero";
 // The middle of the garden's pit, far west of the start.
 constexpr double PIT[2] = {-1250, -350};
@@ -224,29 +222,45 @@ TEST(GardenFights, ADuelShotLooksLikeGrassInTheOtherPlayersView) {
   EXPECT_TRUE(game.running()) << game.output();
 }
 
+// The garden's enemies walk up to the hero and stand round it, so a blow may throw it against one of them: the hero
+// walks back into the brawler's beat for another blow, until one lands it in the open.
 TEST(GardenFights, TheBrawlersTouchThrowsTheHeroBackFromItUntilItLands) {
+  constexpr int BLOWS = 4;
+  constexpr const char* HIT = "Brawler: hit the hero at ";
+  constexpr const char* KNOCKED = "$hero: knocked back from ";
+  constexpr const char* LANDED = "$hero: landed at ";
   PrivateDisplay display;
   ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
   Game game(display);
   ASSERT_TRUE(game.start({"-edx", LEVEL}));
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor("Starter: run ")) << game.output();
-  const char* hit = "Brawler: hit the hero";
-  ASSERT_TRUE(walkTo(game, HERO, EAST_OF_THE_TARGETS, ON_PATH, hit) || game.says(hit)) << game.output();
-  ASSERT_TRUE(walkTo(game, HERO, BRAWLER_PATH, ON_PATH, hit)) << game.output();
-  ASSERT_TRUE(game.waitFor("$hero: landed at ")) << game.output();
-  double brawler[2], from[2], landed[2];
-  const std::string out = game.output();
-  ASSERT_EQ(sscanf(out.c_str() + out.find("Brawler: hit the hero at "), "Brawler: hit the hero at %lf %lf", &brawler[0],
-                   &brawler[1]), 2);
-  ASSERT_EQ(sscanf(out.c_str() + out.find("$hero: knocked back from "), "$hero: knocked back from %lf %lf", &from[0],
-                   &from[1]), 2) << out;
-  ASSERT_EQ(sscanf(out.c_str() + out.find("$hero: landed at "), "$hero: landed at %lf %lf", &landed[0], &landed[1]), 2);
   const auto apart = [](const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); };
-  EXPECT_GT(apart(landed, from), KNOCKED_AT_LEAST) << out;
-  EXPECT_GT(apart(landed, brawler) - apart(from, brawler), AWAY_SHARE * apart(landed, from))
-      << "thrown away from the brawler\n" << out;
-  EXPECT_FALSE(game.says("getAlignActorFromBackSender")) << out;
+  std::string blows;
+  bool clear = false;
+  for (int blow = 0; blow < BLOWS && !clear; ++blow) {
+    const size_t mark = game.mark();
+    ASSERT_TRUE(steerTo(game, BRAWLER_PATH, KNOCKED, 0, HERO, "$observer", mark)) << blows << game.output();
+    ASSERT_TRUE(game.waitForAfter(mark, LANDED)) << game.output();
+    // A blow that comes while the hero flies throws it again: the landing ends the last throw, which the last hit
+    // before it dealt.
+    const std::string out = game.output();
+    const size_t landing = out.find(LANDED, mark), knock = out.rfind(KNOCKED, landing), hit = out.rfind(HIT, knock);
+    ASSERT_NE(hit, std::string::npos) << out;
+    double brawler[2], from[2], landed[2];
+    ASSERT_EQ(sscanf(out.c_str() + hit + strlen(HIT), "%lf %lf", &brawler[0], &brawler[1]), 2) << out;
+    ASSERT_EQ(sscanf(out.c_str() + knock + strlen(KNOCKED), "%lf %lf", &from[0], &from[1]), 2) << out;
+    ASSERT_EQ(sscanf(out.c_str() + landing + strlen(LANDED), "%lf %lf", &landed[0], &landed[1]), 2) << out;
+    blows += "hit at " + std::to_string(brawler[0]) + " " + std::to_string(brawler[1]) + ", thrown " +
+             std::to_string(apart(landed, from)) + "\n";
+    clear = apart(landed, from) > KNOCKED_AT_LEAST;
+    if (clear) {
+      EXPECT_GT(apart(landed, brawler) - apart(from, brawler), AWAY_SHARE * apart(landed, from))
+          << "thrown away from the brawler\n" << blows << out;
+    }
+  }
+  EXPECT_TRUE(clear) << "no blow threw the hero farther than " << KNOCKED_AT_LEAST << "\n" << blows << game.output();
+  EXPECT_FALSE(game.says("getAlignActorFromBackSender")) << game.output();
 }
 
 TEST(GardenFights, AHeroSteppingIntoThePitIsToldOfThePrecipiceThenDiesOnItsSpikes) {

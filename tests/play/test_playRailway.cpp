@@ -78,8 +78,7 @@ TEST(PlayRailway, TheUpArrowDrivesTheCartRoundTheMainLineOverTheCrestRacingTheKe
     HeldKeys up(display, game.window(), {XK_Up});
     ASSERT_TRUE(game.waitFor("Wagonik: rolling")) << game.output();
     EXPECT_TRUE(game.waitFor("Kestle: racing")) << game.output();
-    ASSERT_TRUE(game.waitFor("Wagonik: in the air", 1, RIDE_LIMIT)) << game.output();
-    EXPECT_TRUE(game.waitFor("Wagonik: back on the rails", 1, RIDE_LIMIT)) << game.output();
+    ASSERT_TRUE(game.waitFor("Wagonik: over the crest", 1, RIDE_LIMIT)) << game.output();
     EXPECT_TRUE(game.waitFor("Wagonik: over a manhole", 1, RIDE_LIMIT)) << game.output();
     EXPECT_TRUE(game.waitFor("Wagonik: lap done", 1, RIDE_LIMIT)) << game.output();
     EXPECT_TRUE(game.waitFor("Wagonik: ready", 2, RIDE_LIMIT)) << "the level starts again after a lap\n"
@@ -87,6 +86,8 @@ TEST(PlayRailway, TheUpArrowDrivesTheCartRoundTheMainLineOverTheCrestRacingTheKe
   }
   EXPECT_FALSE(game.says("Wagonik: on the spur")) << game.output();
   EXPECT_FALSE(game.says("back at the checkpoint")) << game.output();
+  // Each take-off over the crest's drop falls back onto the bed a sub-step later: the cart keeps to its rails.
+  EXPECT_FALSE(game.says("Wagonik: in the air")) << game.output();
   EXPECT_FALSE(game.says("Wagonik: past its normal top speed")) << game.output();
   EXPECT_NE(bandMean(game.capture()), bandMean(before)) << "the ride camera follows the cart";
   EXPECT_TRUE(game.running());
@@ -161,7 +162,7 @@ TEST(PlayRailway, TheRightArrowAtTheSwitchTakesTheSpurToItsBufferWhereTheCartIsP
   }
   {
     HeldKeys up(display, game.window(), {XK_Up});
-    ASSERT_TRUE(game.waitFor("Wagonik: in the air", 1, RIDE_LIMIT)) << game.output();
+    ASSERT_TRUE(game.waitFor("Wagonik: over the crest", 1, RIDE_LIMIT)) << game.output();
   }
   EXPECT_EQ(game.count("Wagonik: on the spur"), 1u) << game.output();
   EXPECT_EQ(game.count("back at the checkpoint"), 1u) << game.output();
@@ -255,7 +256,7 @@ TEST(PlayRailway, LevelMakersOptionsPrintTheGraphFinishEarlyAndStartAtAKnot) {
     ASSERT_TRUE(game.waitForWindow());
     HeldKeys up(display, game.window(), {XK_Up});
     ASSERT_TRUE(game.waitFor("Wagonik: lap done", 1, RIDE_LIMIT)) << game.output();
-    EXPECT_FALSE(game.says("Wagonik: in the air")) << "finished long before the crest\n" << game.output();
+    EXPECT_FALSE(game.says("Wagonik: over the crest")) << "finished long before the crest\n" << game.output();
   }
   {
     Game game(display, "knot");
@@ -264,7 +265,7 @@ TEST(PlayRailway, LevelMakersOptionsPrintTheGraphFinishEarlyAndStartAtAKnot) {
     ASSERT_TRUE(game.waitForWindow());
     HeldKeys up(display, game.window(), {XK_Up});
     ASSERT_TRUE(game.waitFor("Wagonik: lap done", 1, RIDE_LIMIT)) << game.output();
-    EXPECT_FALSE(game.says("Wagonik: in the air")) << "started past the crest\n" << game.output();
+    EXPECT_FALSE(game.says("Wagonik: over the crest")) << "started past the crest\n" << game.output();
   }
 }
 

@@ -429,4 +429,29 @@ Window Game::window() const {
 }
 
 bool Game::waitForWindow(Clock::duration limit) const { return m_display.waitForWindow("", limit); }
+
+namespace {
+testing::AssertionResult startWithWindow(Game& game, const std::vector<std::string>& options) {
+  if (!game.start(options)) return testing::AssertionFailure() << "the game did not start";
+  if (!game.waitForWindow()) return testing::AssertionFailure() << "no window\n" << game.output();
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult said(Game& game, const std::string& ready) {
+  if (!game.waitFor(ready)) return testing::AssertionFailure() << "no \"" << ready << "\"\n" << game.output();
+  return testing::AssertionSuccess();
+}
+}  // namespace
+
+testing::AssertionResult startReady(Game& game, const std::vector<std::string>& options, const std::string& ready) {
+  testing::AssertionResult started = startWithWindow(game, options);
+  return started ? said(game, ready) : started;
+}
+
+testing::AssertionResult startDuel(Game& game) {
+  testing::AssertionResult started = startWithWindow(game, {"-edx", "-np=2", "mp_garden"});
+  if (!started) return started;
+  game.press(XK_Control_L, TYPING_HOLD);
+  return said(game, "Talmir: ready");
+}
 }  // namespace play

@@ -3,6 +3,8 @@
 // output, the files it writes and the pixels of its window read back.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
@@ -154,6 +156,36 @@ class Game {
   pid_t m_pid = -1;
   int m_exitCode = -1;
 };
+
+// A case that drives one game on an X server of its own.
+class PlayTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(display.usable()) << "no X server with the XTest extension"; }
+
+  PrivateDisplay display;
+  Game game{display};
+};
+
+// A size of the game's window, with the options that give it.
+struct WindowSize {
+  int width, height;
+  // "-w=" and "-h=" for the size, then `more`.
+  std::vector<std::string> options(std::initializer_list<std::string> more = {}) const {
+    std::vector<std::string> all = {"-w=" + std::to_string(width), "-h=" + std::to_string(height)};
+    all.insert(all.end(), more);
+    return all;
+  }
+};
+// The sizes every page and HUD item is checked at: the smallest, the README's and the test display's.
+constexpr WindowSize WINDOW_SIZES[] = {{640, 480}, {800, 600}, {1280, 1024}};
+// A case run at each of the window sizes.
+class SizedPlayTest : public PlayTest, public testing::WithParamInterface<WindowSize> {};
+
+// Starts the game with the options, then waits for its window and for the line the level says once it is ready.
+testing::AssertionResult startReady(Game& game, const std::vector<std::string>& options, const std::string& ready);
+// The two players' duel on one machine, its scene print with the transforms: started, its window given the focus
+// (the window with the focus runs its frames) and the second player's hero in.
+testing::AssertionResult startDuel(Game& game);
 // Keys held down until the object goes.
 class HeldKeys {
  public:

@@ -42,13 +42,10 @@ size_t objectPixels(const Picture& p) {
 }
 }  // namespace
 
-TEST(DisplayOptions, TheActorsRowTakesTheActorsOutOfThePictureAndTheProxiesRowOutOfTheDump) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"-debugmenu", LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Stopwatch: counting down")) << game.output();
+using DisplayOptions = PlayTest;
+
+TEST_F(DisplayOptions, TheActorsRowTakesTheActorsOutOfThePictureAndTheProxiesRowOutOfTheDump) {
+  ASSERT_TRUE(startReady(game, {"-debugmenu", LEVEL}, "Stopwatch: counting down"));
   Picture shown;
   ASSERT_TRUE(waitUntil(
       [&] {
@@ -124,13 +121,8 @@ size_t outlinePixels(const Picture& p) {
 }
 }  // namespace
 
-TEST(DisplayOptions, TheWalkRowsOutlineTheDoorwayAndPrintTheCellBehindIt) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"-debugmenu", "demo_vis"}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Orvalind: ready")) << game.output();
+TEST_F(DisplayOptions, TheWalkRowsOutlineTheDoorwayAndPrintTheCellBehindIt) {
+  ASSERT_TRUE(startReady(game, {"-debugmenu", "demo_vis"}, "Orvalind: ready"));
   game.press(XK_F11);
   ASSERT_TRUE(display.waitForWindow(WINDOW_TITLE, std::chrono::seconds(10))) << game.output();
   const Window options = display.findWindow(WINDOW_TITLE);
@@ -175,13 +167,8 @@ constexpr auto WATCHED_FOR = std::chrono::seconds(3);
 
 // The game holds the pointer in the middle of its window; while the tool window is open, it lets go, so that the
 // window's rows can be clicked even with the game's window focused, and takes it again once the window is closed.
-TEST(DisplayOptions, WhileTheWindowIsOpenTheGameLeavesThePointerAlone) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable());
-  Game game(display);
-  ASSERT_TRUE(game.start({"-debugmenu", LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Stopwatch: counting down")) << game.output();
+TEST_F(DisplayOptions, WhileTheWindowIsOpenTheGameLeavesThePointerAlone) {
+  ASSERT_TRUE(startReady(game, {"-debugmenu", LEVEL}, "Stopwatch: counting down"));
   Display* d = display.display();
   const Picture size = game.capture();
   const std::pair<int, int> middle{size.width / 2, size.height / 2};

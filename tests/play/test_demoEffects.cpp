@@ -64,13 +64,10 @@ size_t glowPixels(const Picture& p) {
 }
 }  // namespace
 
-TEST(DemoEffects, ThePadsShowTheirEffectsFromTheStart) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Flipbook: playing 60 frames")) << game.output();
+using DemoEffects = PlayTest;
+
+TEST_F(DemoEffects, ThePadsShowTheirEffectsFromTheStart) {
+  ASSERT_TRUE(startReady(game, {LEVEL}, "Flipbook: playing 60 frames"));
 
   std::set<PanelColour> seen;
   size_t brightest = 0;

@@ -118,13 +118,10 @@ size_t dropPixels(const Picture& p) {
 }
 }  // namespace
 
-TEST(DemoFighters, TheHeroShootsRingsTakesTheCharmAndPunchesTheDummy) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"-edx", LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Fighter: ready")) << game.output();
+using DemoFighters = PlayTest;
+
+TEST_F(DemoFighters, TheHeroShootsRingsTakesTheCharmAndPunchesTheDummy) {
+  ASSERT_TRUE(startReady(game, {"-edx", LEVEL}, "Fighter: ready"));
   // The level's misc.ini pairs the dummy with the hero's class: the hero is no enemy of the dummy.
   EXPECT_TRUE(game.waitFor("Dummy: the hero is my sparring partner")) << game.output();
   EXPECT_TRUE(game.waitFor("Turret: manned")) << game.output();
@@ -238,10 +235,7 @@ TEST(DemoFighters, TheHeroShootsRingsTakesTheCharmAndPunchesTheDummy) {
 
 // With the debug overlay on (a shape category key, '1'), the hero's energy shows at the top left while the press
 // count of 'X' plus one is a multiple of three: after two presses, not after a third.
-TEST(DemoFighters, TheDebugOverlayShowsTheHerosEnergyOnEveryThirdCountOfX) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
+TEST_F(DemoFighters, TheDebugOverlayShowsTheHerosEnergyOnEveryThirdCountOfX) {
   ASSERT_TRUE(game.start({LEVEL, "-nopcf", "-w=800", "-h=600", "-x=0", "-y=0", "-nosound", "-nomusic"}, false));
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor("Turret: manned")) << game.output();
@@ -262,13 +256,8 @@ TEST(DemoFighters, TheDebugOverlayShowsTheHerosEnergyOnEveryThirdCountOfX) {
 }
 
 // The reacher's arm holds its goal from the level's start; the limb demo's keys move the goal and the arm follows.
-TEST(DemoFighters, TheReachersArmFollowsTheGoalThatItsKeysMove) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Reacher: the hand holds the goal")) << game.output();
+TEST_F(DemoFighters, TheReachersArmFollowsTheGoalThatItsKeysMove) {
+  ASSERT_TRUE(startReady(game, {LEVEL}, "Reacher: the hand holds the goal"));
   EXPECT_FALSE(game.says("Reacher: the hand follows the goal")) << "the goal stays put until a key moves it";
   {
     HeldKeys turn(display, game.window(), {XK_Home});
@@ -279,13 +268,8 @@ TEST(DemoFighters, TheReachersArmFollowsTheGoalThatItsKeysMove) {
 
 // The skin button (Home) puts the fighter's next skin on: the second one is green; after the fourth the first, its
 // own orange, is back.
-TEST(DemoFighters, TheSkinButtonPutsTheFightersNextSkinOn) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Turret: manned")) << game.output();
+TEST_F(DemoFighters, TheSkinButtonPutsTheFightersNextSkinOn) {
+  ASSERT_TRUE(startReady(game, {LEVEL}, "Turret: manned"));
   // The yard is drawn once the manned turret's sight shows.
   ASSERT_TRUE(waitUntil([&] { return sightPixels(game.capture()) > MIN_SIGHT_PIXELS; }));
   // The lit yard itself shows a few green pixels: the skin's are counted above them.

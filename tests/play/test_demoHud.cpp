@@ -75,13 +75,10 @@ bool dark(int r, int g, int b) { return r < 70 && g < 60 && b < 60; }
 constexpr size_t MIN_ICON_PIXELS = 300;
 }  // namespace
 
-TEST(DemoHud, EveryItemIsOnScreenAndAtWork) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("HudItems: on screen")) << game.output();
+using DemoHud = PlayTest;
+
+TEST_F(DemoHud, EveryItemIsOnScreenAndAtWork) {
+  ASSERT_TRUE(startReady(game, {LEVEL}, "HudItems: on screen"));
   std::this_thread::sleep_for(SETTLE);
   const Picture first = game.capture();
   std::this_thread::sleep_for(APART);
@@ -115,13 +112,8 @@ TEST(DemoHud, EveryItemIsOnScreenAndAtWork) {
   EXPECT_TRUE(game.running());
 }
 
-TEST(DemoHud, TheChapterPadAheadEntersTheSecondChapterWhoseOpeningLevelStarts) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("HudItems: on screen")) << game.output();
+TEST_F(DemoHud, TheChapterPadAheadEntersTheSecondChapterWhoseOpeningLevelStarts) {
+  ASSERT_TRUE(startReady(game, {LEVEL}, "HudItems: on screen"));
   game.hold(XK_Up, true);
   const bool stepped = game.waitFor("ChapterPad: entering chapter 2", 1, std::chrono::seconds(30));
   game.hold(XK_Up, false);
@@ -133,23 +125,13 @@ TEST(DemoHud, TheChapterPadAheadEntersTheSecondChapterWhoseOpeningLevelStarts) {
   EXPECT_TRUE(game.running());
 }
 
-namespace {
-struct HudWindow {
-  int width, height;
-};
-class GunCursor : public testing::TestWithParam<HudWindow> {};
-}  // namespace
+using GunCursor = SizedPlayTest;
 
 // At each window size the gun cursor's cross stands in the middle of the window, not in its top left corner.
 TEST_P(GunCursor, ItsCrossStandsInTheMiddleOfTheWindow) {
   constexpr int HALF = 40;
-  const HudWindow size = GetParam();
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable());
-  Game game(display);
-  ASSERT_TRUE(game.start({"-w=" + std::to_string(size.width), "-h=" + std::to_string(size.height), LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("HudItems: on screen")) << game.output();
+  const WindowSize size = GetParam();
+  ASSERT_TRUE(startReady(game, size.options({LEVEL}), "HudItems: on screen"));
   const Region middle{size.width / 2 - HALF, size.height / 2 - HALF, size.width / 2 + HALF, size.height / 2 + HALF};
   Picture p;
   EXPECT_TRUE(waitUntil([&] {
@@ -159,5 +141,4 @@ TEST_P(GunCursor, ItsCrossStandsInTheMiddleOfTheWindow) {
   EXPECT_LT(countIn(p, Region{0, 0, 2 * HALF, 2 * HALF}, magenta), MIN_CROSS_PIXELS) << "nor in the top left corner";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, GunCursor,
-                         testing::Values(HudWindow{640, 480}, HudWindow{800, 600}, HudWindow{1280, 1024}));
+INSTANTIATE_TEST_SUITE_P(Sizes, GunCursor, testing::ValuesIn(WINDOW_SIZES));

@@ -41,13 +41,10 @@ bool walkUntil(Game& game, KeySym key, const std::string& text) {
 }
 }  // namespace
 
-TEST(DemoWorks, TheAreasBesideTheStartRunAndTheCorridorAnswersTheHero) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Worker: ready")) << game.output();
+using DemoWorks = PlayTest;
+
+TEST_F(DemoWorks, TheAreasBesideTheStartRunAndTheCorridorAnswersTheHero) {
+  ASSERT_TRUE(startReady(game, {LEVEL}, "Worker: ready"));
   EXPECT_TRUE(waitUntil([&] { return countPixels(game.capture(), GROUND_TOP, lawnGreen) > MIN_LAWN_PIXELS; },
                         std::chrono::seconds(10)))
       << "the lawn is drawn";
@@ -79,15 +76,10 @@ TEST(DemoWorks, TheAreasBesideTheStartRunAndTheCorridorAnswersTheHero) {
 
 // North-east of the start the hero walks through the gate whose collision is off and is stopped by the wall that
 // only its collision mesh gadget makes solid.
-TEST(DemoWorks, TheHeroWalksThroughTheCollisionlessGateAndStopsAtTheMeshWall) {
+TEST_F(DemoWorks, TheHeroWalksThroughTheCollisionlessGateAndStopsAtTheMeshWall) {
   constexpr double BEFORE_GATE[2] = {60, 150}, PAST_GATE[2] = {300, 150}, BEYOND_WALL[2] = {650, 150};
   constexpr double NEAR = 40, WALL_FACE = 410;
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"-edx", LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("MeshWall: standing")) << game.output();
+  ASSERT_TRUE(startReady(game, {"-edx", LEVEL}, "MeshWall: standing"));
   ASSERT_TRUE(game.waitFor("GhostGate: open to walk through")) << game.output();
   ASSERT_TRUE(walkTo(game, "$hero", BEFORE_GATE, NEAR)) << game.output();
   ASSERT_TRUE(walkTo(game, "$hero", PAST_GATE, NEAR)) << "the gate let the hero through\n" << game.output();

@@ -43,9 +43,7 @@ TEST(EngineCore, OnePressOfPrintScreenSavesOneScreenshotHoweverLongItIsHeld) {
   PrivateDisplay display;
   ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
   Game game(display);
-  ASSERT_TRUE(game.start({"demo_garden"}));
-  ASSERT_TRUE(game.waitFor("TIMEINFO:")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(startReady(game, {"demo_garden"}, "TIMEINFO:"));
   const fs::path pictures = game.writableRoot() / "Pammaro Pictures";
   const fs::path first = pictures / "Pammaro 0001.bmp", second = pictures / "Pammaro 0002.bmp";
   // Held for many frames: the button's edge takes one picture.

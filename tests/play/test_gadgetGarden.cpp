@@ -87,10 +87,9 @@ constexpr double GEM_SOUTH_AT[2] = {0, -800};
 double headingDegrees(double x, double y) { return std::atan2(y, x) * 180 / M_PI; }
 }  // namespace
 
-TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
+using GadgetGarden = PlayTest;
+
+TEST_F(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
   ASSERT_TRUE(game.start({"-edx", LEVEL}));
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor("Stopwatch: counting down")) << game.output();
@@ -163,13 +162,8 @@ TEST(GadgetGarden, TheAreasShowTheirGadgetsAndThePadsAnswerTheHero) {
   EXPECT_TRUE(game.running());
 }
 
-TEST(GadgetGarden, OnItsPadTheHeroTakesUpTheCrossbowWhoseWeaponIsDrawnOverTheScene) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"-edx", LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Stopwatch: counting down")) << game.output();
+TEST_F(GadgetGarden, OnItsPadTheHeroTakesUpTheCrossbowWhoseWeaponIsDrawnOverTheScene) {
+  ASSERT_TRUE(startReady(game, {"-edx", LEVEL}, "Stopwatch: counting down"));
   // Once the lawn is drawn nothing dark covers it.
   ASSERT_TRUE(waitUntil([&] {
     const Picture p = game.capture();
@@ -187,10 +181,7 @@ TEST(GadgetGarden, OnItsPadTheHeroTakesUpTheCrossbowWhoseWeaponIsDrawnOverTheSce
   EXPECT_TRUE(game.running());
 }
 
-TEST(GadgetGarden, ARestartTakesTheCommittableFloatBackToItsCommittedValue) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
+TEST_F(GadgetGarden, ARestartTakesTheCommittableFloatBackToItsCommittedValue) {
   ASSERT_TRUE(game.start({LEVEL}));
   ASSERT_TRUE(game.waitForWindow());
   // A new level start holds nothing committed.
@@ -202,16 +193,11 @@ TEST(GadgetGarden, ARestartTakesTheCommittableFloatBackToItsCommittedValue) {
 
 // North-east of the start: stepping on the range's pad starts its first stage, whose two posts rise; walking up to a
 // post knocks it down, and the second stage's post rises only once both are down.
-TEST(GadgetGarden, TheTargetRangesPostsRiseInStagesEachOnceTheLastStagesPostsAreDown) {
+TEST_F(GadgetGarden, TheTargetRangesPostsRiseInStagesEachOnceTheLastStagesPostsAreDown) {
   constexpr double PAD[2] = {300, 500};
   constexpr double POSTS[3][2] = {{450, 700}, {700, 450}, {250, 350}};
   constexpr double NEAR = 40;
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"-edx", LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Stopwatch: counting down")) << game.output();
+  ASSERT_TRUE(startReady(game, {"-edx", LEVEL}, "Stopwatch: counting down"));
   const char* first = "StageRange: stage 1 started";
   const char* second = "StageRange: stage 2 started";
   ASSERT_TRUE(steerTo(game, PAD, first, NEAR) || game.says(first)) << game.output();
@@ -236,13 +222,8 @@ TEST(GadgetGarden, TheTargetRangesPostsRiseInStagesEachOnceTheLastStagesPostsAre
   EXPECT_TRUE(game.running());
 }
 
-TEST(GadgetGarden, BesideTheBeaconTheCameraLooksAlongTheTangentToItsCircleNotAtItsCentre) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"-edx", LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Stopwatch: counting down")) << game.output();
+TEST_F(GadgetGarden, BesideTheBeaconTheCameraLooksAlongTheTangentToItsCircleNotAtItsCentre) {
+  ASSERT_TRUE(startReady(game, {"-edx", LEVEL}, "Stopwatch: counting down"));
   // A busy machine's slow frames make the strides overshoot: the last point is walked to again until the hero
   // stands where the beacon holds the camera.
   const auto reachOf = [&](std::map<std::string, Placement>& at) {
@@ -270,19 +251,14 @@ TEST(GadgetGarden, BesideTheBeaconTheCameraLooksAlongTheTangentToItsCircleNotAtI
   EXPECT_TRUE(game.running());
 }
 
-TEST(GadgetGarden, ThePostsArmStopsTheHeroWhileItIsOutAndLetsItPassFolded) {
+TEST_F(GadgetGarden, ThePostsArmStopsTheHeroWhileItIsOutAndLetsItPassFolded) {
   constexpr const char* HERO = "$hero";
   // North of the start, past the arm's line (y 450, from x -200 to 60).
   constexpr double PAST_THE_ARM[2] = {0, 650};
   constexpr double NEAR = 40;
   // The arm's south face, less the hero's half width.
   constexpr double BEFORE_THE_ARM = 420;
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"-edx", LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Orvalind: ready")) << game.output();
+  ASSERT_TRUE(startReady(game, {"-edx", LEVEL}, "Orvalind: ready"));
   ASSERT_TRUE(game.waitFor("Arm: out")) << game.output();
   // The walk ends once the arm folds: until then the arm holds the hero before it.
   walkTo(game, HERO, PAST_THE_ARM, NEAR, "Arm: folded");

@@ -86,10 +86,9 @@ std::vector<std::string> linesOf(const std::string& out, const std::string& pref
 }
 }  // namespace
 
-TEST(GardenFights, EveryEggOfTheCannonFliesBeforeItHits) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
+using GardenFights = PlayTest;
+
+TEST_F(GardenFights, EveryEggOfTheCannonFliesBeforeItHits) {
   ASSERT_TRUE(game.start({LEVEL}));
   ASSERT_TRUE(game.waitFor("Egg: hit", THROWS, THROWS_LIMIT)) << game.output();
   const std::vector<std::string> flight = linesOf(game.output(), "Egg: ");
@@ -100,13 +99,8 @@ TEST(GardenFights, EveryEggOfTheCannonFliesBeforeItHits) {
   }
 }
 
-TEST(GardenFights, HoldingTheLookButtonRaisesTheBinocularsAndLettingGoLowersThem) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Orvalind: ready")) << game.output();
+TEST_F(GardenFights, HoldingTheLookButtonRaisesTheBinocularsAndLettingGoLowersThem) {
+  ASSERT_TRUE(startReady(game, {LEVEL}, "Orvalind: ready"));
   EXPECT_LT(blackCornerShare(game.capture()), MOST);
   {
     HeldKeys look(display, game.window(), {XK_Control_R});
@@ -117,13 +111,8 @@ TEST(GardenFights, HoldingTheLookButtonRaisesTheBinocularsAndLettingGoLowersThem
   EXPECT_TRUE(game.waitFor("Orvalind: binoculars lowered")) << game.output();
 }
 
-TEST(GardenFights, TheSplitScreenDuelsHeroesWearTheirPlayersSkins) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"-np=2", "mp_garden"}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Talmir: ready")) << game.output();
+TEST_F(GardenFights, TheSplitScreenDuelsHeroesWearTheirPlayersSkins) {
+  ASSERT_TRUE(startDuel(game));
   size_t seen = 0;
   EXPECT_TRUE(waitUntil([&] { return (seen = greenSkinPixels(game.capture())) > MIN_SKIN_PIXELS; })) << seen;
   EXPECT_FALSE(game.says("skin texture not found")) << game.output();
@@ -132,17 +121,10 @@ TEST(GardenFights, TheSplitScreenDuelsHeroesWearTheirPlayersSkins) {
 
 // The duel's electricity pick-up lies ahead of the first player's start: its hero walks over it, the shoot button
 // sets its electric shafts crackling round it, and they strike the second player's hero within their reach.
-TEST(GardenFights, TheElectricityPickupsShaftsStrikeTheOtherHeroInReach) {
+TEST_F(GardenFights, TheElectricityPickupsShaftsStrikeTheOtherHeroInReach) {
   constexpr double PAST_THE_PICKUP[2] = {-200, -600};
   constexpr double NEAR = 30;
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"-edx", "-np=2", "mp_garden"}));
-  ASSERT_TRUE(game.waitForWindow());
-  // The window with the focus runs its frames.
-  game.press(XK_Control_L, TYPING_HOLD);
-  ASSERT_TRUE(game.waitFor("Talmir: ready")) << game.output();
+  ASSERT_TRUE(startDuel(game));
   ASSERT_TRUE(walkTo(game, HERO, PAST_THE_PICKUP, NEAR, "shaft_pickup: taken")) << game.output();
   ASSERT_TRUE(game.waitFor("shaft_pickup: taken")) << game.output();
   EXPECT_FALSE(game.says(": electricity")) << game.output();
@@ -154,16 +136,10 @@ TEST(GardenFights, TheElectricityPickupsShaftsStrikeTheOtherHeroInReach) {
 
 // The duel's magnet pick-up lies west of the first player's start: its hero walks over it and holds the magnet, then
 // walks at the second player's hero, whose energy the magnet draws while it stands ahead within the chain's reach.
-TEST(GardenFights, TheMagnetPickupsMagnetDrawsEnergyFromTheOtherHeroAhead) {
+TEST_F(GardenFights, TheMagnetPickupsMagnetDrawsEnergyFromTheOtherHeroAhead) {
   constexpr double ON_THE_PICKUP[2] = {-350, -500};
   constexpr double IN_REACH = 250;
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"-edx", "-np=2", "mp_garden"}));
-  ASSERT_TRUE(game.waitForWindow());
-  game.press(XK_Control_L, TYPING_HOLD);
-  ASSERT_TRUE(game.waitFor("Talmir: ready")) << game.output();
+  ASSERT_TRUE(startDuel(game));
   auto start = dumpPlacements(game);
   ASSERT_TRUE(start.count("$hero-2")) << game.output();
   ASSERT_TRUE(steerTo(game, ON_THE_PICKUP, "magnet_pickup: taken")) << game.output();
@@ -194,14 +170,8 @@ constexpr auto FLIGHT = std::chrono::seconds(30);
 
 // The first player's stone flies at the second player's hero camouflaged: its own view shows the stone, the other
 // view a tuft of masking grass in its place.
-TEST(GardenFights, ADuelShotLooksLikeGrassInTheOtherPlayersView) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"-edx", "-np=2", "mp_garden"}));
-  ASSERT_TRUE(game.waitForWindow());
-  game.press(XK_Control_L, TYPING_HOLD);
-  ASSERT_TRUE(game.waitFor("Talmir: ready")) << game.output();
+TEST_F(GardenFights, ADuelShotLooksLikeGrassInTheOtherPlayersView) {
+  ASSERT_TRUE(startDuel(game));
   ASSERT_TRUE(steerTo(game, STONE_PICKUP, "stone_pickup: taken")) << game.output();
   Picture before = game.capture();
   const int middle = before.height / 2;
@@ -224,14 +194,11 @@ TEST(GardenFights, ADuelShotLooksLikeGrassInTheOtherPlayersView) {
 
 // The garden's enemies walk up to the hero and stand round it, so a blow may throw it against one of them: the hero
 // walks back into the brawler's beat for another blow, until one lands it in the open.
-TEST(GardenFights, TheBrawlersTouchThrowsTheHeroBackFromItUntilItLands) {
+TEST_F(GardenFights, TheBrawlersTouchThrowsTheHeroBackFromItUntilItLands) {
   constexpr int BLOWS = 4;
   constexpr const char* HIT = "Brawler: hit the hero at ";
   constexpr const char* KNOCKED = "$hero: knocked back from ";
   constexpr const char* LANDED = "$hero: landed at ";
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
   ASSERT_TRUE(game.start({"-edx", LEVEL}));
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor("Starter: run ")) << game.output();
@@ -263,13 +230,8 @@ TEST(GardenFights, TheBrawlersTouchThrowsTheHeroBackFromItUntilItLands) {
   EXPECT_FALSE(game.says("getAlignActorFromBackSender")) << game.output();
 }
 
-TEST(GardenFights, AHeroSteppingIntoThePitIsToldOfThePrecipiceThenDiesOnItsSpikes) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"-edx", LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Orvalind: ready")) << game.output();
+TEST_F(GardenFights, AHeroSteppingIntoThePitIsToldOfThePrecipiceThenDiesOnItsSpikes) {
+  ASSERT_TRUE(startReady(game, {"-edx", LEVEL}, "Orvalind: ready"));
   const size_t mark = game.mark();
   for (const double* waypoint : TO_THE_PIT)
     ASSERT_TRUE(steerTo(game, waypoint, "precipice at ", WAYPOINT_NEAR) || game.says("precipice at "))
@@ -284,13 +246,8 @@ TEST(GardenFights, AHeroSteppingIntoThePitIsToldOfThePrecipiceThenDiesOnItsSpike
   EXPECT_TRUE(game.waitForAfter(mark, "$hero: died")) << game.output();
 }
 
-TEST(GardenFights, TheSnowFallsOnlyNearTheSnowSlope) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"-edx", LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Starter: run ")) << game.output();
+TEST_F(GardenFights, TheSnowFallsOnlyNearTheSnowSlope) {
+  ASSERT_TRUE(startReady(game, {"-edx", LEVEL}, "Starter: run "));
   EXPECT_FALSE(game.says("Snowfall: snow falls")) << "no snow at the start";
   for (const double* to : {NORTH_OF_THE_ZONE, NORTH_OF_THE_PACER, BY_THE_SLOPE})
     if (!game.says("Snowfall: snow falls")) steerTo(game, to, "Snowfall: snow falls", WAYPOINT_NEAR);

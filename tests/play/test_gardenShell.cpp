@@ -37,13 +37,10 @@ size_t yellowPixels(const Picture& p) {
 }
 }  // namespace
 
-TEST(GardenShell, TheCheckpointBehindTheStartIsCommittedAndARestartStartsThere) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"-edx", LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Starter: run ")) << game.output();
+using GardenShell = PlayTest;
+
+TEST_F(GardenShell, TheCheckpointBehindTheStartIsCommittedAndARestartStartsThere) {
+  ASSERT_TRUE(startReady(game, {"-edx", LEVEL}, "Starter: run "));
   {
     HeldKeys back(display, game.window(), {XK_Down});
     ASSERT_TRUE(game.waitFor("--------------------.commit: 'checkpoint1'.-----", 1, WALK_LIMIT)) << game.output();
@@ -70,13 +67,8 @@ TEST(GardenShell, TheCheckpointBehindTheStartIsCommittedAndARestartStartsThere) 
   EXPECT_LT(fromCheckpoint(now[HERO]), AT_CHECKPOINT) << now[HERO].pos[0] << ", " << now[HERO].pos[1];
 }
 
-TEST(GardenShell, ThePostBehindTheStartShowsTheIntroAndAHeldStartOpensNoMenu) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Starter: run ")) << game.output();
+TEST_F(GardenShell, ThePostBehindTheStartShowsTheIntroAndAHeldStartOpensNoMenu) {
+  ASSERT_TRUE(startReady(game, {LEVEL}, "Starter: run "));
   const size_t playing = yellowPixels(game.capture());
   {
     HeldKeys back(display, game.window(), {XK_Down});

@@ -8,13 +8,10 @@
 
 using namespace play;
 
-TEST(PlayHarness, TheGameOnItsOwnDisplayShowsTheLevelAndTakesKeys) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"demo_garden"}));
-  ASSERT_TRUE(game.waitFor("Starter: landed")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+using PlayHarness = PlayTest;
+
+TEST_F(PlayHarness, TheGameOnItsOwnDisplayShowsTheLevelAndTakesKeys) {
+  ASSERT_TRUE(startReady(game, {"demo_garden"}, "Starter: landed"));
   const Picture picture = game.capture();
   ASSERT_EQ(picture.width, 640);
   ASSERT_EQ(picture.height, 480);

@@ -58,10 +58,9 @@ Picture playFrontEnd(Game& game) {
 }
 }  // namespace
 
-TEST(LauncherSettings, TheModeShadowsAndLanguageChosenInTheLauncherAreTheGamesAtItsNextStart) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
+using LauncherSettings = PlayTest;
+
+TEST_F(LauncherSettings, TheModeShadowsAndLanguageChosenInTheLauncherAreTheGamesAtItsNextStart) {
   setenv("DISPLAY", display.name().c_str(), 1);
   setenv("XDG_DATA_HOME", (game.home() / "data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (game.home() / "config").c_str(), 1);

@@ -81,9 +81,7 @@ TEST_F(LevelPipeline, WithWxTheWarningsOfTheLoadAreFatalInTheVerifyPhase) {
 
 TEST_F(LevelPipeline, TheKeyJWritesTheSceneDumpWithTheConvertedProxies) {
   Game game(display);
-  ASSERT_TRUE(game.start({"-debugmenu", "-nohero", "demo"}));
-  ASSERT_TRUE(game.waitFor("TIMEINFO:")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(startReady(game, {"-debugmenu", "-nohero", "demo"}, "TIMEINFO:"));
   const fs::path dump = game.writableRoot() / "scene_dump.esd";
   game.press(XK_j);
   ASSERT_TRUE(waitUntil([&] { return readFile(dump).find("kinds\n") != std::string::npos; })) << game.output();
@@ -120,9 +118,7 @@ TEST_F(LevelPipeline, TheCheckerPlaneIsUnlitAndTheA3DScopeLightsEveryMesh) {
   EXPECT_NE(planeStates[0].find("[---]"), std::string::npos) << planeStates[0];
 
   Game scope(display, "scope");
-  ASSERT_TRUE(scope.start({"-debugmenu", "-plane", "-a3dtest", "-kA", "demo_garden"}));
-  ASSERT_TRUE(scope.waitFor("TIMEINFO:")) << scope.output();
-  ASSERT_TRUE(scope.waitForWindow());
+  ASSERT_TRUE(startReady(scope, {"-debugmenu", "-plane", "-a3dtest", "-kA", "demo_garden"}, "TIMEINFO:"));
   const size_t mark = scope.mark();
   scope.press(XK_u);
   // The scene dump that the next key writes comes after the whole print.
@@ -191,9 +187,7 @@ TEST_F(LevelPipeline, TheDeveloperDialogsKeepTheirHistoriesInTheRegistryFile) {
   // The dialogs' windows may close between finding and focusing them.
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   Game game(display);
-  ASSERT_TRUE(game.start({"-debugmenu", "-nohero", "demo"}));
-  ASSERT_TRUE(game.waitFor("TIMEINFO:")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(startReady(game, {"-debugmenu", "-nohero", "demo"}, "TIMEINFO:"));
   const fs::path registry = game.configFolder() / "registry.ini";
 
   game.press(XK_F9);

@@ -286,9 +286,7 @@ TEST(PlayMinigame, ASequenceOfTwoPlayersTakesTurns) {
   PrivateDisplay display;
   ASSERT_TRUE(display.usable());
   Game game(display);
-  ASSERT_TRUE(game.start({"-mpseq=2", "demo_music"}));
-  ASSERT_TRUE(game.waitFor("MusicHero: tutorial")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(startReady(game, {"-mpseq=2", "demo_music"}, "MusicHero: tutorial"));
   const Picture page = captureWhen(game, [](const Picture& p) { return brightness(p) > 150; });
   ASSERT_GT(brightness(page), 150) << page.save(game.home() / "page.ppm");
   size_t mark = game.mark();
@@ -331,9 +329,7 @@ TEST(PlayMinigame, ADuelFromTheMultiplayerMapPlaysBothPlayersBars) {
   PrivateDisplay display;
   ASSERT_TRUE(display.usable());
   Game game(display);
-  ASSERT_TRUE(game.start({}));
-  ASSERT_TRUE(game.waitFor("WorldMap: shown")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(startReady(game, {}, "WorldMap: shown"));
   std::this_thread::sleep_for(std::chrono::seconds(2));
   // The main menu's party game, then the players' page with two players accepted.
   for (int i = 0; i < 3; ++i) game.press(XK_Down);
@@ -382,9 +378,7 @@ TEST(PlayMinigame, WithoutTutorialsTheSongStartsAtOnceAndAgain) {
   PrivateDisplay display;
   ASSERT_TRUE(display.usable());
   Game game(display);
-  ASSERT_TRUE(game.start({"-noTutorial", "demo_music"}));
-  ASSERT_TRUE(game.waitFor("MusicHero: song of 16 notes")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(startReady(game, {"-noTutorial", "demo_music"}, "MusicHero: song of 16 notes"));
   const Picture song = game.capture();
   // No pale text box over the room.
   EXPECT_LT(brightness(song), 150) << song.save(game.home() / "song.ppm");
@@ -440,10 +434,7 @@ TEST(PlayMinigame, TheSongAndSamplesAreRealFiles) {
 }
 
 namespace {
-struct PageWindow {
-  int width, height;
-};
-class MusicPage : public testing::TestWithParam<PageWindow> {};
+using MusicPage = SizedPlayTest;
 
 // The page's dark rim.
 bool isRim(const uint8_t* c) { return c[0] < 100 && c[1] < 75 && c[2] < 50 && c[0] > c[2]; }
@@ -453,13 +444,8 @@ bool isRim(const uint8_t* c) { return c[0] < 100 && c[1] < 75 && c[2] < 50 && c[
 // within the top rows.
 TEST_P(MusicPage, ItsTopRimLiesInsideTheWindow) {
   constexpr double TOP_SHARE = 0.06, LEFT_SHARE = 0.45, RIGHT_SHARE = 0.75;
-  const PageWindow size = GetParam();
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable());
-  Game game(display);
-  ASSERT_TRUE(game.start({"-w=" + std::to_string(size.width), "-h=" + std::to_string(size.height), "demo_music"}));
-  ASSERT_TRUE(game.waitFor("MusicHero: tutorial")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+  const WindowSize size = GetParam();
+  ASSERT_TRUE(startReady(game, size.options({"demo_music"}), "MusicHero: tutorial"));
   // The columns of the page's middle that show the rim within the top rows, once the page has slid in.
   const auto rimmed = [&](const Picture& p) {
     int columns = 0;
@@ -474,11 +460,10 @@ TEST_P(MusicPage, ItsTopRimLiesInsideTheWindow) {
   EXPECT_TRUE(rimmed(page)) << page.save(game.home() / "page.ppm");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, MusicPage,
-                         testing::Values(PageWindow{640, 480}, PageWindow{800, 600}, PageWindow{1280, 1024}));
+INSTANTIATE_TEST_SUITE_P(Sizes, MusicPage, testing::ValuesIn(WINDOW_SIZES));
 
 namespace {
-class MapBoard : public testing::TestWithParam<PageWindow> {};
+using MapBoard = SizedPlayTest;
 
 // The board's roof rim.
 bool isRoofRim(const uint8_t* c) { return c[0] > 50 && c[0] < 100 && c[1] > 30 && c[1] < 65 && c[2] < 45; }
@@ -488,13 +473,8 @@ bool isRoofRim(const uint8_t* c) { return c[0] > 50 && c[0] < 100 && c[1] > 30 &
 // map, reached through the players' page).
 TEST_P(MapBoard, ItsRoofRimLiesInsideTheWindow) {
   constexpr double TOP_SHARE = 0.06, LEFT_SHARE = 0.1, RIGHT_SHARE = 0.5;
-  const PageWindow size = GetParam();
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable());
-  Game game(display);
-  ASSERT_TRUE(game.start({"-w=" + std::to_string(size.width), "-h=" + std::to_string(size.height)}));
-  ASSERT_TRUE(game.waitFor("WorldMap: shown")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+  const WindowSize size = GetParam();
+  ASSERT_TRUE(startReady(game, size.options(), "WorldMap: shown"));
   // The pointer in a corner, clear of the menus' rows, which it would select.
   display.pointTo(game.window(), 1, 1);
   const size_t mark = game.mark();
@@ -516,5 +496,4 @@ TEST_P(MapBoard, ItsRoofRimLiesInsideTheWindow) {
   EXPECT_TRUE(rimmed(board)) << board.save(game.home() / "board.ppm");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, MapBoard,
-                         testing::Values(PageWindow{640, 480}, PageWindow{800, 600}, PageWindow{1280, 1024}));
+INSTANTIATE_TEST_SUITE_P(Sizes, MapBoard, testing::ValuesIn(WINDOW_SIZES));

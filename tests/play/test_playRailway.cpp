@@ -69,9 +69,7 @@ TEST(PlayRailway, TheUpArrowDrivesTheCartRoundTheMainLineOverTheCrestRacingTheKe
   PrivateDisplay display;
   ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
   Game game(display);
-  ASSERT_TRUE(game.start({LEVEL}));
-  ASSERT_TRUE(game.waitFor("Wagonik: ready")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(startReady(game, {LEVEL}, "Wagonik: ready"));
   const Picture before = game.capture();
   EXPECT_GE(before.distinctColours(), 16u);
   {
@@ -97,9 +95,7 @@ TEST(PlayRailway, TheJumpKeyLiftsTheRollingCartOffTheRailsBeforeTheCrest) {
   PrivateDisplay display;
   ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
   Game game(display);
-  ASSERT_TRUE(game.start({LEVEL}));
-  ASSERT_TRUE(game.waitFor("Wagonik: ready")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(startReady(game, {LEVEL}, "Wagonik: ready"));
   HeldKeys up(display, game.window(), {XK_Up});
   ASSERT_TRUE(game.waitFor("Wagonik: rolling")) << game.output();
   const size_t mark = game.mark();
@@ -122,9 +118,7 @@ TEST(PlayRailway, LeftAltHeldSpeedsTheRollingCartPastItsNormalTopSpeed) {
   PrivateDisplay display;
   ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
   Game game(display);
-  ASSERT_TRUE(game.start({LEVEL}));
-  ASSERT_TRUE(game.waitFor("Wagonik: ready")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(startReady(game, {LEVEL}, "Wagonik: ready"));
   HeldKeys up(display, game.window(), {XK_Up});
   ASSERT_TRUE(game.waitFor("Wagonik: rolling")) << game.output();
   {
@@ -140,9 +134,7 @@ TEST(PlayRailway, TheRightArrowAtTheSwitchTakesTheSpurToItsBufferWhereTheCartIsP
   PrivateDisplay display;
   ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
   Game game(display);
-  ASSERT_TRUE(game.start({LEVEL}));
-  ASSERT_TRUE(game.waitFor("Wagonik: ready")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(startReady(game, {LEVEL}, "Wagonik: ready"));
   const size_t before = hintPixels(game.capture());
   {
     HeldKeys upRight(display, game.window(), {XK_Up, XK_Right});
@@ -176,9 +168,7 @@ TEST(PlayRailway, AHandCarThatRunsIntoThePoliceLocomotiveOnTheSpurIsThrownOffThe
   PrivateDisplay display;
   ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
   Game game(display);
-  ASSERT_TRUE(game.start({"-miscini", "demo_handcar"}));
-  ASSERT_TRUE(game.waitFor("Drezyna: ready")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(startReady(game, {"-miscini", "demo_handcar"}, "Drezyna: ready"));
   const char* putBack = "Drezyna: off the rails at a height of ";
   {
     HeldKeys upRight(display, game.window(), {XK_Up, XK_Right});
@@ -204,9 +194,7 @@ TEST(PlayRailway, AHandCarOverTheGapUnderItsLeftRailFallsOnItsSideOntoTheGround)
   PrivateDisplay display;
   ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
   Game game(display);
-  ASSERT_TRUE(game.start({"-miscini", "demo_handcar"}));
-  ASSERT_TRUE(game.waitFor("Drezyna: ready")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(startReady(game, {"-miscini", "demo_handcar"}, "Drezyna: ready"));
   const char* left = "Drezyna: left the rails at ";
   const char* putBack = "Drezyna: off the rails at a height of ";
   {
@@ -230,9 +218,7 @@ TEST(PlayRailway, TheFrobselRollsWhenTheArrowsArePressedInTurn) {
   PrivateDisplay display;
   ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
   Game game(display);
-  ASSERT_TRUE(game.start({"-miscini", "demo_frobsel"}));
-  ASSERT_TRUE(game.waitFor("Frobsel: ready")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(startReady(game, {"-miscini", "demo_frobsel"}, "Frobsel: ready"));
   EXPECT_TRUE(waitUntil(
       [&] {
         for (KeySym key : {XK_Left, XK_Right}) game.press(key, std::chrono::milliseconds(40));
@@ -260,9 +246,7 @@ TEST(PlayRailway, LevelMakersOptionsPrintTheGraphFinishEarlyAndStartAtAKnot) {
   }
   {
     Game game(display, "knot");
-    ASSERT_TRUE(game.start({"-knot=20", LEVEL}));
-    ASSERT_TRUE(game.waitFor("Wagonik: ready")) << game.output();
-    ASSERT_TRUE(game.waitForWindow());
+    ASSERT_TRUE(startReady(game, {"-knot=20", LEVEL}, "Wagonik: ready"));
     HeldKeys up(display, game.window(), {XK_Up});
     ASSERT_TRUE(game.waitFor("Wagonik: lap done", 1, RIDE_LIMIT)) << game.output();
     EXPECT_FALSE(game.says("Wagonik: over the crest")) << "started past the crest\n" << game.output();
@@ -308,7 +292,7 @@ struct RideOnMap {
   const char* ready;
 };
 
-class WorldMapRide : public testing::TestWithParam<RideOnMap> {};
+class WorldMapRide : public PlayTest, public testing::WithParamInterface<RideOnMap> {};
 
 // The strip shows three tiles; each click of its arrow scrolls it one tile down.
 constexpr int STRIP_ROWS = 3;
@@ -316,12 +300,7 @@ constexpr int STRIP_ROWS = 3;
 // Back from the garden's goal the world map leads to each ride as a tile of the first world's strip.
 TEST_P(WorldMapRide, TheWorldMapStartsTheRideFromItsTileInTheFirstWorld) {
   const RideOnMap ride = GetParam();
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"-unlockall", "demo_garden"}));
-  ASSERT_TRUE(game.waitFor("Orvalind: ready")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(startReady(game, {"-unlockall", "demo_garden"}, "Orvalind: ready"));
   // The garden's goal flag leads to the world map, open at the first world's strip with the garden chosen.
   {
     game.press(XK_Up, std::chrono::milliseconds(50));

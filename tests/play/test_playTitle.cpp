@@ -33,13 +33,10 @@ void makeProfile(Game& game, const MapPointer& pointer) {
 }
 }  // namespace
 
-TEST(PlayTitle, AFinishedLevelLeadsBackToTheWorldMapWhereTheNextLevelIsOpen) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"demo_garden"}));
-  ASSERT_TRUE(game.waitFor("Orvalind: ready")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+using PlayTitle = PlayTest;
+
+TEST_F(PlayTitle, AFinishedLevelLeadsBackToTheWorldMapWhereTheNextLevelIsOpen) {
+  ASSERT_TRUE(startReady(game, {"demo_garden"}, "Orvalind: ready"));
   ASSERT_TRUE(walkToTheGoal(display, game, 0)) << game.output();
   ASSERT_TRUE(game.waitFor("LevelGoal: to the map")) << game.output();
   const size_t back = game.mark();
@@ -61,13 +58,8 @@ TEST(PlayTitle, AFinishedLevelLeadsBackToTheWorldMapWhereTheNextLevelIsOpen) {
 }
 
 // New game → the first empty profile row → one letter and OK on the nick page → the world map → the garden.
-TEST(PlayTitle, ANewGameLeadsThroughTheProfileToTheWorldMapAndALevel) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({}));
-  ASSERT_TRUE(game.waitFor("WorldMap: shown")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+TEST_F(PlayTitle, ANewGameLeadsThroughTheProfileToTheWorldMapAndALevel) {
+  ASSERT_TRUE(startReady(game, {}, "WorldMap: shown"));
   EXPECT_FALSE(game.says("Starter: run")) << "no race countdown over the front end's map";
   MapPointer pointer(display, game);
   makeProfile(game, pointer);
@@ -80,13 +72,8 @@ TEST(PlayTitle, ANewGameLeadsThroughTheProfileToTheWorldMapAndALevel) {
   ASSERT_TRUE(game.waitForAfter(beforeLevel, "loading 'levels/psp/demo_garden.ar'")) << game.output();
 }
 
-TEST(PlayTitle, ThePartyGameChoosesItsPlayersAndPlaysAnArenaDuelFromTheMultiplayerMap) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({}));
-  ASSERT_TRUE(game.waitFor("WorldMap: shown")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+TEST_F(PlayTitle, ThePartyGameChoosesItsPlayersAndPlaysAnArenaDuelFromTheMultiplayerMap) {
+  ASSERT_TRUE(startReady(game, {}, "WorldMap: shown"));
   std::this_thread::sleep_for(std::chrono::seconds(2));
   // The main menu: new game, load game, multiplayer, then the party game.
   for (int i = 0; i < 3; ++i) game.press(XK_Down);
@@ -128,20 +115,14 @@ TEST(PlayTitle, ThePartyGameChoosesItsPlayersAndPlaysAnArenaDuelFromTheMultiplay
   ASSERT_TRUE(game.waitForAfter(left, "WorldMapMP: shown")) << game.output();
 }
 
-TEST(PlayTitle, UnlockallOpensEveryLevelAtTheStartOfPlay) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
+TEST_F(PlayTitle, UnlockallOpensEveryLevelAtTheStartOfPlay) {
   ASSERT_TRUE(game.start({"-unlockall", "-automatic", "-quit", "demo_menu"}));
   EXPECT_EQ(game.waitForExit(), 0) << game.output();
   EXPECT_TRUE(game.says("eMetaGame::startSingleplayer\neLevelList::unlockAll\n")) << game.output();
   EXPECT_FALSE(game.says("option \"-unlockall\" not recognized")) << game.output();
 }
 
-TEST(PlayTitle, MpseqStartsASequenceOfItsPlayersAndRefusesACountBeyondFour) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
+TEST_F(PlayTitle, MpseqStartsASequenceOfItsPlayersAndRefusesACountBeyondFour) {
   ASSERT_TRUE(game.start({"-mpseq=3", "-automatic", "-quit", "demo_garden"}));
   EXPECT_EQ(game.waitForExit(), 0) << game.output();
   const std::string out = game.output();
@@ -164,10 +145,7 @@ TEST(PlayTitle, MpseqStartsASequenceOfItsPlayersAndRefusesACountBeyondFour) {
   EXPECT_TRUE(game.says("invalid numPlayers for '-mpseq=numPlayers'. (numPlayers=5); allowed: 1,2,3,4.")) << game.output();
 }
 
-TEST(PlayTitle, TheDocumentationToolWritesItsPageIntoTheWritableRootInPlaceOfALink) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
+TEST_F(PlayTitle, TheDocumentationToolWritesItsPageIntoTheWritableRootInPlaceOfALink) {
   const fs::path outside = game.home() / "outside.txt";
   std::ofstream(outside) << "kept";
   fs::create_directories(game.writableRoot());
@@ -184,10 +162,7 @@ TEST(PlayTitle, TheDocumentationToolWritesItsPageIntoTheWritableRootInPlaceOfALi
   EXPECT_NE(html.find("<A NAME=\"eWorldMap\"></A>eWorldMap</B></P>"), std::string::npos);
 }
 
-TEST(PlayTitle, TheLiveObjectDumpCountsItsClassesAtEachLevelStart) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
+TEST_F(PlayTitle, TheLiveObjectDumpCountsItsClassesAtEachLevelStart) {
   ASSERT_TRUE(game.start({"-dic", "-automatic", "-quit", "demo_garden"}));
   EXPECT_EQ(game.waitForExit(), 0) << game.output();
   // Each class's line goes to both streams, which the game's log holds together.

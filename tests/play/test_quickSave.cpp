@@ -28,9 +28,7 @@ TEST(QuickSave, F2WritesItBesideTheLevelsF3LoadsItAndADamagedOneIsSkipped) {
   const fs::path quickSave = fs::path(PAMMARO_GAME_PROGRAM).parent_path() / "media" / "build" / "demo_garden.qs";
   fs::remove(quickSave);
   Game game(display);
-  ASSERT_TRUE(game.start({GARDEN}));
-  ASSERT_TRUE(game.waitFor(GARDEN_STARTED)) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+  ASSERT_TRUE(startReady(game, {GARDEN}, GARDEN_STARTED));
   // The garden's starter goes once the game draws and takes keys.
   ASSERT_TRUE(game.waitFor("Starter: go")) << game.output();
 

@@ -30,13 +30,10 @@ double bandMean(const Picture& p) {
 }
 }  // namespace
 
-TEST(PlayRides, TheDogPullsTheCartOnItsLeashTheArrowsSteerAndRightShiftJumps) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"demo_dogcart"}));
-  ASSERT_TRUE(game.waitFor("DogCart: ready")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+using PlayRides = PlayTest;
+
+TEST_F(PlayRides, TheDogPullsTheCartOnItsLeashTheArrowsSteerAndRightShiftJumps) {
+  ASSERT_TRUE(startReady(game, {"demo_dogcart"}, "DogCart: ready"));
   const Picture before = game.capture();
   EXPECT_GE(before.distinctColours(), 8u);
   ASSERT_TRUE(game.waitFor("DogCart: rolling", 1, RIDE_LIMIT)) << game.output();
@@ -53,13 +50,8 @@ TEST(PlayRides, TheDogPullsTheCartOnItsLeashTheArrowsSteerAndRightShiftJumps) {
   EXPECT_TRUE(game.running());
 }
 
-TEST(PlayRides, TheHorseGallopsWithTheUpArrowBrakesWithTheDownArrowAndJumps) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"demo_horse"}));
-  ASSERT_TRUE(game.waitFor("Rumak: ready")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+TEST_F(PlayRides, TheHorseGallopsWithTheUpArrowBrakesWithTheDownArrowAndJumps) {
+  ASSERT_TRUE(startReady(game, {"demo_horse"}, "Rumak: ready"));
   const Picture before = game.capture();
   {
     HeldKeys up(display, game.window(), {XK_Up});
@@ -76,13 +68,8 @@ TEST(PlayRides, TheHorseGallopsWithTheUpArrowBrakesWithTheDownArrowAndJumps) {
   EXPECT_TRUE(game.running());
 }
 
-TEST(PlayRides, ThePlayersChariotStandsAndDrivesWithoutASolverFault) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"demo_chariot"}));
-  ASSERT_TRUE(game.waitFor("Chariot: ready")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+TEST_F(PlayRides, ThePlayersChariotStandsAndDrivesWithoutASolverFault) {
+  ASSERT_TRUE(startReady(game, {"demo_chariot"}, "Chariot: ready"));
   ASSERT_TRUE(game.waitFor("horsePosY=-542")) << game.output();
   const Picture before = game.capture();
   std::this_thread::sleep_for(std::chrono::seconds(10));
@@ -103,14 +90,9 @@ TEST(PlayRides, ThePlayersChariotStandsAndDrivesWithoutASolverFault) {
 }
 
 // The townsman on the way: the galloping horse runs into him, and its script puts it back at the start.
-TEST(PlayRides, TheHorseThatRunsIntoTheCitizenGoesBackToTheStart) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"demo_horse"}));
-  ASSERT_TRUE(game.waitFor("Rumak: ready")) << game.output();
+TEST_F(PlayRides, TheHorseThatRunsIntoTheCitizenGoesBackToTheStart) {
+  ASSERT_TRUE(startReady(game, {"demo_horse"}, "Rumak: ready"));
   EXPECT_TRUE(game.says("Citizen: standing")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
   constexpr const char* MET = "Rumak: ran into the citizen, back at y ";
   {
     HeldKeys up(display, game.window(), {XK_Up});
@@ -123,14 +105,9 @@ TEST(PlayRides, TheHorseThatRunsIntoTheCitizenGoesBackToTheStart) {
 
 // The coach stands beside the start: the horse galloping with the right arrow held circles round into it and glances
 // off its side.
-TEST(PlayRides, TheHorseThatTurnsIntoTheCoachGlancesOffItsSide) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"demo_horse"}));
-  ASSERT_TRUE(game.waitFor("Rumak: ready")) << game.output();
+TEST_F(PlayRides, TheHorseThatTurnsIntoTheCoachGlancesOffItsSide) {
+  ASSERT_TRUE(startReady(game, {"demo_horse"}, "Rumak: ready"));
   EXPECT_TRUE(game.says("Coach: standing")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
   {
     HeldKeys upRight(display, game.window(), {XK_Up, XK_Right});
     ASSERT_TRUE(game.waitFor("Rumak: touches the coach", 1, RIDE_LIMIT)) << game.output();
@@ -144,13 +121,8 @@ TEST(PlayRides, TheHorseThatTurnsIntoTheCoachGlancesOffItsSide) {
 }
 
 // The same meadow ridden on a bull, with a fence across the way: the galloping bull runs into it and slides off.
-TEST(PlayRides, TheBullSlidesOffTheFenceAcrossItsWay) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"-miscini", "demo_bull"}));
-  ASSERT_TRUE(game.waitFor("Byk: ready")) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
+TEST_F(PlayRides, TheBullSlidesOffTheFenceAcrossItsWay) {
+  ASSERT_TRUE(startReady(game, {"-miscini", "demo_bull"}, "Byk: ready"));
   {
     HeldKeys up(display, game.window(), {XK_Up});
     ASSERT_TRUE(game.waitFor("Byk: gallops", 1, RIDE_LIMIT)) << game.output();
@@ -162,15 +134,10 @@ TEST(PlayRides, TheBullSlidesOffTheFenceAcrossItsWay) {
 // The field's catapult stands behind the start and off to the west, out of reach of a chariot there: one that backs
 // up (Space held) straight past it comes within its reach, and a bomb it throws bursts on the chariot and pushes it
 // away to the east.
-TEST(PlayRides, TheCatapultsBombPushesAChariotThatBacksUpPastIt) {
+TEST_F(PlayRides, TheCatapultsBombPushesAChariotThatBacksUpPastIt) {
   constexpr double PUSHED_EAST = 200;
   const std::string burst(43, 'C');
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"-edx", "demo_chariot"}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("horsePosY=-542")) << game.output();
+  ASSERT_TRUE(startReady(game, {"-edx", "demo_chariot"}, "horsePosY=-542"));
   auto start = settledPlacements(game);
   ASSERT_TRUE(start.count("$hero")) << game.output();
   EXPECT_FALSE(game.says(burst)) << "no bomb reaches the chariot at its start\n" << game.output();
@@ -193,15 +160,12 @@ TEST(PlayRides, TheCatapultsBombPushesAChariotThatBacksUpPastIt) {
 // Two players on one machine: each has a chariot of their own at a start of their own, and each one's drive key
 // (right Shift for the first, left Shift for the second) pulls their own team only. A team coasts a long way once
 // driven: the first one's way ends on the embers, which send it back onto its course at rest.
-TEST(PlayRides, InASplitScreenEachPlayersDriveKeyPullsTheirOwnChariot) {
+TEST_F(PlayRides, InASplitScreenEachPlayersDriveKeyPullsTheirOwnChariot) {
   // A drive is held until its chariot has moved MOVED; a chariot that nobody drives stays within STILL, and one just
   // back on its course, still settling, within a CREEP_SHARE-th of a drive.
   constexpr double MOVED = 150;
   constexpr double STILL = 40;
   constexpr double CREEP_SHARE = 3;
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
   ASSERT_TRUE(game.start({"-edx", "-np=2", "demo_chariot"}));
   ASSERT_TRUE(game.waitForWindow());
   // The window with the focus runs its frames.
@@ -258,15 +222,12 @@ double middleShare(const Picture& p) {
   return all ? double(n) / double(all) : 0;
 }
 
-class FollowCamera : public testing::TestWithParam<FollowedRide> {};
+class FollowCamera : public PlayTest, public testing::WithParamInterface<FollowedRide> {};
 }  // namespace
 
 // The camera follows the ride from behind: after ten seconds at full speed the ride still fills the screen's middle.
 TEST_P(FollowCamera, TheRideStaysLargeInTheMiddleOfTheScreen) {
   const FollowedRide& ride = GetParam();
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable());
-  Game game(display);
   ASSERT_TRUE(game.start({ride.level}));
   ASSERT_TRUE(game.waitForWindow());
   HeldKeys drive(display, game.window(), {ride.drive});
@@ -287,9 +248,7 @@ class GallopingHorse : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(display.usable());
-    ASSERT_TRUE(game.start({"-edx", "demo_horse"}));
-    ASSERT_TRUE(game.waitFor("Rumak: ready")) << game.output();
-    ASSERT_TRUE(game.waitForWindow());
+    ASSERT_TRUE(startReady(game, {"-edx", "demo_horse"}, "Rumak: ready"));
     up.emplace(display, game.window(), std::initializer_list<KeySym>{XK_Up});
     ASSERT_TRUE(game.waitFor("Rumak: gallops", 1, RIDE_LIMIT)) << game.output();
   }

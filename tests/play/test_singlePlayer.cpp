@@ -372,10 +372,15 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
 }
 
 namespace {
-struct WindowSize {
-  int width, height;
-};
-class NickKeyboard : public testing::TestWithParam<WindowSize> {};
+// The front end started in a window of the size, its main menu shown.
+testing::AssertionResult openFrontEnd(Game& game, const WindowSize& size) {
+  testing::AssertionResult started = startReady(game, size.options({FRONT_END}), timeInfo(FRONT_END));
+  if (!started) return started;
+  if (!waitUntil([&] { return yellowPixels(game.capture()) > 1000; }))
+    return testing::AssertionFailure() << "the front end's main menu";
+  return testing::AssertionSuccess();
+}
+using NickKeyboard = SizedPlayTest;
 }  // namespace
 
 // At each window size the nick page's keyboard shows all ten columns of its rows inside the window, and its back key
@@ -383,14 +388,8 @@ class NickKeyboard : public testing::TestWithParam<WindowSize> {};
 TEST_P(NickKeyboard, AllItsKeysLieInsideTheWindow) {
   constexpr int COLUMNS = 10, FULL_ROWS = 3;
   const WindowSize size = GetParam();
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable());
-  Game game(display);
   const size_t mark = game.mark();
-  ASSERT_TRUE(game.start({"-w=" + std::to_string(size.width), "-h=" + std::to_string(size.height), FRONT_END}));
-  ASSERT_TRUE(game.waitForAfter(mark, timeInfo(FRONT_END))) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) > 1000; })) << "the front end's main menu";
+  ASSERT_TRUE(openFrontEnd(game, size));
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "theMC.getFreeSpace()")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_SAVEGAMEx")) << game.output();
@@ -424,8 +423,7 @@ TEST_P(NickKeyboard, AllItsKeysLieInsideTheWindow) {
   for (const Glyph& g : words) EXPECT_GT(g.x0, 0) << "the back key clear of the left edge";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, NickKeyboard,
-                         testing::Values(WindowSize{640, 480}, WindowSize{800, 600}, WindowSize{1280, 1024}));
+INSTANTIATE_TEST_SUITE_P(Sizes, NickKeyboard, testing::ValuesIn(WINDOW_SIZES));
 
 namespace {
 // The players' page's counter row (its "Players" label, the arrows and the count), in a window of 480 rows.
@@ -455,21 +453,15 @@ RowGap yellowRowGap(const Picture& p, int top, int bottom) {
   }
   return g;
 }
-class PlayersRow : public testing::TestWithParam<WindowSize> {};
+using PlayersRow = SizedPlayTest;
 }  // namespace
 
 // At each window size the party game's players' page shows the "Players" label and its counter side by side,
 // inside the window.
 TEST_P(PlayersRow, TheLabelAndTheCounterLieSideBySideInsideTheWindow) {
   const WindowSize size = GetParam();
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable());
-  Game game(display);
   const size_t mark = game.mark();
-  ASSERT_TRUE(game.start({"-w=" + std::to_string(size.width), "-h=" + std::to_string(size.height), FRONT_END}));
-  ASSERT_TRUE(game.waitForAfter(mark, timeInfo(FRONT_END))) << game.output();
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) > 1000; })) << "the front end's main menu";
+  ASSERT_TRUE(openFrontEnd(game, size));
   press(game, {XK_Down, XK_Down, XK_Down});
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "CALL menuPanel")) << game.output();
   const double scale = size.height / 480.0;
@@ -487,8 +479,7 @@ TEST_P(PlayersRow, TheLabelAndTheCounterLieSideBySideInsideTheWindow) {
   EXPECT_LT(gap.last, p.width - 1) << "clear of the right edge";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PlayersRow,
-                         testing::Values(WindowSize{640, 480}, WindowSize{800, 600}, WindowSize{1280, 1024}));
+INSTANTIATE_TEST_SUITE_P(Sizes, PlayersRow, testing::ValuesIn(WINDOW_SIZES));
 
 TEST_F(SinglePlayer, ThePauseMenusOptionsContinueAndLeaveTheLevelBringBackTheFrontEndsMenu) {
   Game game(display);

@@ -25,14 +25,10 @@ bool groundAtBottom(const Picture& p, int viewTop, int viewBottom) {
 }
 }  // namespace
 
-TEST(SplitScreen, EachPlayersKeysWalkTheirOwnHeroInTheirOwnView) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"-edx", "-np=2", "mp_garden"}));
-  ASSERT_TRUE(game.waitForWindow());
-  // The window with the focus runs its frames.
-  game.press(XK_Control_L, TYPING_HOLD);
+using SplitScreen = PlayTest;
+
+TEST_F(SplitScreen, EachPlayersKeysWalkTheirOwnHeroInTheirOwnView) {
+  ASSERT_TRUE(startDuel(game));
   ASSERT_TRUE(game.waitFor("Starter: ready")) << game.output();
 
   Picture picture;
@@ -79,13 +75,8 @@ bool onTheGround(const Placement& p) {
 }  // namespace
 
 // A hero that walks on, away from its camera or towards it, stops at the arena's wall and stays on its ground.
-TEST(SplitScreen, TheArenaWallsKeepTheHeroesOnTheGround) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable());
-  Game game(display);
-  ASSERT_TRUE(game.start({"-edx", "-np=2", "mp_garden"}));
-  ASSERT_TRUE(game.waitForWindow());
-  game.press(XK_Control_L, TYPING_HOLD);
+TEST_F(SplitScreen, TheArenaWallsKeepTheHeroesOnTheGround) {
+  ASSERT_TRUE(startDuel(game));
   ASSERT_TRUE(game.waitFor("Starter: ready")) << game.output();
   auto last = settledPlacements(game);
   ASSERT_TRUE(last.count("$hero")) << readFile(game.writableRoot() / "scene_dump.esd");

@@ -36,10 +36,9 @@ double planarDistance(const Placement& a, const Placement& b) {
 }
 }  // namespace
 
-TEST(Throwables, TheStoneCannonsStonesFlyAtTheTargetsTheThrowerAimedThemAt) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
+using Throwables = PlayTest;
+
+TEST_F(Throwables, TheStoneCannonsStonesFlyAtTheTargetsTheThrowerAimedThemAt) {
   ASSERT_TRUE(game.start({"-edx", "demo_garden"}));
   ASSERT_TRUE(game.waitForWindow());
   ASSERT_TRUE(game.waitFor("ThrownStone: landed", STONES)) << game.output();
@@ -61,13 +60,8 @@ TEST(Throwables, TheStoneCannonsStonesFlyAtTheTargetsTheThrowerAimedThemAt) {
   EXPECT_FALSE(game.says("Error[")) << game.output();
 }
 
-TEST(Throwables, TheStridersHeadTurnsTowardTheWayAheadBeforeItsBody) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({"-edx", "demo_garden"}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Starter: ready")) << game.output();
+TEST_F(Throwables, TheStridersHeadTurnsTowardTheWayAheadBeforeItsBody) {
+  ASSERT_TRUE(startReady(game, {"-edx", "demo_garden"}, "Starter: ready"));
   auto before = dumpPlacements(game);
   ASSERT_TRUE(before.count("strider")) << game.output();
   auto placements = dumpPlacements(game);

@@ -48,10 +48,9 @@ size_t roomPieces(const std::string& trace) {
 }
 }  // namespace
 
-TEST(PlayVisibility, TheObserversRoomAloneIsDrawnLookingAwayFromTheDoorway) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
+using PlayVisibility = PlayTest;
+
+TEST_F(PlayVisibility, TheObserversRoomAloneIsDrawnLookingAwayFromTheDoorway) {
   ASSERT_TRUE(game.start({LEVEL}));
   ASSERT_TRUE(game.waitFor(".launch.")) << game.output();
   EXPECT_TRUE(game.says("buildVis3_computeVisMasksForInstances: ")) << game.output();
@@ -95,13 +94,8 @@ TEST(PlayVisibility, TheObserversRoomAloneIsDrawnLookingAwayFromTheDoorway) {
   EXPECT_TRUE(game.running());
 }
 
-TEST(PlayVisibility, ThroughTheDoorwayTheMiddleRoomIsDrawnButNeverTheFarOne) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Orvalind: ready")) << game.output();
+TEST_F(PlayVisibility, ThroughTheDoorwayTheMiddleRoomIsDrawnButNeverTheFarOne) {
+  ASSERT_TRUE(startReady(game, {LEVEL}, "Orvalind: ready"));
   // The hero turns until the middle room's box shows through the doorway.
   std::string through;
   game.hold(XK_Left, true);
@@ -124,13 +118,8 @@ TEST(PlayVisibility, ThroughTheDoorwayTheMiddleRoomIsDrawnButNeverTheFarOne) {
   EXPECT_TRUE(game.running());
 }
 
-TEST(PlayVisibility, ThePacingBoxTakesTheCellOfEachRoomItEnters) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Orvalind: ready")) << game.output();
+TEST_F(PlayVisibility, ThePacingBoxTakesTheCellOfEachRoomItEnters) {
+  ASSERT_TRUE(startReady(game, {LEVEL}, "Orvalind: ready"));
   const fs::path dump = game.writableRoot() / "scene_dump.esd";
   std::set<std::string> masks;
   std::string tree;

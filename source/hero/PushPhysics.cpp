@@ -340,8 +340,8 @@ ePoint3 ePushPhysics::computeMotion() {
     s_toldReversal = true;
   }
   ePoint3 step = _wVelocity * dt;
-  // The object sounds while the pair moves it.
-  pushed->setSoundActive(!step.isZero());
+  // The object sounds while a pair moves it.
+  pushed->notePushStep(!step.isZero());
   const float degreesPerStep = 2 * angularVelocity * DEGREES;
   animRate = std::sqrt(_wVelocity.dot(_wVelocity) + degreesPerStep * degreesPerStep) * 0.5f / 5 + 0.5f;
   // On this step's animation, not only from the next step's start.

@@ -114,7 +114,9 @@ bool ePushPhysics::tryAttach(ePushableObject* object) {
   const ePoint3 forward = hero->world().rot.rotateVector(ePoint3{0, -1, 0});
   const ePoint3 toObject = horizontal(obj->world().pos - hero->world().pos);
   const float angle = std::fabs(wrapPi(std::atan2(toObject.x, toObject.y) - std::atan2(forward.x, forward.y)));
-  if (angle * DEGREES > FACING_DEGREES || std::fabs(obj->world().pos.z - hero->world().pos.z) > MAX_HEIGHT_DIFFERENCE) {
+  const float reach = ATTACH_REACH * (object->holdOfs() + holdOfs + object->cylinderR());
+  if (angle * DEGREES > FACING_DEGREES || std::fabs(obj->world().pos.z - hero->world().pos.z) > MAX_HEIGHT_DIFFERENCE ||
+      toObject.length() > reach) {
     pushed = nullptr;
     return false;
   }
@@ -338,8 +340,8 @@ ePoint3 ePushPhysics::computeMotion() {
     s_toldReversal = true;
   }
   ePoint3 step = _wVelocity * dt;
-  // The object sounds while the pair moves it.
-  pushed->setSoundActive(!step.isZero());
+  // The object sounds while a pair moves it.
+  pushed->notePushStep(!step.isZero());
   const float degreesPerStep = 2 * angularVelocity * DEGREES;
   animRate = std::sqrt(_wVelocity.dot(_wVelocity) + degreesPerStep * degreesPerStep) * 0.5f / 5 + 0.5f;
   // On this step's animation, not only from the next step's start.

@@ -11,6 +11,8 @@ class ePushPhysics : public eWalkingPhysics, public ePushHolder {
   static constexpr float ATTACH_COSINE = 0.5f;
   static constexpr float FACING_DEGREES = 30;
   static constexpr float MAX_HEIGHT_DIFFERENCE = 50;
+  // An object offered to every local hero is taken only by a hero within this many holding distances of it.
+  static constexpr float ATTACH_REACH = 2;
   static constexpr float INPUT_STRENGTH = 1.5f;
   static constexpr float MAX_TURN_DEGREES = 2;
   static constexpr float STICK_BLEND_TIME = 16;

@@ -9,7 +9,9 @@
 #include "engine/anim/Animate.h"
 #include "engine/anim/Track.h"
 #include "engine/gadgets/Anim.h"
+#include "engine/gadgets/PushableObject.h"
 #include "engine/input/FrameState.h"
+#include "engine/script/runtime/Actor.h"
 #include "hero/HeroParent.h"
 #include "hero/LookAt.h"
 #include "hero/ParentListener.h"
@@ -86,6 +88,28 @@ TEST(Push, ARotatingObjectTurnsAtMostTwoDegreesATimeUnit) {
   EXPECT_NEAR(turned * 57.29578f, 2, 1e-4f);
   EXPECT_NEAR(push.angularVelocity * 57.29578f, 2, 1e-4f);
   EXPECT_NEAR(push.orbit(push.holdAngle + 0.01f, 1), 0.01f, 1e-6f);
+}
+
+// A crate offered to every local hero is taken by a hero facing it only within twice its holding distance (here
+// 160: the crate's radius 100 and the hero's share 60), never by one across the level.
+TEST(Push, AHeroFacingAnOfferedCrateTakesHoldOfItOnlyWithinReach) {
+  eRefPtr<eScene> scene = new eScene;
+  Actor* crateActor = new Actor("crate", scene.get());
+  eRefPtr<ePushableObject> crate = new ePushableObject;
+  crate->Gadget::begin(crateActor, nullptr);
+  Actor* hero = new Actor("hero", scene.get());
+  eRefPtr<ePushPhysics> push = new ePushPhysics;
+  push->Gadget::begin(hero, nullptr);
+  struct Case {
+    float distance;
+    bool takes;
+  } cases[] = {{150, true}, {310, true}, {330, false}, {2000, false}};
+  for (const Case& c : cases) {
+    // North of the crate, facing it (a hero faces its -y).
+    hero->setPositionXYZ(0, c.distance, 0);
+    hero->setWorldSRP(hero->local());
+    EXPECT_EQ(push->tryAttach(crate.get()), c.takes) << c.distance;
+  }
 }
 
 TEST(HeroParent, TheCollisionStepsFollowTheDistanceMoved) {

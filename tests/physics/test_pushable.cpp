@@ -16,6 +16,7 @@ namespace {
 struct Crate : ePushableObject {
   void setGravity(float g) { m_gravity = g; }
   void setRadius(float r) { m_cylinderR = r; }
+  bool sounding() const { return m_soundOn; }
 };
 
 // A floor from x = -500 to 0 at z = 0 and a lower floor from 0 to 500 at z = -300.
@@ -53,6 +54,23 @@ TEST_F(Ledge, PushAndSoundEventsComeOnlyOnChanges) {
   eMsg detach("detachMe");
   crate->receiveMsg(&detach);
   EXPECT_EQ(actor->count("endPush"), 1);
+}
+
+// Two heroes hold the block; each frame each tells whether its step moved it, in either order: the block scrapes
+// while any step moved it and stops once none did, whichever spoke last.
+TEST_F(Ledge, ThePushSoundFollowsWhetherAnyHoldersStepMovedTheBlockThatFrame) {
+  crate->startPush(nullptr);
+  struct Frame {
+    bool first, second, sounding;
+  } frames[] = {{true, false, true}, {false, true, true}, {true, true, true}, {false, false, false}, {false, true, true}};
+  for (const Frame& f : frames) {
+    crate->notePushStep(f.first);
+    crate->notePushStep(f.second);
+    crate->update(nullptr);
+    EXPECT_EQ(crate->sounding(), f.sounding) << f.first << f.second;
+  }
+  EXPECT_EQ(actor->count("startSnd"), 2);
+  EXPECT_EQ(actor->count("endSnd"), 1);
 }
 
 TEST_F(Ledge, ABlockPushedOverTheEdgeFallsVerticallyAndStopsOnTheFloorBelow) {

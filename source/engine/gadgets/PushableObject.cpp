@@ -131,7 +131,7 @@ void ePushableObject::begin(Actor* actor, State* state) {
 }
 
 void ePushableObject::restart() {
-  m_pushed = m_soundOn = m_wallResponse = false;
+  m_pushed = m_soundOn = m_wallResponse = m_movedByPush = false;
   m_pusher = nullptr;
   m_endReached = m_fallVertical = m_falling = m_freeFall = false;
   m_velocity = {0, 0, 0};
@@ -254,6 +254,9 @@ void ePushableObject::followGround() {
 
 void ePushableObject::update(eAnimate*) {
   Actor* actor = owner();
+  // Decided once a frame, so that one hero holding the object still does not silence another one's push.
+  if (m_pushed) setSoundActive(m_movedByPush);
+  m_movedByPush = false;
   if (m_takeEndPtFromAnim || !actor || !actor->getALBox()) return;
   if (m_velocity.length() == 0 && !m_soundOn) {
     followGround();

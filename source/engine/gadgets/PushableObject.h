@@ -46,6 +46,8 @@ class ePushableObject : public Gadget, public eSphereContactListener {
   void startPush(ePushHolder* pusher);
   void endPush();
   void setSoundActive(bool on);
+  // A pusher's step moved the object, or not: the object scrapes from its next update while any pusher's did.
+  void notePushStep(bool moved) { m_movedByPush = m_movedByPush || moved; }
   // The target is moved out of walls; a move longer than step x max(|velocity|, 3) is shortened to that.
   void computePushMove(const ePoint3& start, ePoint3& target, float step, const ePoint3& velocity);
   bool testMoveCollision(float x, float y, float z, float dx, float dy, float dz, uint32_t mask);
@@ -106,6 +108,7 @@ class ePushableObject : public Gadget, public eSphereContactListener {
   bool m_canRotate = false;
   bool m_canBeLinked = true;
   bool m_soundOn = false;
+  bool m_movedByPush = false;
   bool m_pushed = false;
   bool m_wallResponse = false;
   bool m_falling = false;

@@ -1,7 +1,7 @@
 #pragma once
 // The title as a player reaches it: the pointer over its 2D screens (448 units high, as wide as the window's aspect
 // makes them), the world map's places (its film strip at the right, the board's buttons, a level started from the
-// map) and the walk to the garden's goal.
+// map), a menu page that has stopped sliding, and the walk to the garden's goal.
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -75,6 +75,31 @@ class MapPointer {
   const Game& m_game;
 };
 
+// A menu page slides in and takes no key until it stands: its yellow text the same in two pictures some frames
+// apart, however long a busy machine takes to slide it.
+constexpr auto STANDING_FOR = std::chrono::milliseconds(700);
+constexpr auto STAND_LIMIT = std::chrono::seconds(30);
+constexpr size_t MENU_TEXT_PIXELS = 1000;
+inline bool menuStands(Game& game) {
+  const auto yellow = [](const Picture& p) {
+    size_t n = 0;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        const uint8_t* c = p.at(x, y);
+        n += c[0] > 200 && c[1] > 180 && c[2] < 100;
+      }
+    return n;
+  };
+  size_t last = 0;
+  return waitUntil([&] {
+    std::this_thread::sleep_for(STANDING_FOR);
+    const size_t now = yellow(game.capture());
+    const bool still = now > MENU_TEXT_PIXELS && now == last;
+    last = now;
+    return still;
+  }, STAND_LIMIT);
+}
+
 // From the map's chapters: the first world's tile, clicked until the map takes it, then its play-chapter button
 // and play on the level it highlights (both under the one place), clicked until the map tells the level chosen.
 inline bool playFirstWorldsLevel(const MapPointer& pointer, const Game& game) {
@@ -87,7 +112,7 @@ inline bool playFirstWorldsLevel(const MapPointer& pointer, const Game& game) {
 inline bool walkToTheGoal(const PrivateDisplay& display, Game& game, size_t mark) {
   game.press(XK_Up, std::chrono::milliseconds(50));
   display.hold(XK_Up, true);
-  const bool reached = game.waitForAfter(mark, "LevelGoal: reached", std::chrono::seconds(15));
+  const bool reached = game.waitForAfter(mark, "LevelGoal: reached");
   display.hold(XK_Up, false);
   return reached;
 }

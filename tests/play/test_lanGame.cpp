@@ -42,6 +42,17 @@ void steerTowards(Game& game, const Placement& view, const Placement& own, const
   game.press(key, stuck ? UNSTICK : TURN);
 }
 
+// Presses the client's up arrow stride by stride until the server sees the client's hero more than MOVED from where
+// it stood: a busy machine's slow frames walk it less in each stride.
+bool walkUntilTheServerSees(Game& client, Game& server, const Placement& from) {
+  constexpr auto LIMIT = std::chrono::seconds(60);
+  return waitUntil([&] {
+    client.press(XK_Up, WALK);
+    auto now = dumpPlacements(server);
+    return now.count(CLIENT_HERO) && distance(from, now[CLIENT_HERO]) > MOVED;
+  }, LIMIT);
+}
+
 // The yellow text on black boxes of the received chat lines, in the band where the oldest line is drawn.
 size_t chatLinePixels(const Picture& p) {
   const int baseline = p.height - (p.height * 3 / 4 - 40) - 1;
@@ -76,11 +87,7 @@ TEST(LanGame, TheClientsHeroWalksOnBothMachinesAndEachViewFindsTheOtherHero) {
   Game& client = *session.client;
 
   auto before = settledPlacements(server);
-  client.press(XK_Up, WALK);
-  ASSERT_TRUE(waitUntil([&] {
-    auto now = dumpPlacements(server);
-    return now.count(CLIENT_HERO) && distance(before[CLIENT_HERO], now[CLIENT_HERO]) > MOVED;
-  }, std::chrono::seconds(10))) << "the server sees the client's hero walk";
+  ASSERT_TRUE(walkUntilTheServerSees(client, server, before[CLIENT_HERO])) << "the server sees the client's hero walk";
   auto clientView = dumpPlacements(client);
   auto serverView = dumpPlacements(server);
   EXPECT_LT(distance(before[SERVER_HERO], serverView[SERVER_HERO]), STILL) << "the client's keys walk only its hero";
@@ -168,11 +175,8 @@ TEST(LanGame, ADedicatedServerReadsNoKeysOfItsOwn) {
   EXPECT_LT(distance(before[SERVER_HERO], after[SERVER_HERO]), STILL) << "the server's own keys move no hero";
   EXPECT_LT(distance(before[CLIENT_HERO], after[CLIENT_HERO]), STILL);
 
-  client.press(XK_Up, WALK);
-  EXPECT_TRUE(waitUntil([&] {
-    auto now = dumpPlacements(server);
-    return distance(after[CLIENT_HERO], now[CLIENT_HERO]) > MOVED;
-  }, std::chrono::seconds(10))) << "the joined client's hero walks on the dedicated server";
+  EXPECT_TRUE(walkUntilTheServerSees(client, server, after[CLIENT_HERO]))
+      << "the joined client's hero walks on the dedicated server";
   for (Game* game : {&server, &client}) {
     EXPECT_FALSE(game->says("Error[")) << game->output();
     EXPECT_TRUE(game->running());
@@ -192,11 +196,7 @@ TEST(LanGame, EachHerosStateCodeRunsOnTheHostAndOnTheMachineOfItsOwnPlayerOnly) 
   ASSERT_TRUE(client.waitFor(clientHero)) << client.output();
 
   auto before = settledPlacements(server);
-  client.press(XK_Up, WALK);
-  ASSERT_TRUE(waitUntil([&] {
-    auto now = dumpPlacements(server);
-    return now.count(CLIENT_HERO) && distance(before[CLIENT_HERO], now[CLIENT_HERO]) > MOVED;
-  }, std::chrono::seconds(10))) << "the client's hero walks on the host";
+  ASSERT_TRUE(walkUntilTheServerSees(client, server, before[CLIENT_HERO])) << "the client's hero walks on the host";
   EXPECT_FALSE(client.says(serverHero)) << "the host's hero is a copy on the client\n" << client.output();
 }
 

@@ -330,12 +330,12 @@ TEST(PlayMinigame, ADuelFromTheMultiplayerMapPlaysBothPlayersBars) {
   ASSERT_TRUE(display.usable());
   Game game(display);
   ASSERT_TRUE(startReady(game, {}, "WorldMap: shown"));
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_TRUE(menuStands(game)) << "the main menu";
   // The main menu's party game, then the players' page with two players accepted.
   for (int i = 0; i < 3; ++i) game.press(XK_Down);
   game.press(XK_Return);
   ASSERT_TRUE(game.waitFor("CALL menuPanel")) << game.output();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(menuStands(game)) << "the players' page";
   for (int i = 0; i < 3; ++i) game.press(XK_Down);
   size_t mark = game.mark();
   game.press(XK_Return);
@@ -477,10 +477,11 @@ TEST_P(MapBoard, ItsRoofRimLiesInsideTheWindow) {
   ASSERT_TRUE(startReady(game, size.options(), "WorldMap: shown"));
   // The pointer in a corner, clear of the menus' rows, which it would select.
   display.pointTo(game.window(), 1, 1);
+  ASSERT_TRUE(menuStands(game)) << "the main menu";
   const size_t mark = game.mark();
   for (int i = 0; i < 3; ++i) game.press(XK_Down);
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "CALL menuPanel")) << game.output();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(menuStands(game)) << "the players' page";
   for (int i = 0; i < 3; ++i) game.press(XK_Down);
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "WorldMapMP: shown")) << game.output();
   const auto rimmed = [&](const Picture& p) {

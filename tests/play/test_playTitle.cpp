@@ -74,11 +74,11 @@ TEST_F(PlayTitle, ANewGameLeadsThroughTheProfileToTheWorldMapAndALevel) {
 
 TEST_F(PlayTitle, ThePartyGameChoosesItsPlayersAndPlaysAnArenaDuelFromTheMultiplayerMap) {
   ASSERT_TRUE(startReady(game, {}, "WorldMap: shown"));
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_TRUE(menuStands(game)) << "the main menu";
   // The main menu: new game, load game, multiplayer, then the party game.
   for (int i = 0; i < 3; ++i) game.press(XK_Down);
   ASSERT_TRUE(game.pressUntil(XK_Return, game.mark(), "CALL menuPanel")) << game.output();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(menuStands(game)) << "the players' page";
   // The players' page: the counter (two players), the two players' names, then accept.
   for (int i = 0; i < 3; ++i) game.press(XK_Down);
   const size_t accepted = game.mark();
@@ -90,12 +90,11 @@ TEST_F(PlayTitle, ThePartyGameChoosesItsPlayersAndPlaysAnArenaDuelFromTheMultipl
       << party;
   EXPECT_NE(party.find("eWorldMapMP::initializeWorldList: count=2"), std::string::npos) << party;
 
-  // The arena's board unrolls, then the duel button (two players, a duel level) starts it.
+  // The arena's board unrolls, then the duel button (two players, a duel level) starts it: it is clicked until the
+  // board takes it.
   MapPointer pointer(display, game);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
   const size_t duel = game.mark();
-  pointer.click(PLAY_X, BUTTON_Y);
-  ASSERT_TRUE(game.waitForAfter(duel, "WorldMapMP: level 1")) << game.output();
+  ASSERT_TRUE(pointer.clickUntil(game, PLAY_X, BUTTON_Y, duel, "WorldMapMP: level 1")) << game.output();
   ASSERT_TRUE(game.waitForAfter(duel, "TIMEINFO:                      mp_garden")) << game.output();
   const std::string arena = game.output().substr(duel);
   EXPECT_NE(arena.find("deactivateButtons"), std::string::npos);

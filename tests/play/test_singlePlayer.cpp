@@ -70,21 +70,6 @@ size_t newYellowPixels(const Picture& level, const Picture& p) {
   return n;
 }
 
-// A menu page slides in and takes no key until it stands: its yellow text the same in two pictures some frames
-// apart, however long a busy machine takes to slide it.
-constexpr auto STANDING_FOR = std::chrono::milliseconds(700);
-constexpr auto STAND_LIMIT = std::chrono::seconds(30);
-bool menuStands(Game& game) {
-  size_t last = 0;
-  return waitUntil([&] {
-    std::this_thread::sleep_for(STANDING_FOR);
-    const size_t now = yellowPixels(game.capture());
-    const bool still = now > 1000 && now == last;
-    last = now;
-    return still;
-  }, STAND_LIMIT);
-}
-
 // The options page's volume rows: in each row of pixels that shows a bar's orange, the label's yellow ends this far
 // left of the bar at least (the bar's frame alone is narrower).
 constexpr int LABEL_GAP = 16;

@@ -7,11 +7,18 @@
 #include "engine/scene/ALBox.h"
 #include "engine/scene/CollisionMgr.h"
 
-AxisList::AxisList(int axis, const AxisList* first)
-    : m_axis(axis), m_firstList(first), m_ends{AxisEnd{HEAD_VALUE, HEAD_END}, AxisEnd{TAIL_VALUE, TAIL_END}} {}
+AxisList::AxisList(int axis, const AxisList* first, EndPositions& positions)
+    : m_axis(axis),
+      m_firstList(first),
+      m_ends{AxisEnd{HEAD_VALUE, HEAD_END}, AxisEnd{TAIL_VALUE, TAIL_END}},
+      m_positions(positions) {}
 
+// Both lists are covered alike, one after the other: each takes its place in the table again.
 void AxisList::cover(int32_t count) {
-  if (m_at.size() < size_t(endOf(count, 0))) m_at.resize(size_t(endOf(count, 0)), UNLINKED);
+  const size_t n = STRIDE * size_t(endOf(count, 0));
+  if (m_positions.size() < n) m_positions.resize(n, UNLINKED);
+  m_covered = uint32_t(m_positions.size() / STRIDE);
+  m_at = m_positions.data() + m_axis;
 }
 
 // After each pass that counts, the callbacks; between them the entries are passed as walk passes them.
@@ -25,18 +32,18 @@ void AxisList::walkOnCounting(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x)
     if (now == UNLINKED) return;
     i = now;
     AxisEnd* const a = m_ends.data();
-    int32_t* const at = m_at.data();
-    const int32_t* const first = m_firstList->m_at.data();
-    const int32_t min = first[end & ~1u], max = first[end | 1u];
+    int32_t* const at = m_at;
+    const int32_t* const first = m_firstList->positions();
+    const int32_t min = first[STRIDE * (end & ~1u)], max = first[STRIDE * (end | 1u)];
     bool counts = false;
     while (STEP > 0 ? a[i + 1].value < x : !(a[i - 1].value < x)) {
       const AxisEnd q = a[i + STEP];
       const uint32_t passed = uint32_t(q.end);
       a[i] = q;
-      at[passed] = int32_t(i);
+      at[STRIDE * passed] = int32_t(i);
       i += STEP;
-      const int32_t* other = first + (passed & ~1u);
-      if (int(passed & 1) != KIND && ((other[1] - min) ^ (other[0] - max)) < 0) {
+      const int32_t* other = first + STRIDE * (passed & ~1u);
+      if (int(passed & 1) != KIND && ((other[STRIDE] - min) ^ (other[0] - max)) < 0) {
         counts = true;
         break;
       }
@@ -44,7 +51,7 @@ void AxisList::walkOnCounting(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x)
     if (!counts) break;
   }
   m_ends[size_t(i)] = AxisEnd{x, e.end};
-  m_at[size_t(end)] = int32_t(i);
+  placeOf(int32_t(end)) = int32_t(i);
   frameCounters.boxCoordSwaps += uint32_t(std::abs(i - start));
 }
 
@@ -60,7 +67,7 @@ int32_t AxisList::passOtherKind(eCollisionMgr& mgr, int32_t p, AxisEnd e, int32_
   const int32_t id = boxOf(e.end);
   if (other == id) return p;
   m_ends[size_t(p)] = e;
-  m_at[size_t(e.end)] = p;
+  placeOf(e.end) = p;
   const bool now = overlaps(id, other);
   // The first axis is the other one of the two: the boxes begin or end to overlap on both.
   mgr.setPlaneOverlap(id, other, now);
@@ -112,7 +119,7 @@ bool AxisList::isOrdered() const {
   for (int32_t p = 1; p < size() - 1; ++p) {
     const int32_t end = m_ends[size_t(p)].end;
     if (!(m_ends[size_t(p)].value >= m_ends[size_t(p - 1)].value) && p > 1) return false;
-    if (isMaxOf(end) && !(m_at[size_t(end - 1)] > 0 && m_at[size_t(end - 1)] < p)) return false;
+    if (isMaxOf(end) && !(placeOf(end - 1) > 0 && placeOf(end - 1) < p)) return false;
   }
   return true;
 }
@@ -136,13 +143,13 @@ void AxisList::remove(int32_t boxId) {
   auto kept = std::remove_if(m_ends.begin() + from, m_ends.end(),
                              [boxId](const AxisEnd& e) { return boxOf(e.end) == boxId; });
   m_ends.erase(kept, m_ends.end());
-  m_at[size_t(endOf(boxId, 0))] = m_at[size_t(endOf(boxId, 1))] = UNLINKED;
+  placeOf(endOf(boxId, 0)) = placeOf(endOf(boxId, 1)) = UNLINKED;
   renumber(from);
 }
 
 void AxisList::unlinkLeaving(int32_t boxId) {
   if (!isLinked(boxId)) return;
-  m_at[size_t(endOf(boxId, 0))] = m_at[size_t(endOf(boxId, 1))] = UNLINKED;
+  placeOf(endOf(boxId, 0)) = placeOf(endOf(boxId, 1)) = UNLINKED;
   m_holes += 2;
 }
 
@@ -165,7 +172,7 @@ int32_t AxisList::firstBox() {
 void AxisList::assign(const std::vector<AxisEnd>& ends) {
   m_ends.erase(m_ends.begin() + 1, m_ends.end() - 1);
   m_ends.insert(m_ends.begin() + 1, ends.begin(), ends.end());
-  std::fill(m_at.begin(), m_at.end(), UNLINKED);
+  for (size_t i = size_t(m_axis); i < m_positions.size(); i += STRIDE) m_positions[i] = UNLINKED;
   m_holes = 0;
   renumber(1);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // AxisList: the end points of the collision boxes along x or y, sorted in one array between two guards.
 // The list order alone says which pairs overlap on the axis (AxisList::overlaps), so a move only shifts
-// entries and looks for the passes that change an overlap on all three axes.
+// entries and looks for the passes that change an overlap on all three axes. The x and y lists keep the positions
+// of their ends side by side in one table (EndPositions), so that a walk finds the places of a box it passes on
+// both lists in one cache line.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,10 +15,12 @@
 class eCollisionMgr;
 
 // The ids of the boxes that one box overlaps on both x and y, in the order they came, a removal taking the last
-// one's place. The first LOCAL ids live in the record itself, so that reading a short list of a box picked at
-// random costs no load that waits on another; a longer list moves to the heap whole.
+// one's place. Ids fit in 16 bits (box tables hold fewer than 2^15 boxes). The first LOCAL ids live in the record
+// itself, so that reading a short list of a box picked at random costs no load that waits on another; a longer
+// list moves to the heap whole.
 class alignas(64) PlaneList {
  public:
+  using Id = int16_t;
   PlaneList() = default;
   PlaneList(PlaneList&& o) noexcept { take(o); }
   PlaneList& operator=(PlaneList&& o) noexcept {
@@ -30,27 +34,27 @@ class alignas(64) PlaneList {
   PlaneList& operator=(const PlaneList&) = delete;
   ~PlaneList() { delete[] m_heap; }
 
-  const int32_t* begin() const { return m_heap ? m_heap : m_local; }
-  const int32_t* end() const { return begin() + m_count; }
+  const Id* begin() const { return m_heap ? m_heap : m_local; }
+  const Id* end() const { return begin() + m_count; }
   size_t size() const { return m_count; }
   bool empty() const { return m_count == 0; }
   void push_back(int32_t id) {
     if (m_count == m_capacity) [[unlikely]]
       grow();
-    data()[m_count++] = id;
+    data()[m_count++] = Id(id);
   }
   // Takes the entry at i out, the last entry taking its place.
   void removeSwap(size_t i) {
-    int32_t* d = data();
+    Id* d = data();
     d[i] = d[--m_count];
   }
   void clear() { m_count = 0; }
 
  private:
-  static constexpr uint32_t LOCAL = 12;  // one cache line a record
-  int32_t* data() { return m_heap ? m_heap : m_local; }
+  static constexpr uint32_t LOCAL = 26;  // one cache line a record
+  Id* data() { return m_heap ? m_heap : m_local; }
   void grow() {
-    int32_t* bigger = new int32_t[2 * size_t(m_capacity)];
+    Id* bigger = new Id[2 * size_t(m_capacity)];
     std::copy(begin(), end(), bigger);
     delete[] m_heap;
     m_heap = bigger;
@@ -66,10 +70,10 @@ class alignas(64) PlaneList {
     o.m_capacity = LOCAL;
   }
 
-  uint32_t m_count = 0;
-  uint32_t m_capacity = LOCAL;
-  int32_t* m_heap = nullptr;  // the entries once there are more than LOCAL
-  int32_t m_local[LOCAL];
+  Id* m_heap = nullptr;  // the entries once there are more than LOCAL
+  uint16_t m_count = 0;
+  uint16_t m_capacity = LOCAL;
+  Id m_local[LOCAL];
 };
 static_assert(sizeof(PlaneList) == 64);
 
@@ -83,8 +87,13 @@ struct AxisEnd {
   int32_t end;
 };
 
+// The positions of the ends on the x and y lists, by end, x then y: a box's four positions lie together.
+using EndPositions = std::vector<int32_t>;
+
 class AxisList {
  public:
+  // The distance between the positions of consecutive ends of one list in EndPositions.
+  static constexpr size_t STRIDE = 2;
   // The guards: -1.0e15 and 1.0e15 rounded to single precision; the head is a maximum, the tail a minimum.
   static constexpr float HEAD_VALUE = -999999986991104.0f;
   static constexpr float TAIL_VALUE = 999999986991104.0f;
@@ -95,8 +104,9 @@ class AxisList {
   // The position of an end point that is not in the list.
   static constexpr int32_t UNLINKED = -1;
 
-  // first: the list of the other axis of the two, which a pass is tested against before z.
-  AxisList(int axis, const AxisList* first);
+  // first: the list of the other axis of the two, which a pass is tested against before z; positions: the table
+  // the two lists share.
+  AxisList(int axis, const AxisList* first, EndPositions& positions);
   AxisList(const AxisList&) = delete;
   AxisList& operator=(const AxisList&) = delete;
 
@@ -118,17 +128,18 @@ class AxisList {
   const AxisEnd& at(int32_t position) const { return m_ends[size_t(position)]; }
   bool isEmpty() const { return m_ends.size() == size_t(2 + m_holes); }
   // False for the place of an end taken out by unlinkLeaving, until the list is compacted.
-  bool isLive(int32_t position) const { return m_at[size_t(m_ends[size_t(position)].end)] == position; }
-  int32_t positionOf(int32_t end) const { return uint32_t(end) < m_at.size() ? m_at[end] : UNLINKED; }
-  // The positions by end, for the ends of the table's boxes.
-  const int32_t* positions() const { return m_at.data(); }
+  bool isLive(int32_t position) const { return placeOf(m_ends[size_t(position)].end) == position; }
+  int32_t positionOf(int32_t end) const {
+    return uint32_t(end) < m_covered ? placeOf(end) : UNLINKED;
+  }
+  // The positions by end, STRIDE apart, for the ends of the table's boxes.
+  const int32_t* positions() const { return m_at; }
   bool isLinked(int32_t boxId) const { return boxId >= 0 && positionOf(endOf(boxId, 0)) != UNLINKED; }
   // True when the ends of two listed boxes of the table interleave as overlapping extents do: each box's minimum
   // comes before the other's maximum. Written so that it flips whenever an end passes the other box's end of the
   // other kind, also for a box whose maximum lies below its minimum.
   bool overlaps(int32_t a, int32_t b) const {
-    const int32_t* at = m_at.data();
-    return interleave(at[endOf(a, 0)], at[endOf(a, 1)], at[endOf(b, 0)], at[endOf(b, 1)]);
+    return interleave(placeOf(endOf(a, 0)), placeOf(endOf(a, 1)), placeOf(endOf(b, 0)), placeOf(endOf(b, 1)));
   }
 
   // Inserts a box's two ends, passing the entries below them.
@@ -159,7 +170,7 @@ class AxisList {
     float prev, next;
   };
   Look look(int32_t end) const {
-    const int32_t p = m_at[size_t(end)];
+    const int32_t p = placeOf(end);
     // An unlinked end reads the head guard, which is there even in an empty list.
     const bool linked = p > 0;
     const AxisEnd* a = m_ends.data();
@@ -167,12 +178,12 @@ class AxisList {
   }
   // The look of an end of a box of the table that is in the list.
   Look lookListed(int32_t end) const {
-    const int32_t p = m_at[size_t(end)];
+    const int32_t p = placeOf(end);
     const AxisEnd* a = m_ends.data() + p;
     return Look{p, a[-1].value, a[1].value};
   }
   // True when the end of a box of the table is in the list.
-  bool lists(int32_t end) const { return m_at[size_t(end)] > 0; }
+  bool lists(int32_t end) const { return placeOf(end) > 0; }
   // Moves an end point of a listed box to x, passing the entries on the way; l is the end's look. The end
   // stays where it is unless x is below the previous entry's value or above the next one's. True when overlap
   // callbacks ran.
@@ -212,7 +223,9 @@ class AxisList {
   void pass(eCollisionMgr& mgr, int32_t e, int32_t q);
   // Opens room for a box's ends before the entries at positions i <= j and stores them there.
   void insertAt(int32_t i, int32_t j, int32_t boxId, float min, float max);
-  void place(int32_t position) { m_at[size_t(m_ends[size_t(position)].end)] = position; }
+  void place(int32_t position) { placeOf(m_ends[size_t(position)].end) = position; }
+  int32_t placeOf(int32_t end) const { return m_at[STRIDE * size_t(end)]; }
+  int32_t& placeOf(int32_t end) { return m_at[STRIDE * size_t(end)]; }
   void renumber(int32_t from);
 
   // The overlap test of overlaps on the positions of the four ends.
@@ -228,7 +241,9 @@ class AxisList {
   int m_axis;
   const AxisList* m_firstList;  // the list of the axis a pass is tested against first
   std::vector<AxisEnd> m_ends;
-  std::vector<int32_t> m_at;  // the position of each end, by end
+  EndPositions& m_positions;  // shared with the other list, sized by cover
+  int32_t* m_at = nullptr;    // this list's first position in m_positions
+  uint32_t m_covered = 0;     // the ends that have a position
   int32_t m_holes = 0;
   int32_t m_firstLive = 1;  // no end before this position is live
 };
@@ -240,12 +255,12 @@ class AxisList {
 template <int STEP, int KIND>
 inline bool AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
   AxisEnd* const a = m_ends.data();
-  int32_t* const at = m_at.data();
-  const int32_t* const first = m_firstList->m_at.data();
+  int32_t* const at = m_at;
+  const int32_t* const first = m_firstList->positions();
   const AxisEnd e = a[p];
   // Unsigned ends: the ends that a walk passes are never the guards.
   const uint32_t end = uint32_t(e.end);
-  const int32_t min = first[end & ~1u], max = first[end | 1u];
+  const int32_t min = first[STRIDE * (end & ~1u)], max = first[STRIDE * (end | 1u)];
   const int32_t start = p;
   const ptrdiff_t last = ptrdiff_t(m_ends.size()) - 1;
   const bool far = last > WALK_PREFETCH_FROM;
@@ -253,21 +268,20 @@ inline bool AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
   AxisEnd q = a[i + STEP];
   for (;;) {
     const uint32_t passed = uint32_t(q.end);
-    // In a long list, the box some entries ahead, whose places on both axes the walk reads and writes at
-    // random; a guard reads as box 0.
+    // In a long list, the box some entries ahead, whose places on both axes (one line) the walk reads and
+    // writes at random; a guard reads as box 0.
     if (far) {
       const ptrdiff_t k = std::clamp<ptrdiff_t>(i + WALK_AHEAD * STEP, 0, last);
       const uint32_t ahead = uint32_t(std::max(a[k].end, 0));
-      __builtin_prefetch(first + (ahead & ~1u));
-      __builtin_prefetch(at + ahead, 1);
+      __builtin_prefetch(at + STRIDE * ahead, 1);
     }
     a[i] = q;
-    at[passed] = int32_t(i);
+    at[STRIDE * passed] = int32_t(i);
     i += STEP;
     // Only an end of the other kind counts, when the two boxes interleave on the first axis: in the sign bit
     // (interleave on positions, which are far below 2^30).
-    const int32_t* other = first + (passed & ~1u);
-    if (int(passed & 1) != KIND && ((other[1] - min) ^ (other[0] - max)) < 0) {
+    const int32_t* other = first + STRIDE * (passed & ~1u);
+    if (int(passed & 1) != KIND && ((other[STRIDE] - min) ^ (other[0] - max)) < 0) {
       p = int32_t(i);
       frameCounters.boxCoordSwaps += uint32_t(STEP > 0 ? p - start : start - p);
       walkOnCounting<STEP, KIND>(mgr, p, e, x);
@@ -278,7 +292,7 @@ inline bool AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
   }
   p = int32_t(i);
   a[p] = AxisEnd{x, e.end};
-  at[end] = p;
+  at[STRIDE * end] = p;
   frameCounters.boxCoordSwaps += uint32_t(STEP > 0 ? p - start : start - p);
   return false;
 }

@@ -244,8 +244,9 @@ struct OpenBoxes {
 void eCollisionMgr::listPlaneOverlapsTogether(const std::vector<int32_t>& boxes) {
   std::vector<char> queued(size_t(m_boxes.count()), 0);
   for (int32_t id : boxes) queued[size_t(id)] = 1;
-  // The y positions of the ends, by end: a listed box's minimum before its maximum.
-  const int32_t* y = m_axes[1].positions();
+  // The y positions of a box's minimum and maximum: a listed box's minimum before its maximum.
+  const int32_t* const yAt = m_axes[1].positions();
+  auto y = [yAt](int32_t end) { return yAt[AxisList::STRIDE * size_t(end)]; };
   const AxisList& x = m_axes[0];
   // When all boxes are queued the open queued boxes are all open boxes, in the same order.
   const bool allQueued = x.size() - 2 == int32_t(2 * boxes.size());
@@ -254,7 +255,7 @@ void eCollisionMgr::listPlaneOverlapsTogether(const std::vector<int32_t>& boxes)
                                     std::vector<int32_t>(allQueued ? 0 : queued.size(), -1)};
   auto add = [&](int set, int32_t id) {
     openAt[set][size_t(id)] = int32_t(open[set].ids.size());
-    open[set].add(id, y[2 * id], y[2 * id + 1]);
+    open[set].add(id, y(2 * id), y(2 * id + 1));
   };
   auto drop = [&](int set, int32_t id) {
     const int32_t i = openAt[set][size_t(id)];
@@ -273,7 +274,7 @@ void eCollisionMgr::listPlaneOverlapsTogether(const std::vector<int32_t>& boxes)
       if (isQueued && !allQueued) drop(1, id);
       continue;
     }
-    const int32_t low = y[2 * id], high = y[2 * id + 1];
+    const int32_t low = y(2 * id), high = y(2 * id + 1);
     found.clear();
     open[isQueued ? 0 : queuedSet].collect(low, high, found);
     for (int32_t other : found) {
@@ -457,16 +458,16 @@ void eCollisionMgr::catchUpPairs(eALBox* box) {
 }
 
 // The first place of an id in a list of n ids; n when it is not there.
-static size_t findId(const int32_t* list, size_t n, int32_t id) {
+static size_t findId(const PlaneList::Id* list, size_t n, int32_t id) {
   size_t i = 0;
 #if defined(__SSE2__)
-  // Four at a time: dense scenes give boxes long lists.
-  constexpr size_t LANES = 4;
-  const __m128i want = _mm_set1_epi32(id);
+  // Eight at a time: dense scenes give boxes long lists.
+  constexpr size_t LANES = 8;
+  const __m128i want = _mm_set1_epi16(int16_t(id));
   for (; i + LANES <= n; i += LANES) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + i));
-    if (const int hits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, want))))
-      return i + size_t(__builtin_ctz(unsigned(hits)));
+    if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(v, want)))
+      return i + size_t(__builtin_ctz(unsigned(hits))) / 2;
   }
 #endif
   for (; i < n; ++i)

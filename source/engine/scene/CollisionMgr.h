@@ -174,7 +174,8 @@ class eCollisionMgr : public eObject {
   eArray<int32_t> m_freeIds;
   int32_t m_highestId = 0;
   int32_t m_covered = 0;  // ids the lists have positions for
-  AxisList m_axes[2] = {AxisList(0, &m_axes[1]), AxisList(1, &m_axes[0])};
+  EndPositions m_positions;  // of the x and y lists
+  AxisList m_axes[2] = {AxisList(0, &m_axes[1], m_positions), AxisList(1, &m_axes[0], m_positions)};
   PlaneOverlaps m_planeOverlaps;  // by id, for the ids of the table
   KeyedAxis m_z{m_planeOverlaps, *this};
   eArray<eALBox*> m_boxes;  // not counted

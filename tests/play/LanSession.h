@@ -70,6 +70,17 @@ struct LanSession {
     return true;
   }
 
+  // Starts both games with their default options and gives each player its avatar.
+  bool startPlaying() { return start() && chooseAvatars(); }
+
+  // Neither game has printed an error, and both still run.
+  void expectBothPlayOn() {
+    for (Game* game : {server.get(), client.get()}) {
+      EXPECT_FALSE(game->says("Error[")) << game->output();
+      EXPECT_TRUE(game->running()) << game->output();
+    }
+  }
+
   static bool choose(Game& game, int avatar) {
     for (int attempt = 0; attempt < AVATAR_ATTEMPTS && game.running(); ++attempt) {
       game.type("t/setAvatar " + std::to_string(avatar) + "\r");

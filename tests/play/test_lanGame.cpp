@@ -81,8 +81,7 @@ constexpr size_t MENU_SHOWN = 1000;
 
 TEST(LanGame, TheClientsHeroWalksOnBothMachinesAndEachViewFindsTheOtherHero) {
   LanSession session;
-  ASSERT_TRUE(session.start());
-  ASSERT_TRUE(session.chooseAvatars());
+  ASSERT_TRUE(session.startPlaying());
   Game& server = *session.server;
   Game& client = *session.client;
 
@@ -113,16 +112,12 @@ TEST(LanGame, TheClientsHeroWalksOnBothMachinesAndEachViewFindsTheOtherHero) {
   }
   EXPECT_TRUE(serverSaw) << "the server's view shows the client's hero";
   EXPECT_TRUE(clientSaw) << "the client's view shows the server's hero";
-  for (Game* game : {&server, &client}) {
-    EXPECT_FALSE(game->says("Error[")) << game->output();
-    EXPECT_TRUE(game->running());
-  }
+  session.expectBothPlayOn();
 }
 
 TEST(LanGame, APathCameraOfTheServersHeroLeavesTheClientsViewAlone) {
   LanSession session;
-  ASSERT_TRUE(session.start());
-  ASSERT_TRUE(session.chooseAvatars());
+  ASSERT_TRUE(session.startPlaying());
   Game& server = *session.server;
   Game& client = *session.client;
   // South of the rail's line the server's hero blends its camera to the path camera; the client, which runs that
@@ -136,16 +131,12 @@ TEST(LanGame, APathCameraOfTheServersHeroLeavesTheClientsViewAlone) {
                         std::chrono::seconds(10)))
       << "the client sees it there";
   std::this_thread::sleep_for(std::chrono::seconds(5));
-  for (Game* game : {&server, &client}) {
-    EXPECT_FALSE(game->says("Error[")) << game->output();
-    EXPECT_TRUE(game->running());
-  }
+  session.expectBothPlayOn();
 }
 
 TEST(LanGame, AChatLineTypedOnOneSideIsDrawnOnTheOther) {
   LanSession session;
-  ASSERT_TRUE(session.start());
-  ASSERT_TRUE(session.chooseAvatars());
+  ASSERT_TRUE(session.startPlaying());
   Game& server = *session.server;
   Game& client = *session.client;
   ASSERT_EQ(chatLinePixels(server.capture()), 0u) << "no chat line before one is typed";
@@ -177,16 +168,12 @@ TEST(LanGame, ADedicatedServerReadsNoKeysOfItsOwn) {
 
   EXPECT_TRUE(walkUntilTheServerSees(client, server, after[CLIENT_HERO]))
       << "the joined client's hero walks on the dedicated server";
-  for (Game* game : {&server, &client}) {
-    EXPECT_FALSE(game->says("Error[")) << game->output();
-    EXPECT_TRUE(game->running());
-  }
+  session.expectBothPlayOn();
 }
 
 TEST(LanGame, EachHerosStateCodeRunsOnTheHostAndOnTheMachineOfItsOwnPlayerOnly) {
   LanSession session;
-  ASSERT_TRUE(session.start());
-  ASSERT_TRUE(session.chooseAvatars());
+  ASSERT_TRUE(session.startPlaying());
   Game& server = *session.server;
   Game& client = *session.client;
   const std::string serverHero = std::string(SERVER_HERO) + ": walking\n";
@@ -202,8 +189,7 @@ TEST(LanGame, EachHerosStateCodeRunsOnTheHostAndOnTheMachineOfItsOwnPlayerOnly) 
 
 TEST(LanGame, TheHostsNewMatchRestartsTheLevelInReadySteadyGoOnBothMachines) {
   LanSession session;
-  ASSERT_TRUE(session.start());
-  ASSERT_TRUE(session.chooseAvatars());
+  ASSERT_TRUE(session.startPlaying());
   Game& server = *session.server;
   Game& client = *session.client;
   const size_t serverMark = server.mark(), clientMark = client.mark();
@@ -217,8 +203,5 @@ TEST(LanGame, TheHostsNewMatchRestartsTheLevelInReadySteadyGoOnBothMachines) {
   EXPECT_TRUE(client.waitForAfter(clientMark, "[client]/cl=-1: '/startMatch'")) << client.output().substr(clientMark);
   EXPECT_TRUE(server.waitForAfter(serverMark, "setReadySteadyGoMode")) << server.output().substr(serverMark);
   EXPECT_TRUE(client.waitForAfter(clientMark, "setReadySteadyGoMode")) << client.output().substr(clientMark);
-  for (Game* game : {&server, &client}) {
-    EXPECT_FALSE(game->says("Error[")) << game->output();
-    EXPECT_TRUE(game->running());
-  }
+  session.expectBothPlayOn();
 }

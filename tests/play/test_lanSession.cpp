@@ -36,8 +36,7 @@ bool say(Game& from, Game& server, const std::string& text) {
 
 TEST(LanSession, FiveMinutesOfScriptedPlayEndWithoutAFatalError) {
   LanSession session;
-  ASSERT_TRUE(session.start());
-  ASSERT_TRUE(session.chooseAvatars());
+  ASSERT_TRUE(session.startPlaying());
   Game& server = *session.server;
   Game& client = *session.client;
 
@@ -56,10 +55,7 @@ TEST(LanSession, FiveMinutesOfScriptedPlayEndWithoutAFatalError) {
     client.press(PLAY_KEYS[key(script)], std::chrono::milliseconds(holdMs(script)));
     server.press(PLAY_KEYS[key(script)], std::chrono::milliseconds(holdMs(script)));
   }
-  for (Game* game : {&server, &client}) {
-    EXPECT_TRUE(game->running()) << game->output();
-    EXPECT_FALSE(game->says("Error[")) << game->output();
-  }
+  session.expectBothPlayOn();
   EXPECT_GE(lines, 4);
   for (int i = 0; i < lines; ++i)
     EXPECT_TRUE((i % 2 ? client : server).says("/cmd:" + std::string(i % 2 ? "0" : "1") + ":line" + std::to_string(i)))

@@ -356,7 +356,7 @@ void writeBoxActor(const char* name, eMaterial* material, float half, bool solid
 }
 
 // The power arrow: a flat yellow dart lying ahead of the hero (-y), wider than the hero so that it shows beside it.
-// It hangs in an environment of its own without lights: it glows.
+// It hangs in an environment of its own without lights: it glows. It follows the hero, so it collides with nothing.
 void writePowerArrow() {
   eRefPtr<eScene> scene = new eScene;
   auto* pivot = new eTransform("xref-pivot", scene.get());
@@ -364,8 +364,10 @@ void writePowerArrow() {
   auto* glow = new eMaterialState;
   glow->emissive = {1, 1, 1, 1};
   yellow->setState(glow);
-  addBoxMesh(pivot, "power_arrow_shaft", yellow.get(), eBox3{{-12, -220, 2}, {12, -40, 8}});
-  addBoxMesh(pivot, "power_arrow_head", yellow.get(), eBox3{{-80, -300, 2}, {80, -220, 8}});
+  addBoxMesh(pivot, "power_arrow_shaft", yellow.get(), eBox3{{-12, -220, 2}, {12, -40, 8}})
+      ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
+  addBoxMesh(pivot, "power_arrow_head", yellow.get(), eBox3{{-80, -300, 2}, {80, -220, 8}})
+      ->setCollisionMask(eNode::COLLIDES_WITH_NOTHING);
   writeArchiveFile(POWER_ARROW_FILE, scene.get());
 }
 

@@ -27,10 +27,9 @@ constexpr double PEDESTAL_AT[2] = {0, -170};
 constexpr double DUMMY_AT[2] = {0, -380};
 constexpr double BESIDE_DUMMY[2] = {150, -380};
 constexpr double NEAR = 25;
-constexpr double STEPS_AHEAD = 60;
-// The steps ahead only turn the hero: they may end this far from their point, since a stride that overshoots a
-// nearer reach turns the hero round and round.
-constexpr double AHEAD_REACH = 40;
+// The few steps ahead that turn the hero after the strafe: short, so that they seldom overshoot and end clear of
+// the pedestal.
+constexpr double STEPS_AHEAD = 30;
 // Within this of the dummy's middle the hero stands against it, where the fist reaches it.
 constexpr double PUNCH_RANGE = 80;
 // Each arrow and the one opposite it.
@@ -186,7 +185,7 @@ TEST_F(DemoFighters, TheHeroShootsRingsTakesTheCharmAndPunchesTheDummy) {
     auto now = dumpPlacements(game);
     ASSERT_TRUE(now.count(HERO)) << game.output();
     const double ahead[2] = {now[HERO].pos[0], now[HERO].pos[1] - STEPS_AHEAD};
-    EXPECT_TRUE(walkTo(game, HERO, ahead, AHEAD_REACH)) << game.output();
+    EXPECT_TRUE(walkTo(game, HERO, ahead, NEAR)) << game.output();
   }
   // Each shot takes a drop off the counter; the last one leaves "reload", which the right mouse button answers.
   // Held, the shoot button charges the glowing arrow ahead of the hero, which shows beside it.

@@ -21,12 +21,12 @@ constexpr double NICK_ORIGIN_X = 125, NICK_ORIGIN_Y = 165, NICK_WORD_ROW = 200;
 
 // A new game: the first empty profile row, one letter typed on the nick page and its OK key.
 void makeProfile(Game& game, const MapPointer& pointer) {
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_TRUE(menuStands(game)) << "the main menu";
   const size_t mark = game.mark();
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "CALL menuPanel")) << game.output();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(menuStands(game)) << "the profiles' page";
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_SAVEGAMEx")) << game.output();
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_TRUE(menuStands(game)) << "the nick page";
   pointer.click(NICK_ORIGIN_X + 4, NICK_ORIGIN_Y + 4);
   ASSERT_TRUE(pointer.sweepClick(game, NICK_ORIGIN_Y + NICK_WORD_ROW + 4, "MC NEW GAME")) << game.output();
   ASSERT_TRUE(game.waitFor("MC_PROFILE_SAVED")) << game.output();

@@ -264,6 +264,11 @@ TEST(Walk, CollidersFiltersAndStops) {
   hidden->clearFlags(eNode::SHOWN | eNode::ENABLED);
   t.traverseColliders(all);
   EXPECT_TRUE(t.hits.empty()) << "a collider with its own box below a hidden, disabled group";
+
+  hidden->setFlags(eNode::ENABLED);
+  t.traverseColliders(all);
+  ASSERT_EQ(t.hits.size(), 1u) << "enabling the group above shows the collider again";
+  EXPECT_EQ(t.hits[0].node, near.get());
 }
 
 TEST(Walk, PrecipiceMarkersAndZeroScaleAreInvisible) {

@@ -31,9 +31,8 @@ int32_t surfaceCodeOf(const eNode* node) {
 namespace {
 // A collider with its own box is visited on its own, so a disabled group above it must hide it here.
 bool underDisabledGroup(const eNode* node) {
-  for (const eGroup* g = node->parent(); g; g = g->parent())
-    if (!g->hasFlags(eNode::ENABLED)) return true;
-  return false;
+  const eGroup* parent = node->parent();
+  return parent && parent->isSubtreeDisabled();
 }
 }  // namespace
 

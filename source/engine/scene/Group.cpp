@@ -273,6 +273,25 @@ void eGroup::reattach(int index) {
   p->attachChild(this, index);
 }
 
+// The walk up stops at the first group whose finding still holds; only this group keeps what it found.
+bool eGroup::findSubtreeDisabled() const {
+  const uint64_t now = treeChanges();
+  bool disabled = false;
+  for (const eGroup* g = this; g; g = g->parent()) {
+    if (g->m_disabledFoundAt == now) {
+      disabled = g->m_subtreeDisabled;
+      break;
+    }
+    if (!g->hasFlags(ENABLED)) {
+      disabled = true;
+      break;
+    }
+  }
+  m_subtreeDisabled = disabled;
+  m_disabledFoundAt = now;
+  return disabled;
+}
+
 uint32_t eGroup::collectDrawPassFlags() const {
   uint32_t bits = 0;
   for (int b = 0; b < PASS_BITS; ++b)

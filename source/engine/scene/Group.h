@@ -33,6 +33,11 @@ class eGroup : public eNode {
   virtual void detachChild(eNode* node);
   // Detaches every child, first to last, as detachChild does one; the list is not shifted for each.
   void detachAllChildren();
+  // True when this group or one above it is disabled, which hides its subtree from queries. What it found holds
+  // until a parent or an ENABLED bit changes anywhere.
+  bool isSubtreeDisabled() const {
+    return m_disabledFoundAt == treeChanges() ? m_subtreeDisabled : findSubtreeDisabled();
+  }
   virtual void updateDrawPassFlags();
   virtual void updateCollisionMask();
   virtual uint8_t computeCollisionMask();
@@ -79,9 +84,12 @@ class eGroup : public eNode {
   void countChild(eNode* child);
   void uncountChild(const eNode* child);
   void recountChildren();
+  bool findSubtreeDisabled() const;
 
   int32_t m_passCounts[PASS_BITS] = {};     // children drawn in each pass
   int32_t m_clearMaskCounts[MASK_BITS] = {};  // children whose collision mask lacks each bit
+  mutable uint64_t m_disabledFoundAt = 0;  // treeChanges() when m_subtreeDisabled was found
+  mutable bool m_subtreeDisabled = false;
   static inline int s_liveCount = 0;
 };
 

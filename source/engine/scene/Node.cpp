@@ -315,7 +315,7 @@ void eNode::serialize(Archive& ar) {
   if (ar.isLoading()) {
     // The group that lists the node as its child sets the parent. The parent stored here is loaded but not
     // kept, so that a subtree saved with its ancestors loads as a tree of its own.
-    m_parent = nullptr;
+    setParent(nullptr);
     eRefPtr<eGroup> stored;
     ar.serializeDroppedRef(stored);
     int depth = 0;
@@ -330,6 +330,7 @@ void eNode::serialize(Archive& ar) {
   if (ar.isLoading()) m_box.release();
   ar.serializeRef(m_box);
   ar.serializeUInt(m_flags);
+  if (ar.isLoading()) ++s_treeChanges;
   if (ar.isSaving() && m_bound.radius < 0) m_bound.centre = ePoint3{0, 0, 0};
   ar.serializeFloat(m_bound.centre.x);
   ar.serializeFloat(m_bound.centre.y);

@@ -104,13 +104,22 @@ class eNode : public eRefCounter {
   const eString& name() const { return m_name; }
   void setName(const eString& name) { m_name = name; }
   eGroup* parent() const { return m_parent; }
-  void setParent(eGroup* parent) { m_parent = parent; }
+  void setParent(eGroup* parent) {
+    m_parent = parent;
+    ++s_treeChanges;
+  }
 
   uint32_t flags() const { return m_flags; }
   bool hasFlags(uint32_t bits) const { return (m_flags & bits) == bits; }
-  void setFlags(uint32_t bits) { m_flags |= bits; }
-  void clearFlags(uint32_t bits) { m_flags &= ~bits; }
-  void assignFlags(uint32_t flags) { m_flags = flags; }
+  void setFlags(uint32_t bits) { assignFlags(m_flags | bits); }
+  void clearFlags(uint32_t bits) { assignFlags(m_flags & ~bits); }
+  void assignFlags(uint32_t flags) {
+    s_treeChanges += ((flags ^ m_flags) & ENABLED) != 0;
+    m_flags = flags;
+  }
+  // Counts the changes of any node's parent or ENABLED bit, which tell a group whether what it found of the
+  // groups above it still holds (eGroup::isSubtreeDisabled).
+  static uint64_t treeChanges() { return s_treeChanges; }
 
   uint32_t colorMask() const { return m_colorMask; }
   void setColorMask(uint32_t mask) { m_colorMask = mask; }
@@ -146,6 +155,7 @@ class eNode : public eRefCounter {
 
  private:
   friend class eGroup;
+  static inline uint64_t s_treeChanges = 1;
   eTransform* m_cachedTransform = nullptr;  // not counted
   uint32_t m_colorMask = DEFAULT_COLOR_MASK;
   eGroup* m_parent = nullptr;  // not counted: the parent's child array holds the reference

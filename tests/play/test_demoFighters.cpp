@@ -289,13 +289,8 @@ TEST_F(DemoFighters, TheSkinButtonPutsTheFightersNextSkinOn) {
 
 // The lock button (Space) locks the gun on the next target in view: the lock sight hovers over it until the button,
 // pressed again, drops the lock.
-TEST(DemoFighters, TheLockButtonShowsTheSightOverTheNextTargetUntilItIsPressedAgain) {
-  PrivateDisplay display;
-  ASSERT_TRUE(display.usable()) << "no X server with the XTest extension";
-  Game game(display);
-  ASSERT_TRUE(game.start({LEVEL}));
-  ASSERT_TRUE(game.waitForWindow());
-  ASSERT_TRUE(game.waitFor("Turret: manned")) << game.output();
+TEST_F(DemoFighters, TheLockButtonShowsTheSightOverTheNextTargetUntilItIsPressedAgain) {
+  ASSERT_TRUE(startReady(game, {LEVEL}, "Turret: manned"));
   ASSERT_TRUE(waitUntil([&] { return sightPixels(game.capture()) > MIN_SIGHT_PIXELS; }));
   EXPECT_LT(lockSightPixels(game.capture()), MIN_LOCK_SIGHT_PIXELS / 10) << "no lock at the start";
   EXPECT_TRUE(game.pressUntil(XK_space, game.mark(), "Fighter: next target")) << game.output();

@@ -167,12 +167,6 @@ int immediateOperation(uint32_t push, uint32_t operation) {
   return push == (i < FUSED_FIRST_FLOAT_OPERATION ? OP_PUSH_I : OP_PUSH_F) ? i : -1;
 }
 
-// The words of an instruction of the opcode: a second one for the operands that do not fit beside it.
-int wordsOf(uint8_t op) {
-  const bool twoWords = op == OP_PUSH_I || op == OP_PUSH_F || op == OP_FN_INVOKE || op == OP_AFTER ||
-                        (op >= OP_SHIFT1 && op <= OP_SHIFT3);
-  return twoWords ? 2 : 1;
-}
 }  // namespace
 
 bool Fnct::fuseSequences = true;

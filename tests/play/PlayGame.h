@@ -47,6 +47,14 @@ struct Picture {
   const uint8_t* at(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
   // The number of distinct colours in the rectangle (the whole picture by default).
   size_t distinctColours(int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) const;
+  // The number of pixels from row y0 down whose colour `is` holds.
+  template <class Colour>
+  size_t count(Colour is, int y0 = 0) const {
+    size_t n = 0;
+    for (int y = y0; y < height; ++y)
+      for (int x = 0; x < width; ++x) n += is(at(x, y));
+    return n;
+  }
   // The mean of each channel over the rectangle.
   void mean(double out[3], int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) const;
   // Written as a binary PPM, for a look at a failure.

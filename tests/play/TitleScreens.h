@@ -82,13 +82,7 @@ constexpr auto STAND_LIMIT = std::chrono::seconds(30);
 constexpr size_t MENU_TEXT_PIXELS = 1000;
 inline bool menuStands(Game& game) {
   const auto yellow = [](const Picture& p) {
-    size_t n = 0;
-    for (int y = 0; y < p.height; ++y)
-      for (int x = 0; x < p.width; ++x) {
-        const uint8_t* c = p.at(x, y);
-        n += c[0] > 200 && c[1] > 180 && c[2] < 100;
-      }
-    return n;
+    return p.count([](const uint8_t* c) { return c[0] > 200 && c[1] > 180 && c[2] < 100; });
   };
   size_t last = 0;
   return waitUntil([&] {

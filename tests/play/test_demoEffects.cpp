@@ -54,13 +54,7 @@ bool isOnTelevision(const Picture& p) {
 }
 
 size_t glowPixels(const Picture& p) {
-  size_t n = 0;
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
-      const uint8_t* c = p.at(x, y);
-      n += c[0] > 245 && c[1] > 235 && c[2] > 180;
-    }
-  return n;
+  return p.count([](const uint8_t* c) { return c[0] > 245 && c[1] > 235 && c[2] > 180; });
 }
 }  // namespace
 

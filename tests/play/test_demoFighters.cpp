@@ -67,26 +67,14 @@ size_t energyTextPixels(const Picture& p) {
 constexpr size_t MIN_SKIN_PIXELS = 100;
 
 size_t greenSkinPixels(const Picture& p) {
-  size_t n = 0;
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
-      const uint8_t* c = p.at(x, y);
-      n += c[1] > 140 && c[1] > c[0] + 80 && c[1] > c[2] + 60;
-    }
-  return n;
+  return p.count([](const uint8_t* c) { return c[1] > 140 && c[1] > c[0] + 80 && c[1] > c[2] + 60; });
 }
 
 // The gun's lock sight: a glowing cyan tile over the locked target.
 constexpr size_t MIN_LOCK_SIGHT_PIXELS = 100;
 
 size_t lockSightPixels(const Picture& p) {
-  size_t n = 0;
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
-      const uint8_t* c = p.at(x, y);
-      n += c[0] < 90 && c[1] > 190 && c[2] > 190;
-    }
-  return n;
+  return p.count([](const uint8_t* c) { return c[0] < 90 && c[1] > 190 && c[2] > 190; });
 }
 
 size_t sightPixels(const Picture& p) {
@@ -100,23 +88,11 @@ size_t sightPixels(const Picture& p) {
 }
 
 size_t arrowPixels(const Picture& p) {
-  size_t n = 0;
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
-      const uint8_t* c = p.at(x, y);
-      n += c[0] > 230 && c[1] > 190 && c[2] < 80;
-    }
-  return n;
+  return p.count([](const uint8_t* c) { return c[0] > 230 && c[1] > 190 && c[2] < 80; });
 }
 
 size_t dropPixels(const Picture& p) {
-  size_t n = 0;
-  for (int y = COUNTER_TOP; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
-      const uint8_t* c = p.at(x, y);
-      n += c[0] < 80 && c[1] > 100 && c[1] < 170 && c[2] > 220;
-    }
-  return n;
+  return p.count([](const uint8_t* c) { return c[0] < 80 && c[1] > 100 && c[1] < 170 && c[2] > 220; }, COUNTER_TOP);
 }
 }  // namespace
 

@@ -68,13 +68,7 @@ size_t chatLinePixels(const Picture& p) {
 
 // The menus' yellow rows.
 size_t yellowPixels(const Picture& p) {
-  size_t n = 0;
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
-      const uint8_t* c = p.at(x, y);
-      n += c[0] > 200 && c[1] > 180 && c[2] < 80;
-    }
-  return n;
+  return p.count([](const uint8_t* c) { return c[0] > 200 && c[1] > 180 && c[2] < 80; });
 }
 constexpr size_t MENU_SHOWN = 1000;
 }  // namespace

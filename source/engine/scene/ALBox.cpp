@@ -37,7 +37,7 @@ eALBox::eALBox() { ++s_liveCount; }
 eALBox::eALBox(eNode* node, const eALBoxCoords& box) : eALBox() { bindToNode(node, box); }
 
 eALBox::eALBox(const eALBox* source, Cloner& cloner)
-    : eRefCounter(source, cloner), m_kind(source->m_kind), m_coords(source->m_coords) {
+    : eRefCounter(source, cloner), m_coords(source->m_coords), m_kind(source->m_kind) {
   ++s_liveCount;
   m_owner = cloner.cloneAs(source->m_owner);
 }

@@ -170,17 +170,16 @@ class eALBox : public eRefCounter {
   // The pair table as archived, with the axis bits that the lists hold.
   eArray<uint8_t> archivedPairs() const;
 
-  // What the overlap callbacks read comes first, close together: they reach boxes all over memory.
   eScene* m_scene = nullptr;
   eCollisionMgr* m_table = nullptr;  // the manager whose table holds this box's id
   eNode* m_owner = nullptr;  // not counted
-  eArray<eNode*> m_colliders;  // not counted
-  int32_t m_id = -1;
-  uint8_t m_kind = PASSIVE;
-  int16_t m_endId = -1;      // the box id written into the archived end points: the id of the last registration
-  ePairTable m_pairs;
   eALBoxCoords m_coords{};   // the end points' values, which the scene's axis lists keep sorted
+  int16_t m_endId = -1;      // the box id written into the archived end points: the id of the last registration
   uint64_t m_since = 0;      // the departures below this box that it takes the bits of are those numbered above
+  ePairTable m_pairs;
+  int32_t m_id = -1;
+  eArray<eNode*> m_colliders;  // not counted
+  uint8_t m_kind = PASSIVE;
 
  private:
   static inline int s_liveCount = 0;

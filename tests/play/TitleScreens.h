@@ -76,19 +76,19 @@ class MapPointer {
 };
 
 // A menu page slides in and takes no key until it stands: its yellow text the same in two pictures some frames
-// apart, however long a busy machine takes to slide it.
+// apart (at least `textPixels` of it), however long a busy machine takes to slide it.
 constexpr auto STANDING_FOR = std::chrono::milliseconds(700);
 constexpr auto STAND_LIMIT = std::chrono::seconds(30);
 constexpr size_t MENU_TEXT_PIXELS = 1000;
-inline bool menuStands(Game& game) {
-  const auto yellow = [](const Picture& p) {
-    return p.count([](const uint8_t* c) { return c[0] > 200 && c[1] > 180 && c[2] < 100; });
-  };
+inline size_t menuTextPixels(const Picture& p) {
+  return p.count([](const uint8_t* c) { return c[0] > 200 && c[1] > 180 && c[2] < 100; });
+}
+inline bool menuStands(Game& game, size_t textPixels = MENU_TEXT_PIXELS) {
   size_t last = 0;
   return waitUntil([&] {
     std::this_thread::sleep_for(STANDING_FOR);
-    const size_t now = yellow(game.capture());
-    const bool still = now > MENU_TEXT_PIXELS && now == last;
+    const size_t now = menuTextPixels(game.capture());
+    const bool still = now > textPixels && now == last;
     last = now;
     return still;
   }, STAND_LIMIT);

@@ -18,6 +18,8 @@ using namespace play;
 namespace {
 // The nick page's first key lies at its origin; the word keys ("OK", "back") sit 200 units lower.
 constexpr double NICK_ORIGIN_X = 125, NICK_ORIGIN_Y = 165, NICK_WORD_ROW = 200;
+// The arena menu's quit page holds two short rows: less text than a full page.
+constexpr size_t QUIT_PAGE_TEXT_PIXELS = 400;
 
 // A new game: the first empty profile row, one letter typed on the nick page and its OK key.
 void makeProfile(Game& game, const MapPointer& pointer) {
@@ -64,8 +66,8 @@ TEST_F(PlayTitle, ANewGameLeadsThroughTheProfileToTheWorldMapAndALevel) {
   MapPointer pointer(display, game);
   makeProfile(game, pointer);
   EXPECT_TRUE(game.says("eMetaGame::startSingleplayer")) << game.output();
-  // The menu fades out before the map takes the pointer.
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // The menu fades out before the map takes the pointer: the map's picture stands still once it has gone.
+  ASSERT_TRUE(menuStands(game)) << "the map after the menu";
   const size_t beforeLevel = game.mark();
   ASSERT_TRUE(playFirstWorldsLevel(pointer, game)) << game.output();
   ASSERT_TRUE(game.waitForAfter(beforeLevel, "WorldMap: level 1")) << game.output();
@@ -100,14 +102,18 @@ TEST_F(PlayTitle, ThePartyGameChoosesItsPlayersAndPlaysAnArenaDuelFromTheMultipl
   EXPECT_NE(arena.find("deactivateButtons"), std::string::npos);
   EXPECT_NE(arena.find("eMetaGame::playMultiplayerDuel"), std::string::npos) << arena;
 
-  // Leaving the arena through its menu brings the players back to the multiplayer map.
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  game.press(XK_Escape);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // Leaving the arena through its menu brings the players back to the multiplayer map: Escape (pressed again until
+  // the menu's text shows), quit, then yes on the page that asks.
+  const size_t playing = menuTextPixels(game.capture());
+  ASSERT_TRUE(waitUntil([&] {
+    game.press(XK_Escape);
+    return waitUntil([&] { return menuTextPixels(game.capture()) > playing + MENU_TEXT_PIXELS; }, PRESS_ANSWER);
+  })) << "the arena's menu";
+  ASSERT_TRUE(menuStands(game)) << "the arena's menu";
   game.press(XK_Down);
   game.press(XK_Down);
-  game.press(XK_Return);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(game.pressUntil(XK_Return, game.mark(), "MENU_CHANGED")) << game.output();
+  ASSERT_TRUE(menuStands(game, QUIT_PAGE_TEXT_PIXELS)) << "the quit page";
   game.press(XK_Up);
   const size_t left = game.mark();
   game.press(XK_Return);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "DuelLevel.h"
 #include "HeroLevelApplication.h"
 #include "engine/app/theLang.h"
 #include "engine/scene/Scene.h"
@@ -37,15 +38,9 @@ constexpr float MIN_PUSH = 50;
 
 TEST(DuelPush, TheSecondHeroAloneTakesHoldOfTheCrateAndPushesIt) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  openTestWindow("duel_push_tests");
-  useGameMedia(PAMMARO_MEDIA_DIR, true);
-  testing::internal::CaptureStdout();
+  prepareDuelLevel("duel_push_tests");
   HeroLevelApplication app;
-  theLang.load();
-  theGame().setMPMode(true);
-  eQuib2Level::start(app, "mp_garden", "en", true);
-  app.onLevelLoaded("mp_garden");
-  app.launch();
+  startDuelLevel(app);
   eInputDevices devices;
   auto owned = std::make_unique<portFakeKeyboard>();
   portFakeKeyboard* keyboard = owned.get();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "DuelLevel.h"
 #include "HeroLevelApplication.h"
 #include "combat/EggsFactory.h"
 #include "core/io/FS.h"
@@ -61,15 +62,9 @@ float farthestStone(eEggsFactory* stones, const ePoint3& from) {
 
 TEST(Duel, AHeroTakesTheStonePickUpAndThrowsEachStone) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  openTestWindow("duel_tests");
-  useGameMedia(PAMMARO_MEDIA_DIR, true);
-  testing::internal::CaptureStdout();
+  prepareDuelLevel("duel_tests");
   HeroLevelApplication app;
-  theLang.load();
-  theGame().setMPMode(true);
-  eQuib2Level::start(app, "mp_garden", "en", true);
-  app.onLevelLoaded("mp_garden");
-  app.launch();
+  startDuelLevel(app);
   useFakeKeyboardAndMouse();
   auto run = [&](int frames) {
     for (int i = 0; i < frames; ++i) app.tick(FRAME_SECONDS);

@@ -96,6 +96,33 @@ TEST_F(Floor, FastFallsAreReportedAndLongMotionsAreNotApplied) {
   EXPECT_EQ(actor->local().pos.x, 0);
 }
 
+// A rigid stone thrown gently across the floor: at any frame length it comes to rest lying on the floor, and not
+// while it still bounces. Long frames keep its bounces above the rest speed, so only staying in one spot ends them.
+TEST_F(Floor, ARigidStoneComesToRestOnTheFloorAtEveryFrameLength) {
+  constexpr float RADIUS = 32;
+  constexpr int UPDATES = 600;
+  for (const float frame : {0.5f, 1.0f, 2.0f}) {
+    SCOPED_TRACE(frame);
+    world.scene->anim().setLastDelta(frame);
+    eRefPtr<Throwable> stone = new Throwable;
+    stone->begin(actor, nullptr);
+    stone->restart();
+    place(RADIUS + 40);
+    eFloatMsg power("throw", 3);
+    stone->receiveMsg(&power);
+    const int before = actor->count("finishedPhysic");
+    float lowest = 1e9f;
+    for (int i = 0; i < UPDATES && stone->isRunning(); ++i) {
+      stone->update(nullptr);
+      lowest = std::min(lowest, actor->local().pos.z);
+    }
+    EXPECT_EQ(actor->count("finishedPhysic"), before + 1);
+    EXPECT_FALSE(stone->isRunning());
+    EXPECT_LT(actor->local().pos.z, RADIUS + RADIUS * eThrowableObject::SETTLE_REACH_RADII);
+    EXPECT_GT(lowest, RADIUS / 2) << "the floor holds the stone";
+  }
+}
+
 struct Water : Floor {
   void SetUp() override { build(eSphereBasedPhysics::KILL_WATER); }
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "PlayGame.h"
 #include "SceneDump.h"
@@ -17,7 +18,9 @@ constexpr double UNTURNED = 0.9999;
 // A stone aimed at a target comes to rest within this of it, across the XY plane, after its bounces.
 constexpr double NEAR_TARGET = 250;
 // The thrower aims at the nearest egg target in front of it: the two white targets or the hero's mark.
-constexpr const char* TARGETS[] = {"egg_target1", "egg_target2", "$hero"};
+// The enemies shove the hero about, so a stone thrown at the hero is measured from where the hero stood when it flew.
+constexpr const char* TARGETS[] = {"egg_target1", "egg_target2"};
+constexpr const char* HERO = "$hero";
 
 // The loop the strider walks, its centre in the XY plane; a head turned toward the way ahead points this much further
 // toward the centre than the body, which faces along the loop.
@@ -41,6 +44,12 @@ using Throwables = PlayTest;
 TEST_F(Throwables, TheStoneCannonsStonesFlyAtTheTargetsTheThrowerAimedThemAt) {
   ASSERT_TRUE(game.start({"-edx", "demo_garden"}));
   ASSERT_TRUE(game.waitForWindow());
+  std::vector<Placement> heroAtThrows;
+  for (int stone = 1; stone <= STONES; ++stone) {
+    ASSERT_TRUE(game.waitFor("ThrownStone: thrown", stone)) << game.output();
+    auto atThrow = dumpPlacements(game);
+    if (atThrow.count(HERO)) heroAtThrows.push_back(atThrow[HERO]);
+  }
   ASSERT_TRUE(game.waitFor("ThrownStone: landed", STONES)) << game.output();
   auto placements = dumpPlacements(game);
   int landed = 0;
@@ -49,6 +58,7 @@ TEST_F(Throwables, TheStoneCannonsStonesFlyAtTheTargetsTheThrowerAimedThemAt) {
     double nearest = 1e9;
     for (const char* target : TARGETS)
       if (placements.count(target)) nearest = std::min(nearest, planarDistance(placement, placements[target]));
+    for (const Placement& hero : heroAtThrows) nearest = std::min(nearest, planarDistance(placement, hero));
     EXPECT_LT(nearest, NEAR_TARGET) << name << " at " << placement.pos[0] << " " << placement.pos[1] << " " << placement.pos[2];
     ++landed;
   }

@@ -75,6 +75,7 @@ void eThrowableObject::restart() {
   m_pose[0] = m_pose[1] = m_pose[2] = 0;
   m_pose[3] = 1;
   m_aimOrientation = eQuat::identity();
+  m_settledTicks = -1;
 }
 
 void eThrowableObject::setLaunch(const ePoint3& position, const eQuat& orientation) {
@@ -241,6 +242,7 @@ void eThrowableObject::startFlight() {
   m_launchOrientation = m_aimToLeader ? m_aimOrientation : m_thrower->world().rot;
   const ePoint3 inherited = throwerVelocity();
   m_crashed = false;
+  m_settledTicks = -1;
   const eQuat pose{m_launchOrientation.x, m_launchOrientation.y, m_launchOrientation.z, -m_launchOrientation.w};
   const ePoint3 v = unrotateByPose(pose, m_velocity + inherited);
   m_nu[0] = v.x, m_nu[1] = v.y, m_nu[2] = v.z;
@@ -274,8 +276,12 @@ void eThrowableObject::setupInertia() {
   Matrix6x6::invertLU(m_inverseInertia, m_inertia);
 }
 
-void eThrowableObject::onSubStep(float, float, int) {
+void eThrowableObject::onSubStep(float, float dt, int) {
   if (!m_useRigidBodyDynamics) return;
+  if (m_settledTicks >= 0) {
+    const bool strayed = (owner()->local().pos - m_settleAnchor).length() > SETTLE_REACH_RADII * m_radius;
+    m_settledTicks = strayed ? -1 : m_settledTicks + dt;
+  }
   eQuat q = bodyRotation();
   q.normalize();
   m_pose[0] = q.x, m_pose[1] = q.y, m_pose[2] = q.z, m_pose[3] = q.w;
@@ -358,6 +364,10 @@ ePoint3 eThrowableObject::integrate(const ePoint3& position, float h) {
 
 void eThrowableObject::onContact(const ePoint3& displacement, const ePoint3& position) {
   if (!m_useRigidBodyDynamics) return;
+  if (m_settledTicks < 0 || (position - m_settleAnchor).length() > SETTLE_REACH_RADII * m_radius) {
+    m_settleAnchor = position;
+    m_settledTicks = 0;
+  }
   const eQuat q = bodyRotation();
   const ePoint3 n = displacement.normalized();
   const ePoint3 centre = position + owner()->local().rot.rotateVector(m_collisionOffset);
@@ -387,7 +397,8 @@ void eThrowableObject::onContact(const ePoint3& displacement, const ePoint3& pos
 bool eThrowableObject::isAtRest() const {
   if (!m_useRigidBodyDynamics) return eSphereBasedPhysics::isAtRest();
   const ePoint3 v{m_nu[0], m_nu[1], m_nu[2]}, w{m_nu[3], m_nu[4], m_nu[5]};
-  return !m_splashed && v.length() < REST_LINEAR_SPEED && w.length() < REST_ANGULAR_SPEED;
+  if (m_splashed) return false;
+  return (v.length() < REST_LINEAR_SPEED && w.length() < REST_ANGULAR_SPEED) || m_settledTicks >= SETTLE_TICKS;
 }
 
 namespace {

@@ -33,6 +33,11 @@ class eThrowableObject : public eSphereBasedPhysics {
   static constexpr float CRASH_JUMP = 5000;
   static constexpr float REST_LINEAR_SPEED = 0.8f;
   static constexpr float REST_ANGULAR_SPEED = 0.0017453292f;
+  // A rigid body whose bounces have kept it within this many radii of one spot for SETTLE_TICKS is at rest too:
+  // a body lying in a corner keeps a velocity that no approaching contact damps, and long frames make a body
+  // resting on a floor bounce above the rest speed.
+  static constexpr float SETTLE_REACH_RADII = 0.5f;
+  static constexpr float SETTLE_TICKS = 30;
   // Players are sighted from and at this height above their origins, through the colliders of this group mask.
   static constexpr float SIGHT_HEIGHT = 64;
   static constexpr uint32_t SIGHT_MASK = 56;
@@ -112,6 +117,9 @@ class eThrowableObject : public eSphereBasedPhysics {
   Matrix6x6 m_inverseInertia{};
   float m_inverseTensor[9] = {};
   bool m_crashed = false;
+  // Where the body's bounces have kept it since, and for how many ticks; negative while not settling.
+  ePoint3 m_settleAnchor{0, 0, 0};
+  float m_settledTicks = -1;
   Actor* m_thrower = nullptr;
   Actor* m_touching = nullptr;
   eTransform* m_aimTarget = nullptr;

@@ -60,6 +60,7 @@ int ePowerUp::handleClassMsg(eObject* object, eMsg* msg) {
     }
     return 1;
   }
+  if (msg->is("forceEat")) return onForceEat(p, msg);
   if (msg->is("forceEatByActor")) {
     eRefCounter* v = msgRef(msg);
     if (v && v->isKindOf<Actor>()) p->offerTo(heroSlot(static_cast<Actor*>(v)));

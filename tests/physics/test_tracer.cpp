@@ -276,6 +276,8 @@ TEST(Walk, PrecipiceMarkersAndZeroScaleAreInvisible) {
   world.add(makeMesh(floorQuad(-10, -10, 10, 10, 0), 0x12).get());
   world.add(makeMesh(floorQuad(-10, -10, 10, 10, -2), 0x12 | eSurfaceProps::SWAMP).get());
   world.add(makeMesh(floorQuad(-10, -10, 10, 10, -4)).get(), eSRP{eQuat::identity(), {0, 0, 0}, 0});
+  // Shrunk to nothing on the trace's line, as a flying pick-up ends: still no hit.
+  world.add(makeMesh(floorQuad(-10, -10, 10, 10, 0)).get(), eSRP{eQuat::identity(), {3, -3, -6}, 1e-29f});
   RecordingTracer t;
   t.setSegment({3, -3, 5}, {3, -3, -15});
   t.traverseColliders(eColliderList(world.scene->collisionMgr()));

@@ -72,7 +72,7 @@ constexpr double BEACON_AT[2] = {-500, 450};
 constexpr double BEACON_RADIUS = 100;
 constexpr double BEACON_REACH = 180;
 constexpr double BAND_MARGIN = 15;
-constexpr double BEACON_WAY[][2] = {{-150, 350}, {-380, 350}};
+constexpr double BEACON_WAY[][2] = {{-150, 350}, {-390, 360}};
 constexpr double NEAR = 25;
 constexpr int WALK_TRIES = 3;
 // How far the settled camera's heading may stray from the tangent, in degrees.
@@ -233,7 +233,8 @@ TEST_F(GadgetGarden, BesideTheBeaconTheCameraLooksAlongTheTangentToItsCircleNotA
   walkTo(game, HERO, BEACON_WAY[0], NEAR);
   for (int i = 0; i < WALK_TRIES; ++i) {
     walkTo(game, HERO, BEACON_WAY[1], NEAR);
-    auto at = dumpPlacements(game);
+    // Judged once the hero stands: a hero still sliding from its last stride may leave the band.
+    auto at = settledPlacements(game);
     if (inBand(reachOf(at))) break;
   }
   ASSERT_TRUE(game.waitFor("Beacon: the camera looks past it")) << game.output();

@@ -153,7 +153,7 @@ bool eIsectAction::traverseColliders(const eColliderList& list) {
 bool eIsectAction::takeNodeTransform(eNode* node) {
   const eTransform* t = node->getParentTransform();
   m_nodeTransform = t ? t->world() : eSRP::identity();
-  return m_nodeTransform.scale != 0;
+  return std::fabs(m_nodeTransform.scale) >= MIN_COLLIDABLE_SCALE;
 }
 
 void badBoxTree(const eTriMesh* mesh, const char* fault, int32_t value, int32_t record, int32_t limit) {

@@ -132,7 +132,10 @@ class eIsectAction : public eTraverseAction {
   // Whether the walk may test tree records against localBox() itself: true for a final action that keeps
   // testTreeNode as it is here.
   static constexpr bool TESTS_RECORDS_BY_BOX = false;
-  // Copies the world SRP of the node's nearest transform above (identity when none); false for a scale of 0.
+  // A node scaled below this is shrunk to nothing: its local space would blow a query up past every bound.
+  static constexpr float MIN_COLLIDABLE_SCALE = 1e-6f;
+  // Copies the world SRP of the node's nearest transform above (identity when none); false for a scale of
+  // (practically) 0.
   bool takeNodeTransform(eNode* node);
 
  protected:

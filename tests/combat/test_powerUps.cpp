@@ -149,6 +149,12 @@ TEST(PowerUps, APickupIsEatenOnceWhenItsCountIsStored) {
   EXPECT_EQ(static_cast<ePowerUp*>(bad->findGadget(ePowerUp::staticTypeInfo()))->eatenBy, nullptr);
   EXPECT_EQ(CombatScene::send(hero, pickup, touch), "eaten\n");
   EXPECT_FLOAT_EQ(theUIManager().getCountFor(3, hero), 4);
+
+  // A script's "forceEat" to the gadget gives the pick-up to the leading hero.
+  Actor* forced = s.add(text.c_str());
+  CombatScene::start(forced);
+  EXPECT_EQ(message(hero, forced->findGadget(ePowerUp::staticTypeInfo()), "forceEat"), "eaten\n");
+  EXPECT_FLOAT_EQ(theUIManager().getCountFor(3, hero), 6);
 }
 
 TEST(PowerUps, NoCollideMasksAndTheDeniedSecondPlayer) {

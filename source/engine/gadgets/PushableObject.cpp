@@ -185,6 +185,9 @@ void ePushableObject::computePushMove(const ePoint3& start, ePoint3& target, flo
   response.resolveContacts();
   response.setContactCallback(nullptr);
   ePoint3 d = response.getDisplacement();
+  // A body that has not probed its ground yet (it has stood still since it began) looks for it first, so that the
+  // floor under a still body does not count as a wall to be pushed out of.
+  if (m_groundNormal.isZero() && !m_freeFall) probeGround();
   if (m_groundNormal.z > FLAT_NORMAL_Z && !m_falling) d = {0, 0, 0};
   const float length = d.length();
   if (d.dot(velocity) < 0 && length > OPPOSING_PUSH && !m_falling && d.z / length < SLOPE_LIMIT_Z) {
@@ -252,6 +255,24 @@ void ePushableObject::followGround() {
   setPosition(actor->local().pos + d, actor->local().rot);
 }
 
+eNode* ePushableObject::probeGround() {
+  Actor* actor = owner();
+  eFreeDirTrace trace;
+  trace.setVerticalRange(actor->local().pos, PROBE_BELOW, PROBE_ABOVE, PROBE_THRESHOLD);
+  trace.setBelowFilters(true, false);
+  trace.traverseColliders(*actor->getALBox());
+  eNode* ground = trace.belowNode();
+  if (!ground) {
+    m_freeFall = m_wallResponse = true;
+    m_groundNormal = {0, 0, 0};
+  } else {
+    m_groundNormal = trace.belowNormal();
+    if (m_groundNormal.z < 0) m_groundNormal = -m_groundNormal;
+    m_freeFall = false;
+  }
+  return ground;
+}
+
 void ePushableObject::update(eAnimate*) {
   Actor* actor = owner();
   // Decided once a frame, so that one hero holding the object still does not silence another one's push.
@@ -266,19 +287,7 @@ void ePushableObject::update(eAnimate*) {
   const ePoint3 P = actor->local().pos;
   ePoint3& v = m_velocity;
   ePoint3& n = m_groundNormal;
-  eFreeDirTrace trace;
-  trace.setVerticalRange(P, PROBE_BELOW, PROBE_ABOVE, PROBE_THRESHOLD);
-  trace.setBelowFilters(true, false);
-  trace.traverseColliders(*actor->getALBox());
-  eNode* ground = trace.belowNode();
-  if (!ground) {
-    m_freeFall = m_wallResponse = true;
-    n = {0, 0, 0};
-  } else {
-    n = trace.belowNormal();
-    if (n.z < 0) n = -n;
-    m_freeFall = false;
-  }
+  eNode* ground = probeGround();
   const float g = m_gravity;
   if (g != 0 || m_freeFall) {
     if (!m_freeFall) v = n.cross(v).cross(n);

@@ -95,6 +95,8 @@ class ePushableObject : public Gadget, public eSphereContactListener {
 
  protected:
   void followGround();
+  // The ground under the body: sets the ground normal and the free-fall flag; answers the ground node or null.
+  eNode* probeGround();
 
   float m_cylinderR = 100;
   float m_cylinderH = 100;

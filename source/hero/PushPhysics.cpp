@@ -203,7 +203,7 @@ void ePushPhysics::computeHoldPosition(const eQuat& rotation) {
 void ePushPhysics::detach() {
   if (!pushed) return;
   collisionAction.setIgnoredNode(owner());
-  pushed->endPush();
+  pushed->endPush(this);
   pushed = nullptr;
   detachRequested = stickWasActive = angleWrapped = false;
   if (owner()) sendMsgByName(owner(), "pushableObjectDetached");

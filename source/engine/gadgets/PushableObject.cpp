@@ -1,5 +1,6 @@
 #include "engine/gadgets/PushableObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -132,7 +133,7 @@ void ePushableObject::begin(Actor* actor, State* state) {
 
 void ePushableObject::restart() {
   m_pushed = m_soundOn = m_wallResponse = m_movedByPush = false;
-  m_pusher = nullptr;
+  m_holderCount = 0;
   m_endReached = m_fallVertical = m_falling = m_freeFall = false;
   m_velocity = {0, 0, 0};
   m_groundNode = nullptr;
@@ -140,15 +141,19 @@ void ePushableObject::restart() {
 }
 
 void ePushableObject::startPush(ePushHolder* pusher) {
+  const bool holding = std::find(m_holders, m_holders + m_holderCount, pusher) != m_holders + m_holderCount;
+  if (pusher && !holding && m_holderCount < MAX_HOLDERS) m_holders[m_holderCount++] = pusher;
   if (m_pushed) return;
   sendMsgByName(owner(), "startPush");
   m_pushed = true;
   m_wallResponse = m_stable = m_falling = m_fallVertical = m_freeFall = false;
   m_velocity = {0, 0, 0};
-  m_pusher = pusher;
 }
 
-void ePushableObject::endPush() {
+void ePushableObject::endPush(ePushHolder* pusher) {
+  ePushHolder** end = std::remove(m_holders, m_holders + m_holderCount, pusher);
+  m_holderCount = int(end - m_holders);
+  if (m_holderCount > 0) return;
   m_pushed = false;
   setSoundActive(false);
   sendMsgByName(owner(), "endPush");
@@ -394,10 +399,15 @@ int ePushableObject::classHandler(eObject* object, eMsg* msg) {
   }
   if (msg->is("detachMe")) {
     if (!self->m_pushed) return 1;
-    if (self->m_pusher)
-      self->m_pusher->releasePushed();
-    else
-      self->endPush();
+    // Each holder lets go through its own push (which ends the push with the last one).
+    ePushHolder* holders[MAX_HOLDERS];
+    const int count = self->m_holderCount;
+    std::copy(self->m_holders, self->m_holders + count, holders);
+    for (int i = 0; i < count; ++i) holders[i]->releasePushed();
+    if (self->m_pushed) {
+      self->m_holderCount = 0;
+      self->endPush(nullptr);
+    }
     return 1;
   }
   if (msg->is("putAtEndPt")) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "DuelLevel.h"
 #include "engine/scene/Scene.h"

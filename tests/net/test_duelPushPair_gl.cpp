@@ -1,5 +1,6 @@
 // The duel level's crate held by both heroes at once: the one that pushes moves it, the idle one goes along at its
-// holding distance instead of pulling it back, and the crate stays on its slab between its holders.
+// holding distance instead of pulling it back, both pushing move it together, and the crate stays on its slab
+// between its holders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,9 +17,16 @@ constexpr float PUSH = 100;
 constexpr int MAX_PUSH_FRAMES = 150;
 constexpr float HOLD_TOLERANCE = 3;
 constexpr float HALF_PI = 1.5707963f;
+// The first player's forward key (Up).
+constexpr int SC_UP = 200;
+// Both pushing: long enough to see both move it, short enough to stay on the slab.
+constexpr int BOTH_PUSH_FRAMES = 10;
+constexpr float BOTH_PUSH = 25;
+// With both pushing, a holder is a step behind until its next update: the other one moved the crate after it.
+constexpr float STEP_BEHIND = 12;
 }  // namespace
 
-TEST(DuelPushPair, TheSecondHeroPushesTheCrateBothHoldAndTheIdleHolderGoesAlong) {
+TEST(DuelPushPair, BothHeroesHoldTheCrateTheIdleOneGoesAlongAndBothPushingMoveIt) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
   prepareDuelLevel("duel_push_pair_tests");
   Level level;
@@ -47,6 +55,18 @@ TEST(DuelPushPair, TheSecondHeroPushesTheCrateBothHoldAndTheIdleHolderGoesAlong)
   level.run(SETTLE_FRAMES);
   const ePoint3 end = crate->world().pos;
   const bool stillBothHold = level.first->isInState("push") && level.second->isInState("push");
+  float worstBothGap = 0;
+  level.keyboard->press(SC_W);
+  level.keyboard->press(SC_UP);
+  for (int i = 0; i < BOTH_PUSH_FRAMES; ++i) {
+    level.run(1);
+    for (Actor* hero : {level.first, level.second})
+      worstBothGap =
+          std::max(worstBothGap, std::fabs(planarDistance(hero->world().pos, crate->world().pos) - HOLD_DISTANCE));
+  }
+  level.keyboard->releaseAll();
+  const ePoint3 bothEnd = crate->world().pos;
+  const bool holdAfterBoth = level.first->isInState("push") && level.second->isInState("push");
   const std::string output = level.finish();
   ASSERT_TRUE(bothHold) << output;
   EXPECT_TRUE(stillBothHold);
@@ -56,6 +76,10 @@ TEST(DuelPushPair, TheSecondHeroPushesTheCrateBothHoldAndTheIdleHolderGoesAlong)
   EXPECT_NEAR(start.z, CRATE.z, HOLD_TOLERANCE);
   EXPECT_NEAR(end.z, CRATE.z, HOLD_TOLERANCE);
   EXPECT_LT(worstGap, HOLD_TOLERANCE) << "both holders keep their holding distance from the crate";
+  EXPECT_TRUE(holdAfterBoth);
+  EXPECT_GT(planarDistance(bothEnd, end), BOTH_PUSH) << "both pushing move the crate";
+  EXPECT_GT(bothEnd.y, SLAB_SOUTH_EDGE);
+  EXPECT_LT(worstBothGap, STEP_BEHIND) << "both pushing, each holder stays with the crate";
   // The second holder's start sends nothing.
   const size_t pushed = output.find("PushCrate: pushed");
   ASSERT_NE(pushed, std::string::npos);

@@ -92,13 +92,33 @@ void ePushPhysics::restart() {
   eWalkingPhysics::restart();
   lastStickAngle = 0;
   pushed = nullptr;
-  detachRequested = pushStartedSent = stickWasActive = angleWrapped = false;
+  detachRequested = pushStartedSent = stickWasActive = angleWrapped = pairPlaced = false;
 }
 
 void ePushPhysics::move() {
   collisionAction.setIgnoredNode(pushed ? static_cast<eNode*>(pushed->owner()) : owner());
   ePhysics::move();
   collisionAction.setIgnoredNode(owner());
+  if (pairPlaced) keepPairTogether();
+}
+
+void ePushPhysics::keepPairTogether() {
+  pairPlaced = false;
+  if (!pushed || !pushed->owner()) return;
+  Actor* obj = pushed->owner();
+  // Where the hero's own collision left it short of (or past) its step, the object goes only as far as the hero.
+  const ePoint3 shortfall = horizontal(newSRP.pos - startSRP.pos - motion);
+  if (shortfall.length() <= PAIR_TOLERANCE) return;
+  const ePoint3 from = obj->world().pos;
+  if (!pushed->testMoveCollision(from.x, from.y, from.z, shortfall.x, shortfall.y, 0, ePushableObject::MOVE_EXCLUDE_MASK)) {
+    pushed->setPosition(from + shortfall, obj->world().rot);
+    _woffset = _woffset + shortfall;
+    return;
+  }
+  newSRP.pos = startSRP.pos;
+  if (history) history->motionV = ePoint3{0, 0, 0};
+  pushed->setPosition(objectStart, obj->world().rot);
+  _woffset = objectStart - holdVector;
 }
 
 void ePushPhysics::syncHistory() {
@@ -183,7 +203,7 @@ void ePushPhysics::computeHoldPosition(const eQuat& rotation) {
 void ePushPhysics::detach() {
   if (!pushed) return;
   collisionAction.setIgnoredNode(owner());
-  pushed->endPush();
+  pushed->endPush(this);
   pushed = nullptr;
   detachRequested = stickWasActive = angleWrapped = false;
   if (owner()) sendMsgByName(owner(), "pushableObjectDetached");
@@ -225,6 +245,7 @@ ePoint3 ePushPhysics::placePair(const ePoint3& heroTarget, const ePoint3& object
     newSRP.pos = heroTarget;
     if (history && dt > 0) history->motionV = step / dt;
     pushed->setPosition(target, objectRotation);
+    pairPlaced = true;
     return step;
   };
   if (fits(objectTarget)) return apply(objectTarget);
@@ -243,6 +264,7 @@ ePoint3 ePushPhysics::placePair(const ePoint3& heroTarget, const ePoint3& object
 }
 
 ePoint3 ePushPhysics::computeMotion() {
+  pairPlaced = false;
   if (!pushed || !pushed->owner() || !owner()) return eWalkingPhysics::computeMotion();
   Actor* obj = pushed->owner();
   if (history) {
@@ -299,14 +321,16 @@ ePoint3 ePushPhysics::computeMotion() {
     s = 1;
   }
   const float k = INPUT_STRENGTH * s;
-  ePoint3 heroTarget = startSRP.pos;
   if (pushed->canRotate() && !pushed->isWallResponse() && active) {
     orbit(angle, dt);
-    const ePoint3 old = holdVector;
     holdVector = ePoint3{-holdDistance * std::sin(holdAngle), -holdDistance * std::cos(holdAngle), holdVector.z};
-    heroTarget = startSRP.pos + (old - holdVector);
     newSRP.rot = facing(horizontal(holdVector));
   }
+  // The hero keeps its holding distance from wherever the object now stands, also when something else (another
+  // holder, the object's own slide, moving ground) moved it since the hero's last step.
+  objectStart = obj->world().pos;
+  ePoint3 heroTarget = objectStart - holdVector;
+  heroTarget.z = startSRP.pos.z;
   lastStickAngle = angle;
   stickWasActive = active;
   const ePoint3 gravity{0, 0, GRAVITY_Z};
@@ -370,9 +394,11 @@ ePoint3 ePushPhysics::computeMotion() {
       pushed->setEndReached(true);
     }
   }
-  ePoint3 objectTarget = _woffset + step + objectCorrection;
-  pushed->computePushMove(obj->world().pos, objectTarget, dt, _wVelocity);
-  objectCorrection = objectTarget - (_woffset + step);
+  // The object's move starts where it stands, so that it is never drawn back toward a place it did not stay at.
+  const ePoint3 asked = objectStart + step;
+  ePoint3 objectTarget = asked;
+  pushed->computePushMove(objectStart, objectTarget, dt, _wVelocity);
+  objectCorrection = objectTarget - asked;
   eQuat objectRotation = obj->world().rot;
   if (!pushed->canRotate() && !pushed->takeEndPtFromAnim()) {
     const ePoint3 up = objectRotation.rotateVector(ePoint3{0, 0, 1});
@@ -384,6 +410,6 @@ ePoint3 ePushPhysics::computeMotion() {
       objectRotation = eQuat::slerp(objectRotation, objectRotation * tilt, GROUND_TILT);
     }
   }
-  _woffset = _woffset + step;
+  _woffset = heroTarget + step;
   return placePair(heroTarget + step, objectTarget, objectRotation);
 }

@@ -23,6 +23,8 @@ class ePushPhysics : public eWalkingPhysics, public ePushHolder {
   static constexpr float FRICTION_PER_SPEED = 0.05f;
   static constexpr float GROUND_TILT = 0.1f;
   static constexpr float RETRY_FACTOR = 20;
+  // A hero whose own collision ends it farther than this from its step takes the object along by the difference.
+  static constexpr float PAIR_TOLERANCE = 1e-3f;
   // The debug graph page of the pushing speed.
   static constexpr int SPEED_GRAPH_PAGE = 2;
 
@@ -70,6 +72,11 @@ class ePushPhysics : public eWalkingPhysics, public ePushHolder {
 
  private:
   ePoint3 handleDirection() const;
+  // After the hero's collision: the object keeps the holding distance to where the hero went, or both stay put.
+  void keepPairTogether();
+  // The object's position before this step placed the pair, and whether the step placed it.
+  ePoint3 objectStart{0, 0, 0};
+  bool pairPlaced = false;
   // Places hero and object when the scene lets them; answers the hero's step.
   ePoint3 placePair(const ePoint3& heroTarget, const ePoint3& objectTarget, const eQuat& objectRotation);
 };

@@ -48,11 +48,43 @@ TEST_F(Ledge, PushAndSoundEventsComeOnlyOnChanges) {
   crate->setSoundActive(true);
   crate->setSoundActive(true);
   EXPECT_EQ(actor->count("startSnd"), 1);
-  crate->endPush();
+  crate->endPush(nullptr);
   EXPECT_EQ(actor->count("endSnd"), 1);
   EXPECT_EQ(actor->count("endPush"), 1);
   eMsg detach("detachMe");
   crate->receiveMsg(&detach);
+  EXPECT_EQ(actor->count("endPush"), 1);
+}
+
+// A holder that lets go of the block through the block's own end of the push, as the hero's push does.
+struct Holder : ePushHolder {
+  ePushableObject* block = nullptr;
+  int released = 0;
+  void computeHoldPosition(const eQuat&) override {}
+  void releasePushed() override {
+    ++released;
+    block->endPush(this);
+  }
+};
+
+// Two heroes hold the block: the second one's start says nothing, the first one letting go ends nothing while the
+// other still holds, and "detachMe" lets every holder go, ending the push once.
+TEST_F(Ledge, ThePushEndsWhenItsLastHolderLetsGoAndDetachMeReleasesEveryHolder) {
+  Holder first, second;
+  first.block = second.block = crate.get();
+  crate->startPush(&first);
+  crate->startPush(&second);
+  EXPECT_EQ(actor->count("startPush"), 1);
+  crate->endPush(&first);
+  EXPECT_TRUE(crate->isPushed()) << "the second hero still holds it";
+  EXPECT_EQ(actor->count("endPush"), 0);
+  crate->startPush(&first);
+  EXPECT_EQ(actor->count("startPush"), 1);
+  eMsg detach("detachMe");
+  crate->receiveMsg(&detach);
+  EXPECT_EQ(first.released, 1);
+  EXPECT_EQ(second.released, 1);
+  EXPECT_FALSE(crate->isPushed());
   EXPECT_EQ(actor->count("endPush"), 1);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/gadgets/PushableObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -132,7 +133,7 @@ void ePushableObject::begin(Actor* actor, State* state) {
 
 void ePushableObject::restart() {
   m_pushed = m_soundOn = m_wallResponse = m_movedByPush = false;
-  m_pusher = nullptr;
+  m_holderCount = 0;
   m_endReached = m_fallVertical = m_falling = m_freeFall = false;
   m_velocity = {0, 0, 0};
   m_groundNode = nullptr;
@@ -140,15 +141,19 @@ void ePushableObject::restart() {
 }
 
 void ePushableObject::startPush(ePushHolder* pusher) {
+  const bool holding = std::find(m_holders, m_holders + m_holderCount, pusher) != m_holders + m_holderCount;
+  if (pusher && !holding && m_holderCount < MAX_HOLDERS) m_holders[m_holderCount++] = pusher;
   if (m_pushed) return;
   sendMsgByName(owner(), "startPush");
   m_pushed = true;
   m_wallResponse = m_stable = m_falling = m_fallVertical = m_freeFall = false;
   m_velocity = {0, 0, 0};
-  m_pusher = pusher;
 }
 
-void ePushableObject::endPush() {
+void ePushableObject::endPush(ePushHolder* pusher) {
+  ePushHolder** end = std::remove(m_holders, m_holders + m_holderCount, pusher);
+  m_holderCount = int(end - m_holders);
+  if (m_holderCount > 0) return;
   m_pushed = false;
   setSoundActive(false);
   sendMsgByName(owner(), "endPush");
@@ -185,6 +190,9 @@ void ePushableObject::computePushMove(const ePoint3& start, ePoint3& target, flo
   response.resolveContacts();
   response.setContactCallback(nullptr);
   ePoint3 d = response.getDisplacement();
+  // A body that has not probed its ground yet (it has stood still since it began) looks for it first, so that the
+  // floor under a still body does not count as a wall to be pushed out of.
+  if (m_groundNormal.isZero() && !m_freeFall) probeGround();
   if (m_groundNormal.z > FLAT_NORMAL_Z && !m_falling) d = {0, 0, 0};
   const float length = d.length();
   if (d.dot(velocity) < 0 && length > OPPOSING_PUSH && !m_falling && d.z / length < SLOPE_LIMIT_Z) {
@@ -252,6 +260,24 @@ void ePushableObject::followGround() {
   setPosition(actor->local().pos + d, actor->local().rot);
 }
 
+eNode* ePushableObject::probeGround() {
+  Actor* actor = owner();
+  eFreeDirTrace trace;
+  trace.setVerticalRange(actor->local().pos, PROBE_BELOW, PROBE_ABOVE, PROBE_THRESHOLD);
+  trace.setBelowFilters(true, false);
+  trace.traverseColliders(*actor->getALBox());
+  eNode* ground = trace.belowNode();
+  if (!ground) {
+    m_freeFall = m_wallResponse = true;
+    m_groundNormal = {0, 0, 0};
+  } else {
+    m_groundNormal = trace.belowNormal();
+    if (m_groundNormal.z < 0) m_groundNormal = -m_groundNormal;
+    m_freeFall = false;
+  }
+  return ground;
+}
+
 void ePushableObject::update(eAnimate*) {
   Actor* actor = owner();
   // Decided once a frame, so that one hero holding the object still does not silence another one's push.
@@ -266,19 +292,7 @@ void ePushableObject::update(eAnimate*) {
   const ePoint3 P = actor->local().pos;
   ePoint3& v = m_velocity;
   ePoint3& n = m_groundNormal;
-  eFreeDirTrace trace;
-  trace.setVerticalRange(P, PROBE_BELOW, PROBE_ABOVE, PROBE_THRESHOLD);
-  trace.setBelowFilters(true, false);
-  trace.traverseColliders(*actor->getALBox());
-  eNode* ground = trace.belowNode();
-  if (!ground) {
-    m_freeFall = m_wallResponse = true;
-    n = {0, 0, 0};
-  } else {
-    n = trace.belowNormal();
-    if (n.z < 0) n = -n;
-    m_freeFall = false;
-  }
+  eNode* ground = probeGround();
   const float g = m_gravity;
   if (g != 0 || m_freeFall) {
     if (!m_freeFall) v = n.cross(v).cross(n);
@@ -385,10 +399,15 @@ int ePushableObject::classHandler(eObject* object, eMsg* msg) {
   }
   if (msg->is("detachMe")) {
     if (!self->m_pushed) return 1;
-    if (self->m_pusher)
-      self->m_pusher->releasePushed();
-    else
-      self->endPush();
+    // Each holder lets go through its own push (which ends the push with the last one).
+    ePushHolder* holders[MAX_HOLDERS];
+    const int count = self->m_holderCount;
+    std::copy(self->m_holders, self->m_holders + count, holders);
+    for (int i = 0; i < count; ++i) holders[i]->releasePushed();
+    if (self->m_pushed) {
+      self->m_holderCount = 0;
+      self->endPush(nullptr);
+    }
     return 1;
   }
   if (msg->is("putAtEndPt")) {

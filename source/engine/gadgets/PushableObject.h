@@ -34,6 +34,8 @@ class ePushableObject : public Gadget, public eSphereContactListener {
   static constexpr float FLAT_NORMAL_Z = 0.999f;
   static constexpr float SLOPE_LIMIT_Z = 0.72f;
   static constexpr float ANIMATION_END_TIME = 1e9f;
+  // Heroes holding the object at once: one a local player.
+  static constexpr int MAX_HOLDERS = 4;
 
   int receiveMsg(eMsg* msg) override { return classHandler(this, msg); }
   ~ePushableObject() override;
@@ -43,8 +45,10 @@ class ePushableObject : public Gadget, public eSphereContactListener {
   void restart() override;
   void onContact(const eSphereContact& contact) override;
 
+  // The first holder starts the push; another one only joins it.
   void startPush(ePushHolder* pusher);
-  void endPush();
+  // The holder lets go; the push ends when no holder is left.
+  void endPush(ePushHolder* pusher);
   void setSoundActive(bool on);
   // A pusher's step moved the object, or not: the object scrapes from its next update while any pusher's did.
   void notePushStep(bool moved) { m_movedByPush = m_movedByPush || moved; }
@@ -95,6 +99,8 @@ class ePushableObject : public Gadget, public eSphereContactListener {
 
  protected:
   void followGround();
+  // The ground under the body: sets the ground normal and the free-fall flag; answers the ground node or null.
+  eNode* probeGround();
 
   float m_cylinderR = 100;
   float m_cylinderH = 100;
@@ -116,7 +122,8 @@ class ePushableObject : public Gadget, public eSphereContactListener {
   eString m_arrowName;
   eTransform* m_arrow = nullptr;  // not counted: a child of the actor
   eQuat m_restRotation = eQuat::identity();
-  ePushHolder* m_pusher = nullptr;  // not counted
+  ePushHolder* m_holders[MAX_HOLDERS] = {};  // not counted; the first is the pusher that started the push
+  int m_holderCount = 0;
   bool m_canDetachByJumping = false;
   bool m_takeEndPtFromAnim = false;
   bool m_copyAnimationFromProxy = false;

@@ -99,6 +99,8 @@ class MapPointer {
 constexpr auto STANDING_FOR = std::chrono::milliseconds(700);
 constexpr auto STAND_LIMIT = std::chrono::seconds(30);
 constexpr size_t MENU_TEXT_PIXELS = 1000;
+// A menu's quit page (leave the level or the arena) holds two short rows: less text than a full page.
+constexpr size_t QUIT_PAGE_TEXT_PIXELS = 400;
 inline size_t menuTextPixels(const Picture& p) {
   return p.count([](const uint8_t* c) { return c[0] > 200 && c[1] > 180 && c[2] < 100; });
 }

@@ -60,12 +60,13 @@ bool isYellow(const uint8_t* c) { return c[0] > 200 && c[1] > 180 && c[2] < 100;
 
 size_t yellowPixels(const Picture& p) { return countPixels(p, isYellow); }
 
-// The yellow pixels of a picture that were not yellow in the level's own picture: the menus' text over it.
+// The yellow pixels of a picture that were not yellow in the level's own picture: the pause menu's text over it, in
+// the screen's upper middle (a talking head's subtitles run below it).
 size_t newYellowPixels(const Picture& level, const Picture& p) {
   if (p.width != level.width || p.height != level.height) return yellowPixels(p);
   size_t n = 0;
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) n += isYellow(p.at(x, y)) && !isYellow(level.at(x, y));
+  for (int y = 0; y < p.height / 2; ++y)
+    for (int x = p.width / 4; x < p.width * 3 / 4; ++x) n += isYellow(p.at(x, y)) && !isYellow(level.at(x, y));
   return n;
 }
 

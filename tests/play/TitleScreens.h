@@ -69,7 +69,8 @@ class MapPointer {
     moveTo(stripX(), rowY(row));
     const auto arrowHidden = [&] {
       const std::string out = game.output();
-      const size_t shown = out.rfind("eFilmStrip: down arrow shown"), hidden = out.rfind("eFilmStrip: down arrow hidden");
+      const size_t shown = out.rfind("eFilmStrip: down arrow shown");
+      const size_t hidden = out.rfind("eFilmStrip: down arrow hidden");
       return shown == std::string::npos || (hidden != std::string::npos && hidden > shown);
     };
     return waitUntil(arrowHidden) && clickUntil(game, stripX(), rowY(row), mark, text);

@@ -78,7 +78,9 @@ using DemoHud = PlayTest;
 
 TEST_F(DemoHud, EveryItemIsOnScreenAndAtWork) {
   ASSERT_TRUE(startReady(game, {LEVEL}, "HudItems: on screen"));
-  const auto shows = [](const Picture& p, const Item& item) { return countIn(p, item.region, item.colour) >= item.least; };
+  const auto shows = [](const Picture& p, const Item& item) {
+    return countIn(p, item.region, item.colour) >= item.least;
+  };
   // The pixels of the item's colour in one picture and not in the other, or the other way round.
   const auto changed = [](const Picture& first, const Picture& second, const Item& item) {
     size_t n = 0;

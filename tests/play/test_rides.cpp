@@ -282,10 +282,10 @@ TEST_P(FollowCamera, TheRideStaysLargeInTheMiddleOfTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rides, FollowCamera,
-                         testing::Values(FollowedRide{"demo_horse", "Rumak: ready", XK_Up, "Rumak: gallops", 2800},
-                                         FollowedRide{"demo_dogcart", "DogCart: ready", XK_Up, "DogCart: rolling", 4000},
-                                         FollowedRide{"demo_chariot", "horsePosY=-542", XK_Shift_R,
-                                                      "Horse: pulling at ", 8000}));
+                         testing::Values(
+                             FollowedRide{"demo_horse", "Rumak: ready", XK_Up, "Rumak: gallops", 2800},
+                             FollowedRide{"demo_dogcart", "DogCart: ready", XK_Up, "DogCart: rolling", 4000},
+                             FollowedRide{"demo_chariot", "horsePosY=-542", XK_Shift_R, "Horse: pulling at ", 8000}));
 
 namespace {
 // The horse ride started with the up arrow held, once the horse gallops.

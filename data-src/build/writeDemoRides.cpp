@@ -363,6 +363,10 @@ actor Rumak {
       _running = 1.0
       println("Rumak: gallops")
     }
+    if (_running < 2.0 && ride.getLocVelocityY() > 25.0) {
+      _running = 2.0
+      println("Rumak: at full gallop")
+    }
     if (_braking < 1.0 && ride.isBraking()) {
       _braking = 1.0
       println("Rumak: brakes")

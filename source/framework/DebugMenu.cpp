@@ -293,10 +293,12 @@ struct DisplayOptions {
     if (timer == SYNC_TIMER) {
       for (int row = 0; row < DISPLAY_OPTION_ROWS; ++row)
         if (row != DISPLAY_OPTIONS_SEPARATOR_ROW) window.setTicked(row, (renderFeatureMask >> row) & 1);
+      printf("Display Options: boxes synced\n");
       return;
     }
     if (clickedRow == NO_ROW) return;
     setRenderFeature(clickedRow, window.ticked(clickedRow));
+    printf("Display Options: row %d %s\n", clickedRow, window.ticked(clickedRow) ? "on" : "off");
     clickedRow = NO_ROW;
   }
 };

@@ -49,7 +49,6 @@ constexpr float BUTTON_CLICK_RATE = 1;
 constexpr float CAPTION_Y = 20;
 constexpr float CAPTION_SHIFT = 10;
 constexpr float BUTTON_WIDTH = 128, BUTTON_HEIGHT = 64, CAMERA_BUTTON_SIZE = 80;
-constexpr float ARROW_SHOWN = 0.5f;
 
 eWorldMap* self(eObject* object) { return static_cast<eWorldMap*>(object); }
 
@@ -104,6 +103,7 @@ int eFilmStrip::hitTest(float cursorX, float cursorY, float screenHeight) const 
 }
 
 void eFilmStrip::scrollByArrows() {
+  const int32_t was = top;
   if (downAlpha > ARROW_SHOWN && top < count - VISIBLE_TILES) {
     ++top;
     scrollTimer = SCROLL_FRAMES;
@@ -112,6 +112,7 @@ void eFilmStrip::scrollByArrows() {
     --top;
     scrollTimer = SCROLL_FRAMES;
   }
+  if (top != was) printf("eFilmStrip: scrolled to %d\n", top);
 }
 
 float eFilmStrip::drawnX() {

@@ -22,6 +22,8 @@ struct eFilmStrip {
   static constexpr int32_t SCROLL_FRAMES = 10;
   // The arrows scroll while more than this many tiles lie below the top one.
   static constexpr int32_t VISIBLE_TILES = 4;
+  // An arrow faded in past this takes a click.
+  static constexpr float ARROW_SHOWN = 0.5f;
 
   int32_t first = 0;
   int32_t count = 0;

@@ -2,6 +2,7 @@
 // selection's picture or the running movie, and the camera that announces a movie.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/input/Pad.h"
 #include "engine/material/ImageFileList.h"
@@ -150,7 +151,10 @@ void eWorldMap::drawStrip(eFilmStrip& strip, bool chapters, float dt) {
   putUV(ctx, m_cursor.get(), x, 0, eFilmStrip::TILE, eFilmStrip::ARROW_HEIGHT, 0, 0, 1, 1, strip.upAlpha);
   const bool down = strip.count - strip.top > eFilmStrip::VISIBLE_TILES &&
                     inside(px, py, x, height - eFilmStrip::ARROW_HEIGHT, x + eFilmStrip::TILE, height);
+  const bool downShown = strip.downAlpha > eFilmStrip::ARROW_SHOWN;
   strip.downAlpha = std::clamp(strip.downAlpha + (down ? fade : -fade), 0.0f, 1.0f);
+  if (downShown != (strip.downAlpha > eFilmStrip::ARROW_SHOWN))
+    printf("eFilmStrip: down arrow %s\n", downShown ? "hidden" : "shown");
   putUV(ctx, m_cursor.get(), x, height - eFilmStrip::ARROW_HEIGHT, eFilmStrip::TILE, eFilmStrip::ARROW_HEIGHT, 0, 1,
         1, 0, strip.downAlpha);
   const int tile = strip.hitTest(px, py, height);

@@ -430,6 +430,14 @@ Window Game::window() const {
 
 bool Game::waitForWindow(Clock::duration limit) const { return m_display.waitForWindow("", limit); }
 
+bool Game::waitForNewFrame(Clock::duration limit) const {
+  const Picture first = capture();
+  return waitUntil([&] {
+    const Picture now = capture();
+    return !now.empty() && now.rgb != first.rgb;
+  }, limit);
+}
+
 namespace {
 testing::AssertionResult startWithWindow(Game& game, const std::vector<std::string>& options) {
   if (!game.start(options)) return testing::AssertionFailure() << "the game did not start";

@@ -154,6 +154,8 @@ class Game {
     m_display.holdButton(button, down);
   }
   Picture capture() const { return m_display.capture(window()); }
+  // Waits until the window shows a picture other than the one it shows now: the game draws its frames.
+  bool waitForNewFrame(Clock::duration limit = WAIT_LIMIT) const;
 
  private:
 

@@ -17,6 +17,8 @@ constexpr double VIRTUAL_HEIGHT = 448;
 // The world map's film strips stand this far left of the screen's right edge; tiles are 128 units square.
 constexpr double STRIP_MARGIN = 160;
 constexpr double TILE = 128;
+// The strip's scroll arrow covers its lowest 64 units.
+constexpr double ARROW = 64;
 // The map's buttons: play at (266, 285) and play chapter at (290, 285), 128 × 64.
 constexpr double PLAY_X = 266 + 64, PLAY_CHAPTER_X = 290 + 64, BUTTON_Y = 285 + 32;
 
@@ -55,6 +57,24 @@ class MapPointer {
       return game.output().find(text, mark) != std::string::npos;
     });
   }
+  // Scrolls the strip down one tile to the given top tile: its arrow is clicked until the strip says it scrolled
+  // (the arrow takes a click once it has faded in under the pointer and the last scroll is over).
+  bool scrollDownTo(const Game& game, int top) const {
+    return clickUntil(game, stripX(), VIRTUAL_HEIGHT - ARROW / 2, game.mark(),
+                      "eFilmStrip: scrolled to " + std::to_string(top) + "\n");
+  }
+  // Clicks the strip's tile in the given row until the game says the text after the mark; first the pointer goes
+  // there and waits for the down arrow to fade (a click while it shows would scroll the strip instead).
+  bool clickTileUntil(const Game& game, int row, size_t mark, const std::string& text) const {
+    moveTo(stripX(), rowY(row));
+    const auto arrowHidden = [&] {
+      const std::string out = game.output();
+      const size_t shown = out.rfind("eFilmStrip: down arrow shown");
+      const size_t hidden = out.rfind("eFilmStrip: down arrow hidden");
+      return shown == std::string::npos || (hidden != std::string::npos && hidden > shown);
+    };
+    return waitUntil(arrowHidden) && clickUntil(game, stripX(), rowY(row), mark, text);
+  }
   // Clicks along the row from the right edge leftwards until the game says the text.
   bool sweepClick(Game& game, double y, const std::string& text) const {
     const size_t mark = game.mark();
@@ -80,6 +100,8 @@ class MapPointer {
 constexpr auto STANDING_FOR = std::chrono::milliseconds(700);
 constexpr auto STAND_LIMIT = std::chrono::seconds(30);
 constexpr size_t MENU_TEXT_PIXELS = 1000;
+// A menu's quit page (leave the level or the arena) holds two short rows: less text than a full page.
+constexpr size_t QUIT_PAGE_TEXT_PIXELS = 400;
 inline size_t menuTextPixels(const Picture& p) {
   return p.count([](const uint8_t* c) { return c[0] > 200 && c[1] > 180 && c[2] < 100; });
 }

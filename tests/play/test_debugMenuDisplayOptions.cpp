@@ -7,7 +7,6 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include <thread>
 #include <utility>
 
 #include "PlayGame.h"
@@ -19,10 +18,10 @@ constexpr const char* LEVEL = "demo_gadgets";
 constexpr const char* WINDOW_TITLE = "Display Options";
 // The centre of the window's first row, "Actors", in its pixels.
 constexpr int ACTORS_ROW_X = 20, ACTORS_ROW_Y = 19, PROXIES_ROW_Y = 63;
-constexpr auto CLICK_APPLIED = std::chrono::milliseconds(300);
 constexpr const char* SKIP_PROXIES = " skipProxies";
-// The window takes the mask's state half a second after it opens.
-constexpr auto BOXES_SYNCED = std::chrono::milliseconds(900);
+// The window takes the mask's state a while after it opens, and a click's a while after the click.
+constexpr const char* BOXES_SYNCED = "Display Options: boxes synced";
+constexpr const char* CLICK_APPLIED = "Display Options: row ";
 // The gadget garden's actors stand on the lawn in the middle of the 640 x 480 picture: the hero and the areas'
 // upright markers, drawn over the lawn and the sky where the flat pads are not.
 constexpr int AREA_LEFT = 120, AREA_TOP = 120, AREA_RIGHT = 520, AREA_BOTTOM = 400;
@@ -58,7 +57,7 @@ TEST_F(DisplayOptions, TheActorsRowTakesTheActorsOutOfThePictureAndTheProxiesRow
   game.press(XK_F11);
   ASSERT_TRUE(display.waitForWindow(WINDOW_TITLE, std::chrono::seconds(10))) << game.output();
   const Window options = display.findWindow(WINDOW_TITLE);
-  std::this_thread::sleep_for(BOXES_SYNCED);
+  ASSERT_TRUE(game.waitFor(BOXES_SYNCED)) << game.output();
   display.pointTo(options, ACTORS_ROW_X, ACTORS_ROW_Y);
   display.click(options, 1);
   Picture hidden;
@@ -86,9 +85,10 @@ TEST_F(DisplayOptions, TheActorsRowTakesTheActorsOutOfThePictureAndTheProxiesRow
   ASSERT_TRUE(waitUntil([&] { return !optionsLine().empty(); })) << game.output();
   EXPECT_EQ(optionsLine().find(SKIP_PROXIES), std::string::npos) << optionsLine();
   fs::remove(dump);
+  const size_t clicked = game.mark();
   display.pointTo(options, ACTORS_ROW_X, PROXIES_ROW_Y);
   display.click(options, 1);
-  std::this_thread::sleep_for(CLICK_APPLIED);
+  ASSERT_TRUE(game.waitForAfter(clicked, CLICK_APPLIED)) << game.output();
   game.press(XK_j);
   ASSERT_TRUE(waitUntil([&] { return !optionsLine().empty(); })) << game.output();
   EXPECT_NE(optionsLine().find(SKIP_PROXIES), std::string::npos) << optionsLine();
@@ -126,7 +126,7 @@ TEST_F(DisplayOptions, TheWalkRowsOutlineTheDoorwayAndPrintTheCellBehindIt) {
   game.press(XK_F11);
   ASSERT_TRUE(display.waitForWindow(WINDOW_TITLE, std::chrono::seconds(10))) << game.output();
   const Window options = display.findWindow(WINDOW_TITLE);
-  std::this_thread::sleep_for(BOXES_SYNCED);
+  ASSERT_TRUE(game.waitFor(BOXES_SYNCED)) << game.output();
   for (int y : {VIS_2D_VIEW_ROW_Y, VIS_2D_PORTAL_ROW_Y}) {
     display.pointTo(options, ACTORS_ROW_X, y);
     display.click(options, 1);

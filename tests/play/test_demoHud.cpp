@@ -8,8 +8,9 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <functional>
-#include <thread>
+#include <vector>
 
 #include "PlayGame.h"
 
@@ -17,8 +18,6 @@ using namespace play;
 
 namespace {
 constexpr const char* LEVEL = "demo_hud";
-constexpr auto SETTLE = std::chrono::seconds(2);
-constexpr auto APART = std::chrono::milliseconds(1500);
 
 struct Region {
   int x0, y0, x1, y1;
@@ -79,28 +78,40 @@ using DemoHud = PlayTest;
 
 TEST_F(DemoHud, EveryItemIsOnScreenAndAtWork) {
   ASSERT_TRUE(startReady(game, {LEVEL}, "HudItems: on screen"));
-  std::this_thread::sleep_for(SETTLE);
-  const Picture first = game.capture();
-  std::this_thread::sleep_for(APART);
-  const Picture second = game.capture();
+  const auto shows = [](const Picture& p, const Item& item) {
+    return countIn(p, item.region, item.colour) >= item.least;
+  };
+  // The pixels of the item's colour in one picture and not in the other, or the other way round.
+  const auto changed = [](const Picture& first, const Picture& second, const Item& item) {
+    size_t n = 0;
+    const Region& r = item.region;
+    for (int y = r.y0; y < r.y1 && y < first.height && y < second.height; ++y)
+      for (int x = r.x0; x < r.x1 && x < first.width && x < second.width; ++x) {
+        const uint8_t *p = first.at(x, y), *q = second.at(x, y);
+        n += item.colour(p[0], p[1], p[2]) != item.colour(q[0], q[1], q[2]);
+      }
+    return n;
+  };
+  // The items fade in: a first picture once every one shows, then pictures until each that moves has moved.
+  Picture first;
+  waitUntil([&] {
+    first = game.capture();
+    return std::all_of(std::begin(ITEMS), std::end(ITEMS), [&](const Item& item) { return shows(first, item); });
+  });
+  std::vector<const Item*> still;
+  for (const Item& item : ITEMS)
+    if (item.moves) still.push_back(&item);
+  Picture second;
+  waitUntil([&] {
+    second = game.capture();
+    std::erase_if(still, [&](const Item* item) { return changed(first, second, *item) > item->least / 4; });
+    return still.empty();
+  });
   for (const Item& item : ITEMS) {
-    const size_t a = countIn(first, item.region, item.colour), b = countIn(second, item.region, item.colour);
-    EXPECT_GE(a, item.least) << item.what;
-    EXPECT_GE(b, item.least) << item.what;
-    if (item.moves) {
-      const size_t changed = [&] {
-        size_t n = 0;
-        const Region& r = item.region;
-        for (int y = r.y0; y < r.y1 && y < first.height; ++y)
-          for (int x = r.x0; x < r.x1 && x < first.width; ++x) {
-            const uint8_t *p = first.at(x, y), *q = second.at(x, y);
-            n += item.colour(p[0], p[1], p[2]) != item.colour(q[0], q[1], q[2]);
-          }
-        return n;
-      }();
-      EXPECT_GT(changed, item.least / 4) << item.what << " stands still";
-    }
+    EXPECT_TRUE(shows(first, item)) << item.what << first.save(game.home() / "hud.ppm");
+    EXPECT_TRUE(shows(second, item)) << item.what;
   }
+  for (const Item* item : still) ADD_FAILURE() << item->what << " stands still";
   EXPECT_TRUE(game.waitFor("HudItems: notes burst at the accept point")) << game.output();
   EXPECT_TRUE(game.waitFor("HudItems: the cooking bar eats a symbol")) << game.output();
 

@@ -6,7 +6,6 @@
 #include <X11/keysym.h>
 
 #include <cmath>
-#include <thread>
 
 #include "SceneDump.h"
 
@@ -15,7 +14,8 @@ using namespace play;
 namespace {
 constexpr const char* LEVEL = "demo_garden";
 constexpr auto WALK_LIMIT = std::chrono::seconds(30);
-constexpr auto HELD_AFTER = std::chrono::seconds(2);
+// The frames a held START is given to open the menu: a menu opened on the first of them would show by the last.
+constexpr int HELD_FRAMES = 60;
 constexpr int FRESH_PRESSES = 4;
 constexpr double CHECKPOINT[2] = {-200, -220};
 // A hero placed at the checkpoint stands on it; one walked away is further than this.
@@ -78,7 +78,7 @@ TEST_F(GardenShell, ThePostBehindTheStartShowsTheIntroAndAHeldStartOpensNoMenu) 
     // Escape is START: it skips the movie and is still held when the level plays on.
     HeldKeys start(display, game.window(), {XK_Escape});
     ASSERT_TRUE(game.waitFor("MoviePost: movie over")) << game.output();
-    std::this_thread::sleep_for(HELD_AFTER);
+    for (int frame = 0; frame < HELD_FRAMES; ++frame) ASSERT_TRUE(game.waitForNewFrame()) << "the level plays on";
     EXPECT_LT(yellowPixels(game.capture()), playing + 1000) << "the held START opened the menu";
   }
   // Once the game has seen START released a press opens the menu; a press may come before that frame.

@@ -124,7 +124,11 @@ TEST(LanGame, APathCameraOfTheServersHeroLeavesTheClientsViewAlone) {
   ASSERT_TRUE(waitUntil([&] { return dumpPlacements(client)[SERVER_HERO].pos[1] < RAIL_LINE; },
                         std::chrono::seconds(10)))
       << "the client sees it there";
-  std::this_thread::sleep_for(std::chrono::seconds(5));
+  // Both play on past the blend: each draws new frames and answers a scene print.
+  for (Game* game : {&server, &client}) {
+    EXPECT_TRUE(game->waitForNewFrame()) << game->output();
+    EXPECT_TRUE(dumpPlacements(*game).count(SERVER_HERO)) << game->output();
+  }
   session.expectBothPlayOn();
 }
 

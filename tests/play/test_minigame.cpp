@@ -342,14 +342,12 @@ TEST(PlayMinigame, ADuelFromTheMultiplayerMapPlaysBothPlayersBars) {
   ASSERT_TRUE(game.waitForAfter(mark, "WorldMapMP: shown")) << game.output();
   EXPECT_TRUE(game.waitForAfter(mark, "eWorldMapMP::initializeWorldList: count=2")) << game.output().substr(mark);
   // The music box is the map's second level: its tile, then the duel button once the board has unrolled.
+  // The tile is clicked until the map takes it (it takes none while its board still swings).
   MapPointer pointer(display, game);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
   mark = game.mark();
-  pointer.click(pointer.stripX(), pointer.rowY(1));
-  ASSERT_TRUE(waitUntil([&] {
-    pointer.click(PLAY_X, BUTTON_Y);
-    return game.output().find("WorldMapMP: level", mark) != std::string::npos;
-  })) << game.output().substr(mark);
+  ASSERT_TRUE(pointer.clickUntil(game, pointer.stripX(), pointer.rowY(1), mark, "eWorldMap::select: level 1"))
+      << game.output().substr(mark);
+  ASSERT_TRUE(pointer.clickUntil(game, PLAY_X, BUTTON_Y, mark, "WorldMapMP: level")) << game.output().substr(mark);
   ASSERT_TRUE(game.waitForAfter(mark, "WorldMapMP: level 2")) << game.output().substr(mark);
   ASSERT_TRUE(game.waitForAfter(mark, " Loaded mid = music\\MusicGamesScore\\demoSong1mp.mid")) << game.output().substr(mark);
   ASSERT_TRUE(game.waitForAfter(mark, "MusicHero: tutorial")) << game.output().substr(mark);

@@ -15,9 +15,9 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "PlayGame.h"
+#include "TitleScreens.h"
 
 using namespace play;
 
@@ -40,21 +40,6 @@ size_t hintPixels(const Picture& p) {
       n += c[0] > 220 && c[1] > 170 && c[1] < 240 && c[2] < 90;
     }
   return n;
-}
-
-// The world map's level strip: 128-unit tiles in a column this far left of the overlay's right edge, the scroll
-// arrow over its lowest 64 units; the play button's middle.
-constexpr double OVERLAY_HEIGHT = 448, STRIP_MARGIN = 160, TILE = 128, ARROW = 64;
-constexpr double PLAY_X = 266 + 64, PLAY_Y = 285 + 32;
-constexpr auto SETTLE = std::chrono::milliseconds(250);
-
-// A left click at a point of the 2D overlay.
-void clickAt(const Game& game, double vx, double vy) {
-  const Picture p = game.capture();
-  game.pointTo(int(vx * p.height / OVERLAY_HEIGHT), int(vy * p.height / OVERLAY_HEIGHT));
-  std::this_thread::sleep_for(SETTLE);
-  game.click(1);
-  std::this_thread::sleep_for(SETTLE);
 }
 
 // The mean brightness of the picture's rows in the band, for seeing that the view moves.
@@ -308,20 +293,15 @@ TEST_P(WorldMapRide, TheWorldMapStartsTheRideFromItsTileInTheFirstWorld) {
     ASSERT_TRUE(game.waitFor("LevelGoal: reached")) << game.output();
   }
   ASSERT_TRUE(game.waitFor("WorldMap: shown")) << game.output();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const Picture p = game.capture();
-  const double stripX = OVERLAY_HEIGHT * p.width / p.height - STRIP_MARGIN + TILE / 2;
-  // Scrolled down until the ride's tile is the lowest row.
-  game.pointTo(int(stripX * p.height / OVERLAY_HEIGHT), int((OVERLAY_HEIGHT - ARROW / 2) * p.height / OVERLAY_HEIGHT));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  for (int scroll = 0; scroll < ride.level - STRIP_ROWS; ++scroll) {
-    clickAt(game, stripX, OVERLAY_HEIGHT - ARROW / 2);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-  }
-  clickAt(game, stripX, TILE * (STRIP_ROWS - 0.5));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // Scrolled down until the ride's tile is the lowest row, which is then clicked until the map takes it, then play.
+  const MapPointer pointer(display, game);
+  for (int top = 1; top <= ride.level - STRIP_ROWS; ++top)
+    ASSERT_TRUE(pointer.scrollDownTo(game, top)) << game.output();
   const size_t chosen = game.mark();
-  clickAt(game, PLAY_X, PLAY_Y);
+  ASSERT_TRUE(pointer.clickTileUntil(game, STRIP_ROWS - 1, chosen,
+                                     "eWorldMap::select: level " + std::to_string(ride.level - 1) + "\n"))
+      << game.output();
+  ASSERT_TRUE(pointer.clickUntil(game, PLAY_X, BUTTON_Y, chosen, "WorldMap: level")) << game.output();
   ASSERT_TRUE(game.waitForAfter(chosen, ("WorldMap: level " + std::to_string(ride.level)).c_str())) << game.output();
   ASSERT_TRUE(game.waitForAfter(chosen, ("loading 'levels/psp/" + std::string(ride.name) + ".ar'").c_str()))
       << game.output();

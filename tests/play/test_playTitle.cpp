@@ -18,8 +18,6 @@ using namespace play;
 namespace {
 // The nick page's first key lies at its origin; the word keys ("OK", "back") sit 200 units lower.
 constexpr double NICK_ORIGIN_X = 125, NICK_ORIGIN_Y = 165, NICK_WORD_ROW = 200;
-// The arena menu's quit page holds two short rows: less text than a full page.
-constexpr size_t QUIT_PAGE_TEXT_PIXELS = 400;
 
 // A new game: the first empty profile row, one letter typed on the nick page and its OK key.
 void makeProfile(Game& game, const MapPointer& pointer) {

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <functional>
 #include <optional>
-#include <thread>
 
 #include "PlayGame.h"
 #include "SceneDump.h"
@@ -28,23 +27,67 @@ double bandMean(const Picture& p) {
   p.mean(mean, 0, p.height / 3, p.width, 2 * p.height / 3);
   return mean[0] + mean[1] + mean[2];
 }
+
+// The way the player's ride has gone, summed over its steps between scene prints (with "-edx"): a loaded machine
+// runs fewer frames a second, so a ride is given by its way, not its time.
+class Odometer {
+ public:
+  explicit Odometer(Game& game) : m_game(game) { read(); }
+  double read() {
+    auto now = dumpPlacements(m_game);
+    if (!now.count(RIDE)) return m_way;
+    if (m_seen) m_way += distance(m_last, now[RIDE]);
+    m_last = now[RIDE];
+    m_seen = true;
+    return m_way;
+  }
+  // Reads until the way is longer than `far` or the time is up.
+  bool waitPast(double far, Clock::duration limit = RIDE_LIMIT) {
+    return waitUntil([&] { return read() > far; }, limit);
+  }
+
+ private:
+  static constexpr const char* RIDE = "$hero";
+  Game& m_game;
+  Placement m_last;
+  double m_way = 0;
+  bool m_seen = false;
+};
+
+// Drives the ride with the key until it has gone `far`: held down, or a Shift key (under which the print key would
+// be another key) in pulses with the scene prints between them.
+bool driveFar(const PrivateDisplay& display, Game& game, KeySym key, double far) {
+  constexpr auto PULSE = std::chrono::seconds(2);
+  Odometer way(game);
+  if (key != XK_Shift_L && key != XK_Shift_R) {
+    HeldKeys held(display, game.window(), {key});
+    return way.waitPast(far);
+  }
+  return waitUntil([&] {
+    game.press(key, PULSE);
+    return way.read() > far;
+  }, RIDE_LIMIT);
+}
+
+// Waits until the camera has moved the picture's middle band away from what it showed.
+bool viewMovedFrom(const Game& game, const Picture& before) {
+  return waitUntil([&] { return bandMean(game.capture()) != bandMean(before); });
+}
 }  // namespace
 
 using PlayRides = PlayTest;
 
 TEST_F(PlayRides, TheDogPullsTheCartOnItsLeashTheArrowsSteerAndRightShiftJumps) {
-  ASSERT_TRUE(startReady(game, {"demo_dogcart"}, "DogCart: ready"));
+  // Left is held over a stretch of the course.
+  constexpr double STEERED_WAY = 600;
+  ASSERT_TRUE(startReady(game, {"-edx", "demo_dogcart"}, "DogCart: ready"));
   const Picture before = game.capture();
   EXPECT_GE(before.distinctColours(), 8u);
   ASSERT_TRUE(game.waitFor("DogCart: rolling", 1, RIDE_LIMIT)) << game.output();
-  {
-    HeldKeys left(display, game.window(), {XK_Left});
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-  }
+  EXPECT_TRUE(driveFar(display, game, XK_Left, STEERED_WAY)) << game.output();
   game.press(XK_Shift_R);
   EXPECT_TRUE(game.waitFor("DogCart: jumps", 1, std::chrono::seconds(20))) << game.output();
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  EXPECT_NE(bandMean(game.capture()), bandMean(before)) << "the camera follows the cart";
+  EXPECT_TRUE(viewMovedFrom(game, before)) << "the camera follows the cart";
   EXPECT_FALSE(game.says(SOLVER_FAULT)) << game.output();
   EXPECT_FALSE(game.says("nan")) << game.output();
   EXPECT_TRUE(game.running());
@@ -56,36 +99,37 @@ TEST_F(PlayRides, TheHorseGallopsWithTheUpArrowBrakesWithTheDownArrowAndJumps) {
   {
     HeldKeys up(display, game.window(), {XK_Up});
     ASSERT_TRUE(game.waitFor("Rumak: gallops", 1, RIDE_LIMIT)) << game.output();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(game.waitFor("Rumak: at full gallop", 1, RIDE_LIMIT)) << game.output();
     game.press(XK_Shift_R);
   }
   {
     HeldKeys down(display, game.window(), {XK_Down});
     EXPECT_TRUE(game.waitFor("Rumak: brakes", 1, std::chrono::seconds(20))) << game.output();
   }
-  EXPECT_NE(bandMean(game.capture()), bandMean(before)) << "the camera follows the horse";
+  EXPECT_TRUE(viewMovedFrom(game, before)) << "the camera follows the horse";
   EXPECT_FALSE(game.says(SOLVER_FAULT)) << game.output();
   EXPECT_TRUE(game.running());
 }
 
 TEST_F(PlayRides, ThePlayersChariotStandsAndDrivesWithoutASolverFault) {
-  ASSERT_TRUE(startReady(game, {"demo_chariot"}, "Chariot: ready"));
+  ASSERT_TRUE(startReady(game, {"-edx", "demo_chariot"}, "Chariot: ready"));
   ASSERT_TRUE(game.waitFor("horsePosY=-542")) << game.output();
   const Picture before = game.capture();
-  std::this_thread::sleep_for(std::chrono::seconds(10));
+  // From the level start's placement at rest through the ride onto the embers ahead, its crash and the respawn at
+  // rest on the course.
+  settledPlacements(game);
   {
     HeldKeys drive(display, game.window(), {XK_Shift_R});
-    std::this_thread::sleep_for(std::chrono::seconds(10));
+    EXPECT_TRUE(game.waitFor("Chariot: crashed, back on the course", 1, RIDE_LIMIT)) << game.output();
   }
-  std::this_thread::sleep_for(std::chrono::seconds(5));
-  // From the level start's placement at rest through the ride, its crash and the respawn at rest on the course.
+  // Frames on after the respawn: a scene print comes after it.
+  EXPECT_TRUE(dumpPlacements(game).count("$hero")) << game.output();
   const std::string output = game.output();
-  EXPECT_GE(countOf(output, "Chariot: crashed, back on the course"), 1u) << output;
   EXPECT_NE(output.find("Horse: pulling at "), std::string::npos) << "the horses see the team's speed\n" << output;
   EXPECT_LT(output.find("Horse: standing"), output.find("Horse: pulling at ")) << output;
   EXPECT_EQ(countOf(output, SOLVER_FAULT), 0u) << output;
   EXPECT_EQ(output.find("not a player"), std::string::npos) << output;
-  EXPECT_NE(bandMean(game.capture()), bandMean(before)) << "the camera follows the chariot";
+  EXPECT_TRUE(viewMovedFrom(game, before)) << "the camera follows the chariot";
   EXPECT_TRUE(game.running());
 }
 
@@ -203,10 +247,11 @@ TEST_F(PlayRides, InASplitScreenEachPlayersDriveKeyPullsTheirOwnChariot) {
 namespace {
 struct FollowedRide {
   const char* level;
+  const char* ready;   // what the ride says once it can start
   KeySym drive;        // the key held to ride on
   const char* moving;  // what the ride says once it moves
+  double way;          // about the way ten seconds at full speed take it
 };
-constexpr auto RIDDEN_FOR = std::chrono::seconds(10);
 // The ride's body covers at least this share of the picture's middle (the middle half of its width and height).
 constexpr double LARGE_SHARE = 0.05;
 
@@ -225,22 +270,22 @@ double middleShare(const Picture& p) {
 class FollowCamera : public PlayTest, public testing::WithParamInterface<FollowedRide> {};
 }  // namespace
 
-// The camera follows the ride from behind: after ten seconds at full speed the ride still fills the screen's middle.
+// The camera follows the ride from behind: after ten seconds' way at full speed the ride still fills the screen's
+// middle.
 TEST_P(FollowCamera, TheRideStaysLargeInTheMiddleOfTheScreen) {
   const FollowedRide& ride = GetParam();
-  ASSERT_TRUE(game.start({ride.level}));
-  ASSERT_TRUE(game.waitForWindow());
-  HeldKeys drive(display, game.window(), {ride.drive});
-  ASSERT_TRUE(game.waitFor(ride.moving, 1, RIDE_LIMIT)) << game.output();
-  std::this_thread::sleep_for(RIDDEN_FOR);
+  ASSERT_TRUE(startReady(game, {"-edx", ride.level}, ride.ready));
+  ASSERT_TRUE(driveFar(display, game, ride.drive, ride.way)) << game.output();
+  EXPECT_TRUE(game.says(ride.moving)) << game.output();
   const Picture p = game.capture();
   EXPECT_GT(middleShare(p), LARGE_SHARE) << p.save(game.home() / "ride.ppm");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rides, FollowCamera,
-                         testing::Values(FollowedRide{"demo_horse", XK_Up, "Rumak: gallops"},
-                                         FollowedRide{"demo_dogcart", XK_Up, "DogCart: rolling"},
-                                         FollowedRide{"demo_chariot", XK_Shift_R, "Horse: pulling at "}));
+                         testing::Values(
+                             FollowedRide{"demo_horse", "Rumak: ready", XK_Up, "Rumak: gallops", 2800},
+                             FollowedRide{"demo_dogcart", "DogCart: ready", XK_Up, "DogCart: rolling", 4000},
+                             FollowedRide{"demo_chariot", "horsePosY=-542", XK_Shift_R, "Horse: pulling at ", 8000}));
 
 namespace {
 // The horse ride started with the up arrow held, once the horse gallops.

@@ -38,7 +38,6 @@ constexpr int ROW_GAP = 15, SAME_KEY = 8;
 constexpr auto FRAMES = std::chrono::milliseconds(250);
 // A page change animates for half a second; keys before its end are not taken.
 constexpr auto PAGE_CHANGE = std::chrono::milliseconds(900);
-constexpr auto BACKDROP_LEAVES = std::chrono::seconds(2);
 
 // The line a level start ends with: "TIMEINFO: " and the name right-aligned in 30 columns.
 std::string timeInfo(const char* level) {
@@ -61,12 +60,13 @@ bool isYellow(const uint8_t* c) { return c[0] > 200 && c[1] > 180 && c[2] < 100;
 
 size_t yellowPixels(const Picture& p) { return countPixels(p, isYellow); }
 
-// The yellow pixels of a picture that were not yellow in the level's own picture: the menus' text over it.
+// The yellow pixels of a picture that were not yellow in the level's own picture: the pause menu's text over it, in
+// the screen's upper middle (a talking head's subtitles run below it).
 size_t newYellowPixels(const Picture& level, const Picture& p) {
   if (p.width != level.width || p.height != level.height) return yellowPixels(p);
   size_t n = 0;
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) n += isYellow(p.at(x, y)) && !isYellow(level.at(x, y));
+  for (int y = 0; y < p.height / 2; ++y)
+    for (int x = p.width / 4; x < p.width * 3 / 4; ++x) n += isYellow(p.at(x, y)) && !isYellow(level.at(x, y));
   return n;
 }
 
@@ -192,6 +192,15 @@ void hoverAndAccept(Game& game, std::pair<int, int> at) {
   game.press(XK_Return);
 }
 
+// Presses the quit key until the game ends; answers its exit code (-1 while it still runs).
+int quit(Game& game) {
+  waitUntil([&] {
+    game.press(XK_q);
+    return game.waitForExit(PRESS_ANSWER) >= 0;
+  });
+  return game.waitForExit(std::chrono::seconds(0));
+}
+
 // Opens the pause menu with Escape, pressed again while the menu's backdrop still leaves from its last closing
 // (which takes no key), until the menu's yellow rows show.
 bool openPauseMenu(Game& game, const Picture& playing) {
@@ -206,14 +215,14 @@ class SinglePlayer : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(display.usable()) << "no X server with the XTest extension"; }
 
-  // Starts the game on a level and waits until it runs with its window shown.
+  // Starts the game on a level and waits until it runs with its window shown and drawing its frames.
   void startOn(Game& game, const char* level, std::vector<std::string> options = {}) {
     const size_t mark = game.output().size();
     options.push_back(level);
     ASSERT_TRUE(game.start(options));
     ASSERT_TRUE(game.waitForAfter(mark, timeInfo(level))) << game.output();
     ASSERT_TRUE(game.waitForWindow());
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(game.waitForNewFrame()) << "the level's frames";
   }
 
   PrivateDisplay display;
@@ -294,7 +303,7 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
   // The menu fades out over the world map, which then takes the pointer: the first world's first level is the
   // garden.
   const MapPointer pointer(display, game);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_TRUE(menuStands(game)) << "the map after the menu";
   mark = game.mark();
   ASSERT_TRUE(playFirstWorldsLevel(pointer, game)) << game.output();
   ASSERT_TRUE(game.waitForAfter(mark, "WorldMap: level 1")) << game.output();
@@ -334,7 +343,7 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
   EXPECT_TRUE(game.waitForAfter(mark, "screen 6 0"));
   // The profile comes back to the front end's map, without the menu, with the garden it played chosen.
   ASSERT_TRUE(game.waitForAfter(mark, timeInfo(FRONT_END))) << game.output();
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_TRUE(menuStands(game)) << "the map after the menu";
   const size_t loaded = game.mark();
   ASSERT_TRUE(waitUntil([&] {
     pointer.click(PLAY_X, BUTTON_Y);
@@ -342,10 +351,10 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
   })) << game.output();
   ASSERT_TRUE(game.waitForAfter(loaded, "WorldMap: level 1")) << game.output();
   ASSERT_TRUE(game.waitForAfter(mark, timeInfo(GARDEN))) << game.output();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(game.waitForNewFrame()) << "the garden's frames";
   mark = game.mark();
-  press(game, {XK_Escape});
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(openPauseMenu(game, game.capture()));
+  ASSERT_TRUE(menuStands(game)) << "the pause menu";
   press(game, {XK_Down});
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_CONFIG_ENTER")) << game.output();
   std::this_thread::sleep_for(PAGE_CHANGE);
@@ -472,29 +481,34 @@ TEST_F(SinglePlayer, ThePauseMenusOptionsContinueAndLeaveTheLevelBringBackTheFro
   const Picture playing = game.capture();
   size_t mark = game.mark();
   ASSERT_TRUE(openPauseMenu(game, playing));
-  std::this_thread::sleep_for(PAGE_CHANGE);
+  // A key pressed while a page still slides in is not taken: each page is read once it stands, and a key that
+  // changes the page is pressed again until the page answers.
+  ASSERT_TRUE(menuStands(game)) << "the pause menu";
   // Options, and back out of them.
-  press(game, {XK_Down, XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, "MC_CONFIG_ENTER")) << game.output();
-  std::this_thread::sleep_for(PAGE_CHANGE);
-  // A key pressed while the page still slides in is not taken: pressed again until the page answers.
+  press(game, {XK_Down});
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_CONFIG_ENTER")) << game.output();
+  ASSERT_TRUE(menuStands(game)) << "the options page";
   ASSERT_TRUE(game.pressUntil(XK_Escape, mark, "B MC_CONFIG_CANCEL")) << game.output();
-  std::this_thread::sleep_for(PAGE_CHANGE);
-  // Continue closes the menu; the game plays on once the backdrop has gone.
-  press(game, {XK_Up, XK_Return});
-  ASSERT_TRUE(waitUntil([&] { return newYellowPixels(playing, game.capture()) < 500; })) << "continue closes the menu";
-  std::this_thread::sleep_for(BACKDROP_LEAVES);
-  EXPECT_FALSE(game.says(timeInfo(FRONT_END)));
-  // Leave the level, yes: the front end comes with its main menu open.
+  ASSERT_TRUE(menuStands(game)) << "the pause menu again";
+  // Continue closes the menu (it says nothing: its text goes).
+  press(game, {XK_Up});
+  const auto closed = [&] { return newYellowPixels(playing, game.capture()) < 500; };
+  ASSERT_TRUE(waitUntil([&] {
+    press(game, {XK_Return});
+    return waitUntil(closed, PRESS_ANSWER);
+  })) << "continue closes the menu";
+  // The game plays on: the menu opens again in the level.
   ASSERT_TRUE(openPauseMenu(game, playing));
-  std::this_thread::sleep_for(PAGE_CHANGE);
+  EXPECT_FALSE(game.says(timeInfo(FRONT_END)));
+  ASSERT_TRUE(menuStands(game)) << "the pause menu";
+  // Leave the level, yes on the page that asks: the front end comes with its main menu open.
   mark = game.mark();
-  press(game, {XK_Down, XK_Down, XK_Return});
-  std::this_thread::sleep_for(PAGE_CHANGE);
-  press(game, {XK_Up, XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, timeInfo(FRONT_END))) << game.output();
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  EXPECT_GT(yellowPixels(game.capture()), 1000u) << "the front end shows its main menu";
+  press(game, {XK_Down, XK_Down});
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "CALL menuPanel")) << game.output();
+  ASSERT_TRUE(menuStands(game, QUIT_PAGE_TEXT_PIXELS)) << "the page that asks";
+  press(game, {XK_Up});
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, timeInfo(FRONT_END))) << game.output();
+  EXPECT_TRUE(waitUntil([&] { return yellowPixels(game.capture()) > 1000; })) << "the front end shows its main menu";
   EXPECT_FALSE(game.says("Error["));
 }
 
@@ -505,9 +519,7 @@ TEST_F(SinglePlayer, TheQuitKeyEndsTheGameAndLetsTheNextOneStart) {
   ASSERT_TRUE(game.waitForWindow());
   while (game.running() && !game.says(timeInfo(FRONT_END))) game.press(XK_Escape);
   ASSERT_TRUE(game.waitFor(timeInfo(FRONT_END))) << game.output();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  game.press(XK_q);
-  ASSERT_EQ(game.waitForExit(), 0) << game.output();
+  ASSERT_EQ(quit(game), 0) << game.output();
   EXPECT_TRUE(game.says("the End."));
   startOn(game, GARDEN);
   EXPECT_FALSE(game.says("is already running"));
@@ -523,7 +535,9 @@ TEST_F(SinglePlayer, DeveloperKeysWorkInALevelAndTheChatLineOpensOnlyInANetworkG
   ASSERT_TRUE(game.waitForAfter(mark, "global_env")) << "'u' prints the scene" << game.output();
   mark = game.mark();
   game.type("t/d\r");
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // Keys are taken in order: once the scene print that follows them comes, the typed ones have had their answer.
+  game.press(XK_u);
+  ASSERT_TRUE(game.waitForAfter(mark, "global_env")) << game.output();
   EXPECT_EQ(game.output().find("netlog <d>isabled", mark), std::string::npos) << "no chat line in single player";
   game.press(XK_q);
   ASSERT_EQ(game.waitForExit(), 0);
@@ -545,18 +559,18 @@ TEST_F(SinglePlayer, ASaveThatCannotBeWrittenAsksTheQuestionAndSkippingGoesOnToT
   size_t mark = game.mark();
   ASSERT_TRUE(walkToTheGoal(display, game, mark)) << game.output();
   ASSERT_TRUE(game.waitForAfter(mark, "eAskPage::ask: gcn_load_failed")) << game.output();
-  std::this_thread::sleep_for(PAGE_CHANGE);
+  ASSERT_TRUE(menuStands(game)) << "the question";
   EXPECT_FALSE(game.says("User answer is")) << "the game waits for the player's answer";
   // The walking key, still held when the question opened, may have moved its row: either answer may come first.
   mark = game.mark();
-  press(game, {XK_Return});
-  ASSERT_TRUE(game.waitForAfter(mark, "User answer is ")) << game.output();
+  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "User answer is ")) << game.output();
   if (game.output().find("User answer is RETRY !!!", mark) != std::string::npos) {
     ASSERT_TRUE(game.waitForAfter(mark, "eAskPage::ask: gcn_load_failed")) << "the retry fails again";
-    std::this_thread::sleep_for(PAGE_CHANGE);
+    ASSERT_TRUE(menuStands(game)) << "the question again";
     // The question opens on its first answer, retry; the second skips saving.
     mark = game.mark();
-    press(game, {XK_Down, XK_Return});
+    press(game, {XK_Down});
+    ASSERT_TRUE(game.pressUntil(XK_Return, mark, "User answer is ")) << game.output();
   }
   ASSERT_TRUE(game.waitForAfter(mark, "User answer is SKIP !!!!")) << game.output();
   ASSERT_TRUE(game.waitForAfter(mark, "LevelGoal: to the map")) << game.output();

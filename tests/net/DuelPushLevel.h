@@ -56,6 +56,12 @@ struct Level {
     if (node && node->isKindOf<Actor>()) crate = static_cast<Actor*>(node);
   }
   bool ready() const { return first && second && crate; }
+  // The first hero waits far off; the second stands beside the crate, facing it, and the level settles.
+  void secondBesideTheCrate() {
+    first->setPosition(FAR_NORTH);
+    second->setPosition(ePoint3{CRATE.x, CRATE.y + BESIDE, CRATE.z});
+    run(SETTLE_FRAMES);
+  }
   void run(int frames) {
     for (int i = 0; i < frames; ++i) app.tick(FRAME_SECONDS);
   }

@@ -29,9 +29,7 @@ TEST(DuelPushAgain, AHeroThatStopsAndPushesAgainTakesTheCrateAlongAtItsHoldingDi
   Level level;
   ASSERT_TRUE(level.ready());
   level.run(10);
-  level.first->setPosition(FAR_NORTH);
-  level.second->setPosition(ePoint3{CRATE.x, CRATE.y + BESIDE, CRATE.z});
-  level.run(SETTLE_FRAMES);
+  level.secondBesideTheCrate();
   Actor* hero = level.second;
   Actor* crate = level.crate;
   const ePoint3 start = crate->world().pos;

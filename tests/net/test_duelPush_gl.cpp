@@ -17,10 +17,7 @@ TEST(DuelPush, TheSecondHeroAloneTakesHoldOfTheCrateAndPushesIt) {
   Level level;
   ASSERT_TRUE(level.ready());
   level.run(10);
-
-  level.first->setPosition(FAR_NORTH);
-  level.second->setPosition(ePoint3{CRATE.x, CRATE.y + BESIDE, CRATE.z});
-  level.run(SETTLE_FRAMES);
+  level.secondBesideTheCrate();
   const ePoint3 start = level.crate->world().pos;
   level.keyboard->press(SC_W);
   level.run(PUSH_FRAMES);

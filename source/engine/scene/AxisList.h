@@ -239,6 +239,15 @@ class AxisList {
     return (bMax < aMin) != (bMin < aMax);
   }
 
+  // True when passing the end of kind KIND, of a box whose places on the first axis are min and max, counts. Both
+  // tests are in the sign bit, without a branch on the kind, which alternates at random: interleave on positions,
+  // which are far below 2^30, and the passed end's kind bit shifted up, flipped for a maximum.
+  template <int KIND>
+  [[gnu::always_inline]] static bool counts(const int32_t* first, uint32_t passed, int32_t min, int32_t max) {
+    const int32_t* other = first + STRIDE * (passed & ~1u);
+    const int32_t otherKind = int32_t((passed ^ uint32_t(KIND)) << 31);
+    return (((other[STRIDE] - min) ^ (other[0] - max)) & otherKind) < 0;
+  }
   // How many entries ahead of a walk its boxes' places are fetched.
   static constexpr ptrdiff_t WALK_AHEAD = 8;
   // The entries from which the places no longer stay in the core's own cache, and a walk fetches them ahead.
@@ -283,10 +292,8 @@ inline bool AxisList::walkFrom(eCollisionMgr& mgr, int32_t p, float x) {
     a[i] = q;
     at[STRIDE * passed] = int32_t(i);
     i += STEP;
-    // Only an end of the other kind counts, when the two boxes interleave on the first axis: in the sign bit
-    // (interleave on positions, which are far below 2^30).
-    const int32_t* other = first + STRIDE * (passed & ~1u);
-    if (int(passed & 1) != KIND && ((other[STRIDE] - min) ^ (other[0] - max)) < 0) {
+    // Only an end of the other kind counts, when the two boxes interleave on the first axis.
+    if (counts<KIND>(first, passed, min, max)) {
       p = int32_t(i);
       frameCounters.boxCoordSwaps += uint32_t(STEP > 0 ? p - start : start - p);
       walkOnCounting<STEP, KIND>(mgr, p, e, x);

@@ -161,6 +161,8 @@ void broadPhase(benchmark::State& state, bool withProps) {
   std::vector<eALBox*> boxes;
   for (int b = 0; b < n; ++b)
     boxes.push_back(new eALBox(new Actor("mover", scene.get()), boxAround(path(0, b), L.boxHalf)));
+  // The boxes go into the lists when these are first read; registration has its own bench.
+  scene->collisionMgr().settle();
   int step = 0;
   auto move = [&] { moveBoxes(boxes, path, ++step); };
   for (auto _ : state) move();
@@ -207,7 +209,8 @@ void odeSweepAndPrune(benchmark::State& state, bool withProps) {
     for (const ePoint3& p : props()) addGeom(space, L.boxHalf, p, nullptr);
   std::vector<dGeomID> geoms;
   for (int b = 0; b < n; ++b) geoms.push_back(addGeom(space, L.boxHalf, path(0, b), &geoms));
-  int step = 0, pairs = 0;
+  // As the scene's side: the first pairs are found before the steps.
+  int pairs = odePairs(space), step = 0;
   auto move = [&] { pairs = moveGeoms(space, geoms, path, ++step); };
   for (auto _ : state) move();
   while (step % STEPS) move();

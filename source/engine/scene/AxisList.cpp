@@ -35,20 +35,18 @@ void AxisList::walkOnCounting(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x)
     int32_t* const at = m_at;
     const int32_t* const first = m_firstList->positions();
     const int32_t min = first[STRIDE * (end & ~1u)], max = first[STRIDE * (end | 1u)];
-    bool counts = false;
-    while (STEP > 0 ? a[i + 1].value < x : !(a[i - 1].value < x)) {
-      const AxisEnd q = a[i + STEP];
+    bool counted = false;
+    for (AxisEnd q = a[i + STEP]; STEP > 0 ? q.value < x : !(q.value < x); q = a[i + STEP]) {
       const uint32_t passed = uint32_t(q.end);
       a[i] = q;
       at[STRIDE * passed] = int32_t(i);
       i += STEP;
-      const int32_t* other = first + STRIDE * (passed & ~1u);
-      if (int(passed & 1) != KIND && ((other[STRIDE] - min) ^ (other[0] - max)) < 0) {
-        counts = true;
+      if (counts<KIND>(first, passed, min, max)) {
+        counted = true;
         break;
       }
     }
-    if (!counts) break;
+    if (!counted) break;
   }
   m_ends[size_t(i)] = AxisEnd{x, e.end};
   placeOf(int32_t(end)) = int32_t(i);

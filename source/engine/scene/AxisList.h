@@ -213,7 +213,13 @@ class AxisList {
   // The walk of the end of kind KIND at p to x, one entry at a time towards the end of the list (STEP 1) or its
   // head (-1).
   template <int STEP, int KIND>
-  [[gnu::always_inline]] bool walk(eCollisionMgr& mgr, int32_t p, float x);
+  [[gnu::always_inline]] bool walk(eCollisionMgr& mgr, int32_t p, float x) {
+    return ptrdiff_t(m_ends.size()) - 1 > WALK_PREFETCH_FROM ? walkFrom<STEP, KIND, true>(mgr, p, x)
+                                                             : walkFrom<STEP, KIND, false>(mgr, p, x);
+  }
+  // walk, fetching ahead (FAR) or not.
+  template <int STEP, int KIND, bool FAR>
+  [[gnu::always_inline]] bool walkFrom(eCollisionMgr& mgr, int32_t p, float x);
   // The rest of a walk of the end e, now at p, after a pass that may begin or end an overlap.
   template <int STEP, int KIND>
   void walkOnCounting(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
@@ -233,6 +239,15 @@ class AxisList {
     return (bMax < aMin) != (bMin < aMax);
   }
 
+  // True when passing the end of kind KIND, of a box whose places on the first axis are min and max, counts. Both
+  // tests are in the sign bit, without a branch on the kind, which alternates at random: interleave on positions,
+  // which are far below 2^30, and the passed end's kind bit shifted up, flipped for a maximum.
+  template <int KIND>
+  [[gnu::always_inline]] static bool counts(const int32_t* first, uint32_t passed, int32_t min, int32_t max) {
+    const int32_t* other = first + STRIDE * (passed & ~1u);
+    const int32_t otherKind = int32_t((passed ^ uint32_t(KIND)) << 31);
+    return (((other[STRIDE] - min) ^ (other[0] - max)) & otherKind) < 0;
+  }
   // How many entries ahead of a walk its boxes' places are fetched.
   static constexpr ptrdiff_t WALK_AHEAD = 8;
   // The entries from which the places no longer stay in the core's own cache, and a walk fetches them ahead.
@@ -252,8 +267,8 @@ class AxisList {
 // above x, forwards past those below x. Passing an end of the other kind of a box that overlaps on the other
 // two axes begins or ends their overlap. Levels spread widest across x and y, so the pass is tested against
 // one of those first: rarely does it need the other axis too, and the walk hands over to one that calls back.
-template <int STEP, int KIND>
-inline bool AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
+template <int STEP, int KIND, bool FAR>
+inline bool AxisList::walkFrom(eCollisionMgr& mgr, int32_t p, float x) {
   AxisEnd* const a = m_ends.data();
   int32_t* const at = m_at;
   const int32_t* const first = m_firstList->positions();
@@ -263,14 +278,13 @@ inline bool AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
   const int32_t min = first[STRIDE * (end & ~1u)], max = first[STRIDE * (end | 1u)];
   const int32_t start = p;
   const ptrdiff_t last = ptrdiff_t(m_ends.size()) - 1;
-  const bool far = last > WALK_PREFETCH_FROM;
   ptrdiff_t i = p;  // the walk's index, of the pointer's width
   AxisEnd q = a[i + STEP];
   for (;;) {
     const uint32_t passed = uint32_t(q.end);
     // In a long list, the box some entries ahead, whose places on both axes (one line) the walk reads and
     // writes at random; a guard reads as box 0.
-    if (far) {
+    if (FAR) {
       const ptrdiff_t k = std::clamp<ptrdiff_t>(i + WALK_AHEAD * STEP, 0, last);
       const uint32_t ahead = uint32_t(std::max(a[k].end, 0));
       __builtin_prefetch(at + STRIDE * ahead, 1);
@@ -278,10 +292,8 @@ inline bool AxisList::walk(eCollisionMgr& mgr, int32_t p, float x) {
     a[i] = q;
     at[STRIDE * passed] = int32_t(i);
     i += STEP;
-    // Only an end of the other kind counts, when the two boxes interleave on the first axis: in the sign bit
-    // (interleave on positions, which are far below 2^30).
-    const int32_t* other = first + STRIDE * (passed & ~1u);
-    if (int(passed & 1) != KIND && ((other[STRIDE] - min) ^ (other[0] - max)) < 0) {
+    // Only an end of the other kind counts, when the two boxes interleave on the first axis.
+    if (counts<KIND>(first, passed, min, max)) {
       p = int32_t(i);
       frameCounters.boxCoordSwaps += uint32_t(STEP > 0 ? p - start : start - p);
       walkOnCounting<STEP, KIND>(mgr, p, e, x);

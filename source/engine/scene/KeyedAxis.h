@@ -207,8 +207,9 @@ inline void KeyedAxis::moveQuietly(int32_t end, uint64_t from, uint32_t bits) {
   if (bits == old) return;
   const uint64_t to = uint64_t(bits) << 32;
   m_values.remove(old);
-  // Without an end of the new value the key can be either.
-  const bool shared = bits < old && m_values.mayHold(bits);
+  // Without an end of the new value the key can be either. The direction is random, and the slot is read by
+  // add in any case: no branch on it.
+  const bool shared = (bits < old) & m_values.mayHold(bits);
   m_values.add(bits);
   m_at[size_t(end)] = to | (shared && !anyIn(to + ONE_VALUE, from) ? highKey() : lowKey());
 }

@@ -36,8 +36,8 @@ constexpr int WORD_KEYS_TOP = 375, WORD_KEYS_BOTTOM = 415;
 constexpr size_t MIN_GLYPH_PIXELS = 20;
 constexpr int ROW_GAP = 15, SAME_KEY = 8;
 constexpr auto FRAMES = std::chrono::milliseconds(250);
-// A page change animates for half a second; keys before its end are not taken.
-constexpr auto PAGE_CHANGE = std::chrono::milliseconds(900);
+// A page change animates for half a second and takes no keys before its end, which the menu prints.
+constexpr const char* PAGE_SHOWN = "eMenu: page shown";
 
 // The line a level start ends with: "TIMEINFO: " and the name right-aligned in 30 columns.
 std::string timeInfo(const char* level) {
@@ -178,6 +178,17 @@ void press(Game& game, std::initializer_list<KeySym> keys) {
   }
 }
 
+// Return pressed until the game answers, then the new page swapped in and standing.
+testing::AssertionResult enterPage(Game& game, const char* answer, size_t textPixels = MENU_TEXT_PIXELS) {
+  const size_t key = game.mark();
+  if (!game.pressUntil(XK_Return, key, answer)) return testing::AssertionFailure() << "no " << answer;
+  if (!game.waitForAfter(key, PAGE_SHOWN)) return testing::AssertionFailure() << "no new page after " << answer;
+  if (!menuStands(game, textPixels))
+    return testing::AssertionFailure() << "the page after " << answer << " never stood ("
+                                       << menuTextPixels(game.capture()) << " text pixels)";
+  return testing::AssertionSuccess();
+}
+
 // Whether the menu's magenta pointer shows at the key.
 bool pointerAt(const Picture& p, std::pair<int, int> at) {
   constexpr size_t POINTER_PIXELS = 20;
@@ -239,9 +250,7 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
   // right, apply.
   size_t mark = game.mark();
   press(game, {XK_Down, XK_Down, XK_Down, XK_Down});
-  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_CONFIG_ENTER")) << game.output();
-  std::this_thread::sleep_for(PAGE_CHANGE);
-  menuStands(game);
+  ASSERT_TRUE(enterPage(game, "MC_CONFIG_ENTER")) << game.output();
   // The sound and music volume bars stand clear of their rows' labels.
   Picture options;
   // The page slides in: its rows are read once it stands.
@@ -251,25 +260,17 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
     return rows > 0 && clear;
   })) << options.save(game.home() / "options.ppm");
   press(game, {XK_Down, XK_Down, XK_Right, XK_Down});
-  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "backupValue: 0 0")) << game.output();
-  std::this_thread::sleep_for(PAGE_CHANGE);
-  menuStands(game);
+  ASSERT_TRUE(enterPage(game, "backupValue: 0 0")) << game.output();
   press(game, {XK_Right, XK_Right, XK_Right});
-  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_SC_ACCEPT")) << game.output();
+  ASSERT_TRUE(enterPage(game, "MC_SC_ACCEPT")) << game.output();
   EXPECT_TRUE(game.says(" eSCMenu::setScreenPos() 3 0"));
-  std::this_thread::sleep_for(PAGE_CHANGE);
-  menuStands(game);
   press(game, {XK_Down, XK_Down, XK_Down, XK_Down});
-  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_CONFIG_ACCEPT")) << game.output();
-  std::this_thread::sleep_for(PAGE_CHANGE);
-  menuStands(game);
+  ASSERT_TRUE(enterPage(game, "MC_CONFIG_ACCEPT")) << game.output();
 
   // New game, the first (empty) slot, then the nick keyboard.
   mark = game.mark();
   press(game, {XK_Up, XK_Up, XK_Up, XK_Up});
-  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "theMC.getFreeSpace()")) << game.output();
-  std::this_thread::sleep_for(PAGE_CHANGE);
-  menuStands(game);
+  ASSERT_TRUE(enterPage(game, "theMC.getFreeSpace()")) << game.output();
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_SAVEGAMEx")) << game.output();
   // The keys fly in; they are read once every digit and letter key shows (the small signs may pass for snow) and the name's letters stand on the screen in two pictures
   // some frames apart.
@@ -331,12 +332,9 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
   menuStands(game);
   mark = game.mark();
   press(game, {XK_Down});
-  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "updateSlot( 0 ): savegame0.pammarosaved")) << game.output();
-  std::this_thread::sleep_for(PAGE_CHANGE);
-  menuStands(game);
-  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "ATTACHING question")) << game.output();
-  std::this_thread::sleep_for(PAGE_CHANGE);
-  menuStands(game);
+  ASSERT_TRUE(enterPage(game, "updateSlot( 0 ): savegame0.pammarosaved")) << game.output();
+  // The question's page holds few words.
+  ASSERT_TRUE(enterPage(game, "ATTACHING question", QUIT_PAGE_TEXT_PIXELS)) << game.output();
   press(game, {XK_Up});
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "END: loadGame( 0 )")) << game.output();
   ASSERT_TRUE(game.waitForAfter(mark, "restoreSettings: vibration 0, ")) << game.output();
@@ -356,9 +354,7 @@ TEST_F(SinglePlayer, ANewProfilePlaysTheGardenFromTheWorldMapAndLoadGameBringsIt
   ASSERT_TRUE(openPauseMenu(game, game.capture()));
   ASSERT_TRUE(menuStands(game)) << "the pause menu";
   press(game, {XK_Down});
-  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_CONFIG_ENTER")) << game.output();
-  std::this_thread::sleep_for(PAGE_CHANGE);
-  menuStands(game);
+  ASSERT_TRUE(enterPage(game, "MC_CONFIG_ENTER")) << game.output();
   press(game, {XK_Down, XK_Down, XK_Down, XK_Return});
   EXPECT_TRUE(game.waitForAfter(mark, "backupValue: 3 0")) << "the loaded profile's screen offset";
   game.press(XK_q);
@@ -384,8 +380,9 @@ TEST_P(NickKeyboard, AllItsKeysLieInsideTheWindow) {
   const WindowSize size = GetParam();
   const size_t mark = game.mark();
   ASSERT_TRUE(openFrontEnd(game, size));
-  ASSERT_TRUE(game.pressUntil(XK_Return, mark, "theMC.getFreeSpace()")) << game.output();
-  std::this_thread::sleep_for(PAGE_CHANGE);
+  const size_t key = game.mark();
+  ASSERT_TRUE(game.pressUntil(XK_Return, key, "theMC.getFreeSpace()")) << game.output();
+  ASSERT_TRUE(game.waitForAfter(key, PAGE_SHOWN)) << game.output();
   ASSERT_TRUE(game.pressUntil(XK_Return, mark, "MC_SAVEGAMEx")) << game.output();
   // The rows of the keyboard and the word keys below them, in the window's pixels (laid out for 480 rows).
   const double scale = size.height / 480.0;
@@ -528,7 +525,10 @@ TEST_F(SinglePlayer, TheQuitKeyEndsTheGameAndLetsTheNextOneStart) {
 }
 
 TEST_F(SinglePlayer, DeveloperKeysWorkInALevelAndTheChatLineOpensOnlyInANetworkGame) {
-  Game game(display);
+  // The network game takes ports of its own, so that another game's on this machine cannot refuse it.
+  const int ports = freePortBase();
+  ASSERT_NE(ports, 0) << "no free ports on 127.0.0.1";
+  Game game(display, "game", {"PAMMARO_NET_PORT_BASE=" + std::to_string(ports)});
   startOn(game, GARDEN);
   size_t mark = game.mark();
   game.press(XK_u);

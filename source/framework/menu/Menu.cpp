@@ -444,7 +444,10 @@ void eMenu::stepAnimation(eMenuContext* ctx, float dt) {
       break;
     }
     case MENU_SWAP_NEW_GO_DOWN:
-      if (arrived) m_animState = ANIM_NONE;
+      if (arrived) {
+        m_animState = ANIM_NONE;
+        printf("eMenu: page shown\n");
+      }
       break;
     default:
       break;

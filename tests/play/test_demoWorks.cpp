@@ -21,6 +21,9 @@ constexpr int GROUND_TOP = 300;
 constexpr size_t MIN_LAWN_PIXELS = 2000;
 // The banner's red flag.
 constexpr size_t MIN_FLAG_PIXELS = 150;
+// Waypoints south of the track: beside the slanting wall's east end, past its face to the west, and the crate.
+constexpr double EAST_OF_WALL[2] = {60, -1950}, BEHIND_WALL[2] = {-140, -1950}, CRATE[2] = {40, -2450};
+constexpr double NEAR = 30;
 
 size_t countPixels(const Picture& p, int top, bool (*match)(const uint8_t*)) {
   size_t n = 0;
@@ -44,7 +47,7 @@ bool walkUntil(Game& game, KeySym key, const std::string& text) {
 using DemoWorks = PlayTest;
 
 TEST_F(DemoWorks, TheAreasBesideTheStartRunAndTheCorridorAnswersTheHero) {
-  ASSERT_TRUE(startReady(game, {LEVEL}, "Worker: ready"));
+  ASSERT_TRUE(startReady(game, {"-edx", LEVEL}, "Worker: ready"));
   EXPECT_TRUE(waitUntil([&] { return countPixels(game.capture(), GROUND_TOP, lawnGreen) > MIN_LAWN_PIXELS; },
                         std::chrono::seconds(10)))
       << "the lawn is drawn";
@@ -68,9 +71,14 @@ TEST_F(DemoWorks, TheAreasBesideTheStartRunAndTheCorridorAnswersTheHero) {
   const std::string ride = game.output().substr(aboard);
   EXPECT_LT(ride.find("LiftChime: left behind"), ride.find("Lift: hero off")) << "the chime is left during the ride";
   EXPECT_FALSE(game.says("Inconsistent anim") || game.says("no animation ")) << "the rider has the lift's tracks";
-  for (const char* stage : {"Raft: sinking", "Raft: floating up", "Worker: on the track", "Worker: off the track",
-                            "Worker: wall on the", "attacking", "PushCrate: pushed"})
-    EXPECT_TRUE(walkUntil(game, XK_Up, stage)) << stage << "\n" << game.output();
+  for (const char* stage : {"Raft: sinking", "Raft: floating up", "Worker: on the track", "Worker: off the track"})
+    ASSERT_TRUE(walkUntil(game, XK_Up, stage)) << stage << "\n" << game.output();
+  // Off the track the heading depends on how the camera swung, so the rest is walked to points: round the wall's
+  // east end, west into its south-east face, then south past the enemies' square into the crate.
+  EXPECT_TRUE(walkTo(game, "$hero", EAST_OF_WALL, NEAR)) << game.output();
+  EXPECT_TRUE(walkTo(game, "$hero", BEHIND_WALL, NEAR, "Worker: wall on the")) << game.output();
+  EXPECT_TRUE(walkTo(game, "$hero", CRATE, NEAR, "PushCrate: pushed")) << game.output();
+  EXPECT_TRUE(game.waitFor("attacking", 1, STAGE)) << game.output();
   EXPECT_TRUE(game.running());
 }
 
@@ -78,12 +86,12 @@ TEST_F(DemoWorks, TheAreasBesideTheStartRunAndTheCorridorAnswersTheHero) {
 // only its collision mesh gadget makes solid.
 TEST_F(DemoWorks, TheHeroWalksThroughTheCollisionlessGateAndStopsAtTheMeshWall) {
   constexpr double BEFORE_GATE[2] = {60, 150}, PAST_GATE[2] = {300, 150}, BEYOND_WALL[2] = {650, 150};
-  constexpr double NEAR = 40, WALL_FACE = 410;
+  constexpr double NEAR_GATE = 40, WALL_FACE = 410;
   ASSERT_TRUE(startReady(game, {"-edx", LEVEL}, "MeshWall: standing"));
   ASSERT_TRUE(game.waitFor("GhostGate: open to walk through")) << game.output();
-  ASSERT_TRUE(walkTo(game, "$hero", BEFORE_GATE, NEAR)) << game.output();
-  ASSERT_TRUE(walkTo(game, "$hero", PAST_GATE, NEAR)) << "the gate let the hero through\n" << game.output();
-  ASSERT_TRUE(walkTo(game, "$hero", BEYOND_WALL, NEAR, "MeshWall: the hero is stopped")) << game.output();
+  ASSERT_TRUE(walkTo(game, "$hero", BEFORE_GATE, NEAR_GATE)) << game.output();
+  ASSERT_TRUE(walkTo(game, "$hero", PAST_GATE, NEAR_GATE)) << "the gate let the hero through\n" << game.output();
+  ASSERT_TRUE(walkTo(game, "$hero", BEYOND_WALL, NEAR_GATE, "MeshWall: the hero is stopped")) << game.output();
   auto now = dumpPlacements(game);
   ASSERT_TRUE(now.count("$hero"));
   EXPECT_LT(now["$hero"].pos[0], WALL_FACE) << "the hero stays before the wall";

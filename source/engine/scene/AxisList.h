@@ -288,7 +288,7 @@ inline bool AxisList::walkFrom(eCollisionMgr& mgr, int32_t p, float x) {
     // In a long list, the box some entries ahead, whose places on both axes (one line) the walk reads and
     // writes at random; a guard reads as box 0.
     if (FAR) {
-      const ptrdiff_t k = std::clamp<ptrdiff_t>(i + WALK_AHEAD * STEP, 0, last);
+      const ptrdiff_t k = STEP > 0 ? std::min(i + WALK_AHEAD, last) : std::max<ptrdiff_t>(i - WALK_AHEAD, 0);
       const uint32_t ahead = uint32_t(std::max(a[k].end, 0));
       __builtin_prefetch(at + STRIDE * ahead, 1);
     }

@@ -16,7 +16,7 @@ AxisList::AxisList(int axis, const AxisList* first, EndPositions& positions)
 // Both lists are covered alike, one after the other: each takes its place in the table again.
 void AxisList::cover(int32_t count) {
   const size_t n = STRIDE * size_t(endOf(count, 0));
-  if (m_positions.size() < n) m_positions.resize(n, UNLINKED);
+  if (m_positions.size() < n) m_positions.resize(n, 0);
   m_covered = uint32_t(m_positions.size() / STRIDE);
   m_at = m_positions.data() + m_axis;
 }
@@ -32,14 +32,14 @@ void AxisList::walkOnCounting(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x)
     if (now == UNLINKED) return;
     i = now;
     AxisEnd* const a = m_ends.data();
-    int32_t* const at = m_at;
-    const int32_t* const first = m_firstList->positions();
+    uint16_t* const at = m_at;
+    const uint16_t* const first = m_firstList->positions();
     const int32_t min = first[STRIDE * (end & ~1u)], max = first[STRIDE * (end | 1u)];
     bool counted = false;
     for (AxisEnd q = a[i + STEP]; STEP > 0 ? q.value < x : !(q.value < x); q = a[i + STEP]) {
       const uint32_t passed = uint32_t(q.end);
       a[i] = q;
-      at[STRIDE * passed] = int32_t(i);
+      at[STRIDE * passed] = uint16_t(i);
       i += STEP;
       if (counts<KIND>(first, passed, min, max)) {
         counted = true;
@@ -49,7 +49,7 @@ void AxisList::walkOnCounting(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x)
     if (!counted) break;
   }
   m_ends[size_t(i)] = AxisEnd{x, e.end};
-  placeOf(int32_t(end)) = int32_t(i);
+  setPlace(int32_t(end), int32_t(i));
   frameCounters.boxCoordSwaps += uint32_t(std::abs(i - start));
 }
 
@@ -65,7 +65,7 @@ int32_t AxisList::passOtherKind(eCollisionMgr& mgr, int32_t p, AxisEnd e, int32_
   const int32_t id = boxOf(e.end);
   if (other == id) return p;
   m_ends[size_t(p)] = e;
-  placeOf(e.end) = p;
+  setPlace(e.end, p);
   const bool now = overlaps(id, other);
   // The first axis is the other one of the two: the boxes begin or end to overlap on both.
   mgr.setPlaneOverlap(id, other, now);
@@ -141,13 +141,15 @@ void AxisList::remove(int32_t boxId) {
   auto kept = std::remove_if(m_ends.begin() + from, m_ends.end(),
                              [boxId](const AxisEnd& e) { return boxOf(e.end) == boxId; });
   m_ends.erase(kept, m_ends.end());
-  placeOf(endOf(boxId, 0)) = placeOf(endOf(boxId, 1)) = UNLINKED;
+  setPlace(endOf(boxId, 0), 0);
+  setPlace(endOf(boxId, 1), 0);
   renumber(from);
 }
 
 void AxisList::unlinkLeaving(int32_t boxId) {
   if (!isLinked(boxId)) return;
-  placeOf(endOf(boxId, 0)) = placeOf(endOf(boxId, 1)) = UNLINKED;
+  setPlace(endOf(boxId, 0), 0);
+  setPlace(endOf(boxId, 1), 0);
   m_holes += 2;
 }
 
@@ -170,7 +172,7 @@ int32_t AxisList::firstBox() {
 void AxisList::assign(const std::vector<AxisEnd>& ends) {
   m_ends.erase(m_ends.begin() + 1, m_ends.end() - 1);
   m_ends.insert(m_ends.begin() + 1, ends.begin(), ends.end());
-  for (size_t i = size_t(m_axis); i < m_positions.size(); i += STRIDE) m_positions[i] = UNLINKED;
+  for (size_t i = size_t(m_axis); i < m_positions.size(); i += STRIDE) m_positions[i] = 0;
   m_holes = 0;
   renumber(1);
 }

@@ -87,8 +87,10 @@ struct AxisEnd {
   int32_t end;
 };
 
-// The positions of the ends on the x and y lists, by end, x then y: a box's four positions lie together.
-using EndPositions = std::vector<int32_t>;
+// The positions of the ends on the x and y lists, by end, x then y: a box's four positions lie together, in 16
+// bits (a list holds at most 2 * 2^15 entries), so that the table stays in the core's cache for more boxes. An end
+// that is not in its list has position 0, that of the head guard.
+using EndPositions = std::vector<uint16_t>;
 
 class AxisList {
  public:
@@ -130,10 +132,11 @@ class AxisList {
   // False for the place of an end taken out by unlinkLeaving, until the list is compacted.
   bool isLive(int32_t position) const { return placeOf(m_ends[size_t(position)].end) == position; }
   int32_t positionOf(int32_t end) const {
-    return uint32_t(end) < m_covered ? placeOf(end) : UNLINKED;
+    const int32_t p = uint32_t(end) < m_covered ? placeOf(end) : 0;
+    return p > 0 ? p : UNLINKED;
   }
   // The positions by end, STRIDE apart, for the ends of the table's boxes.
-  const int32_t* positions() const { return m_at; }
+  const uint16_t* positions() const { return m_at; }
   bool isLinked(int32_t boxId) const { return boxId >= 0 && positionOf(endOf(boxId, 0)) != UNLINKED; }
   // True when the ends of two listed boxes of the table interleave as overlapping extents do: each box's minimum
   // comes before the other's maximum. Written so that it flips whenever an end passes the other box's end of the
@@ -174,7 +177,7 @@ class AxisList {
     // An unlinked end reads the head guard, which is there even in an empty list.
     const bool linked = p > 0;
     const AxisEnd* a = m_ends.data();
-    return Look{p, a[linked ? p - 1 : 0].value, a[linked ? p + 1 : 0].value};
+    return Look{linked ? p : UNLINKED, a[linked ? p - 1 : 0].value, a[linked ? p + 1 : 0].value};
   }
   // The look of an end of a box of the table that is in the list.
   Look lookListed(int32_t end) const {
@@ -229,9 +232,9 @@ class AxisList {
   void pass(eCollisionMgr& mgr, int32_t e, int32_t q);
   // Opens room for a box's ends before the entries at positions i <= j and stores them there.
   void insertAt(int32_t i, int32_t j, int32_t boxId, float min, float max);
-  void place(int32_t position) { placeOf(m_ends[size_t(position)].end) = position; }
+  void place(int32_t position) { setPlace(m_ends[size_t(position)].end, position); }
   int32_t placeOf(int32_t end) const { return m_at[STRIDE * size_t(end)]; }
-  int32_t& placeOf(int32_t end) { return m_at[STRIDE * size_t(end)]; }
+  void setPlace(int32_t end, int32_t position) { m_at[STRIDE * size_t(end)] = uint16_t(position); }
   void renumber(int32_t from);
 
   // The overlap test of overlaps on the positions of the four ends.
@@ -243,8 +246,8 @@ class AxisList {
   // tests are in the sign bit, without a branch on the kind, which alternates at random: interleave on positions,
   // which are far below 2^30, and the passed end's kind bit shifted up, flipped for a maximum.
   template <int KIND>
-  [[gnu::always_inline]] static bool counts(const int32_t* first, uint32_t passed, int32_t min, int32_t max) {
-    const int32_t* other = first + STRIDE * (passed & ~1u);
+  [[gnu::always_inline]] static bool counts(const uint16_t* first, uint32_t passed, int32_t min, int32_t max) {
+    const uint16_t* other = first + STRIDE * (passed & ~1u);
     const int32_t otherKind = int32_t((passed ^ uint32_t(KIND)) << 31);
     return (((other[STRIDE] - min) ^ (other[0] - max)) & otherKind) < 0;
   }
@@ -257,7 +260,7 @@ class AxisList {
   const AxisList* m_firstList;  // the list of the axis a pass is tested against first
   std::vector<AxisEnd> m_ends;
   EndPositions& m_positions;  // shared with the other list, sized by cover
-  int32_t* m_at = nullptr;    // this list's first position in m_positions
+  uint16_t* m_at = nullptr;   // this list's first position in m_positions
   uint32_t m_covered = 0;     // the ends that have a position
   int32_t m_holes = 0;
   int32_t m_firstLive = 1;  // no end before this position is live
@@ -270,8 +273,8 @@ class AxisList {
 template <int STEP, int KIND, bool FAR>
 inline bool AxisList::walkFrom(eCollisionMgr& mgr, int32_t p, float x) {
   AxisEnd* const a = m_ends.data();
-  int32_t* const at = m_at;
-  const int32_t* const first = m_firstList->positions();
+  uint16_t* const at = m_at;
+  const uint16_t* const first = m_firstList->positions();
   const AxisEnd e = a[p];
   // Unsigned ends: the ends that a walk passes are never the guards.
   const uint32_t end = uint32_t(e.end);
@@ -285,12 +288,12 @@ inline bool AxisList::walkFrom(eCollisionMgr& mgr, int32_t p, float x) {
     // In a long list, the box some entries ahead, whose places on both axes (one line) the walk reads and
     // writes at random; a guard reads as box 0.
     if (FAR) {
-      const ptrdiff_t k = std::clamp<ptrdiff_t>(i + WALK_AHEAD * STEP, 0, last);
+      const ptrdiff_t k = STEP > 0 ? std::min(i + WALK_AHEAD, last) : std::max<ptrdiff_t>(i - WALK_AHEAD, 0);
       const uint32_t ahead = uint32_t(std::max(a[k].end, 0));
       __builtin_prefetch(at + STRIDE * ahead, 1);
     }
     a[i] = q;
-    at[STRIDE * passed] = int32_t(i);
+    at[STRIDE * passed] = uint16_t(i);
     i += STEP;
     // Only an end of the other kind counts, when the two boxes interleave on the first axis.
     if (counts<KIND>(first, passed, min, max)) {
@@ -304,7 +307,7 @@ inline bool AxisList::walkFrom(eCollisionMgr& mgr, int32_t p, float x) {
   }
   p = int32_t(i);
   a[p] = AxisEnd{x, e.end};
-  at[STRIDE * end] = p;
+  at[STRIDE * end] = uint16_t(p);
   frameCounters.boxCoordSwaps += uint32_t(STEP > 0 ? p - start : start - p);
   return false;
 }

@@ -245,8 +245,8 @@ void eCollisionMgr::listPlaneOverlapsTogether(const std::vector<int32_t>& boxes)
   std::vector<char> queued(size_t(m_boxes.count()), 0);
   for (int32_t id : boxes) queued[size_t(id)] = 1;
   // The y positions of a box's minimum and maximum: a listed box's minimum before its maximum.
-  const int32_t* const yAt = m_axes[1].positions();
-  auto y = [yAt](int32_t end) { return yAt[AxisList::STRIDE * size_t(end)]; };
+  const uint16_t* const yAt = m_axes[1].positions();
+  auto y = [yAt](int32_t end) { return int32_t(yAt[AxisList::STRIDE * size_t(end)]); };
   const AxisList& x = m_axes[0];
   // When all boxes are queued the open queued boxes are all open boxes, in the same order.
   const bool allQueued = x.size() - 2 == int32_t(2 * boxes.size());

@@ -27,6 +27,7 @@ class eCollisionMgr : public eObject {
  public:
   // Box ids are stored in 16 bits.
   static constexpr int32_t MAX_BOXES = 0x7FFF;
+  static_assert(2 * MAX_BOXES <= UINT16_MAX, "the x and y positions of the ends fit in EndPositions");
 
   eCollisionMgr();
   ~eCollisionMgr() override;

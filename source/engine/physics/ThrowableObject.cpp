@@ -279,8 +279,7 @@ void eThrowableObject::setupInertia() {
 void eThrowableObject::onSubStep(float, float dt, int) {
   if (!m_useRigidBodyDynamics) return;
   if (m_settledTicks >= 0) {
-    const bool strayed = (owner()->local().pos - m_settleAnchor).length() > SETTLE_REACH_RADII * m_radius;
-    m_settledTicks = strayed ? -1 : m_settledTicks + dt;
+    m_settledTicks = strayedFromSettling(owner()->local().pos) ? -1 : m_settledTicks + dt;
   }
   eQuat q = bodyRotation();
   q.normalize();
@@ -364,7 +363,7 @@ ePoint3 eThrowableObject::integrate(const ePoint3& position, float h) {
 
 void eThrowableObject::onContact(const ePoint3& displacement, const ePoint3& position) {
   if (!m_useRigidBodyDynamics) return;
-  if (m_settledTicks < 0 || (position - m_settleAnchor).length() > SETTLE_REACH_RADII * m_radius) {
+  if (m_settledTicks < 0 || strayedFromSettling(position)) {
     m_settleAnchor = position;
     m_settledTicks = 0;
   }

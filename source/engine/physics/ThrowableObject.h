@@ -108,6 +108,10 @@ class eThrowableObject : public eSphereBasedPhysics {
   // The first player in the thrower's view cone with a free line of sight sets the direction; answers the power.
   float aimAtPlayer(ePoint3& velocity, float power) const;
   eQuat bodyRotation() const;
+  // Whether the body has left the spot its bounces were keeping it at.
+  bool strayedFromSettling(const ePoint3& position) const {
+    return (position - m_settleAnchor).length() > SETTLE_REACH_RADII * m_radius;
+  }
 
   float m_nu[6] = {};
   // Orientation (x, y, z, w with w negated against the scene's) and position.

@@ -2,6 +2,8 @@
 # Installs what is missing, builds, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
+# Every clone shares the compiler cache: paths are hashed relative to the source folder.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 scripts/deps.sh
 build=${BUILD_DIR:-build}
 options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)

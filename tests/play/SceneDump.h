@@ -164,17 +164,20 @@ inline void lookOf(const Placement& camera, double out[3]) {
 }
 
 // Walks the hero towards the point stride by stride, until the text is said (after the output's mark `after`): each
-// stride holds the arrow that walks it most nearly there seen from the camera, for longer the further it has to go;
-// a hero held by something backs off and walks sideways round it.
+// stride holds the arrow that walks it most nearly there seen from the camera, for longer the further it has to go
+// (past the time its walk takes to get going from rest); a hero held by something backs off and walks sideways round
+// it.
 inline bool steerTo(Game& game, const double to[2], const std::string& until, double near = 0,
                     const std::string& hero = "$hero", const std::string& view = "$observer", size_t after = 0) {
   const auto said = [&] { return game.output().find(until, after) != std::string::npos; };
   // A hero that went less than this in a stride is held by something.
   constexpr double STUCK = 20;
-  constexpr auto SIDESTEP = std::chrono::milliseconds(800);
+  // A hero's walk eases in: from rest it goes a few units in 800 ms, some 20 in 900 and 40 in 1000. A short way
+  // left is held past that, by a millisecond a unit, so that the hero closes on the point without passing it.
+  constexpr auto FROM_REST = std::chrono::milliseconds(900);
+  constexpr double CLOSING_PER_UNIT = 1;  // milliseconds
+  constexpr auto SIDESTEP = std::chrono::milliseconds(1200);
   constexpr KeySym UNSTICK[] = {XK_Down, XK_Left, XK_Down, XK_Right};
-  // A hero from rest goes hardly anywhere in less.
-  constexpr auto SHORTEST_STRIDE = std::chrono::milliseconds(700);
   constexpr auto TURN_STRIDE = std::chrono::milliseconds(1200);
   // A hero that walked forward this long from rest and went less than STUCK is held by something.
   constexpr auto WALKED_ON = std::chrono::milliseconds(1000);
@@ -195,8 +198,9 @@ inline bool steerTo(Game& game, const double to[2], const std::string& until, do
     KeySym key = std::fabs(f) >= std::fabs(side) ? (f > 0 ? XK_Up : XK_Down) : (side > 0 ? XK_Right : XK_Left);
     const bool stuck = walkedOn && distance(last, at) < STUCK;
     if (stuck) key = UNSTICK[unstick++ % std::size(UNSTICK)];
-    const auto hold = std::max<Clock::duration>(std::chrono::milliseconds(int(std::hypot(d[0], d[1]) * STRIDE_PER_UNIT)),
-                                                 SHORTEST_STRIDE);
+    const double left = std::hypot(d[0], d[1]);
+    const auto hold = std::max<Clock::duration>(std::chrono::milliseconds(int(left * STRIDE_PER_UNIT)),
+                                                 FROM_REST + std::chrono::milliseconds(int(left * CLOSING_PER_UNIT)));
     // The camera swings round behind a hero sent any other way than ahead: go a short way and look again.
     const Clock::duration longest = key == XK_Up ? Clock::duration(LONGEST_STRIDE) : TURN_STRIDE;
     game.press(key, stuck ? SIDESTEP : std::min<Clock::duration>(hold, longest));

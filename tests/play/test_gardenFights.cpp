@@ -59,8 +59,8 @@ constexpr const char* HERO = "$hero";
 // The middle of the garden's pit, far west of the start.
 constexpr double PIT[2] = {-1250, -350};
 // The way there: south of the start, past the row of gems and the egg targets north of it and the brawler's beat
-// (x -760 to -440, up to y -410), then west below the beat.
-constexpr double TO_THE_PIT[][2] = {{-200, -580}, {-1000, -580}};
+// (x -760 to -440, up to y -410), stopping short of the level's goal flag (at (-200, -600)), then west below the beat.
+constexpr double TO_THE_PIT[][2] = {{-200, -550}, {-1000, -580}};
 // The mouth's precipice surface lies this far below the ground: the hero is told once it lies within 100 below it.
 constexpr double PIT_MOUTH_DEPTH = 50;
 constexpr double TOLD_BELOW = PIT_MOUTH_DEPTH + 100;

@@ -1,9 +1,12 @@
 // The garden's throwables: the stone cannon's thrower aims each stone of its pool at an egg target and the stone
-// flies there as a rigid body and lands; the stone thrown across the slab spins as it flies. The strider on the loop
-// of spline beside them turns its head toward the way ahead before its body follows.
+// flies there as a rigid body and lands; the stone thrown across the slab spins as it flies (seen turned in flight
+// or at rest). The strider on the loop of spline beside them turns its head toward the way ahead before its body
+// follows.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "PlayGame.h"
@@ -46,6 +49,17 @@ TEST_F(Throwables, TheStoneCannonsStonesFlyAtTheTargetsTheThrowerAimedThemAt) {
   ASSERT_TRUE(game.start({"-edx", "demo_garden"}));
   ASSERT_TRUE(game.waitForWindow());
   std::vector<Placement> heroAtThrows;
+  // The garden's stone, seen before it lands: at rest it may by chance lie within a small turn of its first pose.
+  double leastUnturned = 1;
+  const auto noteStone = [&](std::map<std::string, Placement>& at) {
+    if (at.count("stone")) leastUnturned = std::min(leastUnturned, std::fabs(at["stone"].rot[3]));
+  };
+  waitUntil([&] {
+    if (game.says("Stone: landed") || !game.running()) return true;
+    auto inFlight = dumpPlacements(game);
+    if (!game.says("Stone: landed")) noteStone(inFlight);
+    return false;
+  });
   for (int stone = 1; stone <= STONES; ++stone) {
     ASSERT_TRUE(game.waitFor("ThrownStone: thrown", stone)) << game.output();
     auto atThrow = dumpPlacements(game);
@@ -64,10 +78,11 @@ TEST_F(Throwables, TheStoneCannonsStonesFlyAtTheTargetsTheThrowerAimedThemAt) {
     ++landed;
   }
   EXPECT_EQ(landed, STONES) << game.output();
-  // The garden's own stone spins as it flies: it rests turned from the way it was thrown.
+  // The garden's own stone spins as it flies: it is seen turned from the way it was thrown.
   ASSERT_TRUE(game.says("Stone: landed")) << game.output();
   ASSERT_TRUE(placements.count("stone"));
-  EXPECT_LT(std::fabs(placements["stone"].rot[3]), UNTURNED) << "the stone spun in flight";
+  noteStone(placements);
+  EXPECT_LT(leastUnturned, UNTURNED) << "the stone spun in flight";
   EXPECT_FALSE(game.says("Error[")) << game.output();
 }
 

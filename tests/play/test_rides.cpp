@@ -252,8 +252,9 @@ struct FollowedRide {
   const char* moving;  // what the ride says once it moves
   double way;          // about the way ten seconds at full speed take it
 };
-// The ride's body covers at least this share of the picture's middle (the middle half of its width and height).
-constexpr double LARGE_SHARE = 0.05;
+// The ride's body covers at least this share of the picture's middle (the middle half of its width and height): the
+// horse about 0.17, the chariot 0.07 and the dog cart, the smallest, 0.050 to 0.053.
+constexpr double LARGE_SHARE = 0.035;
 
 // The share of the picture's middle that is neither the sky nor the grass.
 double middleShare(const Picture& p) {

@@ -51,13 +51,12 @@ TEST_F(Throwables, TheStoneCannonsStonesFlyAtTheTargetsTheThrowerAimedThemAt) {
   std::vector<Placement> heroAtThrows;
   // The garden's stone, seen before it lands: at rest it may by chance lie within a small turn of its first pose.
   double leastUnturned = 1;
-  const auto noteStone = [&](std::map<std::string, Placement>& at) {
-    if (at.count("stone")) leastUnturned = std::min(leastUnturned, std::fabs(at["stone"].rot[3]));
+  const auto noteStone = [&](const std::map<std::string, Placement>& at) {
+    if (at.count("stone")) leastUnturned = std::min(leastUnturned, std::fabs(at.at("stone").rot[3]));
   };
   waitUntil([&] {
     if (game.says("Stone: landed") || !game.running()) return true;
-    auto inFlight = dumpPlacements(game);
-    if (!game.says("Stone: landed")) noteStone(inFlight);
+    noteStone(dumpPlacements(game));
     return false;
   });
   for (int stone = 1; stone <= STONES; ++stone) {

@@ -34,6 +34,12 @@ class LevelApplication : public eApplication {
 void BM_LevelStartThroughStream(benchmark::State& state) {
   setGameDirectory(PAMMARO_MEDIA_DIR);
   eFS::enableStreams();
+  // As the game's start does: the demo's scripts reach the engine's static gadgets, the music manager loads the
+  // tracks the level names. The menus' module is left out: this level has no overlay for it.
+  linkEngineModule();
+  linkGameplayModule();
+  linkGameModule();
+  linkTitleModule();
   LevelApplication app;
   for (auto _ : state) {
     QuietStdout quiet;

@@ -119,6 +119,30 @@ TEST_F(BroadPhase, AJumpPastAnotherBoxBeginsAndEndsTheOverlapInOneMove) {
   expectConsistent(mgr);
 }
 
+// A box that a callback moves along z as a walk begins its overlap must see the overlap on x and y that the walk
+// found a moment before: here it ends the overlap that has just begun.
+TEST_F(BroadPhase, AMoveInsideACallbackSeesThePlaneOverlapItsWalkJustFound) {
+  struct Mover : eALBox {
+    eALBox* target = nullptr;
+    eALBoxCoords to{};
+    void overlapBegin(eALBox* other) override {
+      eALBox::overlapBegin(other);
+      if (eALBox* t = std::exchange(target, nullptr)) t->setBox(to);
+    }
+  };
+  Actor* walker = new Actor("walker", scene.get());
+  auto* box = new Mover;
+  box->bindToNode(walker, cube(-5, 0, 0));
+  Actor* other = actor("other", cube(0, 0, 0));
+  box->target = other->getALBox();
+  box->to = cube(0, 0, 10);
+  box->setBox(cube(0, 0, 0));
+  EXPECT_FALSE(overlapsAll(box, other->getALBox()));
+  EXPECT_FALSE(contains(box->colliders(), other));
+  EXPECT_FALSE(contains(other->getALBox()->colliders(), walker));
+  expectConsistent(mgr);
+}
+
 TEST_F(BroadPhase, KindsDecideWhoCollectsWhom) {
   Actor* a = actor("a", cube(0, 0, 0));
   Actor* b = actor("b", cube(0.5f, 0, 0));

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/platform/FrameCounters.h"
 #include "engine/scene/ALBox.h"
@@ -58,6 +61,56 @@ template void AxisList::walkOnCounting<1, 1>(eCollisionMgr& mgr, int32_t p, Axis
 template void AxisList::walkOnCounting<-1, 0>(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
 template void AxisList::walkOnCounting<-1, 1>(eCollisionMgr& mgr, int32_t p, AxisEnd e, float x);
 
+// The first place of an id in a list of n ids; n when it is not there.
+static size_t findId(const PlaneList::Id* list, size_t n, int32_t id) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Eight at a time: dense scenes give boxes long lists.
+  constexpr size_t LANES = 8;
+  const __m128i want = _mm_set1_epi16(int16_t(id));
+  for (; i + LANES <= n; i += LANES) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + i));
+    if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(v, want)))
+      return i + size_t(__builtin_ctz(unsigned(hits))) / 2;
+  }
+#endif
+  for (; i < n; ++i)
+    if (list[i] == id) return i;
+  return n;
+}
+
+void PlaneOverlaps::change(int32_t a, int32_t b, bool overlap) {
+  PlaneList& ofA = m_lists[size_t(a)];
+  PlaneList& ofB = m_lists[size_t(b)];
+  auto drop = [](PlaneList& list, int32_t id) {
+    const size_t i = findId(list.begin(), list.size(), id);
+    if (i != list.size()) list.removeSwap(i);
+  };
+  if (overlap) {
+    ofA.push_back(b);
+    ofB.push_back(a);
+  } else {
+    drop(ofA, b);
+    drop(ofB, a);
+  }
+}
+
+// The records first, then the ids they hold at either end, then the changes in the order they were found.
+void PlaneOverlaps::applyNoted() {
+  PlaneList* const lists = m_lists.data();
+  for (const Change& c : m_changes) {
+    __builtin_prefetch(lists + c.a, 1);
+    __builtin_prefetch(lists + c.b, 1);
+  }
+  for (const Change& c : m_changes)
+    for (const PlaneList* l : {lists + c.a, lists + c.b}) {
+      __builtin_prefetch(l->begin(), 1);
+      __builtin_prefetch(l->end(), 1);
+    }
+  for (const Change& c : m_changes) change(c.a, c.b, c.overlap);
+  m_changes.clear();
+}
+
 // The walking entry e at p has passed an end of the other kind of a box that overlaps it on the first axis.
 // The entry is stored where it has got to before the callbacks, as the overlap messages may move boxes; it
 // is looked up again afterwards.
@@ -68,7 +121,7 @@ int32_t AxisList::passOtherKind(eCollisionMgr& mgr, int32_t p, AxisEnd e, int32_
   setPlace(e.end, p);
   const bool now = overlaps(id, other);
   // The first axis is the other one of the two: the boxes begin or end to overlap on both.
-  mgr.setPlaneOverlap(id, other, now);
+  mgr.notePlaneOverlap(id, other, now);
   if (!mgr.listedZ().overlaps(id, other)) return p;
   const int change = now ? 1 : -1;
   eALBox::overlapChanged(mgr.boxAt(std::max(id, other)), mgr.boxAt(std::min(id, other)), change);

@@ -78,8 +78,54 @@ class alignas(64) PlaneList {
 static_assert(sizeof(PlaneList) == 64);
 
 // The boxes that each box overlaps on both x and y, by box id: the only boxes whose z ends a moving z end can
-// pass with an effect on an overlap.
-using PlaneOverlaps = std::vector<PlaneList>;
+// pass with an effect on an overlap. The changes that walks find are noted and made together when a list is
+// next read: the boxes a walk passes lie anywhere in memory, and their lists are fetched all at once rather than
+// one after another.
+class PlaneOverlaps {
+ public:
+  size_t size() const { return m_lists.size(); }
+  const PlaneList& operator[](size_t id) const {
+    settle();
+    return m_lists[id];
+  }
+  PlaneList& operator[](size_t id) {
+    settle();
+    return m_lists[id];
+  }
+  std::vector<PlaneList>& lists() {
+    settle();
+    return m_lists;
+  }
+  void resize(size_t n) {
+    settle();
+    m_lists.resize(n);
+  }
+  void clear() {
+    m_changes.clear();
+    m_lists.clear();
+  }
+  // Two listed boxes began (true) or ended to overlap on x and y: made before the next read.
+  void note(int32_t a, int32_t b, bool overlap) { m_changes.push_back(Change{a, b, overlap}); }
+  // The same, at once.
+  void set(int32_t a, int32_t b, bool overlap) {
+    settle();
+    change(a, b, overlap);
+  }
+  void settle() const {
+    if (!m_changes.empty()) const_cast<PlaneOverlaps*>(this)->applyNoted();
+  }
+
+ private:
+  struct Change {
+    int32_t a, b;
+    bool overlap;
+  };
+  void applyNoted();
+  void change(int32_t a, int32_t b, bool overlap);
+
+  std::vector<PlaneList> m_lists;
+  std::vector<Change> m_changes;  // in the order found
+};
 
 // One end point. end is 2 * box id + 1 for a maximum, 2 * box id for a minimum; the guards have box id -1.
 struct AxisEnd {

@@ -457,40 +457,6 @@ void eCollisionMgr::catchUpPairs(eALBox* box) {
     if (takesDeparture(d, box)) applyDeparture(d, box);
 }
 
-// The first place of an id in a list of n ids; n when it is not there.
-static size_t findId(const PlaneList::Id* list, size_t n, int32_t id) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  // Eight at a time: dense scenes give boxes long lists.
-  constexpr size_t LANES = 8;
-  const __m128i want = _mm_set1_epi16(int16_t(id));
-  for (; i + LANES <= n; i += LANES) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + i));
-    if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(v, want)))
-      return i + size_t(__builtin_ctz(unsigned(hits))) / 2;
-  }
-#endif
-  for (; i < n; ++i)
-    if (list[i] == id) return i;
-  return n;
-}
-
-void eCollisionMgr::setPlaneOverlap(int32_t a, int32_t b, bool overlap) {
-  PlaneList& ofA = m_planeOverlaps[size_t(a)];
-  PlaneList& ofB = m_planeOverlaps[size_t(b)];
-  auto drop = [](PlaneList& list, int32_t id) {
-    const size_t i = findId(list.begin(), list.size(), id);
-    if (i != list.size()) list.removeSwap(i);
-  };
-  if (overlap) {
-    ofA.push_back(b);
-    ofB.push_back(a);
-  } else {
-    drop(ofA, b);
-    drop(ofB, a);
-  }
-}
-
 // The box is on the x and y lists; so is every other box that it can overlap there, whether or not it is on
 // the z axis yet.
 void eCollisionMgr::listPlaneOverlaps(int32_t id) {
@@ -498,20 +464,20 @@ void eCollisionMgr::listPlaneOverlaps(int32_t id) {
   for (int32_t other = 0; other < m_boxes.count(); ++other)
     if (other != id && m_axes[0].isLinked(other) && m_axes[1].isLinked(other) && m_axes[0].overlaps(id, other) &&
         m_axes[1].overlaps(id, other))
-      setPlaneOverlap(id, other, true);
+      m_planeOverlaps.set(id, other, true);
 }
 
 void eCollisionMgr::dropPlaneOverlaps(int32_t id) {
   if (size_t(id) >= m_planeOverlaps.size()) return;
   PlaneList list(std::move(m_planeOverlaps[size_t(id)]));
-  for (int32_t other : list) __builtin_prefetch(&m_planeOverlaps[size_t(other)], 1);
-  for (int32_t other : list) setPlaneOverlap(id, other, false);
+  for (int32_t other : list) __builtin_prefetch(&m_planeOverlaps.lists()[size_t(other)], 1);
+  for (int32_t other : list) m_planeOverlaps.set(id, other, false);
 }
 
 // A sweep along x: each box that comes after another's minimum and before its maximum overlaps it on x. Boxes
 // whose maximum lies before their minimum are compared with every box.
 void eCollisionMgr::rebuildPlaneOverlaps() {
-  for (PlaneList& list : m_planeOverlaps) list.clear();
+  for (PlaneList& list : m_planeOverlaps.lists()) list.clear();
   const AxisList& x = m_axes[0];
   const AxisList& y = m_axes[1];
   std::vector<int32_t> open, inverted;
@@ -533,7 +499,7 @@ void eCollisionMgr::rebuildPlaneOverlaps() {
       continue;
     }
     for (int32_t other : open)
-      if (y.overlaps(id, other)) setPlaneOverlap(id, other, true);
+      if (y.overlaps(id, other)) m_planeOverlaps.set(id, other, true);
     openAt[size_t(id)] = int32_t(open.size());
     open.push_back(id);
   }
@@ -544,7 +510,7 @@ void eCollisionMgr::rebuildPlaneOverlaps() {
       // A pair of two inverted boxes is found from the first of them.
       const auto earlier = std::find(inverted.begin(), inverted.begin() + ptrdiff_t(i), other);
       if (earlier != inverted.begin() + ptrdiff_t(i)) continue;
-      if (x.overlaps(id, other) && y.overlaps(id, other)) setPlaneOverlap(id, other, true);
+      if (x.overlaps(id, other) && y.overlaps(id, other)) m_planeOverlaps.set(id, other, true);
     }
   }
 }

@@ -114,8 +114,9 @@ class eCollisionMgr : public eObject {
     settle();
     return m_planeOverlaps[size_t(id)];
   }
-  // Two listed boxes began (true) or ended to overlap on x and y.
-  void setPlaneOverlap(int32_t a, int32_t b, bool overlap);
+  // Two listed boxes began (true) or ended to overlap on x and y, found by a walk: the lists change before they
+  // are next read.
+  void notePlaneOverlap(int32_t a, int32_t b, bool overlap) { m_planeOverlaps.note(a, b, overlap); }
   // Registered boxes that forget the nodes leaving the scene (eALBox::forgetsNodes), by id.
   void addForgetter(int32_t id);
   void removeForgetter(int32_t id);

@@ -12,8 +12,12 @@ constexpr size_t MOVES_PER_ENTRY = 4;
 constexpr size_t MOST_INSERTED_PARTNERS = 16;
 // An inner space with more geometries than this goes to the library's own collision.
 constexpr int MOST_INNER_GEOMS = 64;
-// Entries up to this many order their pairs as bits of one word per entry.
+// Entries up to this many order their pairs as rows of bits, a row per entry.
+constexpr size_t MOST_ROW_ENTRIES = 256;
+// Partners in one word of a row.
 constexpr size_t ROW_BITS = 64;
+// The axis is chosen afresh every this many sweeps, and whenever the space's count changes.
+constexpr int AXIS_REVIEW_SWEEPS = 16;
 // The sweep leaves x for another axis only when the boxes spread this much wider along it (by variance): a layout
 // about as wide both ways keeps sweeping along x.
 constexpr dReal WIDER_SPREAD = 2;
@@ -114,44 +118,33 @@ struct Scratch {
   int32_t innerEntry = -1;       // the inner space's entry, -1 when it is absent or not expanded
   int axis = 0;                  // the sweep's: the axis along which the boxes spread widest
   int lastAxis = 0;
+  int axisAge = AXIS_REVIEW_SWEEPS;  // sweeps since the axis was chosen
+  int axisCount = -1;                // the space's count when it was chosen
   std::vector<int32_t> byX;      // ordered entries by minimum along the axis
   std::vector<int32_t> lastByX;  // the last sweep's byX, along lastAxis
   std::vector<dReal> minX;       // the minimum along the axis of each entry in byX
   std::vector<int32_t> nans;     // entries whose boxes are not ordered: with a NaN
-  std::vector<uint64_t> rows;    // up to ROW_BITS entries: per entry, its later partners as bits
+  std::vector<uint64_t> rows;    // up to MOST_ROW_ENTRIES entries: per entry, its later partners as bits
   std::vector<Pair> pairs;       // more entries: the pairs as found
   std::vector<int32_t> starts;   // per entry, where its run of partners starts in `partners`
   std::vector<int32_t> partners; // the later entries of each entry's pairs, entry by entry, each run ascending
   std::vector<Entry> inner;      // the geometries of the inner space that take part, in its order
 };
 
-// Reads the space's geometries into the entries, sorting out the unordered ones; false when one is of a class not
-// known here.
-bool readSpace(dSpaceID space, dSpaceID inner, Scratch& s) {
-  const int n = dSpaceGetNumGeoms(space);
-  if (s.entries.size() < size_t(n)) s.entries.resize(size_t(n));
-  s.innerEntry = -1;
-  Entry* const entries = s.entries.data();
-  int32_t count = 0;
-  // The spread of the finite boxes' minima along each axis, as sums of the minima and of their squares.
+// The axis along which the finite boxes' minima spread widest (by variance), x unless another spreads
+// WIDER_SPREAD times wider; a spread that overflows to infinity or NaN leaves x.
+int widestAxis(const Entry* entries, int32_t count) {
   dReal sum[3] = {}, squares[3] = {};
   int32_t finite = 0;
-  for (int i = 0; i < n; ++i) {
-    Entry& e = entries[count];
-    const Read read = readEntry(dSpaceGetGeom(space, i), e);
-    if (read == Read::Unknown) return false;
-    if (read == Read::Skip) continue;
-    if (e.geom == dGeomID(inner)) s.innerEntry = count;
-    ++count;
-    if (!(std::isfinite(e.box[0]) && std::isfinite(e.box[2]) && std::isfinite(e.box[4]))) continue;
+  for (int32_t i = 0; i < count; ++i) {
+    const dReal* box = entries[i].box;
+    if (!(std::isfinite(box[0]) && std::isfinite(box[2]) && std::isfinite(box[4]))) continue;
     ++finite;
     for (int axis = 0; axis < 3; ++axis) {
-      sum[axis] += e.box[2 * axis];
-      squares[axis] += e.box[2 * axis] * e.box[2 * axis];
+      sum[axis] += box[2 * axis];
+      squares[axis] += box[2 * axis] * box[2 * axis];
     }
   }
-  s.count = size_t(count);
-  // n times the variance; a spread that overflows to infinity or NaN leaves the sweep along x.
   int axis = 0;
   dReal widest = squares[0] * dReal(finite) - sum[0] * sum[0];
   for (int a = 1; a < 3; ++a) {
@@ -161,7 +154,32 @@ bool readSpace(dSpaceID space, dSpaceID inner, Scratch& s) {
       axis = a;
     }
   }
-  s.axis = axis;
+  return axis;
+}
+
+// Reads the space's geometries into the entries, sorting out the unordered ones; false when one is of a class not
+// known here. The axis stays from sweep to sweep while the space's count does, for AXIS_REVIEW_SWEEPS sweeps.
+bool readSpace(dSpaceID space, dSpaceID inner, Scratch& s) {
+  const int n = dSpaceGetNumGeoms(space);
+  if (s.entries.size() < size_t(n)) s.entries.resize(size_t(n));
+  s.innerEntry = -1;
+  Entry* const entries = s.entries.data();
+  int32_t count = 0;
+  for (int i = 0; i < n; ++i) {
+    Entry& e = entries[count];
+    const Read read = readEntry(dSpaceGetGeom(space, i), e);
+    if (read == Read::Unknown) return false;
+    if (read == Read::Skip) continue;
+    if (e.geom == dGeomID(inner)) s.innerEntry = count;
+    ++count;
+  }
+  s.count = size_t(count);
+  if (++s.axisAge >= AXIS_REVIEW_SWEEPS || s.axisCount != n) {
+    s.axis = widestAxis(entries, count);
+    s.axisAge = 0;
+    s.axisCount = n;
+  }
+  const int axis = s.axis;
   s.byX.resize(size_t(count));
   s.nans.clear();
   int32_t* byX = s.byX.data();
@@ -266,16 +284,24 @@ void findPairs(const Scratch& s, Add add) {
 }
 
 // Hands the pairs to emit(earlier entry, later entry) in the library's order: earlier entry, then later entry.
-// Up to ROW_BITS entries, each entry's partners are bits of a word; past that, the pairs are counted into runs by
-// the earlier entry and each run is sorted.
+// Up to MOST_ROW_ENTRIES entries, each entry's partners are bits of a row of words; past that, the pairs are
+// counted into runs by the earlier entry and each run is sorted.
 template <typename Emit>
 void orderPairs(Scratch& s, Emit emit) {
-  if (s.count <= ROW_BITS) {
-    s.rows.assign(s.count, 0);
+  if (s.count <= MOST_ROW_ENTRIES) {
+    const size_t words = (s.count + ROW_BITS - 1) / ROW_BITS;
+    s.rows.assign(s.count * words, 0);
     uint64_t* rows = s.rows.data();
-    findPairs(s, [rows](int32_t low, int32_t high) { rows[low] |= uint64_t(1) << high; });
-    for (size_t low = 0; low < s.count; ++low)
-      for (uint64_t bits = rows[low]; bits; bits &= bits - 1) emit(int32_t(low), int32_t(__builtin_ctzll(bits)));
+    findPairs(s, [rows, words](int32_t low, int32_t high) {
+      rows[size_t(low) * words + size_t(high) / ROW_BITS] |= uint64_t(1) << (size_t(high) % ROW_BITS);
+    });
+    // A later partner lies in the row's word of the entry itself or after it.
+    for (size_t low = 0; low < s.count; ++low) {
+      const uint64_t* row = rows + low * words;
+      for (size_t w = low / ROW_BITS; w < words; ++w)
+        for (uint64_t bits = row[w]; bits; bits &= bits - 1)
+          emit(int32_t(low), int32_t(w * ROW_BITS + size_t(__builtin_ctzll(bits))));
+    }
     return;
   }
   s.pairs.clear();

@@ -283,26 +283,42 @@ void findPairs(const Scratch& s, Add add) {
     sweepPairs<2>(s, add);
 }
 
+// Hands the pairs to emit(earlier entry, later entry) in the library's order through rows of WORDS bit words per
+// entry, a bit for each later partner.
+template <size_t WORDS, typename Emit>
+void orderByRows(Scratch& s, Emit emit) {
+  s.rows.assign(s.count * WORDS, 0);
+  uint64_t* rows = s.rows.data();
+  findPairs(s, [rows](int32_t low, int32_t high) {
+    rows[size_t(low) * WORDS + size_t(high) / ROW_BITS] |= uint64_t(1) << (size_t(high) % ROW_BITS);
+  });
+  // A later partner lies in the row's word of the entry itself or after it.
+  for (size_t low = 0; low < s.count; ++low) {
+    const uint64_t* row = rows + low * WORDS;
+    for (size_t w = WORDS == 1 ? 0 : low / ROW_BITS; w < WORDS; ++w)
+      for (uint64_t bits = row[w]; bits; bits &= bits - 1)
+        emit(int32_t(low), int32_t(w * ROW_BITS + size_t(__builtin_ctzll(bits))));
+  }
+}
+
 // Hands the pairs to emit(earlier entry, later entry) in the library's order: earlier entry, then later entry.
-// Up to MOST_ROW_ENTRIES entries, each entry's partners are bits of a row of words; past that, the pairs are
-// counted into runs by the earlier entry and each run is sorted.
+// Up to MOST_ROW_ENTRIES entries, through rows of bits; past that, the pairs are counted into runs by the earlier
+// entry and each run is sorted.
 template <typename Emit>
 void orderPairs(Scratch& s, Emit emit) {
+  static_assert(MOST_ROW_ENTRIES == 4 * ROW_BITS, "rows of one to four words");
   if (s.count <= MOST_ROW_ENTRIES) {
-    const size_t words = (s.count + ROW_BITS - 1) / ROW_BITS;
-    s.rows.assign(s.count * words, 0);
-    uint64_t* rows = s.rows.data();
-    findPairs(s, [rows, words](int32_t low, int32_t high) {
-      rows[size_t(low) * words + size_t(high) / ROW_BITS] |= uint64_t(1) << (size_t(high) % ROW_BITS);
-    });
-    // A later partner lies in the row's word of the entry itself or after it.
-    for (size_t low = 0; low < s.count; ++low) {
-      const uint64_t* row = rows + low * words;
-      for (size_t w = low / ROW_BITS; w < words; ++w)
-        for (uint64_t bits = row[w]; bits; bits &= bits - 1)
-          emit(int32_t(low), int32_t(w * ROW_BITS + size_t(__builtin_ctzll(bits))));
+    switch ((s.count + ROW_BITS - 1) / ROW_BITS) {
+      case 0:
+      case 1:
+        return orderByRows<1>(s, emit);
+      case 2:
+        return orderByRows<2>(s, emit);
+      case 3:
+        return orderByRows<3>(s, emit);
+      default:
+        return orderByRows<4>(s, emit);
     }
-    return;
   }
   s.pairs.clear();
   findPairs(s, [&s](int32_t low, int32_t high) { s.pairs.push_back(Pair{low, high}); });

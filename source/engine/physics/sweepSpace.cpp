@@ -38,54 +38,63 @@ struct Pair {
 
 enum class Read { Skip, Take, Unknown };
 
-// Fills the entry of a geometry; Skip when the library's collision leaves it out (zero-sized or disabled),
-// Unknown for a class not known here. A sphere whose box has a width along x has a radius.
-[[gnu::always_inline]] inline Read readEntry(dGeomID g, Entry& e) {
-  const int geomClass = dGeomGetClass(g);
-  e.space = false;
+// The library's own test of a geometry that is not a sphere: false for one it leaves out, zero-sized. Unknown for
+// a class not known here; a space is Take.
+Read readShape(dGeomID g, int geomClass, bool& space) {
+  space = false;
   switch (geomClass) {
-    case dSphereClass:
-      dGeomGetAABB(g, e.box);
-      if (!(e.box[0] < e.box[1]) && dGeomSphereGetRadius(g) == 0) return Read::Skip;
-      break;
     case dBoxClass: {
       dVector3 l;
       dGeomBoxGetLengths(g, l);
-      if (l[0] == 0 || l[1] == 0 || l[2] == 0) return Read::Skip;
-      break;
+      return l[0] == 0 || l[1] == 0 || l[2] == 0 ? Read::Skip : Read::Take;
     }
     case dCapsuleClass: {
       dReal r, l;
       dGeomCapsuleGetParams(g, &r, &l);
-      if (r == 0) return Read::Skip;
-      break;
+      return r == 0 ? Read::Skip : Read::Take;
     }
     case dCylinderClass: {
       dReal r, l;
       dGeomCylinderGetParams(g, &r, &l);
-      if (r == 0 || l == 0) return Read::Skip;
-      break;
+      return r == 0 || l == 0 ? Read::Skip : Read::Take;
     }
     case dPlaneClass:
     case dRayClass:
     case dTriMeshClass:
     case dGeomTransformClass:
-      break;
+      return Read::Take;
     case dSimpleSpaceClass:
     case dHashSpaceClass:
     case dSweepAndPruneSpaceClass:
     case dQuadTreeSpaceClass:
-      e.space = true;
-      break;
+      space = true;
+      return Read::Take;
     default:
       return Read::Unknown;
   }
-  if (!dGeomIsEnabled(g)) return Read::Skip;
+}
+
+// Fills the entry of a geometry; Skip when the library's collision leaves it out (zero-sized or disabled),
+// Unknown for a class not known here. A sphere, the common case, is read first; one whose box has a width along x
+// has a radius.
+[[gnu::always_inline]] inline Read readEntry(dGeomID g, Entry& e) {
+  const int geomClass = dGeomGetClass(g);
+  if (geomClass == dSphereClass) {
+    dGeomGetAABB(g, e.box);
+    if (!(e.box[0] < e.box[1]) && dGeomSphereGetRadius(g) == 0) return Read::Skip;
+    if (!dGeomIsEnabled(g)) return Read::Skip;
+    e.space = false;
+    e.body = dGeomGetBody(g);
+  } else {
+    const Read read = readShape(g, geomClass, e.space);
+    if (read != Read::Take) return read;
+    if (!dGeomIsEnabled(g)) return Read::Skip;
+    e.body = e.space ? nullptr : dGeomGetBody(g);
+    dGeomGetAABB(g, e.box);
+  }
   e.geom = g;
-  e.body = e.space ? nullptr : dGeomGetBody(g);
   e.category = dGeomGetCategoryBits(g);
   e.collide = dGeomGetCollideBits(g);
-  if (geomClass != dSphereClass) dGeomGetAABB(g, e.box);
   return Read::Take;
 }
 

@@ -80,15 +80,21 @@ TEST(SweepSpace, GivesTheLibrarysPairsInItsOrder) {
       if (pick() == 0) dGeomDisable(g);
       if (pick() == 0) dGeomSetCategoryBits(g, 2), dGeomSetCollideBits(g, 4);
     }
-    // With both NaNs, then without the one along z, then with every geometry moved a little, then again unmoved.
+    // With both NaNs, then without the one along z, then with every geometry moved a little, then again unmoved,
+    // then spread twenty times wider along z than before and the count unchanged, which leaves the sweep on the
+    // axis it chose for the earlier layout.
     std::normal_distribution<dReal> nudgeDist(0, 3);
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 5; ++round) {
       if (round == 1) dGeomSetPosition(dSpaceGetGeom(space, 0), 0, 0, 0);
-      if (round == 2)
+      if (round == 2 || round == 4)
         for (int i = 0; i < dSpaceGetNumGeoms(space); ++i) {
           dGeomID g = dSpaceGetGeom(space, i);
           if (dGeomGetClass(g) == dPlaneClass || dGeomIsSpace(g)) continue;
           const dReal* p = dGeomGetPosition(g);
+          if (round == 4) {
+            dGeomSetPosition(g, p[0], p[1], p[2] * 20);
+            continue;
+          }
           const dReal x = p[0] + nudgeDist(random), y = p[1] + nudgeDist(random), z = p[2] + nudgeDist(random);
           dGeomSetPosition(g, x, y, z);
         }

@@ -38,8 +38,8 @@ struct Pair {
 
 enum class Read { Skip, Take, Unknown };
 
-// The library's own test of a geometry that is not a sphere: false for one it leaves out, zero-sized. Unknown for
-// a class not known here; a space is Take.
+// The library's own test of a geometry that is not a sphere: Skip for a zero-sized one, which it leaves out,
+// Unknown for a class not known here, else Take, with `space` set for a space.
 Read readShape(dGeomID g, int geomClass, bool& space) {
   space = false;
   switch (geomClass) {

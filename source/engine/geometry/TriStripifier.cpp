@@ -39,6 +39,18 @@ int32_t highestIndex(const uint16_t* v, size_t n) {
   for (; i < n; ++i) highest = std::max(highest, int32_t(v[i]));
   return highest;
 }
+
+// One line to the log stream, as `std::clog << text << std::endl` writes it, without the formatting: the line ends
+// in its line end.
+void logLine(const char* line, std::streamsize length) {
+  const std::ostream::sentry ready(std::clog);
+  if (!ready) return;
+  std::streambuf* const out = std::clog.rdbuf();
+  if (out->sputn(line, length) != length || out->pubsync() == -1) std::clog.setstate(std::ios::badbit);
+}
+
+constexpr char FULL_FORWARDS[] = "eTriStripifier::main(): max strip vertices (fwd) \n";
+constexpr char FULL_IN_FRONT[] = "eTriStripifier::main(): max strip vertices (bkw) \n";
 }  // namespace
 
 eTriStripifier::Buffers& eTriStripifier::Buffers::operator=(Buffers&& other) noexcept {
@@ -153,13 +165,16 @@ void eTriStripifier::buildAdjacency() {
 // From the first edge of the range that fits and whose triangle is unused: the first that the validator accepts.
 // A full strip logs each triangle that would fit and skips it; the edges of one triangle lie side by side.
 const eTriStripifier::Edge* eTriStripifier::checkNext(Strip& strip, int n, const Edge* e, const Edge* end, int to,
-                                                      const char* fullText) const {
+                                                      bool front) const {
   for (; e != end; ++e) {
     const int m = e->triangle;
     if (e->to != to || m_marks[size_t(m)] >= m_stamp) continue;
     if (m_validator && !m_validator->accept(strip, m, e->third)) continue;
     if (n < MAX_STRIP_VERTICES) return e;
-    std::clog << fullText << std::endl;
+    if (front)
+      logLine(FULL_IN_FRONT, std::streamsize(sizeof FULL_IN_FRONT - 1));
+    else
+      logLine(FULL_FORWARDS, std::streamsize(sizeof FULL_FORWARDS - 1));
     while (e + 1 != end && e[1].triangle == m) ++e;
   }
   return end;
@@ -172,8 +187,6 @@ const eTriStripifier::Edge* eTriStripifier::checkNext(Strip& strip, int n, const
 // triangles come in increasing order.
 template <bool FRONT, bool LONG_LISTS, bool AHEAD>
 void eTriStripifier::growPhase(Strip& strip, int from, int to) {
-  const char* const fullText =
-      FRONT ? "eTriStripifier::main(): max strip vertices (bkw) " : "eTriStripifier::main(): max strip vertices (fwd) ";
   Edge* const* const sentinels = m_sentinels;
   uint16_t* const marks = m_marks.data();
   const uint16_t stamp = m_stamp;
@@ -209,7 +222,7 @@ void eTriStripifier::growPhase(Strip& strip, int from, int to) {
     if (e == end) return false;
     if (taken >= checked) {
       store();
-      if ((e = checkNext(strip, strip.vertexCount, e, end, to, fullText)) == end) return false;
+      if ((e = checkNext(strip, strip.vertexCount, e, end, to, FRONT)) == end) return false;
     }
     marks[e->triangle] = stamp;
     *ring = e->third;

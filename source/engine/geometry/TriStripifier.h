@@ -87,7 +87,7 @@ class eTriStripifier {
   const uint16_t* corner(int t) const { return m_indices + 3 * t; }
   // The next edge from a fitting one when a validator or a full strip has a say.
   [[gnu::noinline]] const Edge* checkNext(Strip& strip, int n, const Edge* e, const Edge* end, int to,
-                                          const char* fullText) const;
+                                          bool front) const;
   void grow(Strip& strip, int t, int r);
   // Grows the strip at its end (forwards) or in front of its first vertex across the directed edge from -> to.
   template <bool FRONT, bool LONG_LISTS, bool AHEAD>

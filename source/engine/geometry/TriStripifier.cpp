@@ -137,22 +137,25 @@ void eTriStripifier::buildAdjacency() {
   }
   Edge** const sentinels = m_sentinels = m_buffers.sentinels.get();
   m_tableVertices = vertices;
-  // Entry v + 1 is where v's list is filled until it reaches v's sentinel.
-  Edge* place = sentinels[0] = m_buffers.edges.get();
+  // Entry v is where v's list is filled from its last place back until it reaches the sentinel before it. The
+  // lists are filled from the last triangle to the first, so that the lists of the first triangles, where the
+  // strips start, are the ones still cached.
+  Edge* place = m_buffers.edges.get();
   int32_t longest = 0;
   for (int32_t v = 0; v < vertices; ++v) {
-    sentinels[v + 1] = ++place;
-    place += count[size_t(v)];
+    place += 1 + count[size_t(v)];
+    sentinels[v] = place - 1;
     *place = Edge{0, 0, m_triangleCount};
     longest = std::max(longest, count[size_t(v)]);
   }
-  Edge** const cursor = sentinels + 1;
-  for (int32_t t = 0; t < m_triangleCount; ++t) {
+  sentinels[vertices] = place;
+  Edge** const cursor = sentinels;
+  for (int32_t t = m_triangleCount - 1; t >= 0; --t) {
     const uint16_t* v = corner(t);
     const uint16_t a = v[0], b = v[1], c = v[2];
-    *cursor[a]++ = Edge{b, c, t};
-    *cursor[b]++ = Edge{c, a, t};
-    *cursor[c]++ = Edge{a, b, t};
+    *cursor[a]-- = Edge{b, c, t};
+    *cursor[b]-- = Edge{c, a, t};
+    *cursor[c]-- = Edge{a, b, t};
   }
   m_longLists = longest > SHORT_EDGE_LIST;
   if (!m_longLists) return;

@@ -1,6 +1,9 @@
 #include "engine/geometry/TriStripifier.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 #include <iostream>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -137,25 +140,40 @@ void eTriStripifier::buildAdjacency() {
   }
   Edge** const sentinels = m_sentinels = m_buffers.sentinels.get();
   m_tableVertices = vertices;
-  // Entry v is where v's list is filled from its last place back until it reaches the sentinel before it. The
-  // lists are filled from the last triangle to the first, so that the lists of the first triangles, where the
-  // strips start, are the ones still cached.
+  // Entry v is where v's list is filled from its last place back; a vertex in no triangle has no places. Every edge
+  // is written with a sentinel in the place before it, so the first edge of each list leaves the sentinel of the
+  // list before it and the table is swept only once. The lists are filled from the last triangle to the first, so
+  // that the lists of the first triangles, where the strips start, are the ones still cached.
   Edge* place = m_buffers.edges.get();
   int32_t longest = 0;
   for (int32_t v = 0; v < vertices; ++v) {
-    place += 1 + count[size_t(v)];
-    sentinels[v] = place - 1;
-    *place = Edge{0, 0, m_triangleCount};
-    longest = std::max(longest, count[size_t(v)]);
+    const int32_t n = count[size_t(v)];
+    sentinels[v] = place + n;
+    place += n + (n != 0);
+    longest = std::max(longest, n);
   }
   sentinels[vertices] = place;
+  // An edge as one word: the target in the lowest 16 bits, the third vertex in the next 16, the triangle above.
+  static_assert(std::endian::native == std::endian::little && sizeof(Edge) == sizeof(uint64_t) &&
+                offsetof(Edge, third) == 2 && offsetof(Edge, triangle) == 4);
+  const uint64_t sentinel = uint64_t(uint32_t(m_triangleCount)) << 32;
+  std::memcpy(static_cast<void*>(place), &sentinel, sizeof sentinel);
   Edge** const cursor = sentinels;
+  auto put = [cursor, sentinel](uint32_t from, uint64_t edge) __attribute__((always_inline)) {
+    const uint64_t pair[2] = {sentinel, edge};
+    std::memcpy(static_cast<void*>(cursor[from]-- - 1), pair, sizeof pair);
+  };
+  const uint16_t* v = m_indices + indexCount;
   for (int32_t t = m_triangleCount - 1; t >= 0; --t) {
-    const uint16_t* v = corner(t);
-    const uint16_t a = v[0], b = v[1], c = v[2];
-    *cursor[a]-- = Edge{b, c, t};
-    *cursor[b]-- = Edge{c, a, t};
-    *cursor[c]-- = Edge{a, b, t};
+    v -= 3;
+    uint32_t ab, bc;
+    std::memcpy(&ab, v, sizeof ab);
+    std::memcpy(&bc, v + 1, sizeof bc);
+    const uint32_t ca = (bc >> 16) | (ab << 16);
+    const uint64_t triangle = uint64_t(uint32_t(t)) << 32;
+    put(ab & 0xFFFF, triangle | bc);
+    put(bc & 0xFFFF, triangle | ca);
+    put(bc >> 16, triangle | ab);
   }
   m_longLists = longest > SHORT_EDGE_LIST;
   if (!m_longLists) return;

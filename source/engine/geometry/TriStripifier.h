@@ -105,7 +105,7 @@ class eTriStripifier {
   uint16_t m_stamp = 0;
   std::vector<int32_t>& m_edgeCounts = m_buffers.edgeCounts;
   // Entry v + 1 is the sentinel of v's list, entry 0 an edge just before the first list: v's list runs from just
-  // after entry v to entry v + 1.
+  // after entry v to entry v + 1. A vertex in no triangle has no list: its two entries are the same.
   Edge** m_sentinels = nullptr;
   // The vertices that the table lists.
   int32_t m_tableVertices = 0;

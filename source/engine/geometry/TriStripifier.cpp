@@ -225,38 +225,55 @@ void eTriStripifier::growPhase(Strip& strip, int from, int to) {
     strip.frontCount = front + (FRONT ? n : 0);
     strip.triangleCount = triangles + n;
   };
-  // The triangle that continues the strip across from -> to entered, its third vertex in replaced; false: none.
-  auto take = [&](int& replaced) __attribute__((always_inline)) {
-    Edge* const list = sentinels[from] + 1;
-    Edge* end = sentinels[from + 1];
+  // Both searches of a turn go through from's list, which the turn moves on at its end: forwards a turn replaces
+  // to and then from, in front it replaces from first, so a phase in front begins with a lone search.
+  Edge* list = sentinels[from] + 1;
+  Edge* end = sentinels[from + 1];
+  auto enter = [&](int v) __attribute__((always_inline)) {
+    list = sentinels[v] + 1;
+    end = sentinels[v + 1];
+  };
+  // The triangle that continues the strip across from -> to, entered; none: null.
+  auto take = [&]() __attribute__((always_inline)) -> const Edge* {
     const Edge* e = list;
+    const Edge* last = end;
     if (LONG_LISTS && end - list > SHORT_EDGE_LIST) {
       Edge* const run = std::lower_bound(list, end, to, [](const Edge& edge, int target) { return edge.to < target; });
       Edge* past = run;
       while (past != end && past->to == to) ++past;
-      end = past;
-      for (e = run; e != end && marks[e->triangle] >= stamp;) ++e;
+      last = past;
+      for (e = run; e != last && marks[e->triangle] >= stamp;) ++e;
     } else {
       end->to = uint16_t(to);
       while (e->to != to || marks[e->triangle] >= stamp) ++e;
     }
-    if (e == end) return false;
-    if (taken >= checked) {
+    if (e == last) return nullptr;
+    if (taken >= checked) [[unlikely]] {
       store();
-      if ((e = checkNext(strip, strip.vertexCount, e, end, to, FRONT)) == end) return false;
+      if ((e = checkNext(strip, strip.vertexCount, e, last, to, FRONT)) == last) return nullptr;
     }
     marks[e->triangle] = stamp;
     *ring = e->third;
     ring += FRONT ? -1 : 1;
     *taken++ = e->triangle;
-    replaced = e->third;
-    return true;
+    return e;
   };
-  // Each turn moves from once. With AHEAD, a walk that steps over more than the next vertex, as one across the rows
-  // of a regular surface does, fetches ahead the list two turns on at the same step and the table entry three
-  // turns on.
+  if (FRONT) {
+    const Edge* e = take();
+    if (!e) return store();
+    from = e->third;
+    enter(from);
+  }
+  // With AHEAD, a walk that steps over more than the next vertex, as one across the rows of a regular surface does,
+  // fetches ahead the list two turns on at the same step and the table entry three turns on.
   const uint32_t tableEnd = uint32_t(m_tableVertices);
-  for (int last = from; take(FRONT ? from : to) && take(FRONT ? to : from); last = from) {
+  for (int last = from;; last = from) {
+    const Edge* e = take();
+    if (!e) break;
+    to = e->third;
+    if (!(e = take())) break;
+    from = e->third;
+    enter(from);
     const int stride = from - last;
     if (!AHEAD || uint32_t(stride + 1) <= 2) continue;
     if (const uint32_t ahead = uint32_t(from + 3 * stride); ahead < tableEnd) __builtin_prefetch(sentinels + ahead);

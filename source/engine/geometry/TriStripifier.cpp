@@ -17,6 +17,8 @@ constexpr ptrdiff_t SHORT_EDGE_LIST = 16;
 // What a thread keeps of a finished run's memory for the next one.
 constexpr size_t KEPT_EDGES = size_t(1) << 20;
 constexpr size_t KEPT_STRIPS = 2048;
+// Marks past the last triangle's, never used: the sentinels' triangle's, and three for reading four marks at once.
+constexpr size_t SPARE_MARKS = 4;
 // Walks over the short lists of at least this many vertices fetch ahead; the lists of fewer (some 56 bytes a
 // vertex on a regular surface) fit the second-level cache.
 constexpr int32_t FETCHED_AHEAD_VERTICES = 8192;
@@ -85,8 +87,7 @@ eTriStripifier::eTriStripifier(const uint16_t* indices, int32_t triangleCount, i
       m_triangleCount(triangleCount > 0 ? triangleCount : 0),
       m_vertexCount(vertexCount),
       m_buffers(std::exchange(keptBuffers(), Buffers())) {
-  // One more mark, never used, for the sentinels' triangle.
-  m_marks.assign(size_t(m_triangleCount) + 1, 0);
+  m_marks.assign(size_t(m_triangleCount) + SPARE_MARKS, 0);
 }
 
 eTriStripifier::~eTriStripifier() {
@@ -325,8 +326,12 @@ void eTriStripifier::run() {
   buildAdjacency();
   m_totalVertices = 0;
   Strip* candidate = newStrip();
+  const uint16_t* const marks = m_marks.data();
   for (int32_t i = 0; i < m_triangleCount; ++i) {
-    if (m_marks[size_t(i)] == TAKEN) continue;
+    // The triangles of finished strips four at a time; the spare marks end the look.
+    for (uint64_t four; std::memcpy(&four, marks + i, sizeof four), four == ~uint64_t(0);) i += 4;
+    if (i == m_triangleCount) break;
+    if (marks[i] == TAKEN) continue;
     Strip* best = newStrip();
     grow(*best, i, 0);
     for (int r = 1; r < 3; ++r) {

@@ -45,8 +45,8 @@ int32_t highestIndex(const uint16_t* v, size_t n) {
   return highest;
 }
 
-// One line to the log stream, as `std::clog << text << std::endl` writes it, without the formatting: the line ends
-// in its line end.
+// Writes a line, its line end included, to the log stream as `std::clog << text << std::endl` would, without the
+// stream's formatting.
 void logLine(const char* line, std::streamsize length) {
   const std::ostream::sentry ready(std::clog);
   if (!ready) return;
@@ -237,21 +237,21 @@ void eTriStripifier::growPhase(Strip& strip, int from, int to) {
   // The triangle that continues the strip across from -> to, entered; none: null.
   auto take = [&]() __attribute__((always_inline)) -> const Edge* {
     const Edge* e = list;
-    const Edge* last = end;
+    const Edge* stop = end;
     if (LONG_LISTS && end - list > SHORT_EDGE_LIST) {
       Edge* const run = std::lower_bound(list, end, to, [](const Edge& edge, int target) { return edge.to < target; });
       Edge* past = run;
       while (past != end && past->to == to) ++past;
-      last = past;
-      for (e = run; e != last && marks[e->triangle] >= stamp;) ++e;
+      stop = past;
+      for (e = run; e != stop && marks[e->triangle] >= stamp;) ++e;
     } else {
       end->to = uint16_t(to);
       while (e->to != to || marks[e->triangle] >= stamp) ++e;
     }
-    if (e == last) return nullptr;
+    if (e == stop) return nullptr;
     if (taken >= checked) [[unlikely]] {
       store();
-      if ((e = checkNext(strip, strip.vertexCount, e, last, to, FRONT)) == last) return nullptr;
+      if ((e = checkNext(strip, strip.vertexCount, e, stop, to, FRONT)) == stop) return nullptr;
     }
     marks[e->triangle] = stamp;
     *ring = e->third;

@@ -1,6 +1,9 @@
 #include "engine/geometry/TriStripifier.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 #include <iostream>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,6 +17,8 @@ constexpr ptrdiff_t SHORT_EDGE_LIST = 16;
 // What a thread keeps of a finished run's memory for the next one.
 constexpr size_t KEPT_EDGES = size_t(1) << 20;
 constexpr size_t KEPT_STRIPS = 2048;
+// Marks past the last triangle's, never used: the sentinels' triangle's, and three for reading four marks at once.
+constexpr size_t SPARE_MARKS = 4;
 // Walks over the short lists of at least this many vertices fetch ahead; the lists of fewer (some 56 bytes a
 // vertex on a regular surface) fit the second-level cache.
 constexpr int32_t FETCHED_AHEAD_VERTICES = 8192;
@@ -39,6 +44,18 @@ int32_t highestIndex(const uint16_t* v, size_t n) {
   for (; i < n; ++i) highest = std::max(highest, int32_t(v[i]));
   return highest;
 }
+
+// Writes a line, its line end included, to the log stream as `std::clog << text << std::endl` would, without the
+// stream's formatting.
+void logLine(const char* line, std::streamsize length) {
+  const std::ostream::sentry ready(std::clog);
+  if (!ready) return;
+  std::streambuf* const out = std::clog.rdbuf();
+  if (out->sputn(line, length) != length || out->pubsync() == -1) std::clog.setstate(std::ios::badbit);
+}
+
+constexpr char FULL_FORWARDS[] = "eTriStripifier::main(): max strip vertices (fwd) \n";
+constexpr char FULL_IN_FRONT[] = "eTriStripifier::main(): max strip vertices (bkw) \n";
 }  // namespace
 
 eTriStripifier::Buffers& eTriStripifier::Buffers::operator=(Buffers&& other) noexcept {
@@ -70,8 +87,7 @@ eTriStripifier::eTriStripifier(const uint16_t* indices, int32_t triangleCount, i
       m_triangleCount(triangleCount > 0 ? triangleCount : 0),
       m_vertexCount(vertexCount),
       m_buffers(std::exchange(keptBuffers(), Buffers())) {
-  // One more mark, never used, for the sentinels' triangle.
-  m_marks.assign(size_t(m_triangleCount) + 1, 0);
+  m_marks.assign(size_t(m_triangleCount) + SPARE_MARKS, 0);
 }
 
 eTriStripifier::~eTriStripifier() {
@@ -125,22 +141,40 @@ void eTriStripifier::buildAdjacency() {
   }
   Edge** const sentinels = m_sentinels = m_buffers.sentinels.get();
   m_tableVertices = vertices;
-  // Entry v + 1 is where v's list is filled until it reaches v's sentinel.
-  Edge* place = sentinels[0] = m_buffers.edges.get();
+  // Entry v is where v's list is filled from its last place back; a vertex in no triangle has no places. Every edge
+  // is written with a sentinel in the place before it, so the first edge of each list leaves the sentinel of the
+  // list before it and the table is swept only once. The lists are filled from the last triangle to the first, so
+  // that the lists of the first triangles, where the strips start, are the ones still cached.
+  Edge* place = m_buffers.edges.get();
   int32_t longest = 0;
   for (int32_t v = 0; v < vertices; ++v) {
-    sentinels[v + 1] = ++place;
-    place += count[size_t(v)];
-    *place = Edge{0, 0, m_triangleCount};
-    longest = std::max(longest, count[size_t(v)]);
+    const int32_t n = count[size_t(v)];
+    sentinels[v] = place + n;
+    place += n + (n != 0);
+    longest = std::max(longest, n);
   }
-  Edge** const cursor = sentinels + 1;
-  for (int32_t t = 0; t < m_triangleCount; ++t) {
-    const uint16_t* v = corner(t);
-    const uint16_t a = v[0], b = v[1], c = v[2];
-    *cursor[a]++ = Edge{b, c, t};
-    *cursor[b]++ = Edge{c, a, t};
-    *cursor[c]++ = Edge{a, b, t};
+  sentinels[vertices] = place;
+  // An edge as one word: the target in the lowest 16 bits, the third vertex in the next 16, the triangle above.
+  static_assert(std::endian::native == std::endian::little && sizeof(Edge) == sizeof(uint64_t) &&
+                offsetof(Edge, third) == 2 && offsetof(Edge, triangle) == 4);
+  const uint64_t sentinel = uint64_t(uint32_t(m_triangleCount)) << 32;
+  std::memcpy(static_cast<void*>(place), &sentinel, sizeof sentinel);
+  Edge** const cursor = sentinels;
+  auto put = [cursor, sentinel](uint32_t from, uint64_t edge) __attribute__((always_inline)) {
+    const uint64_t pair[2] = {sentinel, edge};
+    std::memcpy(static_cast<void*>(cursor[from]-- - 1), pair, sizeof pair);
+  };
+  const uint16_t* v = m_indices + indexCount;
+  for (int32_t t = m_triangleCount - 1; t >= 0; --t) {
+    v -= 3;
+    uint32_t ab, bc;
+    std::memcpy(&ab, v, sizeof ab);
+    std::memcpy(&bc, v + 1, sizeof bc);
+    const uint32_t ca = (bc >> 16) | (ab << 16);
+    const uint64_t triangle = uint64_t(uint32_t(t)) << 32;
+    put(ab & 0xFFFF, triangle | bc);
+    put(bc & 0xFFFF, triangle | ca);
+    put(bc >> 16, triangle | ab);
   }
   m_longLists = longest > SHORT_EDGE_LIST;
   if (!m_longLists) return;
@@ -153,13 +187,16 @@ void eTriStripifier::buildAdjacency() {
 // From the first edge of the range that fits and whose triangle is unused: the first that the validator accepts.
 // A full strip logs each triangle that would fit and skips it; the edges of one triangle lie side by side.
 const eTriStripifier::Edge* eTriStripifier::checkNext(Strip& strip, int n, const Edge* e, const Edge* end, int to,
-                                                      const char* fullText) const {
+                                                      bool front) const {
   for (; e != end; ++e) {
     const int m = e->triangle;
     if (e->to != to || m_marks[size_t(m)] >= m_stamp) continue;
     if (m_validator && !m_validator->accept(strip, m, e->third)) continue;
     if (n < MAX_STRIP_VERTICES) return e;
-    std::clog << fullText << std::endl;
+    if (front)
+      logLine(FULL_IN_FRONT, std::streamsize(sizeof FULL_IN_FRONT - 1));
+    else
+      logLine(FULL_FORWARDS, std::streamsize(sizeof FULL_FORWARDS - 1));
     while (e + 1 != end && e[1].triangle == m) ++e;
   }
   return end;
@@ -172,8 +209,6 @@ const eTriStripifier::Edge* eTriStripifier::checkNext(Strip& strip, int n, const
 // triangles come in increasing order.
 template <bool FRONT, bool LONG_LISTS, bool AHEAD>
 void eTriStripifier::growPhase(Strip& strip, int from, int to) {
-  const char* const fullText =
-      FRONT ? "eTriStripifier::main(): max strip vertices (bkw) " : "eTriStripifier::main(): max strip vertices (fwd) ";
   Edge* const* const sentinels = m_sentinels;
   uint16_t* const marks = m_marks.data();
   const uint16_t stamp = m_stamp;
@@ -191,38 +226,55 @@ void eTriStripifier::growPhase(Strip& strip, int from, int to) {
     strip.frontCount = front + (FRONT ? n : 0);
     strip.triangleCount = triangles + n;
   };
-  // The triangle that continues the strip across from -> to entered, its third vertex in replaced; false: none.
-  auto take = [&](int& replaced) __attribute__((always_inline)) {
-    Edge* const list = sentinels[from] + 1;
-    Edge* end = sentinels[from + 1];
+  // Both searches of a turn go through from's list, which the turn moves on at its end: forwards a turn replaces
+  // to and then from, in front it replaces from first, so a phase in front begins with a lone search.
+  Edge* list = sentinels[from] + 1;
+  Edge* end = sentinels[from + 1];
+  auto enter = [&](int v) __attribute__((always_inline)) {
+    list = sentinels[v] + 1;
+    end = sentinels[v + 1];
+  };
+  // The triangle that continues the strip across from -> to, entered; none: null.
+  auto take = [&]() __attribute__((always_inline)) -> const Edge* {
     const Edge* e = list;
+    const Edge* stop = end;
     if (LONG_LISTS && end - list > SHORT_EDGE_LIST) {
       Edge* const run = std::lower_bound(list, end, to, [](const Edge& edge, int target) { return edge.to < target; });
       Edge* past = run;
       while (past != end && past->to == to) ++past;
-      end = past;
-      for (e = run; e != end && marks[e->triangle] >= stamp;) ++e;
+      stop = past;
+      for (e = run; e != stop && marks[e->triangle] >= stamp;) ++e;
     } else {
       end->to = uint16_t(to);
       while (e->to != to || marks[e->triangle] >= stamp) ++e;
     }
-    if (e == end) return false;
-    if (taken >= checked) {
+    if (e == stop) return nullptr;
+    if (taken >= checked) [[unlikely]] {
       store();
-      if ((e = checkNext(strip, strip.vertexCount, e, end, to, fullText)) == end) return false;
+      if ((e = checkNext(strip, strip.vertexCount, e, stop, to, FRONT)) == stop) return nullptr;
     }
     marks[e->triangle] = stamp;
     *ring = e->third;
     ring += FRONT ? -1 : 1;
     *taken++ = e->triangle;
-    replaced = e->third;
-    return true;
+    return e;
   };
-  // Each turn moves from once. With AHEAD, a walk that steps over more than the next vertex, as one across the rows
-  // of a regular surface does, fetches ahead the list two turns on at the same step and the table entry three
-  // turns on.
+  if (FRONT) {
+    const Edge* e = take();
+    if (!e) return store();
+    from = e->third;
+    enter(from);
+  }
+  // With AHEAD, a walk that steps over more than the next vertex, as one across the rows of a regular surface does,
+  // fetches ahead the list two turns on at the same step and the table entry three turns on.
   const uint32_t tableEnd = uint32_t(m_tableVertices);
-  for (int last = from; take(FRONT ? from : to) && take(FRONT ? to : from); last = from) {
+  for (int last = from;; last = from) {
+    const Edge* e = take();
+    if (!e) break;
+    to = e->third;
+    if (!(e = take())) break;
+    from = e->third;
+    enter(from);
     const int stride = from - last;
     if (!AHEAD || uint32_t(stride + 1) <= 2) continue;
     if (const uint32_t ahead = uint32_t(from + 3 * stride); ahead < tableEnd) __builtin_prefetch(sentinels + ahead);
@@ -274,8 +326,12 @@ void eTriStripifier::run() {
   buildAdjacency();
   m_totalVertices = 0;
   Strip* candidate = newStrip();
+  const uint16_t* const marks = m_marks.data();
   for (int32_t i = 0; i < m_triangleCount; ++i) {
-    if (m_marks[size_t(i)] == TAKEN) continue;
+    // The triangles of finished strips four at a time; the spare marks end the look.
+    for (uint64_t four; std::memcpy(&four, marks + i, sizeof four), four == ~uint64_t(0);) i += 4;
+    if (i == m_triangleCount) break;
+    if (marks[i] == TAKEN) continue;
     Strip* best = newStrip();
     grow(*best, i, 0);
     for (int r = 1; r < 3; ++r) {

@@ -87,7 +87,7 @@ class eTriStripifier {
   const uint16_t* corner(int t) const { return m_indices + 3 * t; }
   // The next edge from a fitting one when a validator or a full strip has a say.
   [[gnu::noinline]] const Edge* checkNext(Strip& strip, int n, const Edge* e, const Edge* end, int to,
-                                          const char* fullText) const;
+                                          bool front) const;
   void grow(Strip& strip, int t, int r);
   // Grows the strip at its end (forwards) or in front of its first vertex across the directed edge from -> to.
   template <bool FRONT, bool LONG_LISTS, bool AHEAD>
@@ -105,7 +105,7 @@ class eTriStripifier {
   uint16_t m_stamp = 0;
   std::vector<int32_t>& m_edgeCounts = m_buffers.edgeCounts;
   // Entry v + 1 is the sentinel of v's list, entry 0 an edge just before the first list: v's list runs from just
-  // after entry v to entry v + 1.
+  // after entry v to entry v + 1. A vertex in no triangle has no list: its two entries are the same.
   Edge** m_sentinels = nullptr;
   // The vertices that the table lists.
   int32_t m_tableVertices = 0;

@@ -15,7 +15,10 @@ enum class eClassRow : int {
 namespace eClassTable {
 constexpr int CLASS_COUNT = int(eClassRow::COUNT);
 
-eTypeInfo& record(eClassRow row);
+// The records, constant-initialised in table order.
+extern eTypeInfo records[CLASS_COUNT];
+
+inline eTypeInfo& record(eClassRow row) { return records[int(row)]; }
 // The value registration returned for the row (its uid).
 uint32_t slot(eClassRow row);
 // Registers every row in table order; runs once, before any other registration.

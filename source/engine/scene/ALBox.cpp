@@ -26,8 +26,13 @@ const char* const STATIC_GROUP_PREFIX = "#static albox of";
 }  // namespace
 
 bool isActiveNode(const eNode* node) {
-  return node && (isActor(node) || node->isKindOf<eObserver>() ||
-                  node->isKindOf(&eClassTable::record(eClassRow::eRain)));
+  if (!node) return false;
+  const eTypeInfo* const actor = &eClassTable::record(eClassRow::Actor);
+  const eTypeInfo* const observer = eObserver::staticTypeInfo();
+  const eTypeInfo* const rain = &eClassTable::record(eClassRow::eRain);
+  for (const eTypeInfo* r = node->getTypeInfo(); r; r = r->base)
+    if (r == actor || r == observer || r == rain) return true;
+  return false;
 }
 
 // ---- construction ----

@@ -121,9 +121,11 @@ ScriptCell nativeGetIthChild(eObject* object, ScriptCell index) {
 }  // namespace
 
 eScene* findSceneOf(eNode* node) {
+  const eTypeInfo* const scene = eScene::staticTypeInfo();
   int depth = 0;
   for (eNode* n = node; n && depth < eGroup::MAX_TREE_DEPTH; n = n->parent(), ++depth)
-    if (n->isKindOf<eScene>()) return static_cast<eScene*>(n);
+    for (const eTypeInfo* r = n->getTypeInfo(); r; r = r->base)
+      if (r == scene) return static_cast<eScene*>(n);
   return nullptr;
 }
 

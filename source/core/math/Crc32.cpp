@@ -336,7 +336,8 @@ E_CRC32_AVX2_TARGET uint32_t sparseRegisterAfter(uint32_t lead, const uint8_t* p
 // the cut-down's pulls over the rest. The rest's remainder then follows the head in the fold, the lanes moved on
 // first by the words it stands for: the movers' whole blocks at once, the others as zero words before it.
 constexpr int MIXED_PULLS_PER_BLOCK = 4;
-constexpr int MIXED_MIN_WORDS = 1024;
+// Below this (5.5 KiB) the fold alone is faster.
+constexpr int MIXED_MIN_WORDS = 1408;
 static_assert(MIXED_MIN_WORDS >= SPARSE_MIN_WORDS + WIDE_BLOCK_WORDS + MIXED_PULLS_PER_BLOCK * SPARSE_LANE_WORDS);
 static_assert(SPARSE_CHUNK_WORDS / WIDE_BLOCK_WORDS <= MAX_SKIP_BLOCKS);
 
@@ -384,11 +385,13 @@ E_CRC32_WIDE_TARGET uint32_t mixedRegisterAfter(uint32_t lead, const uint8_t* p,
 
 uint32_t registerAfter(uint32_t lead, const uint8_t* p, const uint8_t* end) {
 #ifdef E_CRC32_CLMUL
-  while (s_haveAvx2 && (end - p) / 4 >= SPARSE_MIN_WORDS) {
+  // With the wide fold, the cut-down only shares its parts.
+  const ptrdiff_t minWords = s_haveWideClmul ? MIXED_MIN_WORDS : SPARSE_MIN_WORDS;
+  while (s_haveAvx2 && (end - p) / 4 >= minWords) {
     const int n = int(std::min<ptrdiff_t>((end - p) / 4, SPARSE_CHUNK_WORDS));
     const bool streaming = (end - p) / 4 > n;
     uint32_t c;
-    if (s_haveWideClmul && n >= MIXED_MIN_WORDS)
+    if (s_haveWideClmul)
       c = streaming ? mixedRegisterAfter<true>(lead, p, n) : mixedRegisterAfter<false>(lead, p, n);
     else
       c = streaming ? sparseRegisterAfter<true>(lead, p, n) : sparseRegisterAfter<false>(lead, p, n);

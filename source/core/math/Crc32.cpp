@@ -42,13 +42,18 @@ inline uint32_t loadWord(const uint8_t* p) {
 }
 
 #ifdef E_CRC32_CLMUL
-// r x^k mod the polynomial.
-uint32_t timesXPowerMod(uint32_t r, int k) {
+// x^k mod the polynomial.
+uint32_t xPowerMod(int k) {
+  uint32_t r = 1;
   for (int i = 0; i < k; ++i) r = (r & 0x80000000u) ? (r << 1) ^ eCrc32::POLYNOMIAL : r << 1;
   return r;
 }
 
-uint32_t xPowerMod(int k) { return timesXPowerMod(1, k); }
+// r x^(8 k) mod the polynomial, a byte at a time through the table.
+uint32_t timesXBytesMod(uint32_t r, int k) {
+  for (int i = 0; i < k; ++i) r = (r << 8) ^ byteSwap32(s_table[r >> 24]);
+  return r;
+}
 
 // The register c is the byte-reversed remainder, mod the polynomial, of the words read big-endian, most
 // significant bit first. Carry-less multiplication folds 64-byte blocks in that domain: four 128-bit lanes,
@@ -187,8 +192,8 @@ void eCrc32::initTable() {
   s_haveClmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
   s_fold1024[0] = xPowerMod(1024), s_fold1024[1] = xPowerMod(1088);
   for (int j = 0; j <= MAX_SKIP_BLOCKS; ++j) {
-    s_skipBlocks[j][0] = j ? timesXPowerMod(uint32_t(s_skipBlocks[j - 1][0]), 1024) : 1;
-    s_skipBlocks[j][1] = j ? timesXPowerMod(uint32_t(s_skipBlocks[j - 1][1]), 1024) : xPowerMod(64);
+    s_skipBlocks[j][0] = j ? timesXBytesMod(uint32_t(s_skipBlocks[j - 1][0]), WIDE_BLOCK_BYTES) : 1;
+    s_skipBlocks[j][1] = j ? timesXBytesMod(uint32_t(s_skipBlocks[j - 1][1]), WIDE_BLOCK_BYTES) : xPowerMod(64);
   }
   s_haveWideClmul = s_haveClmul && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
   s_haveAvx2 = __builtin_cpu_supports("avx2");

@@ -191,11 +191,11 @@ void eCrc32::initTable() {
   __builtin_cpu_init();
   s_haveClmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
   s_fold1024[0] = xPowerMod(1024), s_fold1024[1] = xPowerMod(1088);
-  for (int j = 0; j <= MAX_SKIP_BLOCKS; ++j) {
+  s_haveWideClmul = s_haveClmul && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
+  for (int j = 0; s_haveWideClmul && j <= MAX_SKIP_BLOCKS; ++j) {
     s_skipBlocks[j][0] = j ? timesXBytesMod(uint32_t(s_skipBlocks[j - 1][0]), WIDE_BLOCK_BYTES) : 1;
     s_skipBlocks[j][1] = j ? timesXBytesMod(uint32_t(s_skipBlocks[j - 1][1]), WIDE_BLOCK_BYTES) : xPowerMod(64);
   }
-  s_haveWideClmul = s_haveClmul && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
   s_haveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 }

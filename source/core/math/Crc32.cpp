@@ -207,7 +207,7 @@ void eCrc32::padToWords(void* buffer, int32_t n) {
 }
 
 namespace {
-// The register c after the words from p to end besides.
+// The register c taken on through the words from p to end.
 uint32_t registerGoingOn(uint32_t c, const uint8_t* p, const uint8_t* end) {
   // c := S4(c) ^ w for each word, four words at a time: S4^4(c) ^ S4^3(w0) ^ S4^2(w1) ^ S4(w2) ^ w3.
   while (end - p >= 4 * STRIDE_WORDS) {
@@ -343,14 +343,14 @@ E_CRC32_AVX2_TARGET uint32_t sparseRegisterAfter(uint32_t lead, const uint8_t* p
 constexpr int MIXED_PULLS_PER_BLOCK = 4;
 // Below this (5.5 KiB) the fold alone is faster.
 constexpr int MIXED_MIN_WORDS = 1408;
-static_assert(MIXED_MIN_WORDS >= SPARSE_MIN_WORDS + WIDE_BLOCK_WORDS + MIXED_PULLS_PER_BLOCK * SPARSE_LANE_WORDS);
+static_assert(MIXED_MIN_WORDS >= 2 * SPARSE_DEGREE + WIDE_BLOCK_WORDS + MIXED_PULLS_PER_BLOCK * SPARSE_LANE_WORDS);
 static_assert(SPARSE_CHUNK_WORDS / WIDE_BLOCK_WORDS <= MAX_SKIP_BLOCKS);
 
 template <bool STREAMING>
 E_CRC32_WIDE_TARGET uint32_t mixedRegisterAfter(uint32_t lead, const uint8_t* p, int n) {
   constexpr int PULL_WORDS = MIXED_PULLS_PER_BLOCK * SPARSE_LANE_WORDS;
-  // As many blocks as there are pulls of movers to go between them.
-  const int headBlocks = (n - SPARSE_MIN_WORDS) / (WIDE_BLOCK_WORDS + PULL_WORDS);
+  // As many blocks as there are pulls to go between them: all but the rest's first and last SPARSE_DEGREE words.
+  const int headBlocks = (n - 2 * SPARSE_DEGREE) / (WIDE_BLOCK_WORDS + PULL_WORDS);
   const uint8_t* rest = p + WIDE_BLOCK_BYTES * headBlocks;
   const int movers = n - WIDE_BLOCK_WORDS * headBlocks - SPARSE_DEGREE;
   WideFold fold;
@@ -367,7 +367,8 @@ E_CRC32_WIDE_TARGET uint32_t mixedRegisterAfter(uint32_t lead, const uint8_t* p,
   int i = 0;
   for (; blocksLeft > 0 && i + PULL_WORDS <= count; i += PULL_WORDS, --blocksLeft) {
 #pragma GCC unroll 4
-    for (int v = 0; v < PULL_WORDS; v += SPARSE_LANE_WORDS) pullLane<0, SPARSE_GAP_COUNT, STREAMING>(out, w, out, i + v);
+    for (int v = 0; v < PULL_WORDS; v += SPARSE_LANE_WORDS)
+      pullLane<0, SPARSE_GAP_COUNT, STREAMING>(out, w, out, i + v);
     foldWideBlock(fold, k1024);
   }
   pullWords<0, SPARSE_GAP_COUNT, STREAMING>(out + i, w + 4 * i, out + i, count - i);

@@ -49,6 +49,12 @@ uint32_t xPowerMod(int k) {
   return r;
 }
 
+// r x^(8 k) mod the polynomial, a byte at a time through the table.
+uint32_t timesXBytesMod(uint32_t r, int k) {
+  for (int i = 0; i < k; ++i) r = (r << 8) ^ byteSwap32(s_table[r >> 24]);
+  return r;
+}
+
 // The register c is the byte-reversed remainder, mod the polynomial, of the words read big-endian, most
 // significant bit first. Carry-less multiplication folds 64-byte blocks in that domain: four 128-bit lanes,
 // each moved 512 bits on per block by x^512 and x^576 mod P, then merged by x^128 and x^192.
@@ -97,7 +103,11 @@ __attribute__((target("pclmul,ssse3"))) uint32_t foldBlocks(uint32_t lead, const
 // The same over 128-byte blocks with 256-bit carry-less multiplication: eight lanes, each moved 1024 bits on per
 // block by x^1024 and x^1088 mod P, then merged in stream order by x^128 and x^192.
 constexpr int WIDE_BLOCK_BYTES = 128;
+constexpr int WIDE_BLOCK_WORDS = WIDE_BLOCK_BYTES / 4;
 uint64_t s_fold1024[2];
+// s_skipBlocks[j]: x^(1024 j) and x^(1024 j + 64) mod P, which move the lanes on by j blocks at once.
+constexpr int MAX_SKIP_BLOCKS = 128;
+uint64_t s_skipBlocks[MAX_SKIP_BLOCKS + 1][2];
 bool s_haveWideClmul = false;
 // The XOR cut-down of long streams (below) in 256-bit vectors.
 bool s_haveAvx2 = false;
@@ -116,22 +126,50 @@ E_CRC32_WIDE_TARGET inline __m256i foldWideLanes(__m256i lanes, __m256i k, __m25
       _mm256_xor_si256(_mm256_clmulepi64_epi128(lanes, k, 0x11), _mm256_clmulepi64_epi128(lanes, k, 0x00)), data);
 }
 
-E_CRC32_WIDE_TARGET uint32_t foldWideBlocks(uint32_t lead, const uint8_t*& p, size_t blocks) {
-  __m256i l[4] = {loadWideChunk(p, 0, _mm256_setr_epi32(int(lead), 0, 0, 0, 0, 0, 0, 0)), loadWideChunk(p, 1),
-                  loadWideChunk(p, 2), loadWideChunk(p, 3)};
-  p += WIDE_BLOCK_BYTES;
-  const __m256i k1024 = _mm256_set_epi64x(int64_t(s_fold1024[1]), int64_t(s_fold1024[0]), int64_t(s_fold1024[1]),
-                                          int64_t(s_fold1024[0]));
-  for (size_t b = 1; b < blocks; ++b, p += WIDE_BLOCK_BYTES)
-    for (int i = 0; i < 4; ++i) l[i] = foldWideLanes(l[i], k1024, loadWideChunk(p, i));
+// The lanes of the wide fold over a stream's whole blocks so far, and its next block.
+struct WideFold {
+  __m256i lanes[4];
+  const uint8_t* next;
+};
+
+// Starts the fold with the block at p, its first word XORed with lead.
+E_CRC32_WIDE_TARGET inline void startWideFold(WideFold& fold, uint32_t lead, const uint8_t* p) {
+  fold.lanes[0] = loadWideChunk(p, 0, _mm256_setr_epi32(int(lead), 0, 0, 0, 0, 0, 0, 0));
+#pragma GCC unroll 4
+  for (int i = 1; i < 4; ++i) fold.lanes[i] = loadWideChunk(p, i);
+  fold.next = p + WIDE_BLOCK_BYTES;
+}
+
+E_CRC32_WIDE_TARGET inline __m256i foldConstant(const uint64_t k[2]) {
+  return _mm256_set_epi64x(int64_t(k[1]), int64_t(k[0]), int64_t(k[1]), int64_t(k[0]));
+}
+
+// Takes the next block in; k moves the lanes on by one block.
+E_CRC32_WIDE_TARGET inline void foldWideBlock(WideFold& fold, __m256i k) {
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) fold.lanes[i] = foldWideLanes(fold.lanes[i], k, loadWideChunk(fold.next, i));
+  fold.next += WIDE_BLOCK_BYTES;
+}
+
+E_CRC32_WIDE_TARGET inline uint32_t registerOfWideFold(const WideFold& fold) {
   const __m128i k128 = _mm_set_epi64x(int64_t(s_fold128[1]), int64_t(s_fold128[0]));
-  __m128i a = _mm256_castsi256_si128(l[0]);
-  a = foldLane(a, k128, _mm256_extracti128_si256(l[0], 1));
+  __m128i a = _mm256_castsi256_si128(fold.lanes[0]);
+  a = foldLane(a, k128, _mm256_extracti128_si256(fold.lanes[0], 1));
+#pragma GCC unroll 4
   for (int i = 1; i < 4; ++i) {
-    a = foldLane(a, k128, _mm256_castsi256_si128(l[i]));
-    a = foldLane(a, k128, _mm256_extracti128_si256(l[i], 1));
+    a = foldLane(a, k128, _mm256_castsi256_si128(fold.lanes[i]));
+    a = foldLane(a, k128, _mm256_extracti128_si256(fold.lanes[i], 1));
   }
   return registerOf(a);
+}
+
+E_CRC32_WIDE_TARGET uint32_t foldWideBlocks(uint32_t lead, const uint8_t*& p, size_t blocks) {
+  WideFold fold;
+  startWideFold(fold, lead, p);
+  const __m256i k1024 = foldConstant(s_fold1024);
+  for (size_t b = 1; b < blocks; ++b) foldWideBlock(fold, k1024);
+  p = fold.next;
+  return registerOfWideFold(fold);
 }
 #endif
 }  // namespace
@@ -154,6 +192,10 @@ void eCrc32::initTable() {
   s_haveClmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
   s_fold1024[0] = xPowerMod(1024), s_fold1024[1] = xPowerMod(1088);
   s_haveWideClmul = s_haveClmul && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
+  for (int j = 0; s_haveWideClmul && j <= MAX_SKIP_BLOCKS; ++j) {
+    s_skipBlocks[j][0] = j ? timesXBytesMod(uint32_t(s_skipBlocks[j - 1][0]), WIDE_BLOCK_BYTES) : 1;
+    s_skipBlocks[j][1] = j ? timesXBytesMod(uint32_t(s_skipBlocks[j - 1][1]), WIDE_BLOCK_BYTES) : xPowerMod(64);
+  }
   s_haveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 }
@@ -165,6 +207,18 @@ void eCrc32::padToWords(void* buffer, int32_t n) {
 }
 
 namespace {
+// The register c taken on through the words from p to end.
+uint32_t registerGoingOn(uint32_t c, const uint8_t* p, const uint8_t* end) {
+  // c := S4(c) ^ w for each word, four words at a time: S4^4(c) ^ S4^3(w0) ^ S4^2(w1) ^ S4(w2) ^ w3.
+  while (end - p >= 4 * STRIDE_WORDS) {
+    c = ahead(3, c) ^ ahead(2, loadWord(p)) ^ ahead(1, loadWord(p + 4)) ^ ahead(0, loadWord(p + 8)) ^
+        loadWord(p + 12);
+    p += 4 * STRIDE_WORDS;
+  }
+  for (; p < end; p += 4) c = ahead(0, c) ^ loadWord(p);
+  return c;
+}
+
 // The register after the words from p to end (at least one), the first of them XORed with lead: all ones for a
 // block's first word, S4 of the register so far where the words go on from it.
 uint32_t foldRegisterAfter(uint32_t lead, const uint8_t* p, const uint8_t* end) {
@@ -180,14 +234,7 @@ uint32_t foldRegisterAfter(uint32_t lead, const uint8_t* p, const uint8_t* end) 
     c = lead ^ loadWord(p);
     p += 4;
   }
-  // c := S4(c) ^ w for each word, four words at a time: S4^4(c) ^ S4^3(w0) ^ S4^2(w1) ^ S4(w2) ^ w3.
-  while (end - p >= 4 * STRIDE_WORDS) {
-    c = ahead(3, c) ^ ahead(2, loadWord(p)) ^ ahead(1, loadWord(p + 4)) ^ ahead(0, loadWord(p + 8)) ^
-        loadWord(p + 12);
-    p += 4 * STRIDE_WORDS;
-  }
-  for (; p < end; p += 4) c = ahead(0, c) ^ loadWord(p);
-  return c;
+  return registerGoingOn(c, p, end);
 }
 
 #ifdef E_CRC32_CLMUL
@@ -216,15 +263,18 @@ E_CRC32_AVX2_TARGET inline __m256i loadLane(const void* p) {
 // bytes on are asked for as it goes when they come from memory.
 constexpr int STREAM_AHEAD = 1024;
 template <int FIRST, int LAST, bool STREAMING>
+E_CRC32_AVX2_TARGET inline void pullLane(uint32_t* out, const uint8_t* w, const uint32_t* f, int i) {
+  if constexpr (STREAMING) _mm_prefetch(reinterpret_cast<const char*>(w + 4 * i) + STREAM_AHEAD, _MM_HINT_T0);
+  __m256i v = loadLane(w + 4 * i);
+#pragma GCC unroll 4
+  for (int g = FIRST; g < LAST; ++g) v = _mm256_xor_si256(v, loadLane(f + i - SPARSE_GAPS[g]));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v);
+}
+
+template <int FIRST, int LAST, bool STREAMING>
 E_CRC32_AVX2_TARGET inline void pullWords(uint32_t* out, const uint8_t* w, const uint32_t* f, int count) {
   int i = 0;
-  for (; i + SPARSE_LANE_WORDS <= count; i += SPARSE_LANE_WORDS) {
-    if constexpr (STREAMING) _mm_prefetch(reinterpret_cast<const char*>(w + 4 * i) + STREAM_AHEAD, _MM_HINT_T0);
-    __m256i v = loadLane(w + 4 * i);
-#pragma GCC unroll 4
-    for (int g = FIRST; g < LAST; ++g) v = _mm256_xor_si256(v, loadLane(f + i - SPARSE_GAPS[g]));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v);
-  }
+  for (; i + SPARSE_LANE_WORDS <= count; i += SPARSE_LANE_WORDS) pullLane<FIRST, LAST, STREAMING>(out, w, f, i);
   for (; i < count; ++i) {
     uint32_t v = loadWord(w + 4 * i);
     for (int g = FIRST; g < LAST; ++g) v ^= f[i - SPARSE_GAPS[g]];
@@ -249,38 +299,108 @@ E_CRC32_AVX2_TARGET inline void pullRemainder(uint32_t* out, const uint8_t* w, c
   pullWords<G, SPARSE_GAP_COUNT, STREAMING>(out + from, w + 4 * from, f + from, SPARSE_GAPS[G] - from);
 }
 
-// The register after the n words at p (SPARSE_MIN_WORDS to SPARSE_CHUNK_WORDS), the first XORed with lead; a part
-// of a stream that goes on past it is STREAMING, and asks for the words ahead, into the next part.
+// The words as they stand once all before them have moved theirs in. A gap reaches back only from the words
+// after it: the first SPARSE_GAPS[0] words stand as they are, and the later ones of the head take more gaps. This
+// is the head up to the last gap; the movers past it take all gaps.
 template <bool STREAMING>
-E_CRC32_AVX2_TARGET uint32_t sparseRegisterAfter(uint32_t lead, const uint8_t* p, int n) {
-  // The words as they stand once all before them have moved theirs in. A gap reaches back only from the words
-  // after it: the first SPARSE_GAPS[0] words stand as they are, and the later ones of the head take more gaps.
-  alignas(4 * SPARSE_LANE_WORDS) uint32_t f[SPARSE_CHUNK_WORDS];
+E_CRC32_AVX2_TARGET inline void pullFirstWords(uint32_t* f, uint32_t lead, const uint8_t* p) {
   memcpy(f, p, sizeof(uint32_t) * SPARSE_GAPS[0]);
   f[0] ^= lead;
   pullHead<1, STREAMING>(f, p, SPARSE_GAPS[1]);
   pullHead<2, STREAMING>(f, p, SPARSE_GAPS[2]);
   pullHead<3, STREAMING>(f, p, SPARSE_GAPS[3]);
-  const int movers = n - SPARSE_DEGREE;
-  pullHead<4, STREAMING>(f, p, movers);
-  // The last words move nothing: each takes only the gaps that reach back past them.
-  uint32_t remainder[SPARSE_DEGREE];
+}
+
+// The last words move nothing: each takes only the gaps that reach back past them. The SPARSE_DEGREE words of
+// the remainder after the movers of f.
+template <bool STREAMING>
+E_CRC32_AVX2_TARGET inline void pullLastWords(uint32_t* remainder, const uint8_t* p, const uint32_t* f, int movers) {
   const uint8_t* last = p + 4 * movers;
   pullRemainder<0, STREAMING>(remainder, last, f + movers);
   pullRemainder<1, STREAMING>(remainder, last, f + movers);
   pullRemainder<2, STREAMING>(remainder, last, f + movers);
   pullRemainder<3, STREAMING>(remainder, last, f + movers);
+}
+
+// The register after the n words at p (SPARSE_MIN_WORDS to SPARSE_CHUNK_WORDS), the first XORed with lead; a part
+// of a stream that goes on past it is STREAMING, and asks for the words ahead, into the next part.
+template <bool STREAMING>
+E_CRC32_AVX2_TARGET uint32_t sparseRegisterAfter(uint32_t lead, const uint8_t* p, int n) {
+  alignas(4 * SPARSE_LANE_WORDS) uint32_t f[SPARSE_CHUNK_WORDS];
+  pullFirstWords<STREAMING>(f, lead, p);
+  const int movers = n - SPARSE_DEGREE;
+  pullHead<4, STREAMING>(f, p, movers);
+  uint32_t remainder[SPARSE_DEGREE];
+  pullLastWords<STREAMING>(remainder, p, f, movers);
   const uint8_t* r = reinterpret_cast<const uint8_t*>(remainder);
   return foldRegisterAfter(0, r, r + sizeof remainder);
+}
+
+// The cut-down is bound by loads, the wide fold by its multiplications: a part of MIXED_MIN_WORDS or more is
+// shared between them, the fold taking the head's whole blocks, one between every MIXED_PULLS_PER_BLOCK vectors of
+// the cut-down's pulls over the rest. The rest's remainder then follows the head in the fold, the lanes moved on
+// first by the words it stands for: the movers' whole blocks at once, the others as zero words before it.
+constexpr int MIXED_PULLS_PER_BLOCK = 4;
+// Below this (5.5 KiB) the fold alone is faster.
+constexpr int MIXED_MIN_WORDS = 1408;
+static_assert(MIXED_MIN_WORDS >= 2 * SPARSE_DEGREE + WIDE_BLOCK_WORDS + MIXED_PULLS_PER_BLOCK * SPARSE_LANE_WORDS);
+static_assert(SPARSE_CHUNK_WORDS / WIDE_BLOCK_WORDS <= MAX_SKIP_BLOCKS);
+
+template <bool STREAMING>
+E_CRC32_WIDE_TARGET uint32_t mixedRegisterAfter(uint32_t lead, const uint8_t* p, int n) {
+  constexpr int PULL_WORDS = MIXED_PULLS_PER_BLOCK * SPARSE_LANE_WORDS;
+  // As many blocks as there are pulls to go between them: all but the rest's first and last SPARSE_DEGREE words.
+  const int headBlocks = (n - 2 * SPARSE_DEGREE) / (WIDE_BLOCK_WORDS + PULL_WORDS);
+  const uint8_t* rest = p + WIDE_BLOCK_BYTES * headBlocks;
+  const int movers = n - WIDE_BLOCK_WORDS * headBlocks - SPARSE_DEGREE;
+  WideFold fold;
+  startWideFold(fold, lead, p);
+  const __m256i k1024 = foldConstant(s_fold1024);
+  int blocksLeft = headBlocks - 1;
+
+  alignas(4 * SPARSE_LANE_WORDS) uint32_t f[SPARSE_CHUNK_WORDS];
+  pullFirstWords<STREAMING>(f, 0, rest);
+  constexpr int FROM = SPARSE_GAPS[SPARSE_GAP_COUNT - 1];
+  uint32_t* out = f + FROM;
+  const uint8_t* w = rest + 4 * FROM;
+  const int count = movers - FROM;
+  int i = 0;
+  for (; blocksLeft > 0 && i + PULL_WORDS <= count; i += PULL_WORDS, --blocksLeft) {
+#pragma GCC unroll 4
+    for (int v = 0; v < PULL_WORDS; v += SPARSE_LANE_WORDS)
+      pullLane<0, SPARSE_GAP_COUNT, STREAMING>(out, w, out, i + v);
+    foldWideBlock(fold, k1024);
+  }
+  pullWords<0, SPARSE_GAP_COUNT, STREAMING>(out + i, w + 4 * i, out + i, count - i);
+  for (; blocksLeft > 0; --blocksLeft) foldWideBlock(fold, k1024);
+
+  const int zeros = movers % WIDE_BLOCK_WORDS;
+  uint32_t tail[WIDE_BLOCK_WORDS + SPARSE_DEGREE];
+  memset(tail, 0, sizeof(uint32_t) * size_t(zeros));
+  pullLastWords<STREAMING>(tail + zeros, rest, f, movers);
+  const __m256i skip = foldConstant(s_skipBlocks[movers / WIDE_BLOCK_WORDS]);
+#pragma GCC unroll 4
+  for (__m256i& lane : fold.lanes) lane = foldWideLanes(lane, skip, _mm256_setzero_si256());
+  const uint8_t* t = reinterpret_cast<const uint8_t*>(tail);
+  const int tailWords = zeros + SPARSE_DEGREE;
+  fold.next = t;
+  for (int b = 0; b < tailWords / WIDE_BLOCK_WORDS; ++b) foldWideBlock(fold, k1024);
+  return registerGoingOn(registerOfWideFold(fold), fold.next, t + 4 * tailWords);
 }
 #endif
 
 uint32_t registerAfter(uint32_t lead, const uint8_t* p, const uint8_t* end) {
 #ifdef E_CRC32_CLMUL
-  while (s_haveAvx2 && (end - p) / 4 >= SPARSE_MIN_WORDS) {
+  // With the wide fold, the cut-down only shares its parts.
+  const ptrdiff_t minWords = s_haveWideClmul ? MIXED_MIN_WORDS : SPARSE_MIN_WORDS;
+  while (s_haveAvx2 && (end - p) / 4 >= minWords) {
     const int n = int(std::min<ptrdiff_t>((end - p) / 4, SPARSE_CHUNK_WORDS));
     const bool streaming = (end - p) / 4 > n;
-    const uint32_t c = streaming ? sparseRegisterAfter<true>(lead, p, n) : sparseRegisterAfter<false>(lead, p, n);
+    uint32_t c;
+    if (s_haveWideClmul)
+      c = streaming ? mixedRegisterAfter<true>(lead, p, n) : mixedRegisterAfter<false>(lead, p, n);
+    else
+      c = streaming ? sparseRegisterAfter<true>(lead, p, n) : sparseRegisterAfter<false>(lead, p, n);
     p += 4 * n;
     if (p == end) return c;
     lead = ahead(0, c);

@@ -63,6 +63,13 @@ class eArray {
     }
     ++m_count;
   }
+  // Appends n copies of v (which must not live in this array).
+  void appendCopies(int n, const T& v) {
+    if (n <= 0) return;
+    reserve(n);
+    for (int i = 0; i < n; ++i) new (&m_data[m_count + i]) T(v);
+    m_count += n;
+  }
   void reserve(int n) {
     if (m_count + n > m_capacity) setCapacity(2 * (m_count + n));
   }

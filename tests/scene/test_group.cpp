@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "SceneTestUtil.h"
 #include "engine/input/FrameState.h"
@@ -54,6 +58,34 @@ TEST(Group, AttachingKeepsOneParentAndRecomputesBothGroups) {
   b->attachChild(new eNode("z", nullptr), 0);
   b->attachChild(new eNode("w", nullptr), 99);
   EXPECT_EQ(childNames(b.get()), (std::vector<std::string>{"z", "x", "w"}));
+}
+
+// Children leave from the front, the back and between, and come back at either end and between, while the
+// list keeps the order of a plain one and lets go of each child it drops.
+TEST(Group, ChildListKeepsItsOrderAsChildrenLeaveAndComeFromAnywhere) {
+  std::mt19937 random(5);
+  eRefPtr<eGroup> g(new eGroup("g", nullptr));
+  std::vector<eRefPtr<eNode>> nodes;
+  for (int i = 0; i < 64; ++i) nodes.emplace_back(new eNode(("n" + std::to_string(i)).c_str(), nullptr));
+  std::vector<std::string> expected;
+  auto nameOf = [&](int i) { return std::string(nodes[size_t(i)]->name().c_str()); };
+  for (int round = 0; round < 3000; ++round) {
+    const int pick = int(random() % nodes.size());
+    eNode* node = nodes[size_t(pick)].get();
+    const int where = int(random() % 8);
+    if (node->parent() == g.get()) {
+      // Mostly the first or last child, as a list emptied from an end.
+      eNode* leaving = where < 3 ? g->child(0) : where < 5 ? g->child(g->childCount() - 1) : node;
+      expected.erase(std::find(expected.begin(), expected.end(), std::string(leaving->name().c_str())));
+      g->detachChild(leaving);
+    } else {
+      const int at = where < 4 ? -1 : where < 6 ? 0 : int(random() % (expected.size() + 1));
+      g->attachChild(node, at);
+      expected.insert(at < 0 ? expected.end() : expected.begin() + at, nameOf(pick));
+    }
+    ASSERT_EQ(childNames(g.get()), expected) << "round " << round;
+  }
+  for (const eRefPtr<eNode>& n : nodes) EXPECT_EQ(n->refCount(), n->parent() ? 2 : 1) << n->name().c_str();
 }
 
 TEST(Group, CollisionMaskIsTheAndOfTheChildrenAndPropagatesUp) {

@@ -63,6 +63,13 @@ class eArray {
     }
     ++m_count;
   }
+  // Appends n copies of v (which must not live in this array).
+  void appendCopies(int n, const T& v) {
+    if (n <= 0) return;
+    reserve(n);
+    for (int i = 0; i < n; ++i) new (&m_data[m_count + i]) T(v);
+    m_count += n;
+  }
   void reserve(int n) {
     if (m_count + n > m_capacity) setCapacity(2 * (m_count + n));
   }
@@ -119,4 +126,74 @@ class eArray {
   int m_count = 0;
   int m_capacity = 0;
   T* m_data = nullptr;
+};
+
+// An eArray whose elements may also leave from the front in constant time: removing element i moves the shorter
+// side of the array, so emptying it from either end costs each element once. The slots before the front hold
+// default values.
+template <typename T>
+class eFrontArray {
+ public:
+  int count() const { return m_slots.count() - m_front; }
+  bool isEmpty() const { return count() == 0; }
+  T& operator[](int i) { return m_slots[m_front + i]; }
+  const T& operator[](int i) const { return m_slots[m_front + i]; }
+  T* begin() { return m_slots.begin() + m_front; }
+  T* end() { return m_slots.end(); }
+  const T* begin() const { return m_slots.begin() + m_front; }
+  const T* end() const { return m_slots.end(); }
+
+  void append(const T& v) {
+    // A full array whose front is at least as long as its elements moves them down before growing.
+    if (m_front > 0 && m_slots.count() == m_slots.capacity() && m_front >= count()) {
+      T keep(v);  // v may live in this array
+      compact();
+      m_slots.append(keep);
+      return;
+    }
+    m_slots.append(v);
+  }
+  void pop() {
+    m_slots.pop();
+    if (isEmpty()) clear();
+  }
+  // Removes element i, keeping the order of the rest.
+  void removeOrdered(int i) {
+    if (i < count() / 2) {
+      for (int k = m_front + i; k > m_front; --k) m_slots[k] = std::move(m_slots[k - 1]);
+      m_slots[m_front] = T();
+      if (++m_front == m_slots.count()) clear();
+    } else {
+      m_slots.removeOrdered(m_front + i);
+    }
+  }
+  void setCapacity(int n) {
+    compact();
+    m_slots.setCapacity(n);
+  }
+  void clear() {
+    m_slots.clear();
+    m_front = 0;
+  }
+  void freeStorage() {
+    m_slots.freeStorage();
+    m_front = 0;
+  }
+  void swap(eFrontArray& o) noexcept {
+    m_slots.swap(o.m_slots);
+    std::swap(m_front, o.m_front);
+  }
+
+ private:
+  // The elements to the start of the slots.
+  void compact() {
+    if (m_front == 0) return;
+    const int n = count();
+    for (int i = 0; i < n; ++i) m_slots[i] = std::move(m_slots[m_front + i]);
+    while (m_slots.count() > n) m_slots.pop();
+    m_front = 0;
+  }
+
+  eArray<T> m_slots;
+  int m_front = 0;
 };

@@ -50,7 +50,7 @@ class ePairTable {
   void store() {
     if (!m_bytes.isEmpty() || m_count == 0) return;
     m_bytes.setCapacity(m_count);
-    for (int32_t i = 0; i < m_count; ++i) m_bytes.append(0);
+    m_bytes.appendCopies(m_count, 0);
   }
 
   int32_t m_count = 0;

@@ -169,7 +169,7 @@ class eCollisionMgr : public eObject {
   void rebuildPlaneOverlaps();
 
   // The fewest ids the lists get positions for at once.
-  static constexpr int32_t MIN_COVERED_IDS = 64;
+  static constexpr int32_t MIN_COVERED_IDS = 512;
   // A list of nibble holders this long or longer loses its repeats whenever its length reaches a power of two.
   static constexpr size_t MIN_HOLDERS_DEDUPLICATED = 64;
 

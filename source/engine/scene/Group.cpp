@@ -192,7 +192,7 @@ void eGroup::detachChild(eNode* node) {
 void eGroup::detachAllChildren() {
   while (!m_children.isEmpty()) {
     // Children that a leaving one's callbacks attach are detached in the next round.
-    eArray<eRefPtr<eNode>> leaving;
+    eFrontArray<eRefPtr<eNode>> leaving;
     leaving.swap(m_children);
     for (eRefPtr<eNode>& slot : leaving) {
       eRefPtr<eNode> node = std::move(slot);
@@ -511,7 +511,8 @@ void eGroup::serialize(Archive& ar) {
       if (c) children.append(c);
     }
     checkLoadedSubtree(ar.name(), children);
-    m_children = std::move(children);
+    m_children.setCapacity(children.count());
+    for (const eRefPtr<eNode>& c : children) m_children.append(c);
     for (eRefPtr<eNode>& c : m_children) c->setParent(this);
     recountChildren();
     if (ar.version() < VERSION_DRAW_PASS_DA && (collectDrawPassFlags() & (DRAW_PASS_D1 | DRAW_PASS_D2)))

@@ -73,7 +73,7 @@ class eGroup : public eNode {
   // deep; checked before the group takes them, so that a broken list leaves no cycle of references.
   void checkLoadedSubtree(const char* source, const eArray<eRefPtr<eNode>>& children);
 
-  eArray<eRefPtr<eNode>> m_children;
+  eFrontArray<eRefPtr<eNode>> m_children;
 
  private:
   static constexpr int PASS_BITS = 3;   // D1, D2, D3

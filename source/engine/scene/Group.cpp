@@ -124,8 +124,7 @@ eScene* findSceneOf(eNode* node) {
   const eTypeInfo* const scene = eScene::staticTypeInfo();
   int depth = 0;
   for (eNode* n = node; n && depth < eGroup::MAX_TREE_DEPTH; n = n->parent(), ++depth)
-    for (const eTypeInfo* r = n->getTypeInfo(); r; r = r->base)
-      if (r == scene) return static_cast<eScene*>(n);
+    if (n->getTypeInfo()->isKindOf(scene)) return static_cast<eScene*>(n);
   return nullptr;
 }
 

@@ -81,6 +81,8 @@ class Actor : public ePivot {
   Actor();
   Actor(const eString& name, eGroup* parent);
   Actor(const Actor* source, Cloner& cloner);
+  Actor(const Actor&) = delete;
+  Actor& operator=(const Actor&) = delete;
   ~Actor() override;
 
   int receiveMsg(eMsg* msg) override;

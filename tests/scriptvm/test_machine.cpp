@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "VmTestUtil.h"
+#include "core/lang/Cloner.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/runtime/Gadget.h"
@@ -333,6 +334,37 @@ TEST_F(Machine, YieldSuspendsTheWholeCallChainUntilResumed) {
   EXPECT_EQ(field(0), 2);
   EXPECT_EQ(field(1), 34);
   EXPECT_EQ(frameUse(), 0);
+  EXPECT_EQ(stackUse(), 0);
+}
+
+// A clone takes its class without being bound to it, as a loaded actor does: its first run gives it stacks of its
+// own, which a suspended routine keeps apart from those of the actor it was copied from.
+TEST_F(Machine, AnActorThatTookItsClassUnboundRunsOnStacksOfItsOwn) {
+  BytecodeWriter waits;
+  waits.op(OP_PUSH_I).i32(5).op(OP_STORE).local(0).op(OP_YIELD).op(OP_RETURN);
+  eRefPtr<Fnct> f = makeFnct("waits", waits, 3);
+  Cloner cloner;
+  eRefPtr<Actor> copy(static_cast<Actor*>(cloner.clone(actor.get())));
+  ASSERT_EQ(copy->script(), script.get());
+  EXPECT_EQ(copy->frameTop, copy->frames);
+  EXPECT_EQ(copy->stackTop, copy->stack);
+
+  EXPECT_EQ(run(f.get(), copy.get()), RUN_YIELDED);
+  EXPECT_EQ(run(f.get()), RUN_YIELDED);
+  ASSERT_NE(copy->stack, nullptr);
+  EXPECT_NE(copy->stack, actor->stack);
+  EXPECT_EQ(int(copy->frameTop - copy->frames), 1);
+  EXPECT_EQ(int(copy->stackTop - copy->stack), 3);
+  EXPECT_EQ(cellToInt(copy->stack[0]), 5);
+  EXPECT_EQ(frameUse(), 1);
+  EXPECT_EQ(stackUse(), 3);
+
+  ShiftRequest request;
+  EXPECT_EQ(runCode(request, nullptr, copy.get(), nullptr, true, 0), RUN_FINISHED);
+  EXPECT_EQ(int(copy->frameTop - copy->frames), 0);
+  EXPECT_EQ(int(copy->stackTop - copy->stack), 0);
+  EXPECT_EQ(frameUse(), 1);
+  EXPECT_EQ(runCode(request, nullptr, actor.get(), nullptr, true, 0), RUN_FINISHED);
   EXPECT_EQ(stackUse(), 0);
 }
 

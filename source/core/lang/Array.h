@@ -116,6 +116,7 @@ class eArray {
     m_count = keep;
   }
   void freeStorage() {
+    if (!m_data) return;  // an array that never held storage, as most of an actor's are
     for (int i = 0; i < m_count; ++i) m_data[i].~T();
     free(m_data);
     m_data = nullptr;

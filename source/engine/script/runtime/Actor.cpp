@@ -94,17 +94,20 @@ struct InstallActorHooks {
 
 // ---- construction ----
 
-Actor::Actor() : stackTop(stack), frameTop(frames) { ++s_liveCount; }
+namespace {
+struct MachineStacks {
+  ScriptCell stack[Actor::STACK_CELLS];
+  CallFrame frames[Actor::MAX_FRAMES];
+};
+}  // namespace
 
-Actor::Actor(const eString& name, eGroup* parent) : ePivot(name, parent), stackTop(stack), frameTop(frames) {
-  ++s_liveCount;
-}
+Actor::Actor() { ++s_liveCount; }
+
+Actor::Actor(const eString& name, eGroup* parent) : ePivot(name, parent) { ++s_liveCount; }
 
 Actor::Actor(const Actor* source, Cloner& cloner)
     : ePivot(source, cloner),
       className(source->className),
-      stackTop(stack),
-      frameTop(frames),
       m_script(source->m_script),
       m_powerUpScale(source->m_powerUpScale),
       m_extent(source->m_extent) {
@@ -128,6 +131,13 @@ Actor::~Actor() {
   m_msgHandlers.freeStorage();
   gadgets.freeStorage();
   m_script.release();
+  delete reinterpret_cast<MachineStacks*>(stack);
+}
+
+void Actor::makeMachineStacks() {
+  auto* block = new MachineStacks;
+  stack = stackTop = block->stack;
+  frames = frameTop = block->frames;
 }
 
 // ---- binding a class ----
@@ -141,6 +151,7 @@ void Actor::setScript(Script* script) {
   for (State*& state : activePath) state = nullptr;
   m_script = script;
   if (!script) return;
+  ensureMachineStacks();
   gadgets.setCapacity(script->gadgetCount());
   for (int i = 0; i < script->gadgetCount(); ++i) gadgets.append(nullptr);
   CreateGadgetsAction create(&gadgets);
@@ -209,6 +220,7 @@ void Actor::runScriptFunction(int index) {
 void Actor::invokeScriptFunction(int index, ScriptCell value) {
   Fnct* fnct = m_script ? m_script->function(index) : nullptr;
   if (!fnct) return;
+  ensureMachineStacks();
   if (stackTop >= stack + STACK_CELLS) return;
   *stackTop++ = value;
   m_script->runCode(fnct, this, false);

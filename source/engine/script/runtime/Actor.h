@@ -81,6 +81,8 @@ class Actor : public ePivot {
   Actor();
   Actor(const eString& name, eGroup* parent);
   Actor(const Actor* source, Cloner& cloner);
+  Actor(const Actor&) = delete;
+  Actor& operator=(const Actor&) = delete;
   ~Actor() override;
 
   int receiveMsg(eMsg* msg) override;
@@ -116,6 +118,10 @@ class Actor : public ePivot {
   void runScriptFunction(int index);
   void invokeScriptFunction(int index, ScriptCell value);
   void resetMachine();
+  // Gives the actor its machine stacks, empty, unless it has them.
+  void ensureMachineStacks() {
+    if (!stack) makeMachineStacks();
+  }
 
   // "A::B": the active path from level 1 on, name by name; the path may go deeper than the name.
   bool isInState(const char* qualifiedName) const;
@@ -189,13 +195,14 @@ class Actor : public ePivot {
   // The class name: a .def path or an inline class beginning with '?'; editable values follow a further '?'.
   eString className;
 
-  // The script machine's stacks and the active state path.
-  ScriptCell* stackTop;
-  ScriptCell stack[STACK_CELLS];
-  CallFrame frames[MAX_FRAMES];
-  CallFrame* frameTop;
-  int activeDepth = 0;
+  // The script machine's stacks, STACK_CELLS cells and MAX_FRAMES frames in one block that the actor gets when it
+  // is bound to a class or first runs code (null until then, with their tops), and the active state path.
+  ScriptCell* stack = nullptr;
+  ScriptCell* stackTop = nullptr;
+  CallFrame* frames = nullptr;
+  CallFrame* frameTop = nullptr;
   State* activePath[MAX_STATE_LEVELS] = {};
+  int activeDepth = 0;
   uint32_t runFlags = 0;
   eArray<eRefPtr<Gadget>> gadgets;
   eArray<eNode*> nodes;        // not counted
@@ -205,6 +212,7 @@ class Actor : public ePivot {
   // Begun in this run: the flag alone may come from an archive, where nothing of the class part began.
   bool isRunning() const;
   void buildCollisionBox();
+  void makeMachineStacks();
   void drawFaded(eDrawContext& ctx, float alpha);
 
   eRefPtr<Script> m_script;

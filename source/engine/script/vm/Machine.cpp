@@ -200,6 +200,7 @@ int execute(ShiftRequest& request, Actor* owner, const Registers& r, int entryDe
 }  // namespace
 
 int runCode(ShiftRequest& request, Fnct* fnct, Actor* actor, State* state, bool resume, int startOffset) {
+  actor->ensureMachineStacks();
   if (resume) {
     if (actor->frameTop == actor->frames) return RUN_FINISHED;
     const CallFrame f = *--actor->frameTop;
@@ -215,6 +216,7 @@ int runCode(ShiftRequest& request, Fnct* fnct, Actor* actor, State* state, bool 
 void runAfterBody(Fnct* fnct, Actor* actor, State* state, int startOffset) {
   const uint32_t* start = fnct->wordAt(startOffset);
   if (!start) return;
+  actor->ensureMachineStacks();
   ShiftRequest request;
   Registers r{fnct, state, actor, actor->script(), start, fnct->endWord(), actor->stackTop, actor->stackTop};
   execute(request, actor, r, frameCount(actor), true, true);

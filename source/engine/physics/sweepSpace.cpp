@@ -29,6 +29,8 @@ struct Entry {
   dBodyID body;
   unsigned long category, collide;
   bool space;
+  // In the inner space: the box is the space's own, so that a box that touches the space's touches this one.
+  bool spaceBox;
 };
 
 // A pair of entries, the one earlier in the list first.
@@ -107,17 +109,27 @@ inline bool apartAlong(const Entry& a, const Entry& b, int axis) {
   return a.box[2 * axis] > b.box[2 * axis + 1] || a.box[2 * axis + 1] < b.box[2 * axis];
 }
 
-// The library's tests before the callback for two boxes that overlap along the sweep's axis: boxes not apart along
-// the other two (boxes that touch overlap; a box with a NaN is apart from none), not on one body, category and
-// collide bits.
-template <int AXIS>
-inline bool mayTouchAcross(const Entry& a, const Entry& b) {
-  if (apartAlong(a, b, (AXIS + 1) % 3) || apartAlong(a, b, (AXIS + 2) % 3)) return false;
+// The library's tests before the callback beside the boxes': not on one body, category and collide bits.
+inline bool mayPair(const Entry& a, const Entry& b) {
   if (a.body && a.body == b.body) return false;
   return (a.category & b.collide) || (b.category & a.collide);
 }
 
+// The library's tests before the callback for two boxes that overlap along the sweep's axis: boxes not apart along
+// the other two (boxes that touch overlap; a box with a NaN is apart from none), then mayPair.
+template <int AXIS>
+inline bool mayTouchAcross(const Entry& a, const Entry& b) {
+  return !apartAlong(a, b, (AXIS + 1) % 3) && !apartAlong(a, b, (AXIS + 2) % 3) && mayPair(a, b);
+}
+
 inline bool mayTouch(const Entry& a, const Entry& b) { return !apartAlong(a, b, 0) && mayTouchAcross<0>(a, b); }
+
+// An ordered entry as the sweep reads it: its box along the sweep's axis, then along the two others in turn.
+struct Swept {
+  dReal min, max;
+  dReal across[4];
+  int32_t entry;
+};
 
 // Kept from sweep to sweep so that no sweep allocates once the sizes settle; one sweep at a time, on the main
 // thread.
@@ -126,12 +138,11 @@ struct Scratch {
   size_t count = 0;
   int32_t innerEntry = -1;       // the inner space's entry, -1 when it is absent or not expanded
   int axis = 0;                  // the sweep's: the axis along which the boxes spread widest
-  int lastAxis = 0;
   int axisAge = AXIS_REVIEW_SWEEPS;  // sweeps since the axis was chosen
   int axisCount = -1;                // the space's count when it was chosen
-  std::vector<int32_t> byX;      // ordered entries by minimum along the axis
-  std::vector<int32_t> lastByX;  // the last sweep's byX, along lastAxis
-  std::vector<dReal> minX;       // the minimum along the axis of each entry in byX
+  bool lastSorted = false;       // `swept` holds the last sweep's order along `sweptAxis`, of all its entries
+  int sweptAxis = 0;
+  std::vector<Swept> swept;      // the ordered entries by minimum along the axis
   std::vector<int32_t> nans;     // entries whose boxes are not ordered: with a NaN
   std::vector<uint64_t> rows;    // up to MOST_ROW_ENTRIES entries: per entry, its later partners as bits
   std::vector<Pair> pairs;       // more entries: the pairs as found
@@ -166,45 +177,34 @@ int widestAxis(const Entry* entries, int32_t count) {
   return axis;
 }
 
-// Reads the space's geometries into the entries, sorting out the unordered ones; false when one is of a class not
-// known here. The axis stays from sweep to sweep while the space's count does, for AXIS_REVIEW_SWEEPS sweeps.
+// Reads the space's geometries into the entries; false when one is of a class not known here. The axis stays
+// from sweep to sweep while the space's count does, for AXIS_REVIEW_SWEEPS sweeps.
 bool readSpace(dSpaceID space, dSpaceID inner, Scratch& s) {
   const int n = dSpaceGetNumGeoms(space);
   if (s.entries.size() < size_t(n)) s.entries.resize(size_t(n));
   s.innerEntry = -1;
   Entry* const entries = s.entries.data();
-  int32_t count = 0;
+  Entry* e = entries;
   for (int i = 0; i < n; ++i) {
-    Entry& e = entries[count];
-    const Read read = readEntry(dSpaceGetGeom(space, i), e);
+    const Read read = readEntry(dSpaceGetGeom(space, i), *e);
     if (read == Read::Unknown) return false;
     if (read == Read::Skip) continue;
-    if (e.geom == dGeomID(inner)) s.innerEntry = count;
-    ++count;
+    if (e->space && e->geom == dGeomID(inner)) s.innerEntry = int32_t(e - entries);
+    ++e;
   }
+  const int32_t count = int32_t(e - entries);
   s.count = size_t(count);
   if (++s.axisAge >= AXIS_REVIEW_SWEEPS || s.axisCount != n) {
     s.axis = widestAxis(entries, count);
     s.axisAge = 0;
     s.axisCount = n;
   }
-  const int axis = s.axis;
-  s.byX.resize(size_t(count));
-  s.nans.clear();
-  int32_t* byX = s.byX.data();
-  for (int32_t e = 0; e < count; ++e) {
-    if (isOrdered(entries[e].box, axis))
-      *byX++ = e;
-    else
-      s.nans.push_back(e);
-  }
-  s.byX.resize(size_t(byX - s.byX.data()));
   return true;
 }
 
 // The inner space's geometries that collisions test, in its order; false when it holds a space, more than
-// MOST_INNER_GEOMS or a class not known here.
-bool readInner(dSpaceID inner, std::vector<Entry>& entries) {
+// MOST_INNER_GEOMS or a class not known here. `spaceBox` is the inner space's box.
+bool readInner(dSpaceID inner, const dReal* spaceBox, std::vector<Entry>& entries) {
   const int n = dSpaceGetNumGeoms(inner);
   if (n > MOST_INNER_GEOMS) return false;
   entries.resize(size_t(n));
@@ -212,67 +212,90 @@ bool readInner(dSpaceID inner, std::vector<Entry>& entries) {
   for (int i = 0; i < n; ++i) {
     const Read read = readEntry(dSpaceGetGeom(inner, i), entries[taken]);
     if (read == Read::Unknown || entries[taken].space) return false;
-    if (read == Read::Take) ++taken;
+    if (read == Read::Take) {
+      const dReal* box = entries[taken].box;
+      entries[taken].spaceBox = box[0] == spaceBox[0] && box[1] == spaceBox[1] && box[2] == spaceBox[2] &&
+                                box[3] == spaceBox[3] && box[4] == spaceBox[4] && box[5] == spaceBox[5];
+      ++taken;
+    }
   }
   entries.resize(taken);
   return true;
 }
 
-// The ordered entries by minimum x, and their minima in that order. The last sweep's order, when it and this one
-// hold as many entries and none unordered, is often still sorted and else nearly so: insertion sorts it from its
-// first entry out of order in few moves, and past a budget of moves the sort takes over.
-void sortByX(Scratch& s) {
+// Fills the record of entry `e` for the sweep along AXIS.
+template <int AXIS>
+inline void readSwept(const Entry& entry, int32_t e, Swept& out) {
+  out.min = entry.box[2 * AXIS];
+  out.max = entry.box[2 * AXIS + 1];
+  out.across[0] = entry.box[2 * ((AXIS + 1) % 3)];
+  out.across[1] = entry.box[2 * ((AXIS + 1) % 3) + 1];
+  out.across[2] = entry.box[2 * ((AXIS + 2) % 3)];
+  out.across[3] = entry.box[2 * ((AXIS + 2) % 3) + 1];
+  out.entry = e;
+}
+
+// The ordered entries by minimum along AXIS, and the unordered ones. The last sweep's order, when it held as many
+// entries and none unordered and this one has none, is often still sorted and else nearly so: insertion sorts it
+// from its first entry out of order in few moves, and past a budget of moves the sort takes over.
+template <int AXIS>
+void sortSwept(Scratch& s) {
   const Entry* entries = s.entries.data();
-  const size_t size = s.byX.size();
-  const int low = 2 * s.axis;
-  s.minX.resize(size);
-  dReal* minX = s.minX.data();
-  if (s.nans.empty() && s.lastByX.size() == size && s.lastAxis == s.axis) {
-    s.byX.swap(s.lastByX);
-    int32_t* order = s.byX.data();
+  const size_t count = s.count;
+  if (s.lastSorted && s.sweptAxis == AXIS && s.swept.size() == count) {
+    Swept* swept = s.swept.data();
     size_t unsorted = 0;
-    for (dReal last = -dInfinity; unsorted < size; ++unsorted) {
-      const dReal x = entries[order[unsorted]].box[low];
-      if (x < last) break;
-      minX[unsorted] = last = x;
+    bool ordered = true;
+    for (dReal last = -dInfinity; unsorted < count; ++unsorted) {
+      Swept& w = swept[unsorted];
+      readSwept<AXIS>(entries[w.entry], w.entry, w);
+      ordered &= w.min <= w.max;
+      if (w.min < last) break;
+      last = w.min;
     }
-    if (unsorted == size) return;
     size_t moves = 0;
-    const size_t budget = MOVES_PER_ENTRY * size;
-    for (size_t i = unsorted; i < size && moves <= budget; ++i) {
-      const int32_t e = order[i];
-      const dReal x = entries[e].box[low];
+    const size_t budget = MOVES_PER_ENTRY * count;
+    for (size_t i = unsorted; i < count && ordered && moves <= budget; ++i) {
+      Swept w;
+      readSwept<AXIS>(entries[swept[i].entry], swept[i].entry, w);
+      ordered = w.min <= w.max;
       size_t j = i;
-      for (; j > 0 && x < minX[j - 1]; --j) {
-        order[j] = order[j - 1];
-        minX[j] = minX[j - 1];
-      }
-      order[j] = e;
-      minX[j] = x;
+      for (; j > 0 && w.min < swept[j - 1].min; --j) swept[j] = swept[j - 1];
+      swept[j] = w;
       moves += i - j;
     }
-    if (moves <= budget) return;
+    if (ordered && moves <= budget) {
+      s.nans.clear();
+      return;
+    }
   }
-  std::sort(s.byX.begin(), s.byX.end(),
-            [entries, low](int32_t a, int32_t b) { return entries[a].box[low] < entries[b].box[low]; });
-  for (size_t i = 0; i < size; ++i) minX[i] = entries[s.byX[i]].box[low];
+  s.nans.clear();
+  s.swept.resize(count);
+  Swept* w = s.swept.data();
+  for (int32_t e = 0; e < int32_t(count); ++e) {
+    if (isOrdered(entries[e].box, AXIS))
+      readSwept<AXIS>(entries[e], e, *w++);
+    else
+      s.nans.push_back(e);
+  }
+  s.swept.resize(size_t(w - s.swept.data()));
+  std::sort(s.swept.begin(), s.swept.end(), [](const Swept& a, const Swept& b) { return a.min < b.min; });
 }
 
 // Hands each pair whose boxes may touch to add(earlier entry, later entry), in no particular order.
 template <int AXIS, typename Add>
 void sweepPairs(const Scratch& s, Add add) {
   const Entry* entries = s.entries.data();
-  const int32_t* order = s.byX.data();
-  const dReal* minX = s.minX.data();
-  const size_t size = s.byX.size();
+  const Swept* swept = s.swept.data();
+  const size_t size = s.swept.size();
   for (size_t i = 0; i < size; ++i) {
-    const int32_t a = order[i];
-    const Entry& ea = entries[a];
-    const dReal maxX = ea.box[2 * AXIS + 1];
-    // Ordered boxes from the sweep overlap along its axis already.
-    for (size_t j = i + 1; j < size && !(minX[j] > maxX); ++j) {
-      const int32_t b = order[j];
-      if (mayTouchAcross<AXIS>(ea, entries[b])) a < b ? add(a, b) : add(b, a);
+    const Swept& a = swept[i];
+    const dReal max = a.max, lo1 = a.across[0], hi1 = a.across[1], lo2 = a.across[2], hi2 = a.across[3];
+    // Ordered boxes from the sweep overlap along its axis already; across it, boxes that touch overlap and a box
+    // with a NaN is apart from none.
+    for (const Swept* b = &a + 1; b < swept + size && !(b->min > max); ++b) {
+      if (b->across[0] > hi1 || b->across[1] < lo1 || b->across[2] > hi2 || b->across[3] < lo2) continue;
+      if (mayPair(entries[a.entry], entries[b->entry])) a.entry < b->entry ? add(a.entry, b->entry) : add(b->entry, a.entry);
     }
   }
   for (const int32_t nan : s.nans)
@@ -365,19 +388,27 @@ void sweepSpace(dSpaceID space, dSpaceID inner, void* data, dNearCallback* callb
     dSpaceCollide(space, data, callback);
     return;
   }
-  if (s.innerEntry >= 0 && !readInner(inner, s.inner)) s.innerEntry = -1;
-  sortByX(s);
-  const Entry* entries = s.entries.data();
+  if (s.innerEntry >= 0 && !readInner(inner, s.entries[size_t(s.innerEntry)].box, s.inner)) s.innerEntry = -1;
+  if (s.axis == 0)
+    sortSwept<0>(s);
+  else if (s.axis == 1)
+    sortSwept<1>(s);
+  else
+    sortSwept<2>(s);
+  const Entry* const entries = s.entries.data();
   const int32_t innerEntry = s.innerEntry;
-  const std::vector<Entry>& innerEntries = s.inner;
-  orderPairs(s, [&](int32_t low, int32_t high) __attribute__((always_inline)) {
+  const Entry* const innerFirst = s.inner.data();
+  const Entry* const innerLast = innerFirst + s.inner.size();
+  orderPairs(s, [=](int32_t low, int32_t high) __attribute__((always_inline)) {
     const Entry& a = entries[low];
     const Entry& b = entries[high];
     if (low == innerEntry || high == innerEntry) {
       const Entry& lone = low == innerEntry ? b : a;
       if (!lone.space) {
-        for (const Entry& other : innerEntries)
-          if (mayTouch(lone, other)) geomCallback(data, lone.geom, lone.body, other.geom, other.body);
+        // The lone geometry's box touches the inner space's.
+        for (const Entry* other = innerFirst; other < innerLast; ++other)
+          if (other->spaceBox ? mayPair(lone, *other) : mayTouch(lone, *other))
+            geomCallback(data, lone.geom, lone.body, other->geom, other->body);
         return;
       }
     }
@@ -386,7 +417,6 @@ void sweepSpace(dSpaceID space, dSpaceID inner, void* data, dNearCallback* callb
     else
       geomCallback(data, a.geom, a.body, b.geom, b.body);
   });
-  s.lastByX.clear();
-  s.lastAxis = s.axis;
-  if (s.nans.empty()) s.lastByX.swap(s.byX);
+  s.lastSorted = s.nans.empty();
+  s.sweptAxis = s.axis;
 }

@@ -24,11 +24,14 @@ void record(void* data, dGeomID a, dGeomID b) {
     pairs->list.emplace_back(a, b);
 }
 
-void recordGeoms(void* data, dGeomID a, dBodyID bodyA, dGeomID b, dBodyID bodyB) {
-  EXPECT_FALSE(dGeomIsSpace(a) || dGeomIsSpace(b));
-  EXPECT_EQ(bodyA, dGeomGetBody(a));
-  EXPECT_EQ(bodyB, dGeomGetBody(b));
-  static_cast<Pairs*>(data)->list.emplace_back(a, b);
+void recordGeoms(void* data, const SweptPair* pairs, size_t count) {
+  EXPECT_GT(count, 0u);
+  for (const SweptPair* p = pairs; p < pairs + count; ++p) {
+    EXPECT_FALSE(dGeomIsSpace(p->o1) || dGeomIsSpace(p->o2));
+    EXPECT_EQ(p->body1, dGeomGetBody(p->o1));
+    EXPECT_EQ(p->body2, dGeomGetBody(p->o2));
+    static_cast<Pairs*>(data)->list.emplace_back(p->o1, p->o2);
+  }
 }
 
 // Random spheres, boxes, capsules and cylinders, some on shared bodies, some disabled, zero-sized or off the

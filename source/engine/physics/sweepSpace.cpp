@@ -149,6 +149,7 @@ struct Scratch {
   std::vector<int32_t> starts;   // per entry, where its run of partners starts in `partners`
   std::vector<int32_t> partners; // the later entries of each entry's pairs, entry by entry, each run ascending
   std::vector<Entry> inner;      // the geometries of the inner space that take part, in its order
+  std::vector<SweptPair> run;    // the pairs of geometries since the last pair with a space
 };
 
 // The axis along which the finite boxes' minima spread widest (by variance), x unless another spreads
@@ -316,40 +317,61 @@ void findPairs(const Scratch& s, Add add) {
 }
 
 // Hands the pairs to emit(earlier entry, later entry) in the library's order through rows of WORDS bit words per
-// entry, a bit for each later partner.
-template <size_t WORDS, typename Emit>
-void orderByRows(Scratch& s, Emit emit) {
+// entry, a bit for each later partner; a pair with the inner space's entry goes to emitInner(the other entry,
+// earlier entry, later entry) instead.
+template <size_t WORDS, typename Emit, typename EmitInner>
+void orderByRows(Scratch& s, Emit emit, EmitInner emitInner) {
   s.rows.assign(s.count * WORDS, 0);
   uint64_t* rows = s.rows.data();
   findPairs(s, [rows](int32_t low, int32_t high) {
     rows[size_t(low) * WORDS + size_t(high) / ROW_BITS] |= uint64_t(1) << (size_t(high) % ROW_BITS);
   });
+  const size_t inner = s.innerEntry < 0 ? SIZE_MAX : size_t(s.innerEntry);
+  const size_t innerWord = inner / ROW_BITS;
+  const uint64_t innerBit = uint64_t(1) << (inner % ROW_BITS);
   // A later partner lies in the row's word of the entry itself or after it.
   for (size_t low = 0; low < s.count; ++low) {
     const uint64_t* row = rows + low * WORDS;
-    for (size_t w = WORDS == 1 ? 0 : low / ROW_BITS; w < WORDS; ++w)
-      for (uint64_t bits = row[w]; bits; bits &= bits - 1)
-        emit(int32_t(low), int32_t(w * ROW_BITS + size_t(__builtin_ctzll(bits))));
+    const size_t first = WORDS == 1 ? 0 : low / ROW_BITS;
+    if (low == inner) {
+      for (size_t w = first; w < WORDS; ++w)
+        for (uint64_t bits = row[w]; bits; bits &= bits - 1) {
+          const int32_t high = int32_t(w * ROW_BITS + size_t(__builtin_ctzll(bits)));
+          emitInner(high, int32_t(low), high);
+        }
+      continue;
+    }
+    for (size_t w = first; w < WORDS; ++w) {
+      uint64_t bits = row[w];
+      // The inner space's partner between the earlier partners and the later ones.
+      if (w == innerWord && (bits & innerBit)) {
+        for (uint64_t earlier = bits & (innerBit - 1); earlier; earlier &= earlier - 1)
+          emit(int32_t(low), int32_t(w * ROW_BITS + size_t(__builtin_ctzll(earlier))));
+        emitInner(int32_t(low), int32_t(low), int32_t(inner));
+        bits &= ~(innerBit | (innerBit - 1));
+      }
+      for (; bits; bits &= bits - 1) emit(int32_t(low), int32_t(w * ROW_BITS + size_t(__builtin_ctzll(bits))));
+    }
   }
 }
 
-// Hands the pairs to emit(earlier entry, later entry) in the library's order: earlier entry, then later entry.
-// Up to MOST_ROW_ENTRIES entries, through rows of bits; past that, the pairs are counted into runs by the earlier
-// entry and each run is sorted.
-template <typename Emit>
-void orderPairs(Scratch& s, Emit emit) {
+// Hands the pairs to emit and emitInner as orderByRows does, in the library's order: earlier entry, then later
+// entry. Up to MOST_ROW_ENTRIES entries, through rows of bits; past that, the pairs are counted into runs by the
+// earlier entry and each run is sorted.
+template <typename Emit, typename EmitInner>
+void orderPairs(Scratch& s, Emit emit, EmitInner emitInner) {
   static_assert(MOST_ROW_ENTRIES == 4 * ROW_BITS, "rows of one to four words");
   if (s.count <= MOST_ROW_ENTRIES) {
     switch ((s.count + ROW_BITS - 1) / ROW_BITS) {
       case 0:
       case 1:
-        return orderByRows<1>(s, emit);
+        return orderByRows<1>(s, emit, emitInner);
       case 2:
-        return orderByRows<2>(s, emit);
+        return orderByRows<2>(s, emit, emitInner);
       case 3:
-        return orderByRows<3>(s, emit);
+        return orderByRows<3>(s, emit, emitInner);
       default:
-        return orderByRows<4>(s, emit);
+        return orderByRows<4>(s, emit, emitInner);
     }
   }
   s.pairs.clear();
@@ -362,6 +384,7 @@ void orderPairs(Scratch& s, Emit emit) {
   s.partners.resize(s.pairs.size());
   for (auto p = s.pairs.rbegin(); p != s.pairs.rend(); ++p) s.partners[size_t(--s.starts[size_t(p->low)])] = p->high;
   int32_t* partners = s.partners.data();
+  const int32_t inner = s.innerEntry;
   for (size_t low = 0; low < s.count; ++low) {
     int32_t* first = partners + s.starts[low];
     int32_t* last = partners + s.starts[low + 1];
@@ -376,12 +399,19 @@ void orderPairs(Scratch& s, Emit emit) {
         *j = v;
       }
     }
-    for (const int32_t* high = first; high < last; ++high) emit(int32_t(low), *high);
+    for (const int32_t* high = first; high < last; ++high) {
+      if (int32_t(low) == inner)
+        emitInner(*high, int32_t(low), *high);
+      else if (*high == inner)
+        emitInner(int32_t(low), int32_t(low), *high);
+      else
+        emit(int32_t(low), *high);
+    }
   }
 }
 }  // namespace
 
-void sweepSpace(dSpaceID space, dSpaceID inner, void* data, dNearCallback* callback, SweptPairCallback* geomCallback) {
+void sweepSpace(dSpaceID space, dSpaceID inner, void* data, dNearCallback* callback, SweptPairsCallback* geomCallback) {
   static Scratch s;
   dSpaceClean(space);
   if (!readSpace(space, inner, s)) {
@@ -396,27 +426,46 @@ void sweepSpace(dSpaceID space, dSpaceID inner, void* data, dNearCallback* callb
   else
     sortSwept<2>(s);
   const Entry* const entries = s.entries.data();
-  const int32_t innerEntry = s.innerEntry;
   const Entry* const innerFirst = s.inner.data();
   const Entry* const innerLast = innerFirst + s.inner.size();
-  orderPairs(s, [=](int32_t low, int32_t high) __attribute__((always_inline)) {
-    const Entry& a = entries[low];
-    const Entry& b = entries[high];
-    if (low == innerEntry || high == innerEntry) {
-      const Entry& lone = low == innerEntry ? b : a;
-      if (!lone.space) {
+  // The run is written through pointers kept at hand and grows, keeping its pairs, when full.
+  if (s.run.empty()) s.run.resize(MOST_ROW_ENTRIES);
+  SweptPair* first = s.run.data();
+  SweptPair* next = first;
+  SweptPair* end = first + s.run.size();
+  auto append = [&](const Entry& a, const Entry& b) __attribute__((always_inline)) {
+    if (next == end) {
+      const size_t size = s.run.size();
+      s.run.resize(2 * size);
+      first = s.run.data();
+      next = first + size;
+      end = first + s.run.size();
+    }
+    *next++ = SweptPair{a.geom, a.body, b.geom, b.body};
+  };
+  auto spacePair = [&](int32_t low, int32_t high) __attribute__((always_inline)) {
+    if (next != first) geomCallback(data, first, size_t(next - first));
+    next = first;
+    callback(data, entries[low].geom, entries[high].geom);
+  };
+  orderPairs(
+      s,
+      [&](int32_t low, int32_t high) __attribute__((always_inline)) {
+        const Entry& a = entries[low];
+        const Entry& b = entries[high];
+        if (a.space || b.space)
+          spacePair(low, high);
+        else
+          append(a, b);
+      },
+      [&](int32_t lone, int32_t low, int32_t high) __attribute__((always_inline)) {
+        const Entry& a = entries[lone];
+        if (a.space) return spacePair(low, high);
         // The lone geometry's box touches the inner space's.
         for (const Entry* other = innerFirst; other < innerLast; ++other)
-          if (other->spaceBox ? mayPair(lone, *other) : mayTouch(lone, *other))
-            geomCallback(data, lone.geom, lone.body, other->geom, other->body);
-        return;
-      }
-    }
-    if (a.space || b.space)
-      callback(data, a.geom, b.geom);
-    else
-      geomCallback(data, a.geom, a.body, b.geom, b.body);
-  });
+          if (other->spaceBox ? mayPair(a, *other) : mayTouch(a, *other)) append(a, *other);
+      });
+  if (next != first) geomCallback(data, first, size_t(next - first));
   s.lastSorted = s.nans.empty();
   s.sweptAxis = s.axis;
 }

@@ -38,10 +38,10 @@ struct Pair {
   int32_t low, high;
 };
 
-enum class Read { Skip, Take, Unknown };
+enum class Read { Skip, Take, Space, Unknown };
 
 // The library's own test of a geometry that is not a sphere: Skip for a zero-sized one, which it leaves out,
-// Unknown for a class not known here, else Take, with `space` set for a space.
+// Unknown for a class not known here, else Take, with `space` set for a space (which readEntry returns as Space).
 Read readShape(dGeomID g, int geomClass, bool& space) {
   space = false;
   switch (geomClass) {
@@ -87,17 +87,20 @@ Read readShape(dGeomID g, int geomClass, bool& space) {
     if (!dGeomIsEnabled(g)) return Read::Skip;
     e.space = false;
     e.body = dGeomGetBody(g);
-  } else {
-    const Read read = readShape(g, geomClass, e.space);
-    if (read != Read::Take) return read;
-    if (!dGeomIsEnabled(g)) return Read::Skip;
-    e.body = e.space ? nullptr : dGeomGetBody(g);
-    dGeomGetAABB(g, e.box);
+    e.geom = g;
+    e.category = dGeomGetCategoryBits(g);
+    e.collide = dGeomGetCollideBits(g);
+    return Read::Take;
   }
+  const Read read = readShape(g, geomClass, e.space);
+  if (read != Read::Take) return read;
+  if (!dGeomIsEnabled(g)) return Read::Skip;
+  e.body = e.space ? nullptr : dGeomGetBody(g);
+  dGeomGetAABB(g, e.box);
   e.geom = g;
   e.category = dGeomGetCategoryBits(g);
   e.collide = dGeomGetCollideBits(g);
-  return Read::Take;
+  return e.space ? Read::Space : Read::Take;
 }
 
 // False for a box with a NaN along the sweep's axis (and for an inverted one, which the library never makes): the
@@ -190,7 +193,7 @@ bool readSpace(dSpaceID space, dSpaceID inner, Scratch& s) {
     const Read read = readEntry(dSpaceGetGeom(space, i), *e);
     if (read == Read::Unknown) return false;
     if (read == Read::Skip) continue;
-    if (e->space && e->geom == dGeomID(inner)) s.innerEntry = int32_t(e - entries);
+    if (read == Read::Space && e->geom == dGeomID(inner)) s.innerEntry = int32_t(e - entries);
     ++e;
   }
   const int32_t count = int32_t(e - entries);
@@ -212,7 +215,7 @@ bool readInner(dSpaceID inner, const dReal* spaceBox, std::vector<Entry>& entrie
   size_t taken = 0;
   for (int i = 0; i < n; ++i) {
     const Read read = readEntry(dSpaceGetGeom(inner, i), entries[taken]);
-    if (read == Read::Unknown || entries[taken].space) return false;
+    if (read == Read::Unknown || read == Read::Space) return false;
     if (read == Read::Take) {
       const dReal* box = entries[taken].box;
       entries[taken].spaceBox = box[0] == spaceBox[0] && box[1] == spaceBox[1] && box[2] == spaceBox[2] &&

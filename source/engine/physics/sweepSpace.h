@@ -10,6 +10,7 @@
 
 #include <cstddef>
 
+// Two geometries that are not spaces, with their bodies (null for none).
 struct SweptPair {
   dGeomID o1;
   dBodyID body1;

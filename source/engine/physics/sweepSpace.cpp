@@ -23,7 +23,8 @@ constexpr int AXIS_REVIEW_SWEEPS = 16;
 constexpr dReal WIDER_SPREAD = 2;
 
 // A geometry as the pair tests read it, read once a sweep: its box (minimum and maximum x, then y, then z) first.
-struct Entry {
+// Two cache lines each, so that an entry's place is its index shifted.
+struct alignas(64) Entry {
   dReal box[6];
   dGeomID geom;
   dBodyID body;

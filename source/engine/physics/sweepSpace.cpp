@@ -359,6 +359,45 @@ void orderByRows(Scratch& s, Emit emit, EmitInner emitInner) {
   }
 }
 
+// orderByRows for up to ROW_BITS entries, a word a row: the rows that hold a partner and the partners of the inner
+// space's entry are words of their own, so that only those rows are visited, and a row whose one partner is the
+// inner space's entry is that word's bit.
+template <typename Emit, typename EmitInner>
+void orderByOneWordRows(Scratch& s, Emit emit, EmitInner emitInner) {
+  s.rows.assign(s.count, 0);
+  uint64_t* rows = s.rows.data();
+  const size_t inner = s.innerEntry < 0 ? SIZE_MAX : size_t(s.innerEntry);
+  uint64_t filled = 0, withInner = 0;
+  findPairs(s, [rows, inner, &filled, &withInner](int32_t low, int32_t high) {
+    if (size_t(high) == inner) {
+      withInner |= uint64_t(1) << size_t(low);
+    } else {
+      rows[low] |= uint64_t(1) << size_t(high);
+      filled |= uint64_t(1) << size_t(low);
+    }
+  });
+  const uint64_t innerBit = inner < ROW_BITS ? uint64_t(1) << inner : 0;
+  for (uint64_t visit = filled | withInner; visit; visit &= visit - 1) {
+    const size_t low = size_t(__builtin_ctzll(visit));
+    uint64_t bits = rows[low];
+    if (low == inner) {
+      for (; bits; bits &= bits - 1) {
+        const int32_t high = int32_t(__builtin_ctzll(bits));
+        emitInner(high, int32_t(low), high);
+      }
+      continue;
+    }
+    // The inner space's partner between the earlier partners and the later ones.
+    if (withInner & (uint64_t(1) << low)) {
+      for (uint64_t earlier = bits & (innerBit - 1); earlier; earlier &= earlier - 1)
+        emit(int32_t(low), int32_t(__builtin_ctzll(earlier)));
+      emitInner(int32_t(low), int32_t(low), int32_t(inner));
+      bits &= ~(innerBit | (innerBit - 1));
+    }
+    for (; bits; bits &= bits - 1) emit(int32_t(low), int32_t(__builtin_ctzll(bits)));
+  }
+}
+
 // Hands the pairs to emit and emitInner as orderByRows does, in the library's order: earlier entry, then later
 // entry. Up to MOST_ROW_ENTRIES entries, through rows of bits; past that, the pairs are counted into runs by the
 // earlier entry and each run is sorted.
@@ -369,7 +408,7 @@ void orderPairs(Scratch& s, Emit emit, EmitInner emitInner) {
     switch ((s.count + ROW_BITS - 1) / ROW_BITS) {
       case 0:
       case 1:
-        return orderByRows<1>(s, emit, emitInner);
+        return orderByOneWordRows(s, emit, emitInner);
       case 2:
         return orderByRows<2>(s, emit, emitInner);
       case 3:

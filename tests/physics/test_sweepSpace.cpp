@@ -24,16 +24,19 @@ void record(void* data, dGeomID a, dGeomID b) {
     pairs->list.emplace_back(a, b);
 }
 
-void recordGeoms(void* data, dGeomID a, dBodyID bodyA, dGeomID b, dBodyID bodyB) {
-  EXPECT_FALSE(dGeomIsSpace(a) || dGeomIsSpace(b));
-  EXPECT_EQ(bodyA, dGeomGetBody(a));
-  EXPECT_EQ(bodyB, dGeomGetBody(b));
-  static_cast<Pairs*>(data)->list.emplace_back(a, b);
+void recordGeoms(void* data, const SweptPair* pairs, size_t count) {
+  EXPECT_GT(count, 0u);
+  for (const SweptPair* p = pairs; p < pairs + count; ++p) {
+    EXPECT_FALSE(dGeomIsSpace(p->o1) || dGeomIsSpace(p->o2));
+    EXPECT_EQ(p->body1, dGeomGetBody(p->o1));
+    EXPECT_EQ(p->body2, dGeomGetBody(p->o2));
+    static_cast<Pairs*>(data)->list.emplace_back(p->o1, p->o2);
+  }
 }
 
 // Random spheres, boxes, capsules and cylinders, some on shared bodies, some disabled, zero-sized or off the
 // category bits, one at NaN along x and one along z, a plane, and an inner space of a few boxes, one zero-sized and
-// one disabled. From seed 21 on the geometries spread ten times wider along y or z, where the sweep runs then.
+// one disabled, or of one box. From seed 21 on the geometries spread ten times wider along y or z, where the sweep runs then.
 TEST(SweepSpace, GivesTheLibrarysPairsInItsOrder) {
   dInitODE2(0);
   size_t pairs = 0;
@@ -53,8 +56,14 @@ TEST(SweepSpace, GivesTheLibrarysPairsInItsOrder) {
     dWorldID world = dWorldCreate();
     dSpaceID space = dSimpleSpaceCreate(nullptr);
     dSpaceID inner = dSimpleSpaceCreate(space);
-    for (int i = 0; i < 5; ++i) {
+    // Every third seed the inner space holds one box, whose box is the space's: on every sixth seed with no
+    // category bits, else on a body that the first three geometries share.
+    const int innerBoxes = seed % 3 == 0 ? 1 : 5;
+    dBodyID shared = nullptr;
+    for (int i = 0; i < innerBoxes; ++i) {
       dGeomID box = dCreateBox(inner, 50, 50, i == 1 ? 0 : 50);
+      if (innerBoxes == 1 && seed % 6 == 0) dGeomSetCategoryBits(box, 0), dGeomSetCollideBits(box, 0);
+      if (innerBoxes == 1 && seed % 6 == 3) dGeomSetBody(box, shared = dBodyCreate(world));
       put(box, place());
       if (i == 2) dGeomDisable(box);
     }
@@ -72,6 +81,7 @@ TEST(SweepSpace, GivesTheLibrarysPairsInItsOrder) {
         if (bodies.empty() || pick() < 7) bodies.push_back(dBodyCreate(world));
         dGeomSetBody(g, bodies.back());
       }
+      if (shared && i < 3) dGeomSetBody(g, shared);
       put(g, i == count - 1 ? NAN : place());
       if (i == count - 2) {
         const dReal y = place(), z = place();

@@ -121,7 +121,7 @@ void eOdeWorld::step(float dt) {
 void eOdeWorld::collide() {
   std::memset(m_contactWords, 0, sizeof m_contactWords);
   m_stepContacts = 0;
-  sweepSpace(m_topSpace, m_staticSpace, this, &nearCallback, &collidePair);
+  sweepSpace(m_topSpace, m_staticSpace, this, &nearCallback, &collidePairs);
 }
 
 void eOdeWorld::prepareBodies() {
@@ -152,7 +152,7 @@ void eOdeWorld::nearCallback(void* data, dGeomID o1, dGeomID o2) {
   if (space2 && dSpaceID(o2) != world->m_staticSpace) dSpaceCollide(dSpaceID(o2), data, &nearCallback);
 }
 
-void eOdeWorld::collidePair(void* data, dGeomID o1, dBodyID body1, dGeomID o2, dBodyID body2) {
+inline void eOdeWorld::collidePair(void* data, dGeomID o1, dBodyID body1, dGeomID o2, dBodyID body2) {
   auto* world = static_cast<eOdeWorld*>(data);
   dContact* contacts = world->m_pairContacts;
   const int n = dCollide(o1, o2, MAX_PAIR_CONTACTS, &contacts[0].geom, sizeof(dContact));
@@ -165,6 +165,10 @@ void eOdeWorld::collidePair(void* data, dGeomID o1, dBodyID body1, dGeomID o2, d
   }
   for (int i = 0; i < n; ++i)
     dJointAttach(dJointCreateContact(world->m_world, world->m_contacts, &contacts[i]), body1, body2);
+}
+
+void eOdeWorld::collidePairs(void* data, const SweptPair* pairs, size_t count) {
+  for (const SweptPair* p = pairs; p < pairs + count; ++p) collidePair(data, p->o1, p->body1, p->o2, p->body2);
 }
 
 void eOdeWorld::markContact(uint32_t ownWord, uint32_t otherWord) {

@@ -2,6 +2,7 @@
 // eOdeWorld: the one rigid-body world shared by every physics gadget. It exists while at least one gadget is
 // active; creating it converts the current scene's static meshes into physics triangle meshes. ODE runs in double
 // precision: values cross into it through the converters here, the engine keeps its floats.
+#include <cstddef>
 #include <cstdint>
 
 #include <ode/ode.h>
@@ -10,6 +11,7 @@
 #include "core/math/Maths.h"
 
 class ePhysicable;
+struct SweptPair;
 class eTriMesh;
 class eNode;
 
@@ -94,7 +96,9 @@ class eOdeWorld {
 
   static void nearCallback(void* data, dGeomID o1, dGeomID o2);
   // The contacts of two geometries that are not spaces, with their bodies (null for none), in the world (data).
-  static void collidePair(void* data, dGeomID o1, dBodyID body1, dGeomID o2, dBodyID body2);
+  static inline void collidePair(void* data, dGeomID o1, dBodyID body1, dGeomID o2, dBodyID body2);
+  // collidePair of each pair in turn.
+  static void collidePairs(void* data, const SweptPair* pairs, size_t count);
   // A chariot part's word (own) collects its touches and the response bits of what it touches (other).
   void markContact(uint32_t ownWord, uint32_t otherWord);
   void destroy();

@@ -23,12 +23,15 @@ constexpr int AXIS_REVIEW_SWEEPS = 16;
 constexpr dReal WIDER_SPREAD = 2;
 
 // A geometry as the pair tests read it, read once a sweep: its box (minimum and maximum x, then y, then z) first.
-struct Entry {
+// Two cache lines each, so that an entry's place is its index shifted.
+struct alignas(64) Entry {
   dReal box[6];
   dGeomID geom;
   dBodyID body;
   unsigned long category, collide;
   bool space;
+  // In the inner space: the box is the space's own, so that a box that touches the space's touches this one.
+  bool spaceBox;
 };
 
 // A pair of entries, the one earlier in the list first.
@@ -36,10 +39,10 @@ struct Pair {
   int32_t low, high;
 };
 
-enum class Read { Skip, Take, Unknown };
+enum class Read { Skip, Take, Space, Unknown };
 
 // The library's own test of a geometry that is not a sphere: Skip for a zero-sized one, which it leaves out,
-// Unknown for a class not known here, else Take, with `space` set for a space.
+// Unknown for a class not known here, else Take, with `space` set for a space (which readEntry returns as Space).
 Read readShape(dGeomID g, int geomClass, bool& space) {
   space = false;
   switch (geomClass) {
@@ -85,17 +88,20 @@ Read readShape(dGeomID g, int geomClass, bool& space) {
     if (!dGeomIsEnabled(g)) return Read::Skip;
     e.space = false;
     e.body = dGeomGetBody(g);
-  } else {
-    const Read read = readShape(g, geomClass, e.space);
-    if (read != Read::Take) return read;
-    if (!dGeomIsEnabled(g)) return Read::Skip;
-    e.body = e.space ? nullptr : dGeomGetBody(g);
-    dGeomGetAABB(g, e.box);
+    e.geom = g;
+    e.category = dGeomGetCategoryBits(g);
+    e.collide = dGeomGetCollideBits(g);
+    return Read::Take;
   }
+  const Read read = readShape(g, geomClass, e.space);
+  if (read != Read::Take) return read;
+  if (!dGeomIsEnabled(g)) return Read::Skip;
+  e.body = e.space ? nullptr : dGeomGetBody(g);
+  dGeomGetAABB(g, e.box);
   e.geom = g;
   e.category = dGeomGetCategoryBits(g);
   e.collide = dGeomGetCollideBits(g);
-  return Read::Take;
+  return e.space ? Read::Space : Read::Take;
 }
 
 // False for a box with a NaN along the sweep's axis (and for an inverted one, which the library never makes): the
@@ -107,17 +113,27 @@ inline bool apartAlong(const Entry& a, const Entry& b, int axis) {
   return a.box[2 * axis] > b.box[2 * axis + 1] || a.box[2 * axis + 1] < b.box[2 * axis];
 }
 
-// The library's tests before the callback for two boxes that overlap along the sweep's axis: boxes not apart along
-// the other two (boxes that touch overlap; a box with a NaN is apart from none), not on one body, category and
-// collide bits.
-template <int AXIS>
-inline bool mayTouchAcross(const Entry& a, const Entry& b) {
-  if (apartAlong(a, b, (AXIS + 1) % 3) || apartAlong(a, b, (AXIS + 2) % 3)) return false;
+// The library's tests before the callback beside the boxes': not on one body, category and collide bits.
+inline bool mayPair(const Entry& a, const Entry& b) {
   if (a.body && a.body == b.body) return false;
   return (a.category & b.collide) || (b.category & a.collide);
 }
 
+// The library's tests before the callback for two boxes that overlap along the sweep's axis: boxes not apart along
+// the other two (boxes that touch overlap; a box with a NaN is apart from none), then mayPair.
+template <int AXIS>
+inline bool mayTouchAcross(const Entry& a, const Entry& b) {
+  return !apartAlong(a, b, (AXIS + 1) % 3) && !apartAlong(a, b, (AXIS + 2) % 3) && mayPair(a, b);
+}
+
 inline bool mayTouch(const Entry& a, const Entry& b) { return !apartAlong(a, b, 0) && mayTouchAcross<0>(a, b); }
+
+// An ordered entry as the sweep reads it: its box along the sweep's axis, then along the two others in turn.
+struct Swept {
+  dReal min, max;
+  dReal across[4];
+  int32_t entry;
+};
 
 // Kept from sweep to sweep so that no sweep allocates once the sizes settle; one sweep at a time, on the main
 // thread.
@@ -126,18 +142,18 @@ struct Scratch {
   size_t count = 0;
   int32_t innerEntry = -1;       // the inner space's entry, -1 when it is absent or not expanded
   int axis = 0;                  // the sweep's: the axis along which the boxes spread widest
-  int lastAxis = 0;
   int axisAge = AXIS_REVIEW_SWEEPS;  // sweeps since the axis was chosen
   int axisCount = -1;                // the space's count when it was chosen
-  std::vector<int32_t> byX;      // ordered entries by minimum along the axis
-  std::vector<int32_t> lastByX;  // the last sweep's byX, along lastAxis
-  std::vector<dReal> minX;       // the minimum along the axis of each entry in byX
+  bool lastSorted = false;       // `swept` holds the last sweep's order along `sweptAxis`, of all its entries
+  int sweptAxis = 0;
+  std::vector<Swept> swept;      // the ordered entries by minimum along the axis
   std::vector<int32_t> nans;     // entries whose boxes are not ordered: with a NaN
   std::vector<uint64_t> rows;    // up to MOST_ROW_ENTRIES entries: per entry, its later partners as bits
   std::vector<Pair> pairs;       // more entries: the pairs as found
   std::vector<int32_t> starts;   // per entry, where its run of partners starts in `partners`
   std::vector<int32_t> partners; // the later entries of each entry's pairs, entry by entry, each run ascending
   std::vector<Entry> inner;      // the geometries of the inner space that take part, in its order
+  std::vector<SweptPair> run;    // the pairs of geometries since the last pair with a space
 };
 
 // The axis along which the finite boxes' minima spread widest (by variance), x unless another spreads
@@ -166,113 +182,125 @@ int widestAxis(const Entry* entries, int32_t count) {
   return axis;
 }
 
-// Reads the space's geometries into the entries, sorting out the unordered ones; false when one is of a class not
-// known here. The axis stays from sweep to sweep while the space's count does, for AXIS_REVIEW_SWEEPS sweeps.
+// Reads the space's geometries into the entries; false when one is of a class not known here. The axis stays
+// from sweep to sweep while the space's count does, for AXIS_REVIEW_SWEEPS sweeps.
 bool readSpace(dSpaceID space, dSpaceID inner, Scratch& s) {
   const int n = dSpaceGetNumGeoms(space);
   if (s.entries.size() < size_t(n)) s.entries.resize(size_t(n));
   s.innerEntry = -1;
   Entry* const entries = s.entries.data();
-  int32_t count = 0;
+  Entry* e = entries;
   for (int i = 0; i < n; ++i) {
-    Entry& e = entries[count];
-    const Read read = readEntry(dSpaceGetGeom(space, i), e);
+    const Read read = readEntry(dSpaceGetGeom(space, i), *e);
     if (read == Read::Unknown) return false;
     if (read == Read::Skip) continue;
-    if (e.geom == dGeomID(inner)) s.innerEntry = count;
-    ++count;
+    if (read == Read::Space && e->geom == dGeomID(inner)) s.innerEntry = int32_t(e - entries);
+    ++e;
   }
+  const int32_t count = int32_t(e - entries);
   s.count = size_t(count);
   if (++s.axisAge >= AXIS_REVIEW_SWEEPS || s.axisCount != n) {
     s.axis = widestAxis(entries, count);
     s.axisAge = 0;
     s.axisCount = n;
   }
-  const int axis = s.axis;
-  s.byX.resize(size_t(count));
-  s.nans.clear();
-  int32_t* byX = s.byX.data();
-  for (int32_t e = 0; e < count; ++e) {
-    if (isOrdered(entries[e].box, axis))
-      *byX++ = e;
-    else
-      s.nans.push_back(e);
-  }
-  s.byX.resize(size_t(byX - s.byX.data()));
   return true;
 }
 
 // The inner space's geometries that collisions test, in its order; false when it holds a space, more than
-// MOST_INNER_GEOMS or a class not known here.
-bool readInner(dSpaceID inner, std::vector<Entry>& entries) {
+// MOST_INNER_GEOMS or a class not known here. `spaceBox` is the inner space's box.
+bool readInner(dSpaceID inner, const dReal* spaceBox, std::vector<Entry>& entries) {
   const int n = dSpaceGetNumGeoms(inner);
   if (n > MOST_INNER_GEOMS) return false;
   entries.resize(size_t(n));
   size_t taken = 0;
   for (int i = 0; i < n; ++i) {
     const Read read = readEntry(dSpaceGetGeom(inner, i), entries[taken]);
-    if (read == Read::Unknown || entries[taken].space) return false;
-    if (read == Read::Take) ++taken;
+    if (read == Read::Unknown || read == Read::Space) return false;
+    if (read == Read::Take) {
+      const dReal* box = entries[taken].box;
+      entries[taken].spaceBox = box[0] == spaceBox[0] && box[1] == spaceBox[1] && box[2] == spaceBox[2] &&
+                                box[3] == spaceBox[3] && box[4] == spaceBox[4] && box[5] == spaceBox[5];
+      ++taken;
+    }
   }
   entries.resize(taken);
   return true;
 }
 
-// The ordered entries by minimum x, and their minima in that order. The last sweep's order, when it and this one
-// hold as many entries and none unordered, is often still sorted and else nearly so: insertion sorts it from its
-// first entry out of order in few moves, and past a budget of moves the sort takes over.
-void sortByX(Scratch& s) {
+// Fills the record of entry `e` for the sweep along AXIS.
+template <int AXIS>
+inline void readSwept(const Entry& entry, int32_t e, Swept& out) {
+  out.min = entry.box[2 * AXIS];
+  out.max = entry.box[2 * AXIS + 1];
+  out.across[0] = entry.box[2 * ((AXIS + 1) % 3)];
+  out.across[1] = entry.box[2 * ((AXIS + 1) % 3) + 1];
+  out.across[2] = entry.box[2 * ((AXIS + 2) % 3)];
+  out.across[3] = entry.box[2 * ((AXIS + 2) % 3) + 1];
+  out.entry = e;
+}
+
+// The ordered entries by minimum along AXIS, and the unordered ones. The last sweep's order, when it held as many
+// entries and none unordered and this one has none, is often still sorted and else nearly so: insertion sorts it
+// from its first entry out of order in few moves, and past a budget of moves the sort takes over.
+template <int AXIS>
+void sortSwept(Scratch& s) {
   const Entry* entries = s.entries.data();
-  const size_t size = s.byX.size();
-  const int low = 2 * s.axis;
-  s.minX.resize(size);
-  dReal* minX = s.minX.data();
-  if (s.nans.empty() && s.lastByX.size() == size && s.lastAxis == s.axis) {
-    s.byX.swap(s.lastByX);
-    int32_t* order = s.byX.data();
+  const size_t count = s.count;
+  if (s.lastSorted && s.sweptAxis == AXIS && s.swept.size() == count) {
+    Swept* swept = s.swept.data();
     size_t unsorted = 0;
-    for (dReal last = -dInfinity; unsorted < size; ++unsorted) {
-      const dReal x = entries[order[unsorted]].box[low];
-      if (x < last) break;
-      minX[unsorted] = last = x;
+    bool ordered = true;
+    for (dReal last = -dInfinity; unsorted < count; ++unsorted) {
+      Swept& w = swept[unsorted];
+      readSwept<AXIS>(entries[w.entry], w.entry, w);
+      ordered &= w.min <= w.max;
+      if (w.min < last) break;
+      last = w.min;
     }
-    if (unsorted == size) return;
     size_t moves = 0;
-    const size_t budget = MOVES_PER_ENTRY * size;
-    for (size_t i = unsorted; i < size && moves <= budget; ++i) {
-      const int32_t e = order[i];
-      const dReal x = entries[e].box[low];
+    const size_t budget = MOVES_PER_ENTRY * count;
+    for (size_t i = unsorted; i < count && ordered && moves <= budget; ++i) {
+      Swept w;
+      readSwept<AXIS>(entries[swept[i].entry], swept[i].entry, w);
+      ordered = w.min <= w.max;
       size_t j = i;
-      for (; j > 0 && x < minX[j - 1]; --j) {
-        order[j] = order[j - 1];
-        minX[j] = minX[j - 1];
-      }
-      order[j] = e;
-      minX[j] = x;
+      for (; j > 0 && w.min < swept[j - 1].min; --j) swept[j] = swept[j - 1];
+      swept[j] = w;
       moves += i - j;
     }
-    if (moves <= budget) return;
+    if (ordered && moves <= budget) {
+      s.nans.clear();
+      return;
+    }
   }
-  std::sort(s.byX.begin(), s.byX.end(),
-            [entries, low](int32_t a, int32_t b) { return entries[a].box[low] < entries[b].box[low]; });
-  for (size_t i = 0; i < size; ++i) minX[i] = entries[s.byX[i]].box[low];
+  s.nans.clear();
+  s.swept.resize(count);
+  Swept* w = s.swept.data();
+  for (int32_t e = 0; e < int32_t(count); ++e) {
+    if (isOrdered(entries[e].box, AXIS))
+      readSwept<AXIS>(entries[e], e, *w++);
+    else
+      s.nans.push_back(e);
+  }
+  s.swept.resize(size_t(w - s.swept.data()));
+  std::sort(s.swept.begin(), s.swept.end(), [](const Swept& a, const Swept& b) { return a.min < b.min; });
 }
 
 // Hands each pair whose boxes may touch to add(earlier entry, later entry), in no particular order.
 template <int AXIS, typename Add>
 void sweepPairs(const Scratch& s, Add add) {
   const Entry* entries = s.entries.data();
-  const int32_t* order = s.byX.data();
-  const dReal* minX = s.minX.data();
-  const size_t size = s.byX.size();
+  const Swept* swept = s.swept.data();
+  const size_t size = s.swept.size();
   for (size_t i = 0; i < size; ++i) {
-    const int32_t a = order[i];
-    const Entry& ea = entries[a];
-    const dReal maxX = ea.box[2 * AXIS + 1];
-    // Ordered boxes from the sweep overlap along its axis already.
-    for (size_t j = i + 1; j < size && !(minX[j] > maxX); ++j) {
-      const int32_t b = order[j];
-      if (mayTouchAcross<AXIS>(ea, entries[b])) a < b ? add(a, b) : add(b, a);
+    const Swept& a = swept[i];
+    const dReal max = a.max, lo1 = a.across[0], hi1 = a.across[1], lo2 = a.across[2], hi2 = a.across[3];
+    // Ordered boxes from the sweep overlap along its axis already; across it, boxes that touch overlap and a box
+    // with a NaN is apart from none.
+    for (const Swept* b = &a + 1; b < swept + size && !(b->min > max); ++b) {
+      if (b->across[0] > hi1 || b->across[1] < lo1 || b->across[2] > hi2 || b->across[3] < lo2) continue;
+      if (mayPair(entries[a.entry], entries[b->entry])) a.entry < b->entry ? add(a.entry, b->entry) : add(b->entry, a.entry);
     }
   }
   for (const int32_t nan : s.nans)
@@ -293,40 +321,100 @@ void findPairs(const Scratch& s, Add add) {
 }
 
 // Hands the pairs to emit(earlier entry, later entry) in the library's order through rows of WORDS bit words per
-// entry, a bit for each later partner.
-template <size_t WORDS, typename Emit>
-void orderByRows(Scratch& s, Emit emit) {
+// entry, a bit for each later partner; a pair with the inner space's entry goes to emitInner(the other entry,
+// earlier entry, later entry) instead.
+template <size_t WORDS, typename Emit, typename EmitInner>
+void orderByRows(Scratch& s, Emit emit, EmitInner emitInner) {
   s.rows.assign(s.count * WORDS, 0);
   uint64_t* rows = s.rows.data();
   findPairs(s, [rows](int32_t low, int32_t high) {
     rows[size_t(low) * WORDS + size_t(high) / ROW_BITS] |= uint64_t(1) << (size_t(high) % ROW_BITS);
   });
+  const size_t inner = s.innerEntry < 0 ? SIZE_MAX : size_t(s.innerEntry);
+  const size_t innerWord = inner / ROW_BITS;
+  const uint64_t innerBit = uint64_t(1) << (inner % ROW_BITS);
   // A later partner lies in the row's word of the entry itself or after it.
   for (size_t low = 0; low < s.count; ++low) {
     const uint64_t* row = rows + low * WORDS;
-    for (size_t w = WORDS == 1 ? 0 : low / ROW_BITS; w < WORDS; ++w)
-      for (uint64_t bits = row[w]; bits; bits &= bits - 1)
-        emit(int32_t(low), int32_t(w * ROW_BITS + size_t(__builtin_ctzll(bits))));
+    const size_t first = WORDS == 1 ? 0 : low / ROW_BITS;
+    if (low == inner) {
+      for (size_t w = first; w < WORDS; ++w)
+        for (uint64_t bits = row[w]; bits; bits &= bits - 1) {
+          const int32_t high = int32_t(w * ROW_BITS + size_t(__builtin_ctzll(bits)));
+          emitInner(high, int32_t(low), high);
+        }
+      continue;
+    }
+    for (size_t w = first; w < WORDS; ++w) {
+      uint64_t bits = row[w];
+      // The inner space's partner between the earlier partners and the later ones.
+      if (w == innerWord && (bits & innerBit)) {
+        for (uint64_t earlier = bits & (innerBit - 1); earlier; earlier &= earlier - 1)
+          emit(int32_t(low), int32_t(w * ROW_BITS + size_t(__builtin_ctzll(earlier))));
+        emitInner(int32_t(low), int32_t(low), int32_t(inner));
+        bits &= ~(innerBit | (innerBit - 1));
+      }
+      for (; bits; bits &= bits - 1) emit(int32_t(low), int32_t(w * ROW_BITS + size_t(__builtin_ctzll(bits))));
+    }
   }
 }
 
-// Hands the pairs to emit(earlier entry, later entry) in the library's order: earlier entry, then later entry.
-// Up to MOST_ROW_ENTRIES entries, through rows of bits; past that, the pairs are counted into runs by the earlier
-// entry and each run is sorted.
-template <typename Emit>
-void orderPairs(Scratch& s, Emit emit) {
+// orderByRows for up to ROW_BITS entries, a word a row: the rows that hold a partner and the partners of the inner
+// space's entry are words of their own, so that only those rows are visited, and a row whose one partner is the
+// inner space's entry is that word's bit.
+template <typename Emit, typename EmitInner>
+void orderByOneWordRows(Scratch& s, Emit emit, EmitInner emitInner) {
+  s.rows.assign(s.count, 0);
+  uint64_t* rows = s.rows.data();
+  const size_t inner = s.innerEntry < 0 ? SIZE_MAX : size_t(s.innerEntry);
+  uint64_t filled = 0, withInner = 0;
+  findPairs(s, [rows, inner, &filled, &withInner](int32_t low, int32_t high) {
+    if (size_t(high) == inner) {
+      withInner |= uint64_t(1) << size_t(low);
+    } else {
+      rows[low] |= uint64_t(1) << size_t(high);
+      filled |= uint64_t(1) << size_t(low);
+    }
+  });
+  const uint64_t innerBit = inner < ROW_BITS ? uint64_t(1) << inner : 0;
+  for (uint64_t visit = filled | withInner; visit; visit &= visit - 1) {
+    const size_t low = size_t(__builtin_ctzll(visit));
+    uint64_t bits = rows[low];
+    if (low == inner) {
+      for (; bits; bits &= bits - 1) {
+        const int32_t high = int32_t(__builtin_ctzll(bits));
+        emitInner(high, int32_t(low), high);
+      }
+      continue;
+    }
+    // The inner space's partner between the earlier partners and the later ones.
+    if (withInner & (uint64_t(1) << low)) {
+      for (uint64_t earlier = bits & (innerBit - 1); earlier; earlier &= earlier - 1)
+        emit(int32_t(low), int32_t(__builtin_ctzll(earlier)));
+      emitInner(int32_t(low), int32_t(low), int32_t(inner));
+      bits &= ~(innerBit | (innerBit - 1));
+    }
+    for (; bits; bits &= bits - 1) emit(int32_t(low), int32_t(__builtin_ctzll(bits)));
+  }
+}
+
+// Hands the pairs to emit and emitInner as orderByRows does, in the library's order: earlier entry, then later
+// entry. Up to MOST_ROW_ENTRIES entries, through rows of bits; past that, the pairs are counted into runs by the
+// earlier entry and each run is sorted.
+template <typename Emit, typename EmitInner>
+void orderPairs(Scratch& s, Emit emit, EmitInner emitInner) {
   static_assert(MOST_ROW_ENTRIES == 4 * ROW_BITS, "rows of one to four words");
   if (s.count <= MOST_ROW_ENTRIES) {
     switch ((s.count + ROW_BITS - 1) / ROW_BITS) {
       case 0:
       case 1:
-        return orderByRows<1>(s, emit);
+        return orderByOneWordRows(s, emit, emitInner);
       case 2:
-        return orderByRows<2>(s, emit);
+        return orderByRows<2>(s, emit, emitInner);
       case 3:
-        return orderByRows<3>(s, emit);
+        return orderByRows<3>(s, emit, emitInner);
       default:
-        return orderByRows<4>(s, emit);
+        return orderByRows<4>(s, emit, emitInner);
     }
   }
   s.pairs.clear();
@@ -339,6 +427,7 @@ void orderPairs(Scratch& s, Emit emit) {
   s.partners.resize(s.pairs.size());
   for (auto p = s.pairs.rbegin(); p != s.pairs.rend(); ++p) s.partners[size_t(--s.starts[size_t(p->low)])] = p->high;
   int32_t* partners = s.partners.data();
+  const int32_t inner = s.innerEntry;
   for (size_t low = 0; low < s.count; ++low) {
     int32_t* first = partners + s.starts[low];
     int32_t* last = partners + s.starts[low + 1];
@@ -353,40 +442,73 @@ void orderPairs(Scratch& s, Emit emit) {
         *j = v;
       }
     }
-    for (const int32_t* high = first; high < last; ++high) emit(int32_t(low), *high);
+    for (const int32_t* high = first; high < last; ++high) {
+      if (int32_t(low) == inner)
+        emitInner(*high, int32_t(low), *high);
+      else if (*high == inner)
+        emitInner(int32_t(low), int32_t(low), *high);
+      else
+        emit(int32_t(low), *high);
+    }
   }
 }
 }  // namespace
 
-void sweepSpace(dSpaceID space, dSpaceID inner, void* data, dNearCallback* callback, SweptPairCallback* geomCallback) {
+void sweepSpace(dSpaceID space, dSpaceID inner, void* data, dNearCallback* callback, SweptPairsCallback* geomCallback) {
   static Scratch s;
   dSpaceClean(space);
   if (!readSpace(space, inner, s)) {
     dSpaceCollide(space, data, callback);
     return;
   }
-  if (s.innerEntry >= 0 && !readInner(inner, s.inner)) s.innerEntry = -1;
-  sortByX(s);
-  const Entry* entries = s.entries.data();
-  const int32_t innerEntry = s.innerEntry;
-  const std::vector<Entry>& innerEntries = s.inner;
-  orderPairs(s, [&](int32_t low, int32_t high) __attribute__((always_inline)) {
-    const Entry& a = entries[low];
-    const Entry& b = entries[high];
-    if (low == innerEntry || high == innerEntry) {
-      const Entry& lone = low == innerEntry ? b : a;
-      if (!lone.space) {
-        for (const Entry& other : innerEntries)
-          if (mayTouch(lone, other)) geomCallback(data, lone.geom, lone.body, other.geom, other.body);
-        return;
-      }
+  if (s.innerEntry >= 0 && !readInner(inner, s.entries[size_t(s.innerEntry)].box, s.inner)) s.innerEntry = -1;
+  if (s.axis == 0)
+    sortSwept<0>(s);
+  else if (s.axis == 1)
+    sortSwept<1>(s);
+  else
+    sortSwept<2>(s);
+  const Entry* const entries = s.entries.data();
+  const Entry* const innerFirst = s.inner.data();
+  const Entry* const innerLast = innerFirst + s.inner.size();
+  // The run is written through pointers kept at hand and grows, keeping its pairs, when full.
+  if (s.run.empty()) s.run.resize(MOST_ROW_ENTRIES);
+  SweptPair* first = s.run.data();
+  SweptPair* next = first;
+  SweptPair* end = first + s.run.size();
+  auto append = [&](const Entry& a, const Entry& b) __attribute__((always_inline)) {
+    if (next == end) {
+      const size_t size = s.run.size();
+      s.run.resize(2 * size);
+      first = s.run.data();
+      next = first + size;
+      end = first + s.run.size();
     }
-    if (a.space || b.space)
-      callback(data, a.geom, b.geom);
-    else
-      geomCallback(data, a.geom, a.body, b.geom, b.body);
-  });
-  s.lastByX.clear();
-  s.lastAxis = s.axis;
-  if (s.nans.empty()) s.lastByX.swap(s.byX);
+    *next++ = SweptPair{a.geom, a.body, b.geom, b.body};
+  };
+  auto spacePair = [&](int32_t low, int32_t high) __attribute__((always_inline)) {
+    if (next != first) geomCallback(data, first, size_t(next - first));
+    next = first;
+    callback(data, entries[low].geom, entries[high].geom);
+  };
+  orderPairs(
+      s,
+      [&](int32_t low, int32_t high) __attribute__((always_inline)) {
+        const Entry& a = entries[low];
+        const Entry& b = entries[high];
+        if (a.space || b.space)
+          spacePair(low, high);
+        else
+          append(a, b);
+      },
+      [&](int32_t lone, int32_t low, int32_t high) __attribute__((always_inline)) {
+        const Entry& a = entries[lone];
+        if (a.space) return spacePair(low, high);
+        // The lone geometry's box touches the inner space's.
+        for (const Entry* other = innerFirst; other < innerLast; ++other)
+          if (other->spaceBox ? mayPair(a, *other) : mayTouch(a, *other)) append(a, *other);
+      });
+  if (next != first) geomCallback(data, first, size_t(next - first));
+  s.lastSorted = s.nans.empty();
+  s.sweptAxis = s.axis;
 }

@@ -4,9 +4,20 @@
 // The pairs of a geometry with the inner space, a simple space among them, come as the pairs of that geometry with
 // the inner space's geometries that dSpaceCollide2 would give the callback. A space that holds a geometry class not
 // known here goes to dSpaceCollide with callback. Otherwise pairs of two geometries that are not spaces go to
-// geomCallback with their bodies, the others to callback.
+// geomCallback with their bodies, a run of them at a time, the others to callback, each between the runs before
+// and after it.
 #include <ode/ode.h>
 
-using SweptPairCallback = void(void* data, dGeomID o1, dBodyID body1, dGeomID o2, dBodyID body2);
+#include <cstddef>
 
-void sweepSpace(dSpaceID space, dSpaceID inner, void* data, dNearCallback* callback, SweptPairCallback* geomCallback);
+// Two geometries that are not spaces, with their bodies (null for none).
+struct SweptPair {
+  dGeomID o1;
+  dBodyID body1;
+  dGeomID o2;
+  dBodyID body2;
+};
+
+using SweptPairsCallback = void(void* data, const SweptPair* pairs, size_t count);
+
+void sweepSpace(dSpaceID space, dSpaceID inner, void* data, dNearCallback* callback, SweptPairsCallback* geomCallback);

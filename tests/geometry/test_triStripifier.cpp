@@ -303,6 +303,15 @@ TEST(TriStripifier, RandomMeshesGiveTheStripsAndLogLinesOfTheFirstAlgorithm) {
       meshes.push_back(mesh);
     }
   }
+  // A grid whose last triangles put a vertex in 7, then 8 triangles: the most that a table of one line a vertex
+  // lists, and one more, found only at the end.
+  const std::vector<int> surface = gridIndices(30, 20);
+  for (int fan : {1, 2}) {
+    std::vector<uint16_t> mesh(surface.begin(), surface.end());
+    const int centre = 11 * 31 + 15;  // an inner vertex, in 6 triangles
+    for (int k = 0; k < fan; ++k) mesh.insert(mesh.end(), {uint16_t(centre), uint16_t(centre + 1), uint16_t(700 + k)});
+    meshes.push_back(mesh);
+  }
   for (size_t i = 0; i < meshes.size(); ++i) {
     const std::vector<uint16_t>& mesh = meshes[i];
     // A vertex count of none, the used vertices, or more than are used.

@@ -19,8 +19,10 @@ constexpr size_t KEPT_EDGES = size_t(1) << 20;
 constexpr size_t KEPT_STRIPS = 2048;
 // Marks past the last triangle's, never used: the sentinels' triangle's, and three for reading four marks at once.
 constexpr size_t SPARE_MARKS = 4;
+// The places of a list in lines, its sentinel's included: a cache line.
+constexpr size_t LINE_EDGES = 8;
 // Walks over the short lists of at least this many vertices fetch ahead; the lists of fewer (some 56 bytes a
-// vertex on a regular surface) fit the second-level cache.
+// vertex on a regular surface, a 64-byte line in lines) fit the second-level cache.
 constexpr int32_t FETCHED_AHEAD_VERTICES = 8192;
 
 // The highest of n vertex numbers; -1 when there are none.
@@ -64,6 +66,7 @@ eTriStripifier::Buffers& eTriStripifier::Buffers::operator=(Buffers&& other) noe
   freeStrips = std::exchange(other.freeStrips, {});
   marks = std::exchange(other.marks, {});
   edgeCounts = std::exchange(other.edgeCounts, {});
+  lineEnds = std::exchange(other.lineEnds, {});
   sentinels = std::move(other.sentinels);
   sentinelCapacity = std::exchange(other.sentinelCapacity, 0);
   edges = std::move(other.edges);
@@ -115,6 +118,52 @@ eTriStripifier::Strip* eTriStripifier::newStrip() {
   return s;
 }
 
+// Lists in lines when no vertex is in more than LINE_EDGES - 1 triangles: each list starts a line, in one pass over
+// the triangles. Every edge is written with a sentinel in the place after it, which the next edge of the list
+// takes. Answers false, with the table unfinished, when a vertex has too many.
+bool eTriStripifier::buildLines(int32_t vertices) {
+  constexpr size_t SPARE_LINES = 2;  // for the places that a list too long reaches before the pass stops
+  const size_t edgeCount = LINE_EDGES * (size_t(vertices) + SPARE_LINES + 1);
+  if (m_buffers.edgeCapacity < edgeCount) {
+    m_buffers.edges.reset();
+    m_buffers.edges.reset(new Edge[edgeCount]);
+    m_buffers.edgeCapacity = edgeCount;
+  }
+  const uintptr_t at = reinterpret_cast<uintptr_t>(m_buffers.edges.get());
+  constexpr uintptr_t LINE = LINE_EDGES * sizeof(Edge);
+  Edge* const lines = m_lines = reinterpret_cast<Edge*>((at + LINE - 1) & ~(LINE - 1));
+  std::vector<uint8_t>& ends = m_buffers.lineEnds;
+  ends.assign(size_t(vertices), 0);
+  uint8_t* const end = ends.data();
+  // An edge as one word: the target in the lowest 16 bits, the third vertex in the next 16, the triangle above.
+  static_assert(std::endian::native == std::endian::little && sizeof(Edge) == sizeof(uint64_t) &&
+                offsetof(Edge, third) == 2 && offsetof(Edge, triangle) == 4);
+  const uint64_t sentinel = uint64_t(uint32_t(m_triangleCount)) << 32;
+  uint32_t reached = 0;
+  auto put = [lines, end, sentinel, &reached](uint32_t from, uint64_t edge) __attribute__((always_inline)) {
+    const uint32_t n = end[from];
+    end[from] = uint8_t(n + 1);
+    reached |= n + 1;
+    const uint64_t pair[2] = {edge, sentinel};
+    std::memcpy(static_cast<void*>(lines + LINE_EDGES * from + n), pair, sizeof pair);
+  };
+  const uint16_t* v = m_indices;
+  for (int32_t t = 0; t < m_triangleCount; ++t, v += 3) {
+    uint32_t ab, bc;
+    std::memcpy(&ab, v, sizeof ab);
+    std::memcpy(&bc, v + 1, sizeof bc);
+    const uint32_t ca = (bc >> 16) | (ab << 16);
+    const uint64_t triangle = uint64_t(uint32_t(t)) << 32;
+    put(ab & 0xFFFF, triangle | bc);
+    put(bc & 0xFFFF, triangle | ca);
+    put(bc >> 16, triangle | ab);
+    if (reached >= LINE_EDGES) [[unlikely]]
+      return false;
+  }
+  m_layout = Layout::LINES;
+  return true;
+}
+
 // A strip continues across the directed edge that its last triangle shares with the next one, so every
 // triangle able to continue it shares a vertex with that triangle; listing the triangles by directed edge
 // in increasing order finds the same triangles, in the same order, as scanning the neighbours would.
@@ -122,6 +171,8 @@ void eTriStripifier::buildAdjacency() {
   const size_t indexCount = size_t(3) * size_t(m_triangleCount);
   // Indices past the vertex count widen the table.
   const int32_t vertices = std::max({m_vertexCount, highestIndex(m_indices, indexCount) + 1, 0});
+  m_tableVertices = vertices;
+  if (buildLines(vertices)) return;
   std::vector<int32_t>& count = m_edgeCounts;
   count.assign(size_t(vertices), 0);
   for (int32_t t = 0; t < m_triangleCount; ++t) {
@@ -140,7 +191,6 @@ void eTriStripifier::buildAdjacency() {
     m_buffers.sentinelCapacity = size_t(vertices) + 1;
   }
   Edge** const sentinels = m_sentinels = m_buffers.sentinels.get();
-  m_tableVertices = vertices;
   // Entry v is where v's list is filled from its last place back; a vertex in no triangle has no places. Every edge
   // is written with a sentinel in the place before it, so the first edge of each list leaves the sentinel of the
   // list before it and the table is swept only once. The lists are filled from the last triangle to the first, so
@@ -154,9 +204,6 @@ void eTriStripifier::buildAdjacency() {
     longest = std::max(longest, n);
   }
   sentinels[vertices] = place;
-  // An edge as one word: the target in the lowest 16 bits, the third vertex in the next 16, the triangle above.
-  static_assert(std::endian::native == std::endian::little && sizeof(Edge) == sizeof(uint64_t) &&
-                offsetof(Edge, third) == 2 && offsetof(Edge, triangle) == 4);
   const uint64_t sentinel = uint64_t(uint32_t(m_triangleCount)) << 32;
   std::memcpy(static_cast<void*>(place), &sentinel, sizeof sentinel);
   Edge** const cursor = sentinels;
@@ -176,8 +223,8 @@ void eTriStripifier::buildAdjacency() {
     put(bc & 0xFFFF, triangle | ca);
     put(bc >> 16, triangle | ab);
   }
-  m_longLists = longest > SHORT_EDGE_LIST;
-  if (!m_longLists) return;
+  m_layout = longest > SHORT_EDGE_LIST ? Layout::SORTED : Layout::PACKED;
+  if (m_layout != Layout::SORTED) return;
   // Long lists are ordered by target for searching; the sort keeps each target's triangles in order.
   for (int32_t v = 0; v < vertices; ++v)
     if (sentinels[v + 1] - sentinels[v] - 1 > SHORT_EDGE_LIST)
@@ -207,9 +254,12 @@ const eTriStripifier::Edge* eTriStripifier::checkNext(Strip& strip, int n, const
 // an even one from the last to the second-last); in front it becomes the edge's start. The edges to search are
 // the part of from's list with the right second vertex: all of a short list, the sorted run of a long one; the
 // triangles come in increasing order.
-template <bool FRONT, bool LONG_LISTS, bool AHEAD>
+template <bool FRONT, eTriStripifier::Layout LAYOUT, bool AHEAD>
 void eTriStripifier::growPhase(Strip& strip, int from, int to) {
+  constexpr bool LINES = LAYOUT == Layout::LINES;
   Edge* const* const sentinels = m_sentinels;
+  Edge* const lines = m_lines;
+  const uint8_t* const lineEnds = m_buffers.lineEnds.data();
   uint16_t* const marks = m_marks.data();
   const uint16_t stamp = m_stamp;
   // The strip's counts all grow by one with each triangle taken, so the phase keeps only where the next vertex and
@@ -228,17 +278,23 @@ void eTriStripifier::growPhase(Strip& strip, int from, int to) {
   };
   // Both searches of a turn go through from's list, which the turn moves on at its end: forwards a turn replaces
   // to and then from, in front it replaces from first, so a phase in front begins with a lone search.
-  Edge* list = sentinels[from] + 1;
-  Edge* end = sentinels[from + 1];
+  Edge* list;
+  Edge* end;
   auto enter = [&](int v) __attribute__((always_inline)) {
-    list = sentinels[v] + 1;
-    end = sentinels[v + 1];
+    if (LINES) {
+      list = lines + LINE_EDGES * size_t(v);
+      end = list + lineEnds[v];
+    } else {
+      list = sentinels[v] + 1;
+      end = sentinels[v + 1];
+    }
   };
+  enter(from);
   // The triangle that continues the strip across from -> to, entered; none: null.
   auto take = [&]() __attribute__((always_inline)) -> const Edge* {
     const Edge* e = list;
     const Edge* stop = end;
-    if (LONG_LISTS && end - list > SHORT_EDGE_LIST) {
+    if (LAYOUT == Layout::SORTED && end - list > SHORT_EDGE_LIST) {
       Edge* const run = std::lower_bound(list, end, to, [](const Edge& edge, int target) { return edge.to < target; });
       Edge* past = run;
       while (past != end && past->to == to) ++past;
@@ -277,6 +333,11 @@ void eTriStripifier::growPhase(Strip& strip, int from, int to) {
     enter(from);
     const int stride = from - last;
     if (!AHEAD || uint32_t(stride + 1) <= 2) continue;
+    if (LINES) {
+      if (const uint32_t next = uint32_t(from + 2 * stride); next < tableEnd)
+        __builtin_prefetch(lines + LINE_EDGES * next);
+      continue;
+    }
     if (const uint32_t ahead = uint32_t(from + 3 * stride); ahead < tableEnd) __builtin_prefetch(sentinels + ahead);
     if (const uint32_t next = uint32_t(from + 2 * stride); next < tableEnd) __builtin_prefetch(sentinels[next]);
   }
@@ -304,17 +365,22 @@ void eTriStripifier::grow(Strip& strip, int t, int r) {
   strip.triangles[0] = t;
   m_marks[size_t(t)] = m_stamp;
   if (m_validator) m_validator->start(strip, t);
-  // Forwards, then in front across the first two vertices reversed, before anything is added there.
-  if (m_longLists) {
-    growPhase<false, true, false>(strip, strip.ring[2], strip.ring[1]);
-    growPhase<true, true, false>(strip, strip.vertex(1), strip.vertex(0));
-  } else if (m_tableVertices >= FETCHED_AHEAD_VERTICES) {
-    growPhase<false, false, true>(strip, strip.ring[2], strip.ring[1]);
-    growPhase<true, false, true>(strip, strip.vertex(1), strip.vertex(0));
-  } else {
-    growPhase<false, false, false>(strip, strip.ring[2], strip.ring[1]);
-    growPhase<true, false, false>(strip, strip.vertex(1), strip.vertex(0));
+  const bool ahead = m_tableVertices >= FETCHED_AHEAD_VERTICES;
+  switch (m_layout) {
+    case Layout::LINES:
+      return ahead ? growPhases<Layout::LINES, true>(strip) : growPhases<Layout::LINES, false>(strip);
+    case Layout::PACKED:
+      return ahead ? growPhases<Layout::PACKED, true>(strip) : growPhases<Layout::PACKED, false>(strip);
+    case Layout::SORTED:
+      return growPhases<Layout::SORTED, false>(strip);
   }
+}
+
+// Forwards, then in front across the first two vertices reversed, before anything is added there.
+template <eTriStripifier::Layout LAYOUT, bool AHEAD>
+void eTriStripifier::growPhases(Strip& strip) {
+  growPhase<false, LAYOUT, AHEAD>(strip, strip.ring[2], strip.ring[1]);
+  growPhase<true, LAYOUT, AHEAD>(strip, strip.vertex(1), strip.vertex(0));
   if (strip.frontCount & 1) {
     --strip.frontCount;
     --strip.vertexCount;

@@ -71,6 +71,7 @@ class eTriStripifier {
   struct Buffers {
     std::vector<uint16_t> marks;
     std::vector<int32_t> edgeCounts;
+    std::vector<uint8_t> lineEnds;
     std::unique_ptr<Edge*[]> sentinels;
     size_t sentinelCapacity = 0;
     std::unique_ptr<Edge[]> edges;
@@ -83,15 +84,20 @@ class eTriStripifier {
   };
   static Buffers& keptBuffers();
   Strip* newStrip();
+  bool buildLines(int32_t vertices);
 
   const uint16_t* corner(int t) const { return m_indices + 3 * t; }
   // The next edge from a fitting one when a validator or a full strip has a say.
   [[gnu::noinline]] const Edge* checkNext(Strip& strip, int n, const Edge* e, const Edge* end, int to,
                                           bool front) const;
   void grow(Strip& strip, int t, int r);
+  // How the edge table lays out the lists: one cache line a vertex, packed, or packed with long lists sorted.
+  enum class Layout { LINES, PACKED, SORTED };
   // Grows the strip at its end (forwards) or in front of its first vertex across the directed edge from -> to.
-  template <bool FRONT, bool LONG_LISTS, bool AHEAD>
+  template <bool FRONT, Layout LAYOUT, bool AHEAD>
   void growPhase(Strip& strip, int from, int to);
+  template <Layout LAYOUT, bool AHEAD>
+  void growPhases(Strip& strip);
 
   StripValidator* m_validator;
   const uint16_t* m_indices;
@@ -104,12 +110,14 @@ class eTriStripifier {
   std::vector<uint16_t>& m_marks = m_buffers.marks;
   uint16_t m_stamp = 0;
   std::vector<int32_t>& m_edgeCounts = m_buffers.edgeCounts;
-  // Entry v + 1 is the sentinel of v's list, entry 0 an edge just before the first list: v's list runs from just
-  // after entry v to entry v + 1. A vertex in no triangle has no list: its two entries are the same.
+  // Packed lists: entry v + 1 is the sentinel of v's list, entry 0 an edge just before the first list: v's list
+  // runs from just after entry v to entry v + 1. A vertex in no triangle has no list: its two entries are the same.
   Edge** m_sentinels = nullptr;
+  // Lists in lines: v's list starts at line v and its sentinel is entry v of the buffers' line ends.
+  Edge* m_lines = nullptr;
   // The vertices that the table lists.
   int32_t m_tableVertices = 0;
-  bool m_longLists = false;
+  Layout m_layout = Layout::PACKED;
   eArray<Strip*> m_strips;
   int32_t m_totalVertices = 0;
 };

@@ -45,6 +45,39 @@ void BM_memcpy(benchmark::State& state) {
   setBytes(state);
 }
 
+// A message as the network driver seals it (its 16-byte header apart from its body) with the body copied on the
+// way, against the CRC of the two pieces followed by a memcpy of the body; both answer the CRC XORed with the
+// copy's last word. The copy lies 1 KiB past a page multiple from the body: the system's memcpy is many times
+// slower where the two are a few bytes apart modulo 4 KiB.
+constexpr int HEADER_BYTES = 16;
+
+void copyingSplitBlock(benchmark::State& state, bool joined) {
+  eCrc32::initTable();
+  const size_t n = size_t(state.range(0));
+  const size_t copyAt = (n + 4095) / 4096 * 4096 + 1024;
+  std::vector<uint8_t> bytes = makeBuffer(copyAt + n), header = makeBuffer(HEADER_BYTES);
+  const uint8_t* body = bytes.data();
+  uint8_t* copy = bytes.data() + copyAt;
+  uint32_t crc = 0;
+  for (auto _ : state) {
+    if (joined) {
+      crc = eCrc32::computeSplitBlockCopying(header.data(), HEADER_BYTES, body, int32_t(n), copy);
+    } else {
+      crc = eCrc32::computeSplitBlock(header.data(), HEADER_BYTES, body, int32_t(n));
+      memcpy(copy, body, n);
+    }
+    benchmark::DoNotOptimize(crc);
+    benchmark::ClobberMemory();
+  }
+  uint32_t last;
+  memcpy(&last, copy + n - 4, 4);
+  setBytes(state);
+  setBenchResult(state, double(crc ^ last));
+}
+
+void BM_crc32SplitCopying(benchmark::State& state) { copyingSplitBlock(state, true); }
+void BM_crc32SplitThenMemcpy(benchmark::State& state) { copyingSplitBlock(state, false); }
+
 // A small message, the sizes around where long streams are cut down with XORs, the largest message, 1 MiB.
 void sizes(benchmark::internal::Benchmark* b) {
   for (const int n : {1024, 2048, 4096, 16400, 1 << 20}) b->Arg(n);
@@ -52,7 +85,11 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_crc32Block)->Apply(sizes);
 BENCHMARK(BM_zlibCrc32)->Apply(sizes);
 BENCHMARK(BM_memcpy)->Apply(sizes);
+// The driver's bodies: a small one, 4 KiB, the largest.
+BENCHMARK(BM_crc32SplitCopying)->Arg(64)->Arg(1024)->Arg(4096)->Arg(16384);
+BENCHMARK(BM_crc32SplitThenMemcpy)->Arg(64)->Arg(1024)->Arg(4096)->Arg(16384);
 
 BENCH_RATIO(BM_crc32Block, BM_zlibCrc32)
 BENCH_RATIO(BM_crc32Block, BM_memcpy)
+BENCH_RATIO(BM_crc32SplitCopying, BM_crc32SplitThenMemcpy)
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -120,6 +121,17 @@ TEST_F(Crc32, SplitBlockIsTheBlockOfBothPieces) {
     const std::vector<uint8_t> headBefore = head, restBefore = rest;
     const uint32_t got = eCrc32::computeSplitBlock(head.data(), headBytes, rest.data(), n);
     ASSERT_EQ(got, eCrc32::computeBlock(whole.data(), headBytes + n)) << "head " << headBytes << ", rest " << n;
+    ASSERT_EQ(head, headBefore);
+    ASSERT_EQ(rest, restBefore);
+    // The copying form gives the same CRC and writes the rest's n bytes, no more, at any alignment of the copy.
+    std::vector<uint8_t> copy(size_t(n) + 64, GUARD);
+    const size_t at = next(32);
+    ASSERT_EQ(eCrc32::computeSplitBlockCopying(head.data(), headBytes, rest.data(), n, copy.data() + at), got)
+        << "head " << headBytes << ", rest " << n;
+    const auto from = copy.begin() + std::ptrdiff_t(at), to = from + n;
+    ASSERT_TRUE(std::equal(rest.begin(), rest.begin() + n, from));
+    auto guard = [](uint8_t b) { return b == GUARD; };
+    ASSERT_TRUE(std::all_of(copy.begin(), from, guard) && std::all_of(to, copy.end(), guard));
     ASSERT_EQ(head, headBefore);
     ASSERT_EQ(rest, restBefore);
   }

@@ -41,6 +41,24 @@ inline uint32_t loadWord(const uint8_t* p) {
   return w;
 }
 
+// Where the bytes a CRC reads are copied on the way: `to` bytes on from where they lie, when COPY.
+template <bool COPY>
+struct CopyTo {
+  ptrdiff_t to = 0;
+  uint8_t* at(const uint8_t* p) const { return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(p) + to); }
+  void bytes(const uint8_t* p, const void* v, size_t n) const {
+    if constexpr (COPY) memcpy(at(p), v, n);
+  }
+};
+
+// A word read, and copied when COPY.
+template <bool COPY>
+inline uint32_t takeWord(const uint8_t* p, CopyTo<COPY> copy) {
+  const uint32_t w = loadWord(p);
+  copy.bytes(p, &w, 4);
+  return w;
+}
+
 #ifdef E_CRC32_CLMUL
 // x^k mod the polynomial.
 uint32_t xPowerMod(int k) {
@@ -64,9 +82,13 @@ uint64_t s_fold128[2];
 bool s_haveClmul = false;
 
 // The 16 bytes at chunk i of p, the first byte in the top bits.
-__attribute__((target("pclmul,ssse3"))) inline __m128i loadChunk(const uint8_t* p, int i, __m128i flip = __m128i{}) {
+template <bool COPY = false>
+__attribute__((target("pclmul,ssse3"))) inline __m128i loadChunk(const uint8_t* p, int i, __m128i flip = __m128i{},
+                                                                 CopyTo<COPY> copy = {}) {
   const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  return _mm_shuffle_epi8(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p) + i), flip), reverse);
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p) + i);
+  if constexpr (COPY) _mm_storeu_si128(reinterpret_cast<__m128i*>(copy.at(p)) + i, bytes);
+  return _mm_shuffle_epi8(_mm_xor_si128(bytes, flip), reverse);
 }
 
 __attribute__((target("pclmul,ssse3"))) inline __m128i foldLane(__m128i lane, __m128i k, __m128i data) {
@@ -85,16 +107,19 @@ __attribute__((target("pclmul,ssse3"))) inline uint32_t registerOf(__m128i a) {
 }
 
 // Answers the register after the whole blocks at p (the first word XORed with lead) and advances p past them.
-__attribute__((target("pclmul,ssse3"))) uint32_t foldBlocks(uint32_t lead, const uint8_t*& p, size_t blocks) {
-  __m128i l0 = loadChunk(p, 0, _mm_set_epi32(0, 0, 0, int(lead)));
-  __m128i l1 = loadChunk(p, 1), l2 = loadChunk(p, 2), l3 = loadChunk(p, 3);
+template <bool COPY>
+__attribute__((target("pclmul,ssse3"))) uint32_t foldBlocks(uint32_t lead, const uint8_t*& p, size_t blocks,
+                                                            CopyTo<COPY> copy) {
+  const __m128i none{};
+  __m128i l0 = loadChunk(p, 0, _mm_set_epi32(0, 0, 0, int(lead)), copy);
+  __m128i l1 = loadChunk(p, 1, none, copy), l2 = loadChunk(p, 2, none, copy), l3 = loadChunk(p, 3, none, copy);
   p += FOLD_BLOCK_BYTES;
   const __m128i k512 = _mm_set_epi64x(int64_t(s_fold512[1]), int64_t(s_fold512[0]));
   for (size_t b = 1; b < blocks; ++b, p += FOLD_BLOCK_BYTES) {
-    l0 = foldLane(l0, k512, loadChunk(p, 0));
-    l1 = foldLane(l1, k512, loadChunk(p, 1));
-    l2 = foldLane(l2, k512, loadChunk(p, 2));
-    l3 = foldLane(l3, k512, loadChunk(p, 3));
+    l0 = foldLane(l0, k512, loadChunk(p, 0, none, copy));
+    l1 = foldLane(l1, k512, loadChunk(p, 1, none, copy));
+    l2 = foldLane(l2, k512, loadChunk(p, 2, none, copy));
+    l3 = foldLane(l3, k512, loadChunk(p, 3, none, copy));
   }
   const __m128i k128 = _mm_set_epi64x(int64_t(s_fold128[1]), int64_t(s_fold128[0]));
   return registerOf(foldLane(foldLane(foldLane(l0, k128, l1), k128, l2), k128, l3));
@@ -114,11 +139,14 @@ bool s_haveAvx2 = false;
 
 #define E_CRC32_WIDE_TARGET __attribute__((target("pclmul,ssse3,avx2,vpclmulqdq")))
 
-E_CRC32_WIDE_TARGET inline __m256i loadWideChunk(const uint8_t* p, int i, __m256i flip = __m256i{}) {
+template <bool COPY = false>
+E_CRC32_WIDE_TARGET inline __m256i loadWideChunk(const uint8_t* p, int i, __m256i flip = __m256i{},
+                                                 CopyTo<COPY> copy = {}) {
   const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11,
                                            10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  return _mm256_shuffle_epi8(
-      _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p) + i), flip), reverse);
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p) + i);
+  if constexpr (COPY) _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy.at(p)) + i, bytes);
+  return _mm256_shuffle_epi8(_mm256_xor_si256(bytes, flip), reverse);
 }
 
 E_CRC32_WIDE_TARGET inline __m256i foldWideLanes(__m256i lanes, __m256i k, __m256i data) {
@@ -133,10 +161,11 @@ struct WideFold {
 };
 
 // Starts the fold with the block at p, its first word XORed with lead.
-E_CRC32_WIDE_TARGET inline void startWideFold(WideFold& fold, uint32_t lead, const uint8_t* p) {
-  fold.lanes[0] = loadWideChunk(p, 0, _mm256_setr_epi32(int(lead), 0, 0, 0, 0, 0, 0, 0));
+template <bool COPY = false>
+E_CRC32_WIDE_TARGET inline void startWideFold(WideFold& fold, uint32_t lead, const uint8_t* p, CopyTo<COPY> copy = {}) {
+  fold.lanes[0] = loadWideChunk(p, 0, _mm256_setr_epi32(int(lead), 0, 0, 0, 0, 0, 0, 0), copy);
 #pragma GCC unroll 4
-  for (int i = 1; i < 4; ++i) fold.lanes[i] = loadWideChunk(p, i);
+  for (int i = 1; i < 4; ++i) fold.lanes[i] = loadWideChunk(p, i, __m256i{}, copy);
   fold.next = p + WIDE_BLOCK_BYTES;
 }
 
@@ -145,9 +174,11 @@ E_CRC32_WIDE_TARGET inline __m256i foldConstant(const uint64_t k[2]) {
 }
 
 // Takes the next block in; k moves the lanes on by one block.
-E_CRC32_WIDE_TARGET inline void foldWideBlock(WideFold& fold, __m256i k) {
+template <bool COPY = false>
+E_CRC32_WIDE_TARGET inline void foldWideBlock(WideFold& fold, __m256i k, CopyTo<COPY> copy = {}) {
 #pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) fold.lanes[i] = foldWideLanes(fold.lanes[i], k, loadWideChunk(fold.next, i));
+  for (int i = 0; i < 4; ++i)
+    fold.lanes[i] = foldWideLanes(fold.lanes[i], k, loadWideChunk(fold.next, i, __m256i{}, copy));
   fold.next += WIDE_BLOCK_BYTES;
 }
 
@@ -163,11 +194,12 @@ E_CRC32_WIDE_TARGET inline uint32_t registerOfWideFold(const WideFold& fold) {
   return registerOf(a);
 }
 
-E_CRC32_WIDE_TARGET uint32_t foldWideBlocks(uint32_t lead, const uint8_t*& p, size_t blocks) {
+template <bool COPY>
+E_CRC32_WIDE_TARGET uint32_t foldWideBlocks(uint32_t lead, const uint8_t*& p, size_t blocks, CopyTo<COPY> copy) {
   WideFold fold;
-  startWideFold(fold, lead, p);
+  startWideFold(fold, lead, p, copy);
   const __m256i k1024 = foldConstant(s_fold1024);
-  for (size_t b = 1; b < blocks; ++b) foldWideBlock(fold, k1024);
+  for (size_t b = 1; b < blocks; ++b) foldWideBlock(fold, k1024, copy);
   p = fold.next;
   return registerOfWideFold(fold);
 }
@@ -208,33 +240,35 @@ void eCrc32::padToWords(void* buffer, int32_t n) {
 
 namespace {
 // The register c taken on through the words from p to end.
-uint32_t registerGoingOn(uint32_t c, const uint8_t* p, const uint8_t* end) {
+template <bool COPY = false>
+uint32_t registerGoingOn(uint32_t c, const uint8_t* p, const uint8_t* end, CopyTo<COPY> copy = {}) {
   // c := S4(c) ^ w for each word, four words at a time: S4^4(c) ^ S4^3(w0) ^ S4^2(w1) ^ S4(w2) ^ w3.
   while (end - p >= 4 * STRIDE_WORDS) {
-    c = ahead(3, c) ^ ahead(2, loadWord(p)) ^ ahead(1, loadWord(p + 4)) ^ ahead(0, loadWord(p + 8)) ^
-        loadWord(p + 12);
+    c = ahead(3, c) ^ ahead(2, takeWord(p, copy)) ^ ahead(1, takeWord(p + 4, copy)) ^
+        ahead(0, takeWord(p + 8, copy)) ^ takeWord(p + 12, copy);
     p += 4 * STRIDE_WORDS;
   }
-  for (; p < end; p += 4) c = ahead(0, c) ^ loadWord(p);
+  for (; p < end; p += 4) c = ahead(0, c) ^ takeWord(p, copy);
   return c;
 }
 
 // The register after the words from p to end (at least one), the first of them XORed with lead: all ones for a
 // block's first word, S4 of the register so far where the words go on from it.
-uint32_t foldRegisterAfter(uint32_t lead, const uint8_t* p, const uint8_t* end) {
+template <bool COPY = false>
+uint32_t foldRegisterAfter(uint32_t lead, const uint8_t* p, const uint8_t* end, CopyTo<COPY> copy = {}) {
   uint32_t c;
 #ifdef E_CRC32_CLMUL
   if (s_haveWideClmul && end - p >= WIDE_BLOCK_BYTES) {
-    c = foldWideBlocks(lead, p, size_t(end - p) / WIDE_BLOCK_BYTES);
+    c = foldWideBlocks(lead, p, size_t(end - p) / WIDE_BLOCK_BYTES, copy);
   } else if (s_haveClmul && end - p >= FOLD_BLOCK_BYTES) {
-    c = foldBlocks(lead, p, size_t(end - p) / FOLD_BLOCK_BYTES);
+    c = foldBlocks(lead, p, size_t(end - p) / FOLD_BLOCK_BYTES, copy);
   } else
 #endif
   {
-    c = lead ^ loadWord(p);
+    c = lead ^ takeWord(p, copy);
     p += 4;
   }
-  return registerGoingOn(c, p, end);
+  return registerGoingOn(c, p, end, copy);
 }
 
 #ifdef E_CRC32_CLMUL
@@ -418,21 +452,46 @@ uint32_t eCrc32::computeWords(const void* buffer, int32_t n) {
   return ~registerAfter(FIRST_WORD_LEAD, p, p + (size_t(n) + 3) / 4 * 4);
 }
 
-uint32_t eCrc32::computeSplitBlock(const void* head, int32_t headBytes, const void* rest, int32_t n) {
+namespace {
+// computeSplitBlock, the rest's bytes copied on the way when COPY. The copy goes with the fold alone, whose loads
+// it shares: the XOR cut-down is bound by loads and stores already.
+template <bool COPY>
+uint32_t splitBlock(const void* head, int32_t headBytes, const void* rest, int32_t n, CopyTo<COPY> copy) {
   if (n < 0) n = 0;
-  if (headBytes + n < 4) return 0;
   uint32_t lead = FIRST_WORD_LEAD, c = 0;
-  const uint8_t* h = static_cast<const uint8_t*>(head);
-  if (headBytes > 0) lead = ahead(0, c = registerAfter(lead, h, h + headBytes));
   const uint8_t* r = static_cast<const uint8_t*>(rest);
   const size_t whole = size_t(n) / 4 * 4;
-  if (whole > 0) lead = ahead(0, c = registerAfter(lead, r, r + whole));
+  if (headBytes + n < 4) {
+    copy.bytes(r, r, size_t(n));
+    return 0;
+  }
+  const uint8_t* h = static_cast<const uint8_t*>(head);
+  if (headBytes > 0) lead = ahead(0, c = registerAfter(lead, h, h + headBytes));
+  if (whole > 0) {
+    if constexpr (COPY)
+      c = foldRegisterAfter(lead, r, r + whole, copy);
+    else
+      c = registerAfter(lead, r, r + whole);
+    lead = ahead(0, c);
+  }
   if (whole < size_t(n)) {
     uint32_t last = 0;
     memcpy(&last, r + whole, size_t(n) - whole);
+    copy.bytes(r + whole, &last, size_t(n) - whole);
     c = lead ^ last;
   }
   return ~c;
+}
+}  // namespace
+
+uint32_t eCrc32::computeSplitBlock(const void* head, int32_t headBytes, const void* rest, int32_t n) {
+  return splitBlock(head, headBytes, rest, n, CopyTo<false>{});
+}
+
+uint32_t eCrc32::computeSplitBlockCopying(const void* head, int32_t headBytes, const void* rest, int32_t n,
+                                          void* copy) {
+  const ptrdiff_t to = ptrdiff_t(reinterpret_cast<uintptr_t>(copy) - reinterpret_cast<uintptr_t>(rest));
+  return splitBlock(head, headBytes, rest, n, CopyTo<true>{to});
 }
 
 uint32_t eCrc32::computeBlock(void* buffer, int32_t n) {

@@ -22,6 +22,9 @@ uint32_t computeBlock(void* buffer, int32_t n);
 // computeBlock over the head's bytes (whole words) followed by the n bytes at rest, the two pieces taken as one
 // block, without padding: reads no byte past either piece and writes none.
 uint32_t computeSplitBlock(const void* head, int32_t headBytes, const void* rest, int32_t n);
+// computeSplitBlock that also copies the n bytes at rest to copy (which they do not overlap) as it reads them, at
+// about the cost of the CRC alone.
+uint32_t computeSplitBlockCopying(const void* head, int32_t headBytes, const void* rest, int32_t n, void* copy);
 
 inline void reset(uint32_t& crc) { crc = 0; }
 void addInt(uint32_t& crc, uint32_t value);

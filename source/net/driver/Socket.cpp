@@ -47,6 +47,17 @@ uint32_t eClientMessageHeader::computeCrc(const void* body) const {
   return eCrc32::computeSplitBlock(&header, HEADER_SIZE, body, size - HEADER_SIZE);
 }
 
+uint32_t eClientMessageHeader::computeCrcCopying(const void* body, void* out) const {
+  eClientMessageHeader header = *this;
+  header.crc = 0;
+  return eCrc32::computeSplitBlockCopying(&header, HEADER_SIZE, body, size - HEADER_SIZE, out);
+}
+
+void eClientMessageHeader::sealInto(const void* body, void* out) {
+  crc = computeCrcCopying(body, static_cast<uint8_t*>(out) + HEADER_SIZE);
+  memcpy(out, this, HEADER_SIZE);
+}
+
 bool eClientMessage::checkCrc() {
   const uint32_t received = crc;
   crc = 0;
@@ -109,39 +120,36 @@ int eSocket::sendWithBodyTo(int32_t clientId, eClientMessageHeader& header, cons
 
 int eSocket::sendWithBody(eClientMessageHeader& header, const void* body) {
   if (!m_isServer) header.senderId = m_id;
-  header.sealWith(body);
   ++m_packetsSent;
   std::lock_guard<std::mutex> lock(m_sendMutex);
-  if (m_cutOff || !flushSendsLocked()) return -1;
-  const uint8_t* head = reinterpret_cast<const uint8_t*>(&header);
-  const uint8_t* rest = static_cast<const uint8_t*>(body);
+  if (m_cutOff || !flushSendsLocked()) {
+    header.sealWith(body);
+    return -1;
+  }
   const int n = header.size;
-  const int bodyBytes = n - eClientMessage::HEADER_SIZE;
-  int sent = 0;
   if (m_sendQueueHead == m_sendQueue.size()) {
-    if (bodyBytes <= JOINED_SEND_MAX_BODY) {
-      // Sent from the empty queue, which keeps what the system does not take.
-      m_sendQueue.insert(m_sendQueue.end(), head, head + eClientMessage::HEADER_SIZE);
-      m_sendQueue.insert(m_sendQueue.end(), rest, rest + bodyBytes);
-      return flushSendsLocked() ? n : -1;
-    }
-    sent = ePortNet::sendAvailable(m_handle, head, eClientMessage::HEADER_SIZE, rest, bodyBytes);
+    // Joined and sent from the empty queue, which keeps what the system does not take: a message partly sent
+    // goes on whole.
+    if (!m_joined) m_joined = std::make_unique<uint8_t[]>(eClientMessage::BUFFER_SIZE);
+    header.sealInto(body, m_joined.get());
+    const int sent = ePortNet::sendAvailable(m_handle, m_joined.get(), n);
     if (sent < 0) {
       m_sendFailed = true;
       reportSocketError(ePortNet::lastError());
       return -1;
     }
-    if (sent == n) return n;
+    m_sendQueue.insert(m_sendQueue.end(), m_joined.get() + sent, m_joined.get() + n);
+    return n;
   }
-  // A message partly sent goes on whole: the queue held nothing then, so its rest fits.
-  if (int(m_sendQueue.size() - m_sendQueueHead) + n - sent > SEND_QUEUE_BYTES) {
+  header.sealWith(body);
+  if (int(m_sendQueue.size() - m_sendQueueHead) + n > SEND_QUEUE_BYTES) {
     if (!m_sendFullSince) m_sendFullSince = netTimerTicks();
     return 0;
   }
-  if (sent < eClientMessage::HEADER_SIZE)
-    m_sendQueue.insert(m_sendQueue.end(), head + sent, head + eClientMessage::HEADER_SIZE);
-  const int bodySent = sent > eClientMessage::HEADER_SIZE ? sent - eClientMessage::HEADER_SIZE : 0;
-  m_sendQueue.insert(m_sendQueue.end(), rest + bodySent, rest + bodyBytes);
+  const uint8_t* head = reinterpret_cast<const uint8_t*>(&header);
+  const uint8_t* rest = static_cast<const uint8_t*>(body);
+  m_sendQueue.insert(m_sendQueue.end(), head, head + eClientMessage::HEADER_SIZE);
+  m_sendQueue.insert(m_sendQueue.end(), rest, rest + (n - eClientMessage::HEADER_SIZE));
   return n;
 }
 

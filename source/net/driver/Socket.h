@@ -24,8 +24,12 @@ struct eClientMessageHeader {
   // The CRC over this header with its CRC field 0 and the size − HEADER_SIZE bytes of the body, which follows the
   // header or lies apart from it; reads no byte past the size.
   uint32_t computeCrc(const void* body) const;
+  // computeCrc that also copies the body to out as it reads it, at about the cost of the CRC alone.
+  uint32_t computeCrcCopying(const void* body, void* out) const;
   // Writes the CRC field.
   void sealWith(const void* body) { crc = computeCrc(body); }
+  // Writes the CRC field, then the whole message (this header, the body after it) to out.
+  void sealInto(const void* body, void* out);
 };
 static_assert(sizeof(eClientMessageHeader) == eClientMessageHeader::HEADER_SIZE);
 
@@ -71,9 +75,6 @@ class eSocket {
   static constexpr int RECEIVE_ENDED = -2;
   // What a connection holds back for a peer that does not read; a message that does not fit is dropped whole.
   static constexpr int SEND_QUEUE_BYTES = 16 * eClientMessage::BUFFER_SIZE;
-  // A body up to this size is joined to its header and sent in one piece; a larger one goes out gathered, which
-  // costs the system more than the copy it saves on a small body.
-  static constexpr int JOINED_SEND_MAX_BODY = 4096;
   // A peer whose queue refuses messages this long is cut off.
   static constexpr float SEND_STALL_SECONDS = 5;
 
@@ -86,8 +87,8 @@ class eSocket {
   // Never waits for the peer: what the system does not take at once waits in the send queue, and a message the
   // full queue cannot take is dropped (answer 0).
   virtual int send(eClientMessage& message);
-  // The stream form of send for a body that lies apart from its header: both go out as one run, a small body
-  // joined to its header here, a larger one gathered by the system.
+  // The stream form of send for a body that lies apart from its header: both go out as one run, the body joined
+  // to its header as its CRC is taken (a gathered send costs the system more than that copy).
   int sendWithBody(eClientMessageHeader& header, const void* body);
   int sendWithBodyTo(int32_t clientId, eClientMessageHeader& header, const void* body);
   // One whole message into a BUFFER_SIZE buffer; RECEIVE_ENDED when the connection ended or broke the protocol
@@ -198,6 +199,8 @@ class eSocket {
   bool flushSendsLocked();
 
   std::mutex m_sendMutex;
+  // Where a message sent from the empty queue is joined; one message long.
+  std::unique_ptr<uint8_t[]> m_joined;
   std::vector<uint8_t> m_sendQueue;
   size_t m_sendQueueHead = 0;
   int64_t m_sendFullSince = 0;

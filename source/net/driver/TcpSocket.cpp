@@ -354,26 +354,21 @@ int eTcpSocket::readIfFree(DirectRead* direct) {
 int eTcpSocket::receiveDirect(DirectRead& direct) {
   constexpr int HEAD = eClientMessage::HEADER_SIZE;
   uint8_t* const inbox = reinterpret_cast<uint8_t*>(m_inbox.get());
-  const int room = std::min(direct.bufferSize, eClientMessage::MAX_BODY);
-  if (room <= 0) return ePortNet::recvAvailable(m_handle, inbox, INBOX_BYTES);
-  const ePortNet::Piece pieces[] = {{inbox, HEAD}, {direct.buffer, room}, {inbox + HEAD, INBOX_BYTES - HEAD - room}};
-  const int n = ePortNet::recvAvailable(m_handle, pieces, int(std::size(pieces)));
+  // One plain receive: one into pieces around the caller's buffer costs the system more than the copy.
+  const int n = ePortNet::recvAvailable(m_handle, inbox, INBOX_BYTES);
   if (n <= HEAD) return n;
+  const int room = std::min(direct.bufferSize, eClientMessage::MAX_BODY);
   eClientMessageHeader header;
   memcpy(&header, inbox, HEAD);
   if (n == header.size && n - HEAD <= room && header.type == eClientMessage::DATA &&
-      header.computeCrc(direct.buffer) == header.crc) {
+      header.computeCrcCopying(inbox + HEAD, direct.buffer) == header.crc) {
     // Filed, it would have been an event of the socket that handles this connection's, found alone in the
     // mailbox and taken whole; with no mailbox to wait for, there is no delivery to time.
     (m_owner ? m_owner : this)->countEvent();
     *direct.outValue = header.value;
     direct.length = n - HEAD;
     direct.delivered = true;
-    return n;
   }
-  const int inBuffer = std::min(n - HEAD, room);
-  memmove(inbox + HEAD + inBuffer, inbox + HEAD, size_t(n - HEAD - inBuffer));
-  memcpy(inbox + HEAD, direct.buffer, size_t(inBuffer));
   return n;
 }
 

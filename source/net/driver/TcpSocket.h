@@ -93,8 +93,8 @@ class eTcpSocket : public eSocket {
   // nothing pending, a lone whole data message that fits the buffer goes there as filing and taking it would
   // have put it; the rest of the buffer may be overwritten.
   bool readAvailable(DirectRead* direct = nullptr);
-  // One receive into the inbox around the direct read's buffer: answers the bytes received, or delivers the lone
-  // message they are; any other bytes end up in the inbox in order.
+  // One receive into the inbox: answers the bytes received, and delivers the lone message they are, copied to the
+  // direct read's buffer as its CRC is checked; the bytes stay in the inbox.
   int receiveDirect(DirectRead& direct);
   // The main thread's share: reads unless the connection's thread is at it, straight into the caller's buffer
   // while the mailbox is empty; answers the body length delivered so.

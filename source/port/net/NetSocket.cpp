@@ -196,18 +196,6 @@ int sendAvailable(Handle h, const void* data, int n) {
   return r < 0 ? fail() : int(r);
 }
 
-int sendAvailable(Handle h, const void* head, int headBytes, const void* rest, int restBytes) {
-  iovec pieces[2] = {{const_cast<void*>(head), size_t(headBytes)}, {const_cast<void*>(rest), size_t(restBytes)}};
-  msghdr message{};
-  message.msg_iov = pieces;
-  message.msg_iovlen = 2;
-  ssize_t r;
-  do r = sendmsg(h, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-  while (r < 0 && errno == EINTR);
-  if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
-  return r < 0 ? fail() : int(r);
-}
-
 int recvBytes(Handle h, void* data, int n) {
   ssize_t r;
   do r = recv(h, data, size_t(n), 0);
@@ -218,22 +206,6 @@ int recvBytes(Handle h, void* data, int n) {
 int recvAvailable(Handle h, void* data, int n) {
   ssize_t r;
   do r = recv(h, data, size_t(n), MSG_DONTWAIT);
-  while (r < 0 && errno == EINTR);
-  return r < 0 ? fail() : int(r);
-}
-
-int recvAvailable(Handle h, const Piece* pieces, int count) {
-  if (count < 0 || count > MAX_RECEIVE_PIECES) {
-    t_lastErrno = EINVAL;
-    return SOCKET_ERROR;
-  }
-  iovec runs[MAX_RECEIVE_PIECES];
-  for (int i = 0; i < count; ++i) runs[i] = {pieces[i].data, size_t(pieces[i].bytes)};
-  msghdr message{};
-  message.msg_iov = runs;
-  message.msg_iovlen = size_t(count);
-  ssize_t r;
-  do r = recvmsg(h, &message, MSG_DONTWAIT);
   while (r < 0 && errno == EINTR);
   return r < 0 ? fail() : int(r);
 }

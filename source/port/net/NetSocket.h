@@ -96,20 +96,10 @@ int sendBytes(Handle h, const void* data, int n);
 // Sends what the system takes at once, without waiting: the bytes taken (0 when its buffer is full), or
 // SOCKET_ERROR.
 int sendAvailable(Handle h, const void* data, int n);
-// The same for bytes in two pieces, sent as one run: the head's, then the rest's.
-int sendAvailable(Handle h, const void* head, int headBytes, const void* rest, int restBytes);
 int recvBytes(Handle h, void* data, int n);
 // Receives what is there without waiting: the bytes read, 0 at the end of the stream, or SOCKET_ERROR
 // (E_WOULDBLOCK when nothing is waiting).
 int recvAvailable(Handle h, void* data, int n);
-// A run of bytes a receive fills in its turn.
-struct Piece {
-  void* data;
-  int bytes;
-};
-constexpr int MAX_RECEIVE_PIECES = 4;
-// The same into the pieces one after the other; more than MAX_RECEIVE_PIECES fail with E_INVAL.
-int recvAvailable(Handle h, const Piece* pieces, int count);
 // Waits until the handle has something to read, its end, or an error (also after a shutdown); false when the
 // wait itself fails.
 bool waitReadable(Handle h);

@@ -203,38 +203,48 @@ bool eCollisionMgr::canInsertTogether(const std::vector<int32_t>& boxes) const {
 }
 
 namespace {
-// The boxes open in a sweep along x with their y positions, kept column by column for the scan.
+// The boxes open in a sweep along x with their y positions, kept column by column for the scan, in storage sized
+// for all the boxes that can be open at once.
 struct OpenBoxes {
-  std::vector<int32_t> ids, lows, highs;
+  int32_t* ids;
+  int32_t* lows;
+  int32_t* highs;
+  int32_t* at;  // by id, the place of an open box
+  size_t n = 0;
   void add(int32_t id, int32_t low, int32_t high) {
-    ids.push_back(id);
-    lows.push_back(low);
-    highs.push_back(high);
+    at[id] = int32_t(n);
+    ids[n] = id;
+    lows[n] = low;
+    highs[n] = high;
+    ++n;
   }
-  // The last box takes the place of the one at i.
-  void removeSwap(size_t i) {
-    for (std::vector<int32_t>* column : {&ids, &lows, &highs}) {
-      (*column)[i] = column->back();
-      column->pop_back();
-    }
+  // The last box takes the place of the one that closes.
+  void remove(int32_t id) {
+    const size_t i = size_t(at[id]);
+    --n;
+    const int32_t last = ids[n];
+    at[last] = int32_t(i);
+    ids[i] = last;
+    lows[i] = lows[n];
+    highs[i] = highs[n];
   }
-  // Appends, in their order, the open boxes whose y positions interleave with low .. high.
-  void collect(int32_t low, int32_t high, std::vector<int32_t>& found) const {
-    const size_t n = ids.size();
+  // Hands over, in their order, the open boxes whose y positions interleave with low .. high.
+  template <typename F>
+  [[gnu::always_inline]] void collect(int32_t low, int32_t high, F&& found) const {
     size_t i = 0;
 #if defined(__SSE2__)
     constexpr size_t LANES = 4;
     const __m128i below = _mm_set1_epi32(high), above = _mm_set1_epi32(low);
     for (; i + LANES <= n; i += LANES) {
-      const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lows.data() + i));
-      const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(highs.data() + i));
+      const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lows + i));
+      const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(highs + i));
       const __m128i hit = _mm_and_si128(_mm_cmplt_epi32(l, below), _mm_cmplt_epi32(above, h));
       for (unsigned bits = unsigned(_mm_movemask_ps(_mm_castsi128_ps(hit))); bits != 0; bits &= bits - 1)
-        found.push_back(ids[i + size_t(__builtin_ctz(bits))]);
+        found(ids[i + size_t(__builtin_ctz(bits))]);
     }
 #endif
     for (; i < n; ++i)
-      if (lows[i] < high && low < highs[i]) found.push_back(ids[i]);
+      if (lows[i] < high && low < highs[i]) found(ids[i]);
   }
 };
 }  // namespace
@@ -242,47 +252,51 @@ struct OpenBoxes {
 // Boxes overlap on x when one's minimum comes between the other's ends: at each minimum the sweep pairs the box
 // with the open boxes, a queued one with every open box, a listed one with the open queued boxes.
 void eCollisionMgr::listPlaneOverlapsTogether(const std::vector<int32_t>& boxes) {
-  std::vector<char> queued(size_t(m_boxes.count()), 0);
-  for (int32_t id : boxes) queued[size_t(id)] = 1;
+  const AxisList& x = m_axes[0];
+  const size_t ids = size_t(m_boxes.count()), listed = size_t(x.size() - 2) / 2;
+  // When all boxes are queued the open queued boxes are all open boxes, in the same order.
+  const bool allQueued = listed == boxes.size();
+  std::vector<int32_t>& store = m_sweepStore;
+  // Columns of ids, lows and highs for each set, then the places by id of each set.
+  const size_t columns[2] = {listed, allQueued ? 0 : boxes.size()};
+  store.resize(3 * (columns[0] + columns[1]) + 2 * ids);
+  OpenBoxes open[2];  // all open boxes, and the open queued boxes
+  int32_t* at = store.data();
+  for (int set = 0; set < 2; ++set) {
+    open[set].ids = at;
+    open[set].lows = at + columns[set];
+    open[set].highs = at + 2 * columns[set];
+    at += 3 * columns[set];
+  }
+  open[0].at = at;
+  open[1].at = at + ids;
+  std::vector<char>& queued = m_sweepQueued;
+  if (!allQueued) {
+    queued.assign(ids, 0);
+    for (int32_t id : boxes) queued[size_t(id)] = 1;
+  }
   // The y positions of a box's minimum and maximum: a listed box's minimum before its maximum.
   const uint16_t* const yAt = m_axes[1].positions();
   auto y = [yAt](int32_t end) { return int32_t(yAt[AxisList::STRIDE * size_t(end)]); };
-  const AxisList& x = m_axes[0];
-  // When all boxes are queued the open queued boxes are all open boxes, in the same order.
-  const bool allQueued = x.size() - 2 == int32_t(2 * boxes.size());
-  OpenBoxes open[2];  // all open boxes, and the open queued boxes
-  std::vector<int32_t> openAt[2] = {std::vector<int32_t>(queued.size(), -1),
-                                    std::vector<int32_t>(allQueued ? 0 : queued.size(), -1)};
-  auto add = [&](int set, int32_t id) {
-    openAt[set][size_t(id)] = int32_t(open[set].ids.size());
-    open[set].add(id, y(2 * id), y(2 * id + 1));
-  };
-  auto drop = [&](int set, int32_t id) {
-    const int32_t i = openAt[set][size_t(id)];
-    openAt[set][size_t(open[set].ids.back())] = i;
-    open[set].removeSwap(size_t(i));
-    openAt[set][size_t(id)] = -1;
-  };
+  PlaneList* const plane = m_planeOverlaps.lists().data();
   const int queuedSet = allQueued ? 0 : 1;
-  std::vector<int32_t> found;
   for (int32_t p = 1; p < x.size() - 1; ++p) {
     const int32_t end = x.at(p).end;
     const int32_t id = AxisList::boxOf(end);
-    const bool isQueued = queued[size_t(id)] != 0;
+    const bool isQueued = allQueued || queued[size_t(id)] != 0;
     if (AxisList::isMaxOf(end)) {
-      drop(0, id);
-      if (isQueued && !allQueued) drop(1, id);
+      open[0].remove(id);
+      if (isQueued && !allQueued) open[1].remove(id);
       continue;
     }
     const int32_t low = y(2 * id), high = y(2 * id + 1);
-    found.clear();
-    open[isQueued ? 0 : queuedSet].collect(low, high, found);
-    for (int32_t other : found) {
-      m_planeOverlaps[size_t(id)].push_back(other);
-      m_planeOverlaps[size_t(other)].push_back(id);
-    }
-    add(0, id);
-    if (isQueued && !allQueued) add(1, id);
+    PlaneList& mine = plane[size_t(id)];
+    open[isQueued ? 0 : queuedSet].collect(low, high, [&](int32_t other) {
+      mine.push_back(other);
+      plane[size_t(other)].push_back(id);
+    });
+    open[0].add(id, low, high);
+    if (isQueued && !allQueued) open[1].add(id, low, high);
   }
 }
 

@@ -198,4 +198,6 @@ class eCollisionMgr : public eObject {
   std::vector<std::vector<int32_t>> m_nibbleHolders;
   std::vector<int32_t> m_forgetters;
   std::vector<int32_t> m_partners;  // of endOverlapsOfLeaving, kept for their storage
+  std::vector<int32_t> m_sweepStore;  // of listPlaneOverlapsTogether, kept for their storage
+  std::vector<char> m_sweepQueued;
 };

@@ -145,18 +145,25 @@ void AxisList::insert(eCollisionMgr& mgr, int32_t boxId, float min, float max) {
   insertAt(i, j, boxId, min, max);
 }
 
-void AxisList::insertOrdered(const std::vector<AxisEnd>& ends) {
-  if (ends.empty()) return;
+void AxisList::insertOrdered(const AxisEnd* ends, size_t n) {
+  if (n == 0) return;
   const size_t last = m_ends.size() - 1;
+  if (last == 1) {
+    // Into an empty list, between the guards.
+    m_ends.insert(m_ends.begin() + 1, ends, ends + n);
+    renumber(1);
+    return;
+  }
   size_t i = 1;
-  while (i < last && m_ends[i].value <= ends.front().value) ++i;
+  while (i < last && m_ends[i].value <= ends[0].value) ++i;
   const int32_t from = int32_t(i);
-  std::vector<AxisEnd> merged;
-  merged.reserve(m_ends.size() + ends.size());
+  std::vector<AxisEnd>& merged = m_merged;
+  merged.clear();
+  merged.reserve(m_ends.size() + n);
   merged.insert(merged.end(), m_ends.begin(), m_ends.begin() + ptrdiff_t(i));
   size_t k = 0;
-  while (i < last || k < ends.size()) {
-    if (k == ends.size() || (i < last && m_ends[i].value <= ends[k].value))
+  while (i < last || k < n) {
+    if (k == n || (i < last && m_ends[i].value <= ends[k].value))
       merged.push_back(m_ends[i++]);
     else
       merged.push_back(ends[k++]);

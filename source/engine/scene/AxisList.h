@@ -194,7 +194,7 @@ class AxisList {
   // Inserts a box's two ends, passing the entries below them.
   void insert(eCollisionMgr& mgr, int32_t boxId, float min, float max);
   // Merges ends, in order of value, into the list: each goes after the entries of its value.
-  void insertOrdered(const std::vector<AxisEnd>& ends);
+  void insertOrdered(const AxisEnd* ends, size_t n);
   // True when the entries are in order of value and every box's minimum comes before its maximum.
   bool isOrdered() const;
   // Inserts a box's ends just before the minimum and just after the maximum of another box.
@@ -305,6 +305,7 @@ class AxisList {
   int m_axis;
   const AxisList* m_firstList;  // the list of the axis a pass is tested against first
   std::vector<AxisEnd> m_ends;
+  std::vector<AxisEnd> m_merged;  // of insertOrdered, kept for its storage
   EndPositions& m_positions;  // shared with the other list, sized by cover
   uint16_t* m_at = nullptr;   // this list's first position in m_positions
   uint32_t m_covered = 0;     // the ends that have a position

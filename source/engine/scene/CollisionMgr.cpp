@@ -17,10 +17,15 @@ E_IMPLEMENT_TABLE_CLASS(AxisListEntryRequest, AxisListEntryRequest, &defaultClas
 
 namespace {
 constexpr int RADIX_BITS = 8;
-constexpr int RADIX_PASSES = 32 / RADIX_BITS;
 constexpr uint32_t RADIX = 1u << RADIX_BITS;
+// The passes of the radix sort take the upper three bytes of the value bits; the lowest byte, which few ends that
+// share the upper ones differ in, is left to an insertion sort.
+constexpr int RADIX_FIRST_PASS = 1;
+constexpr int RADIX_PASSES = 4;
 // Fewer keys are sorted by comparison, which costs less there.
 constexpr size_t RADIX_MIN_KEYS = 256;
+// The moves per key beyond which the insertion sort hands over to a comparison sort.
+constexpr size_t INSERTION_MOVES_PER_KEY = 4;
 
 template <int PASS>
 uint32_t digitOf(uint64_t key) {
@@ -30,39 +35,62 @@ uint32_t digitOf(uint64_t key) {
 // One pass of the radix sort, from keys into scratch, by the counts of its digit; a pass whose digit all keys
 // share leaves the keys where they are.
 template <int PASS>
-void radixPass(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch, uint32_t* at) {
-  if (at[digitOf<PASS>(keys[0])] == keys.size()) return;
+void radixPass(uint64_t*& keys, uint64_t*& scratch, size_t n, uint32_t* at) {
+  if (at[digitOf<PASS>(keys[0])] == n) return;
   uint32_t sum = 0;
   for (uint32_t v = 0; v < RADIX; ++v) {
-    const uint32_t n = at[v];
+    const uint32_t c = at[v];
     at[v] = sum;
-    sum += n;
+    sum += c;
   }
-  uint64_t* const out = scratch.data();
-  for (const uint64_t k : keys) out[at[digitOf<PASS>(k)]++] = k;
-  keys.swap(scratch);
+  uint64_t* const out = scratch;
+  for (const uint64_t* k = keys; k != keys + n; ++k) out[at[digitOf<PASS>(*k)]++] = *k;
+  std::swap(keys, scratch);
 }
 }  // namespace
 
-// A stable radix sort on bits 16 to 47, a byte a pass.
+// A stable radix sort on bits 24 to 47, a byte a pass, then an insertion sort on the whole keys, which are distinct:
+// it moves only the keys that share bits 24 to 47 and differ below them.
+uint64_t* sortByValueBits(uint64_t* keys, uint64_t* scratch, size_t n) {
+  if (n < RADIX_MIN_KEYS) {
+    std::sort(keys, keys + n);
+    return keys;
+  }
+  static_assert(RADIX_PASSES - RADIX_FIRST_PASS == 3);
+  uint32_t counts[RADIX_PASSES - RADIX_FIRST_PASS][RADIX] = {};
+  for (const uint64_t* k = keys; k != keys + n; ++k) {
+    ++counts[0][digitOf<1>(*k)];
+    ++counts[1][digitOf<2>(*k)];
+    ++counts[2][digitOf<3>(*k)];
+  }
+  radixPass<1>(keys, scratch, n, counts[0]);
+  radixPass<2>(keys, scratch, n, counts[1]);
+  radixPass<3>(keys, scratch, n, counts[2]);
+  uint64_t* const k = keys;
+  size_t budget = INSERTION_MOVES_PER_KEY * n;
+  for (size_t i = 1; i < n; ++i) {
+    const uint64_t key = k[i];
+    if (!(key < k[i - 1])) [[likely]]
+      continue;
+    size_t j = i;
+    do {
+      k[j] = k[j - 1];
+      --j;
+    } while (j > 0 && key < k[j - 1]);
+    k[j] = key;
+    const size_t moves = i - j;
+    if (moves > budget) {
+      std::sort(k, k + n);
+      return k;
+    }
+    budget -= moves;
+  }
+  return k;
+}
+
 void sortByValueBits(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
-  if (keys.size() < RADIX_MIN_KEYS) {
-    std::sort(keys.begin(), keys.end());
-    return;
-  }
-  static_assert(RADIX_PASSES == 4);
-  uint32_t counts[RADIX_PASSES][RADIX] = {};
-  for (const uint64_t k : keys) {
-    ++counts[0][digitOf<0>(k)];
-    ++counts[1][digitOf<1>(k)];
-    ++counts[2][digitOf<2>(k)];
-    ++counts[3][digitOf<3>(k)];
-  }
   scratch.resize(keys.size());
-  radixPass<0>(keys, scratch, counts[0]);
-  radixPass<1>(keys, scratch, counts[1]);
-  radixPass<2>(keys, scratch, counts[2]);
-  radixPass<3>(keys, scratch, counts[3]);
+  if (sortByValueBits(keys.data(), scratch.data(), keys.size()) != keys.data()) keys.swap(scratch);
 }
 
 eCollisionMgr::eCollisionMgr() { m_freeIds.append(0); }
@@ -164,32 +192,44 @@ void eCollisionMgr::insertPending() {
     for (int32_t id : boxes)
       if (eALBox* box = boxAt(id); box && box->m_id == id) insertBox(box);
     settle();
+    m_pending.swap(boxes);
+    m_pending.clear();
     return;
   }
+  // The queued boxes' coordinates side by side, read from the boxes once.
+  const size_t n = boxes.size();
+  float* const coords = m_queuedCoords.get(6 * n);
+  for (size_t i = 0; i < n; ++i) std::copy_n(m_boxes[boxes[i]]->m_coords.v, 6, coords + 6 * i);
   // One by one, each end would go after the listed ends of its value and those of the boxes before it: sorted by
   // value, then by box and minimum before maximum (16 bits: the queued ends are ends of the table).
-  std::vector<uint64_t> keys(2 * boxes.size()), scratch;
-  std::vector<AxisEnd> ordered(keys.size());
+  uint64_t* const keys = m_sortKeys.get(4 * n);
+  AxisEnd* const ordered = m_orderedEnds.get(2 * n);
   for (int axis = 0; axis < 2; ++axis) {
-    for (size_t i = 0; i < boxes.size(); ++i) {
-      const float* c = m_boxes[boxes[i]]->m_coords.v;
+    for (size_t i = 0; i < n; ++i) {
+      const float* c = coords + 6 * i;
       keys[2 * i] = uint64_t(KeyedAxis::orderBits(c[axis])) << 16 | (2 * i);
       keys[2 * i + 1] = uint64_t(KeyedAxis::orderBits(c[axis + 3])) << 16 | (2 * i + 1);
     }
-    sortByValueBits(keys, scratch);
-    for (size_t k = 0; k < keys.size(); ++k) {
-      const uint32_t seq = uint32_t(keys[k] & 0xffff);
-      const int32_t id = boxes[seq >> 1];
-      ordered[k] = AxisEnd{m_boxes[id]->m_coords.v[axis + 3 * (seq & 1)], AxisList::endOf(id, int(seq & 1))};
+    const uint64_t* const sorted = sortByValueBits(keys, keys + 2 * n, 2 * n);
+    for (size_t k = 0; k < 2 * n; ++k) {
+      const uint32_t seq = uint32_t(sorted[k] & 0xffff);
+      const int isMax = int(seq & 1);
+      ordered[k] = AxisEnd{coords[6 * (seq >> 1) + size_t(axis + 3 * isMax)], AxisList::endOf(boxes[seq >> 1], isMax)};
     }
-    m_axes[axis].insertOrdered(ordered);
+    m_axes[axis].insertOrdered(ordered, 2 * n);
   }
   listPlaneOverlapsTogether(boxes);
+  // The callbacks may queue and insert other boxes, which reuse the storage above.
   for (int32_t id : boxes) {
     const float* c = m_boxes[id]->m_coords.v;
     m_z.insertAmongPlane(*this, id, c[2], c[5]);
   }
   settle();
+  // The queue keeps its storage for the next boxes, unless callbacks queued others meanwhile.
+  if (m_pending.empty()) {
+    m_pending.swap(boxes);
+    m_pending.clear();
+  }
 }
 
 // Every box already listed keeps its minimum before its maximum, and the x and y lists are in order of value, so
@@ -256,12 +296,10 @@ void eCollisionMgr::listPlaneOverlapsTogether(const std::vector<int32_t>& boxes)
   const size_t ids = size_t(m_boxes.count()), listed = size_t(x.size() - 2) / 2;
   // When all boxes are queued the open queued boxes are all open boxes, in the same order.
   const bool allQueued = listed == boxes.size();
-  std::vector<int32_t>& store = m_sweepStore;
   // Columns of ids, lows and highs for each set, then the places by id of each set.
   const size_t columns[2] = {listed, allQueued ? 0 : boxes.size()};
-  store.resize(3 * (columns[0] + columns[1]) + 2 * ids);
+  int32_t* at = m_sweepStore.get(3 * (columns[0] + columns[1]) + 2 * ids);
   OpenBoxes open[2];  // all open boxes, and the open queued boxes
-  int32_t* at = store.data();
   for (int set = 0; set < 2; ++set) {
     open[set].ids = at;
     open[set].lows = at + columns[set];
@@ -270,9 +308,9 @@ void eCollisionMgr::listPlaneOverlapsTogether(const std::vector<int32_t>& boxes)
   }
   open[0].at = at;
   open[1].at = at + ids;
-  std::vector<char>& queued = m_sweepQueued;
+  char* const queued = m_sweepQueued.get(allQueued ? 0 : ids);
   if (!allQueued) {
-    queued.assign(ids, 0);
+    std::fill_n(queued, ids, 0);
     for (int32_t id : boxes) queued[size_t(id)] = 1;
   }
   // The y positions of a box's minimum and maximum: a listed box's minimum before its maximum.

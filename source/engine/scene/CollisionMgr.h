@@ -2,6 +2,7 @@
 // eCollisionMgr: a scene's broad phase: the box table, the free ids, the x and y lists, the z axis and the static
 // requests.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/scene/ALBox.h"
@@ -21,6 +22,25 @@ class AxisListEntryRequest : public eRefCounter {
 // Sorts keys whose low 16 bits ascend in their order by their bits 16 to 47 (the order bits of end values), keeping
 // that order among equal bits: as sorting the whole keys does.
 void sortByValueBits(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch);
+// The same for n keys with room for n more in scratch; answers where the sorted keys lie, keys or scratch.
+uint64_t* sortByValueBits(uint64_t* keys, uint64_t* scratch, size_t n);
+
+// Storage of trivial values kept between uses, left uninitialised as it grows.
+template <typename T>
+class ScratchBuffer {
+ public:
+  T* get(size_t n) {
+    if (n > m_capacity) {
+      m_data.reset(new T[n]);
+      m_capacity = n;
+    }
+    return m_data.get();
+  }
+
+ private:
+  std::unique_ptr<T[]> m_data;
+  size_t m_capacity = 0;
+};
 
 class eCollisionMgr : public eObject {
   E_DECLARE_CLASS(eCollisionMgr)
@@ -198,6 +218,10 @@ class eCollisionMgr : public eObject {
   std::vector<std::vector<int32_t>> m_nibbleHolders;
   std::vector<int32_t> m_forgetters;
   std::vector<int32_t> m_partners;  // of endOverlapsOfLeaving, kept for their storage
-  std::vector<int32_t> m_sweepStore;  // of listPlaneOverlapsTogether, kept for their storage
-  std::vector<char> m_sweepQueued;
+  // Of listPlaneOverlapsTogether and insertPending, kept for their storage.
+  ScratchBuffer<int32_t> m_sweepStore;
+  ScratchBuffer<char> m_sweepQueued;
+  ScratchBuffer<float> m_queuedCoords;
+  ScratchBuffer<uint64_t> m_sortKeys;
+  ScratchBuffer<AxisEnd> m_orderedEnds;
 };

@@ -1,6 +1,7 @@
 #include "engine/scene/CollisionMgr.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,24 +28,33 @@ constexpr size_t RADIX_MIN_KEYS = 256;
 // The moves per key beyond which the insertion sort hands over to a comparison sort.
 constexpr size_t INSERTION_MOVES_PER_KEY = 4;
 
+static_assert(std::endian::native == std::endian::little, "the digits are read as bytes of the keys");
+
+// The digit of a pass: the byte of the key's value bits, bits 16 + 8 * PASS up.
 template <int PASS>
-uint32_t digitOf(uint64_t key) {
-  return uint32_t(key >> (16 + RADIX_BITS * PASS)) & (RADIX - 1);
+uint32_t digitOf(const uint64_t* key) {
+  return reinterpret_cast<const uint8_t*>(key)[2 + PASS];
 }
 
 // One pass of the radix sort, from keys into scratch, by the counts of its digit; a pass whose digit all keys
 // share leaves the keys where they are.
 template <int PASS>
 void radixPass(uint64_t*& keys, uint64_t*& scratch, size_t n, uint32_t* at) {
-  if (at[digitOf<PASS>(keys[0])] == n) return;
+  if (at[digitOf<PASS>(keys)] == n) return;
   uint32_t sum = 0;
   for (uint32_t v = 0; v < RADIX; ++v) {
     const uint32_t c = at[v];
     at[v] = sum;
     sum += c;
   }
+  const uint64_t* const in = keys;
   uint64_t* const out = scratch;
-  for (const uint64_t* k = keys; k != keys + n; ++k) out[at[digitOf<PASS>(*k)]++] = *k;
+  size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    out[at[digitOf<PASS>(in + i)]++] = in[i];
+    out[at[digitOf<PASS>(in + i + 1)]++] = in[i + 1];
+  }
+  for (; i < n; ++i) out[at[digitOf<PASS>(in + i)]++] = in[i];
   std::swap(keys, scratch);
 }
 }  // namespace
@@ -59,9 +69,9 @@ uint64_t* sortByValueBits(uint64_t* keys, uint64_t* scratch, size_t n) {
   static_assert(RADIX_PASSES - RADIX_FIRST_PASS == 3);
   uint32_t counts[RADIX_PASSES - RADIX_FIRST_PASS][RADIX] = {};
   for (const uint64_t* k = keys; k != keys + n; ++k) {
-    ++counts[0][digitOf<1>(*k)];
-    ++counts[1][digitOf<2>(*k)];
-    ++counts[2][digitOf<3>(*k)];
+    ++counts[0][digitOf<1>(k)];
+    ++counts[1][digitOf<2>(k)];
+    ++counts[2][digitOf<3>(k)];
   }
   radixPass<1>(keys, scratch, n, counts[0]);
   radixPass<2>(keys, scratch, n, counts[1]);
@@ -203,19 +213,20 @@ void eCollisionMgr::insertPending() {
   // One by one, each end would go after the listed ends of its value and those of the boxes before it: sorted by
   // value, then by box and minimum before maximum (16 bits: the queued ends are ends of the table).
   uint64_t* const keys = m_sortKeys.get(4 * n);
-  AxisEnd* const ordered = m_orderedEnds.get(2 * n);
+  // The ends in the order of the queue, then in order of value.
+  AxisEnd* const queued = m_orderedEnds.get(4 * n);
+  AxisEnd* const ordered = queued + 2 * n;
   for (int axis = 0; axis < 2; ++axis) {
     for (size_t i = 0; i < n; ++i) {
       const float* c = coords + 6 * i;
+      const int32_t low = AxisList::endOf(boxes[i], 0);
       keys[2 * i] = uint64_t(KeyedAxis::orderBits(c[axis])) << 16 | (2 * i);
       keys[2 * i + 1] = uint64_t(KeyedAxis::orderBits(c[axis + 3])) << 16 | (2 * i + 1);
+      queued[2 * i] = AxisEnd{c[axis], low};
+      queued[2 * i + 1] = AxisEnd{c[axis + 3], low + 1};
     }
     const uint64_t* const sorted = sortByValueBits(keys, keys + 2 * n, 2 * n);
-    for (size_t k = 0; k < 2 * n; ++k) {
-      const uint32_t seq = uint32_t(sorted[k] & 0xffff);
-      const int isMax = int(seq & 1);
-      ordered[k] = AxisEnd{coords[6 * (seq >> 1) + size_t(axis + 3 * isMax)], AxisList::endOf(boxes[seq >> 1], isMax)};
-    }
+    for (size_t k = 0; k < 2 * n; ++k) ordered[k] = queued[sorted[k] & 0xffff];
     m_axes[axis].insertOrdered(ordered, 2 * n);
   }
   listPlaneOverlapsTogether(boxes);

@@ -154,23 +154,22 @@ void AxisList::insertOrdered(const AxisEnd* ends, size_t n) {
     renumber(1);
     return;
   }
-  size_t i = 1;
-  while (i < last && m_ends[i].value <= ends[0].value) ++i;
-  const int32_t from = int32_t(i);
-  std::vector<AxisEnd>& merged = m_merged;
-  merged.clear();
-  merged.reserve(m_ends.size() + n);
-  merged.insert(merged.end(), m_ends.begin(), m_ends.begin() + ptrdiff_t(i));
-  size_t k = 0;
-  while (i < last || k < n) {
-    if (k == n || (i < last && m_ends[i].value <= ends[k].value))
-      merged.push_back(m_ends[i++]);
-    else
-      merged.push_back(ends[k++]);
+  // Merged in place from the tail down, each entry placed taking its position; of equal values the listed ends
+  // come first.
+  const size_t old = m_ends.size();
+  m_ends.resize(old + n);
+  AxisEnd* const a = m_ends.data();
+  a[old + n - 1] = a[old - 1];  // the tail guard
+  ptrdiff_t i = ptrdiff_t(last) - 1;  // the last listed end not yet placed
+  ptrdiff_t k = ptrdiff_t(n) - 1;     // the last queued end not yet placed
+  ptrdiff_t q = ptrdiff_t(old + n) - 2;
+  for (; k >= 0; --q) {
+    const bool listed = i >= 1 && ends[k].value < a[i].value;
+    const AxisEnd e = listed ? a[i--] : ends[k--];
+    a[q] = e;
+    setPlace(e.end, int32_t(q));
   }
-  merged.push_back(m_ends.back());
-  m_ends.swap(merged);
-  renumber(from);
+  m_firstLive = 1;
 }
 
 bool AxisList::isOrdered() const {

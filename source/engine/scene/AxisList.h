@@ -305,7 +305,6 @@ class AxisList {
   int m_axis;
   const AxisList* m_firstList;  // the list of the axis a pass is tested against first
   std::vector<AxisEnd> m_ends;
-  std::vector<AxisEnd> m_merged;  // of insertOrdered, kept for its storage
   EndPositions& m_positions;  // shared with the other list, sized by cover
   uint16_t* m_at = nullptr;   // this list's first position in m_positions
   uint32_t m_covered = 0;     // the ends that have a position

@@ -173,10 +173,15 @@ void AxisList::insertOrdered(const AxisEnd* ends, size_t n) {
 }
 
 bool AxisList::isOrdered() const {
-  for (int32_t p = 1; p < size() - 1; ++p) {
-    const int32_t end = m_ends[size_t(p)].end;
-    if (!(m_ends[size_t(p)].value >= m_ends[size_t(p - 1)].value) && p > 1) return false;
-    if (isMaxOf(end) && !(placeOf(end - 1) > 0 && placeOf(end - 1) < p)) return false;
+  const AxisEnd* const a = m_ends.data();
+  const int32_t last = size() - 1;
+  bool ordered = true;
+  for (int32_t p = 1; p < last; ++p) {
+    const int32_t end = a[p].end;
+    // A maximum's minimum lies before it, at 1 to p - 1; the first entry is not compared with the head guard.
+    const bool minBefore = !isMaxOf(end) || uint32_t(placeOf(end - 1) - 1) < uint32_t(p - 1);
+    ordered &= (a[p].value >= a[p - 1].value || p == 1) & minBefore;
+    if (!ordered) return false;
   }
   return true;
 }
@@ -212,15 +217,23 @@ void AxisList::unlinkLeaving(int32_t boxId) {
   m_holes += 2;
 }
 
+// The live entries move down over the holes, each taking its new position.
 void AxisList::compact() {
   if (m_holes == 0) return;
+  AxisEnd* const a = m_ends.data();
+  const size_t last = m_ends.size() - 1;
   size_t kept = 1;
-  for (size_t p = 1; p + 1 < m_ends.size(); ++p)
-    if (isLive(int32_t(p))) m_ends[kept++] = m_ends[p];
-  m_ends[kept++] = m_ends.back();
+  for (size_t p = 1; p < last; ++p) {
+    const AxisEnd e = a[p];
+    if (placeOf(e.end) != int32_t(p)) continue;
+    a[kept] = e;
+    setPlace(e.end, int32_t(kept));
+    ++kept;
+  }
+  a[kept++] = a[last];
   m_ends.resize(kept);
   m_holes = 0;
-  renumber(1);
+  m_firstLive = 1;
 }
 
 int32_t AxisList::firstBox() {

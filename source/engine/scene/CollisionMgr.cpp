@@ -461,6 +461,7 @@ void eCollisionMgr::addDeparture(int32_t id) {
   }
   for (int isMax = 0; isMax < 2; ++isMax) d.z[isMax] = m_z.positionOf(AxisList::endOf(id, isMax));
   m_departureOf[size_t(id)] = int32_t(m_departures.size());
+  if (m_departures.capacity() == 0) m_departures.reserve(MIN_DEPARTURES_KEPT);
   m_departures.push_back(d);
   m_deferred = true;
 }
@@ -513,6 +514,8 @@ void eCollisionMgr::flushDepartures() {
     for (int32_t id = d.id + 1; id < m_boxes.count() && id <= d.limit; ++id)
       if (eALBox* box = m_boxes[id]; box && takesDeparture(d, box)) applyDeparture(d, box);
   m_ties.clear();
+  departures.clear();
+  m_departures.swap(departures);  // the storage, for the next departures
 }
 
 void eCollisionMgr::catchUpPairs(eALBox* box) {

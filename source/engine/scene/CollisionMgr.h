@@ -188,6 +188,8 @@ class eCollisionMgr : public eObject {
   // The plane overlaps of all listed boxes, from the lists' order.
   void rebuildPlaneOverlaps();
 
+  // Departures come together, many boxes leaving at once: room for this many is made at the first.
+  static constexpr size_t MIN_DEPARTURES_KEPT = 64;
   // The fewest ids the lists get positions for at once.
   static constexpr int32_t MIN_COVERED_IDS = 512;
   // A list of nibble holders this long or longer loses its repeats whenever its length reaches a power of two.

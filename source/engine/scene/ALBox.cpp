@@ -127,7 +127,9 @@ void eALBox::bindToNode(eNode* node, const eALBoxCoords& box) {
   node->setALBox(this);
   m_owner = node;
   if (m_kind < STATIC) m_kind = isActiveNode(node) ? ACTIVE : PASSIVE;
-  for (int i = 0; i < 6; ++i) m_coords.v[i] = AxisList::clampCoord(box.v[i]);
+  // Four lanes at a time: the first four coordinates and the last four, the middle two alike in both.
+  storeFloat4(&m_coords.v[0], AxisList::clampCoords(loadFloat4(&box.v[0])));
+  storeFloat4(&m_coords.v[2], AxisList::clampCoords(loadFloat4(&box.v[2])));
   if (m_kind == STATIC) {
     if (eScene* scene = findSceneOf(node)) assignId(scene->collisionMgr());
   } else {

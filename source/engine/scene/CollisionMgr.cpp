@@ -19,10 +19,10 @@ E_IMPLEMENT_TABLE_CLASS(AxisListEntryRequest, AxisListEntryRequest, &defaultClas
 namespace {
 constexpr int RADIX_BITS = 8;
 constexpr uint32_t RADIX = 1u << RADIX_BITS;
-// The passes of the radix sort take the upper three bytes of the value bits; the lowest byte, which few ends that
-// share the upper ones differ in, is left to an insertion sort.
-constexpr int RADIX_FIRST_PASS = 1;
-constexpr int RADIX_PASSES = 4;
+// The passes of the radix sort take the upper three bytes of the value bits, or the upper two for fewer keys than
+// this, which seldom share them; the lower bytes, which few ends that share the upper ones differ in, are left to
+// an insertion sort.
+constexpr size_t RADIX_TWO_PASSES_BELOW = 2048;
 // Fewer keys are sorted by comparison, which costs less there.
 constexpr size_t RADIX_MIN_KEYS = 256;
 // The moves per key beyond which the insertion sort hands over to a comparison sort.
@@ -59,21 +59,27 @@ void radixPass(uint64_t*& keys, uint64_t*& scratch, size_t n, uint32_t* at) {
 }
 }  // namespace
 
-// A stable radix sort on bits 24 to 47, a byte a pass, then an insertion sort on the whole keys, which are distinct:
-// it moves only the keys that share bits 24 to 47 and differ below them.
+// A stable radix sort on bits 24 (or 32) to 47, a byte a pass, then an insertion sort on the whole keys, which are
+// distinct: it moves only the keys that share the sorted bits and differ below them.
 uint64_t* sortByValueBits(uint64_t* keys, uint64_t* scratch, size_t n) {
   if (n < RADIX_MIN_KEYS) {
     std::sort(keys, keys + n);
     return keys;
   }
-  static_assert(RADIX_PASSES - RADIX_FIRST_PASS == 3);
-  uint32_t counts[RADIX_PASSES - RADIX_FIRST_PASS][RADIX] = {};
-  for (const uint64_t* k = keys; k != keys + n; ++k) {
-    ++counts[0][digitOf<1>(k)];
-    ++counts[1][digitOf<2>(k)];
-    ++counts[2][digitOf<3>(k)];
+  uint32_t counts[3][RADIX] = {};
+  if (n < RADIX_TWO_PASSES_BELOW) {
+    for (const uint64_t* k = keys; k != keys + n; ++k) {
+      ++counts[1][digitOf<2>(k)];
+      ++counts[2][digitOf<3>(k)];
+    }
+  } else {
+    for (const uint64_t* k = keys; k != keys + n; ++k) {
+      ++counts[0][digitOf<1>(k)];
+      ++counts[1][digitOf<2>(k)];
+      ++counts[2][digitOf<3>(k)];
+    }
+    radixPass<1>(keys, scratch, n, counts[0]);
   }
-  radixPass<1>(keys, scratch, n, counts[0]);
   radixPass<2>(keys, scratch, n, counts[1]);
   radixPass<3>(keys, scratch, n, counts[2]);
   uint64_t* const k = keys;

@@ -179,6 +179,7 @@ void eCollisionMgr::growTable(int32_t count) {
   for (AxisList& list : m_axes) list.cover(m_covered);
   if (m_planeOverlaps.size() < size_t(m_covered)) m_planeOverlaps.resize(size_t(m_covered));
   m_departureOf.resize(size_t(m_covered), -1);
+  m_pending.reserve(size_t(m_covered));  // boxes registered together queue without growing it
   m_z.cover(m_covered);
 }
 

@@ -172,10 +172,16 @@ void eCollisionMgr::removeForgetter(int32_t id) {
 
 void eCollisionMgr::growTable(int32_t count) {
   if (m_boxes.count() >= count) return;
-  m_boxes.reserve(count - m_boxes.count());
+  if (count > m_covered) {
+    m_covered = std::min(std::max({count, 2 * m_covered, MIN_COVERED_IDS}), MAX_BOXES);
+    coverIds();
+  }
   while (m_boxes.count() < count) m_boxes.append(nullptr);
-  if (count <= m_covered) return;
-  m_covered = std::min(std::max({count, 2 * m_covered, MIN_COVERED_IDS}), MAX_BOXES);
+}
+
+// The table and the lists make room for the ids covered.
+void eCollisionMgr::coverIds() {
+  if (m_boxes.capacity() < m_covered) m_boxes.setCapacity(m_covered);
   for (AxisList& list : m_axes) list.cover(m_covered);
   if (m_planeOverlaps.size() < size_t(m_covered)) m_planeOverlaps.resize(size_t(m_covered));
   m_departureOf.resize(size_t(m_covered), -1);

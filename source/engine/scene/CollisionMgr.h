@@ -177,6 +177,7 @@ class eCollisionMgr : public eObject {
   void listPlaneOverlapsTogether(const std::vector<int32_t>& boxes);
   // Extends the box table with empty slots to count ids; the lists get positions for ids in batches, doubling.
   void growTable(int32_t count);
+  void coverIds();
   // The loaded boxes' ends on one axis in the order of their archived links; false when the links do not
   // make one list from head to tail in order of value.
   bool followLinks(int axis, const std::vector<int32_t>& prev, const std::vector<int32_t>& next, int32_t count,

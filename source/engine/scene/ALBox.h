@@ -174,8 +174,7 @@ class eALBox : public eRefCounter {
   // The pair table as archived, with the axis bits that the lists hold.
   eArray<uint8_t> archivedPairs() const;
 
-  // In an order that leaves no holes: a box fits in 120 bytes, an allocation of the small sizes that are quickest
-  // to hand out again.
+  // In an order that leaves no holes: a box fits in 120 bytes, the id in the base's tail.
   int32_t m_id = -1;
   eScene* m_scene = nullptr;
   eCollisionMgr* m_table = nullptr;  // the manager whose table holds this box's id

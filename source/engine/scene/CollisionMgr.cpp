@@ -215,8 +215,7 @@ void eCollisionMgr::insertPending() {
     for (int32_t id : boxes)
       if (eALBox* box = boxAt(id); box && box->m_id == id) insertBox(box);
     settle();
-    m_pending.swap(boxes);
-    m_pending.clear();
+    keepPendingStorage(boxes);
     return;
   }
   // The queued boxes' coordinates side by side, read from the boxes once.
@@ -249,11 +248,14 @@ void eCollisionMgr::insertPending() {
     m_z.insertAmongPlane(*this, id, c[2], c[5]);
   }
   settle();
-  // The queue keeps its storage for the next boxes, unless callbacks queued others meanwhile.
-  if (m_pending.empty()) {
-    m_pending.swap(boxes);
-    m_pending.clear();
-  }
+  keepPendingStorage(boxes);
+}
+
+// The queue takes back its storage for the next boxes, unless callbacks queued others meanwhile.
+void eCollisionMgr::keepPendingStorage(std::vector<int32_t>& boxes) {
+  if (!m_pending.empty()) return;
+  m_pending.swap(boxes);
+  m_pending.clear();
 }
 
 // Every box already listed keeps its minimum before its maximum, and the x and y lists are in order of value, so

@@ -172,6 +172,7 @@ class eCollisionMgr : public eObject {
   // Inserts the queued boxes: in one merge and one sweep when no listed box and no queued box has its maximum
   // before its minimum on an axis, otherwise one by one.
   void insertPending();
+  void keepPendingStorage(std::vector<int32_t>& boxes);
   bool canInsertTogether(const std::vector<int32_t>& boxes) const;
   // The plane overlaps of the queued boxes, from a sweep along x of the merged lists.
   void listPlaneOverlapsTogether(const std::vector<int32_t>& boxes);

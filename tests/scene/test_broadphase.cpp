@@ -925,4 +925,25 @@ TEST(EndKeySort, SortsAsTheWholeKeysDo) {
     sortByValueBits(keys, scratch);
     EXPECT_EQ(keys, expected) << n << " keys";
   }
+  // Values spread widely, whose few ends that share their upper bits the final sort orders; and values that differ
+  // only in their lowest bits, at random or descending, which the radix passes leave all to the final sort. Fewer
+  // keys leave two bytes to it, more one.
+  enum Spread { WIDE, LOW_BITS, LOW_BITS_DESCENDING };
+  for (size_t n : {size_t(700), size_t(40000)}) {
+    for (Spread spread : {WIDE, LOW_BITS, LOW_BITS_DESCENDING}) {
+      std::uniform_real_distribution<float> wide(-4000, 4000);
+      std::uniform_int_distribution<uint32_t> ulps(0, 0xffff);
+      std::vector<uint64_t> keys(n);
+      for (size_t i = 0; i < n; ++i) {
+        const uint32_t lowBits = spread == LOW_BITS ? ulps(random) : uint32_t(0xffff - i * 0x10000 / n);
+        const uint32_t bits =
+            spread == WIDE ? KeyedAxis::orderBits(wide(random)) : (KeyedAxis::orderBits(1.0f) & ~0xffffu) | lowBits;
+        keys[i] = uint64_t(bits) << 16 | uint64_t(i & 0xffff);
+      }
+      std::vector<uint64_t> expected = keys, scratch;
+      std::sort(expected.begin(), expected.end());
+      sortByValueBits(keys, scratch);
+      EXPECT_EQ(keys, expected) << n << " keys, spread " << spread;
+    }
+  }
 }

@@ -37,6 +37,65 @@ bool isActiveNode(const eNode* node) {
 
 // ---- construction ----
 
+namespace {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define E_ALBOX_HEAP 1  // the sanitizer watches each box on its own
+#endif
+#endif
+
+// The boxes of a thread: freed ones linked through their first bytes, then the rest of the newest block. Blocks
+// are never handed back; each links to the one before it, so that they stay reachable.
+struct BoxBlocks {
+  void* freed;
+  char* next;
+  char* end;
+  void* newest;
+};
+thread_local BoxBlocks t_boxes{};
+constexpr size_t BOXES_PER_BLOCK = 128;
+constexpr size_t BLOCK_LINK = 16;  // the link to the block before, ahead of the boxes
+
+void* newBoxBlock(BoxBlocks& b) {
+  char* block = static_cast<char*>(memAllocChecked(BLOCK_LINK + BOXES_PER_BLOCK * sizeof(eALBox)));
+  *reinterpret_cast<void**>(block) = b.newest;
+  b.newest = block;
+  b.next = block + BLOCK_LINK + sizeof(eALBox);
+  b.end = block + BLOCK_LINK + BOXES_PER_BLOCK * sizeof(eALBox);
+  return block + BLOCK_LINK;
+}
+}  // namespace
+
+void* eALBox::operator new(size_t size) {
+#if !defined(E_ALBOX_HEAP)
+  if (size == sizeof(eALBox)) {
+    BoxBlocks& b = t_boxes;
+    if (void* p = b.freed) {
+      b.freed = *static_cast<void**>(p);
+      return p;
+    }
+    if (b.next == b.end) [[unlikely]]
+      return newBoxBlock(b);
+    void* p = b.next;
+    b.next += sizeof(eALBox);
+    return p;
+  }
+#endif
+  return ::operator new(size);
+}
+
+void eALBox::operator delete(void* p, size_t size) noexcept {
+#if !defined(E_ALBOX_HEAP)
+  if (size == sizeof(eALBox) && p) {
+    BoxBlocks& b = t_boxes;
+    *static_cast<void**>(p) = b.freed;
+    b.freed = p;
+    return;
+  }
+#endif
+  ::operator delete(p);
+}
+
 eALBox::eALBox() { ++s_liveCount; }
 
 eALBox::eALBox(eNode* node, const eALBoxCoords& box) : eALBox() { bindToNode(node, box); }
@@ -68,7 +127,9 @@ void eALBox::bindToNode(eNode* node, const eALBoxCoords& box) {
   node->setALBox(this);
   m_owner = node;
   if (m_kind < STATIC) m_kind = isActiveNode(node) ? ACTIVE : PASSIVE;
-  for (int i = 0; i < 6; ++i) m_coords.v[i] = AxisList::clampCoord(box.v[i]);
+  // Four lanes at a time: the first four coordinates and the last four, the middle two alike in both.
+  storeFloat4(&m_coords.v[0], AxisList::clampCoords(loadFloat4(&box.v[0])));
+  storeFloat4(&m_coords.v[2], AxisList::clampCoords(loadFloat4(&box.v[2])));
   if (m_kind == STATIC) {
     if (eScene* scene = findSceneOf(node)) assignId(scene->collisionMgr());
   } else {

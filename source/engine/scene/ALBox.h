@@ -82,6 +82,10 @@ class eALBox : public eRefCounter {
 
   eALBox();
   eALBox(eNode* node, const eALBoxCoords& box);
+  // Boxes of this class come from blocks of boxes kept for the thread, freed ones first; larger subclasses from
+  // the heap.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size) noexcept;
   eALBox(const eALBox* source, Cloner& cloner);
   ~eALBox() override;
 
@@ -170,15 +174,16 @@ class eALBox : public eRefCounter {
   // The pair table as archived, with the axis bits that the lists hold.
   eArray<uint8_t> archivedPairs() const;
 
+  // In an order that leaves no holes: a box fits in 120 bytes, the id in the base's tail.
+  int32_t m_id = -1;
   eScene* m_scene = nullptr;
   eCollisionMgr* m_table = nullptr;  // the manager whose table holds this box's id
   eNode* m_owner = nullptr;  // not counted
   eALBoxCoords m_coords{};   // the end points' values, which the scene's axis lists keep sorted
-  int16_t m_endId = -1;      // the box id written into the archived end points: the id of the last registration
   uint64_t m_since = 0;      // the departures below this box that it takes the bits of are those numbered above
   ePairTable m_pairs;
-  int32_t m_id = -1;
   eArray<eNode*> m_colliders;  // not counted
+  int16_t m_endId = -1;      // the box id written into the archived end points: the id of the last registration
   uint8_t m_kind = PASSIVE;
 
  private:

@@ -145,32 +145,43 @@ void AxisList::insert(eCollisionMgr& mgr, int32_t boxId, float min, float max) {
   insertAt(i, j, boxId, min, max);
 }
 
-void AxisList::insertOrdered(const std::vector<AxisEnd>& ends) {
-  if (ends.empty()) return;
+void AxisList::insertOrdered(const AxisEnd* ends, size_t n) {
+  if (n == 0) return;
   const size_t last = m_ends.size() - 1;
-  size_t i = 1;
-  while (i < last && m_ends[i].value <= ends.front().value) ++i;
-  const int32_t from = int32_t(i);
-  std::vector<AxisEnd> merged;
-  merged.reserve(m_ends.size() + ends.size());
-  merged.insert(merged.end(), m_ends.begin(), m_ends.begin() + ptrdiff_t(i));
-  size_t k = 0;
-  while (i < last || k < ends.size()) {
-    if (k == ends.size() || (i < last && m_ends[i].value <= ends[k].value))
-      merged.push_back(m_ends[i++]);
-    else
-      merged.push_back(ends[k++]);
+  if (last == 1) {
+    // Into an empty list, between the guards.
+    m_ends.insert(m_ends.begin() + 1, ends, ends + n);
+    renumber(1);
+    return;
   }
-  merged.push_back(m_ends.back());
-  m_ends.swap(merged);
-  renumber(from);
+  // Merged in place from the tail down, each entry placed taking its position; of equal values the listed ends
+  // come first.
+  const size_t old = m_ends.size();
+  m_ends.resize(old + n);
+  AxisEnd* const a = m_ends.data();
+  a[old + n - 1] = a[old - 1];  // the tail guard
+  ptrdiff_t i = ptrdiff_t(last) - 1;  // the last listed end not yet placed
+  ptrdiff_t k = ptrdiff_t(n) - 1;     // the last queued end not yet placed
+  ptrdiff_t q = ptrdiff_t(old + n) - 2;
+  for (; k >= 0; --q) {
+    const bool listed = i >= 1 && ends[k].value < a[i].value;
+    const AxisEnd e = listed ? a[i--] : ends[k--];
+    a[q] = e;
+    setPlace(e.end, int32_t(q));
+  }
+  m_firstLive = 1;
 }
 
 bool AxisList::isOrdered() const {
-  for (int32_t p = 1; p < size() - 1; ++p) {
-    const int32_t end = m_ends[size_t(p)].end;
-    if (!(m_ends[size_t(p)].value >= m_ends[size_t(p - 1)].value) && p > 1) return false;
-    if (isMaxOf(end) && !(placeOf(end - 1) > 0 && placeOf(end - 1) < p)) return false;
+  const AxisEnd* const a = m_ends.data();
+  const int32_t last = size() - 1;
+  bool ordered = true;
+  for (int32_t p = 1; p < last; ++p) {
+    const int32_t end = a[p].end;
+    // A maximum's minimum lies before it, at 1 to p - 1; the first entry is not compared with the head guard.
+    const bool minBefore = !isMaxOf(end) || uint32_t(placeOf(end - 1) - 1) < uint32_t(p - 1);
+    ordered &= (a[p].value >= a[p - 1].value || p == 1) & minBefore;
+    if (!ordered) return false;
   }
   return true;
 }
@@ -206,15 +217,23 @@ void AxisList::unlinkLeaving(int32_t boxId) {
   m_holes += 2;
 }
 
+// The live entries move down over the holes, each taking its new position.
 void AxisList::compact() {
   if (m_holes == 0) return;
+  AxisEnd* const a = m_ends.data();
+  const size_t last = m_ends.size() - 1;
   size_t kept = 1;
-  for (size_t p = 1; p + 1 < m_ends.size(); ++p)
-    if (isLive(int32_t(p))) m_ends[kept++] = m_ends[p];
-  m_ends[kept++] = m_ends.back();
+  for (size_t p = 1; p < last; ++p) {
+    const AxisEnd e = a[p];
+    if (placeOf(e.end) != int32_t(p)) continue;
+    a[kept] = e;
+    setPlace(e.end, int32_t(kept));
+    ++kept;
+  }
+  a[kept++] = a[last];
   m_ends.resize(kept);
   m_holes = 0;
-  renumber(1);
+  m_firstLive = 1;
 }
 
 int32_t AxisList::firstBox() {

@@ -194,7 +194,7 @@ class AxisList {
   // Inserts a box's two ends, passing the entries below them.
   void insert(eCollisionMgr& mgr, int32_t boxId, float min, float max);
   // Merges ends, in order of value, into the list: each goes after the entries of its value.
-  void insertOrdered(const std::vector<AxisEnd>& ends);
+  void insertOrdered(const AxisEnd* ends, size_t n);
   // True when the entries are in order of value and every box's minimum comes before its maximum.
   bool isOrdered() const;
   // Inserts a box's ends just before the minimum and just after the maximum of another box.

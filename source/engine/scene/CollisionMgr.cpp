@@ -1,6 +1,7 @@
 #include "engine/scene/CollisionMgr.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,52 +18,95 @@ E_IMPLEMENT_TABLE_CLASS(AxisListEntryRequest, AxisListEntryRequest, &defaultClas
 
 namespace {
 constexpr int RADIX_BITS = 8;
-constexpr int RADIX_PASSES = 32 / RADIX_BITS;
 constexpr uint32_t RADIX = 1u << RADIX_BITS;
+// The passes of the radix sort take the upper three bytes of the value bits, or the upper two for fewer keys than
+// this, which seldom share them; the lower bytes, which few ends that share the upper ones differ in, are left to
+// an insertion sort.
+constexpr size_t RADIX_TWO_PASSES_BELOW = 2048;
 // Fewer keys are sorted by comparison, which costs less there.
 constexpr size_t RADIX_MIN_KEYS = 256;
+// The moves per key beyond which the insertion sort hands over to a comparison sort.
+constexpr size_t INSERTION_MOVES_PER_KEY = 4;
 
+static_assert(std::endian::native == std::endian::little, "the digits are read as bytes of the keys");
+
+// The digit of a pass: the byte of the key's value bits, bits 16 + 8 * PASS up.
 template <int PASS>
-uint32_t digitOf(uint64_t key) {
-  return uint32_t(key >> (16 + RADIX_BITS * PASS)) & (RADIX - 1);
+uint32_t digitOf(const uint64_t* key) {
+  return reinterpret_cast<const uint8_t*>(key)[2 + PASS];
 }
 
 // One pass of the radix sort, from keys into scratch, by the counts of its digit; a pass whose digit all keys
 // share leaves the keys where they are.
 template <int PASS>
-void radixPass(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch, uint32_t* at) {
-  if (at[digitOf<PASS>(keys[0])] == keys.size()) return;
+void radixPass(uint64_t*& keys, uint64_t*& scratch, size_t n, uint32_t* at) {
+  if (at[digitOf<PASS>(keys)] == n) return;
   uint32_t sum = 0;
   for (uint32_t v = 0; v < RADIX; ++v) {
-    const uint32_t n = at[v];
+    const uint32_t c = at[v];
     at[v] = sum;
-    sum += n;
+    sum += c;
   }
-  uint64_t* const out = scratch.data();
-  for (const uint64_t k : keys) out[at[digitOf<PASS>(k)]++] = k;
-  keys.swap(scratch);
+  const uint64_t* const in = keys;
+  uint64_t* const out = scratch;
+  size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    out[at[digitOf<PASS>(in + i)]++] = in[i];
+    out[at[digitOf<PASS>(in + i + 1)]++] = in[i + 1];
+  }
+  for (; i < n; ++i) out[at[digitOf<PASS>(in + i)]++] = in[i];
+  std::swap(keys, scratch);
 }
 }  // namespace
 
-// A stable radix sort on bits 16 to 47, a byte a pass.
+// A stable radix sort on bits 24 (or 32) to 47, a byte a pass, then an insertion sort on the whole keys, which are
+// distinct: it moves only the keys that share the sorted bits and differ below them.
+uint64_t* sortByValueBits(uint64_t* keys, uint64_t* scratch, size_t n) {
+  if (n < RADIX_MIN_KEYS) {
+    std::sort(keys, keys + n);
+    return keys;
+  }
+  uint32_t counts[3][RADIX] = {};
+  if (n < RADIX_TWO_PASSES_BELOW) {
+    for (const uint64_t* k = keys; k != keys + n; ++k) {
+      ++counts[1][digitOf<2>(k)];
+      ++counts[2][digitOf<3>(k)];
+    }
+  } else {
+    for (const uint64_t* k = keys; k != keys + n; ++k) {
+      ++counts[0][digitOf<1>(k)];
+      ++counts[1][digitOf<2>(k)];
+      ++counts[2][digitOf<3>(k)];
+    }
+    radixPass<1>(keys, scratch, n, counts[0]);
+  }
+  radixPass<2>(keys, scratch, n, counts[1]);
+  radixPass<3>(keys, scratch, n, counts[2]);
+  uint64_t* const k = keys;
+  size_t budget = INSERTION_MOVES_PER_KEY * n;
+  for (size_t i = 1; i < n; ++i) {
+    const uint64_t key = k[i];
+    if (!(key < k[i - 1])) [[likely]]
+      continue;
+    size_t j = i;
+    do {
+      k[j] = k[j - 1];
+      --j;
+    } while (j > 0 && key < k[j - 1]);
+    k[j] = key;
+    const size_t moves = i - j;
+    if (moves > budget) {
+      std::sort(k, k + n);
+      return k;
+    }
+    budget -= moves;
+  }
+  return k;
+}
+
 void sortByValueBits(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
-  if (keys.size() < RADIX_MIN_KEYS) {
-    std::sort(keys.begin(), keys.end());
-    return;
-  }
-  static_assert(RADIX_PASSES == 4);
-  uint32_t counts[RADIX_PASSES][RADIX] = {};
-  for (const uint64_t k : keys) {
-    ++counts[0][digitOf<0>(k)];
-    ++counts[1][digitOf<1>(k)];
-    ++counts[2][digitOf<2>(k)];
-    ++counts[3][digitOf<3>(k)];
-  }
   scratch.resize(keys.size());
-  radixPass<0>(keys, scratch, counts[0]);
-  radixPass<1>(keys, scratch, counts[1]);
-  radixPass<2>(keys, scratch, counts[2]);
-  radixPass<3>(keys, scratch, counts[3]);
+  if (sortByValueBits(keys.data(), scratch.data(), keys.size()) != keys.data()) keys.swap(scratch);
 }
 
 eCollisionMgr::eCollisionMgr() { m_freeIds.append(0); }
@@ -128,13 +172,20 @@ void eCollisionMgr::removeForgetter(int32_t id) {
 
 void eCollisionMgr::growTable(int32_t count) {
   if (m_boxes.count() >= count) return;
-  m_boxes.reserve(count - m_boxes.count());
+  if (count > m_covered) {
+    m_covered = std::min(std::max({count, 2 * m_covered, MIN_COVERED_IDS}), MAX_BOXES);
+    coverIds();
+  }
   while (m_boxes.count() < count) m_boxes.append(nullptr);
-  if (count <= m_covered) return;
-  m_covered = std::min(std::max({count, 2 * m_covered, MIN_COVERED_IDS}), MAX_BOXES);
+}
+
+// The table and the lists make room for the ids covered.
+void eCollisionMgr::coverIds() {
+  if (m_boxes.capacity() < m_covered) m_boxes.setCapacity(m_covered);
   for (AxisList& list : m_axes) list.cover(m_covered);
   if (m_planeOverlaps.size() < size_t(m_covered)) m_planeOverlaps.resize(size_t(m_covered));
   m_departureOf.resize(size_t(m_covered), -1);
+  m_pending.reserve(size_t(m_covered));  // boxes registered together queue without growing it
   m_z.cover(m_covered);
 }
 
@@ -164,32 +215,47 @@ void eCollisionMgr::insertPending() {
     for (int32_t id : boxes)
       if (eALBox* box = boxAt(id); box && box->m_id == id) insertBox(box);
     settle();
+    keepPendingStorage(boxes);
     return;
   }
+  // The queued boxes' coordinates side by side, read from the boxes once.
+  const size_t n = boxes.size();
+  float* const coords = m_queuedCoords.get(6 * n);
+  for (size_t i = 0; i < n; ++i) std::copy_n(m_boxes[boxes[i]]->m_coords.v, 6, coords + 6 * i);
   // One by one, each end would go after the listed ends of its value and those of the boxes before it: sorted by
   // value, then by box and minimum before maximum (16 bits: the queued ends are ends of the table).
-  std::vector<uint64_t> keys(2 * boxes.size()), scratch;
-  std::vector<AxisEnd> ordered(keys.size());
+  uint64_t* const keys = m_sortKeys.get(4 * n);
+  // The ends in the order of the queue, then in order of value.
+  AxisEnd* const queued = m_orderedEnds.get(4 * n);
+  AxisEnd* const ordered = queued + 2 * n;
   for (int axis = 0; axis < 2; ++axis) {
-    for (size_t i = 0; i < boxes.size(); ++i) {
-      const float* c = m_boxes[boxes[i]]->m_coords.v;
+    for (size_t i = 0; i < n; ++i) {
+      const float* c = coords + 6 * i;
+      const int32_t low = AxisList::endOf(boxes[i], 0);
       keys[2 * i] = uint64_t(KeyedAxis::orderBits(c[axis])) << 16 | (2 * i);
       keys[2 * i + 1] = uint64_t(KeyedAxis::orderBits(c[axis + 3])) << 16 | (2 * i + 1);
+      queued[2 * i] = AxisEnd{c[axis], low};
+      queued[2 * i + 1] = AxisEnd{c[axis + 3], low + 1};
     }
-    sortByValueBits(keys, scratch);
-    for (size_t k = 0; k < keys.size(); ++k) {
-      const uint32_t seq = uint32_t(keys[k] & 0xffff);
-      const int32_t id = boxes[seq >> 1];
-      ordered[k] = AxisEnd{m_boxes[id]->m_coords.v[axis + 3 * (seq & 1)], AxisList::endOf(id, int(seq & 1))};
-    }
-    m_axes[axis].insertOrdered(ordered);
+    const uint64_t* const sorted = sortByValueBits(keys, keys + 2 * n, 2 * n);
+    for (size_t k = 0; k < 2 * n; ++k) ordered[k] = queued[sorted[k] & 0xffff];
+    m_axes[axis].insertOrdered(ordered, 2 * n);
   }
   listPlaneOverlapsTogether(boxes);
+  // The callbacks may queue and insert other boxes, which reuse the storage above.
   for (int32_t id : boxes) {
     const float* c = m_boxes[id]->m_coords.v;
     m_z.insertAmongPlane(*this, id, c[2], c[5]);
   }
   settle();
+  keepPendingStorage(boxes);
+}
+
+// The queue takes back its storage for the next boxes, unless callbacks queued others meanwhile.
+void eCollisionMgr::keepPendingStorage(std::vector<int32_t>& boxes) {
+  if (!m_pending.empty()) return;
+  m_pending.swap(boxes);
+  m_pending.clear();
 }
 
 // Every box already listed keeps its minimum before its maximum, and the x and y lists are in order of value, so
@@ -203,38 +269,48 @@ bool eCollisionMgr::canInsertTogether(const std::vector<int32_t>& boxes) const {
 }
 
 namespace {
-// The boxes open in a sweep along x with their y positions, kept column by column for the scan.
+// The boxes open in a sweep along x with their y positions, kept column by column for the scan, in storage sized
+// for all the boxes that can be open at once.
 struct OpenBoxes {
-  std::vector<int32_t> ids, lows, highs;
+  int32_t* ids;
+  int32_t* lows;
+  int32_t* highs;
+  int32_t* at;  // by id, the place of an open box
+  size_t n = 0;
   void add(int32_t id, int32_t low, int32_t high) {
-    ids.push_back(id);
-    lows.push_back(low);
-    highs.push_back(high);
+    at[id] = int32_t(n);
+    ids[n] = id;
+    lows[n] = low;
+    highs[n] = high;
+    ++n;
   }
-  // The last box takes the place of the one at i.
-  void removeSwap(size_t i) {
-    for (std::vector<int32_t>* column : {&ids, &lows, &highs}) {
-      (*column)[i] = column->back();
-      column->pop_back();
-    }
+  // The last box takes the place of the one that closes.
+  void remove(int32_t id) {
+    const size_t i = size_t(at[id]);
+    --n;
+    const int32_t last = ids[n];
+    at[last] = int32_t(i);
+    ids[i] = last;
+    lows[i] = lows[n];
+    highs[i] = highs[n];
   }
-  // Appends, in their order, the open boxes whose y positions interleave with low .. high.
-  void collect(int32_t low, int32_t high, std::vector<int32_t>& found) const {
-    const size_t n = ids.size();
+  // Hands over, in their order, the open boxes whose y positions interleave with low .. high.
+  template <typename F>
+  [[gnu::always_inline]] void collect(int32_t low, int32_t high, F&& found) const {
     size_t i = 0;
 #if defined(__SSE2__)
     constexpr size_t LANES = 4;
     const __m128i below = _mm_set1_epi32(high), above = _mm_set1_epi32(low);
     for (; i + LANES <= n; i += LANES) {
-      const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lows.data() + i));
-      const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(highs.data() + i));
+      const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lows + i));
+      const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(highs + i));
       const __m128i hit = _mm_and_si128(_mm_cmplt_epi32(l, below), _mm_cmplt_epi32(above, h));
       for (unsigned bits = unsigned(_mm_movemask_ps(_mm_castsi128_ps(hit))); bits != 0; bits &= bits - 1)
-        found.push_back(ids[i + size_t(__builtin_ctz(bits))]);
+        found(ids[i + size_t(__builtin_ctz(bits))]);
     }
 #endif
     for (; i < n; ++i)
-      if (lows[i] < high && low < highs[i]) found.push_back(ids[i]);
+      if (lows[i] < high && low < highs[i]) found(ids[i]);
   }
 };
 }  // namespace
@@ -242,47 +318,49 @@ struct OpenBoxes {
 // Boxes overlap on x when one's minimum comes between the other's ends: at each minimum the sweep pairs the box
 // with the open boxes, a queued one with every open box, a listed one with the open queued boxes.
 void eCollisionMgr::listPlaneOverlapsTogether(const std::vector<int32_t>& boxes) {
-  std::vector<char> queued(size_t(m_boxes.count()), 0);
-  for (int32_t id : boxes) queued[size_t(id)] = 1;
+  const AxisList& x = m_axes[0];
+  const size_t ids = size_t(m_boxes.count()), listed = size_t(x.size() - 2) / 2;
+  // When all boxes are queued the open queued boxes are all open boxes, in the same order.
+  const bool allQueued = listed == boxes.size();
+  // Columns of ids, lows and highs for each set, then the places by id of each set.
+  const size_t columns[2] = {listed, allQueued ? 0 : boxes.size()};
+  int32_t* at = m_sweepStore.get(3 * (columns[0] + columns[1]) + 2 * ids);
+  OpenBoxes open[2];  // all open boxes, and the open queued boxes
+  for (int set = 0; set < 2; ++set) {
+    open[set].ids = at;
+    open[set].lows = at + columns[set];
+    open[set].highs = at + 2 * columns[set];
+    at += 3 * columns[set];
+  }
+  open[0].at = at;
+  open[1].at = at + ids;
+  char* const queued = m_sweepQueued.get(allQueued ? 0 : ids);
+  if (!allQueued) {
+    std::fill_n(queued, ids, 0);
+    for (int32_t id : boxes) queued[size_t(id)] = 1;
+  }
   // The y positions of a box's minimum and maximum: a listed box's minimum before its maximum.
   const uint16_t* const yAt = m_axes[1].positions();
   auto y = [yAt](int32_t end) { return int32_t(yAt[AxisList::STRIDE * size_t(end)]); };
-  const AxisList& x = m_axes[0];
-  // When all boxes are queued the open queued boxes are all open boxes, in the same order.
-  const bool allQueued = x.size() - 2 == int32_t(2 * boxes.size());
-  OpenBoxes open[2];  // all open boxes, and the open queued boxes
-  std::vector<int32_t> openAt[2] = {std::vector<int32_t>(queued.size(), -1),
-                                    std::vector<int32_t>(allQueued ? 0 : queued.size(), -1)};
-  auto add = [&](int set, int32_t id) {
-    openAt[set][size_t(id)] = int32_t(open[set].ids.size());
-    open[set].add(id, y(2 * id), y(2 * id + 1));
-  };
-  auto drop = [&](int set, int32_t id) {
-    const int32_t i = openAt[set][size_t(id)];
-    openAt[set][size_t(open[set].ids.back())] = i;
-    open[set].removeSwap(size_t(i));
-    openAt[set][size_t(id)] = -1;
-  };
+  PlaneList* const plane = m_planeOverlaps.lists().data();
   const int queuedSet = allQueued ? 0 : 1;
-  std::vector<int32_t> found;
   for (int32_t p = 1; p < x.size() - 1; ++p) {
     const int32_t end = x.at(p).end;
     const int32_t id = AxisList::boxOf(end);
-    const bool isQueued = queued[size_t(id)] != 0;
+    const bool isQueued = allQueued || queued[size_t(id)] != 0;
     if (AxisList::isMaxOf(end)) {
-      drop(0, id);
-      if (isQueued && !allQueued) drop(1, id);
+      open[0].remove(id);
+      if (isQueued && !allQueued) open[1].remove(id);
       continue;
     }
     const int32_t low = y(2 * id), high = y(2 * id + 1);
-    found.clear();
-    open[isQueued ? 0 : queuedSet].collect(low, high, found);
-    for (int32_t other : found) {
-      m_planeOverlaps[size_t(id)].push_back(other);
-      m_planeOverlaps[size_t(other)].push_back(id);
-    }
-    add(0, id);
-    if (isQueued && !allQueued) add(1, id);
+    PlaneList& mine = plane[size_t(id)];
+    open[isQueued ? 0 : queuedSet].collect(low, high, [&](int32_t other) {
+      mine.push_back(other);
+      plane[size_t(other)].push_back(id);
+    });
+    open[0].add(id, low, high);
+    if (isQueued && !allQueued) open[1].add(id, low, high);
   }
 }
 
@@ -398,6 +476,7 @@ void eCollisionMgr::addDeparture(int32_t id) {
   }
   for (int isMax = 0; isMax < 2; ++isMax) d.z[isMax] = m_z.positionOf(AxisList::endOf(id, isMax));
   m_departureOf[size_t(id)] = int32_t(m_departures.size());
+  if (m_departures.capacity() == 0) m_departures.reserve(MIN_DEPARTURES_KEPT);
   m_departures.push_back(d);
   m_deferred = true;
 }
@@ -450,6 +529,8 @@ void eCollisionMgr::flushDepartures() {
     for (int32_t id = d.id + 1; id < m_boxes.count() && id <= d.limit; ++id)
       if (eALBox* box = m_boxes[id]; box && takesDeparture(d, box)) applyDeparture(d, box);
   m_ties.clear();
+  departures.clear();
+  m_departures.swap(departures);  // the storage, for the next departures
 }
 
 void eCollisionMgr::catchUpPairs(eALBox* box) {

@@ -2,6 +2,7 @@
 // eCollisionMgr: a scene's broad phase: the box table, the free ids, the x and y lists, the z axis and the static
 // requests.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/scene/ALBox.h"
@@ -21,6 +22,25 @@ class AxisListEntryRequest : public eRefCounter {
 // Sorts keys whose low 16 bits ascend in their order by their bits 16 to 47 (the order bits of end values), keeping
 // that order among equal bits: as sorting the whole keys does.
 void sortByValueBits(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch);
+// The same for n keys with room for n more in scratch; answers where the sorted keys lie, keys or scratch.
+uint64_t* sortByValueBits(uint64_t* keys, uint64_t* scratch, size_t n);
+
+// Storage of trivial values kept between uses, left uninitialised as it grows.
+template <typename T>
+class ScratchBuffer {
+ public:
+  T* get(size_t n) {
+    if (n > m_capacity) {
+      m_data.reset(new T[n]);
+      m_capacity = n;
+    }
+    return m_data.get();
+  }
+
+ private:
+  std::unique_ptr<T[]> m_data;
+  size_t m_capacity = 0;
+};
 
 class eCollisionMgr : public eObject {
   E_DECLARE_CLASS(eCollisionMgr)
@@ -152,11 +172,13 @@ class eCollisionMgr : public eObject {
   // Inserts the queued boxes: in one merge and one sweep when no listed box and no queued box has its maximum
   // before its minimum on an axis, otherwise one by one.
   void insertPending();
+  void keepPendingStorage(std::vector<int32_t>& boxes);
   bool canInsertTogether(const std::vector<int32_t>& boxes) const;
   // The plane overlaps of the queued boxes, from a sweep along x of the merged lists.
   void listPlaneOverlapsTogether(const std::vector<int32_t>& boxes);
   // Extends the box table with empty slots to count ids; the lists get positions for ids in batches, doubling.
   void growTable(int32_t count);
+  void coverIds();
   // The loaded boxes' ends on one axis in the order of their archived links; false when the links do not
   // make one list from head to tail in order of value.
   bool followLinks(int axis, const std::vector<int32_t>& prev, const std::vector<int32_t>& next, int32_t count,
@@ -168,6 +190,8 @@ class eCollisionMgr : public eObject {
   // The plane overlaps of all listed boxes, from the lists' order.
   void rebuildPlaneOverlaps();
 
+  // Departures come together, many boxes leaving at once: room for this many is made at the first.
+  static constexpr size_t MIN_DEPARTURES_KEPT = 64;
   // The fewest ids the lists get positions for at once.
   static constexpr int32_t MIN_COVERED_IDS = 512;
   // A list of nibble holders this long or longer loses its repeats whenever its length reaches a power of two.
@@ -198,4 +222,10 @@ class eCollisionMgr : public eObject {
   std::vector<std::vector<int32_t>> m_nibbleHolders;
   std::vector<int32_t> m_forgetters;
   std::vector<int32_t> m_partners;  // of endOverlapsOfLeaving, kept for their storage
+  // Of listPlaneOverlapsTogether and insertPending, kept for their storage.
+  ScratchBuffer<int32_t> m_sweepStore;
+  ScratchBuffer<char> m_sweepQueued;
+  ScratchBuffer<float> m_queuedCoords;
+  ScratchBuffer<uint64_t> m_sortKeys;
+  ScratchBuffer<AxisEnd> m_orderedEnds;
 };

@@ -31,7 +31,7 @@ uint64_t KeyedAxis::firstPass(int32_t end, uint64_t from, uint64_t to, int32_t& 
   return best;
 }
 
-void KeyedAxis::place(int32_t end, uint64_t position) {
+inline void KeyedAxis::place(int32_t end, uint64_t position) {
   uint64_t& at = m_at[size_t(end)];
   if (at != UNLINKED) {
     m_values.remove(uint32_t(at >> 32));
@@ -235,8 +235,12 @@ void KeyedAxis::renumberKeys() {
 
 void KeyedAxis::remove(int32_t boxId) {
   for (int isMax = 0; isMax < 2; ++isMax) {
-    const int32_t end = AxisList::endOf(boxId, isMax);
-    if (positionOf(end) != UNLINKED) place(end, UNLINKED);
+    const uint32_t end = uint32_t(AxisList::endOf(boxId, isMax));
+    if (end >= m_at.size() || m_at[end] == UNLINKED) continue;
+    m_values.remove(uint32_t(m_at[end] >> 32));
+    --m_linked;
+    m_at[end] = UNLINKED;
+    m_orderValid = false;
   }
 }
 

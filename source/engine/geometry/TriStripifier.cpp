@@ -58,6 +58,20 @@ void logLine(const char* line, std::streamsize length) {
 
 constexpr char FULL_FORWARDS[] = "eTriStripifier::main(): max strip vertices (fwd) \n";
 constexpr char FULL_IN_FRONT[] = "eTriStripifier::main(): max strip vertices (bkw) \n";
+// The three directed edges of triangle t, whose corners v points at, each handed to put with the vertex it leaves
+// as one word: the target in the lowest 16 bits, the third vertex in the next 16, the triangle above.
+template <class Put>
+[[gnu::always_inline]] inline void putEdgesOf(const uint16_t* v, int32_t t, Put&& put) {
+  static_assert(std::endian::native == std::endian::little);
+  uint32_t ab, bc;
+  std::memcpy(&ab, v, sizeof ab);
+  std::memcpy(&bc, v + 1, sizeof bc);
+  const uint32_t ca = (bc >> 16) | (ab << 16);
+  const uint64_t triangle = uint64_t(uint32_t(t)) << 32;
+  put(ab & 0xFFFF, triangle | bc);
+  put(bc & 0xFFFF, triangle | ca);
+  put(bc >> 16, triangle | ab);
+}
 }  // namespace
 
 eTriStripifier::Buffers& eTriStripifier::Buffers::operator=(Buffers&& other) noexcept {
@@ -118,26 +132,28 @@ eTriStripifier::Strip* eTriStripifier::newStrip() {
   return s;
 }
 
+eTriStripifier::Edge* eTriStripifier::edgeStorage(size_t count) {
+  if (m_buffers.edgeCapacity < count) {
+    m_buffers.edges.reset();
+    m_buffers.edges.reset(new Edge[count]);
+    m_buffers.edgeCapacity = count;
+  }
+  return m_buffers.edges.get();
+}
+
 // Lists in lines when no vertex is in more than LINE_EDGES - 1 triangles: each list starts a line, in one pass over
 // the triangles. Every edge is written with a sentinel in the place after it, which the next edge of the list
 // takes. Answers false, with the table unfinished, when a vertex has too many.
 bool eTriStripifier::buildLines(int32_t vertices) {
   constexpr size_t SPARE_LINES = 2;  // for the places that a list too long reaches before the pass stops
-  const size_t edgeCount = LINE_EDGES * (size_t(vertices) + SPARE_LINES + 1);
-  if (m_buffers.edgeCapacity < edgeCount) {
-    m_buffers.edges.reset();
-    m_buffers.edges.reset(new Edge[edgeCount]);
-    m_buffers.edgeCapacity = edgeCount;
-  }
-  const uintptr_t at = reinterpret_cast<uintptr_t>(m_buffers.edges.get());
+  const uintptr_t at = reinterpret_cast<uintptr_t>(edgeStorage(LINE_EDGES * (size_t(vertices) + SPARE_LINES + 1)));
   constexpr uintptr_t LINE = LINE_EDGES * sizeof(Edge);
   Edge* const lines = m_lines = reinterpret_cast<Edge*>((at + LINE - 1) & ~(LINE - 1));
   std::vector<uint8_t>& ends = m_buffers.lineEnds;
   ends.assign(size_t(vertices), 0);
   uint8_t* const end = ends.data();
-  // An edge as one word: the target in the lowest 16 bits, the third vertex in the next 16, the triangle above.
-  static_assert(std::endian::native == std::endian::little && sizeof(Edge) == sizeof(uint64_t) &&
-                offsetof(Edge, third) == 2 && offsetof(Edge, triangle) == 4);
+  // Edges are stored as the words putEdgesOf gives.
+  static_assert(sizeof(Edge) == sizeof(uint64_t) && offsetof(Edge, third) == 2 && offsetof(Edge, triangle) == 4);
   const uint64_t sentinel = uint64_t(uint32_t(m_triangleCount)) << 32;
   uint32_t reached = 0;
   auto put = [lines, end, sentinel, &reached](uint32_t from, uint64_t edge) __attribute__((always_inline)) {
@@ -149,14 +165,7 @@ bool eTriStripifier::buildLines(int32_t vertices) {
   };
   const uint16_t* v = m_indices;
   for (int32_t t = 0; t < m_triangleCount; ++t, v += 3) {
-    uint32_t ab, bc;
-    std::memcpy(&ab, v, sizeof ab);
-    std::memcpy(&bc, v + 1, sizeof bc);
-    const uint32_t ca = (bc >> 16) | (ab << 16);
-    const uint64_t triangle = uint64_t(uint32_t(t)) << 32;
-    put(ab & 0xFFFF, triangle | bc);
-    put(bc & 0xFFFF, triangle | ca);
-    put(bc >> 16, triangle | ab);
+    putEdgesOf(v, t, put);
     if (reached >= LINE_EDGES) [[unlikely]]
       return false;
   }
@@ -180,12 +189,7 @@ void eTriStripifier::buildAdjacency() {
     ++count[v[0]], ++count[v[1]], ++count[v[2]];
   }
   // One edge more, just before the first list, in the place of a sentinel of the list before it.
-  const size_t edgeCount = 1 + indexCount + size_t(vertices);
-  if (m_buffers.edgeCapacity < edgeCount) {
-    m_buffers.edges.reset();
-    m_buffers.edges.reset(new Edge[edgeCount]);
-    m_buffers.edgeCapacity = edgeCount;
-  }
+  Edge* place = edgeStorage(1 + indexCount + size_t(vertices));
   if (m_buffers.sentinelCapacity <= size_t(vertices)) {
     m_buffers.sentinels.reset(new Edge*[size_t(vertices) + 1]);
     m_buffers.sentinelCapacity = size_t(vertices) + 1;
@@ -195,7 +199,6 @@ void eTriStripifier::buildAdjacency() {
   // is written with a sentinel in the place before it, so the first edge of each list leaves the sentinel of the
   // list before it and the table is swept only once. The lists are filled from the last triangle to the first, so
   // that the lists of the first triangles, where the strips start, are the ones still cached.
-  Edge* place = m_buffers.edges.get();
   int32_t longest = 0;
   for (int32_t v = 0; v < vertices; ++v) {
     const int32_t n = count[size_t(v)];
@@ -214,14 +217,7 @@ void eTriStripifier::buildAdjacency() {
   const uint16_t* v = m_indices + indexCount;
   for (int32_t t = m_triangleCount - 1; t >= 0; --t) {
     v -= 3;
-    uint32_t ab, bc;
-    std::memcpy(&ab, v, sizeof ab);
-    std::memcpy(&bc, v + 1, sizeof bc);
-    const uint32_t ca = (bc >> 16) | (ab << 16);
-    const uint64_t triangle = uint64_t(uint32_t(t)) << 32;
-    put(ab & 0xFFFF, triangle | bc);
-    put(bc & 0xFFFF, triangle | ca);
-    put(bc >> 16, triangle | ab);
+    putEdgesOf(v, t, put);
   }
   m_layout = longest > SHORT_EDGE_LIST ? Layout::SORTED : Layout::PACKED;
   if (m_layout != Layout::SORTED) return;

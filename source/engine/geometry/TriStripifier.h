@@ -85,6 +85,8 @@ class eTriStripifier {
   static Buffers& keptBuffers();
   Strip* newStrip();
   bool buildLines(int32_t vertices);
+  // The edge table's storage, of at least count edges, kept between runs.
+  Edge* edgeStorage(size_t count);
 
   const uint16_t* corner(int t) const { return m_indices + 3 * t; }
   // The next edge from a fitting one when a validator or a full strip has a say.

@@ -466,11 +466,10 @@ void eCollisionMgr::addDeparture(int32_t id) {
       const float v = list.at(p).value;
       d.value[axis][isMax] = v;
       d.ties[axis][isMax][0] = int32_t(m_ties.size());
-      for (int32_t q = p - 1; q > 0; --q) {
-        if (!list.isLive(q)) continue;
-        if (list.at(q).value != v) break;
-        m_ties.push_back(list.at(q).end);
-      }
+      // The holes keep their values in order among the live entries: the first entry below v, live or not,
+      // ends the ties, and only the entries of value v are looked up.
+      for (int32_t q = p - 1; q > 0 && list.at(q).value == v; --q)
+        if (list.isLive(q)) m_ties.push_back(list.at(q).end);
       d.ties[axis][isMax][1] = int32_t(m_ties.size());
     }
   }

@@ -418,6 +418,13 @@ void eCollisionMgr::compactLists() {
 int32_t eCollisionMgr::endOverlapsOfLeaving(eALBox* box) {
   const int32_t id = box->m_id;
   if (m_callbackDepth > 0 || m_xyUnordered || !isListed(box)) return 0;
+  // The entries that the departure reads and the removal changes lie anywhere in memory: fetched at once, and
+  // those of the next id, which often leaves next.
+  for (const int32_t at : {id, id + 1}) {
+    if (at >= m_covered) break;
+    for (const AxisList& list : m_axes) list.prefetchEntries(at);
+    m_z.prefetchValues(at);
+  }
   // The kept storage, taken for the call, as the callbacks may come back here for another box.
   std::vector<int32_t> partners;
   partners.swap(m_partners);

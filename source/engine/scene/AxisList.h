@@ -181,6 +181,11 @@ class AxisList {
     const int32_t p = uint32_t(end) < m_covered ? placeOf(end) : 0;
     return p > 0 ? p : UNLINKED;
   }
+  // Fetches the entries of a box of the table, in the list or not.
+  void prefetchEntries(int32_t boxId) const {
+    __builtin_prefetch(m_ends.data() + placeOf(endOf(boxId, 0)));
+    __builtin_prefetch(m_ends.data() + placeOf(endOf(boxId, 1)));
+  }
   // The positions by end, STRIDE apart, for the ends of the table's boxes.
   const uint16_t* positions() const { return m_at; }
   bool isLinked(int32_t boxId) const { return boxId >= 0 && positionOf(endOf(boxId, 0)) != UNLINKED; }

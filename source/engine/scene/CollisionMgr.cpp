@@ -418,6 +418,13 @@ void eCollisionMgr::compactLists() {
 int32_t eCollisionMgr::endOverlapsOfLeaving(eALBox* box) {
   const int32_t id = box->m_id;
   if (m_callbackDepth > 0 || m_xyUnordered || !isListed(box)) return 0;
+  // The entries that the departure reads and the removal changes lie anywhere in memory: fetched at once, and
+  // those of the next id, which often leaves next.
+  for (const int32_t at : {id, id + 1}) {
+    if (at >= m_covered) break;
+    for (const AxisList& list : m_axes) list.prefetchEntries(at);
+    m_z.prefetchValues(at);
+  }
   // The kept storage, taken for the call, as the callbacks may come back here for another box.
   std::vector<int32_t> partners;
   partners.swap(m_partners);
@@ -466,11 +473,10 @@ void eCollisionMgr::addDeparture(int32_t id) {
       const float v = list.at(p).value;
       d.value[axis][isMax] = v;
       d.ties[axis][isMax][0] = int32_t(m_ties.size());
-      for (int32_t q = p - 1; q > 0; --q) {
-        if (!list.isLive(q)) continue;
-        if (list.at(q).value != v) break;
-        m_ties.push_back(list.at(q).end);
-      }
+      // The holes keep their values in order among the live entries: the first entry below v, live or not,
+      // ends the ties, and only the entries of value v are looked up.
+      for (int32_t q = p - 1; q > 0 && list.at(q).value == v; --q)
+        if (list.isLive(q)) m_ties.push_back(list.at(q).end);
       d.ties[axis][isMax][1] = int32_t(m_ties.size());
     }
   }

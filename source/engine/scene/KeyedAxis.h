@@ -31,6 +31,7 @@ class ValueFilter {
     return (uint16_t(s) > 1) | (s == (bits << 16 | 1));
   }
   void clear() { std::fill_n(m_slots.get(), slotCount(), 0u); }
+  void prefetch(uint32_t bits) const { __builtin_prefetch(m_slots.get() + slotOf(bits), 1); }
   // Slots for a table of this many ends, emptied; false when they were enough.
   bool fit(size_t ends) {
     if (SLOTS_PER_END * ends <= slotCount()) return false;
@@ -94,6 +95,12 @@ class KeyedAxis {
   }
   // Fetches the positions of a box's ends ahead of overlaps.
   void prefetch(int32_t boxId) const { __builtin_prefetch(m_at.data() + AxisList::endOf(boxId, 0)); }
+  // Fetches the filter slots of a box's end values, which its removal changes.
+  void prefetchValues(int32_t boxId) const {
+    for (int isMax = 0; isMax < 2; ++isMax)
+      if (const uint64_t p = m_at[size_t(AxisList::endOf(boxId, isMax))]; p != UNLINKED)
+        m_values.prefetch(uint32_t(p >> 32));
+  }
   // Inserts a box's two ends after the ends at or below their values, with the passes of a sorted list.
   void insert(eCollisionMgr& mgr, int32_t boxId, float min, float max);
   // insert for a box whose minimum is at most its maximum, when every listed box's minimum comes before its

@@ -137,6 +137,31 @@ TEST_F(Crc32, SplitBlockIsTheBlockOfBothPieces) {
   }
 }
 
+// A message's 16-byte header before its body, which the fold takes as the start of its first block: bodies on
+// both sides of every block and chunk boundary, of the cut-down's threshold and of a cut-down part, each piece
+// followed by bytes the CRC must not read, copied or not.
+TEST_F(Crc32, SplitBlockWithAChunkOfHeadMatchesTheDefinition) {
+  constexpr int32_t HEAD = 16;
+  std::vector<int32_t> lengths;
+  for (int32_t n = 0; n <= 300; ++n) lengths.push_back(n);
+  for (const int32_t around : {1024, 4096, 5632, 16384, 16384 + 5632, 2 * 16384})
+    for (int32_t n = around - 20; n <= around + 20; ++n) lengths.push_back(n);
+  for (const int32_t n : lengths) {
+    std::vector<uint8_t> whole = randomBytes(size_t(HEAD + n), uint32_t(n) + 5);
+    std::vector<uint8_t> head(whole.begin(), whole.begin() + HEAD), rest(whole.begin() + HEAD, whole.end());
+    // The last word's missing bytes count as zeros.
+    whole.resize(whole.size() + 4, 0);
+    head.resize(HEAD + 4, 0xA5);
+    rest.resize(size_t(n) + 4, 0x5A);
+    const uint32_t want = definition(whole.data(), HEAD + n);
+    ASSERT_EQ(eCrc32::computeSplitBlock(head.data(), HEAD, rest.data(), n), want) << "body " << n;
+    std::vector<uint8_t> copy(size_t(n) + 1);
+    ASSERT_EQ(eCrc32::computeSplitBlockCopying(head.data(), HEAD, rest.data(), n, copy.data() + 1), want)
+        << "body " << n;
+    ASSERT_TRUE(std::equal(rest.begin(), rest.begin() + n, copy.begin() + 1)) << "body " << n;
+  }
+}
+
 TEST_F(Crc32, BlockFormIsTheRunningFormStartedFromTheComplementedFirstWord) {
   std::vector<uint8_t> b = randomBytes(256, 3);
   std::vector<int32_t> words(b.size() / 4);

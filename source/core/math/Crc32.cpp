@@ -41,6 +41,9 @@ inline uint32_t loadWord(const uint8_t* p) {
   return w;
 }
 
+// The fold's unit: a stream may start with a head of this many bytes that lies apart from the rest.
+constexpr int CHUNK_BYTES = 16;
+
 // Where the bytes a CRC reads are copied on the way: `to` bytes on from where they lie, when COPY.
 template <bool COPY>
 struct CopyTo {
@@ -106,14 +109,22 @@ __attribute__((target("pclmul,ssse3"))) inline uint32_t registerOf(__m128i a) {
   return c;
 }
 
-// Answers the register after the whole blocks at p (the first word XORed with lead) and advances p past them.
+// The value congruent to the whole blocks at p (the first word XORed with lead), p advanced past them. With a
+// head, the first block is the head's chunk and the first bytes at p.
 template <bool COPY>
-__attribute__((target("pclmul,ssse3"))) uint32_t foldBlocks(uint32_t lead, const uint8_t*& p, size_t blocks,
-                                                            CopyTo<COPY> copy) {
-  const __m128i none{};
-  __m128i l0 = loadChunk(p, 0, _mm_set_epi32(0, 0, 0, int(lead)), copy);
-  __m128i l1 = loadChunk(p, 1, none, copy), l2 = loadChunk(p, 2, none, copy), l3 = loadChunk(p, 3, none, copy);
-  p += FOLD_BLOCK_BYTES;
+__attribute__((target("pclmul,ssse3"))) __m128i foldBlocks(uint32_t lead, const uint8_t* head, const uint8_t*& p,
+                                                           size_t blocks, CopyTo<COPY> copy) {
+  const __m128i none{}, flip = _mm_set_epi32(0, 0, 0, int(lead));
+  __m128i l0, l1, l2, l3;
+  if (head) {
+    l0 = loadChunk(head, 0, flip);
+    l1 = loadChunk(p, 0, none, copy), l2 = loadChunk(p, 1, none, copy), l3 = loadChunk(p, 2, none, copy);
+    p += FOLD_BLOCK_BYTES - CHUNK_BYTES;
+  } else {
+    l0 = loadChunk(p, 0, flip, copy);
+    l1 = loadChunk(p, 1, none, copy), l2 = loadChunk(p, 2, none, copy), l3 = loadChunk(p, 3, none, copy);
+    p += FOLD_BLOCK_BYTES;
+  }
   const __m128i k512 = _mm_set_epi64x(int64_t(s_fold512[1]), int64_t(s_fold512[0]));
   for (size_t b = 1; b < blocks; ++b, p += FOLD_BLOCK_BYTES) {
     l0 = foldLane(l0, k512, loadChunk(p, 0, none, copy));
@@ -122,7 +133,7 @@ __attribute__((target("pclmul,ssse3"))) uint32_t foldBlocks(uint32_t lead, const
     l3 = foldLane(l3, k512, loadChunk(p, 3, none, copy));
   }
   const __m128i k128 = _mm_set_epi64x(int64_t(s_fold128[1]), int64_t(s_fold128[0]));
-  return registerOf(foldLane(foldLane(foldLane(l0, k128, l1), k128, l2), k128, l3));
+  return foldLane(foldLane(foldLane(l0, k128, l1), k128, l2), k128, l3);
 }
 
 // The same over 128-byte blocks with 256-bit carry-less multiplication: eight lanes, each moved 1024 bits on per
@@ -182,7 +193,8 @@ E_CRC32_WIDE_TARGET inline void foldWideBlock(WideFold& fold, __m256i k, CopyTo<
   fold.next += WIDE_BLOCK_BYTES;
 }
 
-E_CRC32_WIDE_TARGET inline uint32_t registerOfWideFold(const WideFold& fold) {
+// The lanes merged: the value congruent to the blocks.
+E_CRC32_WIDE_TARGET inline __m128i mergeWideFold(const WideFold& fold) {
   const __m128i k128 = _mm_set_epi64x(int64_t(s_fold128[1]), int64_t(s_fold128[0]));
   __m128i a = _mm256_castsi256_si128(fold.lanes[0]);
   a = foldLane(a, k128, _mm256_extracti128_si256(fold.lanes[0], 1));
@@ -191,17 +203,48 @@ E_CRC32_WIDE_TARGET inline uint32_t registerOfWideFold(const WideFold& fold) {
     a = foldLane(a, k128, _mm256_castsi256_si128(fold.lanes[i]));
     a = foldLane(a, k128, _mm256_extracti128_si256(fold.lanes[i], 1));
   }
-  return registerOf(a);
+  return a;
 }
 
+E_CRC32_WIDE_TARGET inline uint32_t registerOfWideFold(const WideFold& fold) { return registerOf(mergeWideFold(fold)); }
+
+// foldBlocks over the wide blocks.
 template <bool COPY>
-E_CRC32_WIDE_TARGET uint32_t foldWideBlocks(uint32_t lead, const uint8_t*& p, size_t blocks, CopyTo<COPY> copy) {
+E_CRC32_WIDE_TARGET __m128i foldWideBlocks(uint32_t lead, const uint8_t* head, const uint8_t*& p, size_t blocks,
+                                           CopyTo<COPY> copy) {
   WideFold fold;
-  startWideFold(fold, lead, p, copy);
+  if (head) {
+    const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12,
+                                             11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m128i first = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(head)),
+                                        _mm_set_epi32(0, 0, 0, int(lead)));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    copy.bytes(p, &second, CHUNK_BYTES);
+    fold.lanes[0] = _mm256_shuffle_epi8(_mm256_set_m128i(second, first), reverse);
+#pragma GCC unroll 4
+    for (int i = 1; i < 4; ++i) fold.lanes[i] = loadWideChunk(p + CHUNK_BYTES, i - 1, __m256i{}, copy);
+    fold.next = p + WIDE_BLOCK_BYTES - CHUNK_BYTES;
+  } else {
+    startWideFold(fold, lead, p, copy);
+  }
   const __m256i k1024 = foldConstant(s_fold1024);
   for (size_t b = 1; b < blocks; ++b) foldWideBlock(fold, k1024, copy);
   p = fold.next;
-  return registerOfWideFold(fold);
+  return mergeWideFold(fold);
+}
+
+// The register after the blocks of the head (if any) and the bytes from p to end (a block at least), then their
+// whole chunks; p advanced past them.
+template <bool COPY>
+__attribute__((target("pclmul,ssse3"))) uint32_t foldRegister(uint32_t lead, const uint8_t* head, const uint8_t*& p,
+                                                              const uint8_t* end, CopyTo<COPY> copy) {
+  const size_t bytes = size_t(end - p) + (head ? CHUNK_BYTES : 0);
+  __m128i a = s_haveWideClmul && bytes >= WIDE_BLOCK_BYTES
+                  ? foldWideBlocks(lead, head, p, bytes / WIDE_BLOCK_BYTES, copy)
+                  : foldBlocks(lead, head, p, bytes / FOLD_BLOCK_BYTES, copy);
+  const __m128i k128 = _mm_set_epi64x(int64_t(s_fold128[1]), int64_t(s_fold128[0]));
+  for (; end - p >= CHUNK_BYTES; p += CHUNK_BYTES) a = foldLane(a, k128, loadChunk(p, 0, __m128i{}, copy));
+  return registerOf(a);
 }
 #endif
 }  // namespace
@@ -252,19 +295,22 @@ uint32_t registerGoingOn(uint32_t c, const uint8_t* p, const uint8_t* end, CopyT
   return c;
 }
 
-// The register after the words from p to end (at least one), the first of them XORed with lead: all ones for a
-// block's first word, S4 of the register so far where the words go on from it.
+// The register after the words from p to end, the first of them XORed with lead: all ones for a block's first
+// word, S4 of the register so far where the words go on from it. With a head, its CHUNK_BYTES come first (and p
+// may be end); without, there is a word at least.
 template <bool COPY = false>
-uint32_t foldRegisterAfter(uint32_t lead, const uint8_t* p, const uint8_t* end, CopyTo<COPY> copy = {}) {
+uint32_t foldRegisterAfter(uint32_t lead, const uint8_t* p, const uint8_t* end, CopyTo<COPY> copy = {},
+                           const uint8_t* head = nullptr) {
   uint32_t c;
 #ifdef E_CRC32_CLMUL
-  if (s_haveWideClmul && end - p >= WIDE_BLOCK_BYTES) {
-    c = foldWideBlocks(lead, p, size_t(end - p) / WIDE_BLOCK_BYTES, copy);
-  } else if (s_haveClmul && end - p >= FOLD_BLOCK_BYTES) {
-    c = foldBlocks(lead, p, size_t(end - p) / FOLD_BLOCK_BYTES, copy);
-  } else
+  if (s_haveClmul && end - p + (head ? CHUNK_BYTES : 0) >= FOLD_BLOCK_BYTES) {
+    c = foldRegister(lead, head, p, end, copy);
+    return registerGoingOn(c, p, end, copy);
+  }
 #endif
-  {
+  if (head) {
+    c = registerGoingOn(lead ^ loadWord(head), head + 4, head + CHUNK_BYTES);
+  } else {
     c = lead ^ takeWord(p, copy);
     p += 4;
   }
@@ -423,11 +469,19 @@ E_CRC32_WIDE_TARGET uint32_t mixedRegisterAfter(uint32_t lead, const uint8_t* p,
 }
 #endif
 
-uint32_t registerAfter(uint32_t lead, const uint8_t* p, const uint8_t* end) {
+// Whether registerAfter cuts a stream of that many words down with XORs.
+bool cutsDown(ptrdiff_t words) {
 #ifdef E_CRC32_CLMUL
   // With the wide fold, the cut-down only shares its parts.
-  const ptrdiff_t minWords = s_haveWideClmul ? MIXED_MIN_WORDS : SPARSE_MIN_WORDS;
-  while (s_haveAvx2 && (end - p) / 4 >= minWords) {
+  return s_haveAvx2 && words >= (s_haveWideClmul ? MIXED_MIN_WORDS : SPARSE_MIN_WORDS);
+#else
+  return false;
+#endif
+}
+
+uint32_t registerAfter(uint32_t lead, const uint8_t* p, const uint8_t* end) {
+#ifdef E_CRC32_CLMUL
+  while (cutsDown((end - p) / 4)) {
     const int n = int(std::min<ptrdiff_t>((end - p) / 4, SPARSE_CHUNK_WORDS));
     const bool streaming = (end - p) / 4 > n;
     uint32_t c;
@@ -454,7 +508,8 @@ uint32_t eCrc32::computeWords(const void* buffer, int32_t n) {
 
 namespace {
 // computeSplitBlock, the rest's bytes copied on the way when COPY. The copy goes with the fold alone, whose loads
-// it shares: the XOR cut-down is bound by loads and stores already.
+// it shares: the XOR cut-down is bound by loads and stores already. A head of one chunk enters the fold as the
+// start of its first block, which leaves the table steps to the last words.
 template <bool COPY>
 uint32_t splitBlock(const void* head, int32_t headBytes, const void* rest, int32_t n, CopyTo<COPY> copy) {
   if (n < 0) n = 0;
@@ -466,13 +521,17 @@ uint32_t splitBlock(const void* head, int32_t headBytes, const void* rest, int32
     return 0;
   }
   const uint8_t* h = static_cast<const uint8_t*>(head);
-  if (headBytes > 0) lead = ahead(0, c = registerAfter(lead, h, h + headBytes));
-  if (whole > 0) {
-    if constexpr (COPY)
-      c = foldRegisterAfter(lead, r, r + whole, copy);
-    else
-      c = registerAfter(lead, r, r + whole);
-    lead = ahead(0, c);
+  if (headBytes == CHUNK_BYTES && whole > 0 && (COPY || !cutsDown(ptrdiff_t(whole / 4)))) {
+    lead = ahead(0, c = foldRegisterAfter(lead, r, r + whole, copy, h));
+  } else {
+    if (headBytes > 0) lead = ahead(0, c = registerAfter(lead, h, h + headBytes));
+    if (whole > 0) {
+      if constexpr (COPY)
+        c = foldRegisterAfter(lead, r, r + whole, copy);
+      else
+        c = registerAfter(lead, r, r + whole);
+      lead = ahead(0, c);
+    }
   }
   if (whole < size_t(n)) {
     uint32_t last = 0;

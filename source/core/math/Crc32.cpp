@@ -99,14 +99,34 @@ __attribute__((target("pclmul,ssse3"))) inline __m128i foldLane(__m128i lane, __
                        data);
 }
 
-// a is congruent to the blocks; its four words in stream order give the register.
+// x^96 and x^64 mod P, which move the top half of a 128-bit value down; floor(x^64 / P) and P, which reduce 64 bits.
+uint64_t s_reduce128[2];
+uint64_t s_barrett[2];
+
+// The quotient of x^64 by P.
+uint64_t x64OverP() {
+  constexpr unsigned __int128 P = (unsigned __int128)1 << 32 | eCrc32::POLYNOMIAL;
+  unsigned __int128 r = (unsigned __int128)1 << 64;
+  uint64_t q = 0;
+  for (int i = 64; i >= 32; --i)
+    if ((r >> i) & 1) {
+      r ^= P << (i - 32);
+      q |= uint64_t(1) << (i - 32);
+    }
+  return q;
+}
+
+// a is congruent to the blocks; the register is its remainder mod P, byte-reversed: the top half moved down into
+// the bottom, then Barrett's reduction of the 64 bits left.
 __attribute__((target("pclmul,ssse3"))) inline uint32_t registerOf(__m128i a) {
-  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  uint8_t bytes[16];
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), _mm_shuffle_epi8(a, reverse));
-  uint32_t c = loadWord(bytes);
-  for (int i = 4; i < 16; i += 4) c = ahead(0, c) ^ loadWord(bytes + i);
-  return c;
+  const __m128i down = _mm_set_epi64x(int64_t(s_reduce128[1]), int64_t(s_reduce128[0]));
+  const __m128i barrett = _mm_set_epi64x(int64_t(s_barrett[1]), int64_t(s_barrett[0]));
+  const __m128i top = _mm_srli_si128(a, 8);
+  const __m128i moved = _mm_xor_si128(_mm_clmulepi64_si128(_mm_srli_epi64(top, 32), down, 0x00),
+                                      _mm_clmulepi64_si128(_mm_and_si128(top, _mm_set_epi32(0, 0, 0, -1)), down, 0x10));
+  const __m128i v = _mm_xor_si128(moved, _mm_move_epi64(a));
+  const __m128i q = _mm_srli_epi64(_mm_clmulepi64_si128(_mm_srli_epi64(v, 32), barrett, 0x00), 32);
+  return byteSwap32(uint32_t(_mm_cvtsi128_si32(_mm_xor_si128(_mm_clmulepi64_si128(q, barrett, 0x10), v))));
 }
 
 // The value congruent to the whole blocks at p (the first word XORed with lead), p advanced past them. With a
@@ -263,6 +283,8 @@ void eCrc32::initTable() {
 #ifdef E_CRC32_CLMUL
   s_fold512[0] = xPowerMod(512), s_fold512[1] = xPowerMod(576);
   s_fold128[0] = xPowerMod(128), s_fold128[1] = xPowerMod(192);
+  s_reduce128[0] = xPowerMod(96), s_reduce128[1] = xPowerMod(64);
+  s_barrett[0] = x64OverP(), s_barrett[1] = uint64_t(1) << 32 | POLYNOMIAL;
   __builtin_cpu_init();
   s_haveClmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
   s_fold1024[0] = xPowerMod(1024), s_fold1024[1] = xPowerMod(1088);

@@ -311,22 +311,18 @@ void eSocket::putMessage(const eClientMessage& message) {
     m_mailbox.swap(m_inbox);
   else
     memcpy(m_mailbox.get(), &message, message.size);
-  m_mailboxFull = 1;
+  m_mailboxFull.store(1, std::memory_order_release);
 }
 
 void eSocket::deliverMessage(int32_t clientId, const eClientMessage& message) {
   if (eSocket* c = findClient(clientId)) c->putMessage(message);
 }
 
-bool eSocket::mailboxFull() {
-  std::lock_guard<std::mutex> lock(m_mailboxMutex);
-  return m_mailboxFull != 0;
-}
-
 int eSocket::takeMessage(uint32_t* outValue, void* buffer, int bufferSize) {
+  if (!mailboxFull()) return 0;
   std::lock_guard<std::mutex> lock(m_mailboxMutex);
   if (!m_mailboxFull) return 0;
-  m_mailboxFull = 0;
+  m_mailboxFull.store(0, std::memory_order_relaxed);
   if (m_mailbox[0].size < eClientMessage::HEADER_SIZE) eFatal("[Net] Wrong data size.");
   int length = m_mailbox[0].size - eClientMessage::HEADER_SIZE;
   if (length > bufferSize) {

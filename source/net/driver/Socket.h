@@ -158,7 +158,8 @@ class eSocket {
   // The message of the last protocol break seen on this connection; empty when none.
   const std::string& protocolBreak() const { return m_protocolBreak; }
   void noteProtocolBreak(const std::string& message);
-  bool mailboxFull();
+  // Without the mailbox's lock: exact for the connection's reader, which alone fills the mailbox.
+  bool mailboxFull() const { return m_mailboxFull.load(std::memory_order_acquire) != 0; }
   // Shuts the connection down once, so that its thread sees the end; answers whether this call did it.
   bool cutOff();
   // Passes queued bytes on as far as the system takes them; false once a send failed.
@@ -182,7 +183,8 @@ class eSocket {
   // exchanging the two buffers, any other message by a copy.
   std::unique_ptr<eClientMessage[]> m_inbox;
   std::mutex m_mailboxMutex;
-  uint8_t m_mailboxFull = 0;
+  // Written under the mailbox's lock; read without it to see whether there is anything to take.
+  std::atomic<uint8_t> m_mailboxFull{0};
   std::atomic<int> m_packetsSent{0};
   std::atomic<int> m_packetsReceived{0};
   std::string m_protocolBreak;

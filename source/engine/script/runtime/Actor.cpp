@@ -79,6 +79,7 @@ struct InstallActorHooks {
     };
     theActorHooks.startScript = [](ePivot* actor) { static_cast<Actor*>(actor)->startScript(); };
     theActorHooks.postRestart = [](ePivot* actor) { static_cast<Actor*>(actor)->runRestartFunction(); };
+    theActorHooks.anyActorBegun = [] { return theActors.count() > 0; };
     eAction::ignoresEvents = [](const eObject* activator) {
       return isExactlyActor(activator) && static_cast<const Actor*>(activator)->hasFlags(Actor::EVENTS_IGNORED);
     };

@@ -102,6 +102,17 @@ struct MachineStacks {
 };
 }  // namespace
 
+namespace {
+thread_local eNodeBlocks t_actors(sizeof(Actor), 64);
+}  // namespace
+
+void* Actor::operator new(size_t size) { return size == sizeof(Actor) ? t_actors.take() : ::operator new(size); }
+
+void Actor::operator delete(void* p, size_t size) noexcept {
+  if (size == sizeof(Actor) && p) t_actors.give(p);
+  else ::operator delete(p);
+}
+
 Actor::Actor() { ++s_liveCount; }
 
 Actor::Actor(const eString& name, eGroup* parent) : ePivot(name, parent) { ++s_liveCount; }

@@ -84,6 +84,10 @@ class Actor : public ePivot {
   Actor(const Actor&) = delete;
   Actor& operator=(const Actor&) = delete;
   ~Actor() override;
+  // Actors of this class come from blocks of actors kept for the thread, freed ones first, so that a level's
+  // actors lie together and going costs no heap work; larger subclasses come from the heap.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size) noexcept;
 
   int receiveMsg(eMsg* msg) override;
   void serialize(Archive& ar) override;

@@ -64,8 +64,8 @@ class eNodeBlocks {
   }
   void give(void* p) {
     // Nodes tend to go in the order they were made: the node two places on is fetched for its turn.
-    const char* ahead = static_cast<const char*>(p) + 2 * m_size;
-    for (size_t line = 0; line < m_size; line += 64) __builtin_prefetch(ahead + line);
+    const uintptr_t ahead = reinterpret_cast<uintptr_t>(p) + 2 * m_size;  // it may lie past the block
+    for (size_t line = 0; line < m_size; line += 64) __builtin_prefetch(reinterpret_cast<const void*>(ahead + line));
     if (--m_live == 0) {
       m_freed = nullptr;
       m_next = m_end = m_current = nullptr;

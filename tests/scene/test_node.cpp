@@ -208,3 +208,22 @@ TEST(Node, BareNodesCannotBeClonedButBoxedStringsCan) {
   eRefPtr<eString2> empty = loadFromBytes<eString2>(saveToBytes(blank.get()));
   EXPECT_TRUE(empty->getValue().isEmpty());
 }
+
+#if !defined(E_NODES_FROM_HEAP)
+// Blocks of four: freed places are taken first; once all are freed, the next ones lie side by side from the first
+// block on, across into the second.
+TEST(NodeBlocks, FreedPlacesFirstThenSideBySideFromTheFirstBlockOnceAllAreFreed) {
+  constexpr size_t SIZE = 48;
+  eNodeBlocks blocks(SIZE, 4);
+  std::vector<void*> made;
+  for (int i = 0; i < 6; ++i) made.push_back(blocks.take());
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(static_cast<char*>(made[i]) - static_cast<char*>(made[i - 1]), ptrdiff_t(SIZE));
+  EXPECT_EQ(static_cast<char*>(made[5]) - static_cast<char*>(made[4]), ptrdiff_t(SIZE));
+  blocks.give(made[2]);
+  blocks.give(made[4]);
+  EXPECT_EQ(blocks.take(), made[4]);
+  EXPECT_EQ(blocks.take(), made[2]);
+  for (void* p : {made[3], made[0], made[5], made[1], made[2], made[4]}) blocks.give(p);
+  for (void* p : made) EXPECT_EQ(blocks.take(), p);
+}
+#endif

@@ -10,6 +10,7 @@
 #include "engine/anim/SRPCombineCtrl.h"
 #include "engine/gadgets/Commitable.h"
 #include "engine/scene/ALBox.h"
+#include "engine/scene/ActorHooks.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/PostUpdateCallback.h"
@@ -288,4 +289,80 @@ TEST(Scene, LoadXrefTakesTheXrefPivotOrTheFirstActor) {
   EXPECT_EQ(fatalMessageOf([] { eScene::loadXref("none.ar"); }),
             "eScene::loadXref(): Actor not found\nin file 'none.ar'.");
   EXPECT_EQ(eScene::current(), current.get());
+}
+
+namespace {
+eALBoxCoords cubeAt(float x) { return eALBoxCoords{{x - 1, -1, -1, x + 1, 1, 1}}; }
+
+// A box that counts the ends of its overlaps.
+class EndCountingBox : public eALBox {
+ public:
+  explicit EndCountingBox(int& ends) : m_ends(ends) {}
+  void overlapEnd(eALBox* other) override {
+    ++m_ends;
+    eALBox::overlapEnd(other);
+  }
+
+ private:
+  int& m_ends;
+};
+
+// A node that, as it is destroyed, counts the colliders of a box.
+class CollidersWatcher : public eNode {
+ public:
+  CollidersWatcher(const eALBox* box, int& seen) : m_box(box), m_seen(seen) {}
+  ~CollidersWatcher() override { m_seen = m_box->colliders().count(); }
+
+ private:
+  const eALBox* m_box;
+  int& m_seen;
+};
+}  // namespace
+
+// Four observers whose boxes all overlap outlive their scene, which dies with the boxes queued or listed. Each box
+// is left unregistered with no colliders and works in the next scene; a box class of its own still sees its
+// overlaps end; while an actor has begun (its script may run as it dies), a node that dies with the scene before
+// the observers leave finds their boxes as they were.
+TEST(Scene, ADyingSceneLeavesItsBoxesAsUnregisteringThemOneByOneDoes) {
+  struct Case {
+    bool listed, countingBox, actorBegun;
+  };
+  const auto keptHook = theActorHooks.anyActorBegun;
+  for (const Case c : {Case{false, false, false}, Case{true, false, false}, Case{false, true, false},
+                       Case{true, true, false}, Case{false, false, true}}) {
+    SCOPED_TRACE(testing::Message() << "listed " << c.listed << " counting box " << c.countingBox << " begun "
+                                    << c.actorBegun);
+    theActorHooks.anyActorBegun = c.actorBegun ? +[] { return true; } : +[] { return false; };
+    std::vector<eRefPtr<eNode>> observers;
+    int ends = 0, seen = -1;
+    {
+      eRefPtr<eScene> scene(new eScene);
+      for (int i = 0; i < 4; ++i) {
+        auto* observer = new eObserver;
+        scene->attachChild(observer);
+        observers.emplace_back(observer);
+        if (c.countingBox && i == 0) (new EndCountingBox(ends))->bindToNode(observer, cubeAt(0));
+        else new eALBox(observer, cubeAt(0.5f * float(i)));
+      }
+      scene->attachChild(new CollidersWatcher(observers[1]->getALBox(), seen), 0);
+      if (c.listed) {
+        scene->collisionMgr().settle();
+        ASSERT_EQ(observers[1]->getALBox()->colliders().count(), 3);
+      }
+    }
+    EXPECT_EQ(ends, c.countingBox ? 3 : 0);
+    if (c.actorBegun) {
+      EXPECT_EQ(seen, 3);
+    }
+    for (const eRefPtr<eNode>& observer : observers) {
+      const eALBox* box = observer->getALBox();
+      EXPECT_FALSE(box->isRegistered());
+      EXPECT_EQ(box->id(), -1);
+      EXPECT_TRUE(box->colliders().isEmpty());
+    }
+    eRefPtr<eScene> next(new eScene);
+    for (const eRefPtr<eNode>& observer : observers) next->attachChild(observer.get());
+    for (const eRefPtr<eNode>& observer : observers) EXPECT_EQ(observer->getALBox()->colliders().count(), 3);
+  }
+  theActorHooks.anyActorBegun = keptHook;
 }

@@ -10,6 +10,8 @@ struct eActorHooks {
   bool (*hasScriptClass)(const ePivot* actor, const eString& className) = nullptr;
   void (*startScript)(ePivot* actor) = nullptr;
   void (*postRestart)(ePivot* actor) = nullptr;
+  // Some actor has begun: destroying it runs its script's end blocks.
+  bool (*anyActorBegun)() = nullptr;
 };
 extern eActorHooks theActorHooks;
 

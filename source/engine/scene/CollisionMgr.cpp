@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <typeinfo>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -810,4 +811,26 @@ bool eCollisionMgr::followLinks(int axis, const std::vector<int32_t>& prev, cons
     p = q;
   }
   return false;
+}
+
+// ---- scene teardown ----
+
+bool eCollisionMgr::releaseAllBoxes() {
+  if (m_callbackDepth > 0 || m_loading || !m_forgetters.empty()) return false;
+  for (const eALBox* box : m_boxes)
+    if (box && (typeid(*box) != typeid(eALBox) || box->m_kind >= eALBox::STATIC || box->m_table != this)) return false;
+  for (eALBox*& box : m_boxes) {
+    if (!box) continue;
+    box->m_colliders.freeStorage();
+    box->m_pairs.reset(0);
+    box->m_id = -1;
+    box->m_table = nullptr;
+    box->m_scene = nullptr;
+    box = nullptr;
+  }
+  m_pending.clear();
+  for (AxisList& list : m_axes) list.assign({});
+  m_z.clear();
+  reset();
+  return true;
 }

@@ -101,6 +101,12 @@ class eCollisionMgr : public eObject {
   void enterLoadedBox(eALBox* box, const eALBoxLinks& links, const char* source);
   // Tells every registered box that the node left the scene.
   void forgetNode(eNode* node);
+  // For a scene that is being destroyed while nothing can look at its boxes: when every box of the table is a
+  // plain dynamic eALBox and none forgets nodes, the overlap callbacks of its queued insertions and of its leaving
+  // only add to and take from colliders lists that all end empty. Every box is then left unregistered with no
+  // colliders and no pairs, as unregistering them one by one leaves it, and the manager is reset; answers true.
+  // Otherwise nothing changes and it answers false.
+  bool releaseAllBoxes();
 
   int32_t boxCount() const { return m_boxes.count(); }
   eALBox* boxAt(int32_t id) const { return id >= 0 && id < m_boxes.count() ? m_boxes[id] : nullptr; }

@@ -256,7 +256,7 @@ void KeyedAxis::assign(const std::vector<AxisEnd>& ends) {
 
 void KeyedAxis::clear() {
   std::fill(m_at.begin(), m_at.end(), UNLINKED);
-  m_values.clear();
+  if (m_linked > 0) m_values.clear();  // each linked end holds its count; with none they are all 0
   m_linked = 0;
   m_low = KEY_MID - 2;
   m_high = KEY_MID;

@@ -69,6 +69,32 @@ ScriptCell nativeGetParent(eObject* object, ScriptCell) { return cellFromObject(
 
 // ---- construction ----
 
+#if !defined(E_NODES_FROM_HEAP)
+void* eNodeBlocks::nextBlock() {
+  char* block = m_current ? *reinterpret_cast<char**>(m_current) : m_first;
+  if (!block) {
+    block = static_cast<char*>(memAllocChecked(BLOCK_LINK + m_perBlock * m_size));
+    *reinterpret_cast<char**>(block) = nullptr;
+    (m_current ? *reinterpret_cast<char**>(m_current) : m_first) = block;
+  }
+  m_current = block;
+  m_next = block + BLOCK_LINK + m_size;
+  m_end = block + BLOCK_LINK + m_perBlock * m_size;
+  return block + BLOCK_LINK;
+}
+#endif
+
+namespace {
+thread_local eNodeBlocks t_nodes(sizeof(eNode), 128);
+}  // namespace
+
+void* eNode::operator new(size_t size) { return size == sizeof(eNode) ? t_nodes.take() : ::operator new(size); }
+
+void eNode::operator delete(void* p, size_t size) noexcept {
+  if (size == sizeof(eNode) && p) t_nodes.give(p);
+  else ::operator delete(p);
+}
+
 eNode::eNode() { ++s_liveCount; }
 
 eNode::eNode(const eString& name, eGroup* parent) : eNode() {

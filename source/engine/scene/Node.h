@@ -1,7 +1,9 @@
 #pragma once
 // eNode: what every object of the scene graph has: name, parent, state flags, bound, masks, collision box.
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <new>
 
 #include "core/lang/Object.h"
 #include "core/math/Maths.h"
@@ -29,6 +31,63 @@ class eTraverseAction {
 
   virtual ~eTraverseAction() = default;
   virtual int visit(eNode* node) = 0;
+};
+
+// Nodes of one size from blocks kept for the thread: freed ones first, then the rest of the current block, then the
+// blocks after it. Blocks are never handed back; each links to the one made after it. Once every node of the blocks
+// is freed, the next ones are taken from the first block on again, side by side in the order they are made, as the
+// nodes of a level are made and torn down together. A node is destroyed on the thread that made it, as the scene
+// graph lives on the main thread. Under the address sanitizer every node comes from the heap.
+class eNodeBlocks {
+ public:
+  constexpr eNodeBlocks(size_t size, size_t perBlock) : m_size(size), m_perBlock(perBlock) {}
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define E_NODES_FROM_HEAP 1
+#endif
+#endif
+#if defined(E_NODES_FROM_HEAP)
+  void* take() { return ::operator new(m_size); }
+  void give(void* p) { ::operator delete(p); }
+#else
+  void* take() {
+    ++m_live;
+    if (void* p = m_freed) {
+      m_freed = *static_cast<void**>(p);
+      return p;
+    }
+    if (m_next == m_end) [[unlikely]]
+      return nextBlock();
+    void* p = m_next;
+    m_next += m_size;
+    return p;
+  }
+  void give(void* p) {
+    // Nodes tend to go in the order they were made: the node two places on is fetched for its turn.
+    const uintptr_t ahead = reinterpret_cast<uintptr_t>(p) + 2 * m_size;  // it may lie past the block
+    for (size_t line = 0; line < m_size; line += 64) __builtin_prefetch(reinterpret_cast<const void*>(ahead + line));
+    if (--m_live == 0) {
+      m_freed = nullptr;
+      m_next = m_end = m_current = nullptr;
+      return;
+    }
+    *static_cast<void**>(p) = m_freed;
+    m_freed = p;
+  }
+#endif
+
+ private:
+  static constexpr size_t BLOCK_LINK = 16;  // the link to the block after, ahead of the nodes
+  void* nextBlock();
+
+  size_t m_size;
+  size_t m_perBlock;
+  size_t m_live = 0;
+  void* m_freed = nullptr;
+  char* m_next = nullptr;
+  char* m_end = nullptr;
+  char* m_first = nullptr;    // the oldest block
+  char* m_current = nullptr;  // the block that m_next lies in
 };
 
 // Told of every node that is being destroyed while installed: skins drop their references to bones that go.
@@ -70,6 +129,9 @@ class eNode : public eRefCounter {
   eNode(const eString& name, eGroup* parent);
   eNode(const eNode* source, Cloner& cloner);
   ~eNode() override;
+  // Plain nodes come from blocks kept for the thread (eNodeBlocks); those of larger classes from the heap.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size) noexcept;
 
   int receiveMsg(eMsg* msg) override;
   void serialize(Archive& ar) override;

@@ -67,6 +67,9 @@ eScene::eScene(const eScene* source, Cloner& cloner)
 
 eScene::~eScene() {
   if (unrefPhysiqueBonesHook) unrefPhysiqueBonesHook(this);
+  // With no script to run as the nodes go, nothing looks at the broad phase until it is empty: its boxes can
+  // leave all at once instead of one by one.
+  if (!theActorHooks.anyActorBegun || !theActorHooks.anyActorBegun()) m_collisionMgr.releaseAllBoxes();
   clear();
   if (eALBox* box = getALBox()) box->unregister();
   if (s_current == this) setCurrent(nullptr);

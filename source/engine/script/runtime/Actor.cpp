@@ -79,6 +79,7 @@ struct InstallActorHooks {
     };
     theActorHooks.startScript = [](ePivot* actor) { static_cast<Actor*>(actor)->startScript(); };
     theActorHooks.postRestart = [](ePivot* actor) { static_cast<Actor*>(actor)->runRestartFunction(); };
+    theActorHooks.anyActorBegun = [] { return theActors.count() > 0; };
     eAction::ignoresEvents = [](const eObject* activator) {
       return isExactlyActor(activator) && static_cast<const Actor*>(activator)->hasFlags(Actor::EVENTS_IGNORED);
     };
@@ -100,6 +101,17 @@ struct MachineStacks {
   CallFrame frames[Actor::MAX_FRAMES];
 };
 }  // namespace
+
+namespace {
+thread_local eNodeBlocks t_actors(sizeof(Actor), 64);
+}  // namespace
+
+void* Actor::operator new(size_t size) { return size == sizeof(Actor) ? t_actors.take() : ::operator new(size); }
+
+void Actor::operator delete(void* p, size_t size) noexcept {
+  if (size == sizeof(Actor) && p) t_actors.give(p);
+  else ::operator delete(p);
+}
 
 Actor::Actor() { ++s_liveCount; }
 

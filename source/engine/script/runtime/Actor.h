@@ -84,6 +84,10 @@ class Actor : public ePivot {
   Actor(const Actor&) = delete;
   Actor& operator=(const Actor&) = delete;
   ~Actor() override;
+  // Actors of this class come from blocks of actors kept for the thread, freed ones first, so that a level's
+  // actors lie together and going costs no heap work; larger subclasses come from the heap.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size) noexcept;
 
   int receiveMsg(eMsg* msg) override;
   void serialize(Archive& ar) override;
@@ -195,18 +199,32 @@ class Actor : public ePivot {
   // The class name: a .def path or an inline class beginning with '?'; editable values follow a further '?'.
   eString className;
 
+  // The members that going touches come first, in three cache lines; then the rest of the machine's state.
   // The script machine's stacks, STACK_CELLS cells and MAX_FRAMES frames in one block that the actor gets when it
   // is bound to a class or first runs code (null until then, with their tops), and the active state path.
   ScriptCell* stack = nullptr;
-  ScriptCell* stackTop = nullptr;
-  CallFrame* frames = nullptr;
-  CallFrame* frameTop = nullptr;
-  State* activePath[MAX_STATE_LEVELS] = {};
   int activeDepth = 0;
   uint32_t runFlags = 0;
   eArray<eRefPtr<Gadget>> gadgets;
   eArray<eNode*> nodes;        // not counted
   eArray<ScriptCell> cells;
+
+ private:
+  eRefPtr<Script> m_script;
+  eArray<ActorMsgHandler> m_msgHandlers;
+  eActorModelLink* m_modelLink = nullptr;  // not counted: the link unbinds itself when it goes
+  eArray<eCollision*> m_collisionGadgets;  // not counted
+  Actor* m_owner = nullptr;               // not counted
+  eArray<SignalReceiver> m_signalCounters;
+  eArray<SignalSource> m_signalSources;
+  eArray<Actor*> m_signalEmitters;     // the actors whose sources hold this one
+  eArray<Actor*> m_signalReceiversOf;  // the actors this one's sources hold
+
+ public:
+  ScriptCell* stackTop = nullptr;
+  CallFrame* frames = nullptr;
+  CallFrame* frameTop = nullptr;
+  State* activePath[MAX_STATE_LEVELS] = {};
 
  private:
   // Begun in this run: the flag alone may come from an archive, where nothing of the class part began.
@@ -215,18 +233,9 @@ class Actor : public ePivot {
   void makeMachineStacks();
   void drawFaded(eDrawContext& ctx, float alpha);
 
-  eRefPtr<Script> m_script;
-  int16_t m_throwerIndex = NO_THROWER;
-  eArray<ActorMsgHandler> m_msgHandlers;
-  eActorModelLink* m_modelLink = nullptr;  // not counted: the link unbinds itself when it goes
   eActorMovementController* m_movementController = nullptr;  // not counted: the gadget unbinds itself at its end
-  eArray<eCollision*> m_collisionGadgets;  // not counted
-  Actor* m_owner = nullptr;               // not counted
+  int16_t m_throwerIndex = NO_THROWER;
   float m_attackMultiplier = 1;
-  eArray<SignalReceiver> m_signalCounters;
-  eArray<SignalSource> m_signalSources;
-  eArray<Actor*> m_signalEmitters;     // the actors whose sources hold this one
-  eArray<Actor*> m_signalReceiversOf;  // the actors this one's sources hold
   float m_powerUpScale = 1;
   ePoint3 m_extent{0, 0, 0};
   float m_degradationDist = 0;

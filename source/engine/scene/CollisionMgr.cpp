@@ -196,6 +196,20 @@ void eCollisionMgr::noteCallbacks(const eALBox* box) {
   flags = uint8_t((flags & TOUCHED) | (box->m_kind & KIND_BITS) | (typeid(*box) == typeid(eALBox) ? PLAIN : 0));
 }
 
+void eCollisionMgr::makeCall(const Call& c) {
+  eALBox* const pair[2] = {m_boxes[c.high], m_boxes[c.low]};
+  for (int side = 0; side < 2; ++side) {
+    if (!(c.collects & (1 << side))) continue;
+    eArray<eNode*>& colliders = pair[side]->m_colliders;
+    eNode* const other = pair[side ^ 1]->m_owner;
+    if (c.change > 0) {
+      if (other && colliders.indexOf(other) < 0) colliders.append(other);
+    } else if (const int i = colliders.indexOf(other); i >= 0) {
+      colliders.removeSwap(i);
+    }
+  }
+}
+
 // The callbacks of plain boxes touch only the two boxes' colliders, and an ending overlap sends "untouch" only
 // for a pair with its touch bit set: such changes can wait until something reads colliders or other callbacks
 // run. Whether each box collects the other is decided now, as the callbacks would have.
@@ -209,7 +223,13 @@ bool eCollisionMgr::overlapChanged(int32_t high, int32_t low, int change) {
   const int kh = h & KIND_BITS, kl = l & KIND_BITS;
   const uint8_t collects = uint8_t((kh != 0 && kh >= kl ? 1 : 0) | (kl != 0 && kl >= kh ? 2 : 0));
   if (collects == 0) return false;
-  m_calls.push_back(Call{int16_t(high), int16_t(low), int8_t(change), collects});
+  const Call call{int16_t(high), int16_t(low), int8_t(change), collects};
+  // A small table stays in the core's cache, where waiting gains nothing.
+  if (m_boxes.count() < CALLS_WAIT_FROM) {
+    makeCall(call);
+    return false;
+  }
+  m_calls.push_back(call);
   if (m_calls.size() >= CALLS_MADE_TOGETHER) makeCalls();
   return false;
 }
@@ -241,18 +261,7 @@ void eCollisionMgr::makeCalls() {
   for (size_t k = 0; k < n; ++k) {
     fetchBoxes(k + 2 * CALLS_AHEAD);
     fetchColliders(k + CALLS_AHEAD);
-    const Call& c = calls[k];
-    eALBox* const pair[2] = {boxes[c.high], boxes[c.low]};
-    for (int side = 0; side < 2; ++side) {
-      if (!(c.collects & (1 << side))) continue;
-      eArray<eNode*>& colliders = pair[side]->m_colliders;
-      eNode* const other = pair[side ^ 1]->m_owner;
-      if (c.change > 0) {
-        if (other && colliders.indexOf(other) < 0) colliders.append(other);
-      } else if (const int i = colliders.indexOf(other); i >= 0) {
-        colliders.removeSwap(i);
-      }
-    }
+    makeCall(calls[k]);
   }
   calls.clear();
   if (m_calls.empty()) m_calls.swap(calls);  // the storage, for the next calls

@@ -66,7 +66,7 @@ class eCollisionMgr : public eObject {
   // The overlap callbacks of two listed boxes of the table that began (+1) or ended (-1) to overlap on all axes,
   // by id. Those of two plain boxes (eALBox's own callbacks, which only keep the colliders) that send no message
   // wait, in order, and are made together with their boxes fetched first; the callbacks of other boxes and every
-  // read of colliders make them first. True when callbacks ran now.
+  // read of colliders make them first. True when callbacks other than those of plain boxes ran now.
   bool overlapChanged(int32_t high, int32_t low, int change);
   // The waiting callbacks, before callbacks made at once.
   void makeWaitingCalls() {
@@ -219,8 +219,11 @@ class eCollisionMgr : public eObject {
     uint8_t collects;  // 1 the high box, 2 the low box
   };
   static constexpr size_t CALLS_MADE_TOGETHER = 128;
+  // Tables of fewer boxes make the calls of plain boxes at once.
+  static constexpr int32_t CALLS_WAIT_FROM = 4096;
   static constexpr size_t CALLS_AHEAD = 8;  // how far ahead makeCalls fetches colliders, boxes twice as far
   void makeCalls();
+  [[gnu::always_inline]] inline void makeCall(const Call& c);
 
   // Departures come together, many boxes leaving at once: room for this many is made at the first.
   static constexpr size_t MIN_DEPARTURES_KEPT = 64;

@@ -218,6 +218,7 @@ class eCollisionMgr : public eObject {
     int8_t change;
     uint8_t collects;  // 1 the high box, 2 the low box
   };
+  static_assert(MAX_BOXES <= INT16_MAX, "a waiting call holds its ids in 16 bits");
   static constexpr size_t CALLS_MADE_TOGETHER = 128;
   // Tables of fewer boxes make the calls of plain boxes at once.
   static constexpr int32_t CALLS_WAIT_FROM = 4096;

@@ -947,3 +947,111 @@ TEST(EndKeySort, SortsAsTheWholeKeysDo) {
     }
   }
 }
+
+namespace {
+// A box of a subclass, whose callbacks run at once, while those of plain boxes may wait.
+class AtOnceBox : public eALBox {};
+
+// A box that reads the colliders of the boxes it begins or ends to overlap, in its callbacks.
+class WatchingBox : public eALBox {
+ public:
+  void overlapBegin(eALBox* other) override {
+    eALBox::overlapBegin(other);
+    watch(other);
+  }
+  void overlapEnd(eALBox* other) override {
+    eALBox::overlapEnd(other);
+    watch(other);
+  }
+  std::vector<std::vector<std::string>> seen;
+
+ private:
+  void watch(const eALBox* other) {
+    std::vector<std::string> names;
+    for (eNode* n : other->colliders()) names.push_back(n->name().c_str());
+    seen.push_back(names);
+  }
+};
+}  // namespace
+
+// The same boxes, plain in one scene and of a subclass in the other, take the same steps among watching boxes,
+// with touches now and then: the colliders in their order, what the watchers read in their callbacks and the
+// "untouch" messages come out the same. Crowded, so that many changes wait at once; in a small table and in one
+// large enough that plain boxes' callbacks wait, made so by boxes standing far away.
+TEST_F(BroadPhase, WaitingCallbacksOfPlainBoxesGiveWhatCallbacksAtOnceGive) {
+  constexpr int BOXES = 400, WATCHERS = 6, ROUNDS = 40;
+  for (const int far : {0, 4096}) {
+    SCOPED_TRACE(far);
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> place(-12, 12), placeZ(-3, 3), step(-0.6f, 0.6f);
+    std::uniform_int_distribution<int> kind(0, 2), pick(0, BOXES + WATCHERS - 1);
+    std::vector<eALBoxCoords> coords;
+    std::vector<int> kinds;
+    for (int i = 0; i < BOXES + WATCHERS; ++i) {
+      coords.push_back(cube(place(random), place(random), placeZ(random)));
+      kinds.push_back(kind(random));
+    }
+    enum Way { PLAIN, AT_ONCE };
+    eRefPtr<eScene> scenes[2] = {new eScene, new eScene};
+    std::vector<eALBox*> boxes[2];
+    std::vector<WatchingBox*> watchers[2];
+    std::vector<RecorderNode*> passives[2];
+    for (int way = 0; way < 2; ++way) {
+      eScene* scene = scenes[way].get();
+      for (int i = 0; i < far; ++i) new eALBox(new eNode("far", scene), cube(1000 + 3 * float(i), 0, 0));
+      for (int i = 0; i < BOXES + WATCHERS; ++i) {
+        const std::string name = "n" + std::to_string(i);
+        eNode* node;
+        if (kinds[size_t(i)] == 0) {
+          passives[way].push_back(new RecorderNode(name.c_str(), scene));
+          node = passives[way].back();
+        } else {
+          node = new Actor(name.c_str(), scene);
+        }
+        eALBox* box;
+        if (i >= BOXES) {
+          watchers[way].push_back(new WatchingBox);
+          box = watchers[way].back();
+        } else {
+          box = way == PLAIN ? new eALBox : new AtOnceBox;
+        }
+        box->bindToNode(node, coords[size_t(i)]);
+        boxes[way].push_back(box);
+      }
+    }
+    size_t untouches = 0;
+    for (int round = 0; round < ROUNDS; ++round) {
+      std::vector<float> d(3 * size_t(BOXES + WATCHERS));
+      for (float& v : d) v = step(random);
+      for (int way = 0; way < 2; ++way)
+        for (size_t i = 0; i < boxes[way].size(); ++i) {
+          eALBoxCoords c = boxes[way][i]->getBox();
+          boxes[way][i]->setCenter((c.v[0] + c.v[3]) / 2 + d[3 * i], (c.v[1] + c.v[4]) / 2 + d[3 * i + 1],
+                                   (c.v[2] + c.v[5]) / 2 + d[3 * i + 2]);
+        }
+      // Touches between overlapping boxes, whose ends send "untouch" from the walks of the next rounds.
+      for (int n = 0; n < 10; ++n) {
+        const int a = pick(random);
+        for (int b = 0; b < BOXES + WATCHERS; ++b) {
+          if (b == a || !overlapsAll(boxes[PLAIN][size_t(a)], boxes[PLAIN][size_t(b)])) continue;
+          for (int way = 0; way < 2; ++way)
+            sendTouchMessages(boxes[way][size_t(a)], boxes[way][size_t(b)]->owner(), true);
+          break;
+        }
+      }
+      ASSERT_EQ(stateOf(scenes[PLAIN]->collisionMgr(), boxes[PLAIN]),
+                stateOf(scenes[AT_ONCE]->collisionMgr(), boxes[AT_ONCE]))
+          << "round " << round;
+    }
+    for (int w = 0; w < WATCHERS; ++w) {
+      EXPECT_FALSE(watchers[PLAIN][size_t(w)]->seen.empty());
+      EXPECT_EQ(watchers[PLAIN][size_t(w)]->seen, watchers[AT_ONCE][size_t(w)]->seen) << "watcher " << w;
+    }
+    for (size_t i = 0; i < passives[PLAIN].size(); ++i) {
+      EXPECT_EQ(passives[PLAIN][i]->received, passives[AT_ONCE][i]->received) << "passive " << i;
+      untouches += size_t(std::count(passives[PLAIN][i]->received.begin(), passives[PLAIN][i]->received.end(),
+                                     std::string("untouch")));
+    }
+    EXPECT_GT(untouches, size_t(20));
+  }
+}

@@ -263,6 +263,17 @@ void eALBox::assignId(eCollisionMgr& mgr) {
   m_pairs.reset((m_id + 1) / 2);
   mgr.setBoxSlot(m_id, this);
   m_table = &mgr;
+  mgr.noteCallbacks(this);
+}
+
+void eALBox::setKind(uint8_t kind) {
+  if (m_table && m_table->boxAt(m_id) == this) {
+    m_table->makeWaitingCalls();
+    m_kind = kind;
+    m_table->noteCallbacks(this);
+    return;
+  }
+  m_kind = kind;
 }
 
 void eALBox::registerDynamic(eCollisionMgr& mgr) {
@@ -421,6 +432,7 @@ void eALBox::togglePairAxis(eALBox* high, eALBox* low, int axis) {
 
 void eALBox::overlapChanged(eALBox* high, eALBox* low, int change) {
   eCollisionMgr* mgr = high->m_table;
+  mgr->makeWaitingCalls();
   mgr->enterCallbacks();
   if (change > 0) {
     high->overlapBegin(low);
@@ -436,6 +448,7 @@ void eALBox::overlapChanged(eALBox* high, eALBox* low, int change) {
 void eALBox::setLowerPair(int32_t lowId, uint8_t nibble) {
   const uint8_t byte = m_pairs.byte(lowId >> 1);
   if ((nibble & PAIR_BITS) && !(byte & (PAIR_BITS << (lowId & 1))) && m_table) m_table->noteNibble(lowId, m_id);
+  if ((nibble & TOUCH) && m_table) m_table->noteTouch(lowId, m_id);
   m_pairs.setByte(lowId >> 1, putNibble(byte, lowId, nibble));
 }
 
@@ -540,6 +553,7 @@ eArray<uint8_t> eALBox::archivedPairs() const {
 void eALBox::serialize(Archive& ar) {
   // A loading box refers to its scene only once the scene's manager has taken it, so that a record cut short
   // leaves nothing to unlink.
+  if (ar.isSaving() && m_table) m_table->settle();
   eScene* scene = m_scene;
   ar.serializePtr(scene);
   ar.serializePtr(m_owner);

@@ -130,7 +130,7 @@ class eALBox : public eRefCounter {
   eNode* owner() const { return m_owner; }
   int32_t id() const { return m_id; }
   uint8_t kind() const { return m_kind; }
-  void setKind(uint8_t kind) { m_kind = kind; }
+  void setKind(uint8_t kind);
   // The boxes that went in together since the lists were last read have begun their overlaps first.
   const eArray<eNode*>& colliders() const;
 
@@ -142,7 +142,12 @@ class eALBox : public eRefCounter {
     for (size_t line = 0; line < sizeof(eALBox); line += CACHE_LINE) __builtin_prefetch(at + line);
     __builtin_prefetch(at + sizeof(eALBox) - 1);
   }
-  void prefetchColliders() const { __builtin_prefetch(m_colliders.data()); }
+  void prefetchColliders() const {
+    const eNode* const* d = m_colliders.data();
+    const int n = m_colliders.count();
+    __builtin_prefetch(d);
+    if (n > 1) __builtin_prefetch(d + n - 1);
+  }
 
  protected:
   friend class eCollisionMgr;

@@ -186,8 +186,85 @@ void eCollisionMgr::coverIds() {
   for (AxisList& list : m_axes) list.cover(m_covered);
   if (m_planeOverlaps.size() < size_t(m_covered)) m_planeOverlaps.resize(size_t(m_covered));
   m_departureOf.resize(size_t(m_covered), -1);
+  m_callFlags.resize(size_t(m_covered), 0);
   m_pending.reserve(size_t(m_covered));  // boxes registered together queue without growing it
   m_z.cover(m_covered);
+}
+
+void eCollisionMgr::noteCallbacks(const eALBox* box) {
+  uint8_t& flags = m_callFlags[size_t(box->m_id)];
+  flags = uint8_t((flags & TOUCHED) | (box->m_kind & KIND_BITS) | (typeid(*box) == typeid(eALBox) ? PLAIN : 0));
+}
+
+void eCollisionMgr::makeCall(const Call& c) {
+  eALBox* const pair[2] = {m_boxes[c.high], m_boxes[c.low]};
+  for (int side = 0; side < 2; ++side) {
+    if (!(c.collects & (1 << side))) continue;
+    eArray<eNode*>& colliders = pair[side]->m_colliders;
+    eNode* const other = pair[side ^ 1]->m_owner;
+    if (c.change > 0) {
+      if (other && colliders.indexOf(other) < 0) colliders.append(other);
+    } else if (const int i = colliders.indexOf(other); i >= 0) {
+      colliders.removeSwap(i);
+    }
+  }
+}
+
+// The callbacks of plain boxes touch only the two boxes' colliders, and an ending overlap sends "untouch" only
+// for a pair with its touch bit set: such changes can wait until something reads colliders or other callbacks
+// run. Whether each box collects the other is decided now, as the callbacks would have.
+bool eCollisionMgr::overlapChanged(int32_t high, int32_t low, int change) {
+  const uint8_t h = m_callFlags[size_t(high)], l = m_callFlags[size_t(low)];
+  if (!(h & l & PLAIN) || (change < 0 && (h & TOUCHED))) {
+    makeWaitingCalls();
+    eALBox::overlapChanged(m_boxes[high], m_boxes[low], change);
+    return true;
+  }
+  const int kh = h & KIND_BITS, kl = l & KIND_BITS;
+  const uint8_t collects = uint8_t((kh != 0 && kh >= kl ? 1 : 0) | (kl != 0 && kl >= kh ? 2 : 0));
+  if (collects == 0) return false;
+  const Call call{int16_t(high), int16_t(low), int8_t(change), collects};
+  // A small table stays in the core's cache, where waiting gains nothing.
+  if (m_boxes.count() < CALLS_WAIT_FROM) {
+    makeCall(call);
+    return false;
+  }
+  m_calls.push_back(call);
+  if (m_calls.size() >= CALLS_MADE_TOGETHER) makeCalls();
+  return false;
+}
+
+// The slots of all the calls, then the boxes of each call and the colliders of a later one ahead of its turn, so
+// that the misses overlap; the calls in their order.
+void eCollisionMgr::makeCalls() {
+  std::vector<Call> calls;
+  calls.swap(m_calls);
+  eALBox* const* const boxes = m_boxes.data();
+  const size_t n = calls.size();
+  for (const Call& c : calls) {
+    __builtin_prefetch(boxes + c.high);
+    __builtin_prefetch(boxes + c.low);
+  }
+  auto fetchBoxes = [&](size_t k) {
+    if (k >= n) return;
+    boxes[calls[k].high]->prefetch();
+    boxes[calls[k].low]->prefetch();
+  };
+  auto fetchColliders = [&](size_t k) {
+    if (k >= n) return;
+    const Call& c = calls[k];
+    if (c.collects & 1) boxes[c.high]->prefetchColliders();
+    if (c.collects & 2) boxes[c.low]->prefetchColliders();
+  };
+  for (size_t k = 0; k < 2 * CALLS_AHEAD; ++k) fetchBoxes(k);
+  for (size_t k = 0; k < CALLS_AHEAD; ++k) fetchColliders(k);
+  for (size_t k = 0; k < n; ++k) {
+    fetchBoxes(k + 2 * CALLS_AHEAD);
+    fetchColliders(k + CALLS_AHEAD);
+    makeCall(calls[k]);
+  }
+  calls.clear();
+  if (m_calls.empty()) m_calls.swap(calls);  // the storage, for the next calls
 }
 
 void eCollisionMgr::releaseId(int32_t id) {
@@ -642,6 +719,7 @@ void eCollisionMgr::reset() {
   m_ties.clear();
   m_nibbleHolders.clear();
   m_forgetters.clear();
+  m_callFlags.clear();
   m_xyUnordered = false;
   compactLists();
   m_deferred = false;
@@ -733,8 +811,12 @@ void eCollisionMgr::enterLoadedBox(eALBox* box, const eALBoxLinks& links, const 
   box->m_table = this;
   stampRegistration(box);
   if (box->forgetsNodes()) addForgetter(id);
-  for (int32_t low = 0; low < id; ++low)
-    if (box->lowerPair(low) != 0) noteNibble(low, id);
+  noteCallbacks(box);
+  for (int32_t low = 0; low < id; ++low) {
+    const uint8_t nibble = box->lowerPair(low);
+    if (nibble != 0) noteNibble(low, id);
+    if (nibble & eALBox::TOUCH) noteTouch(low, id);
+  }
   if (int32_t(m_loadedLinks.size()) <= id) m_loadedLinks.resize(size_t(id) + 1);
   m_loadedLinks[size_t(id)] = links;
 }

@@ -60,7 +60,24 @@ class eCollisionMgr : public eObject {
   // that order gives.
   void queueInsert(eALBox* box);
   void settle() const {
+    if (!m_calls.empty()) const_cast<eCollisionMgr*>(this)->makeCalls();
     if (!m_pending.empty()) const_cast<eCollisionMgr*>(this)->insertPending();
+  }
+  // The overlap callbacks of two listed boxes of the table that began (+1) or ended (-1) to overlap on all axes,
+  // by id. Those of two plain boxes (eALBox's own callbacks, which only keep the colliders) that send no message
+  // wait, in order, and are made together with their boxes fetched first; the callbacks of other boxes and every
+  // read of colliders make them first. True when callbacks other than those of plain boxes ran now.
+  bool overlapChanged(int32_t high, int32_t low, int change);
+  // The waiting callbacks, before callbacks made at once.
+  void makeWaitingCalls() {
+    if (!m_calls.empty()) makeCalls();
+  }
+  // A box of the table took an id or changed its kind.
+  void noteCallbacks(const eALBox* box);
+  // A pair of two ids got its touch bit.
+  void noteTouch(int32_t lowId, int32_t highId) {
+    m_callFlags[size_t(lowId)] |= TOUCHED;
+    m_callFlags[size_t(highId)] |= TOUCHED;
   }
   // Before a box's ends walk: the queued insertions, the holes that boxes which left made in the x and y lists, and
   // the pair bits of those boxes that the boxes above them have yet to take (see Departure).
@@ -196,6 +213,25 @@ class eCollisionMgr : public eObject {
   // The plane overlaps of all listed boxes, from the lists' order.
   void rebuildPlaneOverlaps();
 
+  // What overlapChanged reads of a box, by id: its kind, and whether its callbacks are eALBox's own and it may
+  // have touched another box (never cleared while the table lasts).
+  static constexpr uint8_t KIND_BITS = 0x03;
+  static constexpr uint8_t PLAIN = 0x04;
+  static constexpr uint8_t TOUCHED = 0x08;
+  // A waiting overlap change: which of the boxes collect the other.
+  struct Call {
+    int16_t high, low;
+    int8_t change;
+    uint8_t collects;  // 1 the high box, 2 the low box
+  };
+  static_assert(MAX_BOXES <= INT16_MAX, "a waiting call holds its ids in 16 bits");
+  static constexpr size_t CALLS_MADE_TOGETHER = 128;
+  // Tables of fewer boxes make the calls of plain boxes at once.
+  static constexpr int32_t CALLS_WAIT_FROM = 4096;
+  static constexpr size_t CALLS_AHEAD = 8;  // how far ahead makeCalls fetches colliders, boxes twice as far
+  void makeCalls();
+  [[gnu::always_inline]] inline void makeCall(const Call& c);
+
   // Departures come together, many boxes leaving at once: room for this many is made at the first.
   static constexpr size_t MIN_DEPARTURES_KEPT = 64;
   // The fewest ids the lists get positions for at once.
@@ -227,6 +263,8 @@ class eCollisionMgr : public eObject {
   // By id, once one is noted: the higher ids whose tables may hold its nibble.
   std::vector<std::vector<int32_t>> m_nibbleHolders;
   std::vector<int32_t> m_forgetters;
+  std::vector<uint8_t> m_callFlags;  // by id, for the ids covered
+  std::vector<Call> m_calls;         // in the order made
   std::vector<int32_t> m_partners;  // of endOverlapsOfLeaving, kept for their storage
   // Of listPlaneOverlapsTogether and insertPending, kept for their storage.
   ScratchBuffer<int32_t> m_sweepStore;

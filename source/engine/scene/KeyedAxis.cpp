@@ -84,8 +84,7 @@ bool KeyedAxis::moveCalling(eCollisionMgr& mgr, int32_t end, uint64_t to, bool u
     if (q == UNLINKED) break;
     place(end, up ? q + 1 : q - 1);
     const int change = overlaps(id, other) ? 1 : -1;
-    eALBox::overlapChanged(mgr.boxAt(std::max(id, other)), mgr.boxAt(std::min(id, other)), change);
-    mgr.settle();
+    if (mgr.overlapChanged(std::max(id, other), std::min(id, other), change)) mgr.settle();
   }
   place(end, to | lowKey());
   return true;

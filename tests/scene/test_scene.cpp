@@ -366,3 +366,30 @@ TEST(Scene, ADyingSceneLeavesItsBoxesAsUnregisteringThemOneByOneDoes) {
   }
   theActorHooks.anyActorBegun = keptHook;
 }
+
+// In a table large enough for the changes of plain boxes to wait, a scene that dies right after two observers moved
+// apart and two others came together leaves every box with no colliders.
+TEST(Scene, ADyingSceneWithOverlapChangesWaitingLeavesItsBoxesEmpty) {
+  const auto keptHook = theActorHooks.anyActorBegun;
+  theActorHooks.anyActorBegun = +[] { return false; };
+  std::vector<eRefPtr<eNode>> observers;
+  {
+    eRefPtr<eScene> scene(new eScene);
+    for (int i = 0; i < 5000; ++i) new eALBox(new eNode("far", scene.get()), cubeAt(100.0f + 10.0f * float(i)));
+    for (const float x : {0.0f, 0.5f, 20.0f, 40.0f}) {
+      auto* observer = new eObserver;
+      scene->attachChild(observer);
+      observers.emplace_back(observer);
+      new eALBox(observer, cubeAt(x));
+    }
+    scene->collisionMgr().settle();
+    observers[1]->getALBox()->setCenter(10, 0, 0);
+    observers[3]->getALBox()->setCenter(20.5f, 0, 0);
+  }
+  for (const eRefPtr<eNode>& observer : observers) {
+    const eALBox* box = observer->getALBox();
+    EXPECT_FALSE(box->isRegistered());
+    EXPECT_TRUE(box->colliders().isEmpty());
+  }
+  theActorHooks.anyActorBegun = keptHook;
+}

@@ -911,6 +911,7 @@ bool eCollisionMgr::releaseAllBoxes() {
     box = nullptr;
   }
   m_pending.clear();
+  m_calls.clear();  // waiting changes of colliders lists that all end empty
   for (AxisList& list : m_axes) list.assign({});
   m_z.clear();
   reset();

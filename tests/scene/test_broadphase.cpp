@@ -505,10 +505,12 @@ TEST_F(BroadPhase, RandomInsertsAndMovesGiveTheEventsOfAPlainSweep) {
                            << want.size() << " got " << show(got, k) << " want " << show(want, k);
     };
     auto expectSameTables = [&](int round) {
-      for (eALBox* box : boxes)
-        if (box->isRegistered())
+      for (eALBox* box : boxes) {
+        if (box->isRegistered()) {
           ASSERT_EQ(static_cast<LoggingBox*>(box)->archivedTable(), reference.table(box->id()))
               << "round " << round << " box " << box->id();
+        }
+      }
     };
     for (int round = 0; round < l.rounds; ++round) {
       if (l.churn && round % 3 == 1) {

@@ -88,12 +88,9 @@ namespace {
 thread_local eNodeBlocks t_nodes(sizeof(eNode), 128);
 }  // namespace
 
-void* eNode::operator new(size_t size) { return size == sizeof(eNode) ? t_nodes.take() : ::operator new(size); }
+void* eNode::operator new(size_t size) { return t_nodes.take(size); }
 
-void eNode::operator delete(void* p, size_t size) noexcept {
-  if (size == sizeof(eNode) && p) t_nodes.give(p);
-  else ::operator delete(p);
-}
+void eNode::operator delete(void* p, size_t size) noexcept { t_nodes.give(p, size); }
 
 eNode::eNode() { ++s_liveCount; }
 

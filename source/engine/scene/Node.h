@@ -75,6 +75,13 @@ class eNodeBlocks {
     m_freed = p;
   }
 #endif
+  // For a class's own operator new and delete: objects of the blocks' size from the blocks, larger ones (of
+  // subclasses) from the heap.
+  void* take(size_t size) { return size == m_size ? take() : ::operator new(size); }
+  void give(void* p, size_t size) {
+    if (size == m_size && p) give(p);
+    else ::operator delete(p);
+  }
 
  private:
   static constexpr size_t BLOCK_LINK = 16;  // the link to the block after, ahead of the nodes

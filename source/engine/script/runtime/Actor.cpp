@@ -106,12 +106,9 @@ namespace {
 thread_local eNodeBlocks t_actors(sizeof(Actor), 64);
 }  // namespace
 
-void* Actor::operator new(size_t size) { return size == sizeof(Actor) ? t_actors.take() : ::operator new(size); }
+void* Actor::operator new(size_t size) { return t_actors.take(size); }
 
-void Actor::operator delete(void* p, size_t size) noexcept {
-  if (size == sizeof(Actor) && p) t_actors.give(p);
-  else ::operator delete(p);
-}
+void Actor::operator delete(void* p, size_t size) noexcept { t_actors.give(p, size); }
 
 Actor::Actor() { ++s_liveCount; }
 

@@ -504,9 +504,15 @@ void sweepSpace(dSpaceID space, dSpaceID inner, void* data, dNearCallback* callb
       [&](int32_t lone, int32_t low, int32_t high) __attribute__((always_inline)) {
         const Entry& a = entries[lone];
         if (a.space) return spacePair(low, high);
-        // The lone geometry's box touches the inner space's.
-        for (const Entry* other = innerFirst; other < innerLast; ++other)
-          if (other->spaceBox ? mayPair(a, *other) : mayTouch(a, *other)) append(a, *other);
+        // The lone geometry's box touches the inner space's; the inner space's geometries come first when the
+        // space does.
+        if (lone == low) {
+          for (const Entry* other = innerFirst; other < innerLast; ++other)
+            if (other->spaceBox ? mayPair(a, *other) : mayTouch(a, *other)) append(a, *other);
+        } else {
+          for (const Entry* other = innerFirst; other < innerLast; ++other)
+            if (other->spaceBox ? mayPair(a, *other) : mayTouch(a, *other)) append(*other, a);
+        }
       });
   if (next != first) geomCallback(data, first, size_t(next - first));
   s.lastSorted = s.nans.empty();

@@ -144,9 +144,10 @@ struct Scratch {
   int axis = 0;                  // the sweep's: the axis along which the boxes spread widest
   int axisAge = AXIS_REVIEW_SWEEPS;  // sweeps since the axis was chosen
   int axisCount = -1;                // the space's count when it was chosen
-  bool lastSorted = false;       // `swept` holds the last sweep's order along `sweptAxis`, of all its entries
-  int sweptAxis = 0;
-  std::vector<Swept> swept;      // the ordered entries by minimum along the axis
+  bool lastSorted = false;       // `swept` holds the last sweep's order along `sweptAxis`, of all its entries but
+  int sweptAxis = 0;             // `sweptInner`
+  int32_t sweptInner = -1;
+  std::vector<Swept> swept;      // the ordered entries by minimum along the axis, the inner space's left out
   std::vector<int32_t> nans;     // entries whose boxes are not ordered: with a NaN
   std::vector<uint64_t> rows;    // up to MOST_ROW_ENTRIES entries: per entry, its later partners as bits
   std::vector<Pair> pairs;       // more entries: the pairs as found
@@ -240,14 +241,16 @@ inline void readSwept(const Entry& entry, int32_t e, Swept& out) {
   out.entry = e;
 }
 
-// The ordered entries by minimum along AXIS, and the unordered ones. The last sweep's order, when it held as many
-// entries and none unordered and this one has none, is often still sorted and else nearly so: insertion sorts it
-// from its first entry out of order in few moves, and past a budget of moves the sort takes over.
+// The ordered entries by minimum along AXIS, and the unordered ones, but the inner space's entry, which findPairs
+// tests against every other. The last sweep's order, when it held the same entries and none unordered and this one
+// has none, is often still sorted and else nearly so: insertion sorts it from its first entry out of order in few
+// moves, and past a budget of moves the sort takes over.
 template <int AXIS>
 void sortSwept(Scratch& s) {
   const Entry* entries = s.entries.data();
-  const size_t count = s.count;
-  if (s.lastSorted && s.sweptAxis == AXIS && s.swept.size() == count) {
+  const int32_t inner = s.innerEntry;
+  const size_t count = s.count - (inner >= 0 ? 1 : 0);
+  if (s.lastSorted && s.sweptAxis == AXIS && s.sweptInner == inner && s.swept.size() == count) {
     Swept* swept = s.swept.data();
     size_t unsorted = 0;
     bool ordered = true;
@@ -277,7 +280,8 @@ void sortSwept(Scratch& s) {
   s.nans.clear();
   s.swept.resize(count);
   Swept* w = s.swept.data();
-  for (int32_t e = 0; e < int32_t(count); ++e) {
+  for (int32_t e = 0; e < int32_t(s.count); ++e) {
+    if (e == inner) continue;
     if (isOrdered(entries[e].box, AXIS))
       readSwept<AXIS>(entries[e], e, *w++);
     else
@@ -287,7 +291,8 @@ void sortSwept(Scratch& s) {
   std::sort(s.swept.begin(), s.swept.end(), [](const Swept& a, const Swept& b) { return a.min < b.min; });
 }
 
-// Hands each pair whose boxes may touch to add(earlier entry, later entry), in no particular order.
+// Hands each pair of the sorted entries whose boxes may touch to add(earlier entry, later entry), in no particular
+// order.
 template <int AXIS, typename Add>
 void sweepPairs(const Scratch& s, Add add) {
   const Entry* entries = s.entries.data();
@@ -305,11 +310,14 @@ void sweepPairs(const Scratch& s, Add add) {
   }
   for (const int32_t nan : s.nans)
     for (int32_t other = 0; other < int32_t(s.count); ++other) {
+      if (other == s.innerEntry) continue;
       const bool earlierNan = other <= nan && !isOrdered(entries[other].box, AXIS);
       if (!earlierNan && mayTouch(entries[nan], entries[other])) nan < other ? add(nan, other) : add(other, nan);
     }
 }
 
+// Hands each pair of entries but the inner space's whose boxes may touch to add(earlier entry, later entry), in no
+// particular order.
 template <typename Add>
 void findPairs(const Scratch& s, Add add) {
   if (s.axis == 0)
@@ -320,82 +328,69 @@ void findPairs(const Scratch& s, Add add) {
     sweepPairs<2>(s, add);
 }
 
+// The pairs of the inner space's entry, whose box is often unbounded, are tested entry by entry as the order reaches
+// them: an earlier entry's between its earlier partners and its later ones, the later entries' in the inner space's
+// own turn.
+struct InnerPairs {
+  const Entry* entries;
+  int32_t inner;  // -1 for none
+  int32_t count;
+  bool touches(int32_t e) const { return mayTouch(entries[e], entries[inner]); }
+  // emitInner(other entry, earlier, later) of the pairs of the inner space with its later entries.
+  template <typename EmitInner>
+  [[gnu::always_inline]] void emitLater(EmitInner& emitInner) const {
+    for (int32_t e = inner + 1; e < count; ++e)
+      if (touches(e)) emitInner(e, inner, e);
+  }
+};
+
+template <typename Emit>
+[[gnu::always_inline]] inline void emitBits(int32_t low, size_t word, uint64_t bits, Emit& emit) {
+  for (; bits; bits &= bits - 1) emit(low, int32_t(word * ROW_BITS + size_t(__builtin_ctzll(bits))));
+}
+
 // Hands the pairs to emit(earlier entry, later entry) in the library's order through rows of WORDS bit words per
-// entry, a bit for each later partner; a pair with the inner space's entry goes to emitInner(the other entry,
-// earlier entry, later entry) instead.
+// entry, a bit for each later partner, and a bit per row that holds any; a pair with the inner space's entry goes to
+// emitInner(the other entry, earlier entry, later entry) instead.
 template <size_t WORDS, typename Emit, typename EmitInner>
 void orderByRows(Scratch& s, Emit emit, EmitInner emitInner) {
   s.rows.assign(s.count * WORDS, 0);
   uint64_t* rows = s.rows.data();
-  findPairs(s, [rows](int32_t low, int32_t high) {
+  uint64_t filled[WORDS] = {};
+  findPairs(s, [rows, &filled](int32_t low, int32_t high) {
     rows[size_t(low) * WORDS + size_t(high) / ROW_BITS] |= uint64_t(1) << (size_t(high) % ROW_BITS);
+    filled[size_t(low) / ROW_BITS] |= uint64_t(1) << (size_t(low) % ROW_BITS);
   });
-  const size_t inner = s.innerEntry < 0 ? SIZE_MAX : size_t(s.innerEntry);
-  const size_t innerWord = inner / ROW_BITS;
-  const uint64_t innerBit = uint64_t(1) << (inner % ROW_BITS);
   // A later partner lies in the row's word of the entry itself or after it.
-  for (size_t low = 0; low < s.count; ++low) {
-    const uint64_t* row = rows + low * WORDS;
-    const size_t first = WORDS == 1 ? 0 : low / ROW_BITS;
-    if (low == inner) {
-      for (size_t w = first; w < WORDS; ++w)
-        for (uint64_t bits = row[w]; bits; bits &= bits - 1) {
-          const int32_t high = int32_t(w * ROW_BITS + size_t(__builtin_ctzll(bits)));
-          emitInner(high, int32_t(low), high);
-        }
+  auto emitRow = [&](size_t low) __attribute__((always_inline)) {
+    for (size_t w = WORDS == 1 ? 0 : low / ROW_BITS; w < WORDS; ++w) emitBits(int32_t(low), w, rows[low * WORDS + w], emit);
+  };
+  // The filled rows from `from` on.
+  auto emitFilled = [&](size_t from) __attribute__((always_inline)) {
+    for (size_t w = from / ROW_BITS; w < WORDS; ++w) {
+      uint64_t visit = filled[w];
+      if (w == from / ROW_BITS) visit &= ~uint64_t(0) << (from % ROW_BITS);
+      for (; visit; visit &= visit - 1) emitRow(w * ROW_BITS + size_t(__builtin_ctzll(visit)));
+    }
+  };
+  const InnerPairs inner{s.entries.data(), s.innerEntry, int32_t(s.count)};
+  if (inner.inner < 0) return emitFilled(0);
+  const size_t innerWord = size_t(inner.inner) / ROW_BITS;
+  const uint64_t below = (uint64_t(1) << (size_t(inner.inner) % ROW_BITS)) - 1;
+  for (int32_t low = 0; low < inner.inner; ++low) {
+    if (!inner.touches(low)) {
+      emitRow(size_t(low));
       continue;
     }
-    for (size_t w = first; w < WORDS; ++w) {
-      uint64_t bits = row[w];
-      // The inner space's partner between the earlier partners and the later ones.
-      if (w == innerWord && (bits & innerBit)) {
-        for (uint64_t earlier = bits & (innerBit - 1); earlier; earlier &= earlier - 1)
-          emit(int32_t(low), int32_t(w * ROW_BITS + size_t(__builtin_ctzll(earlier))));
-        emitInner(int32_t(low), int32_t(low), int32_t(inner));
-        bits &= ~(innerBit | (innerBit - 1));
-      }
-      for (; bits; bits &= bits - 1) emit(int32_t(low), int32_t(w * ROW_BITS + size_t(__builtin_ctzll(bits))));
-    }
+    const uint64_t* row = rows + size_t(low) * WORDS;
+    for (size_t w = WORDS == 1 ? 0 : size_t(low) / ROW_BITS; w < innerWord; ++w) emitBits(low, w, row[w], emit);
+    emitBits(low, innerWord, row[innerWord] & below, emit);
+    emitInner(low, low, inner.inner);
+    emitBits(low, innerWord, row[innerWord] & ~below, emit);
+    for (size_t w = innerWord + 1; w < WORDS; ++w) emitBits(low, w, row[w], emit);
   }
-}
-
-// orderByRows for up to ROW_BITS entries, a word a row: the rows that hold a partner and the partners of the inner
-// space's entry are words of their own, so that only those rows are visited, and a row whose one partner is the
-// inner space's entry is that word's bit.
-template <typename Emit, typename EmitInner>
-void orderByOneWordRows(Scratch& s, Emit emit, EmitInner emitInner) {
-  s.rows.assign(s.count, 0);
-  uint64_t* rows = s.rows.data();
-  const size_t inner = s.innerEntry < 0 ? SIZE_MAX : size_t(s.innerEntry);
-  uint64_t filled = 0, withInner = 0;
-  findPairs(s, [rows, inner, &filled, &withInner](int32_t low, int32_t high) {
-    if (size_t(high) == inner) {
-      withInner |= uint64_t(1) << size_t(low);
-    } else {
-      rows[low] |= uint64_t(1) << size_t(high);
-      filled |= uint64_t(1) << size_t(low);
-    }
-  });
-  const uint64_t innerBit = inner < ROW_BITS ? uint64_t(1) << inner : 0;
-  for (uint64_t visit = filled | withInner; visit; visit &= visit - 1) {
-    const size_t low = size_t(__builtin_ctzll(visit));
-    uint64_t bits = rows[low];
-    if (low == inner) {
-      for (; bits; bits &= bits - 1) {
-        const int32_t high = int32_t(__builtin_ctzll(bits));
-        emitInner(high, int32_t(low), high);
-      }
-      continue;
-    }
-    // The inner space's partner between the earlier partners and the later ones.
-    if (withInner & (uint64_t(1) << low)) {
-      for (uint64_t earlier = bits & (innerBit - 1); earlier; earlier &= earlier - 1)
-        emit(int32_t(low), int32_t(__builtin_ctzll(earlier)));
-      emitInner(int32_t(low), int32_t(low), int32_t(inner));
-      bits &= ~(innerBit | (innerBit - 1));
-    }
-    for (; bits; bits &= bits - 1) emit(int32_t(low), int32_t(__builtin_ctzll(bits)));
-  }
+  inner.emitLater(emitInner);
+  emitFilled(size_t(inner.inner) + 1);
 }
 
 // Hands the pairs to emit and emitInner as orderByRows does, in the library's order: earlier entry, then later
@@ -408,7 +403,7 @@ void orderPairs(Scratch& s, Emit emit, EmitInner emitInner) {
     switch ((s.count + ROW_BITS - 1) / ROW_BITS) {
       case 0:
       case 1:
-        return orderByOneWordRows(s, emit, emitInner);
+        return orderByRows<1>(s, emit, emitInner);
       case 2:
         return orderByRows<2>(s, emit, emitInner);
       case 3:
@@ -427,11 +422,19 @@ void orderPairs(Scratch& s, Emit emit, EmitInner emitInner) {
   s.partners.resize(s.pairs.size());
   for (auto p = s.pairs.rbegin(); p != s.pairs.rend(); ++p) s.partners[size_t(--s.starts[size_t(p->low)])] = p->high;
   int32_t* partners = s.partners.data();
-  const int32_t inner = s.innerEntry;
-  for (size_t low = 0; low < s.count; ++low) {
-    int32_t* first = partners + s.starts[low];
-    int32_t* last = partners + s.starts[low + 1];
-    if (first == last) continue;
+  const InnerPairs inner{s.entries.data(), s.innerEntry, int32_t(s.count)};
+  for (int32_t low = 0; low < int32_t(s.count); ++low) {
+    int32_t* first = partners + s.starts[size_t(low)];
+    int32_t* last = partners + s.starts[size_t(low) + 1];
+    if (low == inner.inner) {
+      inner.emitLater(emitInner);
+      continue;
+    }
+    const bool withInner = low < inner.inner && inner.touches(low);
+    if (first == last) {
+      if (withInner) emitInner(low, low, inner.inner);
+      continue;
+    }
     if (size_t(last - first) > MOST_INSERTED_PARTNERS) {
       std::sort(first, last);
     } else {
@@ -442,14 +445,12 @@ void orderPairs(Scratch& s, Emit emit, EmitInner emitInner) {
         *j = v;
       }
     }
-    for (const int32_t* high = first; high < last; ++high) {
-      if (int32_t(low) == inner)
-        emitInner(*high, int32_t(low), *high);
-      else if (*high == inner)
-        emitInner(int32_t(low), int32_t(low), *high);
-      else
-        emit(int32_t(low), *high);
+    const int32_t* high = first;
+    if (withInner) {
+      for (; high < last && *high < inner.inner; ++high) emit(low, *high);
+      emitInner(low, low, inner.inner);
     }
+    for (; high < last; ++high) emit(low, *high);
   }
 }
 }  // namespace
@@ -517,4 +518,5 @@ void sweepSpace(dSpaceID space, dSpaceID inner, void* data, dNearCallback* callb
   if (next != first) geomCallback(data, first, size_t(next - first));
   s.lastSorted = s.nans.empty();
   s.sweptAxis = s.axis;
+  s.sweptInner = s.innerEntry;
 }

@@ -335,7 +335,22 @@ struct InnerPairs {
   const Entry* entries;
   int32_t inner;  // -1 for none
   int32_t count;
-  bool touches(int32_t e) const { return mayTouch(entries[e], entries[inner]); }
+  dReal box[6] = {};
+  unsigned long category = 0, collide = 0;
+  explicit InnerPairs(const Scratch& s) : entries(s.entries.data()), inner(s.innerEntry), count(int32_t(s.count)) {
+    if (inner < 0) return;
+    std::copy(entries[inner].box, entries[inner].box + 6, box);
+    category = entries[inner].category;
+    collide = entries[inner].collide;
+  }
+  // mayTouch with the inner space's entry, which has no body.
+  bool touches(int32_t e) const {
+    const Entry& a = entries[e];
+    if (a.box[0] > box[1] || a.box[1] < box[0] || a.box[2] > box[3] || a.box[3] < box[2] || a.box[4] > box[5] ||
+        a.box[5] < box[4])
+      return false;
+    return (a.category & collide) || (category & a.collide);
+  }
   // emitInner(other entry, earlier, later) of the pairs of the inner space with its later entries.
   template <typename EmitInner>
   [[gnu::always_inline]] void emitLater(EmitInner& emitInner) const {
@@ -373,7 +388,7 @@ void orderByRows(Scratch& s, Emit emit, EmitInner emitInner) {
       for (; visit; visit &= visit - 1) emitRow(w * ROW_BITS + size_t(__builtin_ctzll(visit)));
     }
   };
-  const InnerPairs inner{s.entries.data(), s.innerEntry, int32_t(s.count)};
+  const InnerPairs inner(s);
   if (inner.inner < 0) return emitFilled(0);
   const size_t innerWord = size_t(inner.inner) / ROW_BITS;
   const uint64_t below = (uint64_t(1) << (size_t(inner.inner) % ROW_BITS)) - 1;
@@ -422,7 +437,7 @@ void orderPairs(Scratch& s, Emit emit, EmitInner emitInner) {
   s.partners.resize(s.pairs.size());
   for (auto p = s.pairs.rbegin(); p != s.pairs.rend(); ++p) s.partners[size_t(--s.starts[size_t(p->low)])] = p->high;
   int32_t* partners = s.partners.data();
-  const InnerPairs inner{s.entries.data(), s.innerEntry, int32_t(s.count)};
+  const InnerPairs inner(s);
   for (int32_t low = 0; low < int32_t(s.count); ++low) {
     int32_t* first = partners + s.starts[size_t(low)];
     int32_t* last = partners + s.starts[size_t(low) + 1];

@@ -147,7 +147,8 @@ struct Scratch {
   bool lastSorted = false;       // `swept` holds the last sweep's order along `sweptAxis`, of all its entries but
   int sweptAxis = 0;             // `sweptInner`
   int32_t sweptInner = -1;
-  std::vector<Swept> swept;      // the ordered entries by minimum along the axis, the inner space's left out
+  std::vector<Swept> swept;      // the ordered entries by minimum along the axis, the inner space's left out, then
+                                 // a record whose minimum is infinite
   std::vector<int32_t> nans;     // entries whose boxes are not ordered: with a NaN
   std::vector<uint64_t> rows;    // up to MOST_ROW_ENTRIES entries: per entry, its later partners as bits
   std::vector<Pair> pairs;       // more entries: the pairs as found
@@ -250,7 +251,7 @@ void sortSwept(Scratch& s) {
   const Entry* entries = s.entries.data();
   const int32_t inner = s.innerEntry;
   const size_t count = s.count - (inner >= 0 ? 1 : 0);
-  if (s.lastSorted && s.sweptAxis == AXIS && s.sweptInner == inner && s.swept.size() == count) {
+  if (s.lastSorted && s.sweptAxis == AXIS && s.sweptInner == inner && s.swept.size() == count + 1) {
     Swept* swept = s.swept.data();
     size_t unsorted = 0;
     bool ordered = true;
@@ -278,7 +279,7 @@ void sortSwept(Scratch& s) {
     }
   }
   s.nans.clear();
-  s.swept.resize(count);
+  s.swept.resize(count + 1);
   Swept* w = s.swept.data();
   for (int32_t e = 0; e < int32_t(s.count); ++e) {
     if (e == inner) continue;
@@ -287,8 +288,9 @@ void sortSwept(Scratch& s) {
     else
       s.nans.push_back(e);
   }
-  s.swept.resize(size_t(w - s.swept.data()));
-  std::sort(s.swept.begin(), s.swept.end(), [](const Swept& a, const Swept& b) { return a.min < b.min; });
+  *w = Swept{dInfinity, dInfinity, {}, -1};
+  s.swept.resize(size_t(w - s.swept.data()) + 1);
+  std::sort(s.swept.begin(), s.swept.end() - 1, [](const Swept& a, const Swept& b) { return a.min < b.min; });
 }
 
 // Hands each pair of the sorted entries whose boxes may touch to add(earlier entry, later entry), in no particular
@@ -297,15 +299,21 @@ template <int AXIS, typename Add>
 void sweepPairs(const Scratch& s, Add add) {
   const Entry* entries = s.entries.data();
   const Swept* swept = s.swept.data();
-  const size_t size = s.swept.size();
-  for (size_t i = 0; i < size; ++i) {
-    const Swept& a = swept[i];
-    const dReal max = a.max, lo1 = a.across[0], hi1 = a.across[1], lo2 = a.across[2], hi2 = a.across[3];
+  const Swept* const end = swept + s.swept.size() - 1;
+  for (const Swept* a = swept; a < end; ++a) {
+    const dReal max = a->max, lo1 = a->across[0], hi1 = a->across[1], lo2 = a->across[2], hi2 = a->across[3];
     // Ordered boxes from the sweep overlap along its axis already; across it, boxes that touch overlap and a box
     // with a NaN is apart from none.
-    for (const Swept* b = &a + 1; b < swept + size && !(b->min > max); ++b) {
-      if (b->across[0] > hi1 || b->across[1] < lo1 || b->across[2] > hi2 || b->across[3] < lo2) continue;
-      if (mayPair(entries[a.entry], entries[b->entry])) a.entry < b->entry ? add(a.entry, b->entry) : add(b->entry, a.entry);
+    auto test = [&](const Swept* b) __attribute__((always_inline)) {
+      if (b->across[0] > hi1 || b->across[1] < lo1 || b->across[2] > hi2 || b->across[3] < lo2) return;
+      if (mayPair(entries[a->entry], entries[b->entry]))
+        a->entry < b->entry ? add(a->entry, b->entry) : add(b->entry, a->entry);
+    };
+    // The record after the last stops a finite maximum.
+    if (max < dInfinity) {
+      for (const Swept* b = a + 1; !(b->min > max); ++b) test(b);
+    } else {
+      for (const Swept* b = a + 1; b < end; ++b) test(b);
     }
   }
   for (const int32_t nan : s.nans)

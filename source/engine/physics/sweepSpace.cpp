@@ -401,8 +401,13 @@ void orderByRows(Scratch& s, Emit emit, EmitInner emitInner) {
   const size_t innerWord = size_t(inner.inner) / ROW_BITS;
   const uint64_t below = (uint64_t(1) << (size_t(inner.inner) % ROW_BITS)) - 1;
   for (int32_t low = 0; low < inner.inner; ++low) {
+    const bool any = (filled[size_t(low) / ROW_BITS] >> (size_t(low) % ROW_BITS)) & 1;
     if (!inner.touches(low)) {
-      emitRow(size_t(low));
+      if (any) emitRow(size_t(low));
+      continue;
+    }
+    if (!any) {
+      emitInner(low, low, inner.inner);
       continue;
     }
     const uint64_t* row = rows + size_t(low) * WORDS;

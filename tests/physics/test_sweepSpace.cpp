@@ -92,9 +92,26 @@ TEST(SweepSpace, GivesTheLibrarysPairsInItsOrder) {
     }
     // With both NaNs, then without the one along z, then with every geometry moved a little, then again unmoved,
     // then spread twenty times wider along z than before and the count unchanged, which leaves the sweep on the
-    // axis it chose for the earlier layout.
+    // axis it chose for the earlier layout, then with the inner space amid the list: moving one of its boxes brings
+    // it to the front, and moving every other geometry after that brings those before it.
     std::normal_distribution<dReal> nudgeDist(0, 3);
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 6; ++round) {
+      if (round == 5) {
+        dGeomID box = dSpaceGetGeom(inner, 0);
+        const dReal* p = dGeomGetPosition(box);
+        dGeomSetPosition(box, p[0], p[1], p[2] + 1);
+        std::vector<dGeomID> moved;
+        for (int i = 1; i < dSpaceGetNumGeoms(space); i += 2) moved.push_back(dSpaceGetGeom(space, i));
+        for (dGeomID g : moved) {
+          if (dGeomGetClass(g) == dPlaneClass || dGeomIsSpace(g)) continue;
+          p = dGeomGetPosition(g);
+          dGeomSetPosition(g, p[0] + 1, p[1], p[2]);
+        }
+        int at = 0;
+        while (dSpaceGetGeom(space, at) != dGeomID(inner)) ++at;
+        ASSERT_GT(at, 10);
+        ASSERT_LT(at, dSpaceGetNumGeoms(space) - 10);
+      }
       if (round == 1) dGeomSetPosition(dSpaceGetGeom(space, 0), 0, 0, 0);
       if (round == 2 || round == 4)
         for (int i = 0; i < dSpaceGetNumGeoms(space); ++i) {

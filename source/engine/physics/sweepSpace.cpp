@@ -144,9 +144,11 @@ struct Scratch {
   int axis = 0;                  // the sweep's: the axis along which the boxes spread widest
   int axisAge = AXIS_REVIEW_SWEEPS;  // sweeps since the axis was chosen
   int axisCount = -1;                // the space's count when it was chosen
-  bool lastSorted = false;       // `swept` holds the last sweep's order along `sweptAxis`, of all its entries
-  int sweptAxis = 0;
-  std::vector<Swept> swept;      // the ordered entries by minimum along the axis
+  bool lastSorted = false;       // `swept` holds the last sweep's order along `sweptAxis`, of all its entries but
+  int sweptAxis = 0;             // `sweptInner`
+  int32_t sweptInner = -1;
+  std::vector<Swept> swept;      // the ordered entries by minimum along the axis, the inner space's left out, then
+                                 // a record whose minimum is infinite
   std::vector<int32_t> nans;     // entries whose boxes are not ordered: with a NaN
   std::vector<uint64_t> rows;    // up to MOST_ROW_ENTRIES entries: per entry, its later partners as bits
   std::vector<Pair> pairs;       // more entries: the pairs as found
@@ -240,14 +242,16 @@ inline void readSwept(const Entry& entry, int32_t e, Swept& out) {
   out.entry = e;
 }
 
-// The ordered entries by minimum along AXIS, and the unordered ones. The last sweep's order, when it held as many
-// entries and none unordered and this one has none, is often still sorted and else nearly so: insertion sorts it
-// from its first entry out of order in few moves, and past a budget of moves the sort takes over.
+// The ordered entries by minimum along AXIS, and the unordered ones, but the inner space's entry, which findPairs
+// tests against every other. The last sweep's order, when it held the same entries and none unordered and this one
+// has none, is often still sorted and else nearly so: insertion sorts it from its first entry out of order in few
+// moves, and past a budget of moves the sort takes over.
 template <int AXIS>
 void sortSwept(Scratch& s) {
   const Entry* entries = s.entries.data();
-  const size_t count = s.count;
-  if (s.lastSorted && s.sweptAxis == AXIS && s.swept.size() == count) {
+  const int32_t inner = s.innerEntry;
+  const size_t count = s.count - (inner >= 0 ? 1 : 0);
+  if (s.lastSorted && s.sweptAxis == AXIS && s.sweptInner == inner && s.swept.size() == count + 1) {
     Swept* swept = s.swept.data();
     size_t unsorted = 0;
     bool ordered = true;
@@ -275,41 +279,53 @@ void sortSwept(Scratch& s) {
     }
   }
   s.nans.clear();
-  s.swept.resize(count);
+  s.swept.resize(count + 1);
   Swept* w = s.swept.data();
-  for (int32_t e = 0; e < int32_t(count); ++e) {
+  for (int32_t e = 0; e < int32_t(s.count); ++e) {
+    if (e == inner) continue;
     if (isOrdered(entries[e].box, AXIS))
       readSwept<AXIS>(entries[e], e, *w++);
     else
       s.nans.push_back(e);
   }
-  s.swept.resize(size_t(w - s.swept.data()));
-  std::sort(s.swept.begin(), s.swept.end(), [](const Swept& a, const Swept& b) { return a.min < b.min; });
+  *w = Swept{dInfinity, dInfinity, {}, -1};
+  s.swept.resize(size_t(w - s.swept.data()) + 1);
+  std::sort(s.swept.begin(), s.swept.end() - 1, [](const Swept& a, const Swept& b) { return a.min < b.min; });
 }
 
-// Hands each pair whose boxes may touch to add(earlier entry, later entry), in no particular order.
+// Hands each pair of the sorted entries whose boxes may touch to add(earlier entry, later entry), in no particular
+// order.
 template <int AXIS, typename Add>
 void sweepPairs(const Scratch& s, Add add) {
   const Entry* entries = s.entries.data();
   const Swept* swept = s.swept.data();
-  const size_t size = s.swept.size();
-  for (size_t i = 0; i < size; ++i) {
-    const Swept& a = swept[i];
-    const dReal max = a.max, lo1 = a.across[0], hi1 = a.across[1], lo2 = a.across[2], hi2 = a.across[3];
+  const Swept* const end = swept + s.swept.size() - 1;
+  for (const Swept* a = swept; a < end; ++a) {
+    const dReal max = a->max, lo1 = a->across[0], hi1 = a->across[1], lo2 = a->across[2], hi2 = a->across[3];
     // Ordered boxes from the sweep overlap along its axis already; across it, boxes that touch overlap and a box
     // with a NaN is apart from none.
-    for (const Swept* b = &a + 1; b < swept + size && !(b->min > max); ++b) {
-      if (b->across[0] > hi1 || b->across[1] < lo1 || b->across[2] > hi2 || b->across[3] < lo2) continue;
-      if (mayPair(entries[a.entry], entries[b->entry])) a.entry < b->entry ? add(a.entry, b->entry) : add(b->entry, a.entry);
+    auto test = [&](const Swept* b) __attribute__((always_inline)) {
+      if (b->across[0] > hi1 || b->across[1] < lo1 || b->across[2] > hi2 || b->across[3] < lo2) return;
+      if (mayPair(entries[a->entry], entries[b->entry]))
+        a->entry < b->entry ? add(a->entry, b->entry) : add(b->entry, a->entry);
+    };
+    // The record after the last stops a finite maximum.
+    if (max < dInfinity) {
+      for (const Swept* b = a + 1; !(b->min > max); ++b) test(b);
+    } else {
+      for (const Swept* b = a + 1; b < end; ++b) test(b);
     }
   }
   for (const int32_t nan : s.nans)
     for (int32_t other = 0; other < int32_t(s.count); ++other) {
+      if (other == s.innerEntry) continue;
       const bool earlierNan = other <= nan && !isOrdered(entries[other].box, AXIS);
       if (!earlierNan && mayTouch(entries[nan], entries[other])) nan < other ? add(nan, other) : add(other, nan);
     }
 }
 
+// Hands each pair of entries but the inner space's whose boxes may touch to add(earlier entry, later entry), in no
+// particular order.
 template <typename Add>
 void findPairs(const Scratch& s, Add add) {
   if (s.axis == 0)
@@ -320,82 +336,89 @@ void findPairs(const Scratch& s, Add add) {
     sweepPairs<2>(s, add);
 }
 
+// The pairs of the inner space's entry, whose box is often unbounded, are tested entry by entry as the order reaches
+// them: an earlier entry's between its earlier partners and its later ones, the later entries' in the inner space's
+// own turn.
+struct InnerPairs {
+  const Entry* entries;
+  int32_t inner;  // -1 for none
+  int32_t count;
+  dReal box[6] = {};
+  unsigned long category = 0, collide = 0;
+  explicit InnerPairs(const Scratch& s) : entries(s.entries.data()), inner(s.innerEntry), count(int32_t(s.count)) {
+    if (inner < 0) return;
+    std::copy(entries[inner].box, entries[inner].box + 6, box);
+    category = entries[inner].category;
+    collide = entries[inner].collide;
+  }
+  // mayTouch with the inner space's entry, which has no body.
+  bool touches(int32_t e) const {
+    const Entry& a = entries[e];
+    if (a.box[0] > box[1] || a.box[1] < box[0] || a.box[2] > box[3] || a.box[3] < box[2] || a.box[4] > box[5] ||
+        a.box[5] < box[4])
+      return false;
+    return (a.category & collide) || (category & a.collide);
+  }
+  // emitInner(other entry, earlier, later) of the pairs of the inner space with its later entries.
+  template <typename EmitInner>
+  [[gnu::always_inline]] void emitLater(EmitInner& emitInner) const {
+    for (int32_t e = inner + 1; e < count; ++e)
+      if (touches(e)) emitInner(e, inner, e);
+  }
+};
+
+template <typename Emit>
+[[gnu::always_inline]] inline void emitBits(int32_t low, size_t word, uint64_t bits, Emit& emit) {
+  for (; bits; bits &= bits - 1) emit(low, int32_t(word * ROW_BITS + size_t(__builtin_ctzll(bits))));
+}
+
 // Hands the pairs to emit(earlier entry, later entry) in the library's order through rows of WORDS bit words per
-// entry, a bit for each later partner; a pair with the inner space's entry goes to emitInner(the other entry,
-// earlier entry, later entry) instead.
+// entry, a bit for each later partner, and a bit per row that holds any; a pair with the inner space's entry goes to
+// emitInner(the other entry, earlier entry, later entry) instead.
 template <size_t WORDS, typename Emit, typename EmitInner>
 void orderByRows(Scratch& s, Emit emit, EmitInner emitInner) {
   s.rows.assign(s.count * WORDS, 0);
   uint64_t* rows = s.rows.data();
-  findPairs(s, [rows](int32_t low, int32_t high) {
+  uint64_t filled[WORDS] = {};
+  findPairs(s, [rows, &filled](int32_t low, int32_t high) {
     rows[size_t(low) * WORDS + size_t(high) / ROW_BITS] |= uint64_t(1) << (size_t(high) % ROW_BITS);
+    filled[size_t(low) / ROW_BITS] |= uint64_t(1) << (size_t(low) % ROW_BITS);
   });
-  const size_t inner = s.innerEntry < 0 ? SIZE_MAX : size_t(s.innerEntry);
-  const size_t innerWord = inner / ROW_BITS;
-  const uint64_t innerBit = uint64_t(1) << (inner % ROW_BITS);
   // A later partner lies in the row's word of the entry itself or after it.
-  for (size_t low = 0; low < s.count; ++low) {
-    const uint64_t* row = rows + low * WORDS;
-    const size_t first = WORDS == 1 ? 0 : low / ROW_BITS;
-    if (low == inner) {
-      for (size_t w = first; w < WORDS; ++w)
-        for (uint64_t bits = row[w]; bits; bits &= bits - 1) {
-          const int32_t high = int32_t(w * ROW_BITS + size_t(__builtin_ctzll(bits)));
-          emitInner(high, int32_t(low), high);
-        }
+  auto emitRow = [&](size_t low) __attribute__((always_inline)) {
+    for (size_t w = WORDS == 1 ? 0 : low / ROW_BITS; w < WORDS; ++w) emitBits(int32_t(low), w, rows[low * WORDS + w], emit);
+  };
+  // The filled rows from `from` on.
+  auto emitFilled = [&](size_t from) __attribute__((always_inline)) {
+    for (size_t w = from / ROW_BITS; w < WORDS; ++w) {
+      uint64_t visit = filled[w];
+      if (w == from / ROW_BITS) visit &= ~uint64_t(0) << (from % ROW_BITS);
+      for (; visit; visit &= visit - 1) emitRow(w * ROW_BITS + size_t(__builtin_ctzll(visit)));
+    }
+  };
+  const InnerPairs inner(s);
+  if (inner.inner < 0) return emitFilled(0);
+  const size_t innerWord = size_t(inner.inner) / ROW_BITS;
+  const uint64_t below = (uint64_t(1) << (size_t(inner.inner) % ROW_BITS)) - 1;
+  for (int32_t low = 0; low < inner.inner; ++low) {
+    const bool any = (filled[size_t(low) / ROW_BITS] >> (size_t(low) % ROW_BITS)) & 1;
+    if (!inner.touches(low)) {
+      if (any) emitRow(size_t(low));
       continue;
     }
-    for (size_t w = first; w < WORDS; ++w) {
-      uint64_t bits = row[w];
-      // The inner space's partner between the earlier partners and the later ones.
-      if (w == innerWord && (bits & innerBit)) {
-        for (uint64_t earlier = bits & (innerBit - 1); earlier; earlier &= earlier - 1)
-          emit(int32_t(low), int32_t(w * ROW_BITS + size_t(__builtin_ctzll(earlier))));
-        emitInner(int32_t(low), int32_t(low), int32_t(inner));
-        bits &= ~(innerBit | (innerBit - 1));
-      }
-      for (; bits; bits &= bits - 1) emit(int32_t(low), int32_t(w * ROW_BITS + size_t(__builtin_ctzll(bits))));
-    }
-  }
-}
-
-// orderByRows for up to ROW_BITS entries, a word a row: the rows that hold a partner and the partners of the inner
-// space's entry are words of their own, so that only those rows are visited, and a row whose one partner is the
-// inner space's entry is that word's bit.
-template <typename Emit, typename EmitInner>
-void orderByOneWordRows(Scratch& s, Emit emit, EmitInner emitInner) {
-  s.rows.assign(s.count, 0);
-  uint64_t* rows = s.rows.data();
-  const size_t inner = s.innerEntry < 0 ? SIZE_MAX : size_t(s.innerEntry);
-  uint64_t filled = 0, withInner = 0;
-  findPairs(s, [rows, inner, &filled, &withInner](int32_t low, int32_t high) {
-    if (size_t(high) == inner) {
-      withInner |= uint64_t(1) << size_t(low);
-    } else {
-      rows[low] |= uint64_t(1) << size_t(high);
-      filled |= uint64_t(1) << size_t(low);
-    }
-  });
-  const uint64_t innerBit = inner < ROW_BITS ? uint64_t(1) << inner : 0;
-  for (uint64_t visit = filled | withInner; visit; visit &= visit - 1) {
-    const size_t low = size_t(__builtin_ctzll(visit));
-    uint64_t bits = rows[low];
-    if (low == inner) {
-      for (; bits; bits &= bits - 1) {
-        const int32_t high = int32_t(__builtin_ctzll(bits));
-        emitInner(high, int32_t(low), high);
-      }
+    if (!any) {
+      emitInner(low, low, inner.inner);
       continue;
     }
-    // The inner space's partner between the earlier partners and the later ones.
-    if (withInner & (uint64_t(1) << low)) {
-      for (uint64_t earlier = bits & (innerBit - 1); earlier; earlier &= earlier - 1)
-        emit(int32_t(low), int32_t(__builtin_ctzll(earlier)));
-      emitInner(int32_t(low), int32_t(low), int32_t(inner));
-      bits &= ~(innerBit | (innerBit - 1));
-    }
-    for (; bits; bits &= bits - 1) emit(int32_t(low), int32_t(__builtin_ctzll(bits)));
+    const uint64_t* row = rows + size_t(low) * WORDS;
+    for (size_t w = WORDS == 1 ? 0 : size_t(low) / ROW_BITS; w < innerWord; ++w) emitBits(low, w, row[w], emit);
+    emitBits(low, innerWord, row[innerWord] & below, emit);
+    emitInner(low, low, inner.inner);
+    emitBits(low, innerWord, row[innerWord] & ~below, emit);
+    for (size_t w = innerWord + 1; w < WORDS; ++w) emitBits(low, w, row[w], emit);
   }
+  inner.emitLater(emitInner);
+  emitFilled(size_t(inner.inner) + 1);
 }
 
 // Hands the pairs to emit and emitInner as orderByRows does, in the library's order: earlier entry, then later
@@ -408,7 +431,7 @@ void orderPairs(Scratch& s, Emit emit, EmitInner emitInner) {
     switch ((s.count + ROW_BITS - 1) / ROW_BITS) {
       case 0:
       case 1:
-        return orderByOneWordRows(s, emit, emitInner);
+        return orderByRows<1>(s, emit, emitInner);
       case 2:
         return orderByRows<2>(s, emit, emitInner);
       case 3:
@@ -427,11 +450,19 @@ void orderPairs(Scratch& s, Emit emit, EmitInner emitInner) {
   s.partners.resize(s.pairs.size());
   for (auto p = s.pairs.rbegin(); p != s.pairs.rend(); ++p) s.partners[size_t(--s.starts[size_t(p->low)])] = p->high;
   int32_t* partners = s.partners.data();
-  const int32_t inner = s.innerEntry;
-  for (size_t low = 0; low < s.count; ++low) {
-    int32_t* first = partners + s.starts[low];
-    int32_t* last = partners + s.starts[low + 1];
-    if (first == last) continue;
+  const InnerPairs inner(s);
+  for (int32_t low = 0; low < int32_t(s.count); ++low) {
+    int32_t* first = partners + s.starts[size_t(low)];
+    int32_t* last = partners + s.starts[size_t(low) + 1];
+    if (low == inner.inner) {
+      inner.emitLater(emitInner);
+      continue;
+    }
+    const bool withInner = low < inner.inner && inner.touches(low);
+    if (first == last) {
+      if (withInner) emitInner(low, low, inner.inner);
+      continue;
+    }
     if (size_t(last - first) > MOST_INSERTED_PARTNERS) {
       std::sort(first, last);
     } else {
@@ -442,14 +473,12 @@ void orderPairs(Scratch& s, Emit emit, EmitInner emitInner) {
         *j = v;
       }
     }
-    for (const int32_t* high = first; high < last; ++high) {
-      if (int32_t(low) == inner)
-        emitInner(*high, int32_t(low), *high);
-      else if (*high == inner)
-        emitInner(int32_t(low), int32_t(low), *high);
-      else
-        emit(int32_t(low), *high);
+    const int32_t* high = first;
+    if (withInner) {
+      for (; high < last && *high < inner.inner; ++high) emit(low, *high);
+      emitInner(low, low, inner.inner);
     }
+    for (; high < last; ++high) emit(low, *high);
   }
 }
 }  // namespace
@@ -504,11 +533,18 @@ void sweepSpace(dSpaceID space, dSpaceID inner, void* data, dNearCallback* callb
       [&](int32_t lone, int32_t low, int32_t high) __attribute__((always_inline)) {
         const Entry& a = entries[lone];
         if (a.space) return spacePair(low, high);
-        // The lone geometry's box touches the inner space's.
-        for (const Entry* other = innerFirst; other < innerLast; ++other)
-          if (other->spaceBox ? mayPair(a, *other) : mayTouch(a, *other)) append(a, *other);
+        // The lone geometry's box touches the inner space's; the inner space's geometries come first when the
+        // space does.
+        if (lone == low) {
+          for (const Entry* other = innerFirst; other < innerLast; ++other)
+            if (other->spaceBox ? mayPair(a, *other) : mayTouch(a, *other)) append(a, *other);
+        } else {
+          for (const Entry* other = innerFirst; other < innerLast; ++other)
+            if (other->spaceBox ? mayPair(a, *other) : mayTouch(a, *other)) append(*other, a);
+        }
       });
   if (next != first) geomCallback(data, first, size_t(next - first));
   s.lastSorted = s.nans.empty();
   s.sweptAxis = s.axis;
+  s.sweptInner = s.innerEntry;
 }

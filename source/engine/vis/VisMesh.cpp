@@ -86,41 +86,64 @@ void dropDegenerateTriangles(eGeoSet* set) {
 }
 
 namespace {
-// The vertices sorted along the axis on which the mesh is longest, to look only at those near an edge.
+// The vertices sorted along the axis on which the mesh is longest, each with its position, to look only at those
+// near an edge.
 class AxisOrder {
  public:
+  struct Entry {
+    float key;
+    int vertex;
+    ePoint3 position;
+  };
+
   explicit AxisOrder(const e3fXArray& p) {
     eBox3 box = eBox3::empty();
     for (int v = 0; v < p.count(); ++v) box.addPoint(at(p, v));
     const ePoint3 size = box.isEmpty() ? ePoint3{0, 0, 0} : box.max - box.min;
     m_axis = size.x >= size.y && size.x >= size.z ? 0 : (size.y >= size.z ? 1 : 2);
-    for (int v = 0; v < p.count(); ++v) m_sorted.push_back({coordinate(at(p, v)), v});
-    std::sort(m_sorted.begin(), m_sorted.end());
+    m_sorted.reserve(size_t(p.count()));
+    for (int v = 0; v < p.count(); ++v) m_sorted.push_back({coordinate(at(p, v)), v, at(p, v)});
+    std::sort(m_sorted.begin(), m_sorted.end(), [](const Entry& a, const Entry& b) {
+      return a.key < b.key || (a.key == b.key && a.vertex < b.vertex);
+    });
   }
   float coordinate(const ePoint3& p) const { return m_axis == 0 ? p.x : (m_axis == 1 ? p.y : p.z); }
-  // The vertex with the lowest index among those whose coordinate lies in [lo, hi] and that pass the test; -1 when
-  // none does.
+  // The vertex with the lowest index among those inside the box that pass the test; -1 when none does.
   template <typename Test>
-  int lowest(float lo, float hi, Test test) const {
+  int lowest(const eBox3& box, Test test) const {
     int found = -1;
-    auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), std::pair<float, int>{lo, -1});
-    for (; it != m_sorted.end() && it->first <= hi; ++it)
-      if ((found < 0 || it->second < found) && test(it->second)) found = it->second;
+    const float lo = coordinate(box.min), hi = coordinate(box.max);
+    auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), lo,
+                               [](const Entry& e, float key) { return e.key < key; });
+    for (; it != m_sorted.end() && it->key <= hi; ++it) {
+      const ePoint3& q = it->position;
+      if (q.x < box.min.x || q.x > box.max.x || q.y < box.min.y || q.y > box.max.y || q.z < box.min.z ||
+          q.z > box.max.z)
+        continue;
+      if ((found < 0 || it->vertex < found) && test(it->vertex, q)) found = it->vertex;
+    }
     return found;
   }
 
  private:
   int m_axis = 0;
-  std::vector<std::pair<float, int>> m_sorted;
+  std::vector<Entry> m_sorted;
 };
 
-// How far along the axis a vertex lying on the edge can be from the edge's middle: the points whose distances to
-// both ends add up to less than the edge's length plus the slack fill an ellipse round the edge.
-float onEdgeReach(const ePoint3& A, const ePoint3& B, float along) {
+// The box round the points whose distances to both ends add up to less than the edge's length plus the slack: an
+// ellipsoid round the edge, reaching along each axis at most its major half-axis times the edge's share of that axis
+// plus its minor half-axis, widened by the search margin.
+eBox3 onEdgeBox(const ePoint3& A, const ePoint3& B) {
   const float length = A.distance(B);
   const float major = (length + TJUNCTION_SLACK) / 2;
   const float minor = std::sqrt(std::max(0.0f, major * major - length * length / 4));
-  return major * std::fabs(along) / std::max(length, TJUNCTION_END_DISTANCE) + minor + TJUNCTION_SEARCH_MARGIN;
+  const float scale = major / std::max(length, TJUNCTION_END_DISTANCE);
+  const ePoint3 middle = (A + B) * 0.5f;
+  const ePoint3 d = B - A;
+  const ePoint3 reach{scale * std::fabs(d.x) + minor + TJUNCTION_SEARCH_MARGIN,
+                      scale * std::fabs(d.y) + minor + TJUNCTION_SEARCH_MARGIN,
+                      scale * std::fabs(d.z) + minor + TJUNCTION_SEARCH_MARGIN};
+  return eBox3{middle - reach, middle + reach};
 }
 }  // namespace
 
@@ -136,10 +159,8 @@ void splitTJunctions(eGeoSet* set) {
       const int a = idx[3 * t + corners[0]], b = idx[3 * t + corners[1]], c = idx[3 * t + corners[2]];
       const e3fXArray& p = *set->positions();
       const ePoint3 A = at(p, a), B = at(p, b);
-      const float middle = order.coordinate((A + B) * 0.5f);
-      const float reach = onEdgeReach(A, B, order.coordinate(B) - order.coordinate(A));
-      const int found = order.lowest(middle - reach, middle + reach,
-                                     [&](int v) { return v != a && v != b && liesOnEdge(A, B, at(p, v)); });
+      const int found =
+          order.lowest(onEdgeBox(A, B), [&](int v, const ePoint3& P) { return v != a && v != b && liesOnEdge(A, B, P); });
       if (found < 0) continue;
       const ePoint3 P = at(p, found);
       if (set->vertexCount() >= E_MAX_VIS_ELEMENTS)

@@ -204,7 +204,11 @@ void eVisMesh::build(eTriMesh* mesh) {
   faces.clear();
   edges.clear();
   vertices.clear();
-  m_edgeIndex.clear();
+  m_lastEdgeFrom.assign(size_t(positions->count()), -1);
+  m_previousEdgeFrom.clear();
+  faces.setCapacity(faceCount);
+  edges.setCapacity(faceCount * 3 / 2 + 3);
+  m_previousEdgeFrom.reserve(size_t(faceCount) * 3 / 2 + 3);
   for (int f = 0; f < faceCount; ++f) {
     eVisFace face;
     for (int k = 0; k < 3; ++k) face.v[k] = idx[3 * f + k], face.e[k] = VIS_NONE;
@@ -224,10 +228,8 @@ void eVisMesh::build(eTriMesh* mesh) {
 
 int eVisMesh::findOrAddEdge(int a, int b, int face, const char* meshName) {
   const uint16_t lo = uint16_t(a < b ? a : b), hi = uint16_t(a < b ? b : a);
-  const uint32_t key = uint32_t(lo) << 16 | hi;
-  const auto known = m_edgeIndex.find(key);
-  if (known != m_edgeIndex.end()) {
-    const int e = known->second;
+  for (int e = m_lastEdgeFrom[lo]; e >= 0; e = m_previousEdgeFrom[size_t(e)]) {
+    if (edges[e].v[1] != hi) continue;
     addUnique(edges[e].faces, edges[e].faceCount, E_MAX_VIS_EDGE_INCIDENT_TRIS, uint16_t(face),
               "eVisMesh::build(): mesh '%s'\nToo many faces connected to single edge.\n"
               "Please increase E_MAX_VIS_EDGE_INCIDENT_TRIS=%i.",
@@ -239,7 +241,8 @@ int eVisMesh::findOrAddEdge(int a, int b, int face, const char* meshName) {
            E_MAX_VIS_ELEMENTS);
   eVisEdge edge{{lo, hi}, 1, {uint16_t(face)}, EDGE_UNSET, 0};
   edges.append(edge);
-  m_edgeIndex.emplace(key, edges.count() - 1);
+  m_previousEdgeFrom.push_back(m_lastEdgeFrom[lo]);
+  m_lastEdgeFrom[lo] = edges.count() - 1;
   return edges.count() - 1;
 }
 
@@ -260,7 +263,8 @@ void eVisMesh::classifyEdges() {
 
 void eVisMesh::destroy() {
   edges.freeStorage();
-  m_edgeIndex.clear();
+  m_lastEdgeFrom = {};
+  m_previousEdgeFrom = {};
   faces.freeStorage();
   vertices.freeStorage();
   positions = nullptr;

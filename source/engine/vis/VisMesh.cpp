@@ -152,6 +152,26 @@ void splitTJunctions(eGeoSet* set) {
   // A vertex added by a split lies on a vertex that comes before it, which every later search finds first, so the
   // search looks at the vertices the mesh came with.
   const AxisOrder order(*set->positions());
+  // The search depends on the edge's two ends alone, either way round: its answer is kept by the smaller end, the
+  // last answer kept for each vertex chaining to the one before.
+  struct Answer {
+    int32_t other;
+    int32_t found;
+    int32_t previous;
+  };
+  std::vector<Answer> answers;
+  std::vector<int32_t> lastAnswer(size_t(set->vertexCount()), -1);
+  auto search = [&](int a, int b, const ePoint3& A, const ePoint3& B) {
+    const int lo = std::min(a, b), hi = std::max(a, b);
+    if (size_t(lo) >= lastAnswer.size()) lastAnswer.resize(size_t(lo) + 1, -1);
+    for (int32_t i = lastAnswer[size_t(lo)]; i >= 0; i = answers[size_t(i)].previous)
+      if (answers[size_t(i)].other == hi) return int(answers[size_t(i)].found);
+    const int found =
+        order.lowest(onEdgeBox(A, B), [&](int v, const ePoint3& P) { return v != a && v != b && liesOnEdge(A, B, P); });
+    answers.push_back({hi, found, lastAnswer[size_t(lo)]});
+    lastAnswer[size_t(lo)] = int32_t(answers.size() - 1);
+    return found;
+  };
   for (int32_t t = 0; 3 * t < set->indexCount();) {
     bool split = false;
     for (const auto& corners : EDGE_CORNERS) {
@@ -159,8 +179,7 @@ void splitTJunctions(eGeoSet* set) {
       const int a = idx[3 * t + corners[0]], b = idx[3 * t + corners[1]], c = idx[3 * t + corners[2]];
       const e3fXArray& p = *set->positions();
       const ePoint3 A = at(p, a), B = at(p, b);
-      const int found =
-          order.lowest(onEdgeBox(A, B), [&](int v, const ePoint3& P) { return v != a && v != b && liesOnEdge(A, B, P); });
+      const int found = search(a, b, A, B);
       if (found < 0) continue;
       const ePoint3 P = at(p, found);
       if (set->vertexCount() >= E_MAX_VIS_ELEMENTS)

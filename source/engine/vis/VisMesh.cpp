@@ -221,6 +221,7 @@ void eVisMesh::build(eTriMesh* mesh) {
            E_MAX_VIS_ELEMENTS);
   positions = set->positions();
   faces.clear();
+  m_facePlanes.clear();
   edges.clear();
   vertices.clear();
   m_lastEdgeFrom.assign(size_t(positions->count()), -1);
@@ -235,6 +236,8 @@ void eVisMesh::build(eTriMesh* mesh) {
   }
   for (int f = 0; f < faceCount; ++f)
     for (int k = 0; k < 3; ++k) faces[f].e[k] = uint16_t(findOrAddEdge(faces[f].v[k], faces[f].v[(k + 1) % 3], f, name));
+  m_facePlanes.setCapacity(faceCount);
+  for (int f = 0; f < faceCount; ++f) m_facePlanes.append(facePlane(f));
   vertices.setCapacity(positions->count());
   for (int v = 0; v < positions->count(); ++v) vertices.append(eVisVertex{0, {}});
   for (int e = 0; e < edges.count(); ++e)
@@ -285,6 +288,7 @@ void eVisMesh::destroy() {
   m_lastEdgeFrom = {};
   m_previousEdgeFrom = {};
   faces.freeStorage();
+  m_facePlanes.freeStorage();
   vertices.freeStorage();
   positions = nullptr;
 }
@@ -292,6 +296,7 @@ void eVisMesh::destroy() {
 ePoint3 eVisMesh::position(int vertex) const { return at(*positions, vertex); }
 
 ePoint4 eVisMesh::facePlane(int face) const {
+  if (face < m_facePlanes.count()) return m_facePlanes[face];
   const eVisFace& f = faces[face];
   return trianglePlane(position(f.v[0]), position(f.v[1]), position(f.v[2]));
 }

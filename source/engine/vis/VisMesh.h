@@ -67,6 +67,8 @@ class eVisMesh {
 
  private:
   int findOrAddEdge(int a, int b, int face, const char* meshName);
+  // Each face's plane, kept by build.
+  eArray<ePoint4> m_facePlanes;
   // The edges by their smaller vertex: the last edge made from each vertex, and for each edge the one made before it
   // from the same vertex (-1 ends a chain).
   std::vector<int32_t> m_lastEdgeFrom;

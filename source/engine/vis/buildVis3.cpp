@@ -200,7 +200,8 @@ void eVisBuild::extractPortals(eVisMesh& mesh) {
 
 void eVisBuild::relabel(const eVisMesh& mesh, int face, uint16_t from, uint16_t to) {
   if (from == to) return;
-  eArray<int> stack;
+  eArray<int>& stack = m_relabelStack;
+  stack.clear();
   stack.append(face);
   while (!stack.isEmpty()) {
     const int f = stack.last();
@@ -292,12 +293,9 @@ void eVisBuild::buildJunctions(eVisMesh& mesh) {
 
 void eVisBuild::grow(int surface, int side, int cell, eArray<Member>& members, eArray<int32_t>& visited,
                      int32_t stamp) {
-  struct Frame {
-    int surface;
-    int side;
-    int junction;  // -1 before the surface is entered
-  };
-  eArray<Frame> stack;
+  using Frame = GrowFrame;
+  eArray<Frame>& stack = m_growStack;
+  stack.clear();
   stack.append(Frame{surface, side, -1});
   while (!stack.isEmpty()) {
     Frame& f = stack.last();
@@ -343,11 +341,12 @@ void eVisBuild::buildCells() {
   int32_t stamp = 0;
   eArray<int32_t> listed;
   for (int k = 0; k < junctions.count(); ++k) listed.append(0);
+  eArray<Member> members;
   for (int i = 0; i < surfaces.count(); ++i)
     for (int j = 0; j < 2; ++j) {
       if (surfaces[i].cell[j] >= 0) continue;
       const int cell = cells.count();
-      eArray<Member> members;
+      members.clear();
       grow(i, j, cell, members, visited, ++stamp);
       // Closed: no junction is listed by exactly one member.
       for (const Member& m : members)
@@ -418,8 +417,14 @@ int eVisBuild::checkConvexity(eScene* scene, const eVisMesh& mesh) const {
   eSphere& marker = scene->nonConvexMarker();
   marker.radius = -1;
   int nonConvex = 0;
-  std::vector<std::vector<int>> facesOf(size_t(surfaces.count()));
-  for (int f = 0; f < mesh.faces.count(); ++f) facesOf[faceSurface[f]].push_back(f);
+  // The faces of surface s are facesOf[firstFace[s] .. firstFace[s + 1]), in order.
+  std::vector<int> firstFace(size_t(surfaces.count()) + 1, 0), facesOf(size_t(mesh.faces.count()));
+  for (int f = 0; f < mesh.faces.count(); ++f) ++firstFace[size_t(faceSurface[f]) + 1];
+  for (size_t s = 1; s < firstFace.size(); ++s) firstFace[s] += firstFace[s - 1];
+  {
+    std::vector<int> next(firstFace.begin(), firstFace.end() - 1);
+    for (int f = 0; f < mesh.faces.count(); ++f) facesOf[size_t(next[faceSurface[f]]++)] = f;
+  }
   // The corners of a cell's walls, each once: a vertex stamped with the cell's number is already listed.
   std::vector<int> listedBy(size_t(mesh.vertices.count()), -1);
   std::vector<ePoint3> corners;
@@ -427,8 +432,8 @@ int eVisBuild::checkConvexity(eScene* scene, const eVisMesh& mesh) const {
     const eArray<Member>& members = cells[c];
     corners.clear();
     for (const Member& m : members)
-      for (int f : facesOf[size_t(m.surface)])
-        for (uint16_t v : mesh.faces[f].v)
+      for (int i = firstFace[size_t(m.surface)]; i < firstFace[size_t(m.surface) + 1]; ++i)
+        for (uint16_t v : mesh.faces[facesOf[size_t(i)]].v)
           if (listedBy[v] != c) listedBy[v] = c, corners.push_back(mesh.position(v));
     bool convex = true;
     for (int i = 0; i < members.count() && convex; ++i) {

@@ -90,43 +90,51 @@ namespace {
 // near an edge.
 class AxisOrder {
  public:
-  struct Entry {
-    float key;
-    int vertex;
-    ePoint3 position;
-  };
-
   explicit AxisOrder(const e3fXArray& p) {
     eBox3 box = eBox3::empty();
     for (int v = 0; v < p.count(); ++v) box.addPoint(at(p, v));
     const ePoint3 size = box.isEmpty() ? ePoint3{0, 0, 0} : box.max - box.min;
     m_axis = size.x >= size.y && size.x >= size.z ? 0 : (size.y >= size.z ? 1 : 2);
+    m_points.reserve(size_t(p.count()));
     m_sorted.reserve(size_t(p.count()));
-    for (int v = 0; v < p.count(); ++v) m_sorted.push_back({coordinate(at(p, v)), v, at(p, v)});
+    for (int v = 0; v < p.count(); ++v) {
+      const ePoint3 q = at(p, v);
+      m_points.push_back(q);
+      m_sorted.push_back({coordinate(q, m_axis), coordinate(q, m_axis + 1), coordinate(q, m_axis + 2), v});
+    }
     std::sort(m_sorted.begin(), m_sorted.end(), [](const Entry& a, const Entry& b) {
       return a.key < b.key || (a.key == b.key && a.vertex < b.vertex);
     });
   }
-  float coordinate(const ePoint3& p) const { return m_axis == 0 ? p.x : (m_axis == 1 ? p.y : p.z); }
   // The vertex with the lowest index among those inside the box that pass the test; -1 when none does.
   template <typename Test>
   int lowest(const eBox3& box, Test test) const {
     int found = -1;
-    const float lo = coordinate(box.min), hi = coordinate(box.max);
+    const float lo = coordinate(box.min, m_axis), hi = coordinate(box.max, m_axis);
+    const float loA = coordinate(box.min, m_axis + 1), hiA = coordinate(box.max, m_axis + 1);
+    const float loB = coordinate(box.min, m_axis + 2), hiB = coordinate(box.max, m_axis + 2);
     auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), lo,
                                [](const Entry& e, float key) { return e.key < key; });
     for (; it != m_sorted.end() && it->key <= hi; ++it) {
-      const ePoint3& q = it->position;
-      if (q.x < box.min.x || q.x > box.max.x || q.y < box.min.y || q.y > box.max.y || q.z < box.min.z ||
-          q.z > box.max.z)
-        continue;
-      if ((found < 0 || it->vertex < found) && test(it->vertex, q)) found = it->vertex;
+      if (it->a < loA || it->a > hiA || it->b < loB || it->b > hiB) continue;
+      if ((found < 0 || it->vertex < found) && test(it->vertex, m_points[size_t(it->vertex)])) found = it->vertex;
     }
     return found;
   }
 
  private:
+  // A vertex's coordinate along the sorting axis, then along the two others.
+  struct Entry {
+    float key, a, b;
+    int vertex;
+  };
+  static float coordinate(const ePoint3& p, int axis) {
+    axis %= 3;
+    return axis == 0 ? p.x : (axis == 1 ? p.y : p.z);
+  }
+
   int m_axis = 0;
+  std::vector<ePoint3> m_points;
   std::vector<Entry> m_sorted;
 };
 

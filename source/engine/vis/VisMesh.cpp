@@ -105,6 +105,19 @@ class AxisOrder {
     std::sort(m_sorted.begin(), m_sorted.end(), [](const Entry& a, const Entry& b) {
       return a.key < b.key || (a.key == b.key && a.vertex < b.vertex);
     });
+    // Buckets of equal width along the axis, each holding the first entry at or past its start.
+    if (!m_sorted.empty() && std::isfinite(m_sorted.front().key) && std::isfinite(m_sorted.back().key) &&
+        m_sorted.back().key > m_sorted.front().key) {
+      m_origin = m_sorted.front().key;
+      const size_t buckets = m_sorted.size();
+      m_inverseWidth = float(buckets) / (m_sorted.back().key - m_origin);
+      m_bucketStart.resize(buckets + 1);
+      size_t e = 0;
+      for (size_t b = 0; b <= buckets; ++b) {
+        while (e < m_sorted.size() && bucketOf(m_sorted[e].key) < b) ++e;
+        m_bucketStart[b] = uint32_t(e);
+      }
+    }
   }
   // The vertex with the lowest index among those inside the box that pass the test; -1 when none does.
   template <typename Test>
@@ -113,8 +126,12 @@ class AxisOrder {
     const float lo = coordinate(box.min, m_axis), hi = coordinate(box.max, m_axis);
     const float loA = coordinate(box.min, m_axis + 1), hiA = coordinate(box.max, m_axis + 1);
     const float loB = coordinate(box.min, m_axis + 2), hiB = coordinate(box.max, m_axis + 2);
-    auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), lo,
-                               [](const Entry& e, float key) { return e.key < key; });
+    auto it = m_sorted.begin();
+    if (m_bucketStart.empty() || !(lo >= m_origin))
+      it = std::lower_bound(m_sorted.begin(), m_sorted.end(), lo, [](const Entry& e, float key) { return e.key < key; });
+    else
+      for (it += m_bucketStart[std::min(bucketOf(lo), m_bucketStart.size() - 1)]; it != m_sorted.end() && it->key < lo;)
+        ++it;
     for (; it != m_sorted.end() && it->key <= hi; ++it) {
       if (it->a < loA || it->a > hiA || it->b < loB || it->b > hiB) continue;
       if ((found < 0 || it->vertex < found) && test(it->vertex, m_points[size_t(it->vertex)])) found = it->vertex;
@@ -133,7 +150,15 @@ class AxisOrder {
     return axis == 0 ? p.x : (axis == 1 ? p.y : p.z);
   }
 
+  // The bucket of a key not below the origin; the last bucket holds the largest key, those past it count as there.
+  size_t bucketOf(float key) const {
+    const float b = (key - m_origin) * m_inverseWidth;
+    return b < float(m_sorted.size()) ? size_t(b) : m_sorted.size();
+  }
+
   int m_axis = 0;
+  float m_origin = 0, m_inverseWidth = 0;
+  std::vector<uint32_t> m_bucketStart;
   std::vector<ePoint3> m_points;
   std::vector<Entry> m_sorted;
 };

@@ -121,7 +121,8 @@ void BM_BuildVisibilityGraph(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     CurrentScene current;
-    current.scene->attachChild(hull.mesh("visibility_hull"));
+    eRefPtr<eTriMesh> mesh(hull.mesh("visibility_hull"));
+    current.scene->attachChild(mesh.get());
     state.ResumeTiming();
     {
       QuietStdout quiet;
@@ -130,6 +131,12 @@ void BM_BuildVisibilityGraph(benchmark::State& state) {
     state.PauseTiming();
     if (current.scene->visGroupRecords().count() != rooms || current.scene->visNodeRecords().count() != rooms - 1)
       state.SkipWithError("wrong cell or portal count");
+    // The build welds and splits the mesh in place: its vertices and a hash of its triangles tell two builds apart.
+    const eGeoSet* set = mesh->geoSet();
+    uint64_t hash = 0;
+    for (int e = 0; e < set->indexCount(); ++e) hash = (hash * 1000003u + (*set->indices())[e]) % (1ull << 40);
+    state.counters["vertices"] = set->vertexCount();
+    state.counters["indexHash"] = double(hash);
     state.ResumeTiming();
   }
 }

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "EffectsTestUtil.h"
 #include "core/FatalMessage.h"
@@ -21,6 +26,46 @@ EdgeCounts countEdges(const VolumeTri* tris, int n) {
     }
   return c;
 }
+
+// The weld spelled out: each slot goes to the lowest earlier vertex within the tolerance on every position axis (and
+// on every normal axis when all is compared), then the used vertices are kept in order.
+struct PlainWeld {
+  std::vector<int> indices;
+  std::vector<ePoint4> positions, normals;
+};
+
+PlainWeld plainWeld(const eGeoSet& set, float tolerance, bool fullCompare) {
+  const e3fXArray& p = *set.positions();
+  auto near = [](float a, float b, float t) { return std::fabs(a - b) <= t; };
+  auto match = [&](int u, int v) {
+    for (int k = 0; k < 3; ++k)
+      if (!near((&p[u].x)[k], (&p[v].x)[k], tolerance)) return false;
+    if (fullCompare && set.normals())
+      for (int k = 0; k < 3; ++k)
+        if (!near((&(*set.normals())[u].x)[k], (&(*set.normals())[v].x)[k], 0.001f)) return false;
+    return true;
+  };
+  std::vector<int> target;
+  for (int e = 0; e < set.indexCount(); ++e) {
+    const int v = (*set.indices())[e];
+    int u = 0;
+    while (u < v && !match(u, v)) ++u;
+    target.push_back(u);
+  }
+  std::vector<int> map(size_t(set.vertexCount()), -1);
+  for (int v : target) map[size_t(v)] = 0;
+  PlainWeld out;
+  for (int v = 0; v < set.vertexCount(); ++v)
+    if (map[size_t(v)] == 0) {
+      map[size_t(v)] = int(out.positions.size());
+      out.positions.push_back(p[v]);
+      if (set.normals()) out.normals.push_back((*set.normals())[v]);
+    }
+  for (int v : target) out.indices.push_back(map[size_t(v)]);
+  return out;
+}
+
+bool sameBits(const ePoint4& a, const ePoint4& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }  // namespace
 
 TEST(ShadowVolume, EdgeCountsOfClosedOpenAndSeamedMeshes) {
@@ -106,4 +151,55 @@ TEST(ShadowVolume, UnindexedMeshesAreRefused) {
   set->setNumVertices(3);
   EXPECT_EQ(fatalMessageOf([&] { buildVolumeData(set.get(), nullptr, "loose"); }),
             "Only indexed meshes are supported.");
+}
+
+TEST(ShadowVolume, WeldMatchesAScanOfEveryEarlierVertexOnRandomMeshes) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float tolerance;
+    bool fullCompare;
+    float spread;  // how far apart the clusters lie
+  };
+  const Case cases[] = {{2.0f, false, 40}, {0.01f, true, 1}, {1.0f, false, 3e6f}, {2.0f, false, 1e30f}};
+  std::mt19937 random(71);
+  for (const Case& c : cases)
+    for (int round = 0; round < 20; ++round) {
+      const int n = 50 + int(random() % 400);
+      eRefPtr<eGeoSet> set(new eGeoSet);
+      set->setFlags(eGeoSet::HAS_POSITIONS | (c.fullCompare ? eGeoSet::HAS_NORMALS : 0));
+      set->setNumVertices(n);
+      // Offsets at and just past the tolerance, so that rounding decides.
+      const float t = c.tolerance;
+      const float steps[] = {0, t * 0.5f, t, std::nextafter(t, 0.f), std::nextafter(t, 2 * t), 1.5f * t, 2 * t};
+      for (int v = 0; v < n; ++v) {
+        float q[3];
+        for (float& x : q) {
+          x = c.spread * float(int(random() % 5) - 2);
+          x += (random() % 2 ? -1 : 1) * steps[random() % 7];
+          switch (random() % 40) {
+            case 0: x = nan; break;
+            case 1: x = inf; break;
+            case 2: x = -inf; break;
+            case 3: x = c.spread > 1e20f ? std::numeric_limits<float>::max() : x; break;
+          }
+        }
+        (*set->positions())[v] = {q[0], q[1], q[2], 1};
+        if (c.fullCompare)
+          (*set->normals())[v] = {0.0005f * float(random() % 3), 0, 0.002f * float(random() % 2), 0};
+      }
+      // Some vertices are never used.
+      eRefPtr<eIndexArray> index(new eIndexArray(3 * (n / 2)));
+      for (int e = 0; e < index->count(); ++e) (*index)[e] = uint16_t(random() % uint32_t(n - n / 4));
+      set->setIndexArray(index.get());
+      const PlainWeld expected = plainWeld(*set, t, c.fullCompare);
+      weldGeoSet(set.get(), nullptr, t, c.fullCompare);
+      SCOPED_TRACE(testing::Message() << "tolerance " << t << ", round " << round);
+      ASSERT_EQ(set->vertexCount(), int(expected.positions.size()));
+      ASSERT_EQ(set->indexCount(), int(expected.indices.size()));
+      for (int e = 0; e < set->indexCount(); ++e) EXPECT_EQ((*set->indices())[e], expected.indices[size_t(e)]) << e;
+      for (int v = 0; v < set->vertexCount(); ++v) {
+        EXPECT_TRUE(sameBits((*set->positions())[v], expected.positions[size_t(v)])) << v;
+        if (c.fullCompare) EXPECT_TRUE(sameBits((*set->normals())[v], expected.normals[size_t(v)])) << v;
+      }
+    }
 }

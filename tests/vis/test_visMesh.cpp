@@ -1,7 +1,11 @@
 // The visibility mesh: edge kinds, welding, T-junction splitting and its limits.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "core/FatalMessage.h"
+#include "engine/geometry/GeoSet.h"
 #include "engine/vis/VisMesh.h"
 #include "vis/VisFixtures.h"
 
@@ -92,6 +96,88 @@ TEST(VisMesh, AVertexOnAnEdgeSplitsItsTriangleButOneFurtherOffDoesNot) {
     m.build(mesh.get());
     EXPECT_EQ(m.faces.count(), c.faces) << c.other.x;
   }
+}
+
+// The split as a linear scan: every edge of every triangle against every vertex, the first in index order taken.
+void splitTJunctionsByScan(eGeoSet* set) {
+  auto at = [set](int v) {
+    const ePoint4& p = (*set->positions())[v];
+    return ePoint3{p.x, p.y, p.z};
+  };
+  for (int32_t t = 0; 3 * t < set->indexCount();) {
+    bool split = false;
+    for (int k = 0; k < 3 && !split; ++k) {
+      const eIndexArray& idx = *set->indices();
+      const int a = idx[3 * t + k], b = idx[3 * t + (k + 1) % 3], c = idx[3 * t + (k + 2) % 3];
+      const ePoint3 A = at(a), B = at(b);
+      for (int v = 0; v < set->vertexCount() && !split; ++v) {
+        const ePoint3 P = at(v);
+        const float ap = A.distance(P), pb = P.distance(B), ab = A.distance(B);
+        if (v == a || v == b || !(ap > 0.1f && pb > 0.1f && ab > 0.1f && std::fabs(ab - (ap + pb)) < 1.0f)) continue;
+        const int m = set->addVertexBetween(a, b, ap / ab);
+        (*set->positions())[m] = {P.x, P.y, P.z, 1.0f};
+        const int32_t n = set->indexCount();
+        set->setNumTriangles(n / 3 + 1);
+        eIndexArray& out = *set->indices();
+        out[3 * t + 0] = uint16_t(a), out[3 * t + 1] = uint16_t(m), out[3 * t + 2] = uint16_t(c);
+        out[n + 0] = uint16_t(m), out[n + 1] = uint16_t(b), out[n + 2] = uint16_t(c);
+        split = true;
+      }
+    }
+    if (!split) ++t;
+  }
+}
+
+// Hulls whose vertices lie on many edges: rows of rooms turned about z, and triangles between lattice points, some
+// nudged off the lattice by less than the slack.
+std::vector<Hull> tJunctionHulls() {
+  std::vector<Hull> hulls;
+  for (float degrees : {0.0f, 30.0f, 117.0f}) {
+    Hull h;
+    h.rooms(37, 5);
+    const float c = std::cos(degrees * float(M_PI) / 180), s = std::sin(degrees * float(M_PI) / 180);
+    for (ePoint3& v : h.vertices) v = ePoint3{c * v.x - s * v.y, s * v.x + c * v.y, v.z};
+    hulls.push_back(h);
+  }
+  std::mt19937 random(7);
+  for (int k = 0; k < 24; ++k) {
+    // One point to a lattice cell: two points nearer than the weld's reach would split each other's edges forever.
+    std::vector<ePoint3> points;
+    std::vector<bool> taken(7 * 5 * 4, false);
+    for (int i = 0; i < 10 + k; ++i) {
+      const int x = int(random() % 7), y = int(random() % 5), z = int(random() % 4);
+      auto nudge = [&] { return k % 3 ? 0.3f * float(random() % 5) : 0.0f; };
+      if (taken[size_t((x * 5 + y) * 4 + z)]) continue;
+      taken[size_t((x * 5 + y) * 4 + z)] = true;
+      const float nx = nudge(), ny = nudge(), nz = nudge();
+      points.push_back({50.0f * float(x) + nx, 50.0f * float(y) + ny, 50.0f * float(z) + nz});
+    }
+    Hull h;
+    for (int t = 0; t < 5 + 2 * k; ++t)
+      h.triangle(points[random() % points.size()], points[random() % points.size()], points[random() % points.size()]);
+    hulls.push_back(h);
+  }
+  return hulls;
+}
+
+TEST(VisMesh, TheSplitOfTJunctionsLeavesTheSameTrianglesAndVerticesAsAScanOfEveryVertex) {
+  int splits = 0;
+  const std::vector<Hull> hulls = tJunctionHulls();
+  for (size_t i = 0; i < hulls.size(); ++i) {
+    eRefPtr<eTriMesh> indexed(hulls[i].mesh("indexed")), scanned(hulls[i].mesh("scanned"));
+    splitTJunctions(indexed->geoSet());
+    splitTJunctionsByScan(scanned->geoSet());
+    const eGeoSet &a = *indexed->geoSet(), &b = *scanned->geoSet();
+    splits += a.vertexCount() - int(hulls[i].vertices.size());
+    ASSERT_EQ(a.vertexCount(), b.vertexCount()) << "hull " << i;
+    ASSERT_EQ(a.indexCount(), b.indexCount()) << "hull " << i;
+    for (int e = 0; e < a.indexCount(); ++e) ASSERT_EQ((*a.indices())[e], (*b.indices())[e]) << "hull " << i;
+    for (int v = 0; v < a.vertexCount(); ++v) {
+      const ePoint4 &p = (*a.positions())[v], &q = (*b.positions())[v];
+      ASSERT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z && p.w == q.w) << "hull " << i << " vertex " << v;
+    }
+  }
+  EXPECT_GT(splits, 100) << "the hulls split few edges";
 }
 
 TEST(VisMesh, LimitsAreFatalAndNameThemselves) {

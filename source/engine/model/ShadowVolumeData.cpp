@@ -61,12 +61,59 @@ bool weldVerticesMatch(const eGeoSet* set, int u, int v, float tolerance, bool f
 
 // A new array of the kept entries, in order.
 template <class A>
-void compact(eRefPtr<A>& ref, const eArray<int>& kept) {
+void compact(eRefPtr<A>& ref, const std::vector<int>& kept) {
   if (!ref) return;
-  eRefPtr<A> out(new A(kept.count()));
-  for (int i = 0; i < kept.count(); ++i) (*out)[i] = (*ref)[kept[i]];
+  eRefPtr<A> out(new A(int(kept.size())));
+  for (size_t i = 0; i < kept.size(); ++i) (*out)[int(i)] = (*ref)[kept[i]];
   ref = out;
 }
+
+float axisOf(const ePoint4& p, int axis) { return axis == 0 ? p.x : (axis == 1 ? p.y : p.z); }
+
+// The weld's candidates along one axis in buckets of equal width, each bucket's vertices in increasing order, with
+// their position so that most candidates are turned down without reading the vertex arrays.
+class WeldBuckets {
+ public:
+  struct Entry {
+    float key, a, b;
+    int vertex;
+  };
+  void reset(int axis, float lo, float hi, int buckets) {
+    m_axis = axis;
+    m_lo = lo;
+    m_buckets = buckets < 1 ? 1 : buckets;
+    const double width = double(hi) - double(lo);
+    m_inverseWidth = width > 0 && std::isfinite(width) ? m_buckets / width : 0;
+    m_start.assign(size_t(m_buckets) + 1, 0);
+    m_entries.clear();
+  }
+  int bucketOf(float key) const {
+    const double b = (double(key) - double(m_lo)) * m_inverseWidth;
+    return b > 0 ? (b < m_buckets ? int(b) : m_buckets - 1) : 0;
+  }
+  // Counting sort: count every vertex's bucket first, then place them.
+  void count(float key) { ++m_start[size_t(bucketOf(key)) + 1]; }
+  void place(const e3fXArray& positions, const std::vector<int>& vertices) {
+    for (int b = 0; b < m_buckets; ++b) m_start[size_t(b) + 1] += m_start[size_t(b)];
+    m_entries.resize(vertices.size());
+    std::vector<int> next(m_start.begin(), m_start.end() - 1);
+    for (int v : vertices) {
+      const ePoint4& p = positions[v];
+      m_entries[size_t(next[size_t(bucketOf(axisOf(p, m_axis)))]++)] = {
+          axisOf(p, m_axis), axisOf(p, (m_axis + 1) % 3), axisOf(p, (m_axis + 2) % 3), v};
+    }
+  }
+  const Entry* begin(int bucket) const { return m_entries.data() + m_start[size_t(bucket)]; }
+  const Entry* end(int bucket) const { return m_entries.data() + m_start[size_t(bucket) + 1]; }
+
+ private:
+  int m_axis = 0;
+  float m_lo = 0;
+  int m_buckets = 1;
+  double m_inverseWidth = 0;
+  std::vector<int> m_start;
+  std::vector<Entry> m_entries;
+};
 }  // namespace
 
 int shadowComplexity(const eGeoSet* geoset) { return geoset->getNumTriangles() + 2 * geoset->vertexCount() + 2; }
@@ -79,63 +126,82 @@ void checkShadowComplexity(const eGeoSet* geoset) {
 void weldGeoSet(eGeoSet* geoset, eModifier* modifier, float tolerance, bool fullCompare) {
   if (modifier && modifier->isKindOf<ePhyTriMesh>() && static_cast<ePhyTriMesh*>(modifier)->chained()) return;
   if (!geoset->indices() || !geoset->positions()) return;
-  // Each vertex goes to the lowest-numbered vertex before it that matches it, looked for among those near it in x.
-  // Only vertices in reach of a used one are sorted: a mesh cut again and again keeps many that none uses.
+  // Each vertex goes to the lowest-numbered vertex before it that matches it, looked for among those near it along
+  // the axis on which the used vertices spread furthest. A position with a non-finite coordinate matches nothing.
+  // Only vertices within the used ones' reach along that axis are candidates: a cut mesh keeps many that none uses.
   const e3fXArray& positions = *geoset->positions();
+  const int count = positions.count();
+  auto finite = [](const ePoint4& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
   auto reachOf = [tolerance](float x) { return tolerance + (std::fabs(x) + tolerance) * WELD_SEARCH_SLACK; };
-  std::vector<std::pair<float, float>> spans;
-  {
-    std::vector<bool> used(size_t(positions.count()), false);
-    for (int e = 0; e < geoset->indexCount(); ++e) {
-      const int v = (*geoset->indices())[e];
-      if (v >= positions.count() || used[size_t(v)] || !std::isfinite(positions[v].x)) continue;
-      used[size_t(v)] = true;
-      const float x = positions[v].x, reach = reachOf(x);
-      spans.push_back({x - reach, x + reach});
+  const eIndexArray& source = *geoset->indices();
+  const int slots = geoset->indexCount();
+  // -1: not asked for yet; -2: used, its target not found yet.
+  std::vector<int> targets(size_t(count), -1);
+  ePoint4 low{0, 0, 0, 0}, high{0, 0, 0, 0};
+  int used = 0;
+  for (int e = 0; e < slots; ++e) {
+    const int v = source[e];
+    if (v >= count || targets[size_t(v)] != -1) continue;
+    const ePoint4& p = positions[v];
+    if (!finite(p)) {
+      targets[size_t(v)] = v;
+      continue;
     }
+    targets[size_t(v)] = -2;
+    if (used++ == 0) low = high = p;
+    low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z), 0};
+    high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z), 0};
   }
-  std::sort(spans.begin(), spans.end());
-  std::vector<std::pair<float, float>> merged;
-  for (const auto& span : spans)
-    if (!merged.empty() && span.first <= merged.back().second)
-      merged.back().second = std::max(merged.back().second, span.second);
-    else
-      merged.push_back(span);
-  auto inReach = [&merged](float x) {
-    auto it = std::upper_bound(merged.begin(), merged.end(), x,
-                               [](float value, const std::pair<float, float>& span) { return value < span.first; });
-    return it != merged.begin() && x <= std::prev(it)->second;
-  };
-  std::vector<std::pair<float, int>> byX;
-  for (int v = 0; v < positions.count(); ++v)
-    if (std::isfinite(positions[v].x) && inReach(positions[v].x)) byX.push_back({positions[v].x, v});
-  std::sort(byX.begin(), byX.end());
-  std::vector<int> targets(size_t(positions.count()), -1);
+  int axis = 0;
+  double widest = double(high.x) - double(low.x);
+  if (double(high.y) - double(low.y) > widest) axis = 1, widest = double(high.y) - double(low.y);
+  if (double(high.z) - double(low.z) > widest) axis = 2;
+  const float lo = axisOf(low, axis) - reachOf(axisOf(low, axis));
+  const float hi = axisOf(high, axis) + reachOf(axisOf(high, axis));
+  WeldBuckets buckets;
+  buckets.reset(axis, lo, hi, used);
+  std::vector<int> candidates;
+  if (used > 0)
+    for (int v = 0; v < count; ++v) {
+      const ePoint4& p = positions[v];
+      const float key = axisOf(p, axis);
+      if (key >= lo && key <= hi && finite(p)) {
+        candidates.push_back(v);
+        buckets.count(key);
+      }
+    }
+  buckets.place(positions, candidates);
   auto targetOf = [&](int v) {
-    if (v >= positions.count() || !std::isfinite(positions[v].x)) return v;
-    if (targets[size_t(v)] >= 0) return targets[size_t(v)];
-    const float x = positions[v].x;
-    const float reach = reachOf(x);
+    if (v >= count || targets[size_t(v)] >= 0) return v >= count ? v : targets[size_t(v)];
+    const ePoint4& p = positions[v];
+    const float key = axisOf(p, axis), a = axisOf(p, (axis + 1) % 3), b = axisOf(p, (axis + 2) % 3);
+    const float reach = reachOf(key);
     int target = v;
-    for (auto it = std::lower_bound(byX.begin(), byX.end(), std::pair<float, int>{x - reach, -1});
-         it != byX.end() && it->first <= x + reach; ++it)
-      if (it->second < target && weldVerticesMatch(geoset, it->second, v, tolerance, fullCompare)) target = it->second;
+    for (int bucket = buckets.bucketOf(key - reach), last = buckets.bucketOf(key + reach); bucket <= last; ++bucket)
+      // Within a bucket the vertices rise: the first that matches is its lowest.
+      for (const WeldBuckets::Entry* it = buckets.begin(bucket), *end = buckets.end(bucket);
+           it != end && it->vertex < target; ++it)
+        if (near(it->key, key, tolerance) && near(it->a, a, tolerance) && near(it->b, b, tolerance) &&
+            weldVerticesMatch(geoset, it->vertex, v, tolerance, fullCompare)) {
+          target = it->vertex;
+          break;
+        }
     targets[size_t(v)] = target;
     return target;
   };
-  eRefPtr<eIndexArray> indices(new eIndexArray(geoset->indexCount()));
-  for (int e = 0; e < geoset->indexCount(); ++e) (*indices)[e] = uint16_t(targetOf((*geoset->indices())[e]));
+  eRefPtr<eIndexArray> indices(new eIndexArray(slots));
+  for (int e = 0; e < slots; ++e) (*indices)[e] = uint16_t(targetOf(source[e]));
 
-  eArray<int> kept;
-  eArray<int> map;
-  for (int v = 0; v < geoset->vertexCount(); ++v) map.append(-1);
-  for (int e = 0; e < indices->count(); ++e) map[(*indices)[e]] = 0;
+  std::vector<int> kept;
+  std::vector<int> map(size_t(geoset->vertexCount()), -1);
+  for (int e = 0; e < slots; ++e) map[(*indices)[e]] = 0;
+  kept.reserve(size_t(used));
   for (int v = 0; v < geoset->vertexCount(); ++v)
-    if (map[v] == 0) {
-      map[v] = kept.count();
-      kept.append(v);
+    if (map[size_t(v)] == 0) {
+      map[size_t(v)] = int(kept.size());
+      kept.push_back(v);
     }
-  for (int e = 0; e < indices->count(); ++e) (*indices)[e] = uint16_t(map[(*indices)[e]]);
+  for (int e = 0; e < slots; ++e) (*indices)[e] = uint16_t(map[(*indices)[e]]);
   geoset->setIndexArray(indices.get());
 
   if (geoset->skinVertices() && geoset->skinSourcePositions()) {
@@ -161,9 +227,7 @@ void weldGeoSet(eGeoSet* geoset, eModifier* modifier, float tolerance, bool full
       compact(t, kept);
       geoset->setTexCoordArray(i, t.get());
     }
-  geoset->setNumVertices(kept.count());
-  kept.freeStorage();
-  map.freeStorage();
+  geoset->setNumVertices(int(kept.size()));
 }
 
 VolumeTri* buildVolumeData(eGeoSet* geoset, eModifier* modifier, const char* meshName) {

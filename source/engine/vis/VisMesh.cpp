@@ -86,7 +86,8 @@ void dropDegenerateTriangles(eGeoSet* set) {
 }
 
 namespace {
-// The vertices sorted along the axis on which the mesh is longest, to look only at those near an edge.
+// The vertices sorted along the axis on which the mesh is longest, each with its position, to look only at those
+// near an edge.
 class AxisOrder {
  public:
   explicit AxisOrder(const e3fXArray& p) {
@@ -94,33 +95,88 @@ class AxisOrder {
     for (int v = 0; v < p.count(); ++v) box.addPoint(at(p, v));
     const ePoint3 size = box.isEmpty() ? ePoint3{0, 0, 0} : box.max - box.min;
     m_axis = size.x >= size.y && size.x >= size.z ? 0 : (size.y >= size.z ? 1 : 2);
-    for (int v = 0; v < p.count(); ++v) m_sorted.push_back({coordinate(at(p, v)), v});
-    std::sort(m_sorted.begin(), m_sorted.end());
+    m_points.reserve(size_t(p.count()));
+    m_sorted.reserve(size_t(p.count()));
+    for (int v = 0; v < p.count(); ++v) {
+      const ePoint3 q = at(p, v);
+      m_points.push_back(q);
+      m_sorted.push_back({coordinate(q, m_axis), coordinate(q, m_axis + 1), coordinate(q, m_axis + 2), v});
+    }
+    std::sort(m_sorted.begin(), m_sorted.end(), [](const Entry& a, const Entry& b) {
+      return a.key < b.key || (a.key == b.key && a.vertex < b.vertex);
+    });
+    // Buckets of equal width along the axis, each holding the first entry at or past its start.
+    if (!m_sorted.empty() && std::isfinite(m_sorted.front().key) && std::isfinite(m_sorted.back().key) &&
+        m_sorted.back().key > m_sorted.front().key) {
+      m_origin = m_sorted.front().key;
+      const size_t buckets = m_sorted.size();
+      m_inverseWidth = float(buckets) / (m_sorted.back().key - m_origin);
+      m_bucketStart.resize(buckets + 1);
+      size_t e = 0;
+      for (size_t b = 0; b <= buckets; ++b) {
+        while (e < m_sorted.size() && bucketOf(m_sorted[e].key) < b) ++e;
+        m_bucketStart[b] = uint32_t(e);
+      }
+    }
   }
-  float coordinate(const ePoint3& p) const { return m_axis == 0 ? p.x : (m_axis == 1 ? p.y : p.z); }
-  // The vertex with the lowest index among those whose coordinate lies in [lo, hi] and that pass the test; -1 when
-  // none does.
+  // The vertex with the lowest index among those inside the box that pass the test; -1 when none does.
   template <typename Test>
-  int lowest(float lo, float hi, Test test) const {
+  int lowest(const eBox3& box, Test test) const {
     int found = -1;
-    auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), std::pair<float, int>{lo, -1});
-    for (; it != m_sorted.end() && it->first <= hi; ++it)
-      if ((found < 0 || it->second < found) && test(it->second)) found = it->second;
+    const float lo = coordinate(box.min, m_axis), hi = coordinate(box.max, m_axis);
+    const float loA = coordinate(box.min, m_axis + 1), hiA = coordinate(box.max, m_axis + 1);
+    const float loB = coordinate(box.min, m_axis + 2), hiB = coordinate(box.max, m_axis + 2);
+    auto it = m_sorted.begin();
+    if (m_bucketStart.empty() || !(lo >= m_origin))
+      it = std::lower_bound(m_sorted.begin(), m_sorted.end(), lo, [](const Entry& e, float key) { return e.key < key; });
+    else
+      for (it += m_bucketStart[std::min(bucketOf(lo), m_bucketStart.size() - 1)]; it != m_sorted.end() && it->key < lo;)
+        ++it;
+    for (; it != m_sorted.end() && it->key <= hi; ++it) {
+      if (it->a < loA || it->a > hiA || it->b < loB || it->b > hiB) continue;
+      if ((found < 0 || it->vertex < found) && test(it->vertex, m_points[size_t(it->vertex)])) found = it->vertex;
+    }
     return found;
   }
 
  private:
+  // A vertex's coordinate along the sorting axis, then along the two others.
+  struct Entry {
+    float key, a, b;
+    int vertex;
+  };
+  static float coordinate(const ePoint3& p, int axis) {
+    axis %= 3;
+    return axis == 0 ? p.x : (axis == 1 ? p.y : p.z);
+  }
+
+  // The bucket of a key not below the origin; the last bucket holds the largest key, those past it count as there.
+  size_t bucketOf(float key) const {
+    const float b = (key - m_origin) * m_inverseWidth;
+    return b < float(m_sorted.size()) ? size_t(b) : m_sorted.size();
+  }
+
   int m_axis = 0;
-  std::vector<std::pair<float, int>> m_sorted;
+  float m_origin = 0, m_inverseWidth = 0;
+  std::vector<uint32_t> m_bucketStart;
+  std::vector<ePoint3> m_points;
+  std::vector<Entry> m_sorted;
 };
 
-// How far along the axis a vertex lying on the edge can be from the edge's middle: the points whose distances to
-// both ends add up to less than the edge's length plus the slack fill an ellipse round the edge.
-float onEdgeReach(const ePoint3& A, const ePoint3& B, float along) {
+// The box round the points whose distances to both ends add up to less than the edge's length plus the slack: an
+// ellipsoid round the edge, reaching along each axis at most its major half-axis times the edge's share of that axis
+// plus its minor half-axis, widened by the search margin.
+eBox3 onEdgeBox(const ePoint3& A, const ePoint3& B) {
   const float length = A.distance(B);
   const float major = (length + TJUNCTION_SLACK) / 2;
   const float minor = std::sqrt(std::max(0.0f, major * major - length * length / 4));
-  return major * std::fabs(along) / std::max(length, TJUNCTION_END_DISTANCE) + minor + TJUNCTION_SEARCH_MARGIN;
+  const float scale = major / std::max(length, TJUNCTION_END_DISTANCE);
+  const ePoint3 middle = (A + B) * 0.5f;
+  const ePoint3 d = B - A;
+  const ePoint3 reach{scale * std::fabs(d.x) + minor + TJUNCTION_SEARCH_MARGIN,
+                      scale * std::fabs(d.y) + minor + TJUNCTION_SEARCH_MARGIN,
+                      scale * std::fabs(d.z) + minor + TJUNCTION_SEARCH_MARGIN};
+  return eBox3{middle - reach, middle + reach};
 }
 }  // namespace
 
@@ -129,6 +185,26 @@ void splitTJunctions(eGeoSet* set) {
   // A vertex added by a split lies on a vertex that comes before it, which every later search finds first, so the
   // search looks at the vertices the mesh came with.
   const AxisOrder order(*set->positions());
+  // The search depends on the edge's two ends alone, either way round: its answer is kept by the smaller end, the
+  // last answer kept for each vertex chaining to the one before.
+  struct Answer {
+    int32_t other;
+    int32_t found;
+    int32_t previous;
+  };
+  std::vector<Answer> answers;
+  std::vector<int32_t> lastAnswer(size_t(set->vertexCount()), -1);
+  auto search = [&](int a, int b, const ePoint3& A, const ePoint3& B) {
+    const int lo = std::min(a, b), hi = std::max(a, b);
+    if (size_t(lo) >= lastAnswer.size()) lastAnswer.resize(size_t(lo) + 1, -1);
+    for (int32_t i = lastAnswer[size_t(lo)]; i >= 0; i = answers[size_t(i)].previous)
+      if (answers[size_t(i)].other == hi) return int(answers[size_t(i)].found);
+    const int found =
+        order.lowest(onEdgeBox(A, B), [&](int v, const ePoint3& P) { return v != a && v != b && liesOnEdge(A, B, P); });
+    answers.push_back({hi, found, lastAnswer[size_t(lo)]});
+    lastAnswer[size_t(lo)] = int32_t(answers.size() - 1);
+    return found;
+  };
   for (int32_t t = 0; 3 * t < set->indexCount();) {
     bool split = false;
     for (const auto& corners : EDGE_CORNERS) {
@@ -136,10 +212,7 @@ void splitTJunctions(eGeoSet* set) {
       const int a = idx[3 * t + corners[0]], b = idx[3 * t + corners[1]], c = idx[3 * t + corners[2]];
       const e3fXArray& p = *set->positions();
       const ePoint3 A = at(p, a), B = at(p, b);
-      const float middle = order.coordinate((A + B) * 0.5f);
-      const float reach = onEdgeReach(A, B, order.coordinate(B) - order.coordinate(A));
-      const int found = order.lowest(middle - reach, middle + reach,
-                                     [&](int v) { return v != a && v != b && liesOnEdge(A, B, at(p, v)); });
+      const int found = search(a, b, A, B);
       if (found < 0) continue;
       const ePoint3 P = at(p, found);
       if (set->vertexCount() >= E_MAX_VIS_ELEMENTS)
@@ -181,9 +254,14 @@ void eVisMesh::build(eTriMesh* mesh) {
            E_MAX_VIS_ELEMENTS);
   positions = set->positions();
   faces.clear();
+  m_facePlanes.clear();
   edges.clear();
   vertices.clear();
-  m_edgeIndex.clear();
+  m_lastEdgeFrom.assign(size_t(positions->count()), -1);
+  m_previousEdgeFrom.clear();
+  faces.setCapacity(faceCount);
+  edges.setCapacity(faceCount * 3 / 2 + 3);
+  m_previousEdgeFrom.reserve(size_t(faceCount) * 3 / 2 + 3);
   for (int f = 0; f < faceCount; ++f) {
     eVisFace face;
     for (int k = 0; k < 3; ++k) face.v[k] = idx[3 * f + k], face.e[k] = VIS_NONE;
@@ -191,6 +269,8 @@ void eVisMesh::build(eTriMesh* mesh) {
   }
   for (int f = 0; f < faceCount; ++f)
     for (int k = 0; k < 3; ++k) faces[f].e[k] = uint16_t(findOrAddEdge(faces[f].v[k], faces[f].v[(k + 1) % 3], f, name));
+  m_facePlanes.setCapacity(faceCount);
+  for (int f = 0; f < faceCount; ++f) m_facePlanes.append(facePlane(f));
   vertices.setCapacity(positions->count());
   for (int v = 0; v < positions->count(); ++v) vertices.append(eVisVertex{0, {}});
   for (int e = 0; e < edges.count(); ++e)
@@ -203,10 +283,8 @@ void eVisMesh::build(eTriMesh* mesh) {
 
 int eVisMesh::findOrAddEdge(int a, int b, int face, const char* meshName) {
   const uint16_t lo = uint16_t(a < b ? a : b), hi = uint16_t(a < b ? b : a);
-  const uint32_t key = uint32_t(lo) << 16 | hi;
-  const auto known = m_edgeIndex.find(key);
-  if (known != m_edgeIndex.end()) {
-    const int e = known->second;
+  for (int e = m_lastEdgeFrom[lo]; e >= 0; e = m_previousEdgeFrom[size_t(e)]) {
+    if (edges[e].v[1] != hi) continue;
     addUnique(edges[e].faces, edges[e].faceCount, E_MAX_VIS_EDGE_INCIDENT_TRIS, uint16_t(face),
               "eVisMesh::build(): mesh '%s'\nToo many faces connected to single edge.\n"
               "Please increase E_MAX_VIS_EDGE_INCIDENT_TRIS=%i.",
@@ -218,7 +296,8 @@ int eVisMesh::findOrAddEdge(int a, int b, int face, const char* meshName) {
            E_MAX_VIS_ELEMENTS);
   eVisEdge edge{{lo, hi}, 1, {uint16_t(face)}, EDGE_UNSET, 0};
   edges.append(edge);
-  m_edgeIndex.emplace(key, edges.count() - 1);
+  m_previousEdgeFrom.push_back(m_lastEdgeFrom[lo]);
+  m_lastEdgeFrom[lo] = edges.count() - 1;
   return edges.count() - 1;
 }
 
@@ -239,8 +318,10 @@ void eVisMesh::classifyEdges() {
 
 void eVisMesh::destroy() {
   edges.freeStorage();
-  m_edgeIndex.clear();
+  m_lastEdgeFrom = {};
+  m_previousEdgeFrom = {};
   faces.freeStorage();
+  m_facePlanes.freeStorage();
   vertices.freeStorage();
   positions = nullptr;
 }
@@ -248,6 +329,7 @@ void eVisMesh::destroy() {
 ePoint3 eVisMesh::position(int vertex) const { return at(*positions, vertex); }
 
 ePoint4 eVisMesh::facePlane(int face) const {
+  if (face < m_facePlanes.count()) return m_facePlanes[face];
   const eVisFace& f = faces[face];
   return trianglePlane(position(f.v[0]), position(f.v[1]), position(f.v[2]));
 }

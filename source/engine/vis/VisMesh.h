@@ -2,7 +2,7 @@
 // eVisMesh: the faces, edges and vertices of one triangle mesh after welding, dropping degenerate triangles and
 // splitting T-junctions, with each edge's kind; the visibility build reads walls, corners and openings from it.
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 #include "core/lang/Array.h"
 #include "core/lang/Object.h"
@@ -67,8 +67,12 @@ class eVisMesh {
 
  private:
   int findOrAddEdge(int a, int b, int face, const char* meshName);
-  // Each edge's number by its two vertices (the smaller one in the high half).
-  std::unordered_map<uint32_t, int> m_edgeIndex;
+  // Each face's plane, kept by build.
+  eArray<ePoint4> m_facePlanes;
+  // The edges by their smaller vertex: the last edge made from each vertex, and for each edge the one made before it
+  // from the same vertex (-1 ends a chain).
+  std::vector<int32_t> m_lastEdgeFrom;
+  std::vector<int32_t> m_previousEdgeFrom;
 };
 
 // The cleaning steps of build, on a geoset of an indexed triangle list.

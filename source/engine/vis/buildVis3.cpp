@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <set>
 #include <vector>
 
 #include "core/lang/Cloner.h"
@@ -42,11 +41,6 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 ePoint3 p3(const ePoint4& p) { return {p.x, p.y, p.z}; }
 ePoint3 normal(const ePoint4& p) { return {p.x, p.y, p.z}; }
-
-// The value is added once; the list keeps its order.
-void appendUnique(eArray<uint16_t>& list, uint16_t value) {
-  if (list.indexOf(value) < 0) list.append(value);
-}
 
 int findOpenEdgeExpect(const eVisMesh& mesh, int vertex, int current) {
   const eVisVertex& v = mesh.vertices[vertex];
@@ -206,7 +200,8 @@ void eVisBuild::extractPortals(eVisMesh& mesh) {
 
 void eVisBuild::relabel(const eVisMesh& mesh, int face, uint16_t from, uint16_t to) {
   if (from == to) return;
-  eArray<int> stack;
+  eArray<int>& stack = m_relabelStack;
+  stack.clear();
   stack.append(face);
   while (!stack.isEmpty()) {
     const int f = stack.last();
@@ -260,28 +255,47 @@ void eVisBuild::buildSurfaces(eVisMesh& mesh, int count) {
 }
 
 void eVisBuild::buildJunctions(eVisMesh& mesh) {
-  std::set<std::vector<uint16_t>> known;
+  // The junctions by their smallest surface: the last one made, and for each the one made before it (-1 ends).
+  std::vector<int32_t> lastFrom(size_t(surfaces.count()), -1);
+  std::vector<int32_t> previousFrom;
+  int emptyJunction = -1;
   for (const eVisEdge& e : mesh.edges) {
     if (e.kind != CORNER && e.kind != MULTI) continue;
-    eArray<uint16_t> set;
-    for (int i = 0; i < e.faceCount; ++i) appendUnique(set, faceSurface[e.faces[i]]);
-    std::sort(set.begin(), set.end());
-    if (!known.insert(std::vector<uint16_t>(set.begin(), set.end())).second) continue;
+    uint16_t set[E_MAX_VIS_EDGE_INCIDENT_TRIS];
+    int count = 0;
+    for (int i = 0; i < e.faceCount; ++i) {
+      const uint16_t s = faceSurface[e.faces[i]];
+      if (std::find(set, set + count, s) == set + count) set[count++] = s;
+    }
+    for (int i = 1; i < count; ++i)
+      for (int j = i; j > 0 && set[j - 1] > set[j]; --j) std::swap(set[j - 1], set[j]);
+    const size_t first = count ? set[0] : 0;
+    bool known = false;
+    if (count)
+      for (int j = lastFrom[first]; j >= 0 && !known; j = previousFrom[size_t(j)])
+        known = junctions[j].count() == count && std::equal(set, set + count, junctions[j].begin());
+    if (known || (!count && emptyJunction >= 0)) continue;
     if (junctions.count() >= E_MAX_VIS_ELEMENTS)
       eFatal("buildVis3: more cell-edges than E_MAX_VIS_ELEMENTS=%i.", E_MAX_VIS_ELEMENTS);
-    junctions.append(set);
-    for (uint16_t s : set) surfaces[s].junctions.append(uint16_t(junctions.count() - 1));
+    eArray<uint16_t> list;
+    list.setCapacity(count);
+    for (int i = 0; i < count; ++i) list.append(set[i]);
+    junctions.append(list);
+    const int number = junctions.count() - 1;
+    previousFrom.push_back(count ? lastFrom[first] : -1);
+    if (count)
+      lastFrom[first] = number;
+    else
+      emptyJunction = number;
+    for (int i = 0; i < count; ++i) surfaces[set[i]].junctions.append(uint16_t(number));
   }
 }
 
 void eVisBuild::grow(int surface, int side, int cell, eArray<Member>& members, eArray<int32_t>& visited,
                      int32_t stamp) {
-  struct Frame {
-    int surface;
-    int side;
-    int junction;  // -1 before the surface is entered
-  };
-  eArray<Frame> stack;
+  using Frame = GrowFrame;
+  eArray<Frame>& stack = m_growStack;
+  stack.clear();
   stack.append(Frame{surface, side, -1});
   while (!stack.isEmpty()) {
     Frame& f = stack.last();
@@ -327,11 +341,12 @@ void eVisBuild::buildCells() {
   int32_t stamp = 0;
   eArray<int32_t> listed;
   for (int k = 0; k < junctions.count(); ++k) listed.append(0);
+  eArray<Member> members;
   for (int i = 0; i < surfaces.count(); ++i)
     for (int j = 0; j < 2; ++j) {
       if (surfaces[i].cell[j] >= 0) continue;
       const int cell = cells.count();
-      eArray<Member> members;
+      members.clear();
       grow(i, j, cell, members, visited, ++stamp);
       // Closed: no junction is listed by exactly one member.
       for (const Member& m : members)
@@ -402,21 +417,32 @@ int eVisBuild::checkConvexity(eScene* scene, const eVisMesh& mesh) const {
   eSphere& marker = scene->nonConvexMarker();
   marker.radius = -1;
   int nonConvex = 0;
-  std::vector<std::vector<int>> facesOf(size_t(surfaces.count()));
-  for (int f = 0; f < mesh.faces.count(); ++f) facesOf[faceSurface[f]].push_back(f);
-  for (const eArray<Member>& members : cells) {
-    // The member surfaces, each once (a surface can be a member with both sides).
-    std::vector<int> walls;
-    for (const Member& m : members) walls.push_back(m.surface);
-    std::sort(walls.begin(), walls.end());
-    walls.erase(std::unique(walls.begin(), walls.end()), walls.end());
+  // The faces of surface s are facesOf[firstFace[s] .. firstFace[s + 1]), in order.
+  std::vector<int> firstFace(size_t(surfaces.count()) + 1, 0), facesOf(size_t(mesh.faces.count()));
+  for (int f = 0; f < mesh.faces.count(); ++f) ++firstFace[size_t(faceSurface[f]) + 1];
+  for (size_t s = 1; s < firstFace.size(); ++s) firstFace[s] += firstFace[s - 1];
+  {
+    std::vector<int> next(firstFace.begin(), firstFace.end() - 1);
+    for (int f = 0; f < mesh.faces.count(); ++f) facesOf[size_t(next[faceSurface[f]]++)] = f;
+  }
+  // The corners of a cell's walls, each once: a vertex stamped with the cell's number is already listed.
+  std::vector<int> listedBy(size_t(mesh.vertices.count()), -1);
+  std::vector<ePoint3> corners;
+  for (int c = 0; c < cells.count(); ++c) {
+    const eArray<Member>& members = cells[c];
+    corners.clear();
+    for (const Member& m : members)
+      for (int i = firstFace[size_t(m.surface)]; i < firstFace[size_t(m.surface) + 1]; ++i)
+        for (uint16_t v : mesh.faces[facesOf[size_t(i)]].v)
+          if (listedBy[v] != c) listedBy[v] = c, corners.push_back(mesh.position(v));
     bool convex = true;
     for (int i = 0; i < members.count() && convex; ++i) {
       const ePoint4 plane = surfaces[members[i].surface].orientedPlane(members[i].side);
-      for (int wall : walls)
-        for (int f : facesOf[size_t(wall)])
-          for (uint16_t v : mesh.faces[f].v)
-            if (planeDistance(plane, mesh.position(v)) < -CONVEX_TOLERANCE) convex = false;
+      for (const ePoint3& p : corners)
+        if (planeDistance(plane, p) < -CONVEX_TOLERANCE) {
+          convex = false;
+          break;
+        }
     }
     if (convex) continue;
     if (nonConvex++ == 0) {

@@ -59,6 +59,15 @@ struct eVisBuild {
   int checkConvexity(eScene* scene, const eVisMesh& mesh) const;
 
  private:
+  struct GrowFrame {
+    int surface;
+    int side;
+    int junction;  // -1 before the surface is entered
+  };
+  // Scratch stacks, kept between calls so that each walk does not allocate its own.
+  eArray<int> m_relabelStack;
+  eArray<GrowFrame> m_growStack;
+
   void relabel(const eVisMesh& mesh, int face, uint16_t from, uint16_t to);
   void grow(int surface, int side, int cell, eArray<Member>& members, eArray<int32_t>& visited, int32_t stamp);
 };

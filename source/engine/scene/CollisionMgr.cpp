@@ -196,15 +196,37 @@ void eCollisionMgr::noteCallbacks(const eALBox* box) {
   flags = uint8_t((flags & TOUCHED) | (box->m_kind & KIND_BITS) | (typeid(*box) == typeid(eALBox) ? PLAIN : 0));
 }
 
+// The first place of a node in n nodes, n when it is not there: four at a time, without a branch on each, as the
+// lists of dense scenes are long and a node is most often not in them or anywhere in them.
+static int findNode(eNode* const* nodes, int n, const eNode* node) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i want = _mm_set1_epi64x(int64_t(reinterpret_cast<uintptr_t>(node)));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i a = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(nodes + i)), want);
+    const __m128i b = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(nodes + i + 2)), want);
+    // A pointer matches when both its halves do.
+    const __m128i both = _mm_packs_epi32(_mm_and_si128(a, _mm_shuffle_epi32(a, 0xB1)),
+                                         _mm_and_si128(b, _mm_shuffle_epi32(b, 0xB1)));
+    if (const int hits = _mm_movemask_epi8(both)) return i + __builtin_ctz(unsigned(hits)) / 4;
+  }
+#endif
+  for (; i < n; ++i)
+    if (nodes[i] == node) return i;
+  return n;
+}
+
 void eCollisionMgr::makeCall(const Call& c) {
   eALBox* const pair[2] = {m_boxes[c.high], m_boxes[c.low]};
   for (int side = 0; side < 2; ++side) {
     if (!(c.collects & (1 << side))) continue;
     eArray<eNode*>& colliders = pair[side]->m_colliders;
     eNode* const other = pair[side ^ 1]->m_owner;
+    const int n = colliders.count();
+    const int i = findNode(colliders.data(), n, other);
     if (c.change > 0) {
-      if (other && colliders.indexOf(other) < 0) colliders.append(other);
-    } else if (const int i = colliders.indexOf(other); i >= 0) {
+      if (other && i == n) colliders.append(other);
+    } else if (i < n) {
       colliders.removeSwap(i);
     }
   }

@@ -235,25 +235,50 @@ void eCollisionMgr::makeCall(const Call& c) {
 // The callbacks of plain boxes touch only the two boxes' colliders, and an ending overlap sends "untouch" only
 // for a pair with its touch bit set: such changes can wait until something reads colliders or other callbacks
 // run. Whether each box collects the other is decided now, as the callbacks would have.
-bool eCollisionMgr::overlapChanged(int32_t high, int32_t low, int change) {
+bool eCollisionMgr::waitingCall(int32_t high, int32_t low, int change, Call& call) const {
   const uint8_t h = m_callFlags[size_t(high)], l = m_callFlags[size_t(low)];
-  if (!(h & l & PLAIN) || (change < 0 && (h & TOUCHED))) {
+  if (!(h & l & PLAIN) || (change < 0 && (h & TOUCHED))) return false;
+  const int kh = h & KIND_BITS, kl = l & KIND_BITS;
+  const uint8_t collects = uint8_t((kh != 0 && kh >= kl ? 1 : 0) | (kl != 0 && kl >= kh ? 2 : 0));
+  call = Call{int16_t(high), int16_t(low), int8_t(change), collects};
+  return true;
+}
+
+bool eCollisionMgr::overlapChanged(int32_t high, int32_t low, int change) {
+  Call call;
+  if (!waitingCall(high, low, change, call)) {
     makeWaitingCalls();
     eALBox::overlapChanged(m_boxes[high], m_boxes[low], change);
     return true;
   }
-  const int kh = h & KIND_BITS, kl = l & KIND_BITS;
-  const uint8_t collects = uint8_t((kh != 0 && kh >= kl ? 1 : 0) | (kl != 0 && kl >= kh ? 2 : 0));
-  if (collects == 0) return false;
-  const Call call{int16_t(high), int16_t(low), int8_t(change), collects};
+  if (call.collects == 0) return false;
   // A small table stays in the core's cache, where waiting gains nothing.
   if (m_boxes.count() < CALLS_WAIT_FROM) {
     makeCall(call);
     return false;
   }
-  m_calls.push_back(call);
-  if (m_calls.size() >= CALLS_MADE_TOGETHER) makeCalls();
+  queueCall(call);
   return false;
+}
+
+bool eCollisionMgr::planeOverlapChangedWaiting(int32_t high, int32_t low, int change) {
+  Call call;
+  if (waitingCall(high, low, change, call)) {
+    if (call.collects != 0) m_zTests.push_back(call);
+    return false;
+  }
+  return m_z.overlaps(high, low) && overlapChanged(high, low, change);
+}
+
+// The calls made here change only colliders lists, never the tests.
+void eCollisionMgr::testZ() {
+  for (const Call& c : m_zTests) {
+    m_z.prefetch(c.high);
+    m_z.prefetch(c.low);
+  }
+  for (const Call& c : m_zTests)
+    if (m_z.overlaps(c.high, c.low)) queueCall(c);
+  m_zTests.clear();
 }
 
 // The slots of all the calls, then the boxes of each call and the colliders of a later one ahead of its turn, so
@@ -933,6 +958,7 @@ bool eCollisionMgr::releaseAllBoxes() {
     box = nullptr;
   }
   m_pending.clear();
+  m_zTests.clear();
   m_calls.clear();  // waiting changes of colliders lists that all end empty
   for (AxisList& list : m_axes) list.assign({});
   m_z.clear();

@@ -982,7 +982,8 @@ class WatchingBox : public eALBox {
 // large enough that plain boxes' callbacks wait, made so by boxes standing far away.
 TEST_F(BroadPhase, WaitingCallbacksOfPlainBoxesGiveWhatCallbacksAtOnceGive) {
   constexpr int BOXES = 400, WATCHERS = 6, ROUNDS = 40;
-  for (const int far : {0, 4096}) {
+  // Tables where the calls of plain boxes are made at once, wait, and wait on their z tests too.
+  for (const int far : {0, 4096, 16384}) {
     SCOPED_TRACE(far);
     std::mt19937 random(23);
     std::uniform_real_distribution<float> place(-12, 12), placeZ(-3, 3), step(-0.6f, 0.6f);

@@ -70,10 +70,10 @@ class eCollisionMgr : public eObject {
   // read of colliders make them first. True when callbacks other than those of plain boxes ran now.
   bool overlapChanged(int32_t high, int32_t low, int change);
   // overlapChanged for two listed boxes that a walk along x or y found to begin or end to overlap on both, when
-  // they overlap on z. Where the calls of the two would wait, the z test waits too, until testWaitingZ: the z ends
-  // of the boxes that a move passes are then fetched together.
+  // they overlap on z. In large tables, where the calls of the two wait, the z test waits too, until testWaitingZ:
+  // the z ends of the boxes that a move passes are then fetched together.
   bool planeOverlapChanged(int32_t high, int32_t low, int change) {
-    if (m_boxes.count() < CALLS_WAIT_FROM) return m_z.overlaps(high, low) && overlapChanged(high, low, change);
+    if (m_boxes.count() < Z_TESTS_WAIT_FROM) return m_z.overlaps(high, low) && overlapChanged(high, low, change);
     return planeOverlapChangedWaiting(high, low, change);
   }
   // The waiting z tests, before the z ends move: those that pass go to the waiting calls, in order.
@@ -241,6 +241,9 @@ class eCollisionMgr : public eObject {
   static constexpr size_t CALLS_MADE_TOGETHER = 128;
   // Tables of fewer boxes make the calls of plain boxes at once.
   static constexpr int32_t CALLS_WAIT_FROM = 4096;
+  // Tables of fewer boxes test z at once: their z ends stay in the core's cache.
+  static constexpr int32_t Z_TESTS_WAIT_FROM = 16384;
+  static_assert(Z_TESTS_WAIT_FROM >= CALLS_WAIT_FROM, "a waiting z test ends in a waiting call");
   static constexpr size_t CALLS_AHEAD = 8;  // how far ahead makeCalls fetches colliders, boxes twice as far
   void makeCalls();
   [[gnu::always_inline]] inline void makeCall(const Call& c);

@@ -982,7 +982,8 @@ class WatchingBox : public eALBox {
 // large enough that plain boxes' callbacks wait, made so by boxes standing far away.
 TEST_F(BroadPhase, WaitingCallbacksOfPlainBoxesGiveWhatCallbacksAtOnceGive) {
   constexpr int BOXES = 400, WATCHERS = 6, ROUNDS = 40;
-  for (const int far : {0, 4096}) {
+  // Tables where the calls of plain boxes are made at once, wait, and wait on their z tests too.
+  for (const int far : {0, 4096, 16384}) {
     SCOPED_TRACE(far);
     std::mt19937 random(23);
     std::uniform_real_distribution<float> place(-12, 12), placeZ(-3, 3), step(-0.6f, 0.6f);
@@ -1021,7 +1022,7 @@ TEST_F(BroadPhase, WaitingCallbacksOfPlainBoxesGiveWhatCallbacksAtOnceGive) {
         boxes[way].push_back(box);
       }
     }
-    size_t untouches = 0;
+    size_t untouches = 0, longest = 0;
     for (int round = 0; round < ROUNDS; ++round) {
       std::vector<float> d(3 * size_t(BOXES + WATCHERS));
       for (float& v : d) v = step(random);
@@ -1041,10 +1042,12 @@ TEST_F(BroadPhase, WaitingCallbacksOfPlainBoxesGiveWhatCallbacksAtOnceGive) {
           break;
         }
       }
-      ASSERT_EQ(stateOf(scenes[PLAIN]->collisionMgr(), boxes[PLAIN]),
-                stateOf(scenes[AT_ONCE]->collisionMgr(), boxes[AT_ONCE]))
-          << "round " << round;
+      const BroadPhaseState plain = stateOf(scenes[PLAIN]->collisionMgr(), boxes[PLAIN]);
+      ASSERT_EQ(plain, stateOf(scenes[AT_ONCE]->collisionMgr(), boxes[AT_ONCE])) << "round " << round;
+      for (const auto& c : plain.colliders) longest = std::max(longest, c.size());
     }
+    // Long lists, which the waiting calls search several entries at a time.
+    EXPECT_GE(longest, size_t(12));
     for (int w = 0; w < WATCHERS; ++w) {
       EXPECT_FALSE(watchers[PLAIN][size_t(w)]->seen.empty());
       EXPECT_EQ(watchers[PLAIN][size_t(w)]->seen, watchers[AT_ONCE][size_t(w)]->seen) << "watcher " << w;

@@ -182,6 +182,7 @@ inline void eALBox::moveEnds(Float4 lo, Float4 hi) {
   if (moveAxisEnds<0>(mgr, xs, lx, high, c)) return;
   const AxisList::Look ly[2] = {ys.lookListed(low), ys.lookListed(high)};
   if (moveAxisEnds<1>(mgr, ys, ly, high, c)) return;
+  mgr.testWaitingZ();
   if (!mgr.listedZ().moveBoth(low, c[4], c[5])) {
     moveEndsFrom(4, c);
     return;
@@ -223,6 +224,7 @@ void eALBox::moveEndsFrom(int from, const float* c) {
       mgr.prepareMove();
       const int32_t end = AxisList::endOf(m_id, isMax);
       bool called;
+      if (axis == 2) mgr.testWaitingZ();
       // Moved from the start, the z ends have already failed to move together.
       if (i == 4 && from < 4 && mgr.listedZ().moveBoth(end, c[4], c[5])) {
         m_coords.v[2] = c[4];

@@ -1,5 +1,6 @@
 #pragma once
 // eALBox: the axis-aligned collision box of a node in its scene's sweep-and-prune lists.
+#include <algorithm>
 #include <cstdint>
 
 #include "core/lang/Object.h"
@@ -143,10 +144,10 @@ class eALBox : public eRefCounter {
     __builtin_prefetch(at + sizeof(eALBox) - 1);
   }
   void prefetchColliders() const {
-    const eNode* const* d = m_colliders.data();
-    const int n = m_colliders.count();
-    __builtin_prefetch(d);
-    if (n > 1) __builtin_prefetch(d + n - 1);
+    const char* d = reinterpret_cast<const char*>(m_colliders.data());
+    const char* last = d + sizeof(eNode*) * size_t(std::max(m_colliders.count() - 1, 0));
+    for (; d < last; d += CACHE_LINE) __builtin_prefetch(d);
+    __builtin_prefetch(last);
   }
 
  protected:

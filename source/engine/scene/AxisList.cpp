@@ -122,8 +122,7 @@ int32_t AxisList::passOtherKind(eCollisionMgr& mgr, int32_t p, AxisEnd e, int32_
   const bool now = overlaps(id, other);
   // The first axis is the other one of the two: the boxes begin or end to overlap on both.
   mgr.notePlaneOverlap(id, other, now);
-  if (!mgr.listedZ().overlaps(id, other)) return p;
-  if (!mgr.overlapChanged(std::max(id, other), std::min(id, other), now ? 1 : -1)) return p;
+  if (!mgr.planeOverlapChanged(std::max(id, other), std::min(id, other), now ? 1 : -1)) return p;
   mgr.settle();
   return positionOf(e.end);
 }

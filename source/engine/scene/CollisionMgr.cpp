@@ -196,15 +196,37 @@ void eCollisionMgr::noteCallbacks(const eALBox* box) {
   flags = uint8_t((flags & TOUCHED) | (box->m_kind & KIND_BITS) | (typeid(*box) == typeid(eALBox) ? PLAIN : 0));
 }
 
+// The first place of a node in n nodes, n when it is not there: four at a time, without a branch on each, as the
+// lists of dense scenes are long and a node is most often not in them or anywhere in them.
+static int findNode(eNode* const* nodes, int n, const eNode* node) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i want = _mm_set1_epi64x(int64_t(reinterpret_cast<uintptr_t>(node)));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i a = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(nodes + i)), want);
+    const __m128i b = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(nodes + i + 2)), want);
+    // A pointer matches when both its halves do.
+    const __m128i both = _mm_packs_epi32(_mm_and_si128(a, _mm_shuffle_epi32(a, 0xB1)),
+                                         _mm_and_si128(b, _mm_shuffle_epi32(b, 0xB1)));
+    if (const int hits = _mm_movemask_epi8(both)) return i + __builtin_ctz(unsigned(hits)) / 4;
+  }
+#endif
+  for (; i < n; ++i)
+    if (nodes[i] == node) return i;
+  return n;
+}
+
 void eCollisionMgr::makeCall(const Call& c) {
   eALBox* const pair[2] = {m_boxes[c.high], m_boxes[c.low]};
   for (int side = 0; side < 2; ++side) {
     if (!(c.collects & (1 << side))) continue;
     eArray<eNode*>& colliders = pair[side]->m_colliders;
     eNode* const other = pair[side ^ 1]->m_owner;
+    const int n = colliders.count();
+    const int i = findNode(colliders.data(), n, other);
     if (c.change > 0) {
-      if (other && colliders.indexOf(other) < 0) colliders.append(other);
-    } else if (const int i = colliders.indexOf(other); i >= 0) {
+      if (other && i == n) colliders.append(other);
+    } else if (i < n) {
       colliders.removeSwap(i);
     }
   }
@@ -213,25 +235,50 @@ void eCollisionMgr::makeCall(const Call& c) {
 // The callbacks of plain boxes touch only the two boxes' colliders, and an ending overlap sends "untouch" only
 // for a pair with its touch bit set: such changes can wait until something reads colliders or other callbacks
 // run. Whether each box collects the other is decided now, as the callbacks would have.
-bool eCollisionMgr::overlapChanged(int32_t high, int32_t low, int change) {
+bool eCollisionMgr::waitingCall(int32_t high, int32_t low, int change, Call& call) const {
   const uint8_t h = m_callFlags[size_t(high)], l = m_callFlags[size_t(low)];
-  if (!(h & l & PLAIN) || (change < 0 && (h & TOUCHED))) {
+  if (!(h & l & PLAIN) || (change < 0 && (h & TOUCHED))) return false;
+  const int kh = h & KIND_BITS, kl = l & KIND_BITS;
+  const uint8_t collects = uint8_t((kh != 0 && kh >= kl ? 1 : 0) | (kl != 0 && kl >= kh ? 2 : 0));
+  call = Call{int16_t(high), int16_t(low), int8_t(change), collects};
+  return true;
+}
+
+bool eCollisionMgr::overlapChanged(int32_t high, int32_t low, int change) {
+  Call call;
+  if (!waitingCall(high, low, change, call)) {
     makeWaitingCalls();
     eALBox::overlapChanged(m_boxes[high], m_boxes[low], change);
     return true;
   }
-  const int kh = h & KIND_BITS, kl = l & KIND_BITS;
-  const uint8_t collects = uint8_t((kh != 0 && kh >= kl ? 1 : 0) | (kl != 0 && kl >= kh ? 2 : 0));
-  if (collects == 0) return false;
-  const Call call{int16_t(high), int16_t(low), int8_t(change), collects};
+  if (call.collects == 0) return false;
   // A small table stays in the core's cache, where waiting gains nothing.
   if (m_boxes.count() < CALLS_WAIT_FROM) {
     makeCall(call);
     return false;
   }
-  m_calls.push_back(call);
-  if (m_calls.size() >= CALLS_MADE_TOGETHER) makeCalls();
+  queueCall(call);
   return false;
+}
+
+bool eCollisionMgr::planeOverlapChangedWaiting(int32_t high, int32_t low, int change) {
+  Call call;
+  if (waitingCall(high, low, change, call)) {
+    if (call.collects != 0) m_zTests.push_back(call);
+    return false;
+  }
+  return m_z.overlaps(high, low) && overlapChanged(high, low, change);
+}
+
+// The calls made here change only colliders lists, never the tests.
+void eCollisionMgr::testZ() {
+  for (const Call& c : m_zTests) {
+    m_z.prefetch(c.high);
+    m_z.prefetch(c.low);
+  }
+  for (const Call& c : m_zTests)
+    if (m_z.overlaps(c.high, c.low)) queueCall(c);
+  m_zTests.clear();
 }
 
 // The slots of all the calls, then the boxes of each call and the colliders of a later one ahead of its turn, so
@@ -911,6 +958,7 @@ bool eCollisionMgr::releaseAllBoxes() {
     box = nullptr;
   }
   m_pending.clear();
+  m_zTests.clear();
   m_calls.clear();  // waiting changes of colliders lists that all end empty
   for (AxisList& list : m_axes) list.assign({});
   m_z.clear();

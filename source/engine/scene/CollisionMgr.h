@@ -60,6 +60,7 @@ class eCollisionMgr : public eObject {
   // that order gives.
   void queueInsert(eALBox* box);
   void settle() const {
+    if (!m_zTests.empty()) const_cast<eCollisionMgr*>(this)->testWaitingZ();
     if (!m_calls.empty()) const_cast<eCollisionMgr*>(this)->makeCalls();
     if (!m_pending.empty()) const_cast<eCollisionMgr*>(this)->insertPending();
   }
@@ -68,8 +69,20 @@ class eCollisionMgr : public eObject {
   // wait, in order, and are made together with their boxes fetched first; the callbacks of other boxes and every
   // read of colliders make them first. True when callbacks other than those of plain boxes ran now.
   bool overlapChanged(int32_t high, int32_t low, int change);
+  // overlapChanged for two listed boxes that a walk along x or y found to begin or end to overlap on both, when
+  // they overlap on z. In large tables, where the calls of the two wait, the z test waits too, until testWaitingZ:
+  // the z ends of the boxes that a move passes are then fetched together.
+  bool planeOverlapChanged(int32_t high, int32_t low, int change) {
+    if (m_boxes.count() < Z_TESTS_WAIT_FROM) return m_z.overlaps(high, low) && overlapChanged(high, low, change);
+    return planeOverlapChangedWaiting(high, low, change);
+  }
+  // The waiting z tests, before the z ends move: those that pass go to the waiting calls, in order.
+  void testWaitingZ() {
+    if (!m_zTests.empty()) testZ();
+  }
   // The waiting callbacks, before callbacks made at once.
   void makeWaitingCalls() {
+    testWaitingZ();
     if (!m_calls.empty()) makeCalls();
   }
   // A box of the table took an id or changed its kind.
@@ -228,9 +241,20 @@ class eCollisionMgr : public eObject {
   static constexpr size_t CALLS_MADE_TOGETHER = 128;
   // Tables of fewer boxes make the calls of plain boxes at once.
   static constexpr int32_t CALLS_WAIT_FROM = 4096;
+  // Tables of fewer boxes test z at once: their z ends stay in the core's cache.
+  static constexpr int32_t Z_TESTS_WAIT_FROM = 16384;
+  static_assert(Z_TESTS_WAIT_FROM >= CALLS_WAIT_FROM, "a waiting z test ends in a waiting call");
   static constexpr size_t CALLS_AHEAD = 8;  // how far ahead makeCalls fetches colliders, boxes twice as far
   void makeCalls();
   [[gnu::always_inline]] inline void makeCall(const Call& c);
+  // The call of two boxes whose calls wait, or no call (collects 0); the flags decide it as overlapChanged does.
+  [[gnu::always_inline]] inline bool waitingCall(int32_t high, int32_t low, int change, Call& call) const;
+  void queueCall(const Call& call) {
+    m_calls.push_back(call);
+    if (m_calls.size() >= CALLS_MADE_TOGETHER) makeCalls();
+  }
+  void testZ();
+  bool planeOverlapChangedWaiting(int32_t high, int32_t low, int change);
 
   // Departures come together, many boxes leaving at once: room for this many is made at the first.
   static constexpr size_t MIN_DEPARTURES_KEPT = 64;
@@ -265,6 +289,7 @@ class eCollisionMgr : public eObject {
   std::vector<int32_t> m_forgetters;
   std::vector<uint8_t> m_callFlags;  // by id, for the ids covered
   std::vector<Call> m_calls;         // in the order made
+  std::vector<Call> m_zTests;        // calls that wait on their z test, in the order found
   std::vector<int32_t> m_partners;  // of endOverlapsOfLeaving, kept for their storage
   // Of listPlaneOverlapsTogether and insertPending, kept for their storage.
   ScratchBuffer<int32_t> m_sweepStore;

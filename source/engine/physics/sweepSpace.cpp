@@ -83,15 +83,15 @@ Read readShape(dGeomID g, int geomClass, bool& space) {
 [[gnu::always_inline]] inline Read readEntry(dGeomID g, Entry& e) {
   const int geomClass = dGeomGetClass(g);
   if (geomClass == dSphereClass) {
+    // The box is read back last: the library's copy of it is still being stored as the call returns.
     dGeomGetAABB(g, e.box);
-    if (!(e.box[0] < e.box[1]) && dGeomSphereGetRadius(g) == 0) return Read::Skip;
     if (!dGeomIsEnabled(g)) return Read::Skip;
     e.space = false;
     e.body = dGeomGetBody(g);
     e.geom = g;
     e.category = dGeomGetCategoryBits(g);
     e.collide = dGeomGetCollideBits(g);
-    return Read::Take;
+    return e.box[0] < e.box[1] || dGeomSphereGetRadius(g) != 0 ? Read::Take : Read::Skip;
   }
   const Read read = readShape(g, geomClass, e.space);
   if (read != Read::Take) return read;

@@ -35,6 +35,7 @@ class RecordingReporter : public benchmark::ConsoleReporter {
  public:
   struct Record {
     double time = 0;
+    bool failed = false;
     bool hasResult = false;
     double result = 0;
   };
@@ -44,6 +45,9 @@ class RecordingReporter : public benchmark::ConsoleReporter {
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.run_type != Run::RT_Iteration && !median) continue;
       Record& r = records[run.run_name.function_name][run.run_name.args];
+      // A run that stopped on an error has no time to compare.
+      if (run.error_occurred) r.failed = true;
+      if (r.failed) continue;
       if (median) hasMedian.insert(run.run_name.function_name + "/" + run.run_name.args);
       else if (hasMedian.count(run.run_name.function_name + "/" + run.run_name.args)) continue;
       r.time = run.GetAdjustedCPUTime();
@@ -73,19 +77,26 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  int differing = 0;
+  int unprinted = 0;
   for (const auto& [measured, reference] : benchRatios()) {
     auto a = reporter.records.find(measured), b = reporter.records.find(reference);
     if (a == reporter.records.end() || b == reporter.records.end()) continue;
     for (const auto& [args, ra] : a->second) {
       auto rb = b->second.find(args);
-      if (rb == b->second.end() || rb->second.time <= 0) continue;
+      if (rb == b->second.end()) continue;
       const std::string size = args.empty() ? "" : "/" + args;
+      if (ra.failed || rb->second.failed) {
+        printf("no ratio %s%s / %s%s: %s stopped on an error\n", measured.c_str(), size.c_str(), reference.c_str(),
+               size.c_str(), ra.failed ? measured.c_str() : reference.c_str());
+        ++unprinted;
+        continue;
+      }
+      if (rb->second.time <= 0) continue;
       if (ra.hasResult != rb->second.hasResult ||
           (ra.hasResult && !sameResult(ra.result, rb->second.result))) {
         printf("no ratio %s%s / %s%s: results differ (%.17g, %.17g)\n", measured.c_str(), size.c_str(),
                reference.c_str(), size.c_str(), ra.result, rb->second.result);
-        ++differing;
+        ++unprinted;
         continue;
       }
       printf("ratio %s%s / %s%s = %.3f%s\n", measured.c_str(), size.c_str(), reference.c_str(), size.c_str(),
@@ -94,5 +105,5 @@ int main(int argc, char** argv) {
   }
   benchmark::Shutdown();
   fflush(stdout);
-  return differing ? 1 : 0;
+  return unprinted ? 1 : 0;
 }

@@ -26,12 +26,17 @@ namespace {
 constexpr const char* GARDEN_LEVEL = "demo_garden";
 constexpr const char* STREAMS[] = {DEMO_STREAM_PATH, "demo_garden.PAK"};
 
+// Set once the garden has started: its menu files stay loaded, and their interface gadget wants an overlay that the
+// engine's demo level lacks.
+bool s_menusLoaded = false;
+
 class LevelApplication : public eApplication {
  public:
   eRefPtr<eScene>& sceneReference() { return m_scene; }
 };
 
 void BM_LevelStartThroughStream(benchmark::State& state) {
+  if (s_menusLoaded) return state.SkipWithError("runs only before the garden's start, which loads the menus");
   setGameDirectory(PAMMARO_MEDIA_DIR);
   eFS::enableStreams();
   // As the game's start does: the demo's scripts reach the engine's static gadgets, the music manager loads the
@@ -59,6 +64,7 @@ void BM_GardenStartThroughStream(benchmark::State& state) {
   theLang.load();
   HeroLevelApplication app;
   app.levelName = GARDEN_LEVEL;
+  s_menusLoaded = true;
   for (auto _ : state) {
     QuietStdout quiet;
     eQuib2Level::start(app, GARDEN_LEVEL, "en", false, "", eQuib2Level::menuFileSteps(false));

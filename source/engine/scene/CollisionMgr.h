@@ -60,7 +60,7 @@ class eCollisionMgr : public eObject {
   // that order gives.
   void queueInsert(eALBox* box);
   void settle() const {
-    if (!m_zTests.empty()) const_cast<eCollisionMgr*>(this)->testWaitingZ();
+    const_cast<eCollisionMgr*>(this)->testWaitingZ();
     if (!m_calls.empty()) const_cast<eCollisionMgr*>(this)->makeCalls();
     if (!m_pending.empty()) const_cast<eCollisionMgr*>(this)->insertPending();
   }
